@@ -1,0 +1,71 @@
+// A file descriptor that closes itself, and the small POSIX loops the file
+// commands share (full writes, EINTR retries, folder creation).
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace tv {
+
+class UniqueFd {
+ public:
+  UniqueFd() = default;
+  explicit UniqueFd(int fd) : fd_(fd) {}
+  ~UniqueFd() { reset(); }
+  UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  UniqueFd& operator=(UniqueFd&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  UniqueFd(const UniqueFd&) = delete;
+  UniqueFd& operator=(const UniqueFd&) = delete;
+
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+  explicit operator bool() const { return valid(); }
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  // Closes now and reports the errno of a failed close (0 on success): a
+  // failed close can be the first sign that buffered data never arrived.
+  int close_checked() {
+    if (fd_ < 0) return 0;
+    int rc = ::close(std::exchange(fd_, -1));
+    return rc == 0 || errno == EINTR ? 0 : errno;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// open(2) retried on EINTR. Answers an invalid descriptor with errno set.
+inline UniqueFd open_fd(const std::string& path, int flags, mode_t mode = 0) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return UniqueFd(fd);
+}
+
+// Writes all of data; answers 0 or the errno of the failed write.
+int write_all(int fd, const std::uint8_t* data, std::size_t size);
+// pwrite(2) of all of data at offset; answers 0 or the errno.
+int pwrite_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset);
+// fsync(2) retried on EINTR; answers 0 or the errno.
+int fsync_fd(int fd);
+// Creates the folder and every missing ancestor (mode 0777 before the
+// umask); answers 0 or the errno of the step that failed.
+int make_dirs(const std::string& path);
+
+}  // namespace tv

@@ -1,0 +1,43 @@
+// Describing what lies on a drive: one file or folder (fs_stat) and the
+// entries of a folder (fs_list), both as FsEntry records.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "drives/drive_table.hpp"
+
+namespace tv {
+
+struct FsEntry {
+  std::string name;
+  bool is_dir = false;
+  std::uint64_t size = 0;
+  double mtime = 0;  // whole milliseconds since 1970; 0 when unknown or earlier
+  bool hidden = false;
+  bool link = false;
+};
+
+// {"name", "isDir", "size", "mtime", "hidden"} and "link" only when true.
+Json to_json(const FsEntry& e);
+
+// Whole milliseconds of a file time; 0 before 1970.
+double mtime_ms(const struct timespec& t);
+FsEntry entry_from_metadata(std::string name, const struct stat& st);
+
+// Describes a real path: null when nothing is there (or the path runs
+// through a file); a broken link is described by the link itself.
+Result<std::optional<FsEntry>> stat_path(const std::string& path);
+// The entries of a real folder in the order the file system lists them.
+Result<std::vector<FsEntry>> list_folder(const std::string& path);
+
+Result<Json> fs_stat(DriveState& drives, const std::string& drive, const std::vector<std::string>& path);
+Result<Json> fs_list(DriveState& drives, const std::string& drive, const std::vector<std::string>& path);
+
+}  // namespace tv

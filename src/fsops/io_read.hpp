@@ -1,0 +1,22 @@
+// Handing file contents to the page as raw bytes: a whole file or its first
+// bytes (fs_read), or a piece at an offset (fs_read_range).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/bytes.hpp"
+#include "core/result.hpp"
+
+namespace tv {
+
+// The most a read reserves before the first byte arrives; longer reads grow.
+inline constexpr std::uint64_t kMaxReadReserve = 64ull * 1024 * 1024;
+
+// A real path's bytes, at most `limit` of them when given.
+Result<Bytes> read_file(const std::string& path, std::optional<std::uint64_t> limit);
+// At most `len` bytes from `offset` on; empty past the end.
+Result<Bytes> read_file_range(const std::string& path, std::uint64_t offset, std::uint64_t len);
+
+}  // namespace tv

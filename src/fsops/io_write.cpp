@@ -1,0 +1,174 @@
+#include "fsops/io_write.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+#include "drives/io_error.hpp"
+#include "fsops/io_fd.hpp"
+#include "fsops/io_links.hpp"
+
+namespace tv {
+
+namespace {
+
+bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+void remove_quietly(const std::string& path) { (void)::unlink(path.c_str()); }
+
+Error fail_and_remove(UniqueFd& fd, const std::string& part, int err) {
+  fd.reset();
+  remove_quietly(part);
+  return fail(io_error_text(err));
+}
+
+// Makes a rename durable: the folder's entry is flushed too. Best effort.
+void sync_folder(const std::string& folder) {
+  UniqueFd dir = open_fd(folder, O_RDONLY | O_DIRECTORY);
+  if (dir) (void)fsync_fd(dir.get());
+}
+
+struct CopyOutcome {
+  int error = 0;
+  bool touched_target = false;
+};
+
+// Overwrites a file that has several names in place, so that every name
+// sees the new content. The target is never cut short before the new bytes
+// are in it: space is reserved first, the bytes are written over the old
+// ones, and only then is any old tail cut off.
+CopyOutcome copy_in_place(const std::string& part, const std::string& target, double mtime) {
+  CopyOutcome out;
+  UniqueFd src = open_fd(part, O_RDONLY | O_NOFOLLOW);
+  if (!src) return {errno, false};
+  struct stat sst {};
+  if (::fstat(src.get(), &sst) != 0) return {errno, false};
+  UniqueFd dst = open_fd(target, O_WRONLY | O_NONBLOCK | O_NOCTTY);
+  if (!dst) return {errno, false};
+  struct stat dst_st {};
+  if (::fstat(dst.get(), &dst_st) != 0) return {errno, false};
+  if (!S_ISREG(dst_st.st_mode)) return {EINVAL, false};
+  const off_t size = sst.st_size;
+  if (size > dst_st.st_size) {
+    // Claim the blocks now so a full disk fails before any old byte is lost.
+    if (::fallocate(dst.get(), FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+      int e = errno;
+      if (e == ENOSPC || e == EDQUOT || e == EFBIG) return {e, false};
+    }
+  }
+  std::vector<std::uint8_t> buf(std::min<off_t>(std::max<off_t>(size, 1), 1 << 20));
+  off_t offset = 0;
+  while (offset < size) {
+    ssize_t n = ::pread(src.get(), buf.data(), buf.size(), offset);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.error = errno;
+      return out;
+    }
+    if (n == 0) break;  // the part file shrank: copy what is there
+    out.touched_target = true;
+    if (int e = pwrite_all(dst.get(), buf.data(), static_cast<std::size_t>(n), offset)) {
+      out.error = e;
+      return out;
+    }
+    offset += n;
+  }
+  if (dst_st.st_size > offset) {
+    out.touched_target = true;
+    if (::ftruncate(dst.get(), offset) != 0) {
+      out.error = errno;
+      return out;
+    }
+  }
+  if (int e = fsync_fd(dst.get())) {
+    out.error = e;
+    return out;
+  }
+  set_mtime_fd(dst.get(), mtime);
+  out.error = dst.close_checked();
+  return out;
+}
+
+}  // namespace
+
+bool valid_write_tag(const std::string& tag) {
+  return !tag.empty() && tag.size() <= 32 && std::all_of(tag.begin(), tag.end(), ascii_alnum);
+}
+
+bool valid_abort_tag(const std::string& tag) {
+  return !tag.empty() && std::all_of(tag.begin(), tag.end(), ascii_alnum);
+}
+
+Status write_chunk(DriveState& drives, const WriteHdr& h, const Bytes& chunk) {
+  if (h.path.empty()) return fail("Invalid path");
+  TV_TRY(std::string real, drives.resolve_drive_path(h.drive, h.path));
+  if (!valid_write_tag(h.tag)) return fail("Bad write tag");
+  const std::string target = resolve_link_chain(real);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("A folder with this name exists");
+  const std::string parent = parent_of(target);
+  if (file_name_of(target).empty() || parent.empty()) return fail("Invalid path");
+  if (int e = make_dirs(parent)) return fail(io_error_text(e));
+
+  // The part file is ours alone: a link planted at its name is never
+  // followed, and a save's first chunk always starts a fresh file.
+  const std::string part = part_file_path(target, h.tag);
+  UniqueFd fd;
+  if (!h.append) {
+    remove_quietly(part);
+    fd = open_fd(part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+  } else {
+    // A later chunk whose part file has gone would commit a file without
+    // its beginning; that save has failed.
+    fd = open_fd(part, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  }
+  if (!fd) return fail_and_remove(fd, part, errno);
+  struct stat pst {};
+  if (::fstat(fd.get(), &pst) != 0) return fail_and_remove(fd, part, errno);
+  if (!S_ISREG(pst.st_mode)) return fail_and_remove(fd, part, EINVAL);
+
+  if (int e = write_all(fd.get(), chunk.data(), chunk.size())) return fail_and_remove(fd, part, e);
+  if (!h.last) {
+    if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
+    return {};
+  }
+
+  // Commit. A save is done only once its bytes are on the disk.
+  struct stat tst {};
+  const bool have_target = ::stat(target.c_str(), &tst) == 0;
+  const bool regular = have_target && S_ISREG(tst.st_mode);
+  if (regular) (void)::fchmod(fd.get(), tst.st_mode & 07777);
+  if (regular && tst.st_nlink > 1) {
+    if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
+    if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
+    CopyOutcome copied = copy_in_place(part, target, h.mtime);
+    if (copied.error != 0) {
+      // Once the target was touched, the part file holds the only complete
+      // copy of the new bytes on disk: keep it.
+      if (!copied.touched_target) remove_quietly(part);
+      return fail(io_error_text(copied.error));
+    }
+    remove_quietly(part);
+    return {};
+  }
+  set_mtime_fd(fd.get(), h.mtime);
+  if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
+  if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
+  if (::rename(part.c_str(), target.c_str()) != 0) return fail_and_remove(fd, part, errno);
+  sync_folder(parent);
+  return {};
+}
+
+Status abort_write(DriveState& drives, const std::string& drive, const std::vector<std::string>& path,
+                   const std::string& tag) {
+  TV_TRY(std::string real, drives.resolve_drive_path(drive, path));
+  if (!valid_abort_tag(tag)) return {};
+  remove_quietly(part_file_path(resolve_link_chain(real), tag));
+  return {};
+}
+
+}  // namespace tv

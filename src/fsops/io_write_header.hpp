@@ -1,0 +1,34 @@
+// The descriptor of one chunk of a save: JSON text, percent-encoded, in the
+// request header "x-qm". Decoding it is strict so that a damaged header can
+// never be taken for a different save.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace tv {
+
+struct WriteHdr {
+  std::string drive;
+  std::vector<std::string> path;
+  std::string tag;
+  bool append = false;
+  bool last = false;
+  double mtime = 0;  // milliseconds since 1970; 0 or less keeps the write's own time
+};
+
+// Decodes the raw header value (absent: "Missing x-qm header").
+Result<WriteHdr> decode_write_header(const std::optional<std::string>& raw);
+
+// Steps of the decoding, exposed for tests.
+std::string percent_decode(std::string_view text);
+// Empty when valid, else the decoder's message ("invalid utf-8 sequence of
+// {n} bytes from index {i}" / "incomplete utf-8 byte sequence from index {i}").
+std::string utf8_error(std::string_view bytes);
+Result<WriteHdr> parse_write_header_json(std::string_view text);
+
+}  // namespace tv

@@ -1,0 +1,38 @@
+#include "fsops/tree_mkdir.hpp"
+
+#include <cstdio>
+
+#include "drives/io_error.hpp"
+#include "fsops/io_fd.hpp"
+
+namespace tv {
+
+std::string parent_folder(const std::string& path) {
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  auto slash = p.rfind('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : p.substr(0, slash);
+}
+
+Status fs_mkdir(DriveState& drives, const std::string& drive, const std::vector<std::string>& path) {
+  TV_TRY(std::string full, drives.resolve_drive_path(drive, path));
+  if (int e = make_dirs(full)) return fail(io_error_text(e));
+  return {};
+}
+
+Result<bool> fs_rename(DriveState& drives, const std::string& from_drive, const std::vector<std::string>& from_path,
+                       const std::string& to_drive, const std::vector<std::string>& to_path) {
+  if (from_path.empty() || to_path.empty()) return fail("Invalid path");
+  TV_TRY(std::string from, drives.resolve_drive_path(from_drive, from_path));
+  TV_TRY(std::string to, drives.resolve_drive_path(to_drive, to_path));
+  std::string parent = parent_folder(to);
+  if (!parent.empty())
+    if (int e = make_dirs(parent)) return fail(io_error_text(e));
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  int e = errno;
+  if (e == EXDEV || e == EEXIST) return false;
+  return fail(io_error_text(e));
+}
+
+}  // namespace tv

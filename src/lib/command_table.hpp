@@ -1,0 +1,66 @@
+// The table of named commands the page may call. Each command family adds
+// its entries in its own unit (register_*_commands); the bridge looks names
+// up here byte for byte.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "core/args.hpp"
+#include "core/bytes.hpp"
+#include "core/json.hpp"
+#include "core/result.hpp"
+#include "lib/app_state.hpp"
+
+namespace tv {
+
+// A command's answer: a JSON value, or raw bytes the page gets as an ArrayBuffer.
+struct Answer {
+  std::variant<Json, Bytes> body;
+  Answer(Json value) : body(std::move(value)) {}
+  Answer(Bytes bytes) : body(std::move(bytes)) {}
+  Answer(std::nullptr_t) : body(Json()) {}
+  bool is_bytes() const { return body.index() == 1; }
+};
+
+enum class Mode {
+  immediate,  // runs at once on the main thread; must stay short
+  pooled,     // reads its arguments and runs its body on the worker pool
+};
+
+using Handler = std::function<Result<Answer>(Args&, AppState&)>;
+
+struct CommandEntry {
+  Mode mode;
+  Handler handler;
+};
+
+class CommandTable {
+ public:
+  void add(std::string name, Mode mode, Handler handler) {
+    entries_.insert_or_assign(std::move(name), CommandEntry{mode, std::move(handler)});
+  }
+  const CommandEntry* find(std::string_view name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+  std::size_t size() const { return entries_.size(); }
+
+ private:
+  std::map<std::string, CommandEntry, std::less<>> entries_;
+};
+
+// Each family's registration; the full table is assembled by invoke_handler's owner.
+void register_core_commands(CommandTable& table);     // fs_info, fs_cancel, fs_op_done
+void register_fsio_commands(CommandTable& table);     // listing, reading, writing, locating
+void register_watch_commands(CommandTable& table);    // watch_set
+void register_fstree_commands(CommandTable& table);   // mkdir, rename, remove, copy, hash, du
+void register_cli_commands(CommandTable& table);      // cli_args
+
+CommandTable build_command_table();
+
+}  // namespace tv

@@ -1,0 +1,35 @@
+// The bridge's own small commands: the file-system information record and the
+// two immediate operation-registry commands.
+#include "drives/fs_info.hpp"
+#include "lib/command_table.hpp"
+#include "lib/portable.hpp"
+
+namespace tv {
+
+void register_core_commands(CommandTable& table) {
+  table.add("fs_info", Mode::pooled, [](Args&, AppState& st) -> Result<Answer> {
+    return Answer(fs_info(st.drives, is_portable()));
+  });
+  table.add("fs_cancel", Mode::immediate, [](Args& a, AppState& st) -> Result<Answer> {
+    TV_TRY(auto op, a.u32("op"));
+    st.ops.op_cancel_flag(op)->store(true);
+    return Answer(nullptr);
+  });
+  table.add("fs_op_done", Mode::immediate, [](Args& a, AppState& st) -> Result<Answer> {
+    TV_TRY(auto op, a.u32("op"));
+    st.ops.remove_operation(op);
+    return Answer(nullptr);
+  });
+}
+
+CommandTable build_command_table() {
+  CommandTable table;
+  register_core_commands(table);
+  register_fsio_commands(table);
+  register_watch_commands(table);
+  register_fstree_commands(table);
+  register_cli_commands(table);
+  return table;
+}
+
+}  // namespace tv

@@ -1,0 +1,60 @@
+#include "invoke_handler.hpp"
+
+#include <exception>
+#include <new>
+
+namespace tv {
+
+Result<Answer> run_guarded(const CommandEntry& entry, Args& args, AppState& state) {
+  try {
+    return entry.handler(args, state);
+  } catch (const std::bad_alloc&) {
+    return fail("command " + args.command() + " failed: out of memory");
+  } catch (const std::exception& e) {
+    return fail("command " + args.command() + " failed: " + e.what());
+  } catch (...) {
+    return fail("command " + args.command() + " failed");
+  }
+}
+
+platform::Reply to_reply(Result<Answer> result) {
+  if (!result) return platform::Reply::error(result.message());
+  Answer& answer = result.value();
+  if (answer.is_bytes()) {
+    auto& bytes = std::get<Bytes>(answer.body);
+    return platform::Reply{platform::Reply::Kind::bytes, std::string(bytes.begin(), bytes.end())};
+  }
+  return platform::Reply::json(std::get<Json>(answer.body).dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+bool invoke_handler(const CommandTable& table, AppState& state, platform::Call&& call, platform::Responder reply,
+                    const BlockingRunner& run_blocking) {
+  const CommandEntry* entry = table.find(call.command);
+  if (!entry) return false;
+
+  Args args;
+  if (call.raw) {
+    args = Args::raw(call.command, std::move(call.body), std::move(call.headers));
+  } else {
+    std::string text(call.body.begin(), call.body.end());
+    Json object = text.empty() ? Json::object() : Json::parse(text, nullptr, false);
+    if (object.is_discarded()) {
+      reply(platform::Reply::error("invalid args for command `" + call.command + "`: the arguments are not JSON"));
+      return true;
+    }
+    args = Args::named(call.command, std::move(object));
+  }
+  args.set_channel_factory(call.channels);
+  args.set_events(call.events);
+
+  if (entry->mode == Mode::immediate) {
+    reply(to_reply(run_guarded(*entry, args, state)));
+    return true;
+  }
+  run_blocking([entry, args = std::move(args), &state, reply = std::move(reply)]() mutable {
+    reply(to_reply(run_guarded(*entry, args, state)));
+  });
+  return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,63 @@
+// What the platform hands to the application for one call from the page, and
+// how the application answers. No GTK here: the application side includes it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/args.hpp"
+#include "core/bytes.hpp"
+#include "core/channel.hpp"
+
+namespace tv::platform {
+
+struct Call {
+  std::string command;
+  bool raw = false;  // body is the raw payload, not a JSON argument object
+  Bytes body;
+  Headers headers;
+  ChannelFactory channels;
+  std::shared_ptr<EventSink> events;
+};
+
+struct Reply {
+  enum class Kind { json, bytes, error };
+  Kind kind = Kind::json;
+  std::string data;  // JSON text, raw bytes, or the error sentence
+
+  static Reply json(std::string text) { return {Kind::json, std::move(text)}; }
+  static Reply bytes(const Bytes& b) { return {Kind::bytes, std::string(b.begin(), b.end())}; }
+  static Reply error(std::string sentence) { return {Kind::error, std::move(sentence)}; }
+};
+
+// Answers one call; may be called from any thread, exactly once.
+using Responder = std::function<void(Reply)>;
+// Handles a call; answers false when the name is not a command of its table.
+using CallHandler = std::function<bool(Call&&, Responder)>;
+
+struct AssetEntry {
+  const char* path;
+  unsigned long offset;
+  unsigned long size;      // stored (compressed) size
+  unsigned long raw_size;  // size after decompression
+  const char* content_type;
+};
+
+struct AssetTable {
+  const unsigned char* blob = nullptr;
+  const AssetEntry* entries = nullptr;
+  unsigned long count = 0;
+};
+
+struct AppConfig {
+  std::string product_name;  // window title
+  std::string identifier;    // names the single-instance service
+  std::string content_security_policy;
+  std::set<std::string> window_operations;  // "plugin:group|command" the page may call
+  AssetTable assets;
+  std::string start_page = "index.html";
+};
+
+}  // namespace tv::platform

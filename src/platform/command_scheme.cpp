@@ -1,0 +1,178 @@
+// The command transport: the page POSTs to ipc://localhost/<command> with the
+// per-run key; the body is a JSON argument object or raw bytes. This handler
+// runs before WebKit's own cross-origin checks, so it checks the key and the
+// caller's origin itself before doing anything else.
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <cctype>
+
+#include "desktop_impl.hpp"
+#include "main_thread.hpp"
+#include "page_script.hpp"
+
+namespace tv::platform {
+
+namespace {
+
+bool same_secret(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+void send_response(WebKitURISchemeRequest* request, guint status, const char* type, std::string body) {
+  auto* held = static_cast<std::string*>(box<std::string>(std::move(body)));  // freed with the bytes
+  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(), destroy_boxed<std::string>, held);
+  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+  g_bytes_unref(bytes);
+  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), type);
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
+  soup_message_headers_append(headers, "Vary", "Origin");
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void send_reply(WebKitURISchemeRequest* request, Reply reply) {
+  switch (reply.kind) {
+    case Reply::Kind::json: send_response(request, 200, "application/json", std::move(reply.data)); break;
+    case Reply::Kind::bytes: send_response(request, 200, "application/octet-stream", std::move(reply.data)); break;
+    case Reply::Kind::error:
+      send_response(request, 400, "application/json", to_js_json(Json(reply.data)));
+      break;
+  }
+}
+
+// One request waiting for its answer. The answer may come from any thread; it
+// is sent on the main thread. A request dropped unanswered still gets one.
+class Pending {
+ public:
+  explicit Pending(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  ~Pending() {
+    if (!answered_.exchange(true)) deliver(Reply::error("The command ended without an answer"));
+    on_main_thread([r = request_] { g_object_unref(r); });
+  }
+  void answer(Reply reply) {
+    if (answered_.exchange(true)) return;
+    deliver(std::move(reply));
+  }
+
+ private:
+  void deliver(Reply reply) {
+    g_object_ref(request_);
+    on_main_thread([r = request_, reply = std::move(reply)]() mutable {
+      send_reply(r, std::move(reply));
+      g_object_unref(r);
+    });
+  }
+  WebKitURISchemeRequest* request_;
+  std::atomic<bool> answered_{false};
+};
+
+struct BodyRead {
+  Desktop::Impl* impl;
+  std::string command;
+  Headers headers;
+  std::shared_ptr<Pending> pending;
+  GObjectPtr<GOutputStream> sink;
+};
+
+void dispatch(Desktop::Impl& impl, std::string command, Headers headers, Bytes body, std::shared_ptr<Pending> pending) {
+  Responder reply = [pending](Reply r) { pending->answer(std::move(r)); };
+  if (command.rfind("plugin:", 0) == 0) {
+    handle_window_operation(impl, command, std::string(body.begin(), body.end()), std::move(reply));
+    return;
+  }
+  Call call;
+  call.command = command;
+  auto type = headers.find("content-type");
+  call.raw = type == headers.end() || type->second.rfind("application/json", 0) != 0;
+  call.body = std::move(body);
+  call.headers = std::move(headers);
+  std::weak_ptr<PageLink> link = impl.link;
+  call.channels = [link](std::uint32_t id) { return Channel(std::make_shared<PageChannel>(link, id)); };
+  call.events = impl.events;
+  if (!impl.handler(std::move(call), reply)) reply(Reply::error("Command " + command + " not found"));
+}
+
+void body_read(GObject* source, GAsyncResult* result, gpointer data) {
+  auto read = unbox<BodyRead>(data);
+  GError* raw_error = nullptr;
+  g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
+  GErrorPtr error(raw_error);
+  if (error) {
+    read->pending->answer(Reply::error(std::string("The request could not be read: ") + error->message));
+    return;
+  }
+  auto* memory = G_MEMORY_OUTPUT_STREAM(read->sink.get());
+  GBytes* bytes = g_memory_output_stream_steal_as_bytes(memory);
+  gsize size = 0;
+  auto* p = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
+  Bytes body(p, p + size);
+  g_bytes_unref(bytes);
+  dispatch(*read->impl, std::move(read->command), std::move(read->headers), std::move(body), read->pending);
+}
+
+void serve(WebKitURISchemeRequest* request, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  auto pending = std::make_shared<Pending>(request);
+
+  SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
+  Headers headers;
+  if (soup_headers) {
+    soup_message_headers_foreach(
+        soup_headers,
+        [](const char* name, const char* value, gpointer out) {
+          std::string key = name;
+          for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          (*static_cast<Headers*>(out))[key] = value;
+        },
+        &headers);
+  }
+  auto origin = headers.find("origin");
+  auto key = headers.find("torvane-invoke-key");
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (origin == headers.end() || origin->second != kPageOrigin || key == headers.end() ||
+      !same_secret(key->second, impl.options.run_key) || !method || std::string(method) != "POST") {
+    pending->answer(Reply::error("Request refused"));
+    return;
+  }
+  headers.erase("torvane-invoke-key");
+
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  std::string encoded = path && *path == '/' ? path + 1 : (path ? path : "");
+  GCharPtr decoded(g_uri_unescape_string(encoded.c_str(), nullptr));
+  std::string command = decoded ? decoded.get() : "";
+
+  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+  if (!body) {
+    dispatch(impl, std::move(command), std::move(headers), {}, pending);
+    return;
+  }
+  GObjectPtr<GInputStream> owned_body(body);
+  auto read = std::make_unique<BodyRead>();
+  read->impl = &impl;
+  read->command = std::move(command);
+  read->headers = std::move(headers);
+  read->pending = pending;
+  read->sink.reset(g_memory_output_stream_new_resizable());
+  GOutputStream* sink = read->sink.get();
+  g_output_stream_splice_async(sink, owned_body.get(),
+                               static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                                     G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                               G_PRIORITY_DEFAULT, nullptr, body_read, read.release());
+}
+
+}  // namespace
+
+void register_command_scheme(Desktop::Impl& impl) {
+  webkit_web_context_register_uri_scheme(impl.context.get(), "ipc", serve, &impl, nullptr);
+}
+
+}  // namespace tv::platform

@@ -1,0 +1,194 @@
+#include "desktop.hpp"
+
+#include <cstring>
+
+#include "desktop_impl.hpp"
+#include "page_script.hpp"
+
+namespace tv::platform {
+
+namespace {
+
+const std::string kPagePrefix = std::string(kPageOrigin) + "/";
+
+// The view shows the page of the asset table and nothing else.
+gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && std::strncmp(uri, kPagePrefix.c_str(), kPagePrefix.size()) == 0) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+  }
+  return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  // While the page listens for the close request it decides, and closes the
+  // window itself when it is done.
+  if (impl.link && impl.link->listened().count("window-close-requested")) {
+    impl.events->emit("window-close-requested", Json());
+    return TRUE;
+  }
+  return FALSE;
+}
+
+gboolean on_configure(GtkWidget* widget, GdkEventConfigure*, gpointer data) {
+  auto& g = static_cast<Desktop::Impl*>(data)->geometry;
+  if (!g.maximized && !g.fullscreen) {
+    int x = 0, y = 0, w = 0, h = 0;
+    gtk_window_get_position(GTK_WINDOW(widget), &x, &y);
+    gtk_window_get_size(GTK_WINDOW(widget), &w, &h);
+    g.x = x;
+    g.y = y;
+    g.width = w;
+    g.height = h;
+  }
+  return FALSE;
+}
+
+gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) {
+  auto& g = static_cast<Desktop::Impl*>(data)->geometry;
+  g.maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  g.fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  return FALSE;
+}
+
+void on_destroy(GtkWidget* widget, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  impl.geometry.visible = gtk_widget_get_visible(widget);
+  impl.geometry.decorated = gtk_window_get_decorated(GTK_WINDOW(widget));
+  if (impl.link) impl.link->detach();
+  impl.window = nullptr;
+  impl.view = nullptr;
+  gtk_main_quit();
+}
+
+WebKitWebView* on_automation_create_view(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Desktop::Impl*>(data)->view;
+}
+
+void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, impl.config.product_name.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  if (impl.window) gtk_widget_destroy(impl.window);
+}
+
+void set_icon(GtkWindow* window, const AssetTable&) {
+  gtk_window_set_icon_name(window, "accessories-text-editor");
+}
+
+}  // namespace
+
+Desktop::Desktop(AppConfig config, DesktopOptions options, CallHandler handler) : impl_(std::make_unique<Impl>()) {
+  impl_->config = std::move(config);
+  impl_->options = std::move(options);
+  impl_->handler = std::move(handler);
+}
+
+Desktop::~Desktop() = default;
+
+std::shared_ptr<EventSink> Desktop::events() const { return impl_->events; }
+
+Status Desktop::create_main_window() {
+  Impl& impl = *impl_;
+  if (impl.options.web_data_dir) {
+    std::string base = *impl.options.web_data_dir;
+    GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(), "base-cache-directory",
+                     (base + "/cache").c_str(), nullptr)));
+    impl.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+  } else {
+    impl.context.reset(webkit_web_context_new());
+  }
+  if (!impl.context) return fail("the web view could not be created");
+  register_asset_scheme(impl);
+  register_command_scheme(impl);
+  if (impl.options.automation) {
+    webkit_web_context_set_automation_allowed(impl.context.get(), TRUE);
+    g_signal_connect(impl.context.get(), "automation-started", G_CALLBACK(on_automation_started), &impl);
+  }
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  std::string script = page_script(impl.options.run_key);
+  // The key goes only into the main frame of the page on the asset origin.
+  const gchar* allow[] = {"torvane://localhost/*", nullptr};
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), user_script);
+  webkit_user_script_unref(user_script);
+
+  impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
+                                           "user-content-manager", content.get(), "is-controlled-by-automation",
+                                           impl.options.automation ? TRUE : FALSE, nullptr));
+  if (!impl.view) return fail("the web view could not be created");
+  WebKitSettings* settings = webkit_web_view_get_settings(impl.view);
+  webkit_settings_set_enable_developer_extras(settings, impl.options.automation ? TRUE : FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
+  g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
+  impl.link = std::make_shared<PageLink>(impl.view);
+  impl.events->add(impl.link);
+
+  impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!impl.window) return fail("the window could not be created");
+  GtkWindow* window = GTK_WINDOW(impl.window);
+  gtk_widget_set_name(impl.window, "main");
+  gtk_window_set_role(window, "main");
+  gtk_window_set_title(window, impl.config.product_name.c_str());
+  set_icon(window, impl.config.assets);
+  GdkGeometry hints{};
+  hints.min_width = 640;
+  hints.min_height = 400;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  WindowGeometry g;
+  if (impl.options.window_state_file) {
+    if (auto saved = load_window_state(*impl.options.window_state_file)) g = *saved;
+  }
+  gtk_window_set_default_size(window, g.width, g.height);
+  if (g.x && g.y) gtk_window_move(window, *g.x, *g.y);
+  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
+  if (g.maximized) gtk_window_maximize(window);
+  if (g.fullscreen) gtk_window_fullscreen(window);
+  impl.geometry = g;
+  impl.geometry.maximized = impl.geometry.fullscreen = false;  // the state events set these
+
+  g_signal_connect(impl.window, "delete-event", G_CALLBACK(on_delete), &impl);
+  g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
+  g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
+  g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
+
+  gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
+  webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
+  gtk_widget_show_all(impl.window);
+  if (!g.visible) gtk_widget_hide(impl.window);
+  return {};
+}
+
+void Desktop::run() {
+  gtk_main();
+  if (impl_->options.window_state_file) save_window_state(*impl_->options.window_state_file, impl_->geometry);
+}
+
+void Desktop::present() {
+  if (impl_->window) gtk_window_present(GTK_WINDOW(impl_->window));
+}
+
+}  // namespace tv::platform

@@ -1,0 +1,46 @@
+// The desktop shell: one GTK window "main" with a WebKitGTK web view that
+// loads the page from the asset table and reaches the application through
+// the command scheme. Main thread only, except events(), which any thread may use.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "bridge_types.hpp"
+#include "core/channel.hpp"
+#include "core/result.hpp"
+
+namespace tv::platform {
+
+struct DesktopOptions {
+  std::string run_key;
+  std::optional<std::string> web_data_dir;       // the web view's own storage; default place when absent
+  std::optional<std::string> window_state_file;  // ".window-state.json"
+  bool automation = false;                       // allow a WebDriver session to drive the view
+};
+
+class Desktop {
+ public:
+  Desktop(AppConfig config, DesktopOptions options, CallHandler handler);
+  ~Desktop();
+  Desktop(const Desktop&) = delete;
+  Desktop& operator=(const Desktop&) = delete;
+
+  // Creates the window "main" (1280 by 840, at least 640 by 400, centred),
+  // restoring the geometry saved at the last exit.
+  Status create_main_window();
+  // Runs the event loop until the window is gone; saves the window state.
+  void run();
+  // Brings the window to the front.
+  void present();
+  // Broadcasts events to every page.
+  std::shared_ptr<EventSink> events() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tv::platform

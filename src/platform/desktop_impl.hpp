@@ -1,0 +1,35 @@
+// Private to the platform layer: the state behind Desktop.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+#include "desktop.hpp"
+#include "gobject_ptr.hpp"
+#include "page_link.hpp"
+#include "window_state.hpp"
+#include "worker_pool.hpp"
+
+namespace tv::platform {
+
+struct Desktop::Impl {
+  AppConfig config;
+  DesktopOptions options;
+  CallHandler handler;
+  std::shared_ptr<PageEvents> events = std::make_shared<PageEvents>();
+  GObjectPtr<WebKitWebContext> context;
+  GtkWidget* window = nullptr;  // owned by GTK until destroyed
+  WebKitWebView* view = nullptr;
+  std::shared_ptr<PageLink> link;
+  WindowGeometry geometry;
+};
+
+// Scheme handlers, each in its own unit.
+void register_asset_scheme(Desktop::Impl& impl);
+void register_command_scheme(Desktop::Impl& impl);
+// The framework's own window operations ("plugin:group|name"), answered on the main thread.
+void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, Responder reply);
+
+}  // namespace tv::platform

@@ -1,0 +1,71 @@
+// The way back into one page: channel messages and events are queued from any
+// thread and delivered in order by one script evaluation per main-loop turn.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/channel.hpp"
+#include "core/json.hpp"
+
+typedef struct _WebKitWebView WebKitWebView;
+
+namespace tv::platform {
+
+std::string to_js_json(const Json& value);
+
+class PageLink : public std::enable_shared_from_this<PageLink> {
+ public:
+  explicit PageLink(WebKitWebView* view) : view_(view) {}
+
+  void post_channel_message(std::uint32_t channel, std::uint32_t index, const std::string& json);
+  void post_channel_end(std::uint32_t channel, std::uint32_t count);
+  void post_event(const std::string& name, const std::string& json);
+
+  // Main thread only.
+  void detach() { view_ = nullptr; }
+  bool attached() const { return view_ != nullptr; }
+  std::set<std::string>& listened() { return listened_; }
+
+ private:
+  void post(std::string statement);
+  void flush();
+
+  WebKitWebView* view_;  // main thread only; null once the view is gone
+  std::set<std::string> listened_;  // events the page listens to (main thread only)
+  std::mutex mutex_;
+  std::vector<std::string> outbox_;
+  bool scheduled_ = false;
+};
+
+// A channel the page passed to a command; its end marker goes when the last
+// holder lets it go.
+class PageChannel final : public ChannelSink {
+ public:
+  PageChannel(std::weak_ptr<PageLink> link, std::uint32_t id) : link_(std::move(link)), id_(id) {}
+  ~PageChannel() override;
+  void send(const Json& message) override;
+
+ private:
+  std::weak_ptr<PageLink> link_;
+  std::uint32_t id_;
+  std::atomic<std::uint32_t> count_{0};
+};
+
+// Events to every page that is still there.
+class PageEvents final : public EventSink {
+ public:
+  void add(const std::shared_ptr<PageLink>& link);
+  void emit(const std::string& name, const Json& payload) override;
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<PageLink>> links_;
+};
+
+}  // namespace tv::platform

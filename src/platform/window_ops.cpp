@@ -1,0 +1,126 @@
+// The framework's own operations the page may call on its window, by name
+// "plugin:group|command". Only names in the application's allow-list pass;
+// of those, the ones this shell carries out are below.
+#include <cmath>
+
+#include "core/json.hpp"
+#include "desktop_impl.hpp"
+#include "page_link.hpp"
+
+namespace tv::platform {
+
+namespace {
+
+Json size_json(int w, int h) {
+  Json j = Json::object();
+  j["width"] = w;
+  j["height"] = h;
+  return j;
+}
+
+Json position_json(int x, int y) {
+  Json j = Json::object();
+  j["x"] = x;
+  j["y"] = y;
+  return j;
+}
+
+}  // namespace
+
+void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, Responder reply) {
+  if (!impl.config.window_operations.count(name)) {
+    reply(Reply::error(name + " not allowed. Permissions associated with this command: none"));
+    return;
+  }
+  Json args = Json::parse(body, nullptr, false);
+  if (!args.is_object()) args = Json::object();
+  auto ok = [&](const Json& value) { reply(Reply::json(to_js_json(value))); };
+  GtkWindow* window = impl.window ? GTK_WINDOW(impl.window) : nullptr;
+  if (!window) {
+    reply(Reply::error("The window is gone"));
+    return;
+  }
+  GdkWindow* gdk = gtk_widget_get_window(impl.window);
+  GdkWindowState state = gdk ? gdk_window_get_state(gdk) : GdkWindowState(0);
+
+  if (name == "plugin:event|listen" || name == "plugin:event|unlisten") {
+    if (!args.contains("event") || !args["event"].is_string()) {
+      reply(Reply::error("invalid args `event` for command `" + name.substr(name.find('|') + 1) +
+                         "`: command " + name.substr(name.find('|') + 1) + " missing required key event"));
+      return;
+    }
+    auto event = args["event"].get<std::string>();
+    if (name == "plugin:event|listen") impl.link->listened().insert(event);
+    else impl.link->listened().erase(event);
+    ok(nullptr);
+  } else if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
+    if (args.contains("event") && args["event"].is_string()) {
+      impl.events->emit(args["event"].get<std::string>(), args.contains("payload") ? args["payload"] : Json());
+    }
+    ok(nullptr);
+  } else if (name == "plugin:window|set_title") {
+    if (!args.contains("value") && !args.contains("title")) {
+      reply(Reply::error("invalid args `value` for command `set_title`: command set_title missing required key value"));
+      return;
+    }
+    const Json& t = args.contains("value") ? args["value"] : args["title"];
+    gtk_window_set_title(window, t.is_string() ? t.get<std::string>().c_str() : "");
+    ok(nullptr);
+  } else if (name == "plugin:window|title") {
+    const char* t = gtk_window_get_title(window);
+    ok(t ? t : "");
+  } else if (name == "plugin:window|close") {
+    gtk_window_close(window);
+    ok(nullptr);
+  } else if (name == "plugin:window|destroy") {
+    ok(nullptr);
+    gtk_widget_destroy(impl.window);
+  } else if (name == "plugin:webview|set_webview_zoom") {
+    const Json& v = args.contains("value") ? args["value"] : args["zoom"];
+    if (!v.is_number() || !std::isfinite(v.get<double>()) || v.get<double>() <= 0) {
+      reply(Reply::error("invalid args `value` for command `set_webview_zoom`: expected a positive number"));
+      return;
+    }
+    webkit_web_view_set_zoom_level(impl.view, v.get<double>());
+    ok(nullptr);
+  } else if (name == "plugin:window|is_maximized") {
+    ok(gtk_window_is_maximized(window) != FALSE);
+  } else if (name == "plugin:window|is_minimized") {
+    ok((state & GDK_WINDOW_STATE_ICONIFIED) != 0);
+  } else if (name == "plugin:window|is_fullscreen") {
+    ok((state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+  } else if (name == "plugin:window|is_focused") {
+    ok(gtk_window_is_active(window) != FALSE);
+  } else if (name == "plugin:window|is_visible") {
+    ok(gtk_widget_get_visible(impl.window) != FALSE);
+  } else if (name == "plugin:window|is_decorated") {
+    ok(gtk_window_get_decorated(window) != FALSE);
+  } else if (name == "plugin:window|is_resizable") {
+    ok(gtk_window_get_resizable(window) != FALSE);
+  } else if (name == "plugin:window|is_maximizable" || name == "plugin:window|is_minimizable" ||
+             name == "plugin:window|is_closable") {
+    ok(true);
+  } else if (name == "plugin:window|scale_factor") {
+    ok(gtk_widget_get_scale_factor(impl.window));
+  } else if (name == "plugin:window|inner_size" || name == "plugin:window|outer_size") {
+    int scale = gtk_widget_get_scale_factor(impl.window), w = 0, h = 0;
+    gtk_window_get_size(window, &w, &h);
+    ok(size_json(w * scale, h * scale));
+  } else if (name == "plugin:window|inner_position" || name == "plugin:window|outer_position") {
+    int scale = gtk_widget_get_scale_factor(impl.window), x = 0, y = 0;
+    gtk_window_get_position(window, &x, &y);
+    ok(position_json(x * scale, y * scale));
+  } else if (name == "plugin:window|theme") {
+    gboolean dark = FALSE;
+    g_object_get(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", &dark, nullptr);
+    ok(dark ? "dark" : "light");
+  } else if (name == "plugin:app|name") {
+    ok(impl.config.product_name);
+  } else if (name == "plugin:app|identifier") {
+    ok(impl.config.identifier);
+  } else {
+    reply(Reply::error(name + " is not available in this shell"));
+  }
+}
+
+}  // namespace tv::platform

@@ -1,0 +1,25 @@
+// Which open files the page wants to hear about, and turning the watcher's
+// events into "fs-changed" for exactly those files.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/locked.hpp"
+#include "core/result.hpp"
+#include "lib/app_state.hpp"
+#include "watch/watcher.hpp"
+
+namespace tv {
+
+// Replaces the watched files and the emitter, then makes the watcher's
+// folders those that hold the files.
+Status apply_watch_list(AppState& st, const std::vector<DrivePath>& files, WatchEmit emit);
+
+// The watcher's callback: every change (not an access) of a watched file
+// calls the emitter once with that file as the page named it.
+void on_watch_event(const Result<WatchEvent>& event, Locked<WatchedFileMap>& files,
+                    Locked<std::optional<WatchEmit>>& emitter);
+
+}  // namespace tv

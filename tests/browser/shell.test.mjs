@@ -1,0 +1,247 @@
+// The page in headless Chromium: start-up in several languages, the
+// toolkit's dialogs and picker, the failure path and the plain-page rule
+// that no back-end command is sent.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite } from './harness.mjs';
+
+let site;
+before(async () => {
+  site = await startSite();
+});
+after(async () => {
+  await site?.close();
+});
+
+async function boot(options = {}) {
+  const page = await site.newPage(options);
+  await page.goto(site.url + '/index.html');
+  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
+  return page;
+}
+
+// Loads the unbundled toolkit into the page (same style sheet, fresh module state).
+async function toolkit(page, lang) {
+  await page.evaluate(async (code) => {
+    const i18n = await import('/src/i18n/index.js');
+    await i18n.loadLanguage(code);
+    window.tk = {
+      ...(await import('/src/shell/dialogs.js')),
+      ...(await import('/src/shell/picker.js')),
+      i18n,
+    };
+  }, lang);
+}
+
+describe('start-up', () => {
+  const languages = [
+    { locale: 'en-US', lang: 'en', rtl: false },
+    { locale: 'fr-FR', lang: 'fr', rtl: false },
+    { locale: 'ar-SA', lang: 'ar', rtl: true },
+  ];
+  for (const { locale, lang, rtl } of languages) {
+    test(`boots in the browser's language: ${lang}`, async () => {
+      const page = await boot({ locale });
+      const state = await page.evaluate(() => ({
+        boot: document.querySelector('#app').dataset.boot,
+        lang: document.documentElement.lang,
+        appLang: document.querySelector('#app').lang,
+        rtl: document.documentElement.classList.contains('rtl-text'),
+        brand: document.querySelector('.topbar .brand')?.textContent,
+        rows: [...document.querySelector('#app').children].map((el) => el.className.split(' ')[0]),
+        focused: document.activeElement?.id,
+      }));
+      assert.equal(state.boot, 'browser');
+      assert.equal(state.lang, lang);
+      assert.equal(state.appLang, lang);
+      assert.equal(state.rtl, rtl);
+      assert.equal(state.brand, 'Torvane');
+      assert.deepEqual(state.rows.slice(0, 3), ['topbar', 'main-row', 'cmp-bar']);
+      assert.ok(state.rows.includes('statusbar') && state.rows.includes('toast'));
+      assert.equal(state.focused, 'app');
+      assert.deepEqual(page.consoleErrors, []);
+      await page.context().close();
+    });
+  }
+
+  test('a stored language wins over the browser and old settings are carried over', async () => {
+    const page = await boot({ locale: 'en-US', storage: { 'quellmark.lang': '"ru"' } });
+    assert.equal(await page.evaluate(() => document.documentElement.lang), 'ru');
+    assert.equal(await page.evaluate(() => localStorage.getItem('torvane.lang')), '"ru"');
+    await page.context().close();
+  });
+
+  test('Arabic lays out dialog texts right to left and keeps the editor area left to right', async () => {
+    const page = await boot({ locale: 'ar' });
+    await toolkit(page, 'ar');
+    await page.evaluate(() => {
+      window.tk.showAlert('عنوان', ['سطر أول', 'سطر ثان']);
+    });
+    const dirs = await page.evaluate(() => ({
+      msg: getComputedStyle(document.querySelector('.dialog .msg')).direction,
+      title: getComputedStyle(document.querySelector('.dialog .dlg-title')).direction,
+      panes: getComputedStyle(document.querySelector('.panes')).direction,
+      ok: document.querySelector('.dialog .btn.primary').textContent,
+      paragraphs: document.querySelectorAll('.dialog .msg p').length,
+    }));
+    assert.deepEqual(dirs, { msg: 'rtl', title: 'rtl', panes: 'ltr', ok: 'موافق', paragraphs: 2 });
+    await page.context().close();
+  });
+
+  test('a failing start shows the failure text, translated, and logs the error', async () => {
+    const init = () => {
+      const focus = HTMLElement.prototype.focus;
+      HTMLElement.prototype.focus = function (...args) {
+        if (this.id === 'app') throw new Error('focus broken');
+        return focus.apply(this, args);
+      };
+    };
+    for (const [locale, text] of [
+      ['en-US', 'Torvane failed to start: focus broken'],
+      ['fr-FR', 'Échec du démarrage de Torvane : focus broken'],
+    ]) {
+      const page = await boot({ locale, init });
+      assert.equal(await page.evaluate(() => document.querySelector('#app').dataset.boot), 'failed');
+      assert.equal(await page.textContent('#app'), text);
+      assert.ok(page.consoleErrors.some((e) => e.includes('focus broken')));
+      await page.context().close();
+    }
+  });
+});
+
+describe('plain page and desktop bridge', () => {
+  test('in a plain page nothing but the page files is fetched and the portable badge is empty', async () => {
+    const before = site.requests.length;
+    const seen = [];
+    const page = await site.newPage();
+    page.on('request', (r) => seen.push(r.url()));
+    await page.goto(site.url + '/index.html');
+    await page.waitForFunction(() => document.querySelector('#app')?.dataset.boot === 'browser');
+    await page.waitForTimeout(400); // let late start-up work show itself
+    const foreign = seen.filter((u) => !u.startsWith(site.url + '/'));
+    assert.deepEqual(foreign, []);
+    const served = site.requests.slice(before);
+    assert.ok(served.every((r) => r.method === 'GET' && r.status === 200), JSON.stringify(served));
+    assert.equal(await page.evaluate(() => '__TORVANE__' in window), false);
+    assert.equal(await page.textContent('.st-portable'), '');
+    await page.context().close();
+  });
+
+  test('inside the desktop shell fs_info is read once and the portable badge shows', async () => {
+    const init = () => {
+      const calls = [];
+      window.__calls = calls;
+      window.__TORVANE__ = Object.freeze({
+        invoke(cmd, args) {
+          calls.push(cmd);
+          if (cmd === 'fs_info') return Promise.resolve({ platform: 'linux', portable: true, home: '/home/u', drives: [] });
+          return Promise.reject('Unknown command');
+        },
+        channel: () => 1,
+        dropChannel() {},
+        listen: () => () => {},
+      });
+    };
+    const page = await boot({ init });
+    const state = await page.evaluate(() => ({
+      boot: document.querySelector('#app').dataset.boot,
+      calls: window.__calls.filter((c) => c === 'fs_info').length,
+      badge: document.querySelector('.st-portable').textContent,
+      tip: document.querySelector('.st-portable').title,
+    }));
+    assert.deepEqual(state, {
+      boot: 'native',
+      calls: 1,
+      badge: 'Portable',
+      tip: 'Portable mode: settings, session and history are kept in a data folder next to the program.',
+    });
+    await page.context().close();
+  });
+});
+
+describe('toolkit dialogs', () => {
+  test('focus stays trapped in the dialog; Escape closes and gives the focus back', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    await page.evaluate(() => {
+      const outside = document.createElement('button');
+      outside.id = 'outside';
+      outside.textContent = 'outside';
+      document.body.append(outside);
+      outside.focus();
+      window.answer = window.tk.showConfirm('Delete?', 'Really delete "a.txt"?', 'Delete', true);
+      window.answer.then((v) => (window.result = v));
+    });
+    const focusedLabel = () => page.evaluate(() => document.activeElement.textContent);
+    assert.equal(await focusedLabel(), 'Delete', 'the primary button has the first focus');
+    assert.ok(await page.evaluate(() => document.querySelector('.btn.primary').classList.contains('danger')));
+
+    await page.evaluate(() => document.querySelector('#outside').focus());
+    assert.ok(await page.evaluate(() => document.querySelector('.dialog').contains(document.activeElement)), 'trap pulls the focus back');
+
+    const order = [];
+    for (let i = 0; i < 4; i++) {
+      await page.keyboard.press('Tab');
+      order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.textContent));
+    }
+    assert.ok(order.every((t) => ['Close', 'Delete', 'Cancel'].includes(t)), order.join());
+    assert.ok(await page.evaluate(() => document.querySelector('.dialog').contains(document.activeElement)));
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => 'result' in window);
+    assert.equal(await page.evaluate(() => window.result), false);
+    assert.equal(await page.evaluate(() => document.querySelectorAll('.overlay').length), 0);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'outside');
+    await page.context().close();
+  });
+
+  test('promptText gives the typed text on Enter and pre-selects the base name', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    await page.evaluate(() => {
+      window.tk.promptText('Rename', 'New name', 'notes.old.txt', { select: 'base' }).then((v) => (window.result = v));
+    });
+    const sel = await page.evaluate(() => [document.activeElement.selectionStart, document.activeElement.selectionEnd]);
+    assert.deepEqual(sel, [0, 9]);
+    await page.keyboard.type('draft');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => 'result' in window);
+    assert.equal(await page.evaluate(() => window.result), 'draft.txt');
+    await page.context().close();
+  });
+
+  test('an empty picker shows "Nothing matches."; Enter does nothing, Escape gives null', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    await page.evaluate(() => {
+      window.tk.pickFromList('Pick', []).then((v) => (window.result = v));
+    });
+    assert.equal(await page.textContent('.pick-list .pick-empty'), 'Nothing matches.');
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => 'result' in window || document.querySelectorAll('.overlay').length !== 1), false);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => 'result' in window);
+    assert.equal(await page.evaluate(() => window.result), null);
+    await page.context().close();
+  });
+
+  test('the picker filters as the user types and Enter chooses the selected row', async () => {
+    const page = await boot({ locale: 'fr-FR' });
+    await toolkit(page, 'fr');
+    await page.evaluate(() => {
+      const items = ['alpha.txt', 'beta.md', 'gamma.txt', '<b>x</b>.txt'].map((label) => ({ label, value: label }));
+      window.tk.pickFromList('Fichier', items).then((v) => (window.result = v));
+    });
+    assert.equal(await page.getAttribute('.pick-in', 'placeholder'), 'Tapez pour filtrer...');
+    await page.keyboard.type('txt');
+    assert.deepEqual(await page.$$eval('.pick-row .pick-label', (els) => els.map((e) => e.textContent)), ['alpha.txt', 'gamma.txt', '<b>x</b>.txt']);
+    assert.equal(await page.$$eval('.pick-row b', (els) => els.length), 0, 'labels are text, never markup');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => 'result' in window);
+    assert.equal(await page.evaluate(() => window.result), 'gamma.txt');
+    await page.keyboard.type('zzz');
+    await page.context().close();
+  });
+});

@@ -1,0 +1,165 @@
+// Describing, listing and locating: the FsEntry records the page builds its
+// file dialog, tree and disk-change check on.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "fsio_support.hpp"
+#include "fsops/io_list.hpp"
+#include "fsops/io_locate.hpp"
+
+using namespace tvtest;
+
+namespace {
+
+tv::Json stat_of(tv::DriveState& d, const std::string& abs) {
+  auto r = tv::fs_stat(d, "C", segs(abs));
+  EXPECT_TRUE(r.ok()) << (r.ok() ? "" : r.message());
+  return r.ok() ? *r : tv::Json("error");
+}
+
+const tv::Json* find_named(const tv::Json& list, const std::string& name) {
+  for (const auto& e : list)
+    if (e["name"] == name) return &e;
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(FsStat, DescribesFilesFoldersAndLinks) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  put(t / "a.txt", "hello");
+  ::mkdir((t / "sub").c_str(), 0755);
+  ::symlink((t / "gone").c_str(), (t / "broken").c_str());
+
+  tv::Json file = stat_of(d, t / "a.txt");
+  EXPECT_EQ(file.dump().substr(0, 39), R"({"name":"a.txt","isDir":false,"size":5,)");
+  EXPECT_TRUE(file["mtime"].is_number_float());
+  EXPECT_GT(file["mtime"].get<double>(), 1.6e12);
+  EXPECT_EQ(file["hidden"], false);
+  EXPECT_FALSE(file.contains("link"));
+
+  tv::Json dir = stat_of(d, t / "sub");
+  EXPECT_EQ(dir["isDir"], true);
+  EXPECT_EQ(dir["size"], 0);
+
+  // A broken link is described by the link itself, never marked as a link.
+  tv::Json broken = stat_of(d, t / "broken");
+  EXPECT_EQ(broken["name"], "broken");
+  EXPECT_EQ(broken["isDir"], false);
+  EXPECT_EQ(broken["size"], (t / "gone").size());
+  EXPECT_FALSE(broken.contains("link"));
+
+  // Nothing there, or a path through a file: null, not an error.
+  EXPECT_TRUE(stat_of(d, t / "missing").is_null());
+  EXPECT_TRUE(stat_of(d, t / "a.txt" + "/x").is_null());
+
+  tv::Json root = *tv::fs_stat(d, "C", {});
+  EXPECT_EQ(root["name"], "");
+  EXPECT_EQ(root["isDir"], true);
+  EXPECT_EQ(root["size"], 0);
+
+  EXPECT_EQ(tv::fs_stat(d, "C", {"tmp", ".."}).message(), "Invalid name: ..");
+  EXPECT_EQ(tv::fs_stat(d, "CC", {}).message(), "Bad drive");
+}
+
+TEST(FsStat, TimeBefore1970IsZero) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  put(t / "old", "x");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {-86400, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (t / "old").c_str(), times, 0), 0);
+  EXPECT_EQ(stat_of(d, t / "old")["mtime"].get<double>(), 0);
+
+  struct timespec precise[2] = {{0, UTIME_OMIT}, {1700000000, 123999999}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, (t / "old").c_str(), precise, 0), 0);
+  EXPECT_EQ(stat_of(d, t / "old")["mtime"].get<double>(), 1700000000123.0);
+}
+
+TEST(FsStat, UnreadableFolderChildIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TempDir t;
+  tv::DriveState d(root_only());
+  ::mkdir((t / "locked").c_str(), 0755);
+  put(t / "locked/x", "1");
+  ::chmod((t / "locked").c_str(), 0);
+  EXPECT_EQ(tv::fs_stat(d, "C", segs(t / "locked/x")).message(), "Access denied");
+  ::chmod((t / "locked").c_str(), 0755);
+}
+
+TEST(FsList, ListsEntriesWithLinkTargets) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  ::mkdir((t / "folder").c_str(), 0755);
+  put(t / "file.bin", std::string(1234, 'x'));
+  ::symlink((t / "folder").c_str(), (t / "to-folder").c_str());
+  ::symlink((t / "file.bin").c_str(), (t / "to-file").c_str());
+  ::symlink("nowhere-at-all", (t / "dangling").c_str());
+
+  auto r = tv::fs_list(d, "C", segs(t.path()));
+  ASSERT_TRUE(r.ok()) << r.message();
+  tv::Json list = *r;
+  ASSERT_EQ(list.size(), 5u);
+  EXPECT_EQ(find_named(list, ".") , nullptr);
+
+  struct Case {
+    const char* name;
+    bool is_dir;
+    std::uint64_t size;
+    bool link;
+  } cases[] = {
+      {"folder", true, 0, false},
+      {"file.bin", false, 1234, false},
+      {"to-folder", true, 0, true},
+      {"to-file", false, 1234, true},
+      {"dangling", false, std::strlen("nowhere-at-all"), true},
+  };
+  for (const auto& c : cases) {
+    const tv::Json* e = find_named(list, c.name);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ((*e)["isDir"], c.is_dir) << c.name;
+    EXPECT_EQ((*e)["size"], c.size) << c.name;
+    EXPECT_EQ(e->contains("link"), c.link) << c.name;
+    if (c.link) {
+      EXPECT_EQ((*e)["link"], true) << c.name;
+    }
+  }
+}
+
+TEST(FsList, Errors) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  put(t / "f", "1");
+  ::mkdir((t / "empty").c_str(), 0755);
+  EXPECT_EQ(tv::fs_list(d, "C", segs(t / "missing")).message(), "Not found");
+  EXPECT_EQ(tv::fs_list(d, "C", segs(t / "f")).message(), std::strerror(ENOTDIR));
+  auto empty = tv::fs_list(d, "C", segs(t / "empty"));
+  ASSERT_TRUE(empty.ok());
+  EXPECT_EQ(empty->dump(), "[]");
+}
+
+TEST(FsLocate, PathsToDrivePathsAndBack) {
+  tv::DriveState d(root_only());
+  tv::Json located = tv::fs_locate(d, {"/home/u/a.txt", "relative/b"});
+  EXPECT_EQ(located.dump(), R"([{"drive":"C","path":["home","u","a.txt"]},null])");
+  EXPECT_EQ(tv::fs_locate(d, {}).dump(), "[]");
+
+  EXPECT_EQ(*tv::fs_abs(d, "C", {}), "/");
+  EXPECT_EQ(*tv::fs_abs(d, "c", {"tmp", "x-does-not-exist"}), "/tmp/x-does-not-exist");
+  EXPECT_EQ(tv::fs_abs(d, "C", {"a/b"}).message(), "Invalid name: a/b");
+}
+
+TEST(FsSpace, ReportsTotalAndFree) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  auto s = tv::fs_space(d, "C", segs(t.path()));
+  ASSERT_TRUE(s.ok()) << s.message();
+  EXPECT_GT(s->total, 0u);
+  EXPECT_LE(s->free, s->total);
+  EXPECT_EQ(tv::to_json(*s).begin().key(), "total");
+  EXPECT_EQ(tv::fs_space(d, "C", segs(t / "missing")).message(), "Not found");
+  EXPECT_EQ(tv::space_of(std::string("/tmp\0x", 6)).message(), "Invalid path");
+}

@@ -1,0 +1,81 @@
+// Folders, renaming and permanent removal.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "fsops/tree_mkdir.hpp"
+#include "fsops/tree_remove.hpp"
+#include "fstree_fixture.hpp"
+
+namespace {
+
+using namespace fstree_test;
+
+using FsTree = TempTree;
+
+TEST_F(FsTree, MkdirCreatesMissingLevelsAndAcceptsExistingFolders) {
+  ASSERT_TRUE(tv::fs_mkdir(st_.drives, "c", seg("a/b/c")).ok());
+  EXPECT_TRUE(fs::is_directory(at("a/b/c")));
+  EXPECT_TRUE(tv::fs_mkdir(st_.drives, "C", seg("a/b")).ok());
+  EXPECT_TRUE(tv::fs_mkdir(st_.drives, "C", {}).ok());  // the drive root exists
+  write(at("file"), "x");
+  EXPECT_EQ(tv::fs_mkdir(st_.drives, "C", seg("file")).message(), "Already exists");
+  EXPECT_EQ(tv::fs_mkdir(st_.drives, "C", seg("file/sub")).message(), "Not a directory");
+  EXPECT_EQ(tv::fs_mkdir(st_.drives, "1", seg("x")).message(), "Bad drive");
+}
+
+TEST_F(FsTree, RenameMovesAndCreatesTheTargetParent) {
+  write(at("a.txt"), "A");
+  auto moved = tv::fs_rename(st_.drives, "C", seg("a.txt"), "C", seg("new/deeper/b.txt"));
+  ASSERT_TRUE(moved.ok()) << moved.message();
+  EXPECT_TRUE(*moved);
+  EXPECT_EQ(read(at("new/deeper/b.txt")), "A");
+  EXPECT_FALSE(fs::exists(at("a.txt")));
+
+  EXPECT_EQ(tv::fs_rename(st_.drives, "C", seg("gone"), "C", {}).message(), "Invalid path");
+  EXPECT_EQ(tv::fs_rename(st_.drives, "C", {}, "C", seg("x")).message(), "Invalid path");
+  EXPECT_EQ(tv::fs_rename(st_.drives, "C", seg("gone"), "C", seg("x")).message(), "Not found");
+
+  fs::create_directories(at("full/inner"));
+  fs::create_directories(at("other"));
+  auto onto = tv::fs_rename(st_.drives, "C", seg("other"), "C", seg("full"));
+  ASSERT_FALSE(onto.ok());
+  EXPECT_EQ(onto.message(), "The folder is not empty");
+}
+
+TEST_F(FsTree, RemoveRefusesDriveRoots) {
+  for (const auto& path : std::vector<std::vector<std::string>>{{}, {"."}, {".", "."}}) {
+    EXPECT_EQ(tv::fs_remove(st_.drives, "C", path, false).message(), "Refusing to delete a drive root");
+    EXPECT_EQ(tv::fs_remove(st_.drives, "C", path, true).message(), "Refusing to delete a drive root");
+  }
+  // Any drive's root: the mounted folder itself.
+  EXPECT_EQ(tv::remove_path(dir_ + "/", dir_, false).message(), "Refusing to delete a drive root");
+  EXPECT_TRUE(fs::exists(dir_));
+}
+
+TEST_F(FsTree, RemovePermanently) {
+  // A read-only file goes at the first attempt; a tree with read-only files
+  // inside goes whole; a link to a folder goes without its target.
+  write(at("ro.txt"), "r");
+  ::chmod(at("ro.txt").c_str(), 0444);
+  ASSERT_TRUE(tv::fs_remove(st_.drives, "C", seg("ro.txt"), false).ok());
+  EXPECT_FALSE(fs::exists(at("ro.txt")));
+
+  fs::create_directories(at("tree/a/b"));
+  write(at("tree/a/b/f"), "f");
+  ::chmod(at("tree/a/b/f").c_str(), 0400);
+  fs::create_directories(at("keep"));
+  write(at("keep/precious"), "p");
+  fs::create_symlink(at("keep"), at("tree/a/link-to-keep"));
+  ASSERT_TRUE(tv::fs_remove(st_.drives, "C", seg("tree"), false).ok());
+  EXPECT_FALSE(fs::exists(at("tree")));
+  EXPECT_EQ(read(at("keep/precious")), "p");
+
+  fs::create_symlink(at("keep"), at("dirlink"));
+  ASSERT_TRUE(tv::fs_remove(st_.drives, "C", seg("dirlink"), false).ok());
+  EXPECT_FALSE(fs::is_symlink(at("dirlink")));
+  EXPECT_EQ(read(at("keep/precious")), "p");
+
+  EXPECT_EQ(tv::fs_remove(st_.drives, "C", seg("missing"), false).message(), "Not found");
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// The command table behind the bridge: names matched exactly, argument errors
+// answered before the body runs, and a body that throws answered with its
+// text while the next call still works.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "lib/invoke_handler.hpp"
+
+using tv::platform::Call;
+using tv::platform::Reply;
+
+namespace {
+
+struct Harness {
+  tv::CommandTable table = tv::build_command_table();
+  tv::AppState state;
+  std::vector<std::function<void()>> queued;
+
+  // Calls and answers; pooled bodies run when drain() is called.
+  bool call(const std::string& name, const std::string& json, Reply& out) {
+    Call c;
+    c.command = name;
+    c.body.assign(json.begin(), json.end());
+    c.headers["content-type"] = "application/json";
+    return tv::invoke_handler(table, state, std::move(c), [&out](Reply r) { out = std::move(r); },
+                              [this](std::function<void()> job) { queued.push_back(std::move(job)); });
+  }
+  void drain() {
+    for (auto& job : queued) job();
+    queued.clear();
+  }
+};
+
+}  // namespace
+
+TEST(InvokeHandler, UnknownNamesAndLetterCase) {
+  Harness h;
+  Reply r;
+  EXPECT_FALSE(h.call("FS_INFO", "{}", r));
+  EXPECT_FALSE(h.call("no_such_command", "{}", r));
+  EXPECT_TRUE(h.call("fs_info", "{}", r));
+}
+
+TEST(InvokeHandler, ImmediateCommandsAnswerAtOnce) {
+  Harness h;
+  Reply r;
+  ASSERT_TRUE(h.call("fs_cancel", R"({"op":7})", r));
+  EXPECT_EQ(r.kind, Reply::Kind::json);
+  EXPECT_EQ(r.data, "null");
+  EXPECT_TRUE(h.state.ops.op_cancel_flag(7)->load());
+  ASSERT_TRUE(h.call("fs_op_done", R"({"op":7})", r));
+  EXPECT_EQ(r.data, "null");
+  EXPECT_EQ(h.state.ops.size(), 0u);
+  EXPECT_TRUE(h.queued.empty());
+}
+
+TEST(InvokeHandler, ArgumentErrorsChangeNothing) {
+  Harness h;
+  Reply r;
+  const std::pair<const char*, const char*> cases[] = {
+      {"{}", "invalid args `op` for command `fs_cancel`: command fs_cancel missing required key op"},
+      {R"({"op":-1})", "invalid args `op` for command `fs_cancel`: invalid value: integer `-1`, expected u32"},
+      {R"({"op":4294967296})",
+       "invalid args `op` for command `fs_cancel`: invalid value: integer `4294967296`, expected u32"},
+  };
+  for (const auto& [args, sentence] : cases) {
+    ASSERT_TRUE(h.call("fs_cancel", args, r));
+    EXPECT_EQ(r.kind, Reply::Kind::error);
+    EXPECT_EQ(r.data, sentence);
+  }
+  EXPECT_EQ(h.state.ops.size(), 0u);
+}
+
+TEST(InvokeHandler, ThrowingBodyIsAnsweredAndTheNextCallWorks) {
+  Harness h;
+  int calls = 0;
+  h.table.add("test_flaky", tv::Mode::pooled, [&](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> {
+    if (++calls == 1) throw std::runtime_error("boom");
+    return tv::Answer(tv::Json("fine"));
+  });
+  Reply first, second;
+  ASSERT_TRUE(h.call("test_flaky", "{}", first));
+  ASSERT_TRUE(h.call("test_flaky", "{}", second));
+  h.drain();
+  EXPECT_EQ(first.kind, Reply::Kind::error);
+  EXPECT_EQ(first.data, "command test_flaky failed: boom");
+  EXPECT_EQ(second.kind, Reply::Kind::json);
+  EXPECT_EQ(second.data, "\"fine\"");
+}
+
+TEST(InvokeHandler, PooledBodiesRunOffTheCallAndAnswerBytes) {
+  Harness h;
+  h.table.add("test_bytes", tv::Mode::pooled, [](tv::Args& a, tv::AppState&) -> tv::Result<tv::Answer> {
+    TV_TRY(auto n, a.u32("n"));
+    return tv::Answer(tv::Bytes(n, 0xAB));
+  });
+  Reply r;
+  r.data = "unanswered";
+  ASSERT_TRUE(h.call("test_bytes", R"({"n":3})", r));
+  EXPECT_EQ(r.data, "unanswered");
+  h.drain();
+  EXPECT_EQ(r.kind, Reply::Kind::bytes);
+  EXPECT_EQ(r.data, std::string(3, '\xAB'));
+}
+
+TEST(InvokeHandler, ArgumentsThatAreNotJson) {
+  Harness h;
+  Reply r;
+  ASSERT_TRUE(h.call("fs_cancel", "{not json", r));
+  EXPECT_EQ(r.kind, Reply::Kind::error);
+}

@@ -1,0 +1,185 @@
+// The settings store over a fake local storage.
+import { test, describe, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  SETTING_DEFAULTS,
+  getSetting,
+  setSetting,
+  getNumberSetting,
+  migrateSettings,
+  clearAllSettings,
+} from '../../web/shell/settings.js';
+
+class MemoryStorage {
+  constructor(entries = {}) {
+    this.map = new Map(Object.entries(entries));
+    this.failWrites = false;
+  }
+  get length() {
+    return this.map.size;
+  }
+  key(i) {
+    return [...this.map.keys()][i] ?? null;
+  }
+  getItem(k) {
+    return this.map.has(k) ? this.map.get(k) : null;
+  }
+  setItem(k, v) {
+    if (this.failWrites) throw new Error('QuotaExceededError');
+    this.map.set(k, String(v));
+  }
+  removeItem(k) {
+    this.map.delete(k);
+  }
+}
+
+let store;
+beforeEach(() => {
+  store = new MemoryStorage();
+  globalThis.localStorage = store;
+});
+afterEach(() => {
+  delete globalThis.localStorage;
+});
+
+describe('defaults', () => {
+  test('there are 47 keys with the documented defaults', () => {
+    assert.equal(Object.keys(SETTING_DEFAULTS).length, 47);
+    const samples = { lang: '', skin: 'pellory', zoom: 1, fontSize: 15, keymapPreset: 'torvane', splitRatio: 0.5,
+      editorEngine: 'cm6', tabWidth: 4, minimapWidth: 112, newEncoding: 'utf-8', newEol: '\n', session: null,
+      historyPerFile: 20, wsWidth: 260, fifHeight: 220, tools: null, 'tools.last': {} };
+    for (const [k, v] of Object.entries(samples)) assert.deepEqual(SETTING_DEFAULTS[k], v, k);
+  });
+
+  test('a list default is a fresh copy each time', () => {
+    const a = getSetting('recent');
+    a.push('x');
+    assert.deepEqual(getSetting('recent'), []);
+  });
+});
+
+describe('getSetting and setSetting', () => {
+  const reads = [
+    { name: 'absent key gives the caller default', stored: undefined, def: 7, want: 7 },
+    { name: 'absent key without a default gives the table default', key: 'fontSize', stored: undefined, want: 15 },
+    { name: 'stored JSON is parsed', stored: '{"a":[1,2]}', def: null, want: { a: [1, 2] } },
+    { name: 'text that is not JSON gives the default', stored: 'not json', def: 'd', want: 'd' },
+    { name: 'an empty text gives the default', stored: '', def: 3, want: 3 },
+    { name: 'the bare text 1 reads as the number 1', stored: '1', def: 0, want: 1 },
+  ];
+  for (const { name, key = 'k', stored, def, want } of reads) {
+    test(name, () => {
+      if (stored !== undefined) store.setItem('torvane.' + key, stored);
+      assert.deepEqual(getSetting(key, def), want);
+    });
+  }
+
+  test('values round-trip as JSON under the prefix', () => {
+    setSetting('tools.last', { cmd: 'ls' });
+    assert.equal(store.getItem('torvane.tools.last'), '{"cmd":"ls"}');
+    assert.deepEqual(getSetting('tools.last'), { cmd: 'ls' });
+  });
+
+  test('a key written with undefined reads as the default afterwards', () => {
+    setSetting('zoom', 1.5);
+    setSetting('zoom', undefined);
+    assert.equal(getSetting('zoom', 1), 1);
+  });
+
+  test('refused writes and missing storage are silent', () => {
+    store.failWrites = true;
+    assert.doesNotThrow(() => setSetting('zoom', 2));
+    delete globalThis.localStorage;
+    Object.defineProperty(globalThis, 'localStorage', {
+      configurable: true,
+      get() {
+        throw new Error('SecurityError');
+      },
+    });
+    try {
+      assert.equal(getSetting('fontSize'), 15);
+      assert.doesNotThrow(() => setSetting('fontSize', 3));
+      assert.doesNotThrow(() => migrateSettings());
+      assert.doesNotThrow(() => clearAllSettings());
+    } finally {
+      delete globalThis.localStorage;
+    }
+  });
+});
+
+describe('getNumberSetting clamps', () => {
+  const cases = [
+    { key: 'splitRatio', stored: 0.95, min: 0.15, max: 0.85, want: 0.85 },
+    { key: 'splitRatio', stored: 0.01, min: 0.15, max: 0.85, want: 0.15 },
+    { key: 'wsWidth', stored: 100, min: 160, max: 600, want: 160 },
+    { key: 'minimapWidth', stored: 40, min: 60, max: Infinity, want: 60 },
+    { key: 'tabWidth', stored: '"eight"', min: 1, max: 100, want: 4, raw: true },
+    { key: 'tabWidth', stored: 300, min: 1, max: 100, want: 100 },
+    { key: 'fontSize', stored: undefined, want: 15 },
+  ];
+  for (const { key, stored, min, max, want, raw } of cases) {
+    test(`${key} stored ${stored} reads ${want}`, () => {
+      if (stored !== undefined) store.setItem('torvane.' + key, raw ? stored : JSON.stringify(stored));
+      assert.equal(getNumberSetting(key, min, max), want);
+    });
+  }
+});
+
+describe('migrateSettings', () => {
+  test('carries old keys over once, never overwriting new ones', () => {
+    store = new MemoryStorage({
+      'quellmark.fontSize': '18',
+      'quellmark.skin': '"harbor"',
+      'torvane.skin': '"pellory"',
+      'quellmark.broken': 'not json',
+      other: 'x',
+    });
+    globalThis.localStorage = store;
+    migrateSettings();
+    assert.equal(getSetting('fontSize'), 18);
+    assert.equal(getSetting('skin'), 'pellory');
+    assert.equal(store.getItem('torvane.broken'), 'not json', 'the stored text is copied unchanged');
+    assert.equal(store.getItem('quellmark.fontSize'), '18', 'old keys stay');
+    assert.equal(store.getItem('torvane.__migrated'), '1');
+    assert.equal(store.getItem('torvane.other'), null);
+
+    store.setItem('quellmark.zoom', '2');
+    migrateSettings();
+    assert.equal(store.getItem('torvane.zoom'), null, 'runs only once');
+  });
+
+  test('an existing marker of any value stops the migration', () => {
+    store = new MemoryStorage({ 'torvane.__migrated': 'whatever', 'quellmark.fontSize': '18' });
+    globalThis.localStorage = store;
+    migrateSettings();
+    assert.equal(store.getItem('torvane.fontSize'), null);
+  });
+
+  test('a failure leaves no marker so the next load tries again', () => {
+    store = new MemoryStorage({ 'quellmark.fontSize': '18' });
+    store.failWrites = true;
+    globalThis.localStorage = store;
+    migrateSettings();
+    assert.equal(store.getItem('torvane.__migrated'), null);
+    store.failWrites = false;
+    migrateSettings();
+    assert.equal(getSetting('fontSize'), 18);
+  });
+});
+
+describe('clearAllSettings', () => {
+  test('removes both prefixes, keeps others and blocks a later migration', () => {
+    store = new MemoryStorage({
+      'torvane.fontSize': '20',
+      'torvane.__migrated': '1',
+      'quellmark.fontSize': '18',
+      unrelated: 'keep',
+    });
+    globalThis.localStorage = store;
+    clearAllSettings();
+    assert.deepEqual([...store.map.keys()].sort(), ['torvane.__migrated', 'unrelated']);
+    migrateSettings();
+    assert.equal(getSetting('fontSize'), 15);
+  });
+});

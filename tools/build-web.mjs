@@ -1,0 +1,45 @@
+// Builds the page from web/ into a folder (default build/web): the main
+// script bundle with its chunks, the style sheet, and the shell files and
+// data served unchanged.
+// Usage: node tools/build-web.mjs [--out <folder>] [--dev]
+import { build } from "esbuild";
+import { cpSync, existsSync, mkdirSync, rmSync } from "node:fs";
+import { join, resolve } from "node:path";
+
+const root = resolve(import.meta.dirname, "..");
+const args = process.argv.slice(2);
+const outAt = args.indexOf("--out");
+const out = resolve(outAt >= 0 ? args[outAt + 1] : join(root, "build/web"));
+const dev = args.includes("--dev");
+
+rmSync(out, { recursive: true, force: true });
+mkdirSync(join(out, "assets"), { recursive: true });
+
+await build({
+  entryPoints: { index: join(root, "web/main.js") },
+  outdir: join(out, "assets"),
+  bundle: true,
+  splitting: true,
+  format: "esm",
+  target: "es2022",
+  minify: !dev,
+  sourcemap: false,
+  chunkNames: "chunk-[hash]",
+  legalComments: "none",
+  logLevel: "warning",
+});
+await build({
+  entryPoints: { index: join(root, "web/styles/index.css") },
+  outdir: join(out, "assets"),
+  bundle: true,
+  minify: !dev,
+  loader: { ".woff2": "file", ".woff": "file", ".svg": "file", ".png": "file" },
+  assetNames: "[name]-[hash]",
+  logLevel: "warning",
+});
+
+cpSync(join(root, "web/public"), out, { recursive: true });
+for (const folder of ["dict", "fonts"]) {
+  const from = join(root, "web", folder);
+  if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });
+}

@@ -1,0 +1,249 @@
+// Time-sliced highlighting: the line-token cache of the highlighting plugin
+// (Part 4.103) with its deadline-bound filling, its incremental update after
+// an edit and a driver that continues an unfinished pass later.
+//
+// Nothing here touches CodeMirror or the window: the document is reached
+// through a function giving a line's text, and the clock and the timer are
+// injectable so that tests can run the slicing deterministically.
+
+import { tokenizeLine } from './index.js';
+import { STATE_NONE, statesEqual } from './state.js';
+
+/** Tokenizing time per drawing pass, in milliseconds. */
+export const SLICE_MS = 30;
+/** The clock is read only at line indices that are multiples of this. */
+export const CLOCK_EVERY = 256;
+
+const defaultNow = () => (typeof performance !== 'undefined' && performance.now ? performance.now() : Date.now());
+
+// Replace arr[start, start + deleteCount) by items, in place.
+function spliceIn(arr, start, deleteCount, items) {
+  if (items.length < 8192) {
+    arr.splice(start, deleteCount, ...items);
+    return;
+  }
+  const tail = arr.slice(start + deleteCount);
+  arr.length = start;
+  for (let i = 0; i < items.length; i++) arr.push(items[i]);
+  for (let i = 0; i < tail.length; i++) arr.push(tail[i]);
+}
+
+/**
+ * Lines cached from the top without gaps, for one language:
+ * `tokens[i]` the tokens of line i, `states[i]` the state line i was entered
+ * with, `next` the entry state of the first line not yet cached.
+ */
+export class LineTokenCache {
+  /** @param {string} lang */
+  constructor(lang) {
+    this.lang = lang;
+    /** @type {import('./state.js').Token[][]} */
+    this.tokens = [];
+    /** @type {import('./state.js').LineState[]} */
+    this.states = [];
+    /** @type {import('./state.js').LineState} */
+    this.next = STATE_NONE;
+  }
+
+  /** Number of cached lines. */
+  get length() {
+    return this.tokens.length;
+  }
+
+  /**
+   * Fill from the first uncached line up to `target` (clamped to the last line).
+   * Stops early when the deadline has passed at a line index that is a
+   * non-zero multiple of 256 (never at the pass's first line).
+   * @param {(i: number) => string} lineAt text of line i (0-based)
+   * @param {number} lineCount
+   * @param {number} target last line (0-based) that should be cached
+   * @param {number} [deadline] clock value after which the fill may stop
+   * @param {() => number} [now] the clock
+   * @returns {boolean} whether the target was reached
+   */
+  fill(lineAt, lineCount, target, deadline = Infinity, now = defaultNow) {
+    const last = Math.min(target, lineCount - 1);
+    const { tokens, states, lang } = this;
+    let state = this.next;
+    const first = tokens.length;
+    let reached = true;
+    for (let i = first; i <= last; i++) {
+      // The clock is not read at the pass's first line, so that every pass
+      // makes progress even when it starts after its deadline.
+      if (i !== first && i % CLOCK_EVERY === 0 && now() > deadline) {
+        reached = false;
+        break;
+      }
+      states.push(state);
+      const r = tokenizeLine(lang, lineAt(i), state);
+      tokens.push(r.tokens);
+      state = r.state;
+    }
+    this.next = state;
+    return reached;
+  }
+
+  /**
+   * Incremental update after an edit (Part 4.103, step 5).
+   * @param {(i: number) => string} lineAt text of line i of the new document
+   * @param {number} lineCount line count of the new document
+   * @param {number} firstDirty the old document's line of the first change
+   * @param {number} lastChanged the new document's line of the last change
+   * @param {number} delta new line count minus old line count
+   */
+  update(lineAt, lineCount, firstDirty, lastChanged, delta) {
+    const oldLen = this.tokens.length;
+    if (firstDirty >= oldLen || firstDirty < 0) return;
+    const { tokens, states, lang } = this;
+    const newTokens = [];
+    const newStates = [];
+    let state = states[firstDirty] || STATE_NONE;
+    let reuseAt = -1;
+    for (let g = firstDirty; g < lineCount; g++) {
+      if (g > lastChanged) {
+        const old = g - delta;
+        if (old >= oldLen) break;
+        if (old >= 0 && statesEqual(state, states[old])) {
+          reuseAt = old;
+          break;
+        }
+      }
+      newStates.push(state);
+      const r = tokenizeLine(lang, lineAt(g), state);
+      newTokens.push(r.tokens);
+      state = r.state;
+    }
+    if (reuseAt >= 0) {
+      // Old lines reuseAt.. stay; `next` stays the old one.
+      spliceIn(tokens, firstDirty, reuseAt - firstDirty, newTokens);
+      spliceIn(states, firstDirty, reuseAt - firstDirty, newStates);
+    } else {
+      tokens.length = firstDirty;
+      states.length = firstDirty;
+      for (let i = 0; i < newTokens.length; i++) {
+        tokens.push(newTokens[i]);
+        states.push(newStates[i]);
+      }
+      this.next = state;
+    }
+  }
+
+  /** Drop the lines from `line` on (used when a document shrinks without an edit record). */
+  truncate(line) {
+    if (line >= this.tokens.length) return;
+    const n = Math.max(0, line);
+    this.next = n < this.states.length ? this.states[n] : STATE_NONE;
+    this.tokens.length = n;
+    this.states.length = n;
+  }
+}
+
+/**
+ * The lines an edit dirtied, from its changed ranges.
+ * @param {{fromA: number, toA: number, fromB: number, toB: number}[]} changes
+ * @param {(offset: number) => number} oldLineOf 0-based line of an old-text offset
+ * @param {(offset: number) => number} newLineOf 0-based line of a new-text offset
+ * @param {number} oldLineCount
+ * @param {number} newLineCount
+ * @returns {{firstDirty: number, lastChanged: number, delta: number}|null}
+ */
+export function dirtyLines(changes, oldLineOf, newLineOf, oldLineCount, newLineCount) {
+  if (!changes || changes.length === 0) return null;
+  let fromA = Infinity;
+  let fromB = Infinity;
+  let toB = -Infinity;
+  for (const c of changes) {
+    if (c.fromA < fromA) fromA = c.fromA;
+    if (c.fromB < fromB) fromB = c.fromB;
+    if (c.toB > toB) toB = c.toB;
+  }
+  return {
+    firstDirty: oldLineOf(fromA),
+    lastChanged: newLineOf(Math.max(toB, fromB)),
+    delta: newLineCount - oldLineCount,
+  };
+}
+
+/**
+ * Runs the deadline-bound fills of one highlighter: each pass tokenizes for
+ * at most `sliceMs`; a pass that stopped early starts one zero-delay timer
+ * (unless one is pending) that calls `onContinue`, which should start the
+ * next pass (the CodeMirror plugin dispatches its continue signal there).
+ */
+export class SlicedHighlighter {
+  /**
+   * @param {object} [opts]
+   * @param {() => number} [opts.now] the clock, in ms
+   * @param {(fn: () => void) => any} [opts.schedule] starts a zero-delay timer
+   * @param {(handle: any) => void} [opts.cancel] cancels it
+   * @param {() => void} [opts.onContinue] called when the timer fires
+   * @param {number} [opts.sliceMs]
+   */
+  constructor(opts = {}) {
+    this.now = opts.now || defaultNow;
+    this.schedule = opts.schedule || ((fn) => setTimeout(fn, 0));
+    this.cancel = opts.cancel || ((h) => clearTimeout(h));
+    this.onContinue = opts.onContinue || null;
+    this.sliceMs = opts.sliceMs ?? SLICE_MS;
+    this.pending = null;
+    this.destroyed = false;
+  }
+
+  /** True while a continuation timer is pending. */
+  get continuing() {
+    return this.pending !== null;
+  }
+
+  /**
+   * One pass: fill `cache` up to `target` within the time slice.
+   * @returns {boolean} whether the target was reached
+   */
+  pass(cache, lineAt, lineCount, target) {
+    const reached = cache.fill(lineAt, lineCount, target, this.now() + this.sliceMs, this.now);
+    if (!reached && this.pending === null && !this.destroyed) {
+      this.pending = this.schedule(() => {
+        this.pending = null;
+        if (!this.destroyed && this.onContinue) this.onContinue();
+      });
+    }
+    return reached;
+  }
+
+  /** Cancel the pending continuation (the plugin's destruction). */
+  destroy() {
+    this.destroyed = true;
+    if (this.pending !== null) {
+      this.cancel(this.pending);
+      this.pending = null;
+    }
+  }
+}
+
+/**
+ * Tokenize a whole text in time slices, yielding to the scheduler between
+ * slices. Resolves with the filled cache.
+ * @param {string} lang
+ * @param {string} text
+ * @param {{now?: () => number, schedule?: (fn: () => void) => any, sliceMs?: number,
+ *   onSlice?: (linesDone: number, lineCount: number) => void}} [opts]
+ * @returns {Promise<LineTokenCache>}
+ */
+export function tokenizeInSlices(lang, text, opts = {}) {
+  const lines = String(text ?? '').split('\n');
+  const cache = new LineTokenCache(lang);
+  const lineAt = (i) => lines[i];
+  return new Promise((resolve) => {
+    const driver = new SlicedHighlighter({
+      now: opts.now,
+      schedule: opts.schedule,
+      sliceMs: opts.sliceMs,
+      onContinue: step,
+    });
+    function step() {
+      const done = driver.pass(cache, lineAt, lines.length, lines.length - 1);
+      if (opts.onSlice) opts.onSlice(cache.length, lines.length);
+      if (done) resolve(cache);
+    }
+    step();
+  });
+}

@@ -1,0 +1,264 @@
+// The generic line tokenizer (Part 4.105, "Generic tokenizer"), driven by a
+// LexicalSpec. One scan per line with simple character tests; no regular
+// expression runs over the text.
+
+import { STATE_NONE, blockState, stringState } from './state.js';
+import {
+  isDigit, isIdentStart, isIdentPart, isWordChar, findQuote,
+} from './chars.js';
+
+const OPERATORS = [
+  '>>>=', '===', '!==', '>>>', '<<=', '>>=', '...', '..=', '=>', '==', '!=', '<=', '>=',
+  '&&', '||', '++', '--', '+=', '-=', '*=', '/=', '%=', '&=', '|=', '^=', '??', '?.',
+  '::', '->', ':=', '**', '<<', '>>',
+];
+const SINGLE_OPERATORS = '+-*/%=<>!&|^~?:';
+const PUNCTUATION = '(){}[];,.#';
+
+// Operators by their first character code, in list order.
+const OPS_BY_FIRST = new Map();
+for (const op of OPERATORS) {
+  const c = op.charCodeAt(0);
+  if (!OPS_BY_FIRST.has(c)) OPS_BY_FIRST.set(c, []);
+  OPS_BY_FIRST.get(c).push(op);
+}
+const CLASS = new Uint8Array(128); // 1 single operator, 2 punctuation
+for (const ch of SINGLE_OPERATORS) CLASS[ch.charCodeAt(0)] = 1;
+for (const ch of PUNCTUATION) CLASS[ch.charCodeAt(0)] = 2;
+
+const compiled = new WeakMap();
+
+function compile(spec) {
+  let c = compiled.get(spec);
+  if (c) return c;
+  const wordType = new Map();
+  for (const w of spec.keywords) wordType.set(w, 'keyword');
+  for (const w of spec.types) if (!wordType.has(w)) wordType.set(w, 'type');
+  for (const w of spec.constants) if (!wordType.has(w)) wordType.set(w, 'constant');
+  const quotes = new Uint8Array(128);
+  for (const q of spec.strings) quotes[q.charCodeAt(0)] = 1;
+  c = {
+    wordType,
+    ci: !!spec.caseInsensitive,
+    blockOpen: spec.blockComment ? spec.blockComment[0] : '',
+    blockClose: spec.blockComment ? spec.blockComment[1] : '',
+    blockFirst: spec.blockComment ? spec.blockComment[0].charCodeAt(0) : -1,
+    lineComments: spec.lineComments.map((m) => ({
+      text: m,
+      first: m.charCodeAt(0),
+      bounded: m === 'rem' || m === '::',
+    })),
+    triples: spec.tripleStrings.map((d) => ({ text: d, first: d.charCodeAt(0) })),
+    quotes,
+    numbers: !!spec.numbers,
+    dollarVars: !!spec.dollarVars,
+  };
+  compiled.set(spec, c);
+  return c;
+}
+
+// End of a number that starts at `pos` (Part 4.105, step 3.6).
+function scanNumber(line, pos) {
+  const len = line.length;
+  const first = line.charCodeAt(pos);
+  let i = pos + 1;
+  let seenDot = first === 46;
+  let seenExp = false;
+  if (first === 48 && i < len) {
+    const c = line.charCodeAt(i);
+    // x X b B o O
+    if (c === 120 || c === 88 || c === 98 || c === 66 || c === 111 || c === 79) i++;
+  }
+  while (i < len) {
+    const c = line.charCodeAt(i);
+    if (isDigit(c) || c === 95) i++;
+    else if (c === 46 && !seenDot && !seenExp) { seenDot = true; i++; }
+    else if ((c === 101 || c === 69) && !seenExp) {
+      seenExp = true;
+      i++;
+      if (i < len) {
+        const s = line.charCodeAt(i);
+        if (s === 43 || s === 45) i++;
+      }
+    } else if ((c === 120 || c === 88) && i === pos + 1) i++;
+    else break;
+  }
+  return i;
+}
+
+/**
+ * Tokenize one line with a lexical spec.
+ * @param {string} line
+ * @param {import('./specs.js').LexicalSpec} spec
+ * @param {import('./state.js').LineState} [state]
+ * @returns {import('./state.js').LineResult}
+ */
+export function tokenizeGeneric(line, spec, state = STATE_NONE) {
+  const c = compile(spec);
+  const tokens = [];
+  const len = line.length;
+  let pos = 0;
+
+  // 1-2: continue what the previous line left open.
+  if (state && state.kind === 'block') {
+    const i = line.indexOf(state.close);
+    if (i < 0) {
+      if (len > 0) tokens.push({ start: 0, end: len, type: 'comment' });
+      return { tokens, state };
+    }
+    pos = i + state.close.length;
+    if (pos > 0) tokens.push({ start: 0, end: pos, type: 'comment' });
+  } else if (state && state.kind === 'string') {
+    const d = state.delim;
+    const i = d.length === 1 ? findQuote(line, 0, d) : line.indexOf(d);
+    if (i < 0) {
+      if (len > 0) tokens.push({ start: 0, end: len, type: 'string' });
+      return { tokens, state };
+    }
+    pos = i + d.length;
+    tokens.push({ start: 0, end: pos, type: 'string' });
+  }
+
+  const { wordType, ci, blockOpen, blockClose, blockFirst, lineComments, triples, quotes } = c;
+
+  scan: while (pos < len) {
+    const ch = line.charCodeAt(pos);
+    // 3.1 white space
+    if (ch === 32 || ch === 9) { pos++; continue; }
+
+    // 3.2 block comment opener
+    if (ch === blockFirst && line.startsWith(blockOpen, pos)) {
+      const k = line.indexOf(blockClose, pos + blockOpen.length);
+      if (k < 0) {
+        tokens.push({ start: pos, end: len, type: 'comment' });
+        return { tokens, state: blockState(blockClose) };
+      }
+      const end = k + blockClose.length;
+      tokens.push({ start: pos, end, type: 'comment' });
+      pos = end;
+      continue;
+    }
+
+    // 3.3 line comment
+    for (let m = 0; m < lineComments.length; m++) {
+      const lc = lineComments[m];
+      if (ch !== lc.first || !line.startsWith(lc.text, pos)) continue;
+      if (lc.bounded) {
+        const after = pos + lc.text.length;
+        if (after < len && isWordChar(line.charCodeAt(after))) continue;
+      }
+      tokens.push({ start: pos, end: len, type: 'comment' });
+      return { tokens, state: STATE_NONE };
+    }
+
+    // 3.4 triple-quoted string
+    for (let t = 0; t < triples.length; t++) {
+      const tr = triples[t];
+      if (ch !== tr.first || !line.startsWith(tr.text, pos)) continue;
+      const k = line.indexOf(tr.text, pos + 3);
+      if (k < 0) {
+        tokens.push({ start: pos, end: len, type: 'string' });
+        return { tokens, state: stringState(tr.text) };
+      }
+      tokens.push({ start: pos, end: k + 3, type: 'string' });
+      pos = k + 3;
+      continue scan;
+    }
+
+    // 3.5 quoted string
+    if (ch < 128 && quotes[ch] === 1) {
+      const q = line[pos];
+      const k = findQuote(line, pos + 1, q);
+      if (k < 0) {
+        tokens.push({ start: pos, end: len, type: 'string' });
+        return { tokens, state: stringState(q) };
+      }
+      tokens.push({ start: pos, end: k + 1, type: 'string' });
+      pos = k + 1;
+      continue;
+    }
+
+    // 3.6 number
+    if (c.numbers && (isDigit(ch) || (ch === 46 && pos + 1 < len && isDigit(line.charCodeAt(pos + 1))))) {
+      const end = scanNumber(line, pos);
+      tokens.push({ start: pos, end, type: 'number' });
+      pos = end;
+      continue;
+    }
+
+    // 3.8 (first half) "$" and an identifier: a variable. Tried before the
+    // identifier rule, which would otherwise take "$name" as a plain word.
+    if (ch === 36 && c.dollarVars && pos + 1 < len && isIdentStart(line.charCodeAt(pos + 1))) {
+      let e = pos + 2;
+      while (e < len && isIdentPart(line.charCodeAt(e))) e++;
+      tokens.push({ start: pos, end: e, type: 'variable' });
+      pos = e;
+      continue;
+    }
+
+    // 3.7 identifier
+    if (isIdentStart(ch)) {
+      let e = pos + 1;
+      while (e < len && isIdentPart(line.charCodeAt(e))) e++;
+      const last = tokens.length ? tokens[tokens.length - 1] : null;
+      if (last && last.end - last.start === 1 && last.type === 'punctuation' && line.charCodeAt(last.start) === 46) {
+        tokens.push({ start: pos, end: e, type: 'property' });
+      } else {
+        const word = line.slice(pos, e);
+        const type = wordType.size ? wordType.get(ci ? word.toUpperCase() : word) : undefined;
+        if (type) tokens.push({ start: pos, end: e, type });
+        else {
+          let n = e;
+          while (n < len) {
+            const s = line.charCodeAt(n);
+            if (s !== 32 && s !== 9) break;
+            n++;
+          }
+          if (n < len && line.charCodeAt(n) === 40) tokens.push({ start: pos, end: e, type: 'function' });
+        }
+      }
+      pos = e;
+      continue;
+    }
+
+    // 3.8 (second half) "%" variables
+    if (ch === 37 && c.dollarVars && pos + 1 < len) {
+      const k = line.indexOf('%', pos + 1);
+      if (k >= 0) {
+        tokens.push({ start: pos, end: k + 1, type: 'variable' });
+        pos = k + 1;
+      } else pos++;
+      continue;
+    }
+
+    if (ch < 128) {
+      // 3.9 operators
+      const ops = OPS_BY_FIRST.get(ch);
+      if (ops) {
+        for (let o = 0; o < ops.length; o++) {
+          const op = ops[o];
+          if (line.startsWith(op, pos)) {
+            tokens.push({ start: pos, end: pos + op.length, type: 'operator' });
+            pos += op.length;
+            continue scan;
+          }
+        }
+      }
+      const k = CLASS[ch];
+      if (k === 1) {
+        tokens.push({ start: pos, end: pos + 1, type: 'operator' });
+        pos++;
+        continue;
+      }
+      // 3.10 punctuation
+      if (k === 2) {
+        tokens.push({ start: pos, end: pos + 1, type: 'punctuation' });
+        pos++;
+        continue;
+      }
+    }
+    // 3.11 anything else
+    pos++;
+  }
+  return { tokens, state: STATE_NONE };
+}

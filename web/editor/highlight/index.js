@@ -1,0 +1,85 @@
+// The highlighter (Part 4.105): `tokenizeLine` and `tokenizeDocument` over the
+// special tokenizers and the generic tokenizer with its lexical specs.
+
+import { STATE_NONE } from './state.js';
+import { tokenizeGeneric } from './generic.js';
+import { lexicalSpecFor, GENERIC_LANGUAGES } from './specs.js';
+import { KEYWORDS } from './words.js';
+import {
+  tokenizeMarkup, tokenizeMarkdown, tokenizeYaml, tokenizeIni, tokenizeEnv,
+  tokenizeDiff, tokenizeLog, tokenizeNothing,
+} from './special.js';
+
+export {
+  TOKEN_TYPES, EOL_CLASS, STATE_NONE, blockState, stringState, fenceState, statesEqual,
+} from './state.js';
+export { lexicalSpecFor, languageWords, GENERIC_LANGUAGES } from './specs.js';
+export { KEYWORDS, TYPES, CONSTANTS } from './words.js';
+export { tokenizeGeneric } from './generic.js';
+
+/** The ten languages with a tokenizer of their own. */
+export const SPECIAL_TOKENIZERS = Object.freeze({
+  html: tokenizeMarkup,
+  xml: tokenizeMarkup,
+  markdown: tokenizeMarkdown,
+  yaml: tokenizeYaml,
+  ini: tokenizeIni,
+  env: tokenizeEnv,
+  diff: tokenizeDiff,
+  log: tokenizeLog,
+  plaintext: tokenizeNothing,
+  csv: tokenizeNothing,
+});
+
+const GENERIC = new Set(GENERIC_LANGUAGES);
+
+// Language id -> line function (line, state) -> {tokens, state}; built once per id.
+const lineFns = new Map();
+
+function lineFnFor(lang) {
+  let fn = lineFns.get(lang);
+  if (fn) return fn;
+  const special = Object.prototype.hasOwnProperty.call(SPECIAL_TOKENIZERS, lang) ? SPECIAL_TOKENIZERS[lang] : null;
+  if (special) fn = special;
+  else if (GENERIC.has(lang) || Object.prototype.hasOwnProperty.call(KEYWORDS, lang)) {
+    const spec = lexicalSpecFor(lang);
+    fn = (line, state) => tokenizeGeneric(line, spec, state);
+  } else fn = tokenizeNothing;
+  lineFns.set(lang, fn);
+  return fn;
+}
+
+/**
+ * Tokenize one line of a language, given the state carried over from the
+ * previous line.
+ * @param {string} lang language id
+ * @param {string} line the line's text (without its line end)
+ * @param {import('./state.js').LineState} [state] entry state, none by default
+ * @returns {import('./state.js').LineResult}
+ */
+export function tokenizeLine(lang, line, state = STATE_NONE) {
+  return lineFnFor(lang)(line, state || STATE_NONE);
+}
+
+/**
+ * Tokenize a whole text: split at LF, each line with the state it was
+ * entered with (the first line with none).
+ * @param {string} lang
+ * @param {string} text
+ * @returns {{lines: import('./state.js').Token[][], states: import('./state.js').LineState[], texts: string[]}}
+ *   lines[i] are the tokens of line i, states[i] its entry state and texts[i] its text.
+ */
+export function tokenizeDocument(lang, text) {
+  const fn = lineFnFor(lang);
+  const texts = String(text ?? '').split('\n');
+  const lines = new Array(texts.length);
+  const states = new Array(texts.length);
+  let state = STATE_NONE;
+  for (let i = 0; i < texts.length; i++) {
+    states[i] = state;
+    const r = fn(texts[i], state);
+    lines[i] = r.tokens;
+    state = r.state;
+  }
+  return { lines, states, texts };
+}

@@ -1,0 +1,528 @@
+// Encodings and line ends (Part 4.115): the page's one conversion between
+// file bytes and document text. Text in memory is a UTF-16 string with LF
+// line ends only; the encoding, the byte-order mark and the line end are
+// recorded per document and applied again when the text is written.
+//
+// Pure functions; the only state is the cache of code-page tables.
+
+import { HIGH_HALF } from './codepages.js';
+
+/**
+ * A document's encoding: "utf-8", "utf-8-bom", "utf-16le", "utf-16be",
+ * "latin1" (Windows-1252 with the program's own codec) or "cp:" followed by a
+ * label of the code-page table.
+ * @typedef {string} EncodingId
+ * @typedef {{text: string, encoding: EncodingId, bom: boolean, eol: string}} DecodedText
+ * @typedef {{count: number, chars: string[]}} UnencodableReport
+ */
+
+/** The 24 single-byte code pages offered besides Windows-1252, in menu order. */
+export const codePageTable = Object.freeze([
+  ['windows-1250', 'Windows-1250 (Central European)'],
+  ['windows-1251', 'Windows-1251 (Cyrillic)'],
+  ['windows-1253', 'Windows-1253 (Greek)'],
+  ['windows-1254', 'Windows-1254 (Turkish)'],
+  ['windows-1255', 'Windows-1255 (Hebrew)'],
+  ['windows-1256', 'Windows-1256 (Arabic)'],
+  ['windows-1257', 'Windows-1257 (Baltic)'],
+  ['windows-1258', 'Windows-1258 (Vietnamese)'],
+  ['windows-874', 'Windows-874 (Thai)'],
+  ['iso-8859-2', 'ISO-8859-2 (Central European)'],
+  ['iso-8859-3', 'ISO-8859-3 (South European)'],
+  ['iso-8859-4', 'ISO-8859-4 (North European)'],
+  ['iso-8859-5', 'ISO-8859-5 (Cyrillic)'],
+  ['iso-8859-6', 'ISO-8859-6 (Arabic)'],
+  ['iso-8859-7', 'ISO-8859-7 (Greek)'],
+  ['iso-8859-8', 'ISO-8859-8 (Hebrew)'],
+  ['iso-8859-10', 'ISO-8859-10 (Nordic)'],
+  ['iso-8859-13', 'ISO-8859-13 (Baltic)'],
+  ['iso-8859-14', 'ISO-8859-14 (Celtic)'],
+  ['iso-8859-15', 'ISO-8859-15 (Western, with €)'],
+  ['koi8-r', 'KOI8-R (Russian)'],
+  ['koi8-u', 'KOI8-U (Ukrainian)'],
+  ['ibm866', 'DOS 866 (Cyrillic)'],
+  ['macintosh', 'Mac Roman'],
+].map(([label, name]) => Object.freeze({ label, name })));
+
+/** The list of every encoding picker, in order: {encoding, bom, name}. */
+export const encodingTable = Object.freeze([
+  { encoding: 'utf-8', bom: false, name: 'UTF-8' },
+  { encoding: 'utf-8-bom', bom: true, name: 'UTF-8 BOM' },
+  { encoding: 'utf-16le', bom: true, name: 'UTF-16 LE' },
+  { encoding: 'utf-16be', bom: true, name: 'UTF-16 BE' },
+  { encoding: 'latin1', bom: false, name: 'Windows-1252 (ANSI, Western)' },
+  ...codePageTable.map((r) => ({ encoding: `cp:${r.label}`, bom: false, name: r.name })),
+].map((r) => Object.freeze(r)));
+
+/** Index of the first `encodingTable` row with that encoding, or -1. */
+export function encodingTableIndex(encoding) {
+  return encodingTable.findIndex((r) => r.encoding === encoding);
+}
+
+/** The line ends. */
+export const EOL_LF = '\n';
+export const EOL_CRLF = '\r\n';
+export const EOL_CR = '\r';
+
+// Strings are built in blocks of this many characters: the platform's limit
+// on the arguments of one String.fromCharCode call.
+const BLOCK = 16384;
+// Detection looks at most at this many leading bytes for zero bytes and the UTF-16 sniff.
+const SNIFF_BYTES = 8192;
+
+const LITTLE_ENDIAN_HOST = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
+
+const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
+const lenientUtf8 = new TextDecoder('utf-8', { ignoreBOM: true });
+const utf8Encoder = new TextEncoder();
+
+function asBytes(input) {
+  if (input instanceof Uint8Array) return input;
+  if (input instanceof ArrayBuffer) return new Uint8Array(input);
+  if (ArrayBuffer.isView(input)) return new Uint8Array(input.buffer, input.byteOffset, input.byteLength);
+  if (Array.isArray(input)) return Uint8Array.from(input);
+  if (input == null) return new Uint8Array(0);
+  throw new TypeError('decodeBytes needs bytes');
+}
+
+// ------------------------------------------------------------ code pages
+
+// Canonical label -> Uint16Array(256): the character of each byte (U+FFFD when none).
+const decodeTables = new Map();
+// Label -> canonical label, or null when no single-byte decoder exists for it.
+const canonicalLabels = new Map();
+
+function platformDecoder(label) {
+  try {
+    return new TextDecoder(label);
+  } catch {
+    return null;
+  }
+}
+
+// The canonical label of a single-byte code page, or null.
+function canonicalSingleByte(label) {
+  if (canonicalLabels.has(label)) return canonicalLabels.get(label);
+  let canon = null;
+  const key = String(label).trim().toLowerCase();
+  if (Object.prototype.hasOwnProperty.call(HIGH_HALF, key)) canon = key;
+  else {
+    const dec = platformDecoder(key);
+    if (dec) {
+      if (Object.prototype.hasOwnProperty.call(HIGH_HALF, dec.encoding)) canon = dec.encoding;
+      else {
+        const all = new Uint8Array(256);
+        for (let i = 0; i < 256; i++) all[i] = i;
+        const s = dec.decode(all);
+        if (s.length === 256) {
+          const t = new Uint16Array(256);
+          for (let i = 0; i < 256; i++) t[i] = s.charCodeAt(i);
+          decodeTables.set(dec.encoding, t);
+          canon = dec.encoding;
+        }
+      }
+    }
+  }
+  canonicalLabels.set(label, canon);
+  return canon;
+}
+
+function decodeTable(canon) {
+  let t = decodeTables.get(canon);
+  if (t) return t;
+  const high = HIGH_HALF[canon];
+  t = new Uint16Array(256);
+  for (let i = 0; i < 128; i++) t[i] = i;
+  for (let i = 0; i < 128; i++) t[128 + i] = high.charCodeAt(i);
+  decodeTables.set(canon, t);
+  return t;
+}
+
+/**
+ * The character of each of the 256 byte values of a single-byte code page
+ * (the WHATWG Encoding Standard's decoder for the label; U+FFFD for an
+ * unassigned byte), or null when the label names no single-byte encoding.
+ * @param {string} label
+ * @returns {string|null}
+ */
+export function codePageChars(label) {
+  const canon = canonicalSingleByte(label);
+  return canon ? String.fromCharCode.apply(null, decodeTable(canon)) : null;
+}
+
+function decodeSingleByte(bytes, table) {
+  const n = bytes.length;
+  if (n === 0) return '';
+  const buf = new Uint16Array(Math.min(n, BLOCK));
+  const parts = [];
+  for (let off = 0; off < n; off += BLOCK) {
+    const m = Math.min(BLOCK, n - off);
+    for (let i = 0; i < m; i++) buf[i] = table[bytes[off + i]];
+    parts.push(String.fromCharCode.apply(null, m === buf.length ? buf : buf.subarray(0, m)));
+  }
+  return parts.length === 1 ? parts[0] : parts.join('');
+}
+
+// Label -> {map, fast}: map (character code -> byte) and fast, an Int16Array
+// over all 65,536 code units (-1 for no byte).
+const encoders = new Map();
+
+function encoderFor(label) {
+  let e = encoders.get(label);
+  if (e) return e;
+  const canon = canonicalSingleByte(label);
+  if (!canon) {
+    const dec = platformDecoder(String(label).trim().toLowerCase());
+    if (dec) throw new Error(`${label} is not a single-byte encoding`);
+    throw new Error(`${label} is not a known encoding`);
+  }
+  e = encoders.get(canon);
+  if (!e) {
+    const t = decodeTable(canon);
+    const map = new Map();
+    const fast = new Int16Array(0x10000).fill(-1);
+    for (let b = 0; b < 256; b++) {
+      const code = t[b];
+      if (code === 0xfffd || map.has(code)) continue; // the lowest byte wins
+      map.set(code, b);
+      fast[code] = b;
+    }
+    e = { map, fast };
+    encoders.set(canon, e);
+  }
+  encoders.set(label, e);
+  return e;
+}
+
+/**
+ * The encoder map of a single-byte code page: character code -> byte,
+ * cached per label. Fails with "{label} is not a single-byte encoding" for a
+ * label whose decoder does not give one character per byte.
+ * @param {string} label
+ * @returns {Map<number, number>}
+ */
+export function singleByteEncoder(label) {
+  return encoderFor(label).map;
+}
+
+function encodeSingleByte(text, fast) {
+  const n = text.length;
+  const out = new Uint8Array(n);
+  for (let i = 0; i < n; i++) {
+    const b = fast[text.charCodeAt(i)];
+    out[i] = b < 0 ? 0x3f : b;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- UTF-16
+
+function decodeUtf16(bytes, start, little) {
+  const n = bytes.length - start;
+  const units = n >> 1;
+  const parts = [];
+  if (little === LITTLE_ENDIAN_HOST && (bytes.byteOffset + start) % 2 === 0) {
+    const u16 = new Uint16Array(bytes.buffer, bytes.byteOffset + start, units);
+    for (let off = 0; off < units; off += BLOCK) {
+      parts.push(String.fromCharCode.apply(null, u16.subarray(off, Math.min(units, off + BLOCK))));
+    }
+  } else {
+    const buf = new Uint16Array(Math.min(units, BLOCK));
+    const hi = little ? 1 : 0;
+    const lo = little ? 0 : 1;
+    for (let off = 0; off < units; off += BLOCK) {
+      const m = Math.min(BLOCK, units - off);
+      let p = start + off * 2;
+      for (let i = 0; i < m; i++, p += 2) buf[i] = (bytes[p + hi] << 8) | bytes[p + lo];
+      parts.push(String.fromCharCode.apply(null, m === buf.length ? buf : buf.subarray(0, m)));
+    }
+  }
+  if (n & 1) parts.push('\uFFFD');
+  return parts.length === 1 ? parts[0] : parts.join('');
+}
+
+function encodeUtf16(text, little, bom) {
+  const n = text.length;
+  const k = bom ? 1 : 0;
+  const out = new Uint8Array((n + k) * 2);
+  if (LITTLE_ENDIAN_HOST) {
+    const u16 = new Uint16Array(out.buffer);
+    if (little) {
+      if (bom) u16[0] = 0xfeff;
+      for (let i = 0; i < n; i++) u16[i + k] = text.charCodeAt(i);
+    } else {
+      if (bom) u16[0] = 0xfffe;
+      for (let i = 0; i < n; i++) {
+        const c = text.charCodeAt(i);
+        u16[i + k] = (c >> 8) | ((c & 0xff) << 8);
+      }
+    }
+  } else {
+    const hi = little ? 1 : 0;
+    const lo = little ? 0 : 1;
+    if (bom) { out[hi] = 0xfe; out[lo] = 0xff; }
+    for (let i = 0, p = k * 2; i < n; i++, p += 2) {
+      const c = text.charCodeAt(i);
+      out[p + hi] = c >> 8;
+      out[p + lo] = c & 0xff;
+    }
+  }
+  return out;
+}
+
+/**
+ * The UTF-16 sniff for input without a byte-order mark: "utf-16le",
+ * "utf-16be" or null.
+ * @param {Uint8Array} bytes
+ */
+export function sniffUtf16(bytes) {
+  const len = bytes.length;
+  if (len < 4 || (len & 1)) return null;
+  const m = Math.min(len, SNIFF_BYTES) & ~1;
+  const pairs = m >> 1;
+  let zEven = 0;
+  let zOdd = 0;
+  for (let i = 0; i < m; i += 2) {
+    if (bytes[i] === 0) zEven++;
+    if (bytes[i + 1] === 0) zOdd++;
+  }
+  if (zOdd > 0.4 * pairs && zEven < 0.05 * pairs) return 'utf-16le';
+  if (zEven > 0.4 * pairs && zOdd < 0.05 * pairs) return 'utf-16be';
+  return null;
+}
+
+function hasZeroByte(bytes) {
+  const m = Math.min(bytes.length, SNIFF_BYTES);
+  for (let i = 0; i < m; i++) if (bytes[i] === 0) return true;
+  return false;
+}
+
+// ------------------------------------------------------------- line ends
+
+/**
+ * The line end of a text before normalisation: CR LF when the CR LF pairs
+ * outnumber both lone LF and lone CR; otherwise CR when lone CR outnumber
+ * lone LF; otherwise LF.
+ * @param {string} text
+ */
+export function detectEol(text) {
+  if (text.indexOf('\r') < 0) return EOL_LF;
+  let pairs = 0;
+  let lf = 0;
+  let cr = 0;
+  const n = text.length;
+  for (let i = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 13) {
+      if (i + 1 < n && text.charCodeAt(i + 1) === 10) { pairs++; i++; } else cr++;
+    } else if (c === 10) lf++;
+  }
+  if (pairs > lf && pairs > cr) return EOL_CRLF;
+  if (cr > lf) return EOL_CR;
+  return EOL_LF;
+}
+
+/** The text with CR LF and lone CR turned into LF. */
+export function normalizeEol(text) {
+  return text.indexOf('\r') < 0 ? text : text.replace(/\r\n?/g, '\n');
+}
+
+/** The text with every LF turned into the line end (a CR already present stays). */
+export function applyEol(text, eol) {
+  if (eol === EOL_CRLF) return text.indexOf('\n') < 0 ? text : text.replace(/\n/g, EOL_CRLF);
+  if (eol === EOL_CR) return text.indexOf('\n') < 0 ? text : text.replace(/\n/g, EOL_CR);
+  return text;
+}
+
+/** The status-bar label of a line end. */
+export function EolLabel(eol) {
+  if (eol === EOL_CRLF) return 'CRLF';
+  if (eol === EOL_CR) return 'CR';
+  return 'LF';
+}
+export const eolLabel = EolLabel;
+
+// -------------------------------------------------------------- decoding
+
+function startsWith(bytes, a, b, c) {
+  if (c === undefined) return bytes.length >= 2 && bytes[0] === a && bytes[1] === b;
+  return bytes.length >= 3 && bytes[0] === a && bytes[1] === b && bytes[2] === c;
+}
+
+function decodeLatin1(bytes) {
+  return decodeSingleByte(bytes, decodeTable('windows-1252'));
+}
+
+function decodeRaw(bytes, forced) {
+  switch (forced) {
+    case 'latin1':
+      return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false };
+    case 'utf-16le':
+    case 'utf-16be': {
+      const little = forced === 'utf-16le';
+      const mark = little ? startsWith(bytes, 0xff, 0xfe) : startsWith(bytes, 0xfe, 0xff);
+      return { text: decodeUtf16(bytes, mark ? 2 : 0, little), encoding: forced, bom: mark };
+    }
+    case 'utf-8':
+    case 'utf-8-bom': {
+      const mark = startsWith(bytes, 0xef, 0xbb, 0xbf);
+      const text = lenientUtf8.decode(mark ? bytes.subarray(3) : bytes);
+      return { text, encoding: mark ? 'utf-8-bom' : 'utf-8', bom: mark };
+    }
+    default:
+      break;
+  }
+  if (typeof forced === 'string' && forced.startsWith('cp:')) {
+    const label = forced.slice(3);
+    const canon = canonicalSingleByte(label);
+    if (canon) return { text: decodeSingleByte(bytes, decodeTable(canon)), encoding: forced, bom: false };
+    const dec = platformDecoder(label.trim().toLowerCase());
+    if (dec) return { text: dec.decode(bytes), encoding: forced, bom: false };
+    // A label that no decoder knows: detection.
+  }
+  // Detection.
+  if (startsWith(bytes, 0xef, 0xbb, 0xbf)) {
+    try {
+      return { text: strictUtf8.decode(bytes.subarray(3)), encoding: 'utf-8-bom', bom: true };
+    } catch {
+      return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false };
+    }
+  }
+  if (startsWith(bytes, 0xff, 0xfe)) return { text: decodeUtf16(bytes, 2, true), encoding: 'utf-16le', bom: true };
+  if (startsWith(bytes, 0xfe, 0xff)) return { text: decodeUtf16(bytes, 2, false), encoding: 'utf-16be', bom: true };
+  if (hasZeroByte(bytes)) {
+    const order = sniffUtf16(bytes);
+    if (order) return { text: decodeUtf16(bytes, 0, order === 'utf-16le'), encoding: order, bom: false };
+  }
+  try {
+    return { text: strictUtf8.decode(bytes), encoding: 'utf-8', bom: false };
+  } catch {
+    return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false };
+  }
+}
+
+/**
+ * File bytes to text (LF line ends), encoding, byte-order mark and line end.
+ * Never fails. With a forced encoding the bytes are decoded in it; otherwise
+ * the encoding is detected (mark, UTF-16 sniff, strict UTF-8, Windows-1252).
+ * @param {Uint8Array|ArrayBuffer|ArrayBufferView} input
+ * @param {EncodingId} [forced]
+ * @returns {DecodedText}
+ */
+export function decodeBytes(input, forced) {
+  const bytes = asBytes(input);
+  const r = decodeRaw(bytes, forced);
+  return { text: normalizeEol(r.text), encoding: r.encoding, bom: r.bom, eol: detectEol(r.text) };
+}
+
+// -------------------------------------------------------------- encoding
+
+function labelOf(encoding) {
+  return encoding.startsWith('cp:') ? encoding.slice(3) : encoding;
+}
+
+/**
+ * Text to file bytes: the line end applied, then the encoding, with the
+ * byte-order mark where the encoding has one and `bom` (or "utf-8-bom") asks
+ * for it. A character that a single-byte encoding cannot store is written as
+ * "?" (0x3F), one per UTF-16 code unit.
+ * @param {string} text
+ * @param {EncodingId} encoding
+ * @param {boolean} [bom]
+ * @param {string} [eol] "\n", "\r\n" or "\r"
+ * @returns {Uint8Array}
+ */
+export function encodeText(text, encoding, bom = false, eol = EOL_LF) {
+  const s = applyEol(String(text ?? ''), eol);
+  const enc = encoding || 'utf-8';
+  switch (enc) {
+    case 'utf-8':
+    case 'utf-8-bom': {
+      const body = utf8Encoder.encode(s);
+      if (enc !== 'utf-8-bom' && !bom) return body;
+      const out = new Uint8Array(body.length + 3);
+      out[0] = 0xef; out[1] = 0xbb; out[2] = 0xbf;
+      out.set(body, 3);
+      return out;
+    }
+    case 'utf-16le':
+      return encodeUtf16(s, true, !!bom);
+    case 'utf-16be':
+      return encodeUtf16(s, false, !!bom);
+    case 'latin1':
+      return encodeSingleByte(s, encoderFor('windows-1252').fast);
+    default:
+      return encodeSingleByte(s, encoderFor(labelOf(enc)).fast);
+  }
+}
+
+/**
+ * The characters of a text that a single-byte encoding cannot store: every
+ * occurrence counted, up to `max` distinct characters listed in order of
+ * first occurrence. The Unicode encodings store everything.
+ * @param {string} text
+ * @param {EncodingId} encoding
+ * @param {number} [max]
+ * @returns {UnencodableReport}
+ */
+export function unencodableChars(text, encoding, max = 8) {
+  const chars = [];
+  if (encoding !== 'latin1' && !(typeof encoding === 'string' && encoding.startsWith('cp:'))) {
+    return { count: 0, chars };
+  }
+  const fast = encoderFor(encoding === 'latin1' ? 'windows-1252' : labelOf(encoding)).fast;
+  const s = String(text ?? '');
+  const n = s.length;
+  const seen = new Set();
+  let count = 0;
+  for (let i = 0; i < n; i++) {
+    const c = s.charCodeAt(i);
+    let ch = null;
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < n) {
+      const d = s.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        // A pair: no single-byte encoding stores either half.
+        ch = s.slice(i, i + 2);
+        i++;
+      }
+    }
+    if (ch === null) {
+      if (fast[c] >= 0) continue;
+      ch = s[i];
+    }
+    count++;
+    if (chars.length < max && !seen.has(ch)) {
+      seen.add(ch);
+      chars.push(ch);
+    }
+  }
+  return { count, chars };
+}
+
+/**
+ * The label of an encoding for the status bar and messages.
+ * @param {EncodingId} encoding
+ * @param {boolean} [bom]
+ */
+export function encodingDisplayName(encoding, bom = false) {
+  switch (encoding) {
+    case 'utf-8-bom': return 'UTF-8 BOM';
+    case 'utf-16le': return 'UTF-16 LE';
+    case 'utf-16be': return 'UTF-16 BE';
+    case 'latin1': return 'Windows-1252';
+    case 'utf-8': return bom ? 'UTF-8 BOM' : 'UTF-8';
+    default: break;
+  }
+  if (typeof encoding === 'string' && encoding.startsWith('cp:')) {
+    const label = encoding.slice(3);
+    const row = codePageTable.find((r) => r.label === label);
+    return row ? row.name.replace(/\s*\([^()]*\)\s*$/, '') : label;
+  }
+  return String(encoding ?? '');
+}
+
+/** True for an id that `encodeText` can write. */
+export function isKnownEncoding(encoding) {
+  if (['utf-8', 'utf-8-bom', 'utf-16le', 'utf-16be', 'latin1'].includes(encoding)) return true;
+  return typeof encoding === 'string' && encoding.startsWith('cp:') && canonicalSingleByte(encoding.slice(3)) !== null;
+}

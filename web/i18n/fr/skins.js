@@ -1,0 +1,2 @@
+// Texts of this area in this language: English text -> translation.
+export default {};

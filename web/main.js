@@ -1,0 +1,40 @@
+// The page's entry: carry old settings over, pick the interface language,
+// load its table, then build and start the controller on "#app".
+// `data-boot` on "#app" tells test drivers how far the start got:
+// started, then browser or native, or failed.
+
+import './shell/boot-settings.js';
+import { chooseLanguage, loadLanguage, translate } from './i18n/index.js';
+import { EditorApp } from './shell/app.js';
+import { isNative, nativeInfo } from './shell/native.js';
+
+const language = chooseLanguage();
+
+function failureMessage(err) {
+  return err instanceof Error ? err.message : String(err);
+}
+
+async function boot() {
+  const root = document.querySelector('#app');
+  if (root) root.dataset.boot = 'started';
+  try {
+    await loadLanguage(language);
+  } catch {
+    // the page goes on in English
+  }
+  try {
+    const app = new EditorApp(root);
+    await app.start();
+    const info = nativeInfo();
+    if (info && info.version !== undefined) root.dataset.version = String(info.version);
+    root.dataset.boot = isNative() ? 'native' : 'browser';
+  } catch (err) {
+    if (root) {
+      root.textContent = translate('Torvane failed to start: ') + failureMessage(err);
+      root.dataset.boot = 'failed';
+    }
+    console.error(err);
+  }
+}
+
+boot();

@@ -1,0 +1,105 @@
+// The skeleton of the page that the controller owns: the rows of "#app" and
+// the containers the bars, panes and panels are built into.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from './dom.js';
+
+/** Creates the controller's own elements; none is attached to the page yet. */
+export function createShellElements(app) {
+  app.menuBarEl = makeElement('div', { cls: 'topmenu', attrs: { role: 'menubar' } });
+
+  // Panes and their divider; the panes themselves are built by the tab module.
+  app.divider = makeElement('div', { cls: 'split-divider', attrs: { role: 'separator' } });
+  app.panesEl = makeElement('div', { cls: 'panes' });
+  app.sideCol = makeElement('div', { cls: 'side' });
+  app.mainRow = makeElement('div', { cls: 'main-row' });
+
+  app.cmpTitle = makeElement('span', { cls: 'cmp-title' });
+  app.cmpBar = makeElement('div', { cls: 'cmp-bar', attrs: { role: 'toolbar' } });
+  app.cmpBar.hidden = true;
+
+  // Status fields; their texts are written by the status updater.
+  app.statusLine = makeElement('span', { cls: 'st-lncol' });
+  app.statusLen = makeElement('span', { cls: 'st-len muted' });
+  app.statusLarge = makeElement('span', { cls: 'st-large' });
+  app.statusWs = makeElement('button', { cls: 'st-ws st-lang tb-btn', attrs: { type: 'button' } });
+  app.statusGit = makeElement('span', { cls: 'st-git muted' });
+  app.statusEc = makeElement('span', { cls: 'st-ec muted' });
+  app.statusPortable = makeElement('span', { cls: 'st-portable' });
+  app.statusRec = makeElement('span', { cls: 'st-rec' });
+  app.statusLang = makeElement('button', { cls: 'st-lang tb-btn', attrs: { type: 'button' } });
+  app.statusEnc = makeElement('button', { cls: 'st-lang st-enc', attrs: { type: 'button' } });
+  app.statusEol = makeElement('button', { cls: 'st-lang st-eol', attrs: { type: 'button' } });
+
+  app.toastEl = makeElement('div', { cls: 'toast', attrs: { role: 'status', 'aria-live': 'polite' } });
+}
+
+/** Appends the rows of the page to the root, in their fixed order. */
+export function mountShell(app) {
+  const brand = makeElement(
+    'div',
+    { cls: 'brand' },
+    makeElement('span', { cls: 'brand-mark', attrs: { 'aria-hidden': 'true' } }),
+    makeElement('span', { cls: 'brand-name', text: 'Torvane' }),
+  );
+  const right = makeElement(
+    'div',
+    { cls: 'topbar-right' },
+    app.skinLabel,
+    app.formatBtn,
+    app.undoBtn,
+    app.zoomBox,
+    app.langBtn,
+    app.guideBtn,
+    app.infoBtn,
+    app.themeBtn,
+  );
+  const topbar = makeElement('div', { cls: 'topbar' }, brand, app.menuBarEl, right);
+
+  app.panesEl.replaceChildren(...[app.panes[0]?.el, app.divider, app.panes[1]?.el].filter(Boolean));
+  app.mainRow.replaceChildren(...[app.sideCol, app.wsGrip, app.panesEl].filter(Boolean));
+  app.cmpBar.replaceChildren(app.cmpTitle);
+
+  const status = makeElement(
+    'div',
+    { cls: 'statusbar' },
+    app.statusLine,
+    app.statusLen,
+    app.commandBar?.el ?? null,
+    makeElement('span', { cls: 'grow' }),
+    app.statusLarge,
+    app.statusWs,
+    app.statusGit,
+    app.statusEc,
+    app.statusPortable,
+    app.statusRec,
+    app.statusLang,
+    app.statusEnc,
+    app.statusEol,
+  );
+
+  app.root.append(
+    ...[
+      topbar,
+      app.mainRow,
+      app.cmpBar,
+      app.findPanel?.el ?? null,
+      app.searchBar?.el ?? null,
+      status,
+      app.fkeyBar,
+      app.toastEl,
+    ].filter(Boolean),
+  );
+  return { topbar, status };
+}
+
+/** The portable badge: shown only when the back end runs from a portable folder. */
+export function showPortableBadge(el, info) {
+  if (info && info.portable) {
+    el.textContent = translate('Portable');
+    el.title = translate('Portable mode: settings, session and history are kept in a data folder next to the program.');
+  } else {
+    el.textContent = '';
+    el.title = '';
+  }
+}

@@ -1,0 +1,5 @@
+// Imported first by the page's entry so the one-time carry-over of old
+// settings runs before any module reads a setting while it loads.
+import { migrateSettings } from './settings.js';
+
+migrateSettings();

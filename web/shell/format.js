@@ -1,0 +1,32 @@
+// Small text formatters shared by every part of the page.
+
+/** A drive and its path segments as the user would write the path. */
+export function nativePathText(drive, segments = []) {
+  const parts = (segments || []).map(String);
+  const id = String(drive ?? '');
+  if (/^[a-z]$/i.test(id)) return id.toUpperCase() + ':\\' + parts.join('\\');
+  return '/' + parts.join('/');
+}
+
+const UNITS = ['KB', 'MB', 'GB', 'TB'];
+
+/** 1536 gives "1.50 KB": two decimals below 10, one below 100, none above. */
+export function formatSize(bytes) {
+  const n = Number(bytes);
+  if (!Number.isFinite(n) || n < 1024) return `${Number.isFinite(n) ? n : 0} B`;
+  let value = n / 1024;
+  let unit = 0;
+  while (value >= 1024 && unit < UNITS.length - 1) {
+    value /= 1024;
+    unit += 1;
+  }
+  const digits = value < 10 ? 2 : value < 100 ? 1 : 0;
+  return `${value.toFixed(digits)} ${UNITS[unit]}`;
+}
+
+/** 1234567 gives "1 234 567". */
+export function formatCount(n) {
+  const value = Number(n);
+  if (!Number.isFinite(value)) return '0';
+  return Math.round(value).toLocaleString('en-US').replace(/,/g, ' ');
+}

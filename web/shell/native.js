@@ -1,0 +1,191 @@
+// The page's only door to the desktop back end.
+//
+// The desktop shell injects its script interface as `window.__TORVANE__`
+// before any page script runs; in a plain browser it is absent and every
+// native-only feature falls back to browser behaviour. The interface is read
+// at call time, never cached at import, so tests can install a fake window.
+
+const NOT_NATIVE = 'This needs the desktop application.';
+
+function bridge() {
+  try {
+    const w = globalThis.window;
+    return (w && w.__TORVANE__) || null;
+  } catch {
+    return null;
+  }
+}
+
+/** True inside the desktop shell, false in a plain browser or without a window. */
+export function isNative() {
+  return bridge() !== null;
+}
+
+/**
+ * Sends a named command to the back end. Resolves with its JSON answer (or an
+ * ArrayBuffer for raw-byte answers); rejects with the back end's sentence.
+ */
+export function invoke(cmd, args = {}, options = {}) {
+  const b = bridge();
+  if (!b) return Promise.reject(NOT_NATIVE);
+  try {
+    return Promise.resolve(b.invoke(cmd, args, options));
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
+/**
+ * A message stream from the back end, passed to a command as an argument
+ * value. The transport numbers the messages and may deliver them out of
+ * order; the handler always sees them in the order they were sent.
+ */
+export class Channel {
+  #handler;
+  #id = null;
+  #next = 0;
+  #early = new Map();
+  #count = -1;
+  #closed = false;
+
+  constructor(onmessage) {
+    this.#handler = typeof onmessage === 'function' ? onmessage : null;
+    const b = bridge();
+    if (b) {
+      this.#id = b.channel(
+        (index, message) => this.#receive(index, message),
+        (count) => this.#end(count),
+      );
+    }
+  }
+
+  get id() {
+    return this.#id;
+  }
+
+  get onmessage() {
+    return this.#handler;
+  }
+
+  set onmessage(fn) {
+    this.#handler = typeof fn === 'function' ? fn : null;
+  }
+
+  // How a channel travels inside a command's JSON arguments.
+  toJSON() {
+    return { __channel: this.#id };
+  }
+
+  #receive(index, message) {
+    if (this.#closed || !Number.isInteger(index) || index < this.#next) return;
+    if (this.#count >= 0 && index >= this.#count) return;
+    this.#early.set(index, message);
+    while (this.#early.has(this.#next)) {
+      const msg = this.#early.get(this.#next);
+      this.#early.delete(this.#next);
+      this.#next += 1;
+      this.#deliver(msg);
+    }
+    this.#maybeClose();
+  }
+
+  #end(count) {
+    if (this.#closed) return;
+    this.#count = Number.isInteger(count) && count >= 0 ? count : this.#next;
+    for (const index of this.#early.keys()) {
+      if (index >= this.#count) this.#early.delete(index);
+    }
+    this.#maybeClose();
+  }
+
+  #deliver(msg) {
+    const fn = this.#handler;
+    if (!fn) return;
+    try {
+      fn(msg);
+    } catch (err) {
+      // A faulty handler must not stall the stream; report it on its own.
+      queueMicrotask(() => {
+        throw err;
+      });
+    }
+  }
+
+  #maybeClose() {
+    if (this.#count < 0 || this.#next < this.#count) return;
+    this.#closed = true;
+    this.#early.clear();
+    const b = bridge();
+    if (b && this.#id !== null) {
+      try {
+        b.dropChannel(this.#id);
+      } catch {
+        // the window is going away; nothing left to forget
+      }
+    }
+  }
+}
+
+let info = null;
+
+/** Reads the back end's file-system information once and keeps it. */
+export async function loadNativeInfo() {
+  const answer = await invoke('fs_info');
+  info = answer;
+  return answer;
+}
+
+/** The cached file-system information, or null before it is loaded. */
+export function nativeInfo() {
+  return info;
+}
+
+// Operation ids start at a random point so ids of an earlier page load that
+// the back end may still hold are unlikely to be reused.
+let opCounter = Math.floor(Math.random() * 1000000);
+
+/** The next operation id for a cancellable command. */
+export function newOp() {
+  opCounter = (opCounter + 1) % 2000000000;
+  return opCounter;
+}
+
+/**
+ * Awaits an already started command while polling the user's cancel test
+ * every 100 ms; the first time it answers true, one fs_cancel goes out.
+ * The command's own outcome is what the caller sees.
+ */
+export async function cancellable(op, isCancelled, call) {
+  let timer = null;
+  let done = false; // guards against a tick already queued when the timer stops
+  const stop = () => {
+    done = true;
+    if (timer !== null) {
+      clearInterval(timer);
+      timer = null;
+    }
+  };
+  if (typeof isCancelled === 'function') {
+    timer = setInterval(() => {
+      if (done) return;
+      let yes = false;
+      try {
+        yes = !!isCancelled();
+      } catch {
+        yes = false;
+      }
+      if (!yes) return;
+      stop();
+      invoke('fs_cancel', { op }).catch(() => {});
+    }, 100);
+  }
+  try {
+    return await call;
+  } finally {
+    stop();
+  }
+}
+
+const native = Object.freeze({ Channel, cancellable, invoke, isNative, loadNativeInfo, nativeInfo, newOp });
+export { native };
+export default native;

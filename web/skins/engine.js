@@ -1,0 +1,100 @@
+// The skin engine: which skin is in force, the user's own skins, and putting a skin
+// onto the page. Every value a skin carries is written as a style property or as
+// the text of the skin's style element, never as markup.
+import { getSetting, setSetting } from '../shell/settings.js';
+import { BUILTIN_SKINS } from './builtin.js';
+import { cssVarName, mergedVars, completeCustomSkin, findSkin } from './model.js';
+
+export { makeSkin, BASE_SKIN_VARS } from './model.js';
+export { BUILTIN_SKINS } from './builtin.js';
+
+// A stored entry must at least look like a skin; anything else is dropped on load.
+function readCustomList() {
+  const list = getSetting('customSkins', []);
+  if (!Array.isArray(list)) return [];
+  return list.filter((s) => s && typeof s === 'object' && typeof s.id === 'string' && s.id
+    && s.vars && typeof s.vars === 'object' && !Array.isArray(s.vars))
+    .map((s) => ({ ...s, name: typeof s.name === 'string' ? s.name : s.id, dark: !!s.dark }));
+}
+
+let customList = readCustomList();
+const stored = getSetting('skin', 'pellory');
+let currentId = typeof stored === 'string' ? stored : 'pellory';
+
+export function allSkins() {
+  return [...BUILTIN_SKINS, ...customList];
+}
+
+export function currentSkin() {
+  return findSkin(allSkins(), currentId) || BUILTIN_SKINS[0];
+}
+
+export function currentSkinId() {
+  return currentId;
+}
+
+export function isCustomSkin(id) {
+  return customList.some((s) => s.id === id);
+}
+
+export function skinById(id) {
+  return findSkin(allSkins(), id);
+}
+
+export function applySkin(skin) {
+  if (!skin || typeof document === 'undefined') return;
+  const root = document.documentElement;
+  const style = root.style;
+  for (let i = style.length - 1; i >= 0; i--) {
+    const name = style.item(i);
+    if (name.startsWith('--')) style.removeProperty(name);
+  }
+  const vars = mergedVars(skin);
+  for (const [name, value] of Object.entries(vars)) {
+    if (typeof value !== 'string' && typeof value !== 'number') continue;
+    style.setProperty(cssVarName(name), String(value));
+  }
+  style.setProperty('color-scheme', skin.dark ? 'dark' : 'light');
+  root.setAttribute('data-skin', String(skin.id));
+  root.setAttribute('data-dark', skin.dark ? '1' : '0');
+
+  let el = document.getElementById('skin-css');
+  if (!el) {
+    el = document.createElement('style');
+    el.id = 'skin-css';
+    document.head.appendChild(el);
+  }
+  el.textContent = typeof skin.css === 'string' ? skin.css : '';
+
+  const meta = document.querySelector('meta[name="theme-color"]');
+  if (meta) {
+    const colour = vars.header ?? vars['--header'] ?? '#000';
+    meta.setAttribute('content', String(colour));
+  }
+}
+
+export function selectSkin(id) {
+  const skin = findSkin(allSkins(), id) || BUILTIN_SKINS[0];
+  currentId = skin.id;
+  setSetting('skin', skin.id);
+  applySkin(skin);
+}
+
+export function addCustomSkin(skin) {
+  completeCustomSkin(skin, BUILTIN_SKINS[0]);
+  customList = customList.filter((s) => s.id !== skin.id);
+  customList.push(skin);
+  setSetting('customSkins', customList);
+  return skin;
+}
+
+export function removeCustomSkin(id) {
+  customList = customList.filter((s) => s.id !== id);
+  setSetting('customSkins', customList);
+  if (id === currentId) selectSkin(BUILTIN_SKINS[0].id);
+}
+
+// Called once by the controller at start, before the bars are built.
+export function applyStartupSkin() {
+  selectSkin(currentSkin().id);
+}

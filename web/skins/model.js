@@ -1,0 +1,88 @@
+// The skin record, the variable set and the pure operations on skins.
+// Nothing here touches the page, so the whole model is usable under node.
+
+export const BASE_SKIN_VARS = Object.freeze({
+  'font-ui': "'Inter', system-ui, -apple-system, 'Segoe UI', 'Noto Sans', 'Microsoft YaHei', 'PingFang SC', 'Yu Gothic UI', 'Meiryo', 'Hiragino Sans', 'Malgun Gothic', 'Apple SD Gothic Neo', 'Noto Sans CJK SC', 'Nirmala UI', 'Noto Sans Devanagari', 'Noto Sans Bengali', 'Segoe UI Arabic', 'Noto Sans Arabic', sans-serif",
+  'font-mono': "'JetBrains Mono', ui-monospace, 'Cascadia Code', Menlo, monospace",
+  'font-size': '14px',
+  'row-h': '27px',
+  radius: '10px',
+  'radius-sm': '6px',
+  gap: '10px',
+});
+
+// Interface variables, in the order the designer and the documentation list them.
+export const UI_VARS = Object.freeze([
+  'font-ui', 'font-mono', 'font-size', 'row-h', 'radius', 'radius-sm', 'gap',
+  'bg', 'bg-alt', 'panel', 'panel-alt', 'fg', 'fg-dim',
+  'accent', 'accent-soft', 'accent-hover', 'accent-fg',
+  'cursor', 'cursor-fg', 'cursor-off', 'marked', 'dir', 'border', 'header', 'status', 'dialog',
+  'danger', 'ok', 'track', 'shadow', 'glow', 'glow-soft',
+  'app-bg', 'panel-bg', 'dialog-bg',
+  'icon-dir', 'icon-arc', 'icon-img', 'icon-code', 'icon-media', 'icon-file',
+]);
+
+export const TOKEN_NAMES = Object.freeze([
+  'comment', 'string', 'number', 'keyword', 'type', 'constant', 'function', 'property',
+  'variable', 'operator', 'punctuation', 'tag', 'attr', 'heading', 'emphasis', 'code',
+  'link', 'key', 'add', 'del', 'hunk',
+]);
+export const TOKEN_VARS = Object.freeze(TOKEN_NAMES.map((n) => 'tok-' + n));
+
+// Token colours the style sheet uses when a skin sets none.
+export const TOKEN_DEFAULTS = Object.freeze({
+  dark: Object.freeze({
+    comment: '#7a93b0', string: '#ffb86c', number: '#ffd166', keyword: '#5fc4ff', type: '#c69bff',
+    constant: '#ff8f9e', function: '#3ddc97', property: '#9fd8ff', variable: '#f0b4ff', operator: '#8fa9cc',
+    punctuation: '#8fa9cc', tag: '#ff6b7a', attr: '#9fd8ff', heading: '#5fc4ff', emphasis: '#ffd166',
+    code: '#3ddc97', link: '#5fc4ff', key: '#9fd8ff', add: '#3ddc97', del: '#ff6b7a', hunk: '#5fc4ff',
+  }),
+  light: Object.freeze({
+    comment: '#6a7b8c', string: '#a34e0a', number: '#9a6700', keyword: '#0b5cad', type: '#6a2fd0',
+    constant: '#b2223c', function: '#0f7a4d', property: '#0b5cad', variable: '#8b3fa0', operator: '#56789a',
+    punctuation: '#56789a', tag: '#c0314a', attr: '#0b5cad', heading: '#0b5cad', emphasis: '#9a6700',
+    code: '#0f7a4d', link: '#0b5cad', key: '#0b5cad', add: '#0f7a4d', del: '#c0314a', hunk: '#0b5cad',
+  }),
+});
+
+export function makeSkin(id, name, dark, vars = {}, css) {
+  const skin = { id, name, dark: !!dark, vars: { ...BASE_SKIN_VARS, ...vars } };
+  if (css) skin.css = css;
+  return skin;
+}
+
+// The CSS custom property name of a skin variable.
+export function cssVarName(name) {
+  return name.startsWith('--') ? name : '--' + name;
+}
+
+export function hasVar(vars, name) {
+  return !!vars && (Object.prototype.hasOwnProperty.call(vars, name)
+    || Object.prototype.hasOwnProperty.call(vars, '--' + name));
+}
+
+// Variables exactly as they go onto the root element.
+export function mergedVars(skin) {
+  return { ...BASE_SKIN_VARS, ...((skin && skin.vars) || {}) };
+}
+
+// Fills a custom skin from the default skin's complete set. A skin that brings its own
+// plain background colour drops the default's matching gradient, so its colour shows.
+export function completeCustomSkin(skin, defaultSkin) {
+  const base = { ...defaultSkin.vars };
+  const own = skin.vars && typeof skin.vars === 'object' ? skin.vars : {};
+  if (hasVar(own, 'bg')) delete base['app-bg'];
+  if (hasVar(own, 'panel')) delete base['panel-bg'];
+  if (hasVar(own, 'dialog')) delete base['dialog-bg'];
+  skin.vars = { ...base, ...own };
+  return skin;
+}
+
+// The light/dark toggle always lands on one of the two default skins.
+export function toggleTargetId(skin) {
+  return skin && skin.dark ? 'pellory-light' : 'pellory';
+}
+
+export function findSkin(list, id) {
+  return list.find((s) => s.id === id) || null;
+}
