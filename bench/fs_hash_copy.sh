@@ -8,10 +8,13 @@ size=${1:-1024}
 work=${2:-$(mktemp -d /tmp/tv-bench-XXXXXX)}
 build=$here/build/bench-release
 
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTORVANE_APP=OFF >/dev/null
-cmake --build "$build" --target tv_backend -j4 >/dev/null
-g++ -std=c++20 -O2 -I"$here/src" "$here/bench/fs_hash_copy.cpp" -o "$build/fs_hash_copy" \
-  "$build/libtv_backend.a" $(pkg-config --cflags --libs gio-2.0 libcrypto) -pthread
+mkdir -p "$build"
+# Only the units the two bodies need, optimised.
+g++ -std=c++20 -O2 -DNDEBUG -I"$here/src" -o "$build/fs_hash_copy" "$here/bench/fs_hash_copy.cpp" \
+  "$here"/src/fsops/tree_copy.cpp "$here"/src/fsops/tree_copy_io.cpp "$here"/src/fsops/tree_hash.cpp \
+  "$here"/src/fsops/tree_mkdir.cpp "$here"/src/fsops/io_fd.cpp "$here"/src/drives/io_error.cpp \
+  "$here"/src/drives/drive_table.cpp "$here"/src/lib/operations.cpp "$here"/src/core/utf8.cpp \
+  $(pkg-config --cflags --libs gio-2.0 libcrypto) -pthread
 
 file=$work/source.bin
 echo "making $size MiB of random data in $file"

@@ -93,8 +93,9 @@ std::string file_url_candidate(const std::string& rest) {
     return drive_letter ? decoded.substr(1) : decoded;
   }
   const std::string localhost = "localhost/";
-  if (decoded.compare(0, localhost.size(), localhost) == 0) return "/" + decoded.substr(localhost.size());
-  return "//" + decoded;
+  std::string out = "/";
+  if (decoded.compare(0, localhost.size(), localhost) == 0) return out.append(decoded, localhost.size());
+  return out.append("/").append(decoded);
 }
 
 std::optional<unsigned long> short_number(const std::string& s) {

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "drives/io_error.hpp"
@@ -11,8 +14,6 @@
 namespace tv {
 
 namespace {
-
-constexpr std::uint64_t kGrowStep = 1024 * 1024;
 
 // Opens a file for reading without ever blocking on a FIFO or a device, and
 // refuses anything that is not a regular file: a pipe or /dev/zero would
@@ -26,32 +27,63 @@ Result<UniqueFd> open_regular(const std::string& path, struct stat& st) {
   return fd;
 }
 
+// Memory the system can still hand out without swapping (MemAvailable), or
+// nothing when it cannot tell.
+std::optional<std::uint64_t> available_memory() {
+  UniqueFd fd = open_fd("/proc/meminfo", O_RDONLY);
+  if (!fd) return std::nullopt;
+  char buf[4096];
+  ssize_t n = ::read(fd.get(), buf, sizeof buf - 1);
+  if (n <= 0) return std::nullopt;
+  buf[n] = '\0';
+  const char* line = std::strstr(buf, "MemAvailable:");
+  if (!line) return std::nullopt;
+  unsigned long long kib = std::strtoull(line + 13, nullptr, 10);
+  return static_cast<std::uint64_t>(kib) * 1024u;
+}
+
 // Reads from `offset` until end of file or `want` bytes (nullopt: no bound).
-// The buffer starts at `reserve` bytes and grows as the data comes.
-Result<Bytes> read_span(int fd, std::uint64_t offset, std::optional<std::uint64_t> want, std::uint64_t reserve) {
+// `expected` is what the file's size promises: at most `up_front` of it is
+// allocated before the first bytes arrive, the rest when that part is full.
+// Bytes beyond it (a file growing meanwhile) are taken too. A read that
+// cannot fit in memory fails at once instead of dragging the process down.
+Result<Bytes> read_span(int fd, std::uint64_t offset, std::optional<std::uint64_t> want, std::uint64_t expected,
+                        std::uint64_t up_front) {
+  if (auto avail = available_memory(); avail && expected > *avail) return fail(io_error_text(ENOMEM));
   Bytes out;
   try {
-    out.reserve(static_cast<std::size_t>(std::min(reserve, kMaxReadReserve)));
-    std::uint64_t done = 0;
-    while (!want || done < *want) {
-      if (out.size() == out.capacity()) {
-        std::uint64_t grow = std::max<std::uint64_t>(kGrowStep, out.size() / 2);
-        out.reserve(static_cast<std::size_t>(out.size() + grow));
-      }
-      std::uint64_t room = out.capacity() - out.size();
-      if (want) room = std::min(room, *want - done);
+    std::uint64_t target = std::min(expected, up_front);
+    bool eof = false;
+    while (!eof && out.size() < target) {
       std::size_t at = out.size();
-      out.resize(at + static_cast<std::size_t>(room));
-      ssize_t n = ::pread(fd, out.data() + at, static_cast<std::size_t>(room), static_cast<off_t>(offset + done));
-      if (n < 0) {
-        int err = errno;
-        out.resize(at);
-        if (err == EINTR) continue;
-        return fail(io_error_text(err));
+      out.resize(static_cast<std::size_t>(target));
+      while (at < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + at, out.size() - at, static_cast<off_t>(offset + at));
+        if (n < 0) {
+          if (errno == EINTR) continue;
+          return fail(io_error_text(errno));
+        }
+        if (n == 0) {
+          eof = true;
+          break;
+        }
+        at += static_cast<std::size_t>(n);
       }
-      out.resize(at + static_cast<std::size_t>(n));
+      out.resize(at);
+      if (!eof && target < expected) target = expected;
+    }
+    // Past what the size promised: small pieces until the end or the bound.
+    std::uint8_t piece[64 * 1024];
+    while (!eof && (!want || out.size() < *want)) {
+      std::size_t room = sizeof piece;
+      if (want) room = static_cast<std::size_t>(std::min<std::uint64_t>(room, *want - out.size()));
+      ssize_t n = ::pread(fd, piece, room, static_cast<off_t>(offset + out.size()));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return fail(io_error_text(errno));
+      }
       if (n == 0) break;
-      done += static_cast<std::uint64_t>(n);
+      out.insert(out.end(), piece, piece + n);
     }
   } catch (const std::bad_alloc&) {
     return fail(io_error_text(ENOMEM));
@@ -68,11 +100,9 @@ Result<Bytes> read_file(const std::string& path, std::optional<std::uint64_t> li
   TV_TRY(UniqueFd fd, open_regular(path, st));
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (limit && *limit == 0) return Bytes{};
-  std::uint64_t reserve = limit ? std::min(*limit, size) : size;
-  // One byte more than the size lets the first pass see the end of file
-  // without growing the buffer.
-  if (!limit) reserve = size + 1;
-  return read_span(fd.get(), 0, limit, reserve);
+  // The whole size at once: growing a buffer step by step costs a copy and
+  // touches fresh memory several times over.
+  return read_span(fd.get(), 0, limit, limit ? std::min(*limit, size) : size, UINT64_MAX);
 }
 
 Result<Bytes> read_file_range(const std::string& path, std::uint64_t offset, std::uint64_t len) {
@@ -81,7 +111,7 @@ Result<Bytes> read_file_range(const std::string& path, std::uint64_t offset, std
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (len == 0 || offset >= size) return Bytes{};
   std::uint64_t want = std::min(len, size - offset);
-  return read_span(fd.get(), offset, want, want);
+  return read_span(fd.get(), offset, want, want, kMaxReadReserve);
 }
 
 }  // namespace tv

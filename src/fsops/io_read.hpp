@@ -11,7 +11,8 @@
 
 namespace tv {
 
-// The most a read reserves before the first byte arrives; longer reads grow.
+// The most a range read reserves before the first byte arrives; longer
+// ranges grow as the data comes.
 inline constexpr std::uint64_t kMaxReadReserve = 64ull * 1024 * 1024;
 
 // A real path's bytes, at most `limit` of them when given.

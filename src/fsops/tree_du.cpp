@@ -39,7 +39,9 @@ Result<DiskUsage> disk_usage(const std::string& path, const CancelFlag& cancel) 
         is_dir = S_ISDIR(es.st_mode);
       }
       if (is_dir) {
-        stack.push_back(folder == "/" ? "/" + std::string(name) : folder + "/" + name);
+        std::string child = folder;
+        if (child != "/") child.push_back('/');
+        stack.push_back(child.append(name));
         ++du.dirs;
         continue;
       }

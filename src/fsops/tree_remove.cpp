@@ -80,30 +80,26 @@ struct Located {
   std::string name;
 };
 
-// The entry's folder, opened, and the entry's own name in it.
-Result<Located> locate(const std::string& path, int& error) {
+// The entry's folder, opened, and the entry's own name in it; errno is set
+// when the folder cannot be opened.
+Located locate(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
   std::string folder = parent_folder(p);
-  std::string name = p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
-  if (folder.empty()) folder = ".";
-  Located out{open_fd(folder, O_RDONLY | O_DIRECTORY), name};
-  if (!out.parent) {
-    error = errno;
-    return fail(io_error_text(error));
-  }
-  error = 0;
+  auto slash = p.rfind('/');
+  Located out;
+  out.name = slash == std::string::npos ? p : p.substr(slash + 1);
+  out.parent = open_fd(folder.empty() ? std::string(".") : folder, O_RDONLY | O_DIRECTORY);
   return out;
 }
 
 }  // namespace
 
 int remove_entry_permanently(const std::string& path) {
-  int error = 0;
-  auto at = locate(path, error);
-  if (!at.ok()) return error;
-  int dir = at->parent.get();
-  const char* name = at->name.c_str();
+  Located at = locate(path);
+  if (!at.parent) return errno;
+  int dir = at.parent.get();
+  const char* name = at.name.c_str();
   struct stat st {};
   if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) {
@@ -113,8 +109,8 @@ int remove_entry_permanently(const std::string& path) {
     if (int f = add_owner_write(dir, name)) return f;
     return ::unlinkat(dir, name, 0) == 0 ? 0 : errno;
   }
-  int e = remove_tree_at(dir, at->name, false);
-  if (is_denied(e)) e = remove_tree_at(dir, at->name, true);
+  int e = remove_tree_at(dir, at.name, false);
+  if (is_denied(e)) e = remove_tree_at(dir, at.name, true);
   return e;
 }
 

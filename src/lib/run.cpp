@@ -18,6 +18,7 @@
 #include "lib/portable.hpp"
 #include "lib/process_args.hpp"
 #include "lib/run.hpp"
+#include "lib/test_commands.hpp"
 #include "platform/desktop.hpp"
 #include "platform/run_key.hpp"
 #include "platform/single_instance.hpp"
@@ -120,6 +121,7 @@ void on_run_event_exit(AppState& state) {
 
   // 7. The command table and the worker pool that runs the command bodies.
   auto table = std::make_shared<CommandTable>(build_command_table());
+  if (automation && std::string(automation) == "1") register_test_commands(*table);
   auto pool = std::make_shared<platform::WorkerPool>(16);
   AppState& st = *state;
   platform::CallHandler handler = [table, pool, &st](platform::Call&& call, platform::Responder reply) {

@@ -1,16 +1,21 @@
 // Start-up's calls into the command-line and PATH units.
+#include <cstdio>
+
+#include "cliargs/cli_normalize.hpp"
+#include "lib/path_registration.hpp"
 #include "lib/run.hpp"
 
 namespace tv {
 
-Json second_launch_arguments(const std::vector<std::string>& argv, const std::string&) {
+Json second_launch_arguments(const std::vector<std::string>& argv, const std::string& cwd) {
   Json list = Json::array();
-  for (std::size_t i = 1; i < argv.size(); ++i) {
-    if (!argv[i].empty()) list.push_back(argv[i]);
-  }
+  for (auto& item : second_instance_args(argv, cwd)) list.push_back(std::move(item));
   return list;
 }
 
-void register_on_path_at_start() {}
+void register_on_path_at_start() {
+  auto report = register_on_path();
+  if (!report.ok()) std::fprintf(stderr, "Torvane: could not register on the PATH: %s\n", report.message().c_str());
+}
 
 }  // namespace tv

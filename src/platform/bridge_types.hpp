@@ -23,13 +23,15 @@ struct Call {
 };
 
 struct Reply {
-  enum class Kind { json, bytes, error };
+  enum class Kind { json, bytes, error, refused };
   Kind kind = Kind::json;
   std::string data;  // JSON text, raw bytes, or the error sentence
 
   static Reply json(std::string text) { return {Kind::json, std::move(text)}; }
   static Reply bytes(const Bytes& b) { return {Kind::bytes, std::string(b.begin(), b.end())}; }
   static Reply error(std::string sentence) { return {Kind::error, std::move(sentence)}; }
+  // The request itself is not allowed (no key, another origin).
+  static Reply refused(std::string sentence) { return {Kind::refused, std::move(sentence)}; }
 };
 
 // Answers one call; may be called from any thread, exactly once.

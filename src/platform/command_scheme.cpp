@@ -46,6 +46,9 @@ void send_reply(WebKitURISchemeRequest* request, Reply reply) {
     case Reply::Kind::error:
       send_response(request, 400, "application/json", to_js_json(Json(reply.data)));
       break;
+    case Reply::Kind::refused:
+      send_response(request, 403, "application/json", to_js_json(Json(reply.data)));
+      break;
   }
 }
 
@@ -140,7 +143,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
   if (origin == headers.end() || origin->second != kPageOrigin || key == headers.end() ||
       !same_secret(key->second, impl.options.run_key) || !method || std::string(method) != "POST") {
-    pending->answer(Reply::error("Request refused"));
+    pending->answer(Reply::refused("Request refused"));
     return;
   }
   headers.erase("torvane-invoke-key");

@@ -80,6 +80,7 @@ void on_method(GDBusConnection* bus, const gchar* sender, const gchar*, const gc
 
 }  // namespace
 
+SingleInstance::SingleInstance() = default;
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Role SingleInstance::claim(const std::string& identifier, const std::vector<std::string>& argv,

@@ -22,6 +22,7 @@ class SingleInstance {
   // session bus; run without hand-over.
   Role claim(const std::string& identifier, const std::vector<std::string>& argv, const std::string& cwd,
              SecondLaunch on_second);
+  SingleInstance();
   ~SingleInstance();
 
   struct State;

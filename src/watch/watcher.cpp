@@ -24,8 +24,10 @@ constexpr std::uint32_t kMask = IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | 
 constexpr int kRetryMs = 250;
 
 std::string join(const std::string& folder, const char* name) {
-  if (folder == "/") return "/" + std::string(name);
-  return folder + "/" + name;
+  std::string out = folder;
+  if (out.empty() || out.back() != '/') out.push_back('/');
+  out.append(name);
+  return out;
 }
 
 WatchKind kind_of(std::uint32_t mask) {

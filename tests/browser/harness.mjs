@@ -29,8 +29,7 @@
 
 import { createServer } from 'node:http';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { existsSync, readFileSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -110,25 +109,17 @@ export async function serve(root) {
   };
 }
 
-/** Launches Debian's Chromium headless with a fresh profile. */
+/**
+ * Launches Debian's Chromium headless. playwright-core gives every launch a
+ * fresh temporary profile of its own and removes it on close.
+ */
 export async function launchChromium() {
   const executablePath = process.env.TORVANE_CHROMIUM || '/usr/bin/chromium';
   if (!existsSync(executablePath)) {
     throw new Error(`${executablePath} is missing; run "bash scripts/setup.sh" once`);
   }
-  const profile = mkdtempSync(path.join(tmpdir(), 'torvane-chromium-'));
-  const browser = await chromium.launch({
-    executablePath,
-    headless: true,
-    args: [...CHROMIUM_ARGS, `--user-data-dir=${profile}`],
-  });
-  return {
-    browser,
-    close: async () => {
-      await browser.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+  const browser = await chromium.launch({ executablePath, headless: true, args: CHROMIUM_ARGS });
+  return { browser, close: () => browser.close() };
 }
 
 /** Builds, serves and launches; newPage() opens an isolated page. */

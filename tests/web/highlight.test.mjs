@@ -1,5 +1,5 @@
-// Highlighter and tokenizers (Part 4.105): token tables per language,
-// states carried across lines and the Part's edge cases.
+// Highlighter and tokenizers: token tables per language,
+// states carried across lines and edge cases.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
@@ -326,7 +326,7 @@ test('plaintext and csv lines have no tokens; unknown languages neither', () => 
 
 // ------------------------------------------------------------ word sets, specs
 
-test('word sets have the sizes and the inclusions of the Part', () => {
+test('word sets have the required sizes and inclusions', () => {
   const kw = ['rust', 'javascript', 'typescript', 'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'sql', 'shell', 'powershell', 'lua', 'dart', 'batch', 'dockerfile', 'makefile'];
   const ty = ['rust', 'javascript', 'typescript', 'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'dart', 'lua', 'sql'];
   const co = ['rust', 'javascript', 'typescript', 'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'lua', 'dart', 'shell', 'sql'];

@@ -1,4 +1,4 @@
-// Language table and detection (Part 4.106).
+// Language table and detection.
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {

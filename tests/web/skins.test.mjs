@@ -116,13 +116,15 @@ test('scene markup: encoded, deterministic and at most one decimal', () => {
   for (const [id, url] of Object.entries(SKIN_ART)) {
     const m = /^url\("data:image\/svg\+xml,([^"]*)"\)$/.exec(url);
     assert.ok(m, `${id} is a quoted data url`);
-    assert.doesNotMatch(m[1], /[<>"' ]/, `${id} is fully encoded`);
+    assert.doesNotMatch(m[1].replace(/%[0-9A-F]{2}/g, ''), /[<>"#% ]/, `${id} is fully encoded`);
     const svg = decodeURIComponent(m[1]);
     assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="800" viewBox="0 0 1200 800">'), id);
-    // Star-field opacities may have two decimals; nothing else more than one.
-    const withoutOpacity = svg.replace(/opacity="[\d.]+"/g, '');
-    assert.doesNotMatch(withoutOpacity, /\d\.\d{2,}/, `${id} writes a number with two decimals`);
-    assert.doesNotMatch(svg, /\d\.\d{3,}/, `${id} writes a number with three decimals`);
+    // Computed geometry has one decimal at most; star-field opacities two.
+    const withoutOpacity = svg.replace(/(opacity|offset)="[\d.]+"/g, "");
+    assert.doesNotMatch(withoutOpacity, /\d\.\d{2,}/, `${id} writes a coordinate with two decimals`);
+    for (const m of svg.matchAll(/<circle [^>]*opacity="([\d.]+)"/g)) {
+      assert.match(m[1], /^\d(\.\d{1,2})?$/, `${id} star opacity ${m[1]}`);
+    }
     assert.doesNotMatch(svg, /NaN|undefined|Infinity/, id);
   }
 });

@@ -1,4 +1,4 @@
-// Language table and detection (Part 4.106).
+// Language table and detection.
 //
 // Every document carries a language id; this module holds the 41 rows of the
 // language table in menu order and detects a document's language from its
@@ -118,7 +118,7 @@ const DOCKERFILE = byId.get('dockerfile');
 /** The language ids in table order. */
 export const languageIds = Object.freeze(languageTable.map((l) => l.id));
 
-/** The rows in menu order (the language picker's order, Part 4.114). */
+/** The rows in menu order (the language picker's order). */
 export function languageMenu() {
   return languageTable;
 }
@@ -170,7 +170,7 @@ export function firstLineOf(text) {
 }
 
 /**
- * The language of a document from its file name and text (Part 4.106):
+ * The language of a document from its file name and text:
  * by name, by extension, by first line, else plaintext.
  * @param {string} fileName
  * @param {string} text

@@ -1,4 +1,4 @@
-// Single-byte code pages (Part 4.115): for each label of the WHATWG Encoding
+// Single-byte code pages: for each label of the WHATWG Encoding
 // Standard, the characters of the bytes 0x80 to 0xFF in byte order, from the
 // standard's single-byte indexes (bytes 0x00 to 0x7F are ASCII in all of
 // them). U+FFFD marks a byte that the index leaves unassigned, which the

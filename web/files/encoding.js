@@ -1,4 +1,4 @@
-// Encodings and line ends (Part 4.115): the page's one conversion between
+// Encodings and line ends: the page's one conversion between
 // file bytes and document text. Text in memory is a UTF-16 string with LF
 // line ends only; the encoding, the byte-order mark and the line end are
 // recorded per document and applied again when the text is written.
@@ -108,7 +108,9 @@ function canonicalSingleByte(label) {
   if (Object.prototype.hasOwnProperty.call(HIGH_HALF, key)) canon = key;
   else {
     const dec = platformDecoder(key);
-    if (dec) {
+    // UTF-8 gives one character per byte for the 256 values too (half of
+    // them U+FFFD), but it is no single-byte encoding.
+    if (dec && dec.encoding !== 'utf-8') {
       if (Object.prototype.hasOwnProperty.call(HIGH_HALF, dec.encoding)) canon = dec.encoding;
       else {
         const all = new Uint8Array(256);

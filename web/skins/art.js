@@ -42,7 +42,7 @@ function america() {
     s += fivePointStar(930, 300, 140, '#3E6BFF', 0.1);
     s += fivePointStar(930, 300, 46, '#DCE6FF', 0.14);
     for (let i = 0; i < 7; i++) {
-      s += rect(-20, 452 + i * 50, 1240, 26, i % 2 ? '#8C1626' : '#A61E2E', op(n1((0.95 - i * 0.035) * 1000) / 1000));
+      s += rect(-20, 452 + i * 50, 1240, 26, i % 2 ? '#8C1626' : '#A61E2E', op(Math.round((0.95 - i * 0.035) * 1000) / 1000));
     }
     s += rect(0, 430, W, H - 430, 'url(#fade)');
     return s;
@@ -382,7 +382,7 @@ function chess() {
     }
     s += board + poly([[380, top], [820, top], [1360, bottom], [-160, bottom]], 'url(#sheen)');
     s += rect(0, top - 24, W, 24, '#120D09');
-    s += chessPiece(500, 520, 0.9, true) + chessPiece(700, 470, 0.55, false) + chessPiece(330, 470, 0.55, false);
+    s += chessPiece(500, 520, 0.9, true) + chessPiece(700, 470, 0.6, false) + chessPiece(330, 470, 0.5, false);
     s += chessPiece(1020, 770, 0.8, false, '#E3C79C', '#FFF3DC');
     return s;
   });

@@ -1,5 +1,5 @@
 // Time-sliced highlighting: the line-token cache of the highlighting plugin
-// (Part 4.103) with its deadline-bound filling, its incremental update after
+// with its deadline-bound filling, its incremental update after
 // an edit and a driver that continues an unfinished pass later.
 //
 // Nothing here touches CodeMirror or the window: the document is reached
@@ -84,7 +84,7 @@ export class LineTokenCache {
   }
 
   /**
-   * Incremental update after an edit (Part 4.103, step 5).
+   * Incremental update after an edit.
    * @param {(i: number) => string} lineAt text of line i of the new document
    * @param {number} lineCount line count of the new document
    * @param {number} firstDirty the old document's line of the first change

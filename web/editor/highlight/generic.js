@@ -1,4 +1,4 @@
-// The generic line tokenizer (Part 4.105, "Generic tokenizer"), driven by a
+// The generic line tokenizer, driven by a
 // LexicalSpec. One scan per line with simple character tests; no regular
 // expression runs over the text.
 
@@ -57,7 +57,7 @@ function compile(spec) {
   return c;
 }
 
-// End of a number that starts at `pos` (Part 4.105, step 3.6).
+// End of a number that starts at `pos`.
 function scanNumber(line, pos) {
   const len = line.length;
   const first = line.charCodeAt(pos);
@@ -99,7 +99,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
   const len = line.length;
   let pos = 0;
 
-  // 1-2: continue what the previous line left open.
+  // continue what the previous line left open.
   if (state && state.kind === 'block') {
     const i = line.indexOf(state.close);
     if (i < 0) {
@@ -123,10 +123,10 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
 
   scan: while (pos < len) {
     const ch = line.charCodeAt(pos);
-    // 3.1 white space
+    // white space
     if (ch === 32 || ch === 9) { pos++; continue; }
 
-    // 3.2 block comment opener
+    // block comment opener
     if (ch === blockFirst && line.startsWith(blockOpen, pos)) {
       const k = line.indexOf(blockClose, pos + blockOpen.length);
       if (k < 0) {
@@ -139,7 +139,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       continue;
     }
 
-    // 3.3 line comment
+    // line comment
     for (let m = 0; m < lineComments.length; m++) {
       const lc = lineComments[m];
       if (ch !== lc.first || !line.startsWith(lc.text, pos)) continue;
@@ -151,7 +151,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       return { tokens, state: STATE_NONE };
     }
 
-    // 3.4 triple-quoted string
+    // triple-quoted string
     for (let t = 0; t < triples.length; t++) {
       const tr = triples[t];
       if (ch !== tr.first || !line.startsWith(tr.text, pos)) continue;
@@ -165,7 +165,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       continue scan;
     }
 
-    // 3.5 quoted string
+    // quoted string
     if (ch < 128 && quotes[ch] === 1) {
       const q = line[pos];
       const k = findQuote(line, pos + 1, q);
@@ -178,7 +178,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       continue;
     }
 
-    // 3.6 number
+    // number
     if (c.numbers && (isDigit(ch) || (ch === 46 && pos + 1 < len && isDigit(line.charCodeAt(pos + 1))))) {
       const end = scanNumber(line, pos);
       tokens.push({ start: pos, end, type: 'number' });
@@ -186,7 +186,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       continue;
     }
 
-    // 3.8 (first half) "$" and an identifier: a variable. Tried before the
+    // "$" and an identifier: a variable. Tried before the
     // identifier rule, which would otherwise take "$name" as a plain word.
     if (ch === 36 && c.dollarVars && pos + 1 < len && isIdentStart(line.charCodeAt(pos + 1))) {
       let e = pos + 2;
@@ -196,7 +196,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       continue;
     }
 
-    // 3.7 identifier
+    // identifier
     if (isIdentStart(ch)) {
       let e = pos + 1;
       while (e < len && isIdentPart(line.charCodeAt(e))) e++;
@@ -221,7 +221,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
       continue;
     }
 
-    // 3.8 (second half) "%" variables
+    // "%" variables
     if (ch === 37 && c.dollarVars && pos + 1 < len) {
       const k = line.indexOf('%', pos + 1);
       if (k >= 0) {
@@ -232,7 +232,7 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
     }
 
     if (ch < 128) {
-      // 3.9 operators
+      // operators
       const ops = OPS_BY_FIRST.get(ch);
       if (ops) {
         for (let o = 0; o < ops.length; o++) {
@@ -250,14 +250,14 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
         pos++;
         continue;
       }
-      // 3.10 punctuation
+      // punctuation
       if (k === 2) {
         tokens.push({ start: pos, end: pos + 1, type: 'punctuation' });
         pos++;
         continue;
       }
     }
-    // 3.11 anything else
+    // anything else
     pos++;
   }
   return { tokens, state: STATE_NONE };

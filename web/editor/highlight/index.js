@@ -1,4 +1,4 @@
-// The highlighter (Part 4.105): `tokenizeLine` and `tokenizeDocument` over the
+// The highlighter: `tokenizeLine` and `tokenizeDocument` over the
 // special tokenizers and the generic tokenizer with its lexical specs.
 
 import { STATE_NONE } from './state.js';

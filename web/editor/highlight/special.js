@@ -1,4 +1,4 @@
-// The special tokenizers (Part 4.105): markup (html, xml), markdown, yaml,
+// The special tokenizers: markup (html, xml), markdown, yaml,
 // ini, env, diff and log. Each takes a line and its entry state and gives
 // {tokens, state}.
 

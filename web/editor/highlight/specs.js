@@ -1,4 +1,4 @@
-// Lexical specs of the generic tokenizer (Part 4.105) and the language words
+// Lexical specs of the generic tokenizer and the language words
 // used by completion.
 
 import { KEYWORDS, TYPES, CONSTANTS } from './words.js';

@@ -1,4 +1,4 @@
-// Tokens and line states shared by the tokenizers (Part 4.105).
+// Tokens and line states shared by the tokenizers.
 
 /**
  * @typedef {'comment'|'string'|'number'|'keyword'|'type'|'constant'|'function'|

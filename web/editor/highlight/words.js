@@ -1,4 +1,4 @@
-// Word sets of the generic tokenizer (Part 4.105): keywords, types and
+// Word sets of the generic tokenizer: keywords, types and
 // constants per language id, each a set of words as the language writes them
 // (sql and dockerfile in upper case). `lexicalSpecFor` upper-cases the sets of
 // sql, batch and dockerfile for their case-insensitive lookup. A word in more

@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "نص عادي",
+  "Log file": "ملف سجل",
+  "JSON with comments": "JSON مع تعليقات",
+  "Shell script": "سكربت Shell",
+  "INI / config": "INI / إعدادات",
+  "Environment file": "ملف متغيرات البيئة",
+  "Diff / patch": "Diff / رقعة",
+  "Windows batch": "ملف دفعي لـ Windows",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI، الغربية)",
+  "Windows-1250 (Central European)": "Windows-1250 (أوروبا الوسطى)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (السيريلية)",
+  "Windows-1253 (Greek)": "Windows-1253 (اليونانية)",
+  "Windows-1254 (Turkish)": "Windows-1254 (التركية)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (العبرية)",
+  "Windows-1256 (Arabic)": "Windows-1256 (العربية)",
+  "Windows-1257 (Baltic)": "Windows-1257 (البلطيقية)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (الفيتنامية)",
+  "Windows-874 (Thai)": "Windows-874 (التايلاندية)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (أوروبا الوسطى)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (جنوب أوروبا)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (شمال أوروبا)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (السيريلية)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (العربية)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (اليونانية)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (العبرية)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (الاسكندنافية)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (البلطيقية)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (السلتية)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (الغربية، مع €)",
+  "KOI8-R (Russian)": "KOI8-R (الروسية)",
+  "KOI8-U (Ukrainian)": "KOI8-U (الأوكرانية)",
+  "DOS 866 (Cyrillic)": "DOS 866 (السيريلية)",
+};

@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "সাধারণ টেক্সট",
+  "Log file": "লগ ফাইল",
+  "JSON with comments": "মন্তব্যসহ JSON",
+  "Shell script": "শেল স্ক্রিপ্ট",
+  "INI / config": "INI / কনফিগ",
+  "Environment file": "এনভায়রনমেন্ট ফাইল",
+  "Diff / patch": "Diff / প্যাচ",
+  "Windows batch": "Windows ব্যাচ",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI, পশ্চিমা)",
+  "Windows-1250 (Central European)": "Windows-1250 (মধ্য ইউরোপীয়)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (সিরিলিক)",
+  "Windows-1253 (Greek)": "Windows-1253 (গ্রিক)",
+  "Windows-1254 (Turkish)": "Windows-1254 (তুর্কি)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (হিব্রু)",
+  "Windows-1256 (Arabic)": "Windows-1256 (আরবি)",
+  "Windows-1257 (Baltic)": "Windows-1257 (বাল্টিক)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (ভিয়েতনামি)",
+  "Windows-874 (Thai)": "Windows-874 (থাই)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (মধ্য ইউরোপীয়)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (দক্ষিণ ইউরোপীয়)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (উত্তর ইউরোপীয়)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (সিরিলিক)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (আরবি)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (গ্রিক)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (হিব্রু)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (নর্ডিক)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (বাল্টিক)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (কেল্টিক)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (পশ্চিমা, € সহ)",
+  "KOI8-R (Russian)": "KOI8-R (রুশ)",
+  "KOI8-U (Ukrainian)": "KOI8-U (ইউক্রেনীয়)",
+  "DOS 866 (Cyrillic)": "DOS 866 (সিরিলিক)",
+};

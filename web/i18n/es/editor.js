@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "Texto sin formato",
+  "Log file": "Archivo de registro",
+  "JSON with comments": "JSON con comentarios",
+  "Shell script": "Script de shell",
+  "INI / config": "INI / configuración",
+  "Environment file": "Archivo de entorno",
+  "Diff / patch": "Diff / parche",
+  "Windows batch": "Lote de Windows",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI, occidental)",
+  "Windows-1250 (Central European)": "Windows-1250 (Centroeuropeo)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (Cirílico)",
+  "Windows-1253 (Greek)": "Windows-1253 (Griego)",
+  "Windows-1254 (Turkish)": "Windows-1254 (Turco)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (Hebreo)",
+  "Windows-1256 (Arabic)": "Windows-1256 (Árabe)",
+  "Windows-1257 (Baltic)": "Windows-1257 (Báltico)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (Vietnamita)",
+  "Windows-874 (Thai)": "Windows-874 (Tailandés)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (Centroeuropeo)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (Europa del Sur)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (Europa del Norte)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (Cirílico)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (Árabe)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (Griego)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (Hebreo)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (Nórdico)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (Báltico)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (Celta)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (Occidental, con €)",
+  "KOI8-R (Russian)": "KOI8-R (Ruso)",
+  "KOI8-U (Ukrainian)": "KOI8-U (Ucraniano)",
+  "DOS 866 (Cyrillic)": "DOS 866 (Cirílico)",
+};

@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "Texte brut",
+  "Log file": "Fichier journal",
+  "JSON with comments": "JSON avec commentaires",
+  "Shell script": "Script shell",
+  "INI / config": "INI / configuration",
+  "Environment file": "Fichier d’environnement",
+  "Diff / patch": "Diff / correctif",
+  "Windows batch": "Batch Windows",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI, occidental)",
+  "Windows-1250 (Central European)": "Windows-1250 (Europe centrale)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (Cyrillique)",
+  "Windows-1253 (Greek)": "Windows-1253 (Grec)",
+  "Windows-1254 (Turkish)": "Windows-1254 (Turc)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (Hébreu)",
+  "Windows-1256 (Arabic)": "Windows-1256 (Arabe)",
+  "Windows-1257 (Baltic)": "Windows-1257 (Balte)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (Vietnamien)",
+  "Windows-874 (Thai)": "Windows-874 (Thaï)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (Europe centrale)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (Europe du Sud)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (Europe du Nord)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (Cyrillique)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (Arabe)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (Grec)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (Hébreu)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (Nordique)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (Balte)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (Celtique)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (Occidental, avec €)",
+  "KOI8-R (Russian)": "KOI8-R (Russe)",
+  "KOI8-U (Ukrainian)": "KOI8-U (Ukrainien)",
+  "DOS 866 (Cyrillic)": "DOS 866 (Cyrillique)",
+};

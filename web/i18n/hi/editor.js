@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "सादा पाठ",
+  "Log file": "लॉग फ़ाइल",
+  "JSON with comments": "टिप्पणियों सहित JSON",
+  "Shell script": "शेल स्क्रिप्ट",
+  "INI / config": "INI / कॉन्फ़िगरेशन",
+  "Environment file": "एनवायरनमेंट फ़ाइल",
+  "Diff / patch": "Diff / पैच",
+  "Windows batch": "Windows बैच",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI, पश्चिमी)",
+  "Windows-1250 (Central European)": "Windows-1250 (मध्य यूरोपीय)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (सिरिलिक)",
+  "Windows-1253 (Greek)": "Windows-1253 (यूनानी)",
+  "Windows-1254 (Turkish)": "Windows-1254 (तुर्की)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (हिब्रू)",
+  "Windows-1256 (Arabic)": "Windows-1256 (अरबी)",
+  "Windows-1257 (Baltic)": "Windows-1257 (बाल्टिक)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (वियतनामी)",
+  "Windows-874 (Thai)": "Windows-874 (थाई)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (मध्य यूरोपीय)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (दक्षिण यूरोपीय)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (उत्तर यूरोपीय)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (सिरिलिक)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (अरबी)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (यूनानी)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (हिब्रू)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (नॉर्डिक)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (बाल्टिक)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (केल्टिक)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (पश्चिमी, € सहित)",
+  "KOI8-R (Russian)": "KOI8-R (रूसी)",
+  "KOI8-U (Ukrainian)": "KOI8-U (यूक्रेनी)",
+  "DOS 866 (Cyrillic)": "DOS 866 (सिरिलिक)",
+};

@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "プレーンテキスト",
+  "Log file": "ログファイル",
+  "JSON with comments": "コメント付き JSON",
+  "Shell script": "シェルスクリプト",
+  "INI / config": "INI / 設定",
+  "Environment file": "環境変数ファイル",
+  "Diff / patch": "Diff / パッチ",
+  "Windows batch": "Windows バッチ",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI、西ヨーロッパ)",
+  "Windows-1250 (Central European)": "Windows-1250 (中央ヨーロッパ)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (キリル文字)",
+  "Windows-1253 (Greek)": "Windows-1253 (ギリシャ語)",
+  "Windows-1254 (Turkish)": "Windows-1254 (トルコ語)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (ヘブライ語)",
+  "Windows-1256 (Arabic)": "Windows-1256 (アラビア語)",
+  "Windows-1257 (Baltic)": "Windows-1257 (バルト語)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (ベトナム語)",
+  "Windows-874 (Thai)": "Windows-874 (タイ語)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (中央ヨーロッパ)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (南ヨーロッパ)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (北ヨーロッパ)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (キリル文字)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (アラビア語)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (ギリシャ語)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (ヘブライ語)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (北欧)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (バルト語)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (ケルト語)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (西ヨーロッパ、€ 付き)",
+  "KOI8-R (Russian)": "KOI8-R (ロシア語)",
+  "KOI8-U (Ukrainian)": "KOI8-U (ウクライナ語)",
+  "DOS 866 (Cyrillic)": "DOS 866 (キリル文字)",
+};

@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "Обычный текст",
+  "Log file": "Файл журнала",
+  "JSON with comments": "JSON с комментариями",
+  "Shell script": "Скрипт оболочки",
+  "INI / config": "INI / конфигурация",
+  "Environment file": "Файл окружения",
+  "Diff / patch": "Diff / патч",
+  "Windows batch": "Пакетный файл Windows",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI, западная)",
+  "Windows-1250 (Central European)": "Windows-1250 (Центральная Европа)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (Кириллица)",
+  "Windows-1253 (Greek)": "Windows-1253 (Греческий)",
+  "Windows-1254 (Turkish)": "Windows-1254 (Турецкий)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (Иврит)",
+  "Windows-1256 (Arabic)": "Windows-1256 (Арабский)",
+  "Windows-1257 (Baltic)": "Windows-1257 (Балтийский)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (Вьетнамский)",
+  "Windows-874 (Thai)": "Windows-874 (Тайский)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (Центральная Европа)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (Южная Европа)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (Северная Европа)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (Кириллица)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (Арабский)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (Греческий)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (Иврит)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (Скандинавский)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (Балтийский)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (Кельтский)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (Западная, с €)",
+  "KOI8-R (Russian)": "KOI8-R (Русский)",
+  "KOI8-U (Ukrainian)": "KOI8-U (Украинский)",
+  "DOS 866 (Cyrillic)": "DOS 866 (Кириллица)",
+};

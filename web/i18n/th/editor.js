@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "ข้อความธรรมดา",
+  "Log file": "ไฟล์บันทึก",
+  "JSON with comments": "JSON พร้อมความคิดเห็น",
+  "Shell script": "สคริปต์เชลล์",
+  "INI / config": "INI / การตั้งค่า",
+  "Environment file": "ไฟล์สภาพแวดล้อม",
+  "Diff / patch": "Diff / แพตช์",
+  "Windows batch": "แบตช์ของ Windows",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI ตะวันตก)",
+  "Windows-1250 (Central European)": "Windows-1250 (ยุโรปกลาง)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (ซีริลลิก)",
+  "Windows-1253 (Greek)": "Windows-1253 (กรีก)",
+  "Windows-1254 (Turkish)": "Windows-1254 (ตุรกี)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (ฮีบรู)",
+  "Windows-1256 (Arabic)": "Windows-1256 (อาหรับ)",
+  "Windows-1257 (Baltic)": "Windows-1257 (บอลติก)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (เวียดนาม)",
+  "Windows-874 (Thai)": "Windows-874 (ไทย)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (ยุโรปกลาง)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (ยุโรปใต้)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (ยุโรปเหนือ)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (ซีริลลิก)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (อาหรับ)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (กรีก)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (ฮีบรู)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (นอร์ดิก)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (บอลติก)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (เคลต์)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (ตะวันตก พร้อม €)",
+  "KOI8-R (Russian)": "KOI8-R (รัสเซีย)",
+  "KOI8-U (Ukrainian)": "KOI8-U (ยูเครน)",
+  "DOS 866 (Cyrillic)": "DOS 866 (ซีริลลิก)",
+};

@@ -1,2 +1,36 @@
-// Texts of this area in this language: English text -> translation.
-export default {};
+// Texts of the editor area in this language: English text -> translation.
+// Language names of the language picker and encoding names of the encoding pickers.
+export default {
+  "Plain text": "纯文本",
+  "Log file": "日志文件",
+  "JSON with comments": "带注释的 JSON",
+  "Shell script": "Shell 脚本",
+  "INI / config": "INI / 配置",
+  "Environment file": "环境变量文件",
+  "Diff / patch": "Diff / 补丁",
+  "Windows batch": "Windows 批处理",
+  "Windows-1252 (ANSI, Western)": "Windows-1252 (ANSI，西欧)",
+  "Windows-1250 (Central European)": "Windows-1250 (中欧)",
+  "Windows-1251 (Cyrillic)": "Windows-1251 (西里尔文)",
+  "Windows-1253 (Greek)": "Windows-1253 (希腊语)",
+  "Windows-1254 (Turkish)": "Windows-1254 (土耳其语)",
+  "Windows-1255 (Hebrew)": "Windows-1255 (希伯来语)",
+  "Windows-1256 (Arabic)": "Windows-1256 (阿拉伯语)",
+  "Windows-1257 (Baltic)": "Windows-1257 (波罗的海语)",
+  "Windows-1258 (Vietnamese)": "Windows-1258 (越南语)",
+  "Windows-874 (Thai)": "Windows-874 (泰语)",
+  "ISO-8859-2 (Central European)": "ISO-8859-2 (中欧)",
+  "ISO-8859-3 (South European)": "ISO-8859-3 (南欧)",
+  "ISO-8859-4 (North European)": "ISO-8859-4 (北欧)",
+  "ISO-8859-5 (Cyrillic)": "ISO-8859-5 (西里尔文)",
+  "ISO-8859-6 (Arabic)": "ISO-8859-6 (阿拉伯语)",
+  "ISO-8859-7 (Greek)": "ISO-8859-7 (希腊语)",
+  "ISO-8859-8 (Hebrew)": "ISO-8859-8 (希伯来语)",
+  "ISO-8859-10 (Nordic)": "ISO-8859-10 (斯堪的纳维亚)",
+  "ISO-8859-13 (Baltic)": "ISO-8859-13 (波罗的海语)",
+  "ISO-8859-14 (Celtic)": "ISO-8859-14 (凯尔特语)",
+  "ISO-8859-15 (Western, with €)": "ISO-8859-15 (西欧，含 €)",
+  "KOI8-R (Russian)": "KOI8-R (俄语)",
+  "KOI8-U (Ukrainian)": "KOI8-U (乌克兰语)",
+  "DOS 866 (Cyrillic)": "DOS 866 (西里尔文)",
+};

@@ -1,0 +1,50 @@
+#include "lib/test_commands.hpp"
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+
+namespace tv {
+
+namespace {
+
+// Waits until `count` calls of the same name wait together: they can only
+// all answer when their bodies run at the same time.
+Result<Answer> rendezvous(Args& a) {
+  static std::mutex mutex;
+  static std::condition_variable changed;
+  static std::map<std::string, std::uint32_t> waiting;
+  TV_TRY(auto name, a.text("name"));
+  TV_TRY(auto count, a.u32("count"));
+  std::unique_lock<std::mutex> lock(mutex);
+  auto& n = waiting[name];
+  ++n;
+  changed.notify_all();
+  bool met = changed.wait_for(lock, std::chrono::seconds(20), [&] { return waiting[name] >= count; });
+  if (!met) {
+    --waiting[name];
+    return fail("timed out waiting for the other calls");
+  }
+  return Answer(Json(true));
+}
+
+}  // namespace
+
+void register_test_commands(CommandTable& table) {
+  table.add("test_rendezvous", Mode::pooled, [](Args& a, AppState&) { return rendezvous(a); });
+  // Sends `count` numbered messages on a channel, then answers.
+  table.add("test_channel", Mode::pooled, [](Args& a, AppState&) -> Result<Answer> {
+    TV_TRY(auto count, a.u32("count"));
+    TV_TRY(auto channel, a.channel("progress"));
+    for (std::uint32_t i = 0; i < count; ++i) channel.send(Json(i));
+    return Answer(nullptr);
+  });
+  // Fails the way an unexpected fault in a body does.
+  table.add("test_throw", Mode::pooled, [](Args&, AppState&) -> Result<Answer> {
+    throw std::runtime_error("deliberate failure");
+  });
+}
+
+}  // namespace tv

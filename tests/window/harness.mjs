@@ -1,0 +1,286 @@
+// Window-test harness: runs the real Torvane binary in a real window and
+// drives it through WebKitWebDriver.
+//
+//   import { launchApp } from "./harness.mjs";
+//   const app = await launchApp({ args: ["/tmp/a.txt"], env: { LANG: "C" } });
+//   await app.script("return document.title");            // run script in the page (sync)
+//   await app.asyncScript("arguments[0](42)");            // async script: call arguments[last] with the result
+//   await app.invoke("fs_info");                          // a bridge command from the page; throws Error(sentence) on rejection
+//   await app.text("#app");  await app.find("css")        // read the DOM
+//   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
+//   await app.screenshot("/tmp/shot.png");
+//   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
+//   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
+//   await app.close();
+//
+// Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
+// throw-away HOME and data folder, so test files can run in parallel.
+// The binary is TORVANE_BINARY or build/app/torvane.
+import { spawn } from "node:child_process";
+import { mkdtempSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+const ROOT = resolve(import.meta.dirname, "../..");
+export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, "build/app/torvane");
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export function freePort() {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.unref();
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+// Starts a program and resolves with the first line it writes to `fd`.
+function startAndReadLine(command, args, fd, options = {}) {
+  return new Promise((resolveLine, reject) => {
+    const stdio = ["ignore", "pipe", "pipe", "pipe"];
+    const child = spawn(command, args, { stdio, ...options });
+    let text = "";
+    const stream = child.stdio[fd];
+    const timer = setTimeout(() => reject(new Error(`${command} did not start`)), 15000);
+    stream.on("data", (chunk) => {
+      text += chunk;
+      const nl = text.indexOf("\n");
+      if (nl >= 0) {
+        clearTimeout(timer);
+        resolveLine({ child, line: text.slice(0, nl).trim() });
+      }
+    });
+    child.on("error", (e) => {
+      clearTimeout(timer);
+      reject(e);
+    });
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      reject(new Error(`${command} exited with ${code} before it was ready`));
+    });
+  });
+}
+
+async function startDisplay() {
+  const { child, line } = await startAndReadLine(
+    "Xvfb",
+    ["-displayfd", "3", "-screen", "0", "1280x840x24", "-nolisten", "tcp", "-noreset"],
+    3,
+  );
+  child.removeAllListeners("exit");
+  return { child, display: `:${line}` };
+}
+
+async function startBus() {
+  const { child, line } = await startAndReadLine(
+    "dbus-daemon",
+    ["--session", "--nofork", "--nopidfile", "--print-address=1"],
+    1,
+  );
+  child.removeAllListeners("exit");
+  return { child, address: line };
+}
+
+class WebDriver {
+  constructor(base) {
+    this.base = base;
+    this.session = null;
+  }
+  async request(method, path, body) {
+    const url = this.base + (this.session && !path.startsWith("/session/") && path !== "/session" ? `/session/${this.session}` : "") + path;
+    const response = await fetch(url, {
+      method,
+      headers: { "Content-Type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const data = await response.json();
+    if (!response.ok) {
+      const v = data.value || {};
+      throw new Error(`WebDriver ${method} ${path}: ${v.error}: ${v.message}`);
+    }
+    return data.value;
+  }
+  async start() {
+    const value = await this.request("POST", "/session", { capabilities: {} });
+    this.session = value.sessionId;
+  }
+  run(method, path, body) {
+    return this.request(method, path, body);
+  }
+}
+
+export async function launchApp(options = {}) {
+  const home = mkdtempSync(join(tmpdir(), "tv-home-"));
+  const dataDir = join(home, ".local/share/Torvane");
+  mkdirSync(dataDir, { recursive: true });
+  const exe = options.exe ? resolve(options.exe) : BINARY;
+  const x = await startDisplay();
+  const bus = await startBus();
+  const inspectorPort = await freePort();
+  const driverPort = await freePort();
+  const env = {
+    PATH: process.env.PATH,
+    HOME: home,
+    USER: process.env.USER || "root",
+    LANG: "C.UTF-8",
+    DISPLAY: x.display,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+    XDG_RUNTIME_DIR: home,
+    NO_AT_BRIDGE: "1",
+    TORVANE_AUTOMATION: "1",
+    WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
+    ...options.env,
+  };
+  const startedAt = Date.now();
+  const app = spawn(exe, options.args || [], { env, cwd: options.cwd || home, stdio: ["ignore", "pipe", "pipe"] });
+  let stderr = "";
+  let stdout = "";
+  app.stdout.on("data", (c) => (stdout += c));
+  app.stderr.on("data", (c) => (stderr += c));
+  let exitCode = null;
+  const exited = new Promise((r) => app.on("exit", (code, signal) => r((exitCode = code ?? signal))));
+
+  const driverProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    stdio: "ignore",
+    env: { ...process.env, DISPLAY: x.display },
+  });
+  const driver = new WebDriver(`http://127.0.0.1:${driverPort}`);
+
+  const cleanup = () => {
+    for (const p of [driverProcess, app, bus.child, x.child]) {
+      try {
+        p.kill("SIGKILL");
+      } catch {
+        /* already gone */
+      }
+    }
+    if (!options.keepHome) rmSync(home, { recursive: true, force: true });
+  };
+
+  try {
+    const deadline = Date.now() + 30000;
+    for (;;) {
+      if (exitCode !== null) throw new Error(`torvane exited with ${exitCode}: ${stderr}`);
+      try {
+        await driver.start();
+        break;
+      } catch (e) {
+        if (Date.now() > deadline) throw new Error(`no WebDriver session: ${e.message}\n${stderr}`);
+        await sleep(200);
+      }
+    }
+    // Wait until the page and its bridge are there.
+    for (;;) {
+      const ready = await driver
+        .run("POST", "/execute/sync", { script: "return document.readyState === 'complete' && !!window.__TORVANE__", args: [] })
+        .catch(() => false);
+      if (ready) break;
+      if (Date.now() > deadline) throw new Error("the page did not load");
+      await sleep(100);
+    }
+  } catch (e) {
+    cleanup();
+    throw e;
+  }
+
+  const api = {
+    home,
+    dataDir,
+    exe,
+    display: x.display,
+    busAddress: bus.address,
+    startedAt,
+    process: app,
+    exited,
+    get stderr() {
+      return stderr;
+    },
+    get stdout() {
+      return stdout;
+    },
+    script: (script, ...args) => driver.run("POST", "/execute/sync", { script, args }),
+    asyncScript: (script, ...args) => driver.run("POST", "/execute/async", { script, args }),
+    // A bridge command from the page: resolves with the answer (ArrayBuffers
+    // as {bytes: [..]}), rejects with Error(sentence).
+    async invoke(cmd, args = {}, invokeOptions = {}) {
+      const r = await driver.run("POST", "/execute/async", {
+        script: `const done = arguments[arguments.length - 1];
+          window.__TORVANE__.invoke(arguments[0], arguments[1], arguments[2]).then(
+            (v) => done({ ok: true, json: JSON.stringify(v instanceof ArrayBuffer ? { bytes: Array.from(new Uint8Array(v)) } : v) }),
+            (e) => done({ ok: false, error: String(e) }));`,
+        args: [cmd, args, invokeOptions],
+      });
+      if (!r.ok) throw new Error(r.error);
+      // Sent as text so that key order survives the driver.
+      return r.json === undefined ? undefined : JSON.parse(r.json);
+    },
+    async find(css) {
+      const el = await driver.run("POST", "/element", { using: "css selector", value: css });
+      return Object.values(el)[0];
+    },
+    async text(css) {
+      const id = await api.find(css);
+      return driver.run("GET", `/element/${id}/text`);
+    },
+    async typeKeys(css, text) {
+      const id = await api.find(css);
+      await driver.run("POST", `/element/${id}/click`, {});
+      const actions = [...text].flatMap((ch) => [
+        { type: "keyDown", value: ch },
+        { type: "keyUp", value: ch },
+      ]);
+      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    async screenshot(file) {
+      await sleep(300);
+      const data = await driver.run("GET", "/screenshot");
+      writeFileSync(file, Buffer.from(data, "base64"));
+    },
+    // Starts the program again on the same display and bus.
+    launchSecond(args = [], secondOptions = {}) {
+      return new Promise((resolveRun) => {
+        const child = spawn(exe, args, {
+          env: { ...env, WEBKIT_INSPECTOR_SERVER: "", ...secondOptions.env },
+          cwd: secondOptions.cwd || home,
+          stdio: ["ignore", "pipe", "pipe"],
+        });
+        let out = "";
+        let err = "";
+        child.stdout.on("data", (c) => (out += c));
+        child.stderr.on("data", (c) => (err += c));
+        const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
+        child.on("exit", (code, signal) => {
+          clearTimeout(timer);
+          resolveRun({ code: code ?? signal, stdout: out, stderr: err });
+        });
+      });
+    },
+    // Top-level windows on this app's display whose title is `title`.
+    countWindows(title = "Torvane") {
+      return new Promise((resolveCount) => {
+        const child = spawn("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } });
+        let out = "";
+        child.stdout.on("data", (c) => (out += c));
+        child.on("exit", () => {
+          const lines = out.split("\n").filter((l) => l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1] === title);
+          resolveCount(lines.length);
+        });
+      });
+    },
+    async close() {
+      try {
+        await driver.run("DELETE", "", undefined);
+      } catch {
+        /* the app may be gone already */
+      }
+      await Promise.race([exited, sleep(2000)]);
+      cleanup();
+    },
+  };
+  return api;
+}
