@@ -1,24 +1,17 @@
 // Serves the page from the asset table: Brotli-decoded on each request, HTML
 // with the content security policy attached.
-#include <brotli/decode.h>
 #include <libsoup/soup.h>
 
 #include <cstring>
 #include <string>
 
+#include "asset_table.hpp"
 #include "desktop_impl.hpp"
 #include "page_script.hpp"
 
 namespace tv::platform {
 
 namespace {
-
-const AssetEntry* find_asset(const AssetTable& table, const std::string& path) {
-  for (unsigned long i = 0; i < table.count; ++i) {
-    if (path == table.entries[i].path) return &table.entries[i];
-  }
-  return nullptr;
-}
 
 void finish(WebKitURISchemeRequest* request, guint status, const char* type, GBytes* bytes,
             const std::string& csp) {
@@ -47,18 +40,16 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     g_bytes_unref(bytes);
     return;
   }
-  std::size_t size = entry->raw_size;
-  auto* out = static_cast<std::uint8_t*>(g_malloc(size ? size : 1));
-  BrotliDecoderResult r = BrotliDecoderDecompress(entry->size, impl.config.assets.blob + entry->offset, &size, out);
-  if (r != BROTLI_DECODER_RESULT_SUCCESS || size != entry->raw_size) {
-    g_free(out);
+  auto unpacked = unpack_asset(impl.config.assets, *entry);
+  if (!unpacked) {
     static const char kBroken[] = "The page file could not be unpacked";
     GBytes* bytes = g_bytes_new_static(kBroken, sizeof kBroken - 1);
     finish(request, 500, "text/plain", bytes, "");
     g_bytes_unref(bytes);
     return;
   }
-  GBytes* bytes = g_bytes_new_take(out, size);
+  auto* held = static_cast<std::string*>(box<std::string>(std::move(*unpacked)));
+  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(), destroy_boxed<std::string>, held);
   bool html = std::strcmp(entry->content_type, "text/html") == 0;
   finish(request, 200, entry->content_type, bytes, html ? impl.config.content_security_policy : "");
   g_bytes_unref(bytes);

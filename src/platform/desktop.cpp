@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "asset_table.hpp"
 #include "desktop_impl.hpp"
 #include "page_script.hpp"
 
@@ -88,8 +89,38 @@ void on_view_close(WebKitWebView*, gpointer data) {
   if (impl.window) gtk_widget_destroy(impl.window);
 }
 
-void set_icon(GtkWindow* window, const AssetTable&) {
-  gtk_window_set_icon_name(window, "accessories-text-editor");
+// The window icon is the page's own icon.svg, drawn by GDK-Pixbuf.
+// Files dropped on the window reach the page as absolute paths; other drops
+// (text dragged inside the page) stay the web view's.
+void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint, guint time,
+                  gpointer user) {
+  auto& impl = *static_cast<Desktop::Impl*>(user);
+  gchar** uris = gtk_selection_data_get_uris(data);
+  if (!uris) return;
+  Json paths = Json::array();
+  for (gchar** u = uris; *u; ++u) {
+    if (GCharPtr path{g_filename_from_uri(*u, nullptr, nullptr)}) paths.push_back(std::string(path.get()));
+  }
+  g_strfreev(uris);
+  if (paths.empty()) return;
+  g_signal_stop_emission_by_name(widget, "drag-data-received");
+  gtk_drag_finish(context, TRUE, FALSE, time);
+  Json payload = Json::object();
+  payload["paths"] = std::move(paths);
+  impl.events->emit("window-file-drop", payload);
+}
+
+void set_icon(GtkWindow* window, const AssetTable& assets) {
+  const AssetEntry* entry = find_asset(assets, "/icon.svg");
+  if (!entry) return;
+  auto svg = unpack_asset(assets, *entry);
+  if (!svg) return;
+  GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("svg", nullptr));
+  if (!loader) return;
+  gdk_pixbuf_loader_set_size(loader.get(), 256, 256);
+  bool ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(svg->data()), svg->size(), nullptr);
+  ok = gdk_pixbuf_loader_close(loader.get(), nullptr) && ok;
+  if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) gtk_window_set_icon(window, pixbuf);
 }
 
 }  // namespace
@@ -142,6 +173,7 @@ Status Desktop::create_main_window() {
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
+  g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
   impl.link = std::make_shared<PageLink>(impl.view);
   impl.events->add(impl.link);
 

@@ -29,6 +29,8 @@ async function toolkit(page, lang) {
     window.tk = {
       ...(await import('/src/shell/dialogs.js')),
       ...(await import('/src/shell/picker.js')),
+      ...(await import('/src/shell/progress.js')),
+      ...(await import('/src/shell/menus.js')),
       i18n,
     };
   }, lang);
@@ -242,6 +244,110 @@ describe('toolkit dialogs', () => {
     await page.waitForFunction(() => 'result' in window);
     assert.equal(await page.evaluate(() => window.result), 'gamma.txt');
     await page.keyboard.type('zzz');
+    await page.context().close();
+  });
+});
+
+describe('toolkit progress and menus', () => {
+  test('progress: a cancellable dialog offers "Cancel (Esc)"; any close counts as cancelled', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    const first = await page.evaluate(() => {
+      window.prog = window.tk.showProgress('Copying', true);
+      window.prog.update({ file: 'a.bin', done: 1, total: 4, bytesDone: 1536, bytesTotal: 4096 });
+      return {
+        button: document.querySelector('.dialog .btn.primary')?.textContent,
+        cross: !!document.querySelector('.dialog .dlg-x'),
+        file: document.querySelector('.prog-file').textContent,
+        width: document.querySelector('.bar:not(.slim) .bar-fill').style.width,
+        info: document.querySelector('.prog-info').textContent,
+        cancelled: window.prog.cancelled(),
+      };
+    });
+    assert.deepEqual(first, {
+      button: 'Cancel (Esc)',
+      cross: true,
+      file: 'a.bin',
+      width: '37.5%',
+      info: '1 / 4 items  -  1 536 / 4 096 bytes',
+      cancelled: false,
+    });
+    await page.click('.dialog .btn.primary');
+    assert.equal(await page.evaluate(() => window.prog.cancelled()), true);
+
+    const plain = await page.evaluate(() => {
+      window.prog2 = window.tk.showProgress('Reading', false);
+      return {
+        buttons: document.querySelectorAll('.dialog button').length,
+        file: document.querySelector('.prog-file').textContent,
+      };
+    });
+    assert.deepEqual(plain, { buttons: 0, file: 'Preparing...' });
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => window.prog2.cancelled() && document.querySelectorAll('.overlay').length), 0);
+    await page.context().close();
+  });
+
+  test('a context menu at the lower right stays inside; keys skip disabled items and run the choice', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    await page.evaluate(() => {
+      window.ran = [];
+      const item = (title, extra = {}) => ({ title, run: () => window.ran.push(title), ...extra });
+      window.menuDone = window.tk.showContextMenu(
+        [item('Cut', { keys: 'Ctrl+X' }), item('Copy', { disabled: true }), item('Paste', { sep: true })],
+        5000,
+        5000,
+      );
+      window.menuDone.then(() => (window.closedAt = window.ran.length));
+    });
+    const box = await page.evaluate(() => {
+      const r = document.querySelector('.ctx-menu').getBoundingClientRect();
+      return {
+        right: innerWidth - r.right,
+        bottom: innerHeight - r.bottom,
+        sep: document.querySelectorAll('.ctx-sep').length,
+        open: window.tk.isMenuOpen(),
+        disabled: document.querySelector('.menu-item.disabled').getAttribute('aria-disabled'),
+      };
+    });
+    assert.ok(Math.abs(box.right - 4) < 1 && Math.abs(box.bottom - 4) < 1, JSON.stringify(box));
+    assert.equal(box.sep, 1);
+    assert.equal(box.open, true);
+    assert.equal(box.disabled, 'true');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => 'closedAt' in window);
+    assert.deepEqual(await page.evaluate(() => [window.ran, window.tk.isMenuOpen(), document.querySelectorAll('.ctx-overlay').length]), [['Paste'], false, 0]);
+    await page.context().close();
+  });
+
+  test('the menu bar moves between menus with the arrows and resolves with the chosen item', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    await page.evaluate(() => {
+      const menus = [
+        { name: 'File', items: [{ title: 'New' }, { title: 'Open' }] },
+        { name: 'Edit', items: [{ title: 'Undo' }, { title: 'Redo', keys: ['Ctrl+Y'] }] },
+      ];
+      window.tk.openMenuBar(menus).then((item) => (window.result = item && item.title));
+    });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.topmenu')).visibility), 'hidden');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.textContent('.menu-name.on'), 'Edit');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.textContent('.menu-item.on .mi-title'), 'Redo');
+    assert.equal(await page.textContent('.menu-item.on .mi-keys'), 'Ctrl+Y');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => 'result' in window);
+    const after = await page.evaluate(() => ({
+      result: window.result,
+      visible: getComputedStyle(document.querySelector('.topmenu')).visibility,
+      focus: document.activeElement.id,
+      open: window.tk.isMenuOpen(),
+    }));
+    assert.deepEqual(after, { result: 'Redo', visible: 'visible', focus: 'app', open: false });
     await page.context().close();
   });
 });

@@ -238,8 +238,8 @@ describe('picker and preview card', () => {
     await page.keyboard.press('Enter');
     await page.evaluate(() => window.pickerDone);
     const s = await state();
-    assert.deepEqual([s.shown, s.stored], ['harbor', '"harbor"']);
-    assert.deepEqual(await page.evaluate(() => window.fakeApp.chosen), ['harbor']);
+    assert.deepEqual([s.shown, s.stored], ['daylight', '"daylight"']);
+    assert.deepEqual(await page.evaluate(() => window.fakeApp.chosen), ['daylight']);
     await page.close();
   });
 

@@ -11,6 +11,8 @@
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
+//   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
+//   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
@@ -118,6 +120,7 @@ export async function launchApp(options = {}) {
   const home = mkdtempSync(join(tmpdir(), "tv-home-"));
   const dataDir = join(home, ".local/share/Torvane");
   mkdirSync(dataDir, { recursive: true });
+  if (options.beforeStart) await options.beforeStart({ home, dataDir });
   const exe = options.exe ? resolve(options.exe) : BINARY;
   const x = await startDisplay();
   const bus = await startBus();

@@ -132,6 +132,7 @@ let info = null;
 export async function loadNativeInfo() {
   const answer = await invoke('fs_info');
   info = answer;
+  globalThis.performance?.mark?.('torvane:native-info');
   return answer;
 }
 

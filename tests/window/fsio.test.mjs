@@ -1,0 +1,134 @@
+// Reading and writing through the real bridge: raw bytes both ways, equal
+// to what is on disk, and a large save in chunks with the "x-qm" header.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { readFileSync, writeFileSync, readdirSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { launchApp } from "./harness.mjs";
+
+let app;
+before(async () => {
+  app = await launchApp();
+});
+after(async () => {
+  await app?.close();
+});
+
+const segs = (abs) => abs.split("/").filter(Boolean);
+const sha256 = (buf) => createHash("sha256").update(buf).digest("hex");
+
+// The same bytes on both sides: a cheap generator the page can repeat.
+function pattern(size, seed) {
+  const out = Buffer.alloc(size);
+  let x = seed >>> 0;
+  for (let i = 0; i < size; i++) {
+    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
+    out[i] = x >>> 24;
+  }
+  return out;
+}
+const PATTERN_JS = `function pattern(size, seed) {
+  const out = new Uint8Array(size);
+  let x = seed >>> 0;
+  for (let i = 0; i < size; i++) { x = (Math.imul(x, 1103515245) + 12345) >>> 0; out[i] = x >>> 24; }
+  return out;
+}
+async function hex(buf) {
+  const d = new Uint8Array(await crypto.subtle.digest("SHA-256", buf));
+  return Array.from(d, (b) => b.toString(16).padStart(2, "0")).join("");
+}`;
+
+test("fs_read and fs_read_range answer exactly the bytes of the file", async () => {
+  const small = join(app.home, "small.bin");
+  const smallBytes = Buffer.from([0, 1, 2, 255, 254, 10, 13, 0, 0x80, 0xc3]);
+  writeFileSync(small, smallBytes);
+  const whole = await app.invoke("fs_read", { drive: "C", path: segs(small), limit: null });
+  assert.deepEqual(Buffer.from(whole.bytes), smallBytes);
+  const limited = await app.invoke("fs_read", { drive: "C", path: segs(small), limit: 4 });
+  assert.deepEqual(Buffer.from(limited.bytes), smallBytes.subarray(0, 4));
+  const range = await app.invoke("fs_read_range", { drive: "C", path: segs(small), offset: 5, len: 100 });
+  assert.deepEqual(Buffer.from(range.bytes), smallBytes.subarray(5));
+
+  // A larger file, read whole and in 4 MiB pieces as the page does.
+  const big = join(app.home, "big.bin");
+  const bigBytes = pattern(10 * 1024 * 1024 + 333, 7);
+  writeFileSync(big, bigBytes);
+  const got = await app.asyncScript(`${PATTERN_JS}
+    const done = arguments[arguments.length - 1];
+    (async () => {
+      const inv = window.__TORVANE__.invoke;
+      const path = arguments[0];
+      const whole = await inv("fs_read", { drive: "C", path, limit: null });
+      const parts = [];
+      for (let offset = 0; ; offset += 4194304) {
+        const piece = await inv("fs_read_range", { drive: "C", path, offset, len: 4194304 });
+        if (piece.byteLength === 0) break;
+        parts.push(new Uint8Array(piece));
+      }
+      const joined = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+      let at = 0;
+      for (const p of parts) { joined.set(p, at); at += p.length; }
+      return { whole: whole instanceof ArrayBuffer, wholeLen: whole.byteLength, wholeHash: await hex(whole),
+               pieces: parts.length, rangeLen: joined.length, rangeHash: await hex(joined) };
+    })().then(done, (e) => done({ error: String(e) }));`, segs(big));
+  assert.equal(got.error, undefined);
+  assert.equal(got.whole, true);
+  assert.equal(got.wholeLen, bigBytes.length);
+  assert.equal(got.wholeHash, sha256(bigBytes));
+  assert.equal(got.pieces, 3);
+  assert.equal(got.rangeLen, bigBytes.length);
+  assert.equal(got.rangeHash, sha256(bigBytes));
+
+  await assert.rejects(app.invoke("fs_read", { drive: "C", path: segs(app.home), limit: null }), /Is a folder/);
+  await assert.rejects(app.invoke("fs_read", { drive: "C", path: segs(join(app.home, "nope")) }), /Not found/);
+});
+
+test("a 20 MB save in three chunks arrives whole, through the x-qm header", async () => {
+  const target = join(app.home, "deep", "saved file.bin");
+  const size = 20 * 1000 * 1000;
+  const result = await app.asyncScript(`${PATTERN_JS}
+    const done = arguments[arguments.length - 1];
+    (async () => {
+      const inv = window.__TORVANE__.invoke;
+      const [path, size] = [arguments[0], arguments[1]];
+      const bytes = pattern(size, 99);
+      const chunk = 8388608, tag = "win" + Date.now().toString(36);
+      let offset = 0, chunks = 0;
+      do {
+        const end = Math.min(size, offset + chunk);
+        const hdr = { drive: "C", path, tag, append: offset > 0, last: end >= size, mtime: 1700000000123 };
+        const answer = await inv("fs_write", bytes.slice(offset, end), { headers: { "x-qm": encodeURIComponent(JSON.stringify(hdr)) } });
+        if (answer !== null) return { error: "answer " + JSON.stringify(answer) };
+        offset = end; chunks++;
+      } while (offset < size);
+      const stat = await inv("fs_stat", { drive: "C", path });
+      return { chunks, stat };
+    })().then(done, (e) => done({ error: String(e) }));`, segs(target), size);
+  assert.equal(result.error, undefined);
+  assert.equal(result.chunks, 3);
+  assert.equal(result.stat.size, size);
+  assert.equal(result.stat.mtime, 1700000000123);
+  assert.deepEqual(Object.keys(result.stat), ["name", "isDir", "size", "mtime", "hidden"]);
+  const onDisk = readFileSync(target);
+  assert.equal(onDisk.length, size);
+  assert.ok(onDisk.equals(pattern(size, 99)), "the saved bytes equal the sent ones");
+  assert.equal(statSync(target).mtimeMs, 1700000000123);
+  const leftovers = readdirSync(join(app.home, "deep")).filter((n) => n.includes(".qm-part-"));
+  assert.deepEqual(leftovers, []);
+});
+
+test("fs_write refusals reach the page as sentences", async () => {
+  const path = segs(join(app.home, "r.txt"));
+  const hdr = (over) => encodeURIComponent(JSON.stringify({ drive: "C", path, tag: "t1", append: false, last: true, mtime: 0, ...over }));
+  await assert.rejects(app.invoke("fs_write", { drive: "C" }), /Expected raw bytes/);
+  const raw = `const done = arguments[arguments.length - 1];
+    window.__TORVANE__.invoke("fs_write", new Uint8Array([104, 105]), { headers: arguments[0] })
+      .then((v) => done({ ok: v }), (e) => done({ error: String(e) }));`;
+  assert.match((await app.asyncScript(raw, {})).error, /Missing x-qm header/);
+  assert.match((await app.asyncScript(raw, { "x-qm": hdr({ tag: "a-b" }) })).error, /Bad write tag/);
+  assert.match((await app.asyncScript(raw, { "x-qm": hdr({ path: segs(app.home) }) })).error, /A folder with this name exists/);
+  assert.match((await app.asyncScript(raw, { "x-qm": "%7B%22drive%22" })).error, /EOF while parsing an object at line 1 column 8/);
+  assert.deepEqual(await app.asyncScript(raw, { "x-qm": hdr({}) }), { ok: null });
+  assert.equal(readFileSync(join(app.home, "r.txt"), "utf8"), "hi");
+});

@@ -1,0 +1,124 @@
+// Start-up and shut-down of the real program: the window-state store,
+// portable mode, the navigation lock and the second-launch hand-over.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, readlinkSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launchApp, BINARY } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+test("the window keeps its geometry in .window-state.json across runs", async () => {
+  const saved = { main: { width: 900, height: 600, x: 30, y: 40, maximized: false, visible: true, decorations: true, fullscreen: false } };
+  const app = await launchApp({
+    beforeStart: ({ dataDir }) => writeFileSync(join(dataDir, ".window-state.json"), JSON.stringify(saved)),
+  });
+  try {
+    assert.deepEqual(await app.invoke("plugin:window|inner_size"), { width: 900, height: 600 });
+    const file = join(app.dataDir, ".window-state.json");
+    app.invoke("plugin:window|destroy").catch(() => {});
+    await app.exited;
+    const state = JSON.parse(readFileSync(file, "utf8")).main;
+    assert.deepEqual(Object.keys(state).sort(), ["decorations", "fullscreen", "height", "maximized", "visible", "width", "x", "y"]);
+    assert.equal(state.width, 900);
+    assert.equal(state.height, 600);
+  } finally {
+    await app.close();
+  }
+});
+
+test("the page cannot navigate away from the asset origin", async () => {
+  const app = await launchApp();
+  try {
+    await app.script(`location.href = "https://example.com/"; return null;`);
+    await sleep(500);
+    assert.equal(await app.script("return location.origin"), "torvane://localhost");
+    await app.script(`window.open("torvane://localhost/index.html"); return null;`);
+    await sleep(300);
+    assert.equal(await app.countWindows(), 1);
+  } finally {
+    await app.close();
+  }
+});
+
+test("start-up registers the program on the PATH of the throw-away home", async () => {
+  const app = await launchApp();
+  try {
+    const link = join(app.home, ".local/bin/torvane");
+    assert.ok(existsSync(link) || readlinkSync(link));
+  } finally {
+    await app.close();
+  }
+});
+
+test("portable mode: portable.dat beside the executable moves the data folder", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
+  const exe = join(dir, "torvane");
+  copyFileSync(BINARY, exe);
+  writeFileSync(join(dir, "portable.dat"), "");
+  const app = await launchApp({ exe, env: { TORVANE_DATA_DIR: "/nonexistent/user/choice" } });
+  try {
+    const info = await app.invoke("fs_info");
+    assert.equal(info.portable, true);
+    assert.ok(existsSync(join(dir, "data")), "the data folder beside the executable");
+    app.invoke("plugin:window|destroy").catch(() => {});
+    await app.exited;
+    assert.ok(existsSync(join(dir, "data", ".window-state.json")), "the window state lands in the portable folder");
+  } finally {
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("portable mode whose data folder cannot be made says so once and starts", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
+  const exe = join(dir, "torvane");
+  copyFileSync(BINARY, exe);
+  writeFileSync(join(dir, "portable.dat"), "");
+  writeFileSync(join(dir, "data"), "a file where the folder should be");
+  const app = await launchApp({ exe });
+  try {
+    assert.equal((await app.invoke("fs_info")).portable, true);
+    const lines = app.stderr.split("\n").filter((l) => l.startsWith("Torvane: could not create the portable data folder"));
+    assert.equal(lines.length, 1, app.stderr);
+  } finally {
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("a folder named portable.dat is not portable", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
+  const exe = join(dir, "torvane");
+  copyFileSync(BINARY, exe);
+  mkdirSync(join(dir, "portable.dat"));
+  const app = await launchApp({ exe });
+  try {
+    assert.equal((await app.invoke("fs_info")).portable, false);
+    assert.ok(!existsSync(join(dir, "data")));
+  } finally {
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("second launches: paths made absolute against their own folder; no arguments still raise the window", async () => {
+  const app = await launchApp();
+  try {
+    await app.script(`window.__tvArgs = []; window.__TORVANE__.listen("torvane-cli-args", (a) => window.__tvArgs.push(a)); return null;`);
+    await sleep(200);
+    const work = mkdtempSync(join(tmpdir(), "tv-cwd-"));
+    for (const args of [["notes.txt", "-n12", "/a"], []]) {
+      const second = await app.launchSecond(args, { cwd: work });
+      assert.equal(second.code, 0, second.stderr);
+    }
+    await sleep(500);
+    const got = await app.script("return window.__tvArgs");
+    assert.deepEqual(got, [[join(work, "notes.txt"), "-n12", "/a"]]);
+    assert.equal(await app.countWindows(), 1);
+    rmSync(work, { recursive: true, force: true });
+  } finally {
+    await app.close();
+  }
+});
