@@ -84,11 +84,11 @@ CopyOutcome copy_in_place(const std::string& part, const std::string& target, do
       return out;
     }
   }
+  set_mtime_fd(dst.get(), mtime);
   if (int e = fsync_fd(dst.get())) {
     out.error = e;
     return out;
   }
-  set_mtime_fd(dst.get(), mtime);
   out.error = dst.close_checked();
   return out;
 }

@@ -73,7 +73,7 @@ std::string current_folder() {
 
 // Stops what must not outlive the window: the language servers, taken out of
 // the registry first so none is stopped while its lock is held.
-void on_run_event_exit(AppState& state) {
+void on_run_event(AppState& state) {
   std::map<std::uint32_t, std::shared_ptr<LspServer>> servers;
   state.lsp_servers.with([&](auto& map) { servers.swap(map); });
   servers.clear();
@@ -135,7 +135,7 @@ void on_run_event_exit(AppState& state) {
 
   // 9. The event loop, then the clean-up.
   desktop->run();
-  on_run_event_exit(st);
+  on_run_event(st);
   std::exit(0);
 }
 

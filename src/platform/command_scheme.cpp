@@ -35,6 +35,9 @@ void send_response(WebKitURISchemeRequest* request, guint status, const char* ty
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
   soup_message_headers_append(headers, "Vary", "Origin");
   soup_message_headers_append(headers, "Cache-Control", "no-store");
+  // Custom headers replace the response's own, content type included: the
+  // page tells raw bytes from JSON by it.
+  soup_message_headers_append(headers, "Content-Type", type);
   webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }

@@ -112,6 +112,69 @@ describe('start-up', () => {
   });
 });
 
+describe('controller fields', () => {
+  test('stored values are read and clamped at construction; nothing is attached or sent', async () => {
+    const init = () => {
+      window.__calls = [];
+      window.__TORVANE__ = Object.freeze({
+        invoke: (cmd) => (window.__calls.push(cmd), Promise.reject('Unknown command')),
+        channel: () => 1,
+        dropChannel() {},
+        listen: () => () => {},
+      });
+    };
+    const storage = {
+      'torvane.splitRatio': '0.95',
+      'torvane.wsWidth': '100',
+      'torvane.minimapWidth': '40',
+      'torvane.tabWidth': '0',
+      'torvane.editorEngine': '"classic"',
+      'torvane.fifHistory': '["a", 3, null, "b"]',
+      'torvane.sessionRestore': 'false',
+      'torvane.fontSize': 'garbage',
+    };
+    const page = await boot({ init, storage });
+    const fields = await page.evaluate(async () => {
+      const { EditorApp } = await import('/src/shell/app.js');
+      window.__calls.length = 0;
+      const root = document.createElement('div');
+      const app = new EditorApp(root);
+      const out = {
+        splitRatio: app.splitRatio,
+        wsWidth: app.wsWidth,
+        minimapWidth: app.minimapWidth,
+        tabWidth: app.tabWidth,
+        engine: app.engine,
+        fifHistory: app.fifHistory,
+        sessionOn: app.sessionOn,
+        fontSize: app.fontSize,
+        seq: app.seq,
+        attached: root.childNodes.length + (app.toastEl.isConnected ? 1 : 0),
+        calls: window.__calls.length,
+      };
+      document.body.append(app.toastEl);
+      app.toast('Broken', 'error');
+      out.toast = [app.toastEl.className, app.toastEl.textContent];
+      return out;
+    });
+    assert.deepEqual(fields, {
+      splitRatio: 0.85,
+      wsWidth: 160,
+      minimapWidth: 60,
+      tabWidth: 1,
+      engine: 'classic',
+      fifHistory: ['a', 'b'],
+      sessionOn: false,
+      fontSize: 15,
+      seq: 1,
+      attached: 0,
+      calls: 0,
+      toast: ['toast show error', 'Broken'],
+    });
+    await page.context().close();
+  });
+});
+
 describe('plain page and desktop bridge', () => {
   test('in a plain page nothing but the page files is fetched and the portable badge is empty', async () => {
     const before = site.requests.length;
@@ -195,6 +258,47 @@ describe('toolkit dialogs', () => {
     assert.equal(await page.evaluate(() => window.result), false);
     assert.equal(await page.evaluate(() => document.querySelectorAll('.overlay').length), 0);
     assert.equal(await page.evaluate(() => document.activeElement.id), 'outside');
+    await page.context().close();
+  });
+
+  test('access letters and arrow keys choose buttons; dragging keeps the title row inside the window', async () => {
+    const page = await boot();
+    await toolkit(page, 'en');
+    await page.evaluate(() => {
+      const buttons = [
+        { label: 'Save', value: 'save', primary: true, key: 's' },
+        { label: "Don't save", value: 'discard', key: 'n' },
+        { label: 'Cancel', value: null },
+      ];
+      window.tk.showChoice('Unsaved changes', 'Save "a.txt"?', buttons).then((v) => (window.result = v));
+    });
+    assert.equal(await page.$$eval('.dlg-btns .btn u', (els) => els.map((e) => e.textContent).join()), 'S,n');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), "Don't save");
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), 'Cancel', 'wraps around');
+
+    const row = await page.$('.dlg-title');
+    const start = await row.boundingBox();
+    await page.mouse.move(start.x + 40, start.y + 10);
+    await page.mouse.down();
+    await page.mouse.move(start.x + 40 + 5000, start.y + 10 + 5000, { steps: 4 });
+    await page.mouse.up();
+    const moved = await page.evaluate(() => {
+      const d = document.querySelector('.dialog').getBoundingClientRect();
+      const r = document.querySelector('.dlg-title').getBoundingClientRect();
+      return { left: d.left, rowBottom: r.bottom, w: innerWidth, h: innerHeight };
+    });
+    assert.ok(Math.abs(moved.left - (moved.w - 80)) < 1.5, JSON.stringify(moved));
+    assert.ok(Math.abs(moved.rowBottom - moved.h) < 1.5, JSON.stringify(moved));
+    await page.dblclick('.dlg-title-text');
+    const back = await (await page.$('.dlg-title')).boundingBox();
+    assert.ok(Math.abs(back.x - start.x) < 1 && Math.abs(back.y - start.y) < 1);
+
+    await page.keyboard.press('n');
+    await page.waitForFunction(() => 'result' in window);
+    assert.equal(await page.evaluate(() => window.result), 'discard');
     await page.context().close();
   });
 

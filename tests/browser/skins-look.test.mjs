@@ -8,7 +8,8 @@ import { mkdirSync } from 'node:fs';
 import { startSite } from './harness.mjs';
 
 const OUT = process.env.TORVANE_SKIN_SHOTS || '/tmp/torvane-skins';
-const SKINS = ['pellory', 'pellory-light', 'rockies', 'win95', 'dracula', 'macos-sonoma', 'mario', '8bit', 'classic', 'pattaya'];
+// TORVANE_SKIN_SHOTS_ALL=1 photographs all built-in skins instead of this selection.
+const PICKED = ['pellory', 'pellory-light', 'rockies', 'win95', 'dracula', 'macos-sonoma', 'mario', '8bit', 'classic', 'pattaya'];
 
 let site;
 before(async () => {
@@ -82,7 +83,10 @@ test('screenshots of dark and bright skins', async () => {
     window.skins = await import('/src/skins/engine.js');
     window.picker = await import('/src/skins/picker.js');
   });
-  for (const id of SKINS) {
+  const ids = process.env.TORVANE_SKIN_SHOTS_ALL
+    ? await page.evaluate(() => window.skins.BUILTIN_SKINS.map((s) => s.id))
+    : PICKED;
+  for (const id of ids) {
     await page.evaluate(async (skinId) => {
       document.querySelectorAll('.overlay').forEach((o) => o.remove());
       window.skins.selectSkin(skinId);

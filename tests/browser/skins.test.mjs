@@ -265,4 +265,32 @@ describe('picker and preview card', () => {
     assert.deepEqual(r, { elements: 0, name: '<b>bold</b>', chip: 'rgb(255, 0, 0)', win: true, hit: null, empty: 0 });
     await page.close();
   });
+
+  test('light/dark toggle lands on the default skins and refreshes the top bar', async () => {
+    const page = await boot();
+    const r = await page.evaluate(async () => {
+      const c = await import('/src/skins/controller.js');
+      const themed = [];
+      const app = {
+        skinLabel: document.createElement('span'),
+        themeBtn: document.createElement('button'),
+        panes: [{ minimap: { themeChanged: () => themed.push(0) } }, { minimap: null }],
+      };
+      const steps = [];
+      for (const start of ['dracula', 'macos-sonoma', 'pellory', 'pellory-light']) {
+        window.skins.selectSkin(start);
+        c.toggleTheme(app);
+        steps.push([start, document.documentElement.dataset.skin, app.skinLabel.textContent, app.themeBtn.title]);
+      }
+      return { steps, themed: themed.length };
+    });
+    assert.deepEqual(r.steps, [
+      ['dracula', 'pellory-light', 'Pellory Bright', 'Dark blue (default) (Ctrl+Alt+D)'],
+      ['macos-sonoma', 'pellory', 'Pellory Blue (default)', 'Bright colours (Ctrl+Alt+D)'],
+      ['pellory', 'pellory-light', 'Pellory Bright', 'Dark blue (default) (Ctrl+Alt+D)'],
+      ['pellory-light', 'pellory', 'Pellory Blue (default)', 'Bright colours (Ctrl+Alt+D)'],
+    ]);
+    assert.equal(r.themed, 4);
+    await page.close();
+  });
 });

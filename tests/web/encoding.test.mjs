@@ -253,6 +253,27 @@ test('large UTF-16 inputs decode in blocks', () => {
   }
   const latin = new Uint8Array(100003).fill(0xe9);
   assert.equal(decodeBytes(latin).text, '\u00e9'.repeat(100003));
+  // Past a million code units: a pair across the converter's chunk edge, a
+  // U+FEFF right after it, and lone surrogates far into the text.
+  const CH = 1 << 20;
+  const big = `${'a'.repeat(CH - 1)}\u{1F600}\uFEFF${'b'.repeat(1000)}\ud800${'c'.repeat(CH)}\udfff\uFEFFz`;
+  for (const enc of ['utf-16le', 'utf-16be']) {
+    for (const bom of [true, false]) {
+      const b = encodeText(big, enc, bom);
+      const r = decodeBytes(b, enc);
+      assert.equal(r.text.length, big.length, enc);
+      assert.ok(r.text === big, `${enc} bom=${bom}`);
+      assert.equal(hex(encodeText(r.text, enc, bom).subarray(0, 8)), hex(b.subarray(0, 8)));
+    }
+  }
+  // Single-byte decoding past a chunk, and a text starting with U+FEFF in Windows-1252 bytes.
+  const sb = new Uint8Array(CH * 2 + 5);
+  for (let i = 0; i < sb.length; i++) sb[i] = 0x80 + (i % 128);
+  const chars = codePageChars('windows-1251');
+  const dec = decodeBytes(sb, 'cp:windows-1251').text;
+  assert.equal(dec.length, sb.length);
+  for (const i of [0, 1, CH - 1, CH, CH + 1, sb.length - 1]) assert.equal(dec[i], chars[sb[i]]);
+  assert.equal(hex(encodeText(dec, 'cp:windows-1251').subarray(CH - 2, CH + 2)), hex(sb.subarray(CH - 2, CH + 2)));
 });
 
 // ----------------------------------------------- the Windows-1252 fallback

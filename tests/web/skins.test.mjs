@@ -190,3 +190,25 @@ test('makeSkin overlays the base, toggle lands on the defaults', () => {
   assert.equal(toggleTargetId({ dark: true }), 'pellory-light');
   assert.equal(toggleTargetId({ dark: false }), 'pellory');
 });
+
+test('every text the skin modules show has a translation in all ten tables', async () => {
+  const { readFileSync, readdirSync } = await import('node:fs');
+  const dir = new URL('../../web/skins/', import.meta.url);
+  const used = new Set();
+  for (const f of readdirSync(dir)) {
+    if (!f.endsWith('.js')) continue;
+    const src = readFileSync(new URL(f, dir), 'utf8');
+    for (const m of src.matchAll(/translate\((['"])((?:\\.|(?!\1).)*)\1/g)) used.add(m[2].replace(/\\(.)/g, '$1'));
+    for (const m of src.matchAll(/translate\(skin\.dark \? '([^']+)' : '([^']+)'\)/g)) { used.add(m[1]); used.add(m[2]); }
+    for (const m of src.matchAll(/translate\(s\.dark \? '([^']+)' : '([^']+)'\)/g)) { used.add(m[1]); used.add(m[2]); }
+  }
+  for (const t of ['Accent', 'OK', 'Danger']) used.add(t); // chip labels go through translate(label)
+  assert.ok(used.has('Skins (live preview)') && used.has('dark') && used.has('Bright colours'), [...used].join(' | '));
+  for (const code of ['zh', 'hi', 'es', 'fr', 'ar', 'bn', 'pt', 'ru', 'ja', 'th']) {
+    const table = (await import(`../../web/i18n/${code}/skins.js`)).default;
+    for (const key of used) {
+      assert.equal(typeof table[key], 'string', `${code} lacks "${key}"`);
+      assert.ok(table[key].trim(), `${code} "${key}" is empty`);
+    }
+  }
+});

@@ -103,13 +103,14 @@ test("a 20 MB save in three chunks arrives whole, through the x-qm header", asyn
         offset = end; chunks++;
       } while (offset < size);
       const stat = await inv("fs_stat", { drive: "C", path });
-      return { chunks, stat };
+      return { chunks, stat: JSON.stringify(stat) };
     })().then(done, (e) => done({ error: String(e) }));`, segs(target), size);
   assert.equal(result.error, undefined);
   assert.equal(result.chunks, 3);
-  assert.equal(result.stat.size, size);
-  assert.equal(result.stat.mtime, 1700000000123);
-  assert.deepEqual(Object.keys(result.stat), ["name", "isDir", "size", "mtime", "hidden"]);
+  const stat = JSON.parse(result.stat);
+  assert.equal(stat.size, size);
+  assert.equal(stat.mtime, 1700000000123);
+  assert.deepEqual(Object.keys(stat), ["name", "isDir", "size", "mtime", "hidden"]);
   const onDisk = readFileSync(target);
   assert.equal(onDisk.length, size);
   assert.ok(onDisk.equals(pattern(size, 99)), "the saved bytes equal the sent ones");
@@ -131,4 +132,22 @@ test("fs_write refusals reach the page as sentences", async () => {
   assert.match((await app.asyncScript(raw, { "x-qm": "%7B%22drive%22" })).error, /EOF while parsing an object at line 1 column 8/);
   assert.deepEqual(await app.asyncScript(raw, { "x-qm": hdr({}) }), { ok: null });
   assert.equal(readFileSync(join(app.home, "r.txt"), "utf8"), "hi");
+});
+
+test("a watched file saved on disk reaches the page as fs-changed", async () => {
+  const file = join(app.home, "watched.txt");
+  writeFileSync(file, "one");
+  await app.script(`window.__fsioEvents = [];
+    window.__TORVANE__.listen("fs-changed", (p) => window.__fsioEvents.push(JSON.stringify(p)));`);
+  await app.invoke("watch_set", { files: [{ drive: "c", path: segs(file) }] });
+  writeFileSync(join(app.home, ".watched.tmp"), "two");
+  const { renameSync } = await import("node:fs");
+  renameSync(join(app.home, ".watched.tmp"), file);
+  const events = await app.asyncScript(`const done = arguments[arguments.length - 1];
+    const t0 = Date.now();
+    (function poll() {
+      if (window.__fsioEvents.length || Date.now() - t0 > 20000) done(window.__fsioEvents);
+      else setTimeout(poll, 50);
+    })();`);
+  assert.deepEqual(events, [JSON.stringify({ drive: "c", path: segs(file) })]);
 });

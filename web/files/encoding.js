@@ -75,6 +75,36 @@ const LITTLE_ENDIAN_HOST = new Uint8Array(new Uint16Array([1]).buffer)[0] === 1;
 const strictUtf8 = new TextDecoder('utf-8', { fatal: true, ignoreBOM: true });
 const lenientUtf8 = new TextDecoder('utf-8', { ignoreBOM: true });
 const utf8Encoder = new TextEncoder();
+// UTF-16 in the host's byte order, for turning code-unit arrays into strings
+// in one native call; the mark is kept as text.
+const nativeUtf16 = new TextDecoder(LITTLE_ENDIAN_HOST ? 'utf-16le' : 'utf-16be', { ignoreBOM: true });
+// Code units converted per native call.
+const CHUNK = 1 << 20;
+
+function hasLoneSurrogate(u16) {
+  const n = u16.length;
+  for (let i = 0; i < n; i++) {
+    const c = u16[i];
+    if (c < 0xd800 || c > 0xdfff) continue;
+    if (c <= 0xdbff && i + 1 < n) {
+      const d = u16[i + 1];
+      if (d >= 0xdc00 && d <= 0xdfff) { i++; continue; }
+    }
+    return true;
+  }
+  return false;
+}
+
+// A string of exactly these code units. The native decoder would replace an
+// unpaired surrogate, so such input is built in blocks with fromCharCode.
+function unitsToString(u16, mayHaveSurrogates = true) {
+  if (!mayHaveSurrogates || !hasLoneSurrogate(u16)) return nativeUtf16.decode(u16);
+  const parts = [];
+  for (let off = 0; off < u16.length; off += BLOCK) {
+    parts.push(String.fromCharCode.apply(null, u16.subarray(off, Math.min(u16.length, off + BLOCK))));
+  }
+  return parts.join('');
+}
 
 function asBytes(input) {
   if (input instanceof Uint8Array) return input;
@@ -155,12 +185,13 @@ export function codePageChars(label) {
 function decodeSingleByte(bytes, table) {
   const n = bytes.length;
   if (n === 0) return '';
-  const buf = new Uint16Array(Math.min(n, BLOCK));
+  const buf = new Uint16Array(Math.min(n, CHUNK));
   const parts = [];
-  for (let off = 0; off < n; off += BLOCK) {
-    const m = Math.min(BLOCK, n - off);
+  for (let off = 0; off < n; off += CHUNK) {
+    const m = Math.min(CHUNK, n - off);
     for (let i = 0; i < m; i++) buf[i] = table[bytes[off + i]];
-    parts.push(String.fromCharCode.apply(null, m === buf.length ? buf : buf.subarray(0, m)));
+    // The tables hold no surrogates, so the native decoder gives the units unchanged.
+    parts.push(unitsToString(m === buf.length ? buf : buf.subarray(0, m), false));
   }
   return parts.length === 1 ? parts[0] : parts.join('');
 }
@@ -223,21 +254,29 @@ function decodeUtf16(bytes, start, little) {
   const n = bytes.length - start;
   const units = n >> 1;
   const parts = [];
-  if (little === LITTLE_ENDIAN_HOST && (bytes.byteOffset + start) % 2 === 0) {
-    const u16 = new Uint16Array(bytes.buffer, bytes.byteOffset + start, units);
-    for (let off = 0; off < units; off += BLOCK) {
-      parts.push(String.fromCharCode.apply(null, u16.subarray(off, Math.min(units, off + BLOCK))));
-    }
-  } else {
-    const buf = new Uint16Array(Math.min(units, BLOCK));
-    const hi = little ? 1 : 0;
-    const lo = little ? 0 : 1;
-    for (let off = 0; off < units; off += BLOCK) {
-      const m = Math.min(BLOCK, units - off);
+  const native = little === LITTLE_ENDIAN_HOST && (bytes.byteOffset + start) % 2 === 0;
+  const all = native ? new Uint16Array(bytes.buffer, bytes.byteOffset + start, units) : null;
+  const buf = native ? null : new Uint16Array(Math.min(units, CHUNK + 1));
+  const hi = little ? 1 : 0;
+  const lo = little ? 0 : 1;
+  for (let off = 0; off < units;) {
+    let m = Math.min(CHUNK, units - off);
+    let chunk;
+    if (native) {
+      // A chunk never ends between the two halves of a pair.
+      if (off + m < units && all[off + m - 1] >= 0xd800 && all[off + m - 1] <= 0xdbff) m++;
+      chunk = all.subarray(off, off + m);
+    } else {
       let p = start + off * 2;
       for (let i = 0; i < m; i++, p += 2) buf[i] = (bytes[p + hi] << 8) | bytes[p + lo];
-      parts.push(String.fromCharCode.apply(null, m === buf.length ? buf : buf.subarray(0, m)));
+      if (off + m < units && buf[m - 1] >= 0xd800 && buf[m - 1] <= 0xdbff) {
+        buf[m] = (bytes[p + hi] << 8) | bytes[p + lo];
+        m++;
+      }
+      chunk = buf.subarray(0, m);
     }
+    parts.push(unitsToString(chunk));
+    off += m;
   }
   if (n & 1) parts.push('\uFFFD');
   return parts.length === 1 ? parts[0] : parts.join('');
@@ -331,8 +370,8 @@ export function normalizeEol(text) {
 
 /** The text with every LF turned into the line end (a CR already present stays). */
 export function applyEol(text, eol) {
-  if (eol === EOL_CRLF) return text.indexOf('\n') < 0 ? text : text.replace(/\n/g, EOL_CRLF);
-  if (eol === EOL_CR) return text.indexOf('\n') < 0 ? text : text.replace(/\n/g, EOL_CR);
+  if (eol === EOL_CRLF) return text.indexOf('\n') < 0 ? text : text.replaceAll('\n', EOL_CRLF);
+  if (eol === EOL_CR) return text.indexOf('\n') < 0 ? text : text.replaceAll('\n', EOL_CR);
   return text;
 }
 
@@ -435,27 +474,56 @@ function labelOf(encoding) {
  * @returns {Uint8Array}
  */
 export function encodeText(text, encoding, bom = false, eol = EOL_LF) {
-  const s = applyEol(String(text ?? ''), eol);
+  const s = String(text ?? '');
   const enc = encoding || 'utf-8';
   switch (enc) {
     case 'utf-8':
-    case 'utf-8-bom': {
-      const body = utf8Encoder.encode(s);
-      if (enc !== 'utf-8-bom' && !bom) return body;
-      const out = new Uint8Array(body.length + 3);
-      out[0] = 0xef; out[1] = 0xbb; out[2] = 0xbf;
-      out.set(body, 3);
-      return out;
-    }
+    case 'utf-8-bom':
+      return withByteEol(utf8Encoder.encode(s), eol, enc === 'utf-8-bom' || bom ? UTF8_MARK : null);
     case 'utf-16le':
-      return encodeUtf16(s, true, !!bom);
+      return encodeUtf16(applyEol(s, eol), true, !!bom);
     case 'utf-16be':
-      return encodeUtf16(s, false, !!bom);
+      return encodeUtf16(applyEol(s, eol), false, !!bom);
     case 'latin1':
-      return encodeSingleByte(s, encoderFor('windows-1252').fast);
+      return withByteEol(encodeSingleByte(s, encoderFor('windows-1252').fast), eol, null);
     default:
-      return encodeSingleByte(s, encoderFor(labelOf(enc)).fast);
+      return withByteEol(encodeSingleByte(s, encoderFor(labelOf(enc)).fast), eol, null);
   }
+}
+
+const UTF8_MARK = Uint8Array.of(0xef, 0xbb, 0xbf);
+
+// The line end applied to encoded bytes in which byte 0x0A stands only for
+// LF (UTF-8 and every single-byte code page here), with an optional prefix.
+// `body` is a fresh array that may be changed in place.
+function withByteEol(body, eol, prefix) {
+  const pre = prefix ? prefix.length : 0;
+  if (eol === EOL_CR) {
+    for (let i = body.indexOf(10); i >= 0; i = body.indexOf(10, i + 1)) body[i] = 13;
+  }
+  if (eol !== EOL_CRLF) {
+    if (!pre) return body;
+    const out = new Uint8Array(body.length + pre);
+    out.set(prefix, 0);
+    out.set(body, pre);
+    return out;
+  }
+  let count = 0;
+  for (let i = body.indexOf(10); i >= 0; i = body.indexOf(10, i + 1)) count++;
+  if (!count && !pre) return body;
+  const out = new Uint8Array(body.length + count + pre);
+  if (pre) out.set(prefix, 0);
+  let from = 0;
+  let to = pre;
+  for (let i = body.indexOf(10); i >= 0; i = body.indexOf(10, i + 1)) {
+    out.set(body.subarray(from, i), to);
+    to += i - from;
+    out[to++] = 13;
+    out[to++] = 10;
+    from = i + 1;
+  }
+  out.set(body.subarray(from), to);
+  return out;
 }
 
 /**

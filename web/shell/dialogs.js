@@ -221,7 +221,8 @@ export function showDialog(title, body, options = {}) {
       return;
     }
     if ((e.key === 'ArrowLeft' || e.key === 'ArrowRight') && target instanceof HTMLButtonElement) {
-      const row = [...dialog.querySelectorAll('button')].filter(isVisible);
+      const scope = target.closest('.dlg-btns') || dialog;
+      const row = [...scope.querySelectorAll('button')].filter(isVisible);
       const at = row.indexOf(target);
       if (at >= 0 && row.length > 1) {
         e.preventDefault();

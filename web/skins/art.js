@@ -169,6 +169,8 @@ function amiga() {
     s += `<g clip-path="url(#ball)">${rect(760, 160, 280, 280, 'url(#check)')}</g>`;
     s += circle(860, 250, 60, 'url(#shine)');
     s += ellipse(920, 445, 110, 14, '#000000', op(0.3));
+    // The screen's title strip along the top, where the editor's top bar sits.
+    s += rect(0, 0, W, 48, '#D8D8D0') + rect(0, 48, W, 2, '#14161A', op(0.6));
     s += rect(0, 756, W, 44, '#AAAAAA') + rect(0, 756, W, 2, '#FFFFFF');
     s += text(600, 786, 'TORVANE', 'font-family="Arial, sans-serif" font-weight="bold" font-size="20" letter-spacing="6" fill="#06509E" text-anchor="middle"');
     return s;
@@ -311,7 +313,7 @@ function mario() {
 
 function cs() {
   return scene((d) => {
-    d.add(linearV('dusk', [[0, '#E8A46A'], [0.45, '#B07050'], [0.75, '#4A3A3A'], [1, '#2A2A34']]));
+    d.add(linearV('dusk', [[0, '#1E2032'], [0.3, '#4A3A4A'], [0.55, '#B0704E'], [0.7, '#E8A46A'], [0.72, '#8A6A4E'], [1, '#2A2A34']]));
     let s = full('url(#dusk)');
     s += circle(760, 470, 260, '#FFD08A', op(0.45) + d.blur(60)) + circle(760, 470, 70, '#FFE2B0', op(0.8));
     const camo = seededRandom(21);

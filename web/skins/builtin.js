@@ -197,7 +197,7 @@ const ROWS = [
   ['catlife', 'Cat Life', B, ['#F1DCC0', '#F8EBD6', '#3A2A1C', '#C97C3F'], { ...geo('16px', '10px'), art: '#F8E6CC 0%, #F1DCC0 60%, #E2C49E 100%' }],
   ['doglife', 'Dog Life', B, ['#E4EFF7', '#F3F8FB', '#22303A', '#C98A48'], { ...geo('16px', '10px'), art: '#CFE6F5 0%, #E4EFF7 55%, #9CCB7A 100%' }],
   ['mario', 'Mario Bros', B, ['#5C94FC', '#F8F1E0', '#1E2A3A', '#E52521'], { ...geo('6px', '4px'), art: '#5C94FC 0%, #5C94FC 85%, #C84C0C 100%', header: 'rgba(248,241,224,.92)', status: 'rgba(248,241,224,.92)' }],
-  ['cs', 'Counter Strike', D, ['#2A2A34', '#3A332A', '#F3E9D9', '#B6E33A'], { ...geo('6px', '3px'), art: '#E8A46A 0%, #7A5A48 50%, #2A2A34 100%' }],
+  ['cs', 'Counter Strike', D, ['#2A2A34', '#3A332A', '#F3E9D9', '#B6E33A'], { ...geo('6px', '3px'), art: '#1E2032 0%, #B0704E 55%, #2A2A34 100%' }],
   ['chess', 'Chess', D, ['#1B120C', '#2C1D13', '#F0E3CE', '#D8B46A'], { ...geo('6px', '4px'), art: '#2C1D13 0%, #1B120C 100%' }],
   ['win10', 'Windows 10', B, ['#E9EEF4', '#FFFFFF', '#131313', '#0078D7'], { ...geo('2px', '1px'), ...uiWithout(WIN_UI), 'app-bg': 'linear-gradient(180deg, #E9EEF4 0%, #DDE5EE 100%)' }],
   ['win11', 'Windows 11', B, ['#EEF0F3', '#FFFFFF', '#151515', '#0067C0'], { ...geo('8px', '5px'), ...uiWithout(WIN_UI), 'app-bg': 'radial-gradient(1000px 600px at 70% 0%, rgba(0,103,192,.18), transparent 65%), linear-gradient(180deg, #EEF0F3 0%, #E6E9EE 100%)' }],

@@ -41,8 +41,13 @@ export function derivePalette(dark, bg, panel, fg, accent) {
       : `0 20px 50px ${alpha(mix(fg, accent, 0.3), 0.2)}, 0 0 24px ${alpha(accent, 0.08)}`,
     glow: alpha(accent, dark ? 0.5 : 0.32),
     'glow-soft': alpha(accent, dark ? 0.2 : 0.14),
-    'app-bg': `radial-gradient(1200px 600px at 50% -10%, ${alpha(accent, dark ? 0.16 : 0.28)}, transparent 60%), `
-      + `linear-gradient(180deg, ${mix(bg, accent, dark ? 0.14 : 0.1)} 0%, ${bg} 100%)`,
+    // On a dark wallpaper the top bar gets a light menu strip, so its dark text stays legible.
+    'app-bg': darkWall
+      ? `linear-gradient(180deg, ${alpha(solid, 0.9)} 0 50px, ${alpha(fg, 0.22)} 50px 51px, transparent 51px), `
+        + `radial-gradient(1000px 600px at 50% 110%, ${alpha(accent, 0.3)}, transparent 70%), `
+        + `linear-gradient(180deg, ${mix(bg, '#FFFFFF', 0.12)} 0%, ${bg} 100%)`
+      : `radial-gradient(1200px 600px at 50% -10%, ${alpha(accent, dark ? 0.16 : 0.28)}, transparent 60%), `
+        + `linear-gradient(180deg, ${mix(bg, accent, dark ? 0.14 : 0.1)} 0%, ${bg} 100%)`,
     'panel-bg': `linear-gradient(180deg, ${panel} 0%, ${glass(panel)} 100%)`,
     'dialog-bg': `linear-gradient(180deg, ${dialog} 0%, ${mix(dialog, bg, 0.35)} 100%)`,
     'icon-dir': dark ? accentSoft : accent,

@@ -17,6 +17,8 @@ export const SKIN_CSS = Object.freeze({
     '.tabs, .tabs .tab, .tabs .tab-x { color: #000; }',
     '.tabs .tab.on { color: var(--fg); }',
     '.dialog .input { background: #FFFFFF; color: #000; }',
+    '.crumbs, .statusbar, .fkey, .statusbar .st-lang { color: #000; }',
+    '.fkey-n { background: #000080; color: #FFFFFF; }',
   ].join('\n'),
   matrix: [
     '.brand { text-shadow: 0 0 6px rgba(0,255,65,.55); }',

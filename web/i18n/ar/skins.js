@@ -10,4 +10,6 @@ export default {
   "Accent": "تمييز",
   "OK": "موافق",
   "Danger": "خطر",
+  "Bright colours": "ألوان فاتحة",
+  "Dark blue (default)": "أزرق داكن (افتراضي)",
 };

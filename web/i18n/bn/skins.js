@@ -10,4 +10,6 @@ export default {
   "Accent": "অ্যাকসেন্ট",
   "OK": "ঠিক আছে",
   "Danger": "বিপদ",
+  "Bright colours": "হালকা রং",
+  "Dark blue (default)": "গাঢ় নীল (ডিফল্ট)",
 };

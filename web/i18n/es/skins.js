@@ -10,4 +10,6 @@ export default {
   "Accent": "Acento",
   "OK": "OK",
   "Danger": "Peligro",
+  "Bright colours": "Colores claros",
+  "Dark blue (default)": "Azul oscuro (predeterminado)",
 };

@@ -10,4 +10,6 @@ export default {
   "Accent": "Accent",
   "OK": "OK",
   "Danger": "Danger",
+  "Bright colours": "Couleurs claires",
+  "Dark blue (default)": "Bleu foncé (par défaut)",
 };

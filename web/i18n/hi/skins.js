@@ -10,4 +10,6 @@ export default {
   "Accent": "एक्सेंट",
   "OK": "ठीक है",
   "Danger": "खतरा",
+  "Bright colours": "हल्के रंग",
+  "Dark blue (default)": "गहरा नीला (डिफ़ॉल्ट)",
 };

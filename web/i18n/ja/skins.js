@@ -10,4 +10,6 @@ export default {
   "Accent": "アクセント",
   "OK": "OK",
   "Danger": "危険",
+  "Bright colours": "明るい配色",
+  "Dark blue (default)": "ダークブルー（既定）",
 };

@@ -10,4 +10,6 @@ export default {
   "Accent": "Destaque",
   "OK": "OK",
   "Danger": "Perigo",
+  "Bright colours": "Cores claras",
+  "Dark blue (default)": "Azul escuro (padrão)",
 };

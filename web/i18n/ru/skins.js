@@ -10,4 +10,6 @@ export default {
   "Accent": "Акцент",
   "OK": "OK",
   "Danger": "Опасность",
+  "Bright colours": "Светлые цвета",
+  "Dark blue (default)": "Тёмно-синий (по умолчанию)",
 };

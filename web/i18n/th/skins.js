@@ -10,4 +10,6 @@ export default {
   "Accent": "สีเน้น",
   "OK": "ตกลง",
   "Danger": "อันตราย",
+  "Bright colours": "สีสว่าง",
+  "Dark blue (default)": "สีน้ำเงินเข้ม (ค่าเริ่มต้น)",
 };

@@ -10,4 +10,6 @@ export default {
   "Accent": "强调色",
   "OK": "确定",
   "Danger": "危险",
+  "Bright colours": "浅色",
+  "Dark blue (default)": "深蓝（默认）",
 };

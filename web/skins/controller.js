@@ -1,0 +1,57 @@
+// The controller's skin methods, written as functions of the controller so the
+// application class can delegate to them: setSkin, syncMinimapTheme, toggleTheme,
+// refreshSkinLabel, refreshThemeBtn, skinSwatch and skinPicker.
+import { translate } from '../i18n/index.js';
+import { currentSkin, selectSkin } from './engine.js';
+import { toggleTargetId } from './model.js';
+import { skinSwatch } from './swatch.js';
+import { skinPicker } from './picker.js';
+
+export { skinSwatch, skinPicker };
+
+export function setSkin(app, id) {
+  selectSkin(id);
+  if (typeof app.syncMinimapTheme === 'function') app.syncMinimapTheme();
+  else syncMinimapTheme(app);
+}
+
+// Minimaps paint on a canvas, so they re-read the skin's colours when it changes.
+export function syncMinimapTheme(app) {
+  for (const pane of app.panes || []) {
+    const map = pane && pane.minimap;
+    if (map && typeof map.themeChanged === 'function') map.themeChanged();
+  }
+}
+
+// The light/dark toggle always lands on one of the two default skins.
+export function toggleTheme(app) {
+  const id = toggleTargetId(currentSkin());
+  if (typeof app.setSkin === 'function') app.setSkin(id);
+  else setSkin(app, id);
+  refreshSkinLabel(app);
+  refreshThemeBtn(app);
+}
+
+export function refreshSkinLabel(app) {
+  if (app.skinLabel) app.skinLabel.textContent = currentSkin().name;
+}
+
+// What the theme button shows for the skin in force: the icon's name and its tooltip.
+export function themeButtonState(skin = currentSkin()) {
+  return {
+    icon: skin.dark ? 'sun' : 'moon',
+    title: translate(skin.dark ? 'Bright colours' : 'Dark blue (default)') + ' (Ctrl+Alt+D)',
+  };
+}
+
+// Sets the tooltip; the icon drawing belongs to the top bar, which gets the icon's
+// name through `app.themeIcon(name)` when it offers one.
+export function refreshThemeBtn(app) {
+  const btn = app.themeBtn;
+  if (!btn) return;
+  const state = themeButtonState();
+  btn.title = state.title;
+  btn.setAttribute('aria-label', state.title);
+  btn.dataset.icon = state.icon;
+  if (typeof app.themeIcon === 'function') app.themeIcon(state.icon);
+}
