@@ -6,19 +6,18 @@
 #ifndef TORVANE_WEBSITE
 #define TORVANE_WEBSITE "https://torvane.app"
 #endif
-#ifndef TORVANE_IPC_ADDRESS
-#define TORVANE_IPC_ADDRESS "http://ipc.localhost"
-#endif
 
 namespace tv {
 
-std::string content_security_policy(const std::string& script_hashes) {
+std::string content_security_policy(const std::string& script_hashes, const std::string& ipc_address) {
   std::string script_src = "'self'";
   if (!script_hashes.empty()) script_src += " " + script_hashes;
+  std::string connect_src = "'self' ipc:";
+  if (!ipc_address.empty()) connect_src += " " + ipc_address;
+  connect_src += " " TORVANE_WEBSITE;
   return "default-src 'self'; script-src " + script_src +
-         "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; connect-src 'self' "
-         "ipc: " TORVANE_IPC_ADDRESS " " TORVANE_WEBSITE
-         "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'";
+         "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; connect-src " +
+         connect_src + "; object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'";
 }
 
 const std::set<std::string>& allowed_window_operations() {

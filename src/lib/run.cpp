@@ -20,6 +20,7 @@
 #include "lib/run.hpp"
 #include "lib/test_commands.hpp"
 #include "platform/desktop.hpp"
+#include "platform/loopback_server.hpp"
 #include "platform/run_key.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/worker_pool.hpp"
@@ -33,21 +34,22 @@ namespace {
   std::exit(1);
 }
 
-platform::AppConfig build_context() {
+platform::AppConfig build_context(const std::string& ipc_address) {
   platform::AppConfig config;
   config.product_name = kProductName;
   config.identifier = kIdentifier;
-  config.content_security_policy = content_security_policy(embedded_script_hashes());
+  config.content_security_policy = content_security_policy(embedded_script_hashes(), ipc_address);
   config.window_operations = allowed_window_operations();
   config.assets = embedded_assets();
   return config;
 }
 
 // The context is built on a thread of its own with a large stack.
-platform::AppConfig build_context_on_big_stack() {
+platform::AppConfig build_context_on_big_stack(const std::string& ipc_address) {
   struct Job {
+    std::string ipc_address;
     platform::AppConfig config;
-  } job;
+  } job{ipc_address, {}};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
@@ -55,7 +57,8 @@ platform::AppConfig build_context_on_big_stack() {
   int rc = pthread_create(
       &thread, &attr,
       [](void* p) -> void* {
-        static_cast<Job*>(p)->config = build_context();
+        auto* j = static_cast<Job*>(p);
+        j->config = build_context(j->ipc_address);
         return nullptr;
       },
       &job);
@@ -116,8 +119,17 @@ void on_run_event(AppState& state) {
   const char* automation = std::getenv("TORVANE_AUTOMATION");
   options.automation = automation && std::string(automation) == "1";
 
+  // The loopback server that carries raw bytes; without it they go the slow way.
+  std::unique_ptr<platform::LoopbackServer> bytes_server;
+  if (auto started = platform::LoopbackServer::start()) {
+    bytes_server = std::move(started.value());
+    options.bytes_server = bytes_server.get();
+  } else {
+    std::fprintf(stderr, "Torvane: %s\n", started.message().c_str());
+  }
+
   // 6. The application context.
-  platform::AppConfig config = build_context_on_big_stack();
+  platform::AppConfig config = build_context_on_big_stack(bytes_server ? bytes_server->origin() : "");
 
   // 7. The command table and the worker pool that runs the command bodies.
   auto table = std::make_shared<CommandTable>(build_command_table());

@@ -41,6 +41,15 @@ void register_test_commands(CommandTable& table) {
     for (std::uint32_t i = 0; i < count; ++i) channel.send(Json(i));
     return Answer(nullptr);
   });
+  // Answers `n` bytes, and takes a raw body and answers its length: the
+  // bridge's own cost for file contents, without a disk.
+  table.add("test_bytes", Mode::pooled, [](Args& a, AppState&) -> Result<Answer> {
+    TV_TRY(auto n, a.u64("n"));
+    return Answer(Bytes(n, 0x5A));
+  });
+  table.add("test_sink", Mode::pooled, [](Args& a, AppState&) -> Result<Answer> {
+    return Answer(Json(a.body().size()));
+  });
   // Fails the way an unexpected fault in a body does.
   table.add("test_throw", Mode::pooled, [](Args&, AppState&) -> Result<Answer> {
     throw std::runtime_error("deliberate failure");

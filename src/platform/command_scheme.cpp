@@ -42,10 +42,18 @@ void send_response(WebKitURISchemeRequest* request, guint status, const char* ty
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void send_reply(WebKitURISchemeRequest* request, Reply reply) {
+void send_reply(Desktop::Impl& impl, WebKitURISchemeRequest* request, Reply reply) {
   switch (reply.kind) {
     case Reply::Kind::json: send_response(request, 200, "application/json", std::move(reply.data)); break;
-    case Reply::Kind::bytes: send_response(request, 200, "application/octet-stream", std::move(reply.data)); break;
+    case Reply::Kind::bytes:
+      // A scheme response reaches the page in small pieces; large answers
+      // are picked up over the byte channel in one message instead.
+      if (reply.data.size() > kPickupThreshold) {
+        send_response(request, 200, kPickupType, store_pickup(impl, std::move(reply.data)));
+      } else {
+        send_response(request, 200, "application/octet-stream", std::move(reply.data));
+      }
+      break;
     case Reply::Kind::error:
       send_response(request, 400, "application/json", to_js_json(Json(reply.data)));
       break;
@@ -59,7 +67,8 @@ void send_reply(WebKitURISchemeRequest* request, Reply reply) {
 // is sent on the main thread. A request dropped unanswered still gets one.
 class Pending {
  public:
-  explicit Pending(WebKitURISchemeRequest* request) : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  Pending(Desktop::Impl& impl, WebKitURISchemeRequest* request)
+      : impl_(impl), request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
   ~Pending() {
     if (!answered_.exchange(true)) deliver(Reply::error("The command ended without an answer"));
     on_main_thread([r = request_] { g_object_unref(r); });
@@ -72,11 +81,12 @@ class Pending {
  private:
   void deliver(Reply reply) {
     g_object_ref(request_);
-    on_main_thread([r = request_, reply = std::move(reply)]() mutable {
-      send_reply(r, std::move(reply));
+    on_main_thread([&impl = impl_, r = request_, reply = std::move(reply)]() mutable {
+      send_reply(impl, r, std::move(reply));
       g_object_unref(r);
     });
   }
+  Desktop::Impl& impl_;
   WebKitURISchemeRequest* request_;
   std::atomic<bool> answered_{false};
 };
@@ -88,24 +98,6 @@ struct BodyRead {
   std::shared_ptr<Pending> pending;
   GObjectPtr<GOutputStream> sink;
 };
-
-void dispatch(Desktop::Impl& impl, std::string command, Headers headers, Bytes body, std::shared_ptr<Pending> pending) {
-  Responder reply = [pending](Reply r) { pending->answer(std::move(r)); };
-  if (command.rfind("plugin:", 0) == 0) {
-    handle_window_operation(impl, command, std::string(body.begin(), body.end()), std::move(reply));
-    return;
-  }
-  Call call;
-  call.command = command;
-  auto type = headers.find("content-type");
-  call.raw = type == headers.end() || type->second.rfind("application/json", 0) != 0;
-  call.body = std::move(body);
-  call.headers = std::move(headers);
-  std::weak_ptr<PageLink> link = impl.link;
-  call.channels = [link](std::uint32_t id) { return Channel(std::make_shared<PageChannel>(link, id)); };
-  call.events = impl.events;
-  if (!impl.handler(std::move(call), reply)) reply(Reply::error("Command " + command + " not found"));
-}
 
 void body_read(GObject* source, GAsyncResult* result, gpointer data) {
   auto read = unbox<BodyRead>(data);
@@ -122,12 +114,13 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
   auto* p = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
   Bytes body(p, p + size);
   g_bytes_unref(bytes);
-  dispatch(*read->impl, std::move(read->command), std::move(read->headers), std::move(body), read->pending);
+  dispatch_call(*read->impl, std::move(read->command), std::move(read->headers), std::move(body),
+                [pending = read->pending](Reply r) { pending->answer(std::move(r)); });
 }
 
 void serve(WebKitURISchemeRequest* request, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
-  auto pending = std::make_shared<Pending>(request);
+  auto pending = std::make_shared<Pending>(impl, request);
 
   SoupMessageHeaders* soup_headers = webkit_uri_scheme_request_get_http_headers(request);
   Headers headers;
@@ -158,7 +151,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
   GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
   if (!body) {
-    dispatch(impl, std::move(command), std::move(headers), {}, pending);
+    dispatch_call(impl, std::move(command), std::move(headers), {}, [pending](Reply r) { pending->answer(std::move(r)); });
     return;
   }
   GObjectPtr<GInputStream> owned_body(body);
@@ -176,6 +169,23 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }
 
 }  // namespace
+
+void dispatch_call(Desktop::Impl& impl, std::string command, Headers headers, Bytes body, Responder reply) {
+  if (command.rfind("plugin:", 0) == 0) {
+    handle_window_operation(impl, command, std::string(body.begin(), body.end()), std::move(reply));
+    return;
+  }
+  Call call;
+  call.command = command;
+  auto type = headers.find("content-type");
+  call.raw = type == headers.end() || type->second.rfind("application/json", 0) != 0;
+  call.body = std::move(body);
+  call.headers = std::move(headers);
+  std::weak_ptr<PageLink> link = impl.link;
+  call.channels = [link](std::uint32_t id) { return Channel(std::make_shared<PageChannel>(link, id)); };
+  call.events = impl.events;
+  if (!impl.handler(std::move(call), reply)) reply(Reply::error("Command " + command + " not found"));
+}
 
 void register_command_scheme(Desktop::Impl& impl) {
   webkit_web_context_register_uri_scheme(impl.context.get(), "ipc", serve, &impl, nullptr);

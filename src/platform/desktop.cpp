@@ -155,13 +155,14 @@ Status Desktop::create_main_window() {
   }
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  std::string script = page_script(impl.options.run_key);
+  std::string script = page_script(impl.options.run_key, impl.options.bytes_server ? impl.options.bytes_server->origin() : "");
   // The key goes only into the main frame of the page on the asset origin.
   const gchar* allow[] = {"torvane://localhost/*", nullptr};
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content.get(), user_script);
+  if (impl.options.bytes_server) attach_loopback_server(*impl.options.bytes_server, impl);
   webkit_user_script_unref(user_script);
 
   impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),

@@ -13,11 +13,14 @@
 
 namespace tv::platform {
 
+class LoopbackServer;
+
 struct DesktopOptions {
   std::string run_key;
   std::optional<std::string> web_data_dir;       // the web view's own storage; default place when absent
   std::optional<std::string> window_state_file;  // ".window-state.json"
   bool automation = false;                       // allow a WebDriver session to drive the view
+  LoopbackServer* bytes_server = nullptr;        // carries raw bytes; its origin is in the page policy
 };
 
 class Desktop {

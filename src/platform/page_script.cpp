@@ -13,26 +13,19 @@ const char* kScript = R"JS((() => {
   const listeners = new Map();
   let nextChannel = 1;
 
-  async function invoke(cmd, args = {}, options = {}) {
-    const headers = { [__HEADER__]: KEY };
-    let body;
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
-      body = args;
-      headers["Content-Type"] = "application/octet-stream";
-    } else {
-      body = JSON.stringify(args ?? {});
-      headers["Content-Type"] = "application/json";
-    }
-    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
-    let response;
-    try {
-      response = await fetch(BASE + encodeURIComponent(String(cmd)), { method: "POST", body, headers });
-    } catch (e) {
-      throw String((e && e.message) || e);
-    }
+  // Raw bytes travel to the loopback server; everything else as a request
+  // to the command scheme, whose large raw answers wait there for pickup.
+  const BYTES = __BYTES__;
+  const PICKUP = "application/x-torvane-pickup";
+
+  async function settle(response) {
     const type = response.headers.get("Content-Type") || "";
     if (response.ok) {
       if (type.startsWith("application/octet-stream")) return response.arrayBuffer();
+      if (type.startsWith(PICKUP) && BYTES) {
+        const id = await response.text();
+        return settle(await send(BYTES + "_pickup/" + encodeURIComponent(id), "", {}));
+      }
       const text = await response.text();
       return text === "" ? null : JSON.parse(text);
     }
@@ -40,6 +33,26 @@ const char* kScript = R"JS((() => {
     let message = text;
     try { message = JSON.parse(text); } catch (_) { /* plain text */ }
     throw typeof message === "string" ? message : JSON.stringify(message);
+  }
+
+  async function send(url, body, headers) {
+    try {
+      return await fetch(url, { method: "POST", body, headers: { ...headers, [__HEADER__]: KEY } });
+    } catch (e) {
+      throw String((e && e.message) || e);
+    }
+  }
+
+  async function invoke(cmd, args = {}, options = {}) {
+    const headers = {};
+    for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
+    const target = encodeURIComponent(String(cmd));
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      headers["Content-Type"] = "application/octet-stream";
+      return settle(await send((BYTES || BASE) + target, args, headers));
+    }
+    headers["Content-Type"] = "application/json";
+    return settle(await send(BASE + target, JSON.stringify(args ?? {}), headers));
   }
 
   function channel(onMessage, onEnd) {
@@ -98,11 +111,12 @@ void replace(std::string& text, const std::string& what, const std::string& with
 
 }  // namespace
 
-std::string page_script(const std::string& run_key) {
+std::string page_script(const std::string& run_key, const std::string& bytes_origin) {
   std::string s = kScript;
   replace(s, "__KEY__", to_js_json(Json(run_key)));
   replace(s, "__BASE__", to_js_json(Json(kCommandBase)));
   replace(s, "__HEADER__", to_js_json(Json(kKeyHeader)));
+  replace(s, "__BYTES__", to_js_json(Json(bytes_origin.empty() ? "" : bytes_origin + "/")));
   return s;
 }
 

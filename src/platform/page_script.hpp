@@ -10,6 +10,7 @@ inline constexpr const char* kKeyHeader = "Torvane-Invoke-Key";
 
 // The script interface put into the page's main frame before its own scripts:
 // window.__TORVANE__ {invoke, channel, dropChannel, listen}.
-std::string page_script(const std::string& run_key);
+// `bytes_origin` is the loopback server that carries raw bytes (empty: none).
+std::string page_script(const std::string& run_key, const std::string& bytes_origin);
 
 }  // namespace tv::platform

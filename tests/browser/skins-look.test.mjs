@@ -106,3 +106,43 @@ test('screenshots of dark and bright skins', async () => {
   await page.screenshot({ path: `${OUT}/picker.png` });
   await page.close();
 });
+
+test('screenshots of a dialog under skins with extra rules', async () => {
+  const page = await site.newPage();
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.goto(site.url + '/index.html');
+  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
+  await page.evaluate(async () => {
+    window.skins = await import('/src/skins/engine.js');
+    window.dialogs = await import('/src/shell/dialogs.js');
+  });
+  for (const id of ['cartoon', '8bit', 'win95', 'tcblack', 'classic', 'channel', 'france', 'metallic']) {
+    await page.evaluate((skinId) => {
+      document.querySelectorAll('.overlay').forEach((o) => o.remove());
+      window.skins.selectSkin(skinId);
+    }, id);
+    await page.evaluate(buildMock);
+    await page.evaluate(() => {
+      const mk = (tag, cls, text) => { const e = document.createElement(tag); e.className = cls; if (text) e.textContent = text; return e; };
+      const form = mk('div', 'form');
+      const row = mk('div', 'frow');
+      const input = mk('input', 'input');
+      input.value = 'notes.txt';
+      row.append(mk('label', 'lbl', 'File name'), input);
+      const bar = mk('div', 'bar');
+      const fill = mk('div', 'bar-fill');
+      fill.style.width = '62%';
+      bar.append(fill);
+      const msg = mk('div', 'msg');
+      msg.append(mk('p', '', 'Save the changes to "notes.txt" before closing?'));
+      form.append(msg, row, bar);
+      window.dialogs.showDialog('Save changes', form, {
+        buttons: [{ label: 'Save', value: 1, primary: true }, { label: "Don't save", value: 2, danger: true }, { label: 'Cancel', value: null }],
+      });
+    });
+    await page.waitForTimeout(250);
+    await page.screenshot({ path: `${OUT}/dialog-${id}.png` });
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.skin), id);
+  }
+  await page.close();
+});

@@ -294,3 +294,25 @@ describe('picker and preview card', () => {
     await page.close();
   });
 });
+
+describe('right-to-left interface', () => {
+  test('Arabic turns messages, forms and dialog titles right-to-left', async () => {
+    const page = await boot({ locale: 'ar-EG' });
+    const r = await page.evaluate(async () => {
+      const { showDialog } = await import('/src/shell/dialogs.js');
+      const body = document.createElement('div');
+      body.className = 'msg';
+      body.append(Object.assign(document.createElement('p'), { textContent: 'x' }));
+      showDialog('t', body, { buttons: [{ label: 'OK', value: 1, primary: true }] });
+      const dir = (sel) => getComputedStyle(document.querySelector(sel)).direction;
+      return {
+        rtl: document.documentElement.classList.contains('rtl-text'),
+        msg: dir('.dialog .msg'),
+        title: dir('.dialog .dlg-title'),
+        editor: dir('#app'),
+      };
+    });
+    assert.deepEqual(r, { rtl: true, msg: 'rtl', title: 'rtl', editor: 'ltr' });
+    await page.close();
+  });
+});

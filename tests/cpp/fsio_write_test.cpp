@@ -196,9 +196,14 @@ TEST(ChunkedWrite, SymbolicLinkChains) {
   // 40 links: too long a chain; the first link itself becomes the file.
   ::mkdir((t / "chain").c_str(), 0755);
   put(t / "chain/end", "end");
+  auto link_name = [](int i) {
+    std::string name = "c";
+    name += std::to_string(i);
+    return name;
+  };
   for (int i = 39; i >= 0; --i) {
-    std::string next = i == 39 ? "end" : "c" + std::to_string(i + 1);
-    ::symlink(next.c_str(), (t / "chain/c" + std::to_string(i)).c_str());
+    std::string next = i == 39 ? std::string("end") : link_name(i + 1);
+    ::symlink(next.c_str(), (t / ("chain/" + link_name(i))).c_str());
   }
   EXPECT_EQ(tv::resolve_link_chain(t / "chain/c1"), t / "chain/end");  // 39 links
   EXPECT_EQ(tv::resolve_link_chain(t / "chain/c0"), t / "chain/c0");   // 40 links

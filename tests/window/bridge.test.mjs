@@ -38,11 +38,13 @@ test("the page comes from the asset table under the exact policy", async () => {
   const expected =
     "default-src 'self'; script-src 'self' " + hashes.join(" ") +
     "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; " +
-    "connect-src 'self' ipc: http://ipc.localhost https://torvane.app; object-src 'none'; base-uri 'self'; " +
+    "connect-src 'self' ipc: http://127.0.0.1:PORT https://torvane.app; object-src 'none'; base-uri 'self'; " +
     "form-action 'none'; frame-ancestors 'none'";
   // The hash list is in the embed order (sorted paths); compare as sets too.
   assert.deepEqual(new Set(csp.split("; ")[1].split(" ").slice(2)), new Set(hashes));
-  assert.equal(csp.replace(/script-src [^;]*/, "script-src X"), expected.replace(/script-src [^;]*/, "script-src X"));
+  // The bridge's own http address is the loopback server of this run.
+  const normal = (p) => p.replace(/script-src [^;]*/, "script-src X").replace(/http:\/\/127\.0\.0\.1:\d+/, "http://127.0.0.1:PORT");
+  assert.equal(normal(csp), normal(expected));
   assert.equal(await app.script("return document.title"), "Torvane");
   assert.equal(await app.script("return location.origin + location.pathname"), "torvane://localhost/index.html");
 });
@@ -90,6 +92,40 @@ test("refusals: unknown command, argument errors, window operations", async () =
   }
   const size = await app.invoke("plugin:window|inner_size");
   assert.ok(size.width >= 640 && size.height >= 400, JSON.stringify(size));
+});
+
+test("raw bytes cross both ways intact, small and large", async () => {
+  const got = await app.asyncScript(`const done = arguments[0];
+    (async () => {
+      const out = [];
+      for (const n of [0, 5, 300000, 5 * 1024 * 1024]) {
+        const bytes = new Uint8Array(n);
+        for (let i = 0; i < n; i++) bytes[i] = (i * 7 + 3) & 255;
+        const len = await window.__TORVANE__.invoke("test_sink", bytes);
+        const back = new Uint8Array(await window.__TORVANE__.invoke("test_bytes", { n }));
+        out.push([n, len, back.length, back.every((b) => b === 0x5a)]);
+      }
+      return out;
+    })().then(done, (e) => done(String(e)));`);
+  for (const [n, len, back, same] of got) {
+    assert.equal(len, n);
+    assert.equal(back, n);
+    assert.ok(same);
+  }
+});
+
+test("the loopback byte server refuses other origins and missing keys", async () => {
+  const origin = (await app.asyncScript(`const done = arguments[0];
+    fetch("/index.html").then((r) => done(r.headers.get("content-security-policy")));`)).match(/http:\/\/127\.0\.0\.1:\d+/)[0];
+  const cases = [
+    [{}, 403],                                            // no origin, no key
+    [{ Origin: "torvane://localhost" }, 403],             // no key
+    [{ Origin: "https://evil.example", "Torvane-Invoke-Key": "x" }, 403],
+  ];
+  for (const [headers, status] of cases) {
+    const r = await fetch(origin + "/fs_info", { method: "POST", headers, body: "{}" });
+    assert.equal(r.status, status, JSON.stringify(headers));
+  }
 });
 
 test("a request without the key, or with another key, is refused", async () => {

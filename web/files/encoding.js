@@ -499,7 +499,7 @@ const UTF8_MARK = Uint8Array.of(0xef, 0xbb, 0xbf);
 function withByteEol(body, eol, prefix) {
   const pre = prefix ? prefix.length : 0;
   if (eol === EOL_CR) {
-    for (let i = body.indexOf(10); i >= 0; i = body.indexOf(10, i + 1)) body[i] = 13;
+    for (let i = 0; i < body.length; i++) if (body[i] === 10) body[i] = 13;
   }
   if (eol !== EOL_CRLF) {
     if (!pre) return body;
@@ -508,21 +508,18 @@ function withByteEol(body, eol, prefix) {
     out.set(body, pre);
     return out;
   }
+  const n = body.length;
   let count = 0;
-  for (let i = body.indexOf(10); i >= 0; i = body.indexOf(10, i + 1)) count++;
+  for (let i = 0; i < n; i++) if (body[i] === 10) count++;
   if (!count && !pre) return body;
-  const out = new Uint8Array(body.length + count + pre);
+  const out = new Uint8Array(n + count + pre);
   if (pre) out.set(prefix, 0);
-  let from = 0;
   let to = pre;
-  for (let i = body.indexOf(10); i >= 0; i = body.indexOf(10, i + 1)) {
-    out.set(body.subarray(from, i), to);
-    to += i - from;
-    out[to++] = 13;
-    out[to++] = 10;
-    from = i + 1;
+  for (let i = 0; i < n; i++) {
+    const b = body[i];
+    if (b === 10) out[to++] = 13;
+    out[to++] = b;
   }
-  out.set(body.subarray(from), to);
   return out;
 }
 
