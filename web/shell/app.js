@@ -3,6 +3,7 @@
 // mirrors and timers; feature modules add their methods to it.
 
 import { applyStartupSkin } from '../skins/engine.js';
+import * as skins from '../skins/controller.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';
 import { getSetting, getNumberSetting } from './settings.js';
 import { isNative, loadNativeInfo, nativeInfo, invoke } from './native.js';
@@ -452,9 +453,34 @@ export class EditorApp {
 
   layoutPanes() {}
 
-  refreshSkinLabel() {}
+  refreshSkinLabel() {
+    skins.refreshSkinLabel(this);
+  }
 
-  refreshThemeButton() {}
+  refreshThemeButton() {
+    skins.refreshThemeBtn(this);
+  }
+
+  /** Applies and stores a skin by id. */
+  setSkin(id) {
+    skins.setSkin(this, id);
+    this.refreshSkinLabel();
+    this.refreshThemeButton();
+  }
+
+  syncMinimapTheme() {
+    skins.syncMinimapTheme(this);
+  }
+
+  /** Switches between the default dark and bright skins. */
+  toggleTheme() {
+    skins.toggleTheme(this);
+  }
+
+  /** The skin picker dialog. */
+  chooseSkin() {
+    return skins.skinPicker(this);
+  }
 
   toggleOutline() {}
 
