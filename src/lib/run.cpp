@@ -96,11 +96,6 @@ void on_run_event(AppState& state) {
   auto key = platform::make_run_key();
   if (!key) die("no random bytes from the operating system");
 
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "Torvane: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
-    std::exit(1);
-  }
-
   // 3. Single instance: a second launch hands over and ends here.
   std::unique_ptr<platform::Desktop> desktop;
   platform::SingleInstance instance;
@@ -109,6 +104,11 @@ void on_run_event(AppState& state) {
                                on_second_instance(desktop.get(), args, cwd);
                              });
   if (role == platform::SingleInstance::Role::handed_over) std::exit(0);
+
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "Torvane: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
+    std::exit(1);
+  }
 
   // 4-5. Window-state store and the shared state.
   auto state = std::make_unique<AppState>();

@@ -25,6 +25,16 @@ Json position_json(int x, int y) {
   return j;
 }
 
+// Event names are letters and digits of any alphabet and "-", "/", ":", "_".
+bool valid_event_name(const std::string& name) {
+  if (name.empty() || !g_utf8_validate(name.c_str(), static_cast<gssize>(name.size()), nullptr)) return false;
+  for (const char* p = name.c_str(); *p; p = g_utf8_next_char(p)) {
+    gunichar c = g_utf8_get_char(p);
+    if (!g_unichar_isalnum(c) && c != '-' && c != '/' && c != ':' && c != '_') return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, Responder reply) {
@@ -50,11 +60,16 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
       return;
     }
     auto event = args["event"].get<std::string>();
+    if (!valid_event_name(event)) {
+      reply(Reply::error("invalid args `event` for command `" + name.substr(name.find('|') + 1) +
+                         "`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
+      return;
+    }
     if (name == "plugin:event|listen") impl.link->listened().insert(event);
     else impl.link->listened().erase(event);
     ok(nullptr);
   } else if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
-    if (args.contains("event") && args["event"].is_string()) {
+    if (args.contains("event") && args["event"].is_string() && valid_event_name(args["event"].get<std::string>())) {
       impl.events->emit(args["event"].get<std::string>(), args.contains("payload") ? args["payload"] : Json());
     }
     ok(nullptr);

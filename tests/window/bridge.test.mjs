@@ -85,6 +85,7 @@ test("refusals: unknown command, argument errors, window operations", async () =
     ["fs_cancel", { op: 4294967296 }, "invalid args `op` for command `fs_cancel`: invalid value: integer `4294967296`, expected u32"],
     ["plugin:window|set_size", { size: { width: 10, height: 10 } }, /not allowed/],
     ["plugin:window|set_decorations", { value: false }, /not allowed/],
+    ["plugin:event|listen", { event: "bad name!" }, /Event name must include only alphanumeric characters/],
   ];
   for (const [cmd, args, sentence] of cases) {
     await assert.rejects(app.invoke(cmd, args), (e) =>
