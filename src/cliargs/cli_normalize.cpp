@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "cliargs/cli_alphabetic.hpp"
 #include "core/utf8.hpp"
 
 namespace tv {
@@ -36,7 +37,7 @@ bool is_name_char(long cp) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '(' || c == ')' ||
            c == '-' || c == '.' || c == '_';
   }
-  return g_unichar_isalnum(static_cast<gunichar>(cp));
+  return g_unichar_isalnum(static_cast<gunichar>(cp)) || is_alphabetic_mark(cp);
 }
 
 bool all_name_chars(const std::string& name) {
@@ -251,24 +252,25 @@ std::vector<std::string> normalize_cli_arg(const std::string& arg, const std::st
     if (candidates.empty()) return {""};
   }
 
-  const std::string text_base = lossy_utf8(base);
+  // The base is the folder's real name, bytes and all, so that the existence
+  // tests look at the real files; only the answer is made valid text.
   auto test = [&](const std::string& p) { return exists && exists(p); };
   std::vector<std::string> absolute;
-  for (const auto& c : candidates) absolute.push_back(absolutize_path(c, text_base));
+  for (const auto& c : candidates) absolute.push_back(absolutize_path(c, base));
   for (const auto& a : absolute)
-    if (test(a)) return {a};
+    if (test(a)) return {lossy_utf8(a)};
 
   for (const auto& c : candidates) {
     auto form = caret_form(c);
     if (!form) continue;
-    std::string path = absolutize_path(form->path, text_base);
+    std::string path = absolutize_path(form->path, base);
     if (!test(path)) continue;
     std::vector<std::string> out{"-n" + std::to_string(form->line)};
     if (form->column) out.push_back("-c" + std::to_string(*form->column));
-    out.push_back(path);
+    out.push_back(lossy_utf8(path));
     return out;
   }
-  return {absolute.size() == 1 ? absolute[0] : absolute[1]};
+  return {lossy_utf8(absolute.size() == 1 ? absolute[0] : absolute[1])};
 }
 
 std::vector<std::string> normalize_cli_list(const std::vector<std::string>& args, const std::string& base,

@@ -81,7 +81,8 @@ struct Located {
 };
 
 // The entry's folder, opened, and the entry's own name in it; errno is set
-// when the folder cannot be opened.
+// when the folder cannot be opened. Opened as a place only, so a folder that
+// may be entered and written but not listed still lets its entries go.
 Located locate(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
@@ -89,7 +90,7 @@ Located locate(const std::string& path) {
   auto slash = p.rfind('/');
   Located out;
   out.name = slash == std::string::npos ? p : p.substr(slash + 1);
-  out.parent = open_fd(folder.empty() ? std::string(".") : folder, O_RDONLY | O_DIRECTORY);
+  out.parent = open_fd(folder.empty() ? std::string(".") : folder, O_PATH | O_DIRECTORY);
   return out;
 }
 

@@ -18,7 +18,7 @@ void on_watch_event(const Result<WatchEvent>& event, Locked<WatchedFileMap>& fil
   });
   if (hits.empty()) return;
   emitter.with([&](std::optional<WatchEmit>& emit) {
-    if (!*emit) return;
+    if (!emit || !*emit) return;  // no emitter yet: the hits are dropped
     for (const auto& hit : hits) (*emit)(hit);
   });
 }

@@ -38,11 +38,11 @@ async function toolkit(page, lang) {
 
 describe('start-up', () => {
   const languages = [
-    { locale: 'en-US', lang: 'en', rtl: false },
-    { locale: 'fr-FR', lang: 'fr', rtl: false },
-    { locale: 'ar-SA', lang: 'ar', rtl: true },
+    { locale: 'en-US', lang: 'en', rtl: false, quick: 'Quick access', grip: 'Drag to resize the sidebar' },
+    { locale: 'fr-FR', lang: 'fr', rtl: false, quick: 'Accès rapide', grip: 'Faites glisser pour redimensionner la barre latérale' },
+    { locale: 'ar-SA', lang: 'ar', rtl: true, quick: 'وصول سريع', grip: 'اسحب لتغيير حجم الشريط الجانبي' },
   ];
-  for (const { locale, lang, rtl } of languages) {
+  for (const { locale, lang, rtl, quick, grip } of languages) {
     test(`boots in the browser's language: ${lang}`, async () => {
       const page = await boot({ locale });
       const state = await page.evaluate(() => ({
@@ -53,8 +53,27 @@ describe('start-up', () => {
         brand: document.querySelector('.topbar .brand')?.textContent,
         rows: [...document.querySelector('#app').children].map((el) => el.className.split(' ')[0]),
         focused: document.activeElement?.id,
+        right: [...document.querySelector('.topbar-right').children].map((el) => el.className),
+        zoom: [...document.querySelectorAll('.tb-zoom > *')].map((el) => [el.className, el.textContent]),
+        tabbable: [...document.querySelectorAll('.topbar-right button')].filter((b) => b.tabIndex >= 0 || b.type !== 'button').length,
+        fkeys: [document.querySelector('#app > .fkeybar')?.getAttribute('role'), document.querySelector('.fkeybar')?.getAttribute('aria-label')],
+        grip: [...document.querySelector('.main-row').children].map((el) => [el.className, el.title]),
       }));
       assert.equal(state.boot, 'browser');
+      assert.deepEqual(state.right, [
+        'skin-label muted',
+        'tb-btn fmt-btn',
+        'tb-btn undo-btn',
+        'tb-zoom',
+        'tb-btn lang-btn',
+        'tb-btn guide-btn',
+        'tb-btn icon',
+        'tb-btn icon',
+      ]);
+      assert.deepEqual(state.zoom, [['zoom-btn', '−'], ['zoom-pct', ''], ['zoom-btn', '+']]);
+      assert.equal(state.tabbable, 0, 'top-bar buttons are plain buttons outside the tab order');
+      assert.deepEqual(state.fkeys, ['toolbar', quick]);
+      assert.deepEqual(state.grip, [['side', ''], ['ws-grip', grip], ['panes', '']]);
       assert.equal(state.lang, lang);
       assert.equal(state.appLang, lang);
       assert.equal(state.rtl, rtl);
@@ -171,6 +190,45 @@ describe('controller fields', () => {
       calls: 0,
       toast: ['toast show error', 'Broken'],
     });
+    await page.context().close();
+  });
+});
+
+describe('tool list', () => {
+  test('is loaded at construction and again once the back end has named the platform', async () => {
+    const init = () => {
+      window.__TORVANE__ = Object.freeze({
+        invoke: (cmd) => (cmd === 'fs_info' ? Promise.resolve({ platform: 'windows', portable: false, drives: [] }) : Promise.reject('Unknown command')),
+        channel: () => 1,
+        dropChannel() {},
+        listen: () => () => {},
+      });
+    };
+    const page = await boot({ init });
+    const seen = await page.evaluate(async () => {
+      // The unbundled modules have their own bridge, which has not read fs_info yet.
+      const { EditorApp } = await import('/src/shell/app.js');
+      const { platformFromText } = await import('/src/shell/platform.js');
+      const stored = [];
+      class App extends EditorApp {
+        loadTools() {
+          return [{ id: 'shell', platform: this.platform() }];
+        }
+        setTools(list, store = true) {
+          stored.push(store);
+          super.setTools(list, store);
+        }
+      }
+      const root = document.createElement('div');
+      document.body.append(root);
+      const app = new App(root);
+      const before = app.tools.map((t) => t.platform);
+      await app.start();
+      app.stop();
+      const guess = platformFromText(navigator.platform || navigator.userAgent);
+      return { guessed: before[0] === guess && guess !== 'windows', after: app.tools.map((t) => t.platform), stored };
+    });
+    assert.deepEqual(seen, { guessed: true, after: ['windows'], stored: [false] });
     await page.context().close();
   });
 });

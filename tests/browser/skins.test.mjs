@@ -295,6 +295,42 @@ describe('picker and preview card', () => {
   });
 });
 
+describe('style sheet layout', () => {
+  // Gaps between neighbouring elements, measured through the whole cascade (the
+  // toolkit's base rules load first and must not add to these).
+  test('spacing between neighbouring elements', async () => {
+    const page = await boot();
+    const gaps = await page.evaluate(() => {
+      const mk = (tag, cls, parent, text) => {
+        const el = document.createElement(tag);
+        el.className = cls;
+        if (text) el.textContent = text;
+        parent.append(el);
+        return el;
+      };
+      const layer = mk('div', '', document.body);
+      layer.style.cssText = 'position:fixed;left:0;top:0;width:600px';
+      const gap = (a, b) => Math.round(b.getBoundingClientRect().top - a.getBoundingClientRect().bottom);
+      const form = mk('div', 'form', layer);
+      const rows = [mk('div', 'frow', form, 'a'), mk('div', 'frow', form, 'b'), mk('label', 'row-chk', form, 'c')];
+      const loose = mk('div', '', layer);
+      const free = [mk('div', 'frow', loose, 'd'), mk('div', 'frow', loose, 'e')];
+      const btns = mk('div', 'dlg-btns', layer);
+      const b = [mk('button', 'btn', btns, 'x'), mk('button', 'btn', btns, 'y')];
+      const horizontal = Math.round(b[1].getBoundingClientRect().left - b[0].getBoundingClientRect().right);
+      return {
+        'form rows': gap(rows[0], rows[1]),
+        'form row to check row': gap(rows[1], rows[2]),
+        'rows outside a form': gap(free[0], free[1]),
+        'dialog buttons': horizontal,
+      };
+    });
+    const expected = { 'form rows': 11, 'form row to check row': 11, 'rows outside a form': 11, 'dialog buttons': 8 };
+    for (const [what, px] of Object.entries(expected)) assert.equal(gaps[what], px, what);
+    await page.close();
+  });
+});
+
 describe('right-to-left interface', () => {
   test('Arabic turns messages, forms and dialog titles right-to-left', async () => {
     const page = await boot({ locale: 'ar-EG' });

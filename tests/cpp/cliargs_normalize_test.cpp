@@ -3,6 +3,7 @@
 
 #include <set>
 
+#include "cliargs/cli_alphabetic.hpp"
 #include "cliargs/cli_normalize.hpp"
 
 namespace {
@@ -22,6 +23,8 @@ tv::EnvLookup fake_env() {
     if (n == "HOME") return "/home/u";
     if (n == "ProgramFiles(x86)") return "/opt/pf";
     if (n == "ДОМ") return "/home/dom";
+    if (n == "\u0928\u093E\u092E") return "/home/naam";  // a vowel sign inside the name
+    if (n == "e\u0301") return "/home/acute";               // a mark that is no letter
     return std::nullopt;
   };
 }
@@ -59,6 +62,8 @@ const Case kCases[] = {
     {"env_ref_unset", {"%NOPE%/x"}, "/w", {}, {"/w/%NOPE%/x"}},
     {"env_ref_parentheses", {"%ProgramFiles(x86)%/a"}, "/w", {}, {"/opt/pf/a"}},
     {"env_ref_other_alphabet", {"%ДОМ%/a"}, "/w", {}, {"/home/dom/a"}},
+    {"env_ref_vowel_sign", {"%\u0928\u093E\u092E%/a"}, "/w", {}, {"/home/naam/a"}},
+    {"env_ref_non_alphabetic_mark", {"%e\u0301%/a"}, "/w", {}, {"/w/%e\u0301%/a"}},
     {"env_ref_bad_name_reopens", {"%a b%HOME%"}, "/w", {}, {"/w/%a b/home/u"}},
     {"hundred_percent", {"100%"}, "/w", {}, {"/w/100%"}},
     {"double_percent", {"%%"}, "/w", {}, {"/w/%%"}},
@@ -74,6 +79,11 @@ const Case kCases[] = {
     {"empty_base_stays_relative", {"x/./y"}, "", {}, {"x/y"}},
     {"trimmed_unicode_space", {"\xC2\xA0report.txt\xE3\x80\x80"}, "/h", {}, {"/h/report.txt"}},
     {"invalid_bytes_replaced", {"a\xFF"}, "/h", {}, {"/h/a\xEF\xBF\xBD"}},
+    // A working folder whose name is not valid UTF-8: the files are looked up
+    // under its real name, the answer carries U+FFFD in place of the bad byte.
+    {"base_bytes_line_form", {"ab:3"}, "/h\xFF", {"/h\xFF/ab"}, {"-n3", "/h\xEF\xBF\xBD/ab"}},
+    {"base_bytes_typed_form_exists", {"%HOME%/x"}, "/h\xFF", {"/h\xFF/%HOME%/x"}, {"/h\xEF\xBF\xBD/%HOME%/x"}},
+    {"base_bytes_missing", {"a"}, "/h\xFF", {}, {"/h\xEF\xBF\xBD/a"}},
     {"order_kept", {"b", "-n3", "ab:2"}, "/h", {"/h/ab"}, {"/h/b", "-n3", "-n2", "/h/ab"}},
 };
 
@@ -88,6 +98,15 @@ TEST(CliOption, Table) {
                {"-n1", true}, {"-C42", true}, {"-n", false}, {"-c", false},  {"-n1x", false}, {"/b", false},
                {"-ptx", false}, {"", false},  {"n12", false}, {"-n-1", false}};
   for (const auto& c : cases) EXPECT_EQ(tv::is_cli_option(c.text), c.want) << c.text;
+}
+
+TEST(CliAlphabeticMark, RangeEdges) {
+  struct {
+    long cp;
+    bool want;
+  } cases[] = {{0x0041, false}, {0x0344, false}, {0x0345, true},  {0x0346, false},  {0x093E, true},
+               {0x094D, false}, {0x0301, false}, {0x1F189, true}, {0x1F18A, false}, {0x10FFFF, false}};
+  for (const auto& c : cases) EXPECT_EQ(tv::is_alphabetic_mark(c.cp), c.want) << std::hex << c.cp;
 }
 
 TEST(CliSecondInstance, UsesTheHandedOverFolder) {

@@ -1,6 +1,9 @@
 // Folders, renaming and permanent removal.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "fsops/tree_mkdir.hpp"
 #include "fsops/tree_remove.hpp"
@@ -76,6 +79,43 @@ TEST_F(FsTree, RemovePermanently) {
   EXPECT_EQ(read(at("keep/precious")), "p");
 
   EXPECT_EQ(tv::fs_remove(st_.drives, "C", seg("missing"), false).message(), "Not found");
+}
+
+// Runs `body` where permissions bind: directly for an ordinary user; for
+// root in a child process that hands `tree` to "nobody" and becomes it.
+// Answers what `body` answered (or 100 when the switch failed).
+int as_ordinary_user(const std::string& top, const std::string& tree, const std::function<int()>& body) {
+  if (::geteuid() != 0) return body();
+  const uid_t nobody = 65534;
+  ::chmod(top.c_str(), 0711);
+  if (::lchown(tree.c_str(), nobody, nobody) != 0) return 100;
+  for (const auto& e : fs::recursive_directory_iterator(tree))
+    if (::lchown(e.path().c_str(), nobody, nobody) != 0) return 100;
+  pid_t child = ::fork();
+  if (child < 0) return 100;
+  if (child == 0) {
+    if (::setgid(nobody) != 0 || ::setuid(nobody) != 0) ::_exit(100);
+    ::_exit(body());
+  }
+  int status = 0;
+  if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 100;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(FsTree, RemoveInsideAFolderThatMayBeWrittenButNotListed) {
+  fs::create_directories(at("box/sub/inner"));
+  write(at("box/file"), "f");
+  write(at("box/sub/inner/g"), "g");
+  ::chmod(at("box").c_str(), 0300);
+  int failed = as_ordinary_user(dir_, at("box"), [this] {
+    if (!tv::remove_path(at("box/file"), "/", false).ok()) return 1;
+    if (!tv::remove_path(at("box/sub"), "/", false).ok()) return 2;
+    return 0;
+  });
+  ::chmod(at("box").c_str(), 0700);
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(fs::exists(at("box/file")));
+  EXPECT_FALSE(fs::exists(at("box/sub")));
 }
 
 }  // namespace

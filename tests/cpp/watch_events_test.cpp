@@ -12,6 +12,7 @@
 #include "fsio_support.hpp"
 #include "fsops/io_write.hpp"
 #include "lib/command_table.hpp"
+#include "watch/watch_set.hpp"
 #include "watch/watcher.hpp"
 
 using namespace tvtest;
@@ -211,4 +212,44 @@ TEST(Watch, FilesArgumentIsChecked) {
   tv::Json no_path = tv::Json::object();
   no_path["drive"] = "C";
   EXPECT_EQ(f.watch({no_path}), "invalid args `files` for command `watch_set`: missing field `path`");
+}
+
+TEST(Watch, CallbackMatchesEventsAgainstTheWatchedFiles) {
+  tv::Locked<tv::WatchedFileMap> files;
+  files.with([](tv::WatchedFileMap& m) {
+    m["/a/x"] = tv::DrivePath{"c", {"a", "x"}};
+    m["/a/y"] = tv::DrivePath{"C", {"a", "y"}};
+  });
+  tv::Locked<std::optional<tv::WatchEmit>> emitter;
+  std::vector<std::string> sent;
+  emitter.with([&](std::optional<tv::WatchEmit>& e) {
+    e = [&sent](const tv::DrivePath& p) { sent.push_back(tv::to_json(p).dump()); };
+  });
+  const std::string x = R"({"drive":"c","path":["a","x"]})", y = R"({"drive":"C","path":["a","y"]})";
+  struct Case {
+    const char* name;
+    tv::Result<tv::WatchEvent> event;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"error", tv::fail("queue broke"), {}},
+      {"access", tv::WatchEvent{tv::WatchKind::access, {"/a/x"}}, {}},
+      {"create", tv::WatchEvent{tv::WatchKind::create, {"/a/x"}}, {x}},
+      {"modify", tv::WatchEvent{tv::WatchKind::modify, {"/a/y"}}, {y}},
+      {"remove", tv::WatchEvent{tv::WatchKind::remove, {"/a/x"}}, {x}},
+      {"other", tv::WatchEvent{tv::WatchKind::other, {"/a/x"}}, {x}},
+      {"unwatched", tv::WatchEvent{tv::WatchKind::modify, {"/a/z"}}, {}},
+      {"rename, both names, in event order", tv::WatchEvent{tv::WatchKind::rename, {"/a/y", "/a/z", "/a/x"}}, {y, x}},
+  };
+  for (auto& c : cases) {
+    sent.clear();
+    tv::on_watch_event(c.event, files, emitter);
+    EXPECT_EQ(sent, c.want) << c.name;
+  }
+
+  // Without an emitter the hits are dropped (the old one is never called).
+  auto alive = std::make_shared<int>(0);
+  emitter.with([&](std::optional<tv::WatchEmit>& e) { e = [alive](const tv::DrivePath&) { ++*alive; }; });
+  emitter.with([](std::optional<tv::WatchEmit>& e) { e.reset(); });
+  tv::on_watch_event(tv::WatchEvent{tv::WatchKind::modify, {"/a/x"}}, files, emitter);
+  EXPECT_EQ(*alive, 0);
 }

@@ -8,11 +8,32 @@ import { makeElement } from './dom.js';
 export function createShellElements(app) {
   app.menuBarEl = makeElement('div', { cls: 'topmenu', attrs: { role: 'menubar' } });
 
+  // Top-bar group; the bar builder fills in icons, texts and actions.
+  // Its buttons stay out of the tab order so Tab never leaves the editor.
+  const barButton = (cls, text) => makeElement('button', { cls, text, attrs: { type: 'button', tabindex: '-1' } });
+  app.skinLabel = makeElement('span', { cls: 'skin-label muted' });
+  app.formatBtn = barButton('tb-btn fmt-btn');
+  app.undoBtn = barButton('tb-btn undo-btn');
+  app.zoomOutBtn = barButton('zoom-btn', '−');
+  app.zoomPctBtn = barButton('zoom-pct');
+  app.zoomInBtn = barButton('zoom-btn', '+');
+  app.zoomBox = makeElement('div', { cls: 'tb-zoom', attrs: { role: 'group' } }, app.zoomOutBtn, app.zoomPctBtn, app.zoomInBtn);
+  app.langBtn = barButton('tb-btn lang-btn');
+  app.guideBtn = barButton('tb-btn guide-btn');
+  app.infoBtn = barButton('tb-btn icon');
+  app.themeBtn = barButton('tb-btn icon');
+  app.fkeyBar = makeElement('div', { cls: 'fkeybar', attrs: { role: 'toolbar', 'aria-label': translate('Quick access') } });
+
   // Panes and their divider; the panes themselves are built by the tab module.
   app.divider = makeElement('div', { cls: 'split-divider', attrs: { role: 'separator' } });
   app.panesEl = makeElement('div', { cls: 'panes' });
   app.sideCol = makeElement('div', { cls: 'side' });
   app.mainRow = makeElement('div', { cls: 'main-row' });
+  // Shown by the style sheet only while the workspace column is.
+  app.wsGrip = makeElement('div', {
+    cls: 'ws-grip',
+    attrs: { role: 'separator', 'aria-orientation': 'vertical', title: translate('Drag to resize the sidebar') },
+  });
 
   app.cmpTitle = makeElement('span', { cls: 'cmp-title' });
   app.cmpBar = makeElement('div', { cls: 'cmp-bar', attrs: { role: 'toolbar' } });

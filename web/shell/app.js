@@ -81,7 +81,6 @@ export class EditorApp {
     this.wsWidth = getNumberSetting('wsWidth', 160, 600);
     this.wsIndex = [];
     this.wsPanel = null;
-    this.wsGrip = null;
     this.wsPaneOn = getSetting('workspacePane') !== false;
     this.onWindowResize = null;
     this.outlineOn = getSetting('outline') === true;
@@ -114,23 +113,11 @@ export class EditorApp {
     this.recording = null;
     this.lastMacro = Array.isArray(getSetting('macro')) ? getSetting('macro') : [];
 
-    // Bars and toast; the top-bar buttons are made by the bar builder.
-    this.skinLabel = null;
-    this.themeBtn = null;
-    this.langBtn = null;
-    this.infoBtn = null;
-    this.guideBtn = null;
-    this.formatBtn = null;
-    this.undoBtn = null;
-    this.zoomOutBtn = null;
-    this.zoomPctBtn = null;
-    this.zoomInBtn = null;
-    this.zoomBox = null;
+    // Bars and toast; their elements are made with the others below.
     this.gitState = new Map();
     this.gitTimers = new Map();
     this.wordCounts = null;
     this.statsTimer = 0;
-    this.fkeyBar = null;
     this.toastTimer = 0;
 
     // Editor preferences
@@ -211,9 +198,10 @@ export class EditorApp {
     this.onPageHide = () => this.saveSession();
 
     createShellElements(this);
+    this.buildPanes();
     this.searchBar = this.createSearchBar();
     this.findPanel = this.createFindPanel();
-    this.loadTools();
+    this.tools = this.toolList(this.loadTools());
     this.buildCommands();
     this.commandBar = this.createCommandBar();
     this.rebuildKeymap();
@@ -253,7 +241,6 @@ export class EditorApp {
       el.classList.toggle('rtl-text', !!lang.rtl);
     }
 
-    this.buildPanes();
     mountShell(this);
 
     this.statusWs.hidden = true;
@@ -279,7 +266,8 @@ export class EditorApp {
     }
     showPortableBadge(this.statusPortable, nativeInfo());
 
-    this.setTools(this.tools, false);
+    // The built-in tools depend on the platform, which is known only now.
+    this.setTools(this.toolList(this.loadTools()), false);
 
     // Subscriptions are not awaited; an event sent before one stands is lost.
     this.listenNativeDrops();
@@ -407,8 +395,15 @@ export class EditorApp {
     return null;
   }
 
-  /** The user's tool list. */
-  loadTools() {}
+  /** The user's tool list, or the built-in one of the platform. */
+  loadTools() {
+    return [];
+  }
+
+  // A loader that answers nothing keeps the list already in force.
+  toolList(list) {
+    return Array.isArray(list) ? list : this.tools;
+  }
 
   /** Replaces the tool list and rebuilds commands and keys; `store` writes it. */
   setTools(tools, store = true) {

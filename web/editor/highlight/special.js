@@ -127,11 +127,10 @@ export function tokenizeMarkdown(line, state = STATE_NONE) {
 
   // 3. Rules, quotes and list markers.
   if (first === 45 || first === 42 || first === 95) {
+    // A rule: the line (after its indentation) is nothing but the run.
     let n = off;
     while (n < len && line.charCodeAt(n) === first) n++;
-    let t = n;
-    while (t < len && isWhite(line.charCodeAt(t))) t++;
-    if (n - off >= 3 && t === len) {
+    if (n - off >= 3 && n === len) {
       tokens.push(tok(0, len, 'comment'));
       return none(tokens);
     }
@@ -234,7 +233,8 @@ export function tokenizeYaml(line) {
     tokens.push(tok(p, p + 1, 'punctuation'));
     p++;
   }
-  // The value.
+  // The value. Numbers and constants are taken only as whole words, so that
+  // the "on" of "common" or the "2" of "v2" is no token.
   while (p < len) {
     const c = line.charCodeAt(p);
     if (c === 35) {
@@ -337,15 +337,17 @@ export function tokenizeEnv(line) {
     tokens.push(tok(0, len, 'comment'));
     return none(tokens);
   }
+  const isNameStart = (c) => c === 95 || (c < 128 && isLetter(c));
   let p = 0;
   let exportEnd = 0;
   if (line.startsWith('export', 0)) {
+    // "export" is the prefix only when a name follows it; in "export = 1"
+    // it is the name itself.
     const w = skipSpaces(line, 6);
-    if (w > 6) { exportEnd = w; p = w; }
+    if (w > 6 && isNameStart(line.charCodeAt(w))) { exportEnd = w; p = w; }
   }
   const nameStart = p;
-  const c0 = line.charCodeAt(p);
-  if (!(c0 === 95 || (c0 < 128 && isLetter(c0)))) return none(tokens);
+  if (!isNameStart(line.charCodeAt(p))) return none(tokens);
   p++;
   while (p < len) {
     const c = line.charCodeAt(p);

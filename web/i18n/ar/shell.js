@@ -14,4 +14,6 @@ export default {
   "Portable": "محمول",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "الوضع المحمول: تُحفظ الإعدادات والجلسة والسجل في مجلد بيانات بجوار البرنامج.",
   "Torvane failed to start: ": "تعذّر بدء تشغيل Torvane: ",
+  "Quick access": "وصول سريع",
+  "Drag to resize the sidebar": "اسحب لتغيير حجم الشريط الجانبي",
 };

@@ -14,4 +14,6 @@ export default {
   "Portable": "পোর্টেবল",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "পোর্টেবল মোড: সেটিংস, সেশন ও ইতিহাস প্রোগ্রামের পাশের একটি ডেটা ফোল্ডারে রাখা হয়।",
   "Torvane failed to start: ": "Torvane চালু করা যায়নি: ",
+  "Quick access": "দ্রুত প্রবেশ",
+  "Drag to resize the sidebar": "সাইডবারের আকার বদলাতে টেনে আনুন",
 };

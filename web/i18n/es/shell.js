@@ -14,4 +14,6 @@ export default {
   "Portable": "Portátil",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "Modo portátil: la configuración, la sesión y el historial se guardan en una carpeta de datos junto al programa.",
   "Torvane failed to start: ": "No se pudo iniciar Torvane: ",
+  "Quick access": "Acceso rápido",
+  "Drag to resize the sidebar": "Arrastre para cambiar el tamaño de la barra lateral",
 };

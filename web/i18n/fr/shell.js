@@ -14,4 +14,6 @@ export default {
   "Portable": "Portable",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "Mode portable : les paramètres, la session et l’historique sont conservés dans un dossier de données à côté du programme.",
   "Torvane failed to start: ": "Échec du démarrage de Torvane : ",
+  "Quick access": "Accès rapide",
+  "Drag to resize the sidebar": "Faites glisser pour redimensionner la barre latérale",
 };

@@ -14,4 +14,6 @@ export default {
   "Portable": "पोर्टेबल",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "पोर्टेबल मोड: सेटिंग्स, सत्र और इतिहास प्रोग्राम के पास के एक डेटा फ़ोल्डर में रखे जाते हैं।",
   "Torvane failed to start: ": "Torvane शुरू नहीं हो सका: ",
+  "Quick access": "त्वरित पहुँच",
+  "Drag to resize the sidebar": "साइडबार का आकार बदलने के लिए खींचें",
 };

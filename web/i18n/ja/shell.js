@@ -14,4 +14,6 @@ export default {
   "Portable": "ポータブル",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "ポータブルモード: 設定、セッション、履歴はプログラムの隣にあるデータフォルダーに保存されます。",
   "Torvane failed to start: ": "Torvane を起動できませんでした: ",
+  "Quick access": "クイックアクセス",
+  "Drag to resize the sidebar": "ドラッグしてサイドバーのサイズを変更",
 };

@@ -14,4 +14,6 @@ export default {
   "Portable": "Portátil",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "Modo portátil: as configurações, a sessão e o histórico ficam em uma pasta de dados ao lado do programa.",
   "Torvane failed to start: ": "Falha ao iniciar o Torvane: ",
+  "Quick access": "Acesso rápido",
+  "Drag to resize the sidebar": "Arraste para redimensionar a barra lateral",
 };

@@ -14,4 +14,6 @@ export default {
   "Portable": "Портативная версия",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "Портативный режим: настройки, сеанс и история хранятся в папке данных рядом с программой.",
   "Torvane failed to start: ": "Не удалось запустить Torvane: ",
+  "Quick access": "Быстрый доступ",
+  "Drag to resize the sidebar": "Перетащите, чтобы изменить ширину боковой панели",
 };

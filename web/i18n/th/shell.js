@@ -14,4 +14,6 @@ export default {
   "Portable": "พกพา",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "โหมดพกพา: การตั้งค่า เซสชัน และประวัติจะถูกเก็บไว้ในโฟลเดอร์ข้อมูลข้างโปรแกรม",
   "Torvane failed to start: ": "เริ่ม Torvane ไม่สำเร็จ: ",
+  "Quick access": "เข้าถึงด่วน",
+  "Drag to resize the sidebar": "ลากเพื่อปรับขนาดแถบด้านข้าง",
 };

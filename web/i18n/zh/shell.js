@@ -14,4 +14,6 @@ export default {
   "Portable": "便携版",
   "Portable mode: settings, session and history are kept in a data folder next to the program.": "便携模式：设置、会话和历史记录保存在程序旁边的数据文件夹中。",
   "Torvane failed to start: ": "Torvane 启动失败：",
+  "Quick access": "快速访问",
+  "Drag to resize the sidebar": "拖动以调整侧边栏大小",
 };
