@@ -49,6 +49,17 @@ test("the page comes from the asset table under the exact policy", async () => {
   assert.equal(await app.script("return location.origin + location.pathname"), "torvane://localhost/index.html");
 });
 
+test("page files carry their content types and the style sheet applies", async () => {
+  const got = await app.asyncScript(`const done = arguments[0];
+    Promise.all(["/index.html", "/assets/index.js", "/assets/index.css", "/icon.svg", "/manifest.webmanifest"].map((p) =>
+      fetch(p).then((r) => r.headers.get("content-type")))).then((types) => done({
+        types,
+        rules: [...document.styleSheets].filter((s) => s.href).map((s) => s.cssRules.length),
+      }));`);
+  assert.deepEqual(got.types, ["text/html", "text/javascript", "text/css", "image/svg+xml", "application/manifest+json"]);
+  assert.ok(got.rules.length >= 1 && got.rules.every((n) => n > 0), JSON.stringify(got.rules));
+});
+
 test("an inline script is refused and a missing file is not found", async () => {
   const ran = await app.asyncScript(`const done = arguments[0];
     let violated = false;
