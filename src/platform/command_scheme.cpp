@@ -10,36 +10,17 @@
 #include "desktop_impl.hpp"
 #include "main_thread.hpp"
 #include "page_script.hpp"
+#include "run_key.hpp"
+#include "scheme_response.hpp"
 
 namespace tv::platform {
 
 namespace {
 
-bool same_secret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
-
 void send_response(WebKitURISchemeRequest* request, guint status, const char* type, std::string body) {
-  auto* held = static_cast<std::string*>(box<std::string>(std::move(body)));  // freed with the bytes
-  GBytes* bytes = g_bytes_new_with_free_func(held->data(), held->size(), destroy_boxed<std::string>, held);
-  GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-  GObjectPtr<WebKitURISchemeResponse> response(
-      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
-  g_bytes_unref(bytes);
-  webkit_uri_scheme_response_set_status(response.get(), status, nullptr);
-  webkit_uri_scheme_response_set_content_type(response.get(), type);
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", kPageOrigin);
-  soup_message_headers_append(headers, "Vary", "Origin");
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  // Custom headers replace the response's own, content type included: the
-  // page tells raw bytes from JSON by it.
-  soup_message_headers_append(headers, "Content-Type", type);
-  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
-  webkit_uri_scheme_request_finish_with_response(request, response.get());
+  // The page tells raw bytes from JSON by the content type.
+  answer_scheme_request(request, status, type, std::move(body),
+                        {{"Access-Control-Allow-Origin", kPageOrigin}, {"Vary", "Origin"}});
 }
 
 void send_reply(Desktop::Impl& impl, WebKitURISchemeRequest* request, Reply reply) {
@@ -47,7 +28,7 @@ void send_reply(Desktop::Impl& impl, WebKitURISchemeRequest* request, Reply repl
     case Reply::Kind::json: send_response(request, 200, "application/json", std::move(reply.data)); break;
     case Reply::Kind::bytes:
       // A scheme response reaches the page in small pieces; large answers
-      // are picked up over the byte channel in one message instead.
+      // wait for the page at the loopback server instead.
       if (reply.data.size() > kPickupThreshold) {
         send_response(request, 200, kPickupType, store_pickup(impl, std::move(reply.data)));
       } else {

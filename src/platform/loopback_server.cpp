@@ -7,6 +7,7 @@
 #include "desktop_impl.hpp"
 #include "main_thread.hpp"
 #include "page_script.hpp"
+#include "run_key.hpp"
 
 namespace tv::platform {
 
@@ -16,13 +17,6 @@ struct LoopbackServer::State {
 };
 
 namespace {
-
-bool same_secret(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  unsigned char diff = 0;
-  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-  return diff == 0;
-}
 
 void cors(SoupServerMessage* msg) {
   SoupMessageHeaders* h = soup_server_message_get_response_headers(msg);

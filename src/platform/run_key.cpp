@@ -21,6 +21,13 @@ std::string z85_encode(const std::array<std::uint8_t, 16>& bytes) {
   return out;
 }
 
+bool same_secret(const std::string& presented, const std::string& key) {
+  if (presented.size() != key.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < key.size(); ++i) diff |= static_cast<unsigned char>(presented[i] ^ key[i]);
+  return diff == 0;
+}
+
 std::optional<std::string> make_run_key() {
   std::array<std::uint8_t, 16> bytes{};
   std::size_t got = 0;

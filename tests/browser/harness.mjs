@@ -151,6 +151,13 @@ export async function startSite() {
       page.on('pageerror', (err) => page.consoleErrors.push(String(err)));
       return page;
     },
+    /** A new page with index.html loaded and the boot finished (or failed). */
+    async boot(options = {}) {
+      const page = await this.newPage(options);
+      await page.goto(server.url + '/index.html');
+      await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
+      return page;
+    },
     async close() {
       for (const c of contexts) await c.close().catch(() => {});
       await chrome.close();

@@ -14,12 +14,7 @@ after(async () => {
   await site?.close();
 });
 
-async function boot(options = {}) {
-  const page = await site.newPage(options);
-  await page.goto(site.url + '/index.html');
-  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
-  return page;
-}
+const boot = (options) => site.boot(options);
 
 // Loads the unbundled toolkit into the page (same style sheet, fresh module state).
 async function toolkit(page, lang) {

@@ -14,9 +14,7 @@ after(async () => {
 });
 
 async function boot(options = {}) {
-  const page = await site.newPage(options);
-  await page.goto(site.url + '/index.html');
-  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
+  const page = await site.boot(options);
   await page.evaluate(async () => {
     window.skins = await import('/src/skins/engine.js');
   });
