@@ -27,10 +27,7 @@ unit_tests() {
 
 page_tests() { node --test tests/web/; }
 
-browser_tests() {
-  node tools/build-web.mjs || return 1
-  node --test --test-concurrency=2 tests/browser/
-}
+browser_tests() { node --test --test-concurrency=2 tests/browser/; }
 
 window_tests() {
   bash scripts/build.sh || return 1

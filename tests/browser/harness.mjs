@@ -1,8 +1,7 @@
 // Headless-Chromium harness for the plain-browser page.
 //
-// It serves a built page folder (default build/web, built first with
-// tools/build-web.mjs) on a random localhost port with node's http module,
-// and drives Debian's /usr/bin/chromium through playwright-core; it never
+// It builds the page into a folder of its own test process (see buildWeb),
+// serves it on a random localhost port with node's http module, and drives Debian's /usr/bin/chromium through playwright-core; it never
 // downloads a browser. If /usr/bin/chromium is missing, run
 // `bash scripts/setup.sh` once.
 //
@@ -29,7 +28,7 @@
 
 import { createServer } from 'node:http';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync, statSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -63,15 +62,22 @@ const TYPES = {
 
 let built = null;
 
-/** Builds the page into build/web once per test process (unless told not to). */
+/**
+ * The page to serve: TORVANE_WEB_ROOT, or build/web as it stands with
+ * TORVANE_SKIP_BUILD, or else a fresh build into a folder of this test
+ * process's own, so test files running side by side never serve a folder
+ * that another one is rebuilding.
+ */
 export function buildWeb() {
   if (process.env.TORVANE_WEB_ROOT) return path.resolve(process.env.TORVANE_WEB_ROOT);
-  const out = path.join(repo, 'build/web');
-  if (!process.env.TORVANE_SKIP_BUILD && !built) {
+  if (process.env.TORVANE_SKIP_BUILD) return path.join(repo, 'build/web');
+  if (!built) {
+    const out = path.join(repo, 'build/web-test', String(process.pid));
     execFileSync(process.execPath, [path.join(repo, 'tools/build-web.mjs'), '--out', out], { stdio: 'inherit' });
+    process.on('exit', () => rmSync(out, { recursive: true, force: true }));
     built = out;
   }
-  return out;
+  return built;
 }
 
 // Resolves a URL path inside a folder; null when it would leave the folder.
