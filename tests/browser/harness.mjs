@@ -1,7 +1,8 @@
 // Headless-Chromium harness for the plain-browser page.
 //
 // It builds the page into a folder of its own test process (see buildWeb),
-// serves it on a random localhost port with node's http module, and drives Debian's /usr/bin/chromium through playwright-core; it never
+// serves it on a random localhost port with node's http module, and drives
+// Debian's /usr/bin/chromium through playwright-core; it never
 // downloads a browser. If /usr/bin/chromium is missing, run
 // `bash scripts/setup.sh` once.
 //
