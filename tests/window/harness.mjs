@@ -29,16 +29,24 @@ export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_B
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.unref();
-    server.on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
-    });
-  });
+// Free loopback ports, all different: each is held until all are chosen,
+// so the same port is never handed out twice.
+export async function freePorts(count) {
+  const servers = [];
+  try {
+    for (let i = 0; i < count; i++) {
+      servers.push(
+        await new Promise((resolveServer, reject) => {
+          const server = createServer();
+          server.on("error", reject);
+          server.listen(0, "127.0.0.1", () => resolveServer(server));
+        }),
+      );
+    }
+    return servers.map((s) => s.address().port);
+  } finally {
+    await Promise.all(servers.map((s) => new Promise((r) => s.close(r))));
+  }
 }
 
 // Starts a program and resolves with the first line it writes to `fd`.
@@ -95,10 +103,12 @@ class WebDriver {
   }
   async request(method, path, body) {
     const url = this.base + (this.session && !path.startsWith("/session/") && path !== "/session" ? `/session/${this.session}` : "") + path;
+    // A driver that never answers fails the test instead of hanging it.
     const response = await fetch(url, {
       method,
       headers: { "Content-Type": "application/json" },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(60000),
     });
     const data = await response.json();
     if (!response.ok) {
@@ -124,8 +134,7 @@ export async function launchApp(options = {}) {
   const exe = options.exe ? resolve(options.exe) : BINARY;
   const x = await startDisplay();
   const bus = await startBus();
-  const inspectorPort = await freePort();
-  const driverPort = await freePort();
+  const [inspectorPort, driverPort] = await freePorts(2);
   const env = {
     PATH: process.env.PATH,
     HOME: home,
