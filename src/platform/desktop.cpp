@@ -61,9 +61,12 @@ gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer data) 
   return FALSE;
 }
 
+// The window hides itself on its way out; that hiding is not its state.
+// Nothing else can hide it, so it is visible from its first showing on.
+void on_show(GtkWidget*, gpointer data) { static_cast<Desktop::Impl*>(data)->geometry.visible = true; }
+
 void on_destroy(GtkWidget* widget, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
-  impl.geometry.visible = gtk_widget_get_visible(widget);
   impl.geometry.decorated = gtk_window_get_decorated(GTK_WINDOW(widget));
   if (impl.link) impl.link->detach();
   impl.window = nullptr;
@@ -207,11 +210,13 @@ Status Desktop::create_main_window() {
   g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
   g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
   g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
+  g_signal_connect(impl.window, "show", G_CALLBACK(on_show), &impl);
 
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
+  // A saved "not visible" is not applied: the page has no way to show the
+  // window again, so the editor would run unseen.
   gtk_widget_show_all(impl.window);
-  if (!g.visible) gtk_widget_hide(impl.window);
   return {};
 }
 

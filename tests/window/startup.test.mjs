@@ -23,6 +23,22 @@ test("the window keeps its geometry in .window-state.json across runs", async ()
     assert.deepEqual(Object.keys(state).sort(), ["decorations", "fullscreen", "height", "maximized", "visible", "width", "x", "y"]);
     assert.equal(state.width, 900);
     assert.equal(state.height, 600);
+    // Closing hides the window on its way out; that must not be kept, or the
+    // next start would open an invisible window.
+    assert.equal(state.visible, true);
+  } finally {
+    await app.close();
+  }
+});
+
+test("a saved state that says hidden still opens a visible window", async () => {
+  const saved = { main: { width: 800, height: 500, visible: false } };
+  const app = await launchApp({
+    beforeStart: ({ dataDir }) => writeFileSync(join(dataDir, ".window-state.json"), JSON.stringify(saved)),
+  });
+  try {
+    assert.equal(await app.invoke("plugin:window|is_visible"), true);
+    assert.deepEqual(await app.invoke("plugin:window|inner_size"), { width: 800, height: 500 });
   } finally {
     await app.close();
   }
