@@ -88,15 +88,15 @@ void on_run_event(AppState& state) {
   std::vector<std::string> arguments(argv, argv + argc);
   set_process_arguments(arguments, current_folder());
 
-  // 1. Portable mode moves the data folder beside the executable.
+  // Portable mode moves the data folder beside the executable.
   auto portable_dir = portable_data_dir();
   if (portable_dir) setenv("TORVANE_DATA_DIR", portable_dir->c_str(), 1);
 
-  // 2. The per-run key that every request from the page carries.
+  // The per-run key that every request from the page carries.
   auto key = platform::make_run_key();
   if (!key) die("no random bytes from the operating system");
 
-  // 3. Single instance: a second launch hands over and ends here.
+  // Single instance: a second launch hands over and ends here.
   std::unique_ptr<platform::Desktop> desktop;
   platform::SingleInstance instance;
   auto role = instance.claim(kIdentifier, arguments, process_cwd(),
@@ -110,7 +110,7 @@ void on_run_event(AppState& state) {
     std::exit(1);
   }
 
-  // 4-5. Window-state store and the shared state.
+  // The shared state and the window's options.
   auto state = std::make_unique<AppState>();
   platform::DesktopOptions options;
   options.run_key = *key;
@@ -128,12 +128,12 @@ void on_run_event(AppState& state) {
     std::fprintf(stderr, "Torvane: %s\n", started.message().c_str());
   }
 
-  // 6. The application context.
+  // The application context.
   platform::AppConfig config = build_context_on_big_stack(bytes_server ? bytes_server->origin() : "");
 
-  // 7. The command table and the worker pool that runs the command bodies.
+  // The command table and the worker pool that runs the command bodies.
   auto table = std::make_shared<CommandTable>(build_command_table());
-  if (automation && std::string(automation) == "1") register_test_commands(*table);
+  if (options.automation) register_test_commands(*table);
   auto pool = std::make_shared<platform::WorkerPool>(16);
   AppState& st = *state;
   platform::CallHandler handler = [table, pool, &st](platform::Call&& call, platform::Responder reply) {
@@ -142,10 +142,10 @@ void on_run_event(AppState& state) {
   };
   desktop = std::make_unique<platform::Desktop>(std::move(config), std::move(options), std::move(handler));
 
-  // 8. The set-up hook.
+  // The set-up hook.
   if (Status ok = setup_hook(*desktop); !ok) die(ok.message());
 
-  // 9. The event loop, then the clean-up.
+  // The event loop, then the clean-up.
   desktop->run();
   on_run_event(st);
   std::exit(0);
