@@ -3,7 +3,6 @@
 // Usage: fs_bridge <source-file> <target-file>
 #include <chrono>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +14,6 @@ namespace {
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-}
-
-std::vector<std::string> segs(const std::string& abs) {
-  std::vector<std::string> out;
-  std::stringstream ss(abs);
-  std::string part;
-  while (std::getline(ss, part, '/'))
-    if (!part.empty()) out.push_back(part);
-  return out;
 }
 
 }  // namespace
@@ -51,7 +41,7 @@ int main(int argc, char** argv) {
   do {
     std::size_t end = std::min(bytes->size(), offset + chunk);
     tv::Bytes piece(bytes->begin() + static_cast<std::ptrdiff_t>(offset), bytes->begin() + static_cast<std::ptrdiff_t>(end));
-    auto r = tv::write_chunk(drives, tv::WriteHdr{"C", segs(target), "bench1", offset > 0, end >= bytes->size(), 0}, piece);
+    auto r = tv::write_chunk(drives, tv::WriteHdr{"C", drives.locate_on_drive(target)->path, "bench1", offset > 0, end >= bytes->size(), 0}, piece);
     if (!r.ok()) {
       std::fprintf(stderr, "write failed: %s\n", r.message().c_str());
       return 1;

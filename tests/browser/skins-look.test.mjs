@@ -75,10 +75,8 @@ function buildMock() {
 }
 
 test('screenshots of dark and bright skins', async () => {
-  const page = await site.newPage();
+  const page = await site.boot();
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(site.url + '/index.html');
-  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
   await page.evaluate(async () => {
     window.skins = await import('/src/skins/engine.js');
     window.picker = await import('/src/skins/picker.js');
@@ -108,10 +106,8 @@ test('screenshots of dark and bright skins', async () => {
 });
 
 test('screenshots of a dialog under skins with extra rules', async () => {
-  const page = await site.newPage();
+  const page = await site.boot();
   await page.setViewportSize({ width: 1280, height: 800 });
-  await page.goto(site.url + '/index.html');
-  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
   await page.evaluate(async () => {
     window.skins = await import('/src/skins/engine.js');
     window.dialogs = await import('/src/shell/dialogs.js');

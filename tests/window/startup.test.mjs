@@ -9,6 +9,16 @@ import { launchApp, BINARY } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A copy of the program in a folder of its own, with `place(dir)` putting
+// files beside it (portable.dat and the like).
+function programCopy(place) {
+  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
+  const exe = join(dir, "torvane");
+  copyFileSync(BINARY, exe);
+  place(dir);
+  return { dir, exe };
+}
+
 test("the window keeps its geometry in .window-state.json across runs", async () => {
   const saved = { main: { width: 900, height: 600, x: 30, y: 40, maximized: false, visible: true, decorations: true, fullscreen: false } };
   const app = await launchApp({
@@ -69,10 +79,7 @@ test("start-up registers the program on the PATH of the throw-away home", async 
 });
 
 test("portable mode: portable.dat beside the executable moves the data folder", async () => {
-  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
-  const exe = join(dir, "torvane");
-  copyFileSync(BINARY, exe);
-  writeFileSync(join(dir, "portable.dat"), "");
+  const { dir, exe } = programCopy((d) => writeFileSync(join(d, "portable.dat"), ""));
   const app = await launchApp({ exe, env: { TORVANE_DATA_DIR: "/nonexistent/user/choice" } });
   try {
     const info = await app.invoke("fs_info");
@@ -88,11 +95,10 @@ test("portable mode: portable.dat beside the executable moves the data folder", 
 });
 
 test("portable mode whose data folder cannot be made says so once and starts", async () => {
-  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
-  const exe = join(dir, "torvane");
-  copyFileSync(BINARY, exe);
-  writeFileSync(join(dir, "portable.dat"), "");
-  writeFileSync(join(dir, "data"), "a file where the folder should be");
+  const { dir, exe } = programCopy((d) => {
+    writeFileSync(join(d, "portable.dat"), "");
+    writeFileSync(join(d, "data"), "a file where the folder should be");
+  });
   const app = await launchApp({ exe });
   try {
     assert.equal((await app.invoke("fs_info")).portable, true);
@@ -105,10 +111,7 @@ test("portable mode whose data folder cannot be made says so once and starts", a
 });
 
 test("a folder named portable.dat is not portable", async () => {
-  const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
-  const exe = join(dir, "torvane");
-  copyFileSync(BINARY, exe);
-  mkdirSync(join(dir, "portable.dat"));
+  const { dir, exe } = programCopy((d) => mkdirSync(join(d, "portable.dat")));
   const app = await launchApp({ exe });
   try {
     assert.equal((await app.invoke("fs_info")).portable, false);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,18 +25,9 @@
 
 namespace {
 
-std::vector<std::string> segs(const std::string& abs) {
-  std::vector<std::string> out;
-  std::stringstream ss(abs);
-  std::string part;
-  while (std::getline(ss, part, '/'))
-    if (!part.empty()) out.push_back(part);
-  return out;
-}
-
 bool send(tv::DriveState& d, const std::string& target, const std::string& tag, bool append, bool last,
           const tv::Bytes& chunk) {
-  auto r = tv::write_chunk(d, tv::WriteHdr{"C", segs(target), tag, append, last, 0}, chunk);
+  auto r = tv::write_chunk(d, tv::WriteHdr{"C", d.locate_on_drive(target)->path, tag, append, last, 0}, chunk);
   if (!r.ok()) std::fprintf(stderr, "write failed: %s\n", r.message().c_str());
   return r.ok();
 }
