@@ -104,7 +104,6 @@ export const feature = {
     app.statsTimer = 0;
 
     // Editor preferences
-    app.fontSize = getNumberSetting('fontSize');
     app.tabWidth = Math.round(getNumberSetting('tabWidth', 1, 100));
     app.insertSpaces = getSetting('insertSpaces') === true;
     app.wordWrap = getSetting('wordWrap') === true;
