@@ -76,8 +76,8 @@ int hex_value(char c) {
 // other part files, and holds the lock while it does, so that it never
 // takes the file of a write that is under way.
 std::mutex parts_mutex;
-std::set<std::string>& parts_in_use() {
-  static std::set<std::string> parts;
+std::multiset<std::string>& parts_in_use() {
+  static std::multiset<std::string> parts;
   return parts;
 }
 
@@ -89,7 +89,7 @@ class PartInUse {
   }
   ~PartInUse() {
     std::lock_guard<std::mutex> lock(parts_mutex);
-    parts_in_use().erase(path_);
+    parts_in_use().erase(parts_in_use().find(path_));
   }
   PartInUse(const PartInUse&) = delete;
   PartInUse& operator=(const PartInUse&) = delete;
@@ -163,7 +163,10 @@ Result<std::vector<std::string>> backup_keys() {
   for (;;) {
     errno = 0;
     dirent* entry = ::readdir(listing.get());
-    if (!entry) break;
+    if (!entry) {
+      if (errno != 0) return fail(os_error_text(errno));
+      break;
+    }
     std::string name = entry->d_name;
     if (ends_with(name, std::string(kSuffix) + kPartSuffix) && name.rfind(kPrefix, 0) == 0) {
       // Left by a write that never finished; its key's backup is the one before.

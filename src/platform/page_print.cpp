@@ -29,7 +29,6 @@ Status print_window_view(Desktop::Impl& impl) {
   if (!impl.view || !impl.window) return fail("current webview is not a WebviewWindow");
   PrintJob job{GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(impl.view)),
                GObjectPtr<GtkWindow>(GTK_WINDOW(g_object_ref(impl.window)))};
-  if (!job.operation) return fail("The print dialog could not be opened");
   g_idle_add(run_print_dialog, box(std::move(job)));
   return {};
 }
