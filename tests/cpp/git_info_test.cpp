@@ -205,6 +205,13 @@ TEST_F(GitInfo, RepositoriesInEveryState) {
          ::setenv("GIT_DIR", (other + "/.git").c_str(), 1);
          return std::pair{d + "/a.txt", Expect{"main", "own text\n"}};
        }},
+      {"a text conversion configured for the file",
+       [&] {
+         std::string d = repo("textconv", ".gitattributes", "*.txt diff=upper\n");
+         put(d + "/a.txt", "lower\n");
+         sh(d, "git config diff.upper.textconv 'tr a-z A-Z <' && git add a.txt && git commit -qm two");
+         return std::pair{d + "/a.txt", Expect{"main", "lower\n"}};
+       }},
       {"a UTF-8 mark",
        [&] {
          std::string d = repo("enc", "a.txt", "\xEF\xBB\xBFmark\r\n");
@@ -291,8 +298,9 @@ TEST_F(GitInfo, OnlyTheFirstThreeDescriptorsReachGit) {
   std::string seen = tmp_ / "fds.txt";
   std::string env_seen = tmp_ / "env.txt";
   // A git that notes its descriptors and environment, then acts as git.
-  put(bin + "/git", "#!/bin/sh\nls /proc/$$/fd > '" + seen + "'\nenv > '" + env_seen +
-                        "'\nexec /usr/bin/git \"$@\"\n");
+  std::string args_seen = tmp_ / "args.txt";
+  put(bin + "/git", "#!/bin/sh\nls /proc/$$/fd > '" + seen + "'\nenv > '" + env_seen + "'\necho \"$@\" >> '" +
+                        args_seen + "'\nexec /usr/bin/git \"$@\"\n");
   ::chmod((bin + "/git").c_str(), 0755);
   ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
   int leaked = ::open("/dev/null", O_RDONLY);  // no close-on-exec
@@ -311,6 +319,9 @@ TEST_F(GitInfo, OnlyTheFirstThreeDescriptorsReachGit) {
   EXPECT_NE(env.find("GIT_PAGER=cat\n"), std::string::npos);
   EXPECT_EQ(env.find("GIT_DIR="), std::string::npos);
   EXPECT_EQ(env.find("GIT_CONFIG_NOSYSTEM="), std::string::npos);
+  // No optional locks, no file-system monitor, no text conversion.
+  std::string base = "-C " + d + " --no-optional-locks -c core.fsmonitor=false ";
+  EXPECT_EQ(get(args_seen), base + "rev-parse --abbrev-ref HEAD\n" + base + "show --no-textconv HEAD:a.txt\n");
 }
 
 TEST(GitDecodeText, MarksUtf8AndTheCodePage) {
