@@ -3,6 +3,7 @@
 // size limit, odd names and links, and a git that hangs or is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,14 +38,6 @@ std::string sh(const std::string& dir, const std::string& command) {
 bool no_children() {
   int status;
   return ::waitpid(-1, &status, WNOHANG) == -1 && errno == ECHILD;
-}
-
-// Gone, or only a zombie waiting for a reaper that is not us.
-bool process_gone(pid_t pid) {
-  if (::kill(pid, 0) != 0) return true;
-  std::string stat = get("/proc/" + std::to_string(pid) + "/stat");
-  auto close = stat.rfind(')');
-  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'Z';
 }
 
 class GitInfo : public ::testing::Test {
@@ -271,14 +264,34 @@ TEST_F(GitInfo, AGitThatHangsIsStoppedWithWhatItStarted) {
   ::chmod((bin + "/git").c_str(), 0755);
   ::setenv("PATH", (bin + ":/usr/bin:/bin").c_str(), 1);
 
+  // Orphans of the fake git become children of this process, so that the
+  // test sees whether they die and reaps them.
+  ASSERT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
   tv::GitRunLimits limits;
-  limits.per_run = std::chrono::milliseconds(300);
+  limits.per_run = std::chrono::milliseconds(1000);
   auto got = tv::git_info(drives_, "C", segs(d + "/a.txt"), limits);
   ASSERT_TRUE(got.ok());
   EXPECT_FALSE(got->has_value());
-  EXPECT_TRUE(no_children());
-  pid_t sleeper = std::stoi(get(pidfile));
-  EXPECT_TRUE(process_gone(sleeper));
+
+  // git itself was reaped by git_info; the sleeper it started was killed
+  // with it (a killed orphan dies a moment later: wait a while). On a busy
+  // machine the limit may come before the sleeper has started at all.
+  std::string text = get(pidfile);
+  pid_t sleeper = text.empty() ? -1 : std::stoi(text);
+  bool all_gone = false;
+  for (int i = 0; i < 500 && !all_gone; ++i) {
+    int status;
+    pid_t r = ::waitpid(-1, &status, WNOHANG);
+    if (r > 0) {
+      EXPECT_EQ(r, sleeper) << "a child that git_info left unreaped";
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    } else if (r < 0 && errno == ECHILD) {
+      all_gone = true;
+    } else {
+      ::usleep(10'000);
+    }
+  }
+  EXPECT_TRUE(all_gone);
 }
 
 TEST_F(GitInfo, NoGitProgram) {
