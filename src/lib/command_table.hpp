@@ -63,6 +63,7 @@ void register_cli_commands(CommandTable& table);      // cli_args
 void register_backup_commands(CommandTable& table);   // backup_keys, backup_get, backup_put, backup_delete
 void register_git_commands(CommandTable& table);      // git_info
 void register_opener_commands(CommandTable& table);   // sys_open, sys_open_url, print_page
+void register_assoc_commands(CommandTable& table);    // assoc_status, assoc_set, assoc_restore, assoc_restore_all
 
 CommandTable build_command_table();
 

@@ -32,6 +32,7 @@ CommandTable build_command_table() {
   register_backup_commands(table);
   register_git_commands(table);
   register_opener_commands(table);
+  register_assoc_commands(table);
   return table;
 }
 
