@@ -1,5 +1,9 @@
 #include "desktop.hpp"
 
+#include <glob.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "asset_table.hpp"
@@ -126,7 +130,42 @@ void set_icon(GtkWindow* window, const AssetTable& assets) {
   if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) gtk_window_set_icon(window, pixbuf);
 }
 
+// The page reports its background colour whenever a skin changes it.
+void on_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  GCharPtr text(jsc_value_to_string(value));
+  GdkRGBA rgba;
+  if (!text || std::strlen(text.get()) > 63 || !gdk_rgba_parse(&rgba, text.get())) return;
+  impl.geometry.background = text.get();
+}
+
+// Paints the window and the view in the page's last background colour, so
+// the window shows at once in the chosen skin rather than white.
+void paint_background(Desktop::Impl& impl, const std::optional<std::string>& colour) {
+  GdkRGBA rgba;
+  if (!colour || !gdk_rgba_parse(&rgba, colour->c_str())) return;
+  rgba.alpha = 1.0;
+  webkit_web_view_set_background_color(impl.view, &rgba);
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  GCharPtr rule(g_strdup_printf("window#main { background-color: %s; }", colour->c_str()));
+  if (gtk_css_provider_load_from_data(css.get(), rule.get(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(impl.window), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+}
+
 }  // namespace
+
+bool prefer_software_rendering() {
+  glob_t found{};
+  bool gpu = ::glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  if (gpu) return false;
+  setenv("GDK_GL", "disable", 0);
+  return true;
+}
 
 Desktop::Desktop(AppConfig config, DesktopOptions options, CallHandler handler) : impl_(std::make_unique<Impl>()) {
   impl_->config = std::move(config);
@@ -152,21 +191,30 @@ Status Desktop::create_main_window() {
   if (!impl.context) return fail("the web view could not be created");
   register_asset_scheme(impl);
   register_command_scheme(impl);
+  // Raw bytes cross through the byte extension; nothing else needs the web
+  // process to reach the user's files, so it runs in the sandbox.
+  if (impl.options.extension_dir) {
+    impl.bytes.load_extension(impl.context.get(), *impl.options.extension_dir, impl.options.automation);
+  } else {
+    std::fprintf(stderr, "Torvane: the byte extension was not found beside the program; files cannot be read or saved\n");
+  }
+  webkit_web_context_set_sandbox_enabled(impl.context.get(), TRUE);
   if (impl.options.automation) {
     webkit_web_context_set_automation_allowed(impl.context.get(), TRUE);
     g_signal_connect(impl.context.get(), "automation-started", G_CALLBACK(on_automation_started), &impl);
   }
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  std::string script = page_script(impl.options.run_key, impl.options.bytes_server ? impl.options.bytes_server->origin() : "");
+  std::string script = page_script(impl.options.run_key);
   // The key goes only into the main frame of the page on the asset origin.
   const gchar* allow[] = {"torvane://localhost/*", nullptr};
   WebKitUserScript* user_script =
       webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content.get(), user_script);
-  if (impl.options.bytes_server) attach_loopback_server(*impl.options.bytes_server, impl);
   webkit_user_script_unref(user_script);
+  g_signal_connect(content.get(), "script-message-received::torvaneBackground", G_CALLBACK(on_background), &impl);
+  webkit_user_content_manager_register_script_message_handler(content.get(), "torvaneBackground");
 
   impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
                                            "user-content-manager", content.get(), "is-controlled-by-automation",
@@ -175,6 +223,10 @@ Status Desktop::create_main_window() {
   WebKitSettings* settings = webkit_web_view_get_settings(impl.view);
   webkit_settings_set_enable_developer_extras(settings, impl.options.automation ? TRUE : FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (impl.options.software_rendering) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  impl.bytes.attach(impl.view);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
   g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
@@ -203,6 +255,7 @@ Status Desktop::create_main_window() {
   gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
   if (g.maximized) gtk_window_maximize(window);
   if (g.fullscreen) gtk_window_fullscreen(window);
+  paint_background(impl, g.background);
   impl.geometry = g;
   impl.geometry.maximized = impl.geometry.fullscreen = false;  // the state events set these
 
