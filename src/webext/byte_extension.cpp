@@ -17,11 +17,10 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <string>
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -73,18 +72,13 @@ void finish(Waiting* w, const char* error, JSCValue* value = nullptr, double ext
   if (result) g_object_unref(result);
 }
 
-// Huge pages for the interior of a large buffer, touched in one go: fresh
-// memory in 4 KiB pages costs more than the copy itself.
-void prepare(std::uint8_t* data, std::size_t size) {
-  constexpr std::uintptr_t huge = 2u << 20;
-  auto begin = (reinterpret_cast<std::uintptr_t>(data) + huge - 1) & ~(huge - 1);
-  auto end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(huge - 1);
-  if (end <= begin) return;
-  (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  (void)madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
-std::size_t read_into(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+// Fills `size` bytes at `data` from the file. Fresh memory costs more than
+// the copy itself on many machines (a page fault per 4 KiB page), so a
+// large buffer is filled by a few threads at once, each faulting in and
+// reading its own part while the page waits. (Asking for huge pages was
+// faster on an idle machine and several times slower on a busy one, where
+// the system compacts memory first.)
+std::size_t read_part(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
   std::size_t at = 0;
   while (at < size) {
     ssize_t n = pread(fd, data + at, size - at, static_cast<off_t>(offset + at));
@@ -93,6 +87,31 @@ std::size_t read_into(int fd, std::uint8_t* data, std::size_t size, std::uint64_
     at += static_cast<std::size_t>(n);
   }
   return at;
+}
+
+std::size_t read_into(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+  constexpr std::size_t piece = 32u << 20;
+  const std::size_t parts = std::min<std::size_t>(4, std::max<std::size_t>(1, size / piece));
+  if (parts == 1) return read_part(fd, data, size, offset);
+  // Part borders on 2 MiB steps.
+  const std::size_t step = ((size / parts) + (2u << 20) - 1) & ~std::size_t((2u << 20) - 1);
+  std::vector<std::size_t> got(parts, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < parts; ++i) {
+    std::size_t from = std::min(size, i * step);
+    std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
+    threads.emplace_back([&, i, from, to] { got[i] = read_part(fd, data + from, to - from, offset + from); });
+  }
+  for (auto& t : threads) t.join();
+  // A short part (the file shrank meanwhile) ends what counts.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < parts; ++i) {
+    std::size_t from = std::min(size, i * step);
+    std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
+    total += got[i];
+    if (got[i] < to - from) break;
+  }
+  return total;
 }
 
 const char* refusal(GVariant* params) {
@@ -129,7 +148,6 @@ void taken(GObject* source, GAsyncResult* result, gpointer data) {
         gsize size = 0;
         auto* bytes = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &size));
         if (bytes && size == length) {
-          prepare(bytes, size);
           got = read_into(fd, bytes, size, offset);
         }
       }

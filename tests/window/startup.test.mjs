@@ -2,10 +2,10 @@
 // portable mode, the navigation lock and the second-launch hand-over.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, readlinkSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, readlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchApp, BINARY } from "./harness.mjs";
+import { launchApp, copyProgram } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -13,8 +13,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // files beside it (portable.dat and the like).
 function programCopy(place) {
   const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
-  const exe = join(dir, "torvane");
-  copyFileSync(BINARY, exe);
+  const exe = copyProgram(dir);
   place(dir);
   return { dir, exe };
 }
@@ -85,6 +84,11 @@ test("portable mode: portable.dat beside the executable moves the data folder", 
     const info = await app.invoke("fs_info");
     assert.equal(info.portable, true);
     assert.ok(existsSync(join(dir, "data")), "the data folder beside the executable");
+    // The copy loads its byte extension from beside itself.
+    writeFileSync(join(dir, "bytes.bin"), Buffer.from([1, 2, 3, 0, 255]));
+    const read = await app.invoke("fs_read", { drive: "C", path: join(dir, "bytes.bin").split("/").filter(Boolean) });
+    assert.deepEqual(read.bytes, [1, 2, 3, 0, 255]);
+    assert.doesNotMatch(app.stderr, /byte extension/);
     app.invoke("plugin:window|destroy").catch(() => {});
     await app.exited;
     assert.ok(existsSync(join(dir, "data", ".window-state.json")), "the window state lands in the portable folder");
