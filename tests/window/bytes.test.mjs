@@ -108,13 +108,15 @@ test("fs_read, fs_read_range and fs_write carry 0 bytes, 1 byte, 8 MiB and 100 M
 test("the byte object is only in the main frame, frozen; iframes get neither it nor the bridge", async () => {
   const got = await page(`
     const frames = [];
-    for (const make of [(f) => { f.srcdoc = "<p>x</p>"; }, (f) => { f.src = "about:blank"; }]) {
+    // A page of the asset origin itself, an empty frame and inline content.
+    for (const make of [(f) => { f.src = "/icon.svg"; }, (f) => { f.src = "about:blank"; }, (f) => { f.srcdoc = "<p>x</p>"; }]) {
       const f = document.createElement("iframe");
-      const loaded = new Promise((r) => f.addEventListener("load", r, { once: true }));
+      const loaded = new Promise((r) => { f.addEventListener("load", r, { once: true }); setTimeout(r, 2000); });
       make(f);
       document.body.append(f);
       await loaded;
-      frames.push({ bytes: typeof f.contentWindow.__TORVANE_BYTES__, bridge: typeof f.contentWindow.__TORVANE__ });
+      const w = f.contentWindow;
+      frames.push({ href: w.location.href, bytes: typeof w.__TORVANE_BYTES__, bridge: typeof w.__TORVANE__ });
       f.remove();
     }
     const original = window.__TORVANE_BYTES__;
@@ -123,7 +125,8 @@ test("the byte object is only in the main frame, frozen; iframes get neither it 
     let redefined = false;
     try { Object.defineProperty(window, "__TORVANE_BYTES__", { value: {} }); redefined = true; } catch (_) {}
     return { frames, frozen: Object.isFrozen(original), same: window.__TORVANE_BYTES__ === original && typeof original.take === "function" && original.take.name === "take", redefined };`);
-  assert.deepEqual(got.frames, [{ bytes: "undefined", bridge: "undefined" }, { bytes: "undefined", bridge: "undefined" }]);
+  assert.equal(got.frames[0].href, "torvane://localhost/icon.svg");
+  for (const frame of got.frames) assert.deepEqual([frame.bytes, frame.bridge], ["undefined", "undefined"], frame.href);
   assert.equal(got.frozen, true);
   assert.equal(got.same, true);
   assert.equal(got.redefined, false);
