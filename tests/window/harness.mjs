@@ -87,7 +87,7 @@ function startAndReadLine(command, args, fd, options = {}) {
   });
 }
 
-async function startDisplay() {
+export async function startDisplay() {
   const { child, line } = await startAndReadLine(
     "Xvfb",
     ["-displayfd", "3", "-screen", "0", "1280x840x24", "-nolisten", "tcp", "-noreset"],
@@ -97,7 +97,7 @@ async function startDisplay() {
   return { child, display: `:${line}` };
 }
 
-async function startBus() {
+export async function startBus() {
   const { child, line } = await startAndReadLine(
     "dbus-daemon",
     ["--session", "--nofork", "--nopidfile", "--print-address=1"],

@@ -29,12 +29,34 @@ test("the window keeps its geometry in .window-state.json across runs", async ()
     app.invoke("plugin:window|destroy").catch(() => {});
     await app.exited;
     const state = JSON.parse(readFileSync(file, "utf8")).main;
-    assert.deepEqual(Object.keys(state).sort(), ["decorations", "fullscreen", "height", "maximized", "visible", "width", "x", "y"]);
+    assert.deepEqual(Object.keys(state).filter((k) => k !== "background").sort(),
+      ["decorations", "fullscreen", "height", "maximized", "visible", "width", "x", "y"]);
     assert.equal(state.width, 900);
     assert.equal(state.height, 600);
     // Closing hides the window on its way out; that must not be kept, or the
     // next start would open an invisible window.
     assert.equal(state.visible, true);
+  } finally {
+    await app.close();
+  }
+});
+
+test("the page's background colour is kept for the next start, and a bad one is ignored", async () => {
+  const saved = { main: { width: 900, height: 600, background: "red; } * { color: blue" } };
+  const app = await launchApp({
+    beforeStart: ({ dataDir }) => writeFileSync(join(dataDir, ".window-state.json"), JSON.stringify(saved)),
+  });
+  try {
+    const colour = await app.asyncScript(`const done = arguments[0];
+      (function wait() {
+        if (document.querySelector("#app")?.dataset.boot === "native") requestAnimationFrame(() => setTimeout(() => done(getComputedStyle(document.body).backgroundColor), 200));
+        else setTimeout(wait, 50);
+      })();`);
+    assert.match(colour, /^rgba?\(/);
+    app.invoke("plugin:window|destroy").catch(() => {});
+    await app.exited;
+    const state = JSON.parse(readFileSync(join(app.dataDir, ".window-state.json"), "utf8")).main;
+    assert.equal(state.background, colour);
   } finally {
     await app.close();
   }
