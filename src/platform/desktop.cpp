@@ -141,19 +141,29 @@ void on_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
   impl.geometry.background = text.get();
 }
 
-// Paints the window and the view in the page's last background colour, so
-// the window shows at once in the chosen skin rather than white.
-void paint_background(Desktop::Impl& impl, const std::optional<std::string>& colour) {
+// The colour the window shows before the page has ever reported its own:
+// the page's theme colour.
+constexpr const char* kFirstBackground = "#04091c";
+
+// Paints the window, and the view until the page draws, in the page's last
+// background colour, so the window shows at once in the chosen skin.
+void paint_window(GtkWidget* window, const std::optional<std::string>& colour) {
+  GdkRGBA rgba;
+  if (!colour || !gdk_rgba_parse(&rgba, colour->c_str())) return;
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  GCharPtr text(gdk_rgba_to_string(&rgba));
+  GCharPtr rule(g_strdup_printf("window#main { background-color: %s; }", text.get()));
+  if (gtk_css_provider_load_from_data(css.get(), rule.get(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+}
+
+void paint_view(WebKitWebView* view, const std::optional<std::string>& colour) {
   GdkRGBA rgba;
   if (!colour || !gdk_rgba_parse(&rgba, colour->c_str())) return;
   rgba.alpha = 1.0;
-  webkit_web_view_set_background_color(impl.view, &rgba);
-  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
-  GCharPtr rule(g_strdup_printf("window#main { background-color: %s; }", colour->c_str()));
-  if (gtk_css_provider_load_from_data(css.get(), rule.get(), -1, nullptr)) {
-    gtk_style_context_add_provider(gtk_widget_get_style_context(impl.window), GTK_STYLE_PROVIDER(css.get()),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  }
+  webkit_web_view_set_background_color(view, &rgba);
 }
 
 }  // namespace
@@ -177,8 +187,47 @@ Desktop::~Desktop() = default;
 
 std::shared_ptr<EventSink> Desktop::events() const { return impl_->events; }
 
+// The window first, painted in the page's last background colour and shown
+// at once: setting up the web view's engine takes longer than the rest of
+// the start together, and the person should see the program meanwhile.
 Status Desktop::create_main_window() {
   Impl& impl = *impl_;
+  impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!impl.window) return fail("the window could not be created");
+  GtkWindow* window = GTK_WINDOW(impl.window);
+  gtk_widget_set_name(impl.window, "main");
+  gtk_window_set_role(window, "main");
+  gtk_window_set_title(window, impl.config.product_name.c_str());
+  GdkGeometry hints{};
+  hints.min_width = 640;
+  hints.min_height = 400;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+
+  WindowGeometry g;
+  if (impl.options.window_state_file) {
+    if (auto saved = load_window_state(*impl.options.window_state_file)) g = *saved;
+  }
+  gtk_window_set_default_size(window, g.width, g.height);
+  if (g.x && g.y) gtk_window_move(window, *g.x, *g.y);
+  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
+  if (g.maximized) gtk_window_maximize(window);
+  if (g.fullscreen) gtk_window_fullscreen(window);
+  const std::optional<std::string> background = g.background ? g.background : std::string(kFirstBackground);
+  impl.geometry = g;
+  impl.geometry.maximized = impl.geometry.fullscreen = false;  // the state events set these
+
+  g_signal_connect(impl.window, "delete-event", G_CALLBACK(on_delete), &impl);
+  g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
+  g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
+  g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
+  g_signal_connect(impl.window, "show", G_CALLBACK(on_show), &impl);
+  paint_window(impl.window, background);
+  // A saved "not visible" is not applied: the page has no way to show the
+  // window again, so the editor would run unseen.
+  gtk_widget_show(impl.window);
+  gdk_display_flush(gtk_widget_get_display(impl.window));
+
   if (impl.options.web_data_dir) {
     std::string base = *impl.options.web_data_dir;
     GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
@@ -226,6 +275,7 @@ Status Desktop::create_main_window() {
   if (impl.options.software_rendering) {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
+  paint_view(impl.view, background);
   impl.bytes.attach(impl.view);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
@@ -233,43 +283,18 @@ Status Desktop::create_main_window() {
   impl.link = std::make_shared<PageLink>(impl.view);
   impl.events->add(impl.link);
 
-  impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!impl.window) return fail("the window could not be created");
-  GtkWindow* window = GTK_WINDOW(impl.window);
-  gtk_widget_set_name(impl.window, "main");
-  gtk_window_set_role(window, "main");
-  gtk_window_set_title(window, impl.config.product_name.c_str());
-  set_icon(window, impl.config.assets);
-  GdkGeometry hints{};
-  hints.min_width = 640;
-  hints.min_height = 400;
-  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-
-  WindowGeometry g;
-  if (impl.options.window_state_file) {
-    if (auto saved = load_window_state(*impl.options.window_state_file)) g = *saved;
-  }
-  gtk_window_set_default_size(window, g.width, g.height);
-  if (g.x && g.y) gtk_window_move(window, *g.x, *g.y);
-  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
-  if (g.maximized) gtk_window_maximize(window);
-  if (g.fullscreen) gtk_window_fullscreen(window);
-  paint_background(impl, g.background);
-  impl.geometry = g;
-  impl.geometry.maximized = impl.geometry.fullscreen = false;  // the state events set these
-
-  g_signal_connect(impl.window, "delete-event", G_CALLBACK(on_delete), &impl);
-  g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
-  g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
-  g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
-  g_signal_connect(impl.window, "show", G_CALLBACK(on_show), &impl);
-
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
-  // A saved "not visible" is not applied: the page has no way to show the
-  // window again, so the editor would run unseen.
-  gtk_widget_show_all(impl.window);
+  gtk_widget_show(GTK_WIDGET(impl.view));
+  // The icon is drawn from its SVG once the window is up.
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) -> gboolean {
+        auto& i = *static_cast<Impl*>(data);
+        if (i.window) set_icon(GTK_WINDOW(i.window), i.config.assets);
+        return G_SOURCE_REMOVE;
+      },
+      &impl, nullptr);
   return {};
 }
 
