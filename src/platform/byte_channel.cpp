@@ -151,7 +151,7 @@ struct ByteChannel::State {
     if (seals < 0 || (seals & kSeals) != kSeals) return refuse(message);
     auto mapping = std::make_shared<Mapping>();
     mapping->size = static_cast<std::size_t>(declared);
-    void* at = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED, fd.fd, 0);
+    void* at = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd.fd, 0);
     if (at == MAP_FAILED) return refuse(message);
     mapping->address = at;
     std::string token = new_token(std::move(self));

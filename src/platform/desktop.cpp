@@ -1,6 +1,8 @@
 #include "desktop.hpp"
 
 #include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -166,6 +168,11 @@ void paint_view(WebKitWebView* view, const std::optional<std::string>& colour) {
   webkit_web_view_set_background_color(view, &rgba);
 }
 
+bool writable_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
 
 bool prefer_software_rendering() {
@@ -228,7 +235,13 @@ Status Desktop::create_main_window() {
   gtk_widget_show(impl.window);
   gdk_display_flush(gtk_widget_get_display(impl.window));
 
-  if (impl.options.web_data_dir) {
+  // The sandbox binds the storage folders into the web process, and a
+  // folder that cannot be made there ends that process at once; storage
+  // that cannot be kept is then kept in memory only, for this run.
+  const bool storage_usable = !impl.options.web_data_dir || writable_folder(*impl.options.web_data_dir);
+  if (!storage_usable) {
+    impl.context.reset(webkit_web_context_new_ephemeral());
+  } else if (impl.options.web_data_dir) {
     std::string base = *impl.options.web_data_dir;
     GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
         g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(), "base-cache-directory",
