@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <algorithm>
 #include <string>
 #include <thread>
@@ -41,19 +42,23 @@ struct Unref {
   }
 };
 
-// One call waiting for the back end's reply.
+// One call waiting for the back end's reply; holds the page's callback.
 struct Waiting {
-  JSCContext* context;  // strong references, dropped when the reply is handled
-  JSCValue* done;
+  explicit Waiting(JSCValue* callback)
+      : context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(callback)))), done(JSC_VALUE(g_object_ref(callback))) {}
   ~Waiting() {
     g_object_unref(done);
     g_object_unref(context);
   }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+  JSCContext* context;
+  JSCValue* done;
 };
 
-Waiting* wait_for(JSCValue* done) {
-  return new Waiting{JSC_CONTEXT(g_object_ref(jsc_value_get_context(done))), JSC_VALUE(g_object_ref(done))};
-}
+// Handed to a GLib callback as its data, and taken back there.
+Waiting* wait_for(JSCValue* done) { return std::make_unique<Waiting>(done).release(); }
+std::unique_ptr<Waiting> take_back(gpointer data) { return std::unique_ptr<Waiting>(static_cast<Waiting*>(data)); }
 
 // Calls done(error) or done(null, value, extra).
 void finish(Waiting* w, const char* error, JSCValue* value = nullptr, double extra = 0) {
@@ -129,7 +134,8 @@ WebKitUserMessage* receive(GObject* source, GAsyncResult* result) {
 }
 
 void taken(GObject* source, GAsyncResult* result, gpointer data) {
-  Waiting* w = static_cast<Waiting*>(data);
+  auto held = take_back(data);
+  Waiting* w = held.get();
   WebKitUserMessage* reply = receive(source, result);
   GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(tt)"))) {
@@ -158,11 +164,11 @@ void taken(GObject* source, GAsyncResult* result, gpointer data) {
     if (fd >= 0) close(fd);
   }
   if (reply) g_object_unref(reply);
-  delete w;
 }
 
 void given(GObject* source, GAsyncResult* result, gpointer data) {
-  Waiting* w = static_cast<Waiting*>(data);
+  auto held = take_back(data);
+  Waiting* w = held.get();
   WebKitUserMessage* reply = receive(source, result);
   GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
   const char* token = nullptr;
@@ -176,7 +182,11 @@ void given(GObject* source, GAsyncResult* result, gpointer data) {
     finish(w, token ? token : kRefused);
   }
   if (reply) g_object_unref(reply);
-  delete w;
+}
+
+// A call that cannot be sent still answers.
+void refuse_now(JSCValue* done) {
+  if (done && jsc_value_is_function(done)) finish(take_back(wait_for(done)).get(), kRefused);
 }
 
 WebKitWebPage* page_of(gpointer data) {
@@ -185,7 +195,7 @@ WebKitWebPage* page_of(gpointer data) {
 
 void take(const char* token, JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
-  if (!page || !token || !jsc_value_is_function(done)) return;
+  if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
   WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
   webkit_web_page_send_message_to_view(page, message, nullptr, taken, wait_for(done));
 }
@@ -206,14 +216,13 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
 enum class Make { sealed, unsealed, shorter, shrink_only, huge };
 
 void send_body(WebKitWebPage* page, JSCValue* view, JSCValue* done, Make how) {
-  Waiting* w = wait_for(done);
+  auto w = take_back(wait_for(done));
   gsize size = 0;
   const std::uint8_t* bytes = nullptr;
   if (jsc_value_is_typed_array(view) && jsc_value_typed_array_get_type(view) == JSC_TYPED_ARRAY_UINT8) {
     bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(view, &size));
   } else {
-    finish(w, "Expected raw bytes");
-    delete w;
+    finish(w.get(), "Expected raw bytes");
     return;
   }
   guint64 declared = size;
@@ -233,25 +242,25 @@ void send_body(WebKitWebPage* page, JSCValue* view, JSCValue* done, Make how) {
     if (ok && how != Make::unsealed) ok = fcntl(fd, F_ADD_SEALS, seals) == 0;
     if (!ok) {
       if (fd >= 0) close(fd);
-      finish(w, "Out of memory");
-      delete w;
+      finish(w.get(), "Out of memory");
       return;
     }
     GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
     message = webkit_user_message_new_with_fd_list("torvane.give", g_variant_new("(t)", declared), fds);
     g_object_unref(fds);
   }
-  webkit_web_page_send_message_to_view(page, message, nullptr, given, w);
+  webkit_web_page_send_message_to_view(page, message, nullptr, given, w.release());
 }
 
 void give(JSCValue* view, JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
-  if (page && jsc_value_is_function(done)) send_body(page, view, done, Make::sealed);
+  if (!page || !jsc_value_is_function(done)) return refuse_now(done);
+  send_body(page, view, done, Make::sealed);
 }
 
 void give_broken(JSCValue* view, const char* how, JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
-  if (!page || !how || !jsc_value_is_function(done)) return;
+  if (!page || !how || !jsc_value_is_function(done)) return refuse_now(done);
   std::string h = how;
   Make make = h == "unsealed" ? Make::unsealed : h == "shorter" ? Make::shorter : h == "shrink-only" ? Make::shrink_only
               : h == "huge" ? Make::huge : Make::sealed;

@@ -214,3 +214,21 @@ test("many short calls, refused ones too, leave no descriptor behind", async () 
   assert.ok(app.fdCount() <= fds + 2, `descriptors: ${fds} before, ${app.fdCount()} after`);
   assert.equal(readFileSync(target).length, 100);
 });
+
+test("a raw body may be an ArrayBuffer or any view of one; only its own bytes travel", async () => {
+  const target = join(app.home, "views.bin");
+  const got = await page(`
+    const buffer = new Uint8Array(64).map((_, i) => i).buffer;
+    const out = [];
+    for (const body of [buffer, new DataView(buffer, 3, 10), new Float32Array(buffer, 8, 4), new Uint8Array(buffer, 60)]) {
+      out.push(await inv("test_sink", body));
+    }
+    const write = await settle(inv("fs_write", new DataView(buffer, 5, 3),
+      header({ drive: "C", path: arguments[0], tag: "v1", append: false, last: true, mtime: 0 })));
+    const notBytes = await give("text").catch((e) => ({ error: String(e) }));
+    return { out, write, notBytes };`, segs(target));
+  assert.deepEqual(got.out, [64, 10, 16, 4]);
+  assert.deepEqual(got.write, { ok: null });
+  assert.deepEqual([...readFileSync(target)], [5, 6, 7]);
+  assert.deepEqual(got.notBytes, { error: "Expected raw bytes" });
+});
