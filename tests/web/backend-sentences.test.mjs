@@ -29,8 +29,7 @@ const NOT_SHOWN = new Map([
   ['The program has no directory', 'PATH registration: printed to standard error at start-up'],
   ['the web view could not be created', 'start-up failure before any page exists'],
   ['the window could not be created', 'start-up failure before any page exists'],
-  ['the byte channel has no port', 'start-up failure before any page exists'],
-  ['Request refused', 'answered only to requests that do not come from the page'],
+  ['Request refused', 'answered only to requests the back end did not authorise: another origin, no key, a token it did not issue'],
   ['The window is gone', 'only while the window, and with it the page, is gone'],
   ['timed out waiting for the other calls', 'command of the test build only'],
 ]);
