@@ -109,6 +109,7 @@ void on_run_event(AppState& state) {
     std::fprintf(stderr, "Torvane: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
     std::exit(1);
   }
+  platform::forget_rendering_hint();
 
   // The shared state and the window's options.
   auto state = std::make_unique<AppState>();

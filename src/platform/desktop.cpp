@@ -175,13 +175,22 @@ bool writable_folder(const std::string& path) {
 
 }  // namespace
 
+namespace {
+bool set_gl_hint = false;  // GDK_GL is ours, not the user's
+}  // namespace
+
 bool prefer_software_rendering() {
   glob_t found{};
   bool gpu = ::glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
   globfree(&found);
   if (gpu) return false;
-  setenv("GDK_GL", "disable", 0);
+  if (!std::getenv("GDK_GL")) set_gl_hint = setenv("GDK_GL", "disable", 0) == 0;
   return true;
+}
+
+void forget_rendering_hint() {
+  if (set_gl_hint) unsetenv("GDK_GL");
+  set_gl_hint = false;
 }
 
 Desktop::Desktop(AppConfig config, DesktopOptions options, CallHandler handler) : impl_(std::make_unique<Impl>()) {

@@ -26,6 +26,9 @@ struct DesktopOptions {
 // software renderer: then GDK is told not to set GL up (unless the user set
 // GDK_GL), and the web view draws without it. Call before GTK starts.
 bool prefer_software_rendering();
+// Takes the GDK_GL set above out of the environment again once GTK has read
+// it, so that programs the editor starts do not inherit it.
+void forget_rendering_hint();
 
 class Desktop {
  public:
