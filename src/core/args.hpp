@@ -30,12 +30,12 @@ class Args {
   // an empty one: keys are then missing).
   static Args named(std::string command, Json object);
   // A call whose body is raw bytes.
-  static Args raw(std::string command, Bytes body, Headers headers);
+  static Args raw(std::string command, SharedBytes body, Headers headers);
 
   const std::string& command() const { return command_; }
   bool is_raw() const { return raw_; }
-  const Bytes& body() const { return body_; }
-  Bytes take_body() { return std::move(body_); }
+  const SharedBytes& body() const { return body_; }
+  SharedBytes take_body() { return std::move(body_); }
   std::optional<std::string> header(const std::string& lower_name) const;
 
   Result<std::string> text(const std::string& key) const;
@@ -70,7 +70,7 @@ class Args {
   std::string command_;
   Json object_ = Json::object();
   bool raw_ = false;
-  Bytes body_;
+  SharedBytes body_;
   Headers headers_;
   ChannelFactory channels_;
   std::shared_ptr<EventSink> events_;

@@ -114,4 +114,30 @@ Result<Bytes> read_file_range(const std::string& path, std::uint64_t offset, std
   return read_span(fd.get(), offset, want, want, kMaxReadReserve);
 }
 
+Result<ReadOutcome> read_file_span(const std::string& path, std::optional<std::uint64_t> limit) {
+  struct stat st {};
+  TV_TRY(UniqueFd fd, open_regular(path, st));
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  if (limit && *limit == 0) return ReadOutcome(Bytes{});
+  if (size == 0) {
+    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX));
+    return ReadOutcome(std::move(bytes));
+  }
+  // The page's side fills memory of this size at once; refuse it here when
+  // the system cannot give it.
+  std::uint64_t want = limit ? std::min(*limit, size) : size;
+  if (auto avail = available_memory(); avail && want > *avail) return fail(io_error_text(ENOMEM));
+  return ReadOutcome(FileSpan(fd.release(), 0, want));
+}
+
+Result<ReadOutcome> read_file_range_span(const std::string& path, std::uint64_t offset, std::uint64_t len) {
+  struct stat st {};
+  TV_TRY(UniqueFd fd, open_regular(path, st));
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  if (len == 0 || offset >= size) return ReadOutcome(Bytes{});
+  std::uint64_t want = std::min(len, size - offset);
+  if (auto avail = available_memory(); avail && want > *avail) return fail(io_error_text(ENOMEM));
+  return ReadOutcome(FileSpan(fd.release(), offset, want));
+}
+
 }  // namespace tv

@@ -103,7 +103,7 @@ bool valid_abort_tag(const std::string& tag) {
   return !tag.empty() && std::all_of(tag.begin(), tag.end(), ascii_alnum);
 }
 
-Status write_chunk(DriveState& drives, const WriteHdr& h, const Bytes& chunk) {
+Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::uint8_t> chunk) {
   if (h.path.empty()) return fail("Invalid path");
   TV_TRY(std::string real, drives.resolve_drive_path(h.drive, h.path));
   if (!valid_write_tag(h.tag)) return fail("Bad write tag");

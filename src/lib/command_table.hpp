@@ -18,13 +18,25 @@
 
 namespace tv {
 
-// A command's answer: a JSON value, or raw bytes the page gets as an ArrayBuffer.
+// A command's answer: a JSON value, or raw bytes the page gets as an
+// ArrayBuffer (held here, or a piece of an open file the page's side reads).
 struct Answer {
-  std::variant<Json, Bytes> body;
+  std::variant<Json, Bytes, FileSpan> body;
   Answer(Json value) : body(std::move(value)) {}
   Answer(Bytes bytes) : body(std::move(bytes)) {}
+  Answer(FileSpan file) : body(std::move(file)) {}
+  Answer(std::variant<Bytes, FileSpan> raw) {
+    if (auto* b = std::get_if<Bytes>(&raw)) body = std::move(*b);
+    else body = std::move(std::get<FileSpan>(raw));
+  }
   Answer(std::nullptr_t) : body(Json()) {}
-  bool is_bytes() const { return body.index() == 1; }
+  bool is_bytes() const { return body.index() != 0; }
+  // The raw answer's bytes themselves (a file piece is read here).
+  Bytes bytes() const {
+    if (auto* b = std::get_if<Bytes>(&body)) return *b;
+    if (auto* f = std::get_if<FileSpan>(&body)) return f->read();
+    return {};
+  }
 };
 
 enum class Mode {

@@ -20,10 +20,8 @@ Result<Answer> run_guarded(const CommandEntry& entry, Args& args, AppState& stat
 platform::Reply to_reply(Result<Answer> result) {
   if (!result) return platform::Reply::error(result.message());
   Answer& answer = result.value();
-  if (answer.is_bytes()) {
-    auto& bytes = std::get<Bytes>(answer.body);
-    return platform::Reply{platform::Reply::Kind::bytes, std::string(bytes.begin(), bytes.end())};
-  }
+  if (auto* bytes = std::get_if<Bytes>(&answer.body)) return platform::Reply::bytes(std::move(*bytes));
+  if (auto* file = std::get_if<FileSpan>(&answer.body)) return platform::Reply::bytes(std::move(*file));
   return platform::Reply::json(std::get<Json>(answer.body).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 

@@ -21,7 +21,7 @@ struct Harness {
   bool call(const std::string& name, const std::string& json, Reply& out) {
     Call c;
     c.command = name;
-    c.body.assign(json.begin(), json.end());
+    c.body = tv::Bytes(json.begin(), json.end());
     c.headers["content-type"] = "application/json";
     return tv::invoke_handler(table, state, std::move(c), [&out](Reply r) { out = std::move(r); },
                               [this](std::function<void()> job) { queued.push_back(std::move(job)); });
@@ -101,7 +101,8 @@ TEST(InvokeHandler, PooledBodiesRunOffTheCallAndAnswerBytes) {
   EXPECT_EQ(r.data, "unanswered");
   h.drain();
   EXPECT_EQ(r.kind, Reply::Kind::bytes);
-  EXPECT_EQ(r.data, std::string(3, '\xAB'));
+  ASSERT_TRUE(r.raw);
+  EXPECT_EQ(std::get<tv::Bytes>(*r.raw), tv::Bytes(3, 0xAB));
 }
 
 TEST(InvokeHandler, ArgumentsThatAreNotJson) {

@@ -20,15 +20,26 @@
 // throw-away HOME and data folder, so test files can run in parallel.
 // The binary is TORVANE_BINARY or build/app/torvane.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, copyFileSync, existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, "build/app/torvane");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Copies the program into `dir`: the executable and the byte extension's
+// folder "webext" that it loads from beside itself. Answers the new
+// executable's path.
+export function copyProgram(dir, binary = BINARY) {
+  const exe = join(dir, "torvane");
+  copyFileSync(binary, exe);
+  const webext = join(dirname(binary), "webext");
+  if (existsSync(webext)) cpSync(webext, join(dir, "webext"), { recursive: true });
+  return exe;
+}
 
 // Free loopback ports, all different: each is held until all are chosen,
 // so the same port is never handed out twice.
@@ -77,7 +88,7 @@ function startAndReadLine(command, args, fd, options = {}) {
   });
 }
 
-async function startDisplay() {
+export async function startDisplay() {
   const { child, line } = await startAndReadLine(
     "Xvfb",
     ["-displayfd", "3", "-screen", "0", "1280x840x24", "-nolisten", "tcp", "-noreset"],
@@ -87,7 +98,7 @@ async function startDisplay() {
   return { child, display: `:${line}` };
 }
 
-async function startBus() {
+export async function startBus() {
   const { child, line } = await startAndReadLine(
     "dbus-daemon",
     ["--session", "--nofork", "--nopidfile", "--print-address=1"],
@@ -275,6 +286,9 @@ export async function launchApp(options = {}) {
       });
     },
     // Top-level windows on this app's display whose title is `title`.
+    // Open descriptors and resident memory (bytes) of the program.
+    fdCount: () => readdirSync(`/proc/${app.pid}/fd`).length,
+    rss: () => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.pid}/status`, "utf8"))[1]) * 1024,
     countWindows(title = "Torvane") {
       return new Promise((resolveCount) => {
         const child = spawn("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } });
