@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/paths.hpp"
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/io_links.hpp"
@@ -110,7 +111,7 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, const Bytes& chunk) {
   const std::string target = resolve_link_chain(real);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("A folder with this name exists");
-  const std::string parent = parent_of(target);
+  const std::string parent = parent_path(target);
   if (file_name_of(target).empty() || parent.empty()) return fail("Invalid path");
   if (int e = make_dirs(parent)) return fail(io_error_text(e));
 
