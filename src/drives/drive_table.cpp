@@ -217,6 +217,9 @@ Result<std::string> DriveState::resolve_drive_path(const std::string& drive, con
   }
   if (!root) return fail("The system cannot find the drive specified (" + id + ":).");
 
+  // Built in place, and given up as soon as it outgrows what the system
+  // accepts as a path: a million segments cost no more than the first few
+  // thousand.
   std::string path = *root;
   for (const auto& segment : segments) {
     if (segment.empty() || segment == ".." || segment.find('/') != std::string::npos ||
@@ -224,7 +227,9 @@ Result<std::string> DriveState::resolve_drive_path(const std::string& drive, con
       return fail("Invalid name: " + segment);
     }
     if (segment == ".") continue;
-    path = join(path, segment);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += segment;
+    if (path.size() >= PATH_MAX) return fail(kPathTooLong);
   }
   return path;
 }

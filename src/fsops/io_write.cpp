@@ -142,8 +142,18 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, const Bytes& chunk) {
   struct stat tst {};
   const bool have_target = ::stat(target.c_str(), &tst) == 0;
   const bool regular = have_target && S_ISREG(tst.st_mode);
+  // A file with several names is written in place so that every name sees
+  // the new bytes. So is one whose owner or group the part file cannot take
+  // on: a new file would quietly belong to whoever saved it. The owner comes
+  // first, as a change of owner clears the set-id bits.
+  bool in_place = regular && tst.st_nlink > 1;
+  if (regular && !in_place && (pst.st_uid != tst.st_uid || pst.st_gid != tst.st_gid)) {
+    in_place = ::fchown(fd.get(), tst.st_uid, tst.st_gid) != 0;
+  }
   if (regular) (void)::fchmod(fd.get(), tst.st_mode & 07777);
-  if (regular && tst.st_nlink > 1) {
+  if (in_place) {
+    // The part file holds the complete new bytes on the disk before the
+    // first byte of the target changes, and stays until the copy is flushed.
     if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
     if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
     CopyOutcome copied = copy_in_place(part, target, h.mtime);
