@@ -36,9 +36,10 @@ test("quick calls answer while every long-work thread is held", async () => {
 test("deeply nested argument bodies are refused and the process lives", async () => {
   const deep = (n) => "[".repeat(n) + "]".repeat(n);
   const cases = [
-    // a body nested 100,000 levels deep, for a command and for an event
-    ["fs_cancel", `{"op":1,"x":${deep(100000)}}`, /^invalid args for command `fs_cancel`: the arguments are nested more than 256 levels deep$/],
-    ["plugin:event|emit", `{"event":"tv-deep","payload":${deep(60000)}}`, /^invalid args for command `emit`: the arguments are nested more than 256 levels deep$/],
+    // far deeper than allowed (the page's own JSON.stringify gives up long
+    // before 100,000 levels; the unit tests send those), for a command and an event
+    ["fs_cancel", `{"op":1,"x":${deep(5000)}}`, /^invalid args for command `fs_cancel`: the arguments are nested more than 256 levels deep$/],
+    ["plugin:event|emit", `{"event":"tv-deep","payload":${deep(5000)}}`, /^invalid args for command `emit`: the arguments are nested more than 256 levels deep$/],
     // a few hundred levels are still fine
     ["fs_cancel", `{"op":1,"x":${deep(200)}}`, null],
   ];
