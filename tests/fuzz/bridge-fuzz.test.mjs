@@ -27,7 +27,7 @@ const SANITIZER = /AddressSanitizer|UndefinedBehaviorSanitizer|LeakSanitizer|run
 
 // Every command of the table and every window operation the shell carries
 // out, read from the sources so that a new command is fuzzed at once. The
-// automation-only test_* commands and the two that end the window are left out.
+// automation-only test_* commands and the few listed below are left out.
 function commandNames() {
   const names = new Set();
   const walk = (dir) => {
@@ -42,8 +42,10 @@ function commandNames() {
     }
   };
   walk(join(ROOT, "src"));
-  names.delete("plugin:window|close");
-  names.delete("plugin:window|destroy");
+  // Ending the window, the system's print dialog, and starting other
+  // programs on random files or addresses are not for a fuzz run.
+  for (const name of ["plugin:window|close", "plugin:window|destroy", "print_page", "sys_open", "sys_open_url", "sys_run", "sys_terminal"])
+    names.delete(name);
   return [...names].sort();
 }
 
@@ -152,6 +154,10 @@ test("the bridge survives random and malformed calls of every command", { timeou
       fs_abort_write: () => ({ drive: drive(true), path: safePath(), tag: rng.pick(["t1", "", "a-b", "x".repeat(40), "k3x9"]) }),
       fs_rename: () => ({ fd: drive(true), fp: safePath(), td: drive(true), tp: safePath() }),
       fs_copy: () => ({ fd: drive(true), fp: safePath(), td: drive(true), tp: safePath(), op: op(), progress: { __channel: 1 + rng.int(5) } }),
+      git_info: () => ({ drive: drive(false), path: readPath(false) }),
+      backup_get: () => ({ key: rng.pick(texts) }),
+      backup_put: () => ({ key: rng.pick(texts), text: rng.pick(texts) }),
+      backup_delete: () => ({ key: rng.pick(texts) }),
       fs_locate: () => ({ paths: Array.from({ length: rng.int(4) }, () => rng.pick(["/", "/tmp", "relative", "/proc/self/pagemap", "", "x".repeat(5000), "/a/../..//./b"])) }),
       watch_set: () => ({ files: Array.from({ length: rng.int(4) }, () => ({ drive: drive(false), path: readPath(true) })) }),
       fs_cancel: () => ({ op: op() }),
