@@ -42,6 +42,7 @@ struct Answer {
 enum class Mode {
   immediate,  // runs at once on the main thread; must stay short
   pooled,     // reads its arguments and runs its body on the worker pool
+  long_work,  // the same, on the pool's long-work lane: copies, hashes, whole-tree walks
 };
 
 using Handler = std::function<Result<Answer>(Args&, AppState&)>;

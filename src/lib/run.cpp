@@ -129,11 +129,11 @@ void on_run_event(AppState& state) {
   // The command table and the worker pool that runs the command bodies.
   auto table = std::make_shared<CommandTable>(build_command_table());
   if (options.automation) register_test_commands(*table);
-  auto pool = std::make_shared<platform::WorkerPool>(16);
+  auto pool = std::make_shared<platform::WorkerPool>(12, 6);
   AppState& st = *state;
   platform::CallHandler handler = [table, pool, &st](platform::Call&& call, platform::Responder reply) {
     return invoke_handler(*table, st, std::move(call), std::move(reply),
-                          [pool](std::function<void()> job) { pool->submit(std::move(job)); });
+                          [pool](platform::Lane lane, std::function<void()> job) { pool->submit(lane, std::move(job)); });
   };
   desktop = std::make_unique<platform::Desktop>(std::move(config), std::move(options), std::move(handler));
 

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "ফাইলটি অন্য একটি প্রোগ্রাম ব্যবহার করছে",
   "Bad drive": "অবৈধ ড্রাইভ",
   "Invalid path": "অবৈধ পাথ",
+  "The path is too long for the system": "পাথটি সিস্টেমের জন্য অতিরিক্ত দীর্ঘ",
   "Is a folder": "এটি একটি ফোল্ডার",
   "Not a regular file": "এটি সাধারণ ফাইল নয়",
   "A folder with this name exists": "এই নামে একটি ফোল্ডার আগে থেকেই আছে",

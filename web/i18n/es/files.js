@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "Otro programa está usando el archivo",
   "Bad drive": "Unidad no válida",
   "Invalid path": "Ruta no válida",
+  "The path is too long for the system": "La ruta es demasiado larga para el sistema",
   "Is a folder": "Es una carpeta",
   "Not a regular file": "No es un archivo normal",
   "A folder with this name exists": "Ya existe una carpeta con este nombre",

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "Le fichier est utilisé par un autre programme",
   "Bad drive": "Lecteur non valide",
   "Invalid path": "Chemin non valide",
+  "The path is too long for the system": "Le chemin est trop long pour le système",
   "Is a folder": "C’est un dossier",
   "Not a regular file": "Ce n’est pas un fichier ordinaire",
   "A folder with this name exists": "Un dossier portant ce nom existe déjà",

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "ファイルは別のプログラムで使用中です",
   "Bad drive": "無効なドライブです",
   "Invalid path": "無効なパスです",
+  "The path is too long for the system": "パスがシステムの上限を超える長さです",
   "Is a folder": "フォルダーです",
   "Not a regular file": "通常のファイルではありません",
   "A folder with this name exists": "同じ名前のフォルダーが既に存在します",

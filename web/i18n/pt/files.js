@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "O arquivo está sendo usado por outro programa",
   "Bad drive": "Unidade inválida",
   "Invalid path": "Caminho inválido",
+  "The path is too long for the system": "O caminho é longo demais para o sistema",
   "Is a folder": "É uma pasta",
   "Not a regular file": "Não é um arquivo comum",
   "A folder with this name exists": "Já existe uma pasta com este nome",

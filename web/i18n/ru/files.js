@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "Файл используется другой программой",
   "Bad drive": "Недопустимый диск",
   "Invalid path": "Недопустимый путь",
+  "The path is too long for the system": "Путь слишком длинный для системы",
   "Is a folder": "Это папка",
   "Not a regular file": "Это не обычный файл",
   "A folder with this name exists": "Папка с таким именем уже существует",

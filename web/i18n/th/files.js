@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "ไฟล์กำลังถูกใช้งานโดยโปรแกรมอื่น",
   "Bad drive": "ไดรฟ์ไม่ถูกต้อง",
   "Invalid path": "พาธไม่ถูกต้อง",
+  "The path is too long for the system": "พาธยาวเกินกว่าที่ระบบรองรับ",
   "Is a folder": "นี่คือโฟลเดอร์",
   "Not a regular file": "ไม่ใช่ไฟล์ปกติ",
   "A folder with this name exists": "มีโฟลเดอร์ชื่อนี้อยู่แล้ว",

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "文件正被其他程序使用",
   "Bad drive": "无效的驱动器",
   "Invalid path": "无效的路径",
+  "The path is too long for the system": "路径超出了系统允许的长度",
   "Is a folder": "这是一个文件夹",
   "Not a regular file": "不是普通文件",
   "A folder with this name exists": "已存在同名文件夹",
