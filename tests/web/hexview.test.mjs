@@ -127,6 +127,7 @@ describe('selection and info', () => {
     const page = { start: 0, end: 65_536 };
     assert.equal(hexInfo({ a: 31, b: 32 }, page), 'Selected: 1 byte · 0x0000001f–0x0000001f');
     assert.equal(hexInfo({ a: 16, b: 48 }, page), 'Selected: 32 bytes · 0x00000010–0x0000002f');
+    assert.equal(hexInfo({ a: 0, b: 65_536 }, page), `Selected: ${(65_536).toLocaleString()} bytes · 0x00000000–0x0000ffff`);
     assert.equal(hexInfo(null, page), 'bytes 0 B–64.0 KB');
     assert.equal(hexStatus({ a: 31, b: 32 }, page), '0x0000001f');
     assert.equal(hexStatus(null, { start: 65_536, end: 70_000 }), '0x00010000');

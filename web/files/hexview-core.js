@@ -2,7 +2,7 @@
 // rows of cells, the offset box, copying, the width fit and the info line.
 // The viewer draws the rows with elements and textContent only.
 
-import { translate, translatePlural } from '../i18n/index.js';
+import { translate } from '../i18n/index.js';
 import { formatSize } from '../shell/format.js';
 
 /** Bytes per page shown at a time. */
@@ -158,9 +158,9 @@ export function selectionInPage(sel, page) {
 export function hexInfo(sel, page) {
   if (sel && sel.b > sel.a) {
     const n = sel.b - sel.a;
-    return translatePlural('Selected: {n} byte · 0x{a}–0x{b}', 'Selected: {n} bytes · 0x{a}–0x{b}', n, {
-      n: n.toLocaleString(), a: offsetText(sel.a), b: offsetText(sel.b - 1),
-    });
+    // The count in the locale's digit grouping, singular only for exactly one.
+    const values = { n: n.toLocaleString(), a: offsetText(sel.a), b: offsetText(sel.b - 1) };
+    return n === 1 ? translate('Selected: {n} byte · 0x{a}–0x{b}', values) : translate('Selected: {n} bytes · 0x{a}–0x{b}', values);
   }
   return translate('bytes {a}–{b}', { a: formatSize(page ? page.start : 0), b: formatSize(page ? page.end : 0) });
 }

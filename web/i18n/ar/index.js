@@ -4,5 +4,6 @@ import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
 import zoom from './zoom.js';
+import viewers from './viewers.js';
 
-export default { ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
