@@ -173,7 +173,12 @@ describe('pages', () => {
     ['utf-16be', utf16be, [0xfe, 0xff]],
   ]) {
     test(`${encoding}: a line longer than 2 MiB is paged without cutting a character`, async () => {
-      const line = 'aé€😀'.repeat(500_000) + '\nend';
+      // The lead shifts the page cuts through every byte of the characters,
+      // so one of them falls inside a surrogate pair.
+      for (const lead of ['', 'b', 'bb', 'bbb', 'bbbb']) await pageThrough(lead);
+    });
+    async function pageThrough(lead) {
+      const line = lead + 'aé€😀'.repeat(500_000) + '\nend';
       const bytes = concat(mark, encode(line));
       assert.ok(bytes.length > 2 * PAGE_BYTES);
       const src = source(bytes);
@@ -196,7 +201,7 @@ describe('pages', () => {
       // Going back from the end finds page starts on character starts.
       const back = await readPageAt(src, encoding, await pageStartBefore(src, encoding, src.size - 4, PAGE_BYTES));
       assert.ok(!back.text.includes('\ufffd'));
-    });
+    }
   }
 });
 
@@ -232,6 +237,28 @@ describe('LineIndex', () => {
       assert.ok(src.maxRead <= 262_144);
     });
   }
+
+  test('reads at any memory alignment count the same breaks and marks', async () => {
+    const text = manyLines(3456) + 'no end';
+    const bytes = utf8(text);
+    const starts = lineStarts(text, utf8);
+    for (const shift of [0, 1, 2, 3]) {
+      const src = {
+        size: bytes.length,
+        read: async (o, l) => {
+          const part = bytes.subarray(o, o + l);
+          const room = new Uint8Array(part.length + shift);
+          room.set(part, shift);
+          return room.subarray(shift);
+        },
+      };
+      const index = new LineIndex('utf-8');
+      await index.extend(src, { chunk: 10_007 });
+      assert.equal(index.breaks, 3456, `shift ${shift}`);
+      assert.deepEqual(index.marks, [0, 1000, 2000, 3000].map((l) => starts[l]));
+      assert.equal(await index.lineOf(src, starts[2999]), 2999);
+    }
+  });
 
   test('an empty file has one line; cancel ends with CancelError; until stops early', async () => {
     const empty = new LineIndex('utf-8');

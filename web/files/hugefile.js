@@ -164,25 +164,27 @@ export function byteLength(text, encoding) {
 
 // Walks bytes exactly as the platform's decoder does (each maximal invalid
 // subpart of UTF-8 is one U+FFFD), so a text position maps to the byte it
-// came from even when the file holds invalid bytes. `stop` returns true to
-// end the walk; it gets (byte index, code units so far, editor positions
-// so far). Editor positions count CR LF as one position.
-function walkUtf8(bytes, from, to, stop) {
+// came from even when the file holds invalid bytes. Stops at the first
+// character start where the code units reach `maxUnits` or the editor
+// positions (CR LF counted once) reach `maxPos`, never between the CR and
+// the LF of one break.
+function walkUtf8(bytes, from, to, maxUnits = Infinity, maxPos = Infinity) {
   let units = 0;
   let pos = 0;
   let prevCr = false;
   let i = from;
   while (i < to) {
     const b = bytes[i];
-    // Never stop between the CR and the LF of one line break.
-    if (!(b === LF && prevCr) && stop(i, units, pos)) return { i, units, pos };
     if (b < 0x80) {
+      const pair = b === LF && prevCr;
+      if (!pair && (units >= maxUnits || pos >= maxPos)) break;
       units++;
-      if (!(b === LF && prevCr)) pos++;
+      if (!pair) pos++;
       prevCr = b === CR;
       i++;
       continue;
     }
+    if (units >= maxUnits || pos >= maxPos) break;
     prevCr = false;
     let need = 0;
     let lo = 0x80;
@@ -204,8 +206,7 @@ function walkUtf8(bytes, from, to, stop) {
     pos += n;
     i += k;
   }
-  stop(to, units, pos);
-  return { i: to, units, pos };
+  return { i, units, pos };
 }
 
 function hasDecoder(encoding) {
@@ -219,7 +220,7 @@ function hasDecoder(encoding) {
 export function textOffsetOfByte(bytes, encoding, from, at) {
   const end = Math.max(from, Math.min(at, bytes.length));
   if (encoding === 'utf-8' && hasDecoder(encoding)) {
-    const r = walkUtf8(bytes, from, end, () => false);
+    const r = walkUtf8(bytes, from, end);
     return { units: r.units, pos: r.pos };
   }
   const unit = hasDecoder(encoding) ? unitSize(encoding) : 1;
@@ -246,8 +247,7 @@ export function textOffsetOfByte(bytes, encoding, from, at) {
 export function byteOfTextOffset(bytes, encoding, from, count, by = 'units') {
   if (count <= 0) return from;
   if (encoding === 'utf-8' && hasDecoder(encoding)) {
-    const key = by === 'pos' ? 'pos' : 'units';
-    const r = walkUtf8(bytes, from, bytes.length, (i, units, pos) => (key === 'pos' ? pos : units) >= count);
+    const r = by === 'pos' ? walkUtf8(bytes, from, bytes.length, Infinity, count) : walkUtf8(bytes, from, bytes.length, count);
     return r.i;
   }
   const unit = hasDecoder(encoding) ? unitSize(encoding) : 1;
@@ -327,18 +327,43 @@ function lastBreakEnd(bytes, encoding, to) {
   return -1;
 }
 
+// LF bytes in bytes[0, to), four at a time: a word without a zero byte
+// after XOR with 0x0a0a0a0a holds no LF. Pushes a mark (file offset `base`
+// plus the index after the break) at every `every`-th break counted from
+// `breaks`; gives the new count.
+function countLf(bytes, to, breaks, every, base, marks) {
+  let n = breaks;
+  let i = 0;
+  const one = (at) => {
+    n++;
+    if (marks && n % every === 0) marks.push(base + at + 1);
+  };
+  while (i < to && ((bytes.byteOffset + i) & 3) !== 0) {
+    if (bytes[i] === LF) one(i);
+    i++;
+  }
+  const words = (to - i) >> 2;
+  if (words > 0) {
+    const w = new Uint32Array(bytes.buffer, bytes.byteOffset + i, words);
+    for (let k = 0; k < words; k++) {
+      const x = w[k] ^ 0x0a0a0a0a;
+      if (((x - 0x01010101) & ~x & 0x80808080) === 0) continue;
+      const p = i + (k << 2);
+      if (bytes[p] === LF) one(p);
+      if (bytes[p + 1] === LF) one(p + 1);
+      if (bytes[p + 2] === LF) one(p + 2);
+      if (bytes[p + 3] === LF) one(p + 3);
+    }
+    i += words << 2;
+  }
+  for (; i < to; i++) if (bytes[i] === LF) one(i);
+  return n;
+}
+
 /** Line breaks in bytes[0, to) (bytes[0] at an even file offset for UTF-16). */
 function countBreaks(bytes, encoding, to, onBreak) {
   let n = 0;
-  if (unitSize(encoding) === 1) {
-    let i = bytes.indexOf(LF);
-    while (i >= 0 && i < to) {
-      n++;
-      if (onBreak) onBreak(i + 1, n);
-      i = bytes.indexOf(LF, i + 1);
-    }
-    return n;
-  }
+  if (unitSize(encoding) === 1 && !onBreak) return countLf(bytes, to, 0, 1, 0, null);
   let from = 0;
   for (;;) {
     const end = firstBreakEnd(bytes, encoding, from, to);
@@ -355,7 +380,14 @@ function countBreaks(bytes, encoding, to, onBreak) {
 export async function alignToChar(src, encoding, offset) {
   if (offset <= 0) return 0;
   if (offset >= src.size) return src.size;
-  if (unitSize(encoding) === 2) return Math.min(src.size, offset + (offset & 1));
+  if (unitSize(encoding) === 2) {
+    // An even offset, and never between the two halves of a surrogate pair.
+    const even = offset + (offset & 1);
+    if (even + 2 > src.size) return Math.min(src.size, even);
+    const u = await src.read(even, 2);
+    const unit = encoding === 'utf-16le' ? u[0] | (u[1] << 8) : (u[0] << 8) | u[1];
+    return unit >= 0xdc00 && unit <= 0xdfff ? Math.min(src.size, even + 2) : even;
+  }
   if (encoding !== 'utf-8') return offset;
   const bytes = await src.read(offset, Math.min(4, src.size - offset));
   let k = 0;
@@ -412,7 +444,12 @@ export async function prevLineStart(src, encoding, offset) {
 // incomplete sequence at the end.
 function wholeCharEnd(bytes, encoding) {
   const n = bytes.length;
-  if (unitSize(encoding) === 2) return n & ~1;
+  if (unitSize(encoding) === 2) {
+    const even = n & ~1;
+    if (even < 2) return even;
+    const u = encoding === 'utf-16le' ? bytes[even - 2] | (bytes[even - 1] << 8) : (bytes[even - 2] << 8) | bytes[even - 1];
+    return u >= 0xd800 && u <= 0xdbff && even > 2 ? even - 2 : even;
+  }
   if (encoding !== 'utf-8') return n;
   for (let back = 1; back <= Math.min(4, n); back++) {
     const b = bytes[n - back];
@@ -497,10 +534,13 @@ export class LineIndex {
       const usable = unit === 2 ? bytes.length & ~1 : bytes.length;
       const every = this.every;
       let breaks = this.breaks;
-      countBreaks(bytes, this.encoding, usable, (end) => {
-        breaks++;
-        if (breaks % every === 0) this.marks.push(start + end);
-      });
+      if (unit === 1) breaks = countLf(bytes, usable, breaks, every, start, this.marks);
+      else {
+        countBreaks(bytes, this.encoding, usable, (end) => {
+          breaks++;
+          if (breaks % every === 0) this.marks.push(start + end);
+        });
+      }
       this.breaks = breaks;
       this.scanned = start + (usable || bytes.length);
       if (onProgress) onProgress(src.size > 0 ? this.scanned / src.size : 1);
@@ -656,16 +696,27 @@ function overlapFor(query, encoding, chunk) {
 }
 
 // Decodes [start, end) with up to one character before it as context, so ^,
-// \b and look-behind see the real neighbour. `at` is the code-unit index of
-// `start` in the text.
-async function readPiece(src, encoding, bom, start, end) {
+// \b and look-behind see the real neighbour. The text is decoded in parts
+// split at `cuts` (character starts), which gives the same text as one
+// decode and tells the code-unit index of each cut without walking bytes.
+async function readPiece(src, encoding, bom, start, end, cuts = []) {
   const unit = unitSize(encoding);
-  const lead = Math.max(bom, start - (unit === 2 ? 2 : encoding === 'utf-8' ? 4 : 1));
-  const from = Math.min(lead, start);
+  const from = Math.min(start, Math.max(bom, start - (unit === 2 ? 2 : encoding === 'utf-8' ? 4 : 1)));
   const bytes = await src.read(from, end - from);
-  const text = decodeChunk(bytes, encoding, { fileStart: false });
-  const at = textOffsetOfByte(bytes, encoding, 0, start - from).units;
-  return { from, bytes, text, at };
+  const decode = (a, b) => decodeChunk(bytes.subarray(a - from, b - from), encoding, { fileStart: false });
+  const points = [...new Set(cuts.filter((c) => c > start && c < end))].sort((a, b) => a - b);
+  const at = new Map();
+  let text = decode(from, start);
+  at.set(start, text.length);
+  let prev = start;
+  for (const c of points) {
+    text += decode(prev, c);
+    at.set(c, text.length);
+    prev = c;
+  }
+  text += decode(prev, end);
+  const unitAt = (off) => (off <= start ? at.get(start) : off >= end ? text.length : at.get(off));
+  return { from, bytes, text, unitAt };
 }
 
 function pieceEnd(src, encoding, start, chunk) {
@@ -675,7 +726,7 @@ function pieceEnd(src, encoding, start, chunk) {
 
 function toBytes(piece, encoding, m) {
   const s = byteOfTextOffset(piece.bytes, encoding, 0, m.index);
-  const e = byteOfTextOffset(piece.bytes, encoding, 0, m.index + m[0].length);
+  const e = byteOfTextOffset(piece.bytes, encoding, s, m[0].length);
   return { start: piece.from + s, end: piece.from + e };
 }
 
@@ -687,17 +738,17 @@ function toBytes(piece, encoding, m) {
 export async function searchFileForward(src, encoding, bom, from, query, { cancelled, onProgress, chunk = SCAN_CHUNK } = {}) {
   const re = queryRegExp(query);
   const overlap = overlapFor(query, encoding, chunk);
-  const origin = Math.max(bom, clampSize(src, from));
+  const origin = await alignToChar(src, encoding, Math.max(bom, clampSize(src, from)));
   let start = Math.max(bom, await prevLineStart(src, encoding, origin));
   while (start < src.size) {
     if (cancelled && cancelled()) throw new CancelError();
     const end = await pieceEnd(src, encoding, start, chunk);
-    const piece = await readPiece(src, encoding, bom, start, end);
     const last = end >= src.size;
     const next = last ? end : await alignToChar(src, encoding, Math.max(start + 1, end - overlap));
-    const minUnit = textOffsetOfByte(piece.bytes, encoding, 0, origin - piece.from).units;
-    const maxUnit = last ? Infinity : textOffsetOfByte(piece.bytes, encoding, 0, next - piece.from).units;
-    re.lastIndex = Math.max(piece.at, minUnit);
+    const piece = await readPiece(src, encoding, bom, start, end, [origin, next]);
+    const minUnit = piece.unitAt(origin);
+    const maxUnit = last ? Infinity : piece.unitAt(next);
+    re.lastIndex = minUnit;
     let m;
     while ((m = re.exec(piece.text)) !== null) {
       if (m.index >= maxUnit) break;
@@ -719,7 +770,7 @@ export async function searchFileForward(src, encoding, bom, from, query, { cance
 export async function searchFileBackward(src, encoding, bom, from, query, { cancelled, onProgress, chunk = SCAN_CHUNK } = {}) {
   const re = queryRegExp(query);
   const overlap = overlapFor(query, encoding, chunk);
-  const origin = Math.max(bom, clampSize(src, from));
+  const origin = await alignToChar(src, encoding, Math.max(bom, clampSize(src, from)));
   // Matches must start before `limit`; the piece reaches past it far enough
   // to hold the whole of such a match.
   let limit = origin;
@@ -727,9 +778,9 @@ export async function searchFileBackward(src, encoding, bom, from, query, { canc
   while (limit > bom) {
     if (cancelled && cancelled()) throw new CancelError();
     const start = end - chunk <= bom ? bom : await alignToChar(src, encoding, end - chunk);
-    const piece = await readPiece(src, encoding, bom, start, end);
-    const maxUnit = textOffsetOfByte(piece.bytes, encoding, 0, limit - piece.from).units;
-    re.lastIndex = piece.at;
+    const piece = await readPiece(src, encoding, bom, start, end, [limit]);
+    const maxUnit = piece.unitAt(limit);
+    re.lastIndex = piece.unitAt(start);
     let found = null;
     let m;
     while ((m = re.exec(piece.text)) !== null) {
