@@ -354,10 +354,16 @@ describe('search over the whole file', () => {
   test('UTF-16 with a mark: offsets are bytes from the file start', async () => {
     const bytes = concat([0xff, 0xfe], utf16le('héllo\nwörld\n'.repeat(3000)));
     const src = source(bytes);
-    const hit = await searchFileForward(src, 'utf-16le', 2, 0, find('wörld'), { chunk: 4096 });
-    assert.deepEqual(hit, { start: 2 + 12, end: 2 + 22 });
-    const back = await searchFileBackward(src, 'utf-16le', 2, src.size, find('héllo'), { chunk: 4096 });
-    assert.deepEqual(back, { start: src.size - 24, end: src.size - 14 });
+    for (const matchCase of [true, false]) {
+      const hit = await searchFileForward(src, 'utf-16le', 2, 0, find('wörld', { matchCase }), { chunk: 4096 });
+      assert.deepEqual(hit, { start: 2 + 12, end: 2 + 22 });
+      const back = await searchFileBackward(src, 'utf-16le', 2, src.size, find('héllo', { matchCase }), { chunk: 4096 });
+      assert.deepEqual(back, { start: src.size - 24, end: src.size - 14 });
+    }
+    // The bytes of "l" at an odd offset (inside the units U+6C41 U+4200) are no match.
+    const odd = source(new Uint8Array([0x41, 0x6c, 0x00, 0x42]));
+    assert.equal(await searchFileForward(odd, 'utf-16le', 0, 0, find('l')), null);
+    assert.equal(await searchFileBackward(odd, 'utf-16le', 0, 4, find('l')), null);
   });
 
   test('cancel before a piece fails with CancelError; progress reaches the end', async () => {
@@ -382,6 +388,12 @@ describe('search over the whole file', () => {
     assert.deepEqual(hit, { start: expected, end: expected + 6 });
     const back = await searchFileBackward(src, encoding, bom, src.size, find('target'));
     assert.deepEqual(back, hit);
+    // Case-insensitive and pattern queries go through the decoded text.
+    for (const q of [find('TARGET', { matchCase: false }), find('t[a]rget é', { regex: true })]) {
+      const len = q.regex ? 9 : 6;
+      assert.deepEqual(await searchFileForward(src, encoding, bom, 4_000_000, q), { start: expected, end: expected + len });
+      assert.deepEqual(await searchFileBackward(src, encoding, bom, src.size, q), { start: expected, end: expected + len });
+    }
     // The page holding it: the editor position of the byte and back again.
     const page = await readPageAt(src, encoding, await prevLineStart(src, encoding, expected));
     const pos = pagePosOfByte(page, encoding, expected);

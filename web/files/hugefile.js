@@ -719,6 +719,48 @@ async function readPiece(src, encoding, bom, start, end, cuts = []) {
   return { from, bytes, text, unitAt };
 }
 
+// A plain, case-sensitive query as the bytes it takes in the file, or null
+// when it must be matched in decoded text. Valid encoded text never starts
+// inside another character, so a byte match is a text match.
+function needleBytes(query, encoding) {
+  if (query.regex || !query.matchCase) return null;
+  const text = String(query.text);
+  if (!text || text.includes('\ufffd') || /[\ud800-\udfff]/.test(text)) return null;
+  if (encoding === 'utf-8') return new TextEncoder().encode(text);
+  if (encoding === 'windows-1252') return /^[\x00-\x7f]+$/.test(text) ? Uint8Array.from(text, (c) => c.charCodeAt(0)) : null;
+  const out = new Uint8Array(text.length * 2);
+  const little = encoding === 'utf-16le';
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    out[2 * i + (little ? 0 : 1)] = c & 0xff;
+    out[2 * i + (little ? 1 : 0)] = c >> 8;
+  }
+  return out;
+}
+
+function bytesAt(hay, i, needle) {
+  if (i + needle.length > hay.length) return false;
+  for (let k = 1; k < needle.length; k++) if (hay[i + k] !== needle[k]) return false;
+  return true;
+}
+
+// First (or with `last` the last) index in [from, to) where the needle
+// starts; UTF-16 only at even indexes.
+function findBytes(hay, needle, from, to, even, last = false) {
+  const first = needle[0];
+  if (!last) {
+    for (let i = hay.indexOf(first, from); i >= 0 && i < to; i = hay.indexOf(first, i + 1)) {
+      if ((!even || (i & 1) === 0) && bytesAt(hay, i, needle)) return i;
+    }
+    return -1;
+  }
+  if (to <= from) return -1;
+  for (let i = hay.lastIndexOf(first, to - 1); i >= from; i = i > 0 ? hay.lastIndexOf(first, i - 1) : -1) {
+    if ((!even || (i & 1) === 0) && bytesAt(hay, i, needle)) return i;
+  }
+  return -1;
+}
+
 function pieceEnd(src, encoding, start, chunk) {
   if (start + chunk >= src.size) return src.size;
   return alignToChar(src, encoding, start + chunk);
@@ -737,7 +779,8 @@ function toBytes(piece, encoding, m) {
  */
 export async function searchFileForward(src, encoding, bom, from, query, { cancelled, onProgress, chunk = SCAN_CHUNK } = {}) {
   const re = queryRegExp(query);
-  const overlap = overlapFor(query, encoding, chunk);
+  const needle = needleBytes(query, encoding);
+  const overlap = needle ? Math.min(needle.length, Math.floor(chunk / 4)) : overlapFor(query, encoding, chunk);
   const origin = await alignToChar(src, encoding, Math.max(bom, clampSize(src, from)));
   let start = Math.max(bom, await prevLineStart(src, encoding, origin));
   while (start < src.size) {
@@ -745,6 +788,15 @@ export async function searchFileForward(src, encoding, bom, from, query, { cance
     const end = await pieceEnd(src, encoding, start, chunk);
     const last = end >= src.size;
     const next = last ? end : await alignToChar(src, encoding, Math.max(start + 1, end - overlap));
+    if (needle) {
+      const hay = await src.read(start, end - start);
+      const i = findBytes(hay, needle, Math.max(0, origin - start), last ? hay.length : next - start, unitSize(encoding) === 2);
+      if (i >= 0) return { start: start + i, end: start + i + needle.length };
+      if (onProgress) onProgress(src.size > 0 ? end / src.size : 1);
+      if (last) break;
+      start = next;
+      continue;
+    }
     const piece = await readPiece(src, encoding, bom, start, end, [origin, next]);
     const minUnit = piece.unitAt(origin);
     const maxUnit = last ? Infinity : piece.unitAt(next);
@@ -769,7 +821,8 @@ export async function searchFileForward(src, encoding, bom, from, query, { cance
  */
 export async function searchFileBackward(src, encoding, bom, from, query, { cancelled, onProgress, chunk = SCAN_CHUNK } = {}) {
   const re = queryRegExp(query);
-  const overlap = overlapFor(query, encoding, chunk);
+  const needle = needleBytes(query, encoding);
+  const overlap = needle ? Math.min(needle.length, Math.floor(chunk / 4)) : overlapFor(query, encoding, chunk);
   const origin = await alignToChar(src, encoding, Math.max(bom, clampSize(src, from)));
   // Matches must start before `limit`; the piece reaches past it far enough
   // to hold the whole of such a match.
@@ -778,6 +831,16 @@ export async function searchFileBackward(src, encoding, bom, from, query, { canc
   while (limit > bom) {
     if (cancelled && cancelled()) throw new CancelError();
     const start = end - chunk <= bom ? bom : await alignToChar(src, encoding, end - chunk);
+    if (needle) {
+      const hay = await src.read(start, end - start);
+      const i = findBytes(hay, needle, 0, limit - start, unitSize(encoding) === 2, true);
+      if (i >= 0) return { start: start + i, end: start + i + needle.length };
+      if (onProgress) onProgress(origin > 0 ? 1 - start / origin : 1);
+      if (start <= bom) break;
+      limit = start;
+      end = Math.min(end, await pieceEnd(src, encoding, start, overlap));
+      continue;
+    }
     const piece = await readPiece(src, encoding, bom, start, end, [limit]);
     const maxUnit = piece.unitAt(limit);
     re.lastIndex = piece.unitAt(start);
