@@ -739,24 +739,38 @@ function needleBytes(query, encoding) {
 }
 
 function bytesAt(hay, i, needle) {
-  if (i + needle.length > hay.length) return false;
-  for (let k = 1; k < needle.length; k++) if (hay[i + k] !== needle[k]) return false;
+  if (i < 0 || i + needle.length > hay.length) return false;
+  for (let k = 0; k < needle.length; k++) if (hay[i + k] !== needle[k]) return false;
   return true;
+}
+
+// The needle byte that is rarest in a sample of the haystack: scanning for
+// it with indexOf stops least often.
+function rarestByte(hay, needle) {
+  const counts = new Uint32Array(256);
+  const n = Math.min(hay.length, 65536);
+  for (let i = 0; i < n; i++) counts[hay[i]]++;
+  let best = 0;
+  for (let k = 1; k < needle.length; k++) if (counts[needle[k]] < counts[needle[best]]) best = k;
+  return best;
 }
 
 // First (or with `last` the last) index in [from, to) where the needle
 // starts; UTF-16 only at even indexes.
 function findBytes(hay, needle, from, to, even, last = false) {
-  const first = needle[0];
+  if (to <= from) return -1;
+  const k = rarestByte(hay, needle);
+  const b = needle[k];
   if (!last) {
-    for (let i = hay.indexOf(first, from); i >= 0 && i < to; i = hay.indexOf(first, i + 1)) {
-      if ((!even || (i & 1) === 0) && bytesAt(hay, i, needle)) return i;
+    for (let i = hay.indexOf(b, from + k); i >= 0 && i - k < to; i = hay.indexOf(b, i + 1)) {
+      const at = i - k;
+      if ((!even || (at & 1) === 0) && bytesAt(hay, at, needle)) return at;
     }
     return -1;
   }
-  if (to <= from) return -1;
-  for (let i = hay.lastIndexOf(first, to - 1); i >= from; i = i > 0 ? hay.lastIndexOf(first, i - 1) : -1) {
-    if ((!even || (i & 1) === 0) && bytesAt(hay, i, needle)) return i;
+  for (let i = hay.lastIndexOf(b, to - 1 + k); i >= 0 && i - k >= from; i = i > 0 ? hay.lastIndexOf(b, i - 1) : -1) {
+    const at = i - k;
+    if ((!even || (at & 1) === 0) && bytesAt(hay, at, needle)) return at;
   }
   return -1;
 }
