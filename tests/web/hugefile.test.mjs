@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 
 import {
   PAGE_BYTES, detectFileEncoding, decodeChunk, byteLength, alignToChar, nextLineStart, prevLineStart,
-  readPageAt, pageStartBefore, LineIndex, LineScan, searchFileForward, searchFileBackward, fnv1a32,
+  readPageAt, pageStartBefore, LineIndex, LineScan, fnv1a32,
   headSignature, refreshAction, textOffsetOfByte, byteOfTextOffset, pagePosOfByte, pageByteOfPos,
   parseLineNumber, sliderOffset, sliderValue, encodingLabel,
 } from '../../web/files/hugefile.js';
+import { searchFileForward, searchFileBackward } from '../../web/files/hugesearch.js';
 import { CancelError } from '../../web/shell/errors.js';
 
 /** A byte source over bytes in memory; counts what was read. */

@@ -5,7 +5,7 @@
 import { translate } from '../i18n/index.js';
 import { formatSize } from '../shell/format.js';
 import { CancelError } from '../shell/errors.js';
-import { searchFileForward, searchFileBackward } from './hugefile.js';
+import { searchFileForward, searchFileBackward } from './hugesearch.js';
 
 const group = (n) => Number(n).toLocaleString();
 
