@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 
 import {
   MAX_HIGHLIGHT_CHARS, PRINT_COLORS, escapeHtml, safeColor, safeFont, highlightLines, codeBlock, htmlStyles, toHtml,
-  printStyles, colorsFromCss, renderOptions, exportFileName, DEFAULT_FONT,
+  printStyles, colorsFromCss, htmlOptions, exportFileName, DEFAULT_FONT,
 } from '../../web/files/printexport-core.js';
 
 describe('escaping and allow-lists', () => {
@@ -115,11 +115,11 @@ describe('options and names', () => {
 
   test('print options use the print palette on white; export the skin', () => {
     const doc = { name: 'a.js', language: 'javascript' };
-    const print = renderOptions(doc, true, { lineNumbers: true, tabSize: 2 });
+    const print = htmlOptions(doc, true, { lineNumbers: true, tabSize: 2 });
     assert.deepEqual([print.title, print.language, print.lineNumbers, print.tabSize, print.fg, print.bg, print.dim],
       ['a.js', 'javascript', true, 2, '#1f2328', '#ffffff', '#8c959f']);
     assert.deepEqual(print.colors, PRINT_COLORS);
-    const exp = renderOptions(doc, false, {}, () => ({ colors: { key: '#1' }, fg: '#2', bg: '#3', dim: '#4' }));
+    const exp = htmlOptions(doc, false, {}, () => ({ colors: { key: '#1' }, fg: '#2', bg: '#3', dim: '#4' }));
     assert.deepEqual([exp.colors, exp.fg, exp.lineNumbers], [{ key: '#1' }, '#2', false]);
   });
 

@@ -174,7 +174,7 @@ export function colorsFromCss(root = globalThis.document?.documentElement, style
  * @param {{lineNumbers?: boolean, tabSize?: number}} settings
  * @param {() => {colors: object, fg: string, bg: string, dim: string}} [skin]
  */
-export function renderOptions(doc, forPrint, settings = {}, skin = colorsFromCss) {
+export function htmlOptions(doc, forPrint, settings = {}, skin = colorsFromCss) {
   const base = {
     title: doc?.name || '',
     language: doc?.language || 'plaintext',
