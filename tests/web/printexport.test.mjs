@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 
 import {
   MAX_HIGHLIGHT_CHARS, PRINT_COLORS, escapeHtml, safeColor, safeFont, highlightLines, codeBlock, htmlStyles, toHtml,
-  printStyles, colorsFromCss, htmlOptions, exportFileName, DEFAULT_FONT,
+  printStyles, printHtml, PRINT_CLEANUP_MS, colorsFromCss, htmlOptions, exportFileName, DEFAULT_FONT,
 } from '../../web/files/printexport-core.js';
 
 describe('escaping and allow-lists', () => {
@@ -128,4 +128,74 @@ describe('options and names', () => {
     ['.bashrc', '.bashrc.html'], ['..x', '..x.html'], ['.config.json', '.config.html'], ['Makefile', 'Makefile.html'],
   ];
   for (const [name, want] of names) test(`export name of "${name}"`, () => assert.equal(exportFileName(name), want));
+});
+
+// Just enough of a document for the print container: elements, text nodes,
+// ids, removal and the window's events and timers.
+function fakeWindow() {
+  const make = (tag) => {
+    const el = {
+      tagName: tag, id: '', className: '', children: [], parent: null, _text: '',
+      appendChild(child) { child.parent = el; el.children.push(child); return child; },
+      remove() { if (el.parent) el.parent.children = el.parent.children.filter((c) => c !== el); el.parent = null; },
+      set textContent(v) { el._text = String(v); el.children = []; },
+      get textContent() { return el._text + el.children.map((c) => c.textContent).join(''); },
+    };
+    return el;
+  };
+  const body = make('body');
+  const find = (el, id) => (el.id === id ? el : el.children.map((c) => find(c, id)).find(Boolean) || null);
+  const listeners = new Map();
+  const timers = [];
+  const win = {
+    document: {
+      body,
+      createElement: make,
+      createTextNode: (t) => ({ textContent: String(t), children: [], nodeType: 3 }),
+      getElementById: (id) => find(body, id),
+    },
+    addEventListener: (name, fn) => listeners.set(name, [...(listeners.get(name) || []), fn]),
+    removeEventListener: (name, fn) => listeners.set(name, (listeners.get(name) || []).filter((f) => f !== fn)),
+    fire: (name) => (listeners.get(name) || []).slice().forEach((fn) => fn()),
+    setTimeout: (fn, ms) => timers.push({ fn, ms }),
+    listeners, timers,
+  };
+  return win;
+}
+
+describe('printHtml', () => {
+  const opts = { language: 'javascript', lineNumbers: true, colors: { keyword: '#00f', tag: 'red;}x' } };
+
+  test('the container holds scoped styles and the text as text; afterprint removes it', async () => {
+    const win = fakeWindow();
+    let printed = 0;
+    await printHtml('let a = "</pre><script>x</script>";\nb', opts, win, async () => {
+      printed++;
+      const box = win.document.getElementById('tv-print');
+      assert.ok(box, 'the container is there while printing');
+      const [style, block] = box.children;
+      assert.match(style.textContent, /#tv-print \.t-keyword \{ color: #00f; \}/);
+      const pre = block.children[0];
+      assert.deepEqual([pre.tagName, pre.className], ['pre', 'tv-code']);
+      assert.equal(pre.textContent, '1let a = "</pre><script>x</script>";\n2b\n');
+      assert.ok(pre.children.some((c) => c.className === 't-keyword' && c.textContent === 'let'));
+      assert.ok(!pre.children.some((c) => c.tagName === 'script'));
+    });
+    assert.equal(printed, 1);
+    assert.equal(win.timers[0].ms, PRINT_CLEANUP_MS);
+    win.fire('afterprint');
+    assert.equal(win.document.getElementById('tv-print'), null);
+    assert.equal(win.listeners.get('afterprint').length, 0);
+  });
+
+  test('printing twice leaves one container; a failed print leaves none', async () => {
+    const win = fakeWindow();
+    await printHtml('a', opts, win, async () => {});
+    await printHtml('b', opts, win, async () => {});
+    assert.equal(win.document.body.children.filter((c) => c.id === 'tv-print').length, 1);
+    win.timers.forEach((t) => t.fn());
+    assert.equal(win.document.getElementById('tv-print'), null);
+    await assert.rejects(printHtml('c', opts, win, async () => { throw new Error('This web view is not in a window'); }), /not in a window/);
+    assert.equal(win.document.getElementById('tv-print'), null);
+  });
 });

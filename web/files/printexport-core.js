@@ -45,6 +45,33 @@ function tabSizeOf(value) {
 }
 
 /**
+ * The pieces of each line: [text, token type or null]; a token keeps its
+ * type only when that type has a safe colour. Above MAX_HIGHLIGHT_CHARS
+ * every line is one plain piece.
+ * @returns {Array<Array<[string, string|null]>>}
+ */
+export function highlightPieces(text, language, colors = {}) {
+  const source = String(text ?? '');
+  const lines = source.split(/\r\n|\r|\n/);
+  if (source.length > MAX_HIGHLIGHT_CHARS) return lines.map((line) => (line ? [[line, null]] : []));
+  const spanned = {};
+  for (const type of TOKEN_TYPES) spanned[type] = safeColor(colors ? colors[type] : null) !== null;
+  const { lines: tokens } = tokenizeDocument(language, lines.join('\n'));
+  return lines.map((line, i) => {
+    const out = [];
+    let at = 0;
+    for (const tok of tokens[i] || []) {
+      if (tok.start < at || tok.end <= tok.start) continue;
+      if (tok.start > at) out.push([line.slice(at, tok.start), null]);
+      out.push([line.slice(tok.start, tok.end), KNOWN_TYPES.has(tok.type) && spanned[tok.type] ? tok.type : null]);
+      at = tok.end;
+    }
+    if (at < line.length) out.push([line.slice(at), null]);
+    return out;
+  });
+}
+
+/**
  * The markup of each line: escaped text, tokens of a coloured type in a
  * span "t-" plus the type. Above MAX_HIGHLIGHT_CHARS only escaped.
  * @param {string} text
@@ -53,25 +80,8 @@ function tabSizeOf(value) {
  * @returns {string[]}
  */
 export function highlightLines(text, language, colors = {}) {
-  const source = String(text ?? '');
-  const lines = source.split(/\r\n|\r|\n/);
-  if (source.length > MAX_HIGHLIGHT_CHARS) return lines.map(escapeHtml);
-  const spanned = {};
-  for (const type of TOKEN_TYPES) spanned[type] = safeColor(colors ? colors[type] : null) !== null;
-  const { lines: tokens } = tokenizeDocument(language, lines.join('\n'));
-  return lines.map((line, i) => {
-    let out = '';
-    let at = 0;
-    for (const tok of tokens[i] || []) {
-      if (tok.start < at || tok.end <= tok.start) continue;
-      if (tok.start > at) out += escapeHtml(line.slice(at, tok.start));
-      const piece = escapeHtml(line.slice(tok.start, tok.end));
-      out += KNOWN_TYPES.has(tok.type) && spanned[tok.type] ? `<span class="t-${tok.type}">${piece}</span>` : piece;
-      at = tok.end;
-    }
-    if (at < line.length) out += escapeHtml(line.slice(at));
-    return out;
-  });
+  return highlightPieces(text, language, colors).map((pieces) =>
+    pieces.map(([piece, type]) => (type ? `<span class="t-${type}">${escapeHtml(piece)}</span>` : escapeHtml(piece))).join(''));
 }
 
 /** The "pre" block of the text, with line numbers padded to the widest. */
@@ -143,6 +153,68 @@ export function printStyles(options = {}) {
     '#tv-print { display: none; }',
     '@media print { body > *:not(#tv-print) { display: none !important; } #tv-print { display: block !important; } html, body { background: #fff !important; height: auto !important; overflow: visible !important; } }',
   ].join('\n');
+}
+
+/** Ten minutes: the clean-up after printing when "afterprint" never comes. */
+export const PRINT_CLEANUP_MS = 600_000;
+
+// The code block as elements: the text goes in as text nodes only.
+function codeElement(doc, text, options) {
+  const pre = doc.createElement('pre');
+  pre.className = 'tv-code';
+  const lines = highlightPieces(text, options.language, options.colors);
+  const width = String(lines.length).length;
+  lines.forEach((pieces, i) => {
+    if (options.lineNumbers) {
+      const ln = doc.createElement('span');
+      ln.className = 'ln';
+      ln.textContent = String(i + 1).padStart(width, ' ');
+      pre.appendChild(ln);
+    }
+    for (const [piece, type] of pieces) {
+      if (type) {
+        const span = doc.createElement('span');
+        span.className = `t-${type}`;
+        span.textContent = piece;
+        pre.appendChild(span);
+      } else pre.appendChild(doc.createTextNode(piece));
+    }
+    pre.appendChild(doc.createTextNode('\n'));
+  });
+  return pre;
+}
+
+/**
+ * Prints the text: a container "#tv-print" with its style and the code
+ * block replaces any earlier one, the print function is awaited, and the
+ * container goes on "afterprint" (or ten minutes later at the latest).
+ */
+export async function printHtml(text, options = {}, win = globalThis.window, print = () => win.print()) {
+  const doc = win.document;
+  const old = doc.getElementById('tv-print');
+  if (old) old.remove();
+  const box = doc.createElement('div');
+  box.id = 'tv-print';
+  const style = doc.createElement('style');
+  style.textContent = printStyles(options);
+  box.appendChild(style);
+  const block = doc.createElement('div');
+  block.appendChild(codeElement(doc, text, options));
+  box.appendChild(block);
+  doc.body.appendChild(box);
+  const cleanup = () => {
+    win.removeEventListener('afterprint', cleanup);
+    box.remove();
+  };
+  win.addEventListener('afterprint', cleanup);
+  try {
+    await print();
+  } catch (err) {
+    // No dialog came up, so no "afterprint" will either.
+    cleanup();
+    throw err;
+  }
+  win.setTimeout(cleanup, PRINT_CLEANUP_MS);
 }
 
 /**
