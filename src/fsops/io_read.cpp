@@ -128,7 +128,7 @@ Result<ReadOutcome> read_file_span(const std::string& path, std::optional<std::u
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (limit && *limit == 0) return ReadOutcome(Bytes{});
   if (size == 0) {
-    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX, available_memory()));
+    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX));
     return ReadOutcome(std::move(bytes));
   }
   // The page's side fills memory of this size at once; refuse it here when
