@@ -3,5 +3,6 @@ import shell from './shell.js';
 import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
+import documents from './documents.js';
 
-export default { ...files, ...editor, ...skins, ...shell };
+export default { ...documents, ...files, ...editor, ...skins, ...shell };
