@@ -22,6 +22,28 @@ export const highlightReset = StateEffect.define();
 /** Asks for the next tokenizing slice. */
 export const highlightContinue = StateEffect.define();
 
+/**
+ * Brings a line-token cache up to date after a change: re-tokenizes from the
+ * first dirty line until the carried state meets the cached one.
+ * @param {LineTokenCache} cache
+ * @param {import('@codemirror/state').ChangeSet} changes
+ * @param {import('@codemirror/state').Text} oldDoc
+ * @param {import('@codemirror/state').Text} newDoc
+ * @param {(i: number) => string} [lineAt] text of a line of the new document
+ */
+export function updateCache(cache, changes, oldDoc, newDoc, lineAt = (i) => newDoc.line(i + 1).text) {
+  const ranges = [];
+  changes.iterChangedRanges((fromA, toA, fromB, toB) => ranges.push({ fromA, toA, fromB, toB }));
+  const d = dirtyLines(
+    ranges,
+    (o) => oldDoc.lineAt(o).number - 1,
+    (o) => newDoc.lineAt(o).number - 1,
+    oldDoc.lines,
+    newDoc.lines,
+  );
+  if (d) cache.update(lineAt, newDoc.lines, d.firstDirty, d.lastChanged, d.delta);
+}
+
 const markOf = new Map();
 function tokenMark(type) {
   let m = markOf.get(type);
@@ -78,19 +100,7 @@ export function highlightPlugin(engine) {
           this.cache = new LineTokenCache(engine.language);
           return;
         }
-        if (update && update.docChanged) {
-          const ranges = [];
-          update.changes.iterChangedRanges((fromA, toA, fromB, toB) => ranges.push({ fromA, toA, fromB, toB }));
-          const oldDoc = update.startState.doc;
-          const d = dirtyLines(
-            ranges,
-            (o) => oldDoc.lineAt(o).number - 1,
-            (o) => doc.lineAt(o).number - 1,
-            oldDoc.lines,
-            doc.lines,
-          );
-          if (d) this.cache.update((i) => doc.line(i + 1).text, doc.lines, d.firstDirty, d.lastChanged, d.delta);
-        }
+        if (update && update.docChanged) updateCache(this.cache, update.changes, update.startState.doc, doc);
       }
 
       update(update) {
