@@ -225,6 +225,7 @@ export function bookmarkGutter(onPress) {
     gutter({
       class: 'tv-bm-gutter',
       markers: (v) => v.state.field(bookmarkField),
+      renderEmptyElements: true,
       domEventHandlers: {
         mousedown(view, block, event) {
           event.preventDefault();
