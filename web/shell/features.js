@@ -5,6 +5,7 @@ import { defineFeatureMethods } from './feature.js';
 import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
+import { feature as editor } from '../editor/feature.js';
 import { feature as documents } from '../files/documents.js';
 import { feature as panes } from './panes.js';
 import { feature as tabs } from './tabs.js';
@@ -12,6 +13,6 @@ import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, documents, panes, tabs, opening, saving, closing]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, editor, documents, panes, tabs, opening, saving, closing]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

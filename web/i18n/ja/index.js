@@ -3,6 +3,7 @@ import shell from './shell.js';
 import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
+import engine from './engine.js';
 import documents from './documents.js';
 
-export default { ...documents, ...files, ...editor, ...skins, ...shell };
+export default { ...documents, ...files, ...engine, ...editor, ...skins, ...shell };
