@@ -273,7 +273,7 @@ describe('opening', () => {
     await page.waitForFunction(() => document.querySelector('.toast').textContent === 'Not found');
 
     // A drop while a dialog is open is ignored.
-    await page.evaluate(() => window.__fake.put('p/three.txt', '3'));
+    await page.evaluate(() => window.__fake.put('p/three.txt', 'a\nb\nc\nd'));
     await run(page, `window.asking = app.recentPicker();`);
     await page.waitForSelector('.overlay');
     await page.evaluate(() => window.__fake.emit('window-file-drop', { paths: ['/p/three.txt'] }));
@@ -283,7 +283,7 @@ describe('opening', () => {
 
     await page.evaluate(() => window.__fake.emit('torvane-cli-args', ['-n3', '/p/three.txt']));
     await page.waitForFunction(() => document.querySelector('#app').editorApp.active.name === 'three.txt');
-    assert.equal(await run(page, `return app.active.editor.line;`), 3);
+    assert.equal(await run(page, `return app.active.editor.status().line;`), 3);
     await run(page, `return app.openAbsolutePath('/');`);
     assert.equal((await info(page)).toast, 'Cannot open "/".');
     await page.context().close();

@@ -221,9 +221,29 @@ describe('tabs', () => {
     const stacked = await page.evaluate(() => [document.querySelector('.panes').className, localStorage.getItem('torvane.splitStacked')]);
     assert.deepEqual(stacked, ['panes split stacked', 'true']);
     assert.equal((await state(page)).toast, 'Split view: one above the other');
-    // The classic stand-in engine cannot link: cloning is refused with its sentence.
-    await run(page, `app.activate(app.docs[0]); app.cloneToOtherView();`);
+    await page.context().close();
+  });
+
+  test('a clone shows one text in both views; an engine that cannot link is refused', async () => {
+    const page = await pageWith(1);
+    await page.keyboard.type('shared');
+    await run(page, `app.cloneToOtherView();`);
+    let s = await state(page);
+    assert.deepEqual([s.pane0, s.pane1, s.active], [['* d1'], ['* d1'], 'd1']);
+    const link = await run(page, `const [a, b] = app.docs; return [b.isClone, a.twin === b, b.twin === a, b.pane, b.editor.getValue()];`);
+    assert.deepEqual(link, [true, true, true, 1, 'shared']);
+    assert.match(await page.getAttribute('.pane-1 .tab', 'title'), / — also shown in the other view$/);
+    await page.keyboard.type('!');
+    assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'shared!');
+    // Closing one of two clones of a dirty document asks nothing; the other becomes an ordinary tab.
+    await run(page, `await app.closeActive();`);
+    s = await state(page);
+    assert.deepEqual([s.docs, s.pane1Hidden], [['d1'], true]);
+    assert.deepEqual(await run(page, `return [app.docs[0].isClone, !!app.docs[0].twin, app.docs[0].dirty];`), [false, false, true]);
+    // An engine whose link is refused: the new editor is let go and the sentence shown.
+    await run(page, `const ed = app.docs[0].editor; ed.link = () => false; app.cloneToOtherView(); delete ed.link;`);
     assert.equal((await state(page)).toast, 'Clone to other view needs the new editor engine (Config > Classic editor engine: off).');
+    assert.equal((await state(page)).docs.length, 1);
     await page.context().close();
   });
 });
