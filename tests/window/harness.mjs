@@ -8,11 +8,13 @@
 //   await app.invoke("fs_info");                          // a bridge command from the page; throws Error(sentence) on rejection
 //   await app.text("#app");  await app.find("css")        // read the DOM
 //   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
+//   await app.keys("abc");                                // keys to the focused element, no click first
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
+//   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
@@ -149,7 +151,8 @@ export async function launchApp(options = {}) {
     ...options.env,
   };
   const startedAt = Date.now();
-  const app = spawn(exe, options.args || [], { env, cwd: options.cwd || home, stdio: ["ignore", "pipe", "pipe"] });
+  const cwd = typeof options.cwd === "function" ? options.cwd(home) : options.cwd || home;
+  const app = spawn(exe, options.args || [], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   let stdout = "";
   app.stdout.on("data", (c) => (stdout += c));
@@ -242,6 +245,14 @@ export async function launchApp(options = {}) {
     async typeKeys(css, text) {
       const id = await api.find(css);
       await driver.run("POST", `/element/${id}/click`, {});
+      const actions = [...text].flatMap((ch) => [
+        { type: "keyDown", value: ch },
+        { type: "keyUp", value: ch },
+      ]);
+      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    // Key presses sent to the element that has the focus, without a click first.
+    async keys(text) {
       const actions = [...text].flatMap((ch) => [
         { type: "keyDown", value: ch },
         { type: "keyUp", value: ch },
