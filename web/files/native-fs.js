@@ -95,8 +95,9 @@ export class NativeFS {
   }
 
   /**
-   * Writes a Blob (or bytes) through a part file: one tag for every chunk,
-   * the last chunk commits, and any failure discards the part file.
+   * Writes a Blob or File (or bytes, stamped now) through a part file: one
+   * tag for every chunk, the last chunk commits, and any failure discards
+   * the part file.
    */
   async write(path, file, options = {}) {
     const target = [...path];

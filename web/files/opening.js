@@ -49,6 +49,14 @@ export function pickFiles() {
   });
 }
 
+/**
+ * A snapshot of an engine that was just given its text, when the engine can
+ * make one; it stands for that text without reading it back.
+ */
+export function freshSnapshot(editor) {
+  return typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
+}
+
 function sameEntry(a, b) {
   return a && b && a.size === b.size && a.mtime === b.mtime;
 }
@@ -109,7 +117,7 @@ export const feature = {
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
         this.applyDocLanguage(doc);
-        this.markSaved(doc, decoded.text);
+        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
@@ -281,7 +289,7 @@ export const feature = {
           if (this.focusPane === 1) doc.pane = 1;
           doc.editor.setValue(decoded.text);
           this.applyDocLanguage(doc);
-          this.markSaved(doc, decoded.text);
+          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
           this.docs.push(doc);
           this.activate(doc);
         } catch (err) {

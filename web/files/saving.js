@@ -25,6 +25,10 @@ export function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(url), 30000);
 }
 
+function isSingleByte(encoding) {
+  return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
+}
+
 // The text and a snapshot of it when the engine can make one.
 function takeText(doc) {
   const editor = doc.editor;
@@ -103,7 +107,8 @@ export const feature = {
         const { text, snap } = takeText(doc);
         const bytes = encodeText(text, doc.encoding, doc.bom, doc.eol);
         this.emit('keep-from-disk', doc, 'save', text);
-        await doc.vfs.write(path, new File([bytes], doc.name, { lastModified: Date.now() }));
+        // The bytes go as they are (no copy into a File); the file's time becomes now.
+        await doc.vfs.write(path, bytes);
         if (choice === 'lossy') {
           // What the file now holds: the characters it could not store read back as "?".
           this.markSaved(doc, decodeBytes(bytes, doc.encoding).text);
@@ -135,6 +140,8 @@ export const feature = {
 
     // "ok", "utf8" (switched to UTF-8), "lossy" (written with "?"), or null to stop.
     async encodableChoice(doc) {
+      // Only the single-byte encodings lack characters; the others need no look at the text.
+      if (!isSingleByte(doc.encoding)) return 'ok';
       const report = unencodableChars(doc.editor.getValue(), doc.encoding);
       if (!report.count) return 'ok';
       const answer = await showChoice(
