@@ -255,6 +255,60 @@ describe('saving and closing', () => {
   });
 });
 
+describe('every document at once', () => {
+  test('"Close all" asks per dirty tab; Cancel at the second keeps every tab, the first saved; pinned tabs stay', async () => {
+    const page = await desktop({ 'one.txt': '1', 'two.txt': '2', 'pin.txt': 'p' });
+    for (const f of ['one.txt', 'two.txt', 'pin.txt']) await openFile(page, f);
+    await run(page, `app.setPinned(app.docs.find((d) => d.name === 'pin.txt'), true);`);
+    for (const f of ['one.txt', 'two.txt']) {
+      await run(page, `app.activate(app.docs.find((d) => d.name === arg));`, f);
+      await page.keyboard.type('+');
+    }
+    await run(page, `window.closing = app.closeAll();`);
+    await page.waitForSelector('.dialog');
+    assert.equal(await page.textContent('.dialog .msg'), 'Save changes to "one.txt"?');
+    await page.keyboard.press('s');
+    await page.waitForFunction(() => document.querySelector('.dialog .msg')?.textContent === 'Save changes to "two.txt"?');
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => window.closing);
+    let s = await info(page);
+    assert.deepEqual(s.docs, ['pin.txt', 'one.txt', 'two.txt']);
+    assert.equal(await page.evaluate(() => window.__fake.text('one.txt')), '+1');
+    // "Don't save" for the rest: the unpinned tabs close, not into the reopen list; the pinned one is active.
+    await run(page, `window.closing = app.closeAll();`);
+    await page.waitForSelector('.dialog');
+    await page.keyboard.press('d');
+    await page.evaluate(() => window.closing);
+    s = await info(page);
+    assert.deepEqual([s.docs, s.name], [['pin.txt'], 'pin.txt']);
+    assert.equal(await run(page, `return app.closed.length;`), 0);
+    await page.context().close();
+  });
+
+  test('"Save all" saves the dirty files, asks Save as for an untitled one, and counts', async () => {
+    const page = await desktop({ 'a.txt': 'a', 'b.txt': 'b' });
+    await openFile(page, 'a.txt');
+    await openFile(page, 'b.txt');
+    await run(page, `app.saveAll();`);
+    assert.equal((await info(page)).toast, 'Nothing to save.');
+    for (const f of ['a.txt', 'b.txt']) {
+      await run(page, `app.activate(app.docs.find((d) => d.name === arg));`, f);
+      await page.keyboard.type('!');
+    }
+    await run(page, `await app.saveAll();`);
+    assert.equal((await info(page)).toast, '2 files saved');
+    assert.deepEqual(await page.evaluate(() => [window.__fake.text('a.txt'), window.__fake.text('b.txt')]), ['!a', '!b']);
+    await run(page, `app.newDoc();`);
+    await page.keyboard.type('u');
+    await run(page, `window.saving = app.saveAll();`);
+    await page.waitForSelector('.fb-dlg');
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => window.saving);
+    assert.equal((await info(page)).toast, '2 files saved', 'a cancelled dialog ends the loop without a message');
+    await page.context().close();
+  });
+});
+
 describe('opening', () => {
   test('an open file is activated again; the recent list; drops and second-launch arguments', async () => {
     const page = await desktop({ 'p/one.txt': '1\n2\n3\n4', 'p/two.txt': 'two' });
