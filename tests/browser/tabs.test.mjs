@@ -62,6 +62,14 @@ describe('tabs', () => {
     const ids = await run(page, `return app.docs.map((d) => d.id);`);
     assert.notEqual(ids[0], ids[1], 'two untitled documents, two ids');
     assert.equal(s.title, 'Untitled - Torvane');
+    // The editor fills the view below the tab strip, with or without breadcrumbs.
+    const box = await page.evaluate(() => {
+      const pane = document.querySelector('.pane-0').getBoundingClientRect();
+      const ed = document.querySelector('.pane-0 .editor-host > .ed').getBoundingClientRect();
+      const tabs = document.querySelector('.pane-0 .tabs').getBoundingClientRect();
+      return { gap: Math.round(pane.bottom - ed.bottom), below: ed.top >= tabs.bottom, height: ed.height, paneHeight: pane.height };
+    });
+    assert.ok(box.below && box.gap <= 1 && box.height > box.paneHeight / 2, JSON.stringify(box));
     await run(page, `for (const n of ['a.txt', 'b.txt']) app.newDoc(n);`);
     await dirty(page, 'a.txt');
     s = await state(page);
