@@ -53,7 +53,12 @@ export function fakeDesktop() {
       parts.delete(tag);
       return null;
     },
-    fs_locate: ({ paths }) => paths.map((p) => (p.startsWith('/') ? { drive: 'C', path: p.split('/').filter(Boolean) } : null)),
+    // A share served as drive N; the one tree stands for every drive.
+    fs_locate: ({ paths }) =>
+      paths.map((p) => {
+        if (/^[\\/]{2}srv[\\/]share/i.test(p)) return { drive: 'N', path: p.split(/[\\/]+/).filter(Boolean).slice(2) };
+        return p.startsWith('/') ? { drive: 'C', path: p.split('/').filter(Boolean) } : null;
+      }),
     cli_args: () => [],
   };
   const bridge = {

@@ -90,6 +90,24 @@ describe('file dialog', () => {
     s = await info(page);
     assert.deepEqual([s.name, s.text], ['deep.txt', 'deep']);
 
+    // A typed network path: the share's drive joins the selector, labelled with server and share.
+    await run(page, `window.opened = app.openDialog();`);
+    await page.waitForSelector('.fb-dlg .fb-row');
+    await page.fill('.fb-path', '\\\\srv\\share\\work');
+    await page.press('.fb-path', 'Enter');
+    await page.waitForFunction(() => document.querySelector('.fb-path').value === 'N:\\work');
+    assert.deepEqual(await page.$$eval('.fb-drive option', (o) => o.map((x) => [x.value, x.textContent])), [
+      ['C', 'C: system'],
+      ['N', 'N:  srv\\share'],
+    ]);
+    assert.equal(await page.inputValue('.fb-drive'), 'N');
+    await page.fill('.fb-path', '\\\\nobody\\x');
+    await page.press('.fb-path', 'Enter');
+    await page.waitForFunction(() => document.querySelector('.fb-list').textContent.startsWith('Cannot open: '));
+    assert.equal(await page.textContent('.fb-list'), 'Cannot open: \\\\nobody\\x');
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => window.opened);
+
     // A listing failure shows inside the list; Escape gives nothing.
     await run(page, `window.opened = app.openDialog();`);
     await page.waitForSelector('.fb-dlg .fb-row');
