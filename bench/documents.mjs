@@ -34,15 +34,25 @@ function timeShell(script, ...args) {
   return seconds(t0);
 }
 
+// Runs a body in the page without holding the driver's script time limit:
+// it is started, then its result is polled.
 async function page(app, body, ...args) {
-  const r = await app.asyncScript(
-    `const done = arguments[arguments.length - 1];
-     const app = document.querySelector('#app').editorApp;
-     (async () => { ${body} })().then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
+  await app.script(
+    `const app = document.querySelector('#app').editorApp;
+     window.benchResult = null;
+     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
+       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
+     return null;`,
     ...args,
   );
-  if (!r.ok) throw new Error(r.e);
-  return r.v;
+  for (;;) {
+    const r = await app.script(`return window.benchResult`);
+    if (r) {
+      if (!r.ok) throw new Error(r.e);
+      return r.v;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 // In the page: opens a file, answers the large-file question with "Open in

@@ -388,6 +388,38 @@ describe('opening', () => {
   });
 });
 
+describe('size limits', () => {
+  test('a forced encoding still never reads a file above 256 MiB whole: viewer or nothing', async () => {
+    const page = await desktop({ 'huge.log': 'x' });
+    await page.evaluate(() => {
+      const app = document.querySelector('#app').editorApp;
+      const fs = app.nativeFs('C');
+      const stat = fs.stat.bind(fs);
+      window.reads = 0;
+      fs.stat = async (p) => ({ ...(await stat(p)), size: 268435457 });
+      fs.readBytes = fs.readRange = async () => {
+        window.reads++;
+        return new Uint8Array(0);
+      };
+      window.viewer = [];
+      app.on('open-viewer', (_fs, folder, name, forced) => window.viewer.push([folder, name, forced]));
+      window.opening = app.openNativeFile(fs, [], 'huge.log', 'latin1');
+    });
+    await page.waitForSelector('.dialog');
+    assert.equal(await dialogTitle(page), 'Large file');
+    assert.equal(
+      await page.textContent('.dialog .msg'),
+      '"huge.log" is 256 MB: too big for the editor. The huge-file viewer shows it at once, a page at a time (read-only), with go to line and search.',
+    );
+    assert.deepEqual(await page.$$eval('.dialog .dlg-btns button', (b) => b.map((x) => x.textContent)), ['Open in the viewer', 'Cancel']);
+    await page.click('.dialog .btn.primary');
+    await page.evaluate(() => window.opening);
+    assert.deepEqual(await page.evaluate(() => [window.reads, window.viewer]), [0, [[[], 'huge.log', 'latin1']]]);
+    assert.deepEqual((await info(page)).docs, []);
+    await page.context().close();
+  });
+});
+
 describe('plain page', () => {
   test('Save offers a download under the name and leaves the document as it was', async () => {
     const page = await site.boot();
