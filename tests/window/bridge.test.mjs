@@ -45,7 +45,11 @@ test("the page comes from the asset table under the exact policy", async () => {
   // The bridge's own http address is the loopback server of this run.
   const normal = (p) => p.replace(/script-src [^;]*/, "script-src X").replace(/http:\/\/127\.0\.0\.1:\d+/, "http://127.0.0.1:PORT");
   assert.equal(normal(csp), normal(expected));
-  assert.equal(await app.script("return document.title"), "Torvane");
+  // Once started, the start's untitled document names the page.
+  for (let i = 0; i < 100 && (await app.script("return document.querySelector('#app').dataset.boot")) !== "native"; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(await app.script("return document.title"), "Untitled - Torvane");
   assert.equal(await app.script("return location.origin + location.pathname"), "torvane://localhost/index.html");
 });
 

@@ -283,14 +283,16 @@ export async function launchApp(options = {}) {
         });
       });
     },
-    // Top-level windows on this app's display whose title is `title`.
-    countWindows(title = "Torvane") {
+    // Top-level windows on this app's display whose title is `title`; without
+    // one, every window of the program ("Torvane" or "<document> - Torvane").
+    countWindows(title) {
+      const wanted = title === undefined ? (t) => t === "Torvane" || (t ?? "").endsWith(" - Torvane") : (t) => t === title;
       return new Promise((resolveCount) => {
         const child = spawn("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } });
         let out = "";
         child.stdout.on("data", (c) => (out += c));
         child.on("exit", () => {
-          const lines = out.split("\n").filter((l) => l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1] === title);
+          const lines = out.split("\n").filter((l) => wanted(l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1]));
           resolveCount(lines.length);
         });
       });
