@@ -4,8 +4,7 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
-import { setSetting } from './settings.js';
-import { getNumberSetting, getSetting } from './settings.js';
+import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
 import { nativePathText } from './format.js';
 import { newEncodingRow } from '../files/doc-model.js';
@@ -199,7 +198,7 @@ export const feature = {
 
     focusView(index) {
       const doc = this.panes[index]?.active;
-      if (!doc || doc === this.panes[this.focusPane].active && index === this.focusPane) return;
+      if (!doc || (index === this.focusPane && doc === this.panes[index].active)) return;
       this.focusPane = index;
       this.active = doc;
       if (!this.cycling) this.touchMru(doc);
