@@ -130,7 +130,9 @@ Result<ReadOutcome> read_file_span(const std::string& path, std::optional<std::u
   if (size == 0) {
     // A file that reports no size may still never end (/proc/self/pagemap):
     // it is read in pieces only up to the memory the system has.
-    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX, available_memory()));
+    auto budget = available_memory();
+    budget = budget ? std::min(*budget, kMaxUnsizedRead) : kMaxUnsizedRead;
+    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX, budget));
     return ReadOutcome(std::move(bytes));
   }
   // The page's side fills memory of this size at once; refuse it here when
