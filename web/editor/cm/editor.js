@@ -279,6 +279,9 @@ export class CmEditor {
       this.hasDiagnostics = false;
       this.hasChangeMarks = false;
       this.view.setState(this.makeState(String(text ?? '')));
+      // A new state reaches no update listener: tell the change listener here
+      // that the whole text was replaced.
+      if (this.onDocChanges) this.onDocChanges(null);
       this.view.scrollDOM.scrollTop = 0;
       if (marks.length) this.setBookmarks(marks);
     } finally {
