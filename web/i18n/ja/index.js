@@ -3,5 +3,6 @@ import shell from './shell.js';
 import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
+import lines from './lines.js';
 
-export default { ...files, ...editor, ...skins, ...shell };
+export default { ...lines, ...files, ...editor, ...skins, ...shell };
