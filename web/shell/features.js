@@ -5,8 +5,9 @@ import { defineFeatureMethods } from './feature.js';
 import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
+import { feature as editor } from '../editor/feature.js';
 import { feature as lines } from '../editor/lines-feature.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, lines]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, editor, lines]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

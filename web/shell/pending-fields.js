@@ -103,17 +103,9 @@ export const feature = {
     app.wordCounts = null;
     app.statsTimer = 0;
 
-    // Editor preferences
-    app.fontSize = getNumberSetting('fontSize');
-    app.tabWidth = Math.round(getNumberSetting('tabWidth', 1, 100));
-    app.insertSpaces = getSetting('insertSpaces') === true;
-    app.wordWrap = getSetting('wordWrap') === true;
-    app.lineNumbers = getSetting('lineNumbers') !== false;
-    app.showWhitespace = getSetting('showWhitespace') === true;
+    // Minimap (the other editor preferences belong to the editor feature)
     app.minimapOn = getSetting('minimap') !== false;
     app.minimapWidth = getNumberSetting('minimapWidth', 60, Infinity);
-    app.autocomplete = getSetting('autocomplete') !== false;
-    app.engine = getSetting('editorEngine') === 'classic' ? 'classic' : 'cm6';
 
     // Snippets
     const snippets = getSetting('snippets');

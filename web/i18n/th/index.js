@@ -4,5 +4,6 @@ import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
 import lines from './lines.js';
+import engine from './engine.js';
 
-export default { ...lines, ...files, ...editor, ...skins, ...shell };
+export default { ...lines, ...files, ...engine, ...editor, ...skins, ...shell };
