@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {
   indentLines, toggleLineComment, duplicateLine, deleteLine, convertIndentation, tabText,
   enterIndentation, moveLines, lineTransform, applyLineTool, caseTransform, visualWidth,
-  smallestReplacement, leadingNumber,
+  leadingNumber,
 } from '../../web/editor/linetools.js';
 
 // Applies a replacement record to the text it was made for.
@@ -91,12 +91,8 @@ const cases = [
   ['title case does not start a word after a digit', () => caseTransform('3rd élan', 'title'), '3rd Élan'],
   ['sentence case', () => caseTransform('  hello. WORLD! how? yes.no', 'sentence'), '  Hello. World! How? Yes.no'],
   ['an unknown case mode changes nothing', () => caseTransform('aB', 'x'), 'aB'],
-  // visual columns and the smallest replacement
+  // visual columns
   ['visual width with tabs', () => [visualWidth('\t', 4), visualWidth('ab\t', 4), visualWidth('abcd\t', 4), visualWidth('a\tb', 0)], [4, 4, 8, 3]],
-  ['smallest replacement of a gained suffix', () => smallestReplacement('abc', 'abcdef'), { from: 3, to: 3, text: 'def' }],
-  ['smallest replacement never lets the suffix overlap the prefix', () => smallestReplacement('aa', 'aaa'), { from: 2, to: 2, text: 'a' }],
-  ['smallest replacement of equal texts is null', () => smallestReplacement('x', 'x'), null],
-  ['smallest replacement across long equal runs', () => smallestReplacement('x'.repeat(5000) + 'A' + 'y'.repeat(3000), 'x'.repeat(5000) + 'BC' + 'y'.repeat(3000)), { from: 5000, to: 5001, text: 'BC' }],
 ];
 
 for (const [name, run, want] of cases) {

@@ -11,8 +11,9 @@
 
 import {
   indentLines, toggleLineComment, duplicateLine, deleteLine, convertIndentation, tabText,
-  enterIndentation, lineStartAt, lineEndAt, visualWidth, smallestReplacement,
+  enterIndentation, lineStartAt, lineEndAt, visualWidth,
 } from './linetools.js';
+import { clampOffset, lineHeightFor, publishMetrics, selectionAfterEdit, smallestReplacement } from './interface.js';
 import { LineModel, lineSegments, bracketPair, isLargeText } from './classic-lines.js';
 
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
@@ -109,11 +110,9 @@ export class ClassicEditor {
       const w = this.ctx.measureText('M').width;
       if (w > 0) this.charW = w;
     }
-    this.lineH = Math.round(this.fontSize * 1.55);
+    this.lineH = lineHeightFor(this.fontSize);
+    publishMetrics(this.el, this.fontSize, this.tabWidth);
     const s = this.el.style;
-    s.setProperty('--ed-font-size', `${this.fontSize}px`);
-    s.setProperty('--ed-line-height', `${this.lineH}px`);
-    s.setProperty('--ed-tab-size', String(this.tabWidth));
     s.fontSize = `${this.fontSize}px`;
     s.lineHeight = `${this.lineH}px`;
   }
@@ -245,8 +244,8 @@ export class ClassicEditor {
 
   setSelection(from, to = from) {
     const len = this.ta.value.length;
-    const a = clamp(from, 0, len);
-    const b = clamp(to, 0, len);
+    const a = clampOffset(from, len);
+    const b = clampOffset(to, len);
     this.ta.focus();
     this.ta.setSelectionRange(Math.min(a, b), Math.max(a, b), b < a ? 'backward' : 'forward');
     this.updateCursor();
@@ -260,7 +259,7 @@ export class ClassicEditor {
 
   lineColOf(offset) {
     const m = this.syncModel();
-    const off = clamp(offset, 0, m.text.length);
+    const off = clampOffset(offset, m.text.length);
     const line = m.lineOf(off);
     return { line, col: visualWidth(m.lines[line].slice(0, off - m.starts[line]), this.tabWidth) };
   }
@@ -281,7 +280,7 @@ export class ClassicEditor {
   }
 
   gotoOffset(offset) {
-    this.setSelection(clamp(offset, 0, this.ta.value.length));
+    this.setSelection(clampOffset(offset, this.ta.value.length));
   }
 
   updateCursor() {
@@ -297,8 +296,8 @@ export class ClassicEditor {
   edit(from, to, text, target = 'end') {
     const ta = this.ta;
     const value = ta.value;
-    const a = clamp(from, 0, value.length);
-    const b = clamp(to, a, value.length);
+    const a = clampOffset(from, value.length);
+    const b = Math.max(a, clampOffset(to, value.length));
     const insert = String(text ?? '');
     if (value.slice(a, b) !== insert) {
       if (document.activeElement !== ta) ta.focus();
@@ -318,14 +317,7 @@ export class ClassicEditor {
         this.onChange?.();
       }
     }
-    const len = ta.value.length;
-    let anchor = a + insert.length;
-    let head = anchor;
-    if (target === 'select') anchor = a;
-    else if (Array.isArray(target)) {
-      anchor = clamp(target[0], 0, len);
-      head = clamp(target[1], 0, len);
-    }
+    const [anchor, head] = selectionAfterEdit(target, a, insert, ta.value.length);
     ta.setSelectionRange(Math.min(anchor, head), Math.max(anchor, head), head < anchor ? 'backward' : 'forward');
     this.updateCursor();
   }
@@ -347,7 +339,7 @@ export class ClassicEditor {
     if (!r) return;
     const top = this.ta.scrollTop;
     const caret = this.ta.selectionStart;
-    this.edit(r.from, r.to, r.text, [caret, caret]);
+    this.edit(r.from, r.to, r.insert, [caret, caret]);
     this.ta.scrollTop = top;
     this.syncScroll();
   }

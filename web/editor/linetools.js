@@ -269,19 +269,10 @@ export function caseTransform(text, mode) {
 }
 
 /**
- * The smallest replacement that turns one text into another: the part
- * between their longest common prefix and their longest common suffix (the
- * suffix never overlaps the prefix). Null when the texts are equal.
+ * Length of the longest common prefix of a and b. Compares in blocks first:
+ * a native comparison of 1,024 code units at a time is much faster than a
+ * loop over long texts.
  */
-export function smallestReplacement(oldText, newText) {
-  if (oldText === newText) return null;
-  const p = commonPrefix(oldText, newText);
-  const s = commonSuffix(oldText, newText, Math.min(oldText.length, newText.length) - p);
-  return { from: p, to: oldText.length - s, text: newText.slice(p, newText.length - s) };
-}
-
-// Compares in blocks first: a native comparison of 1,024 code units at a time
-// is much faster than a loop over long texts.
 export function commonPrefix(a, b) {
   const n = Math.min(a.length, b.length);
   const block = 1024;
