@@ -30,13 +30,14 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
       await waitFor(app, "return document.querySelector('#app')?.dataset.boot === 'native'", 'the start');
       await app.script("localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
       await sleep(300);
-      await waitFor(app, "return document.querySelector('#app')?.dataset.boot === 'native' && !!document.querySelector('.ed .ed-ta')", 'the classic editor');
+      // The start ends by focusing the page; type only after that.
+      await waitFor(app, "return !!document.querySelector('.ed .ed-ta') && document.activeElement?.id === 'app'", 'the classic editor');
       const engine = await app.script(`const host = document.querySelector('.ed').parentNode;
         const ed = host.scratchDoc.editor;
         ed.setLanguage('c');
         ed.focus();
-        return [ed.constructor.name, !!document.querySelector('.cm-editor')];`);
-      assert.deepEqual(engine, ['ClassicEditor', false]);
+        return [ed.el.className, ed.ta === document.activeElement, !!document.querySelector('.cm-editor')];`);
+      assert.deepEqual(engine, ['ed', true, false]);
       await app.typeKeys('.ed-ta', 'int main(void) {\uE007return 42; // done');
       await sleep(300);
       const shown = await app.script(`return {
