@@ -6,7 +6,8 @@ import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
 import { feature as editor } from '../editor/feature.js';
+import { feature as lines } from '../editor/lines-feature.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, editor]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, editor, lines]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

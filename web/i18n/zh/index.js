@@ -3,6 +3,7 @@ import shell from './shell.js';
 import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
+import lines from './lines.js';
 import engine from './engine.js';
 
-export default { ...files, ...engine, ...editor, ...skins, ...shell };
+export default { ...lines, ...files, ...engine, ...editor, ...skins, ...shell };
