@@ -206,14 +206,20 @@ async function windowFigures() {
         await waitEditor(app);
       }
       await app.script(PAGE_TEXT);
-      const kind = await app.script(`return window.__editor().el.className;`);
-      if (engine === 'classic' && !/classic/.test(kind)) {
-        console.log('  classic: this build has no classic engine; skipped');
+      const kind = await app.script(`return window.__editor().el.querySelector('.cm-editor') ? 'cm6' : 'classic';`);
+      if (kind !== engine) {
+        console.log('  %s: this build has no such engine; skipped', engine);
         continue;
       }
-      console.log('In the window, engine %s (%s):', engine, kind);
+      console.log('In the window, engine %s:', engine);
       for (const mb of [10, 100]) {
-        const r = await timeSetValue(app, mb * 1000000);
+        let r;
+        try {
+          r = await timeSetValue(app, mb * 1000000);
+        } catch (err) {
+          console.log('  setValue of %d MB: no answer from the page (%s)', mb, err.message);
+          break;
+        }
         console.log(
           '  setValue of %d MB: %s; %s %s',
           mb,
@@ -223,8 +229,13 @@ async function windowFigures() {
         );
         if (mb === 10) results[engine] = r.shown;
       }
-      await keystrokes(app, engine, 10);
-      await keystrokes(app, engine, 1000000);
+      for (const lines of [10, 1000000]) {
+        try {
+          await keystrokes(app, engine, lines);
+        } catch (err) {
+          console.log('  %s: keystrokes in %d lines: no answer from the page (%s)', engine, lines, err.message);
+        }
+      }
     } finally {
       await app.close();
     }
