@@ -400,6 +400,27 @@ describe('read-only, linked views and marks', () => {
     });
   });
 
+  test('diagnostics underline their ranges with a lint gutter; spelling marks follow the source', async () => {
+    await fresh({}, 'int x = y;\nteh word');
+    const lint = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.setDiagnostics([{ from: 8, to: 9, severity: 'error', message: 'unknown y', source: 'cc' }]);
+      const q = (s) => document.querySelectorAll('body > .editor-host ' + s).length;
+      const r = { ranges: q('.cm-lintRange-error'), gutter: q('.cm-gutter-lint'), has: ed.hasDiagnostics };
+      ed.setValue('teh word');
+      r.afterSet = [q('.cm-gutter-lint'), ed.hasDiagnostics];
+      ed.setSpellSource((text) => {
+        const at = text.indexOf('teh');
+        return at < 0 ? [] : [{ from: at, to: at + 3, message: 'Misspelled' }];
+      });
+      return r;
+    });
+    assert.deepEqual(lint, { ranges: 1, gutter: 1, has: true, afterSet: [0, false] });
+    await page.waitForSelector('body > .editor-host .cm-spell', { timeout: 5000 });
+    const spell = await page.evaluate(() => [...document.querySelectorAll('body > .editor-host .cm-spell')].map((e) => e.textContent));
+    assert.deepEqual(spell, ['teh']);
+  });
+
   test('a long hover answer is cut to 4,000 characters and "…", inserted as text', async () => {
     await fresh({}, 'hover over me');
     await page.evaluate(() => window.ed.setHoverSource(async () => '<b>' + 'x'.repeat(5000)));
