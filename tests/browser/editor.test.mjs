@@ -304,10 +304,32 @@ describe('folding, completion and highlighting', () => {
     await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
   });
 
-  test('line-end symbols show with whitespace display, and large texts get no colours', async () => {
+  test('line-end symbols show with whitespace display; past 32,000,000 characters only they remain', async () => {
     await fresh({ showWhitespace: true }, 'int a;\nint b;', 'c');
     const eols = await page.evaluate(() => document.querySelectorAll('body > .editor-host .tok-eol').length);
     assert.equal(eols, 2);
+    const at = await page.evaluate(async () => {
+      const ed = window.ed;
+      const head = 'int a;\n';
+      const probe = () => ({
+        large: ed.isLarge(),
+        keywords: document.querySelectorAll('body > .editor-host .tok-type').length,
+        eols: document.querySelectorAll('body > .editor-host .tok-eol').length > 0,
+      });
+      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      ed.setValue(head + 'x'.repeat(32000000 - head.length));
+      await frame();
+      const limit = probe();
+      ed.setValue(head + 'x'.repeat(32000001 - head.length));
+      await frame();
+      const above = probe();
+      ed.setValue('');
+      return { limit, above };
+    });
+    assert.deepEqual(at, {
+      limit: { large: false, keywords: 1, eols: true },
+      above: { large: true, keywords: 0, eols: true },
+    });
   });
 });
 
