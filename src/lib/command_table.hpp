@@ -60,6 +60,7 @@ void register_fsio_commands(CommandTable& table);     // listing, reading, writi
 void register_watch_commands(CommandTable& table);    // watch_set
 void register_fstree_commands(CommandTable& table);   // mkdir, rename, remove, copy, hash, du
 void register_cli_commands(CommandTable& table);      // cli_args
+void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_search
 
 CommandTable build_command_table();
 

@@ -29,6 +29,7 @@ CommandTable build_command_table() {
   register_watch_commands(table);
   register_fstree_commands(table);
   register_cli_commands(table);
+  register_findfiles_commands(table);
   return table;
 }
 

@@ -1,0 +1,172 @@
+#include "findfiles/find_candidates.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <mutex>
+
+#include "core/utf8.hpp"
+#include "findfiles/decode_text.hpp"
+#include "findfiles/patterns.hpp"
+#include "findfiles/special_fs.hpp"
+#include "findfiles/text_case.hpp"
+#include "findfiles/walker.hpp"
+
+namespace tv {
+
+namespace {
+
+bool contains(std::string_view hay, std::string_view needle) {
+  if (needle.empty()) return true;
+  return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
+}
+
+std::vector<std::string> split_rel(std::string_view rel) {
+  std::vector<std::string> out;
+  while (!rel.empty()) {
+    std::size_t slash = rel.find('/');
+    std::string_view part = rel.substr(0, slash);
+    if (!part.empty()) out.push_back(lossy_utf8(part));
+    if (slash == std::string_view::npos) break;
+    rel.remove_prefix(slash + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+Json to_json(const FindCandidatesResult& r) {
+  return Json{{"files", r.files},
+              {"scanned", r.scanned},
+              {"skippedBinary", r.skipped_binary},
+              {"skippedLarge", r.skipped_large},
+              {"unreadable", r.unreadable},
+              {"truncated", r.truncated}};
+}
+
+bool looks_binary(std::string_view bytes) {
+  if (bytes.size() == 1) return bytes[0] == '\0';
+  if (bytes.size() < 2) return false;
+  if ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')) return false;
+  return std::memchr(bytes.data(), 0, std::min(bytes.size(), kSniffWindow)) != nullptr;
+}
+
+CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t size,
+                                    const std::optional<std::string>& needle,
+                                    const std::optional<std::string>& lowered_needle) {
+  if (size > kLargestCandidate) return CandidateClass::too_large;
+  struct stat st {};
+  UniqueFd fd = open_regular_at(dir_fd, name, st);
+  if (!fd) return CandidateClass::unreadable;
+  if (static_cast<std::uint64_t>(st.st_size) > kLargestCandidate) return CandidateClass::too_large;
+
+  // Per-thread buffers: one read buffer and one for the lower-cased text.
+  thread_local std::string bytes, decoded, lowered;
+  if (!needle) {
+    if (!read_up_to(fd.get(), bytes, kSniffWindow, kSniffWindow)) return CandidateClass::unreadable;
+    return looks_binary(bytes) ? CandidateClass::binary : CandidateClass::match;
+  }
+  if (!read_up_to(fd.get(), bytes, kLargestCandidate + 1, static_cast<std::size_t>(st.st_size)))
+    return CandidateClass::unreadable;
+  if (bytes.size() > kLargestCandidate) return CandidateClass::too_large;
+  if (looks_binary(bytes)) return CandidateClass::binary;
+  std::string_view text = decode_text_view(bytes, decoded);
+  if (contains(text, *needle)) return CandidateClass::match;
+  lower_full_utf8(text, lowered);
+  return contains(lowered, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
+}
+
+Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidatesRequest& request) {
+  OperationScope scope(st.ops, request.op);
+  TV_TRY(std::string root, st.drives.resolve_drive_path(request.drive, request.path));
+
+  NamePatterns filters = parse_patterns(request.filters);
+  WalkOptions options;
+  if (has_patterns(request.exclude)) options.exclude = parse_patterns(request.exclude);
+  options.recursive = request.subfolders;
+  options.ignore_files = request.gitignore;
+  options.threads = walker_threads();
+  options.cancel = scope.flag();
+
+  std::optional<std::string> needle, lowered_needle;
+  if (request.needle && !request.needle->empty()) {
+    needle = request.needle;
+    lowered_needle = lower_full_utf8(*needle);
+  }
+
+  std::atomic<std::uint64_t> scanned{0}, binary{0}, large{0}, unreadable{0}, hits{0};
+  std::atomic<bool> truncated{false};
+  std::mutex accepted_mutex;
+  std::vector<std::string> accepted;
+
+  auto visit = [&](const WalkEntry& e) -> bool {
+    if (cancelled(scope.flag())) return false;
+    if (hits.load(std::memory_order_relaxed) >= kCandidateCap) {
+      truncated = true;
+      return false;
+    }
+    if (e.type != DT_REG) return true;
+    std::string lossy = lossy_utf8(e.name);
+    if (!wildcard_match(filters, lossy)) return true;
+    std::uint64_t n = scanned.fetch_add(1) + 1;
+    if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", hits.load()}});
+    // A name that is not UTF-8 could only be passed on in a lossy form that
+    // names another file or none; such a file is not offered.
+    if (!e.valid_names) {
+      ++unreadable;
+      return true;
+    }
+    const char* name = e.name.data();
+    struct stat es {};
+    std::uint64_t size = 0;
+    if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
+    switch (check_candidate_file(e.dir_fd, name, size, needle, lowered_needle)) {
+      case CandidateClass::binary: ++binary; return true;
+      case CandidateClass::too_large: ++large; return true;
+      case CandidateClass::unreadable: ++unreadable; return true;
+      case CandidateClass::no_match: return true;
+      case CandidateClass::match: break;
+    }
+    if (hits.fetch_add(1) < kCandidateCap) {
+      std::lock_guard<std::mutex> guard(accepted_mutex);
+      accepted.emplace_back(e.rel);
+      return true;
+    }
+    truncated = true;
+    return false;
+  };
+  parallel_walk(root, options, visit);
+
+  FindCandidatesResult result;
+  result.scanned = scanned.load();
+  result.skipped_binary = binary.load();
+  result.skipped_large = large.load();
+  result.unreadable = unreadable.load();
+  result.truncated = truncated.load();
+
+  struct Keyed {
+    std::vector<std::string> key;
+    std::vector<std::string> segments;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(accepted.size());
+  for (const auto& rel : accepted) {
+    Keyed k;
+    k.segments = request.path;
+    for (auto& part : split_rel(rel)) k.segments.push_back(std::move(part));
+    k.key.reserve(k.segments.size());
+    for (const auto& s : k.segments) k.key.push_back(lower_full_utf8(s));
+    keyed.push_back(std::move(k));
+  }
+  // UTF-8 byte order is code-point order, and a list that is a prefix of
+  // another sorts first.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
+  result.files.reserve(keyed.size());
+  for (auto& k : keyed) result.files.push_back(std::move(k.segments));
+  return result;
+}
+
+}  // namespace tv
