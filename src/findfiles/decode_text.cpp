@@ -1,5 +1,9 @@
 #include "findfiles/decode_text.hpp"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 
@@ -67,7 +71,10 @@ bool utf8_valid(std::string_view s) {
   const auto* p = reinterpret_cast<const std::uint8_t*>(s.data());
   std::size_t n = s.size(), i = 0;
   while (i < n) {
-    // Skip ASCII eight bytes at a time.
+    // Skip ASCII sixteen bytes at a time, then eight.
+#ifdef __SSE2__
+    while (i + 16 <= n && !_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))) i += 16;
+#endif
     while (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);

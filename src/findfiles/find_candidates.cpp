@@ -3,6 +3,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -19,10 +23,34 @@ namespace tv {
 
 namespace {
 
-bool contains(std::string_view hay, std::string_view needle) {
-  if (needle.empty()) return true;
-  return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
+}  // namespace
+
+// Compares the needle's first and last bytes at sixteen positions at once
+// and checks the rest only where both agree.
+bool bytes_contain(std::string_view hay, std::string_view needle) {
+  std::size_t m = needle.size(), n = hay.size();
+  if (m == 0) return true;
+  if (m > n) return false;
+  if (m == 1) return std::memchr(hay.data(), needle[0], n) != nullptr;
+  const char* h = hay.data();
+  std::size_t i = 0;
+#ifdef __SSE2__
+  const __m128i first = _mm_set1_epi8(needle[0]), last = _mm_set1_epi8(needle[m - 1]);
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    while (mask) {
+      unsigned bitpos = static_cast<unsigned>(__builtin_ctz(mask));
+      if (std::memcmp(h + i + bitpos + 1, needle.data() + 1, m - 2) == 0) return true;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  return ::memmem(h + i, n - i, needle.data(), m) != nullptr;
 }
+
+namespace {
 
 std::vector<std::string> split_rel(std::string_view rel) {
   std::vector<std::string> out;
@@ -63,20 +91,25 @@ CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t 
   if (!fd) return CandidateClass::unreadable;
   if (static_cast<std::uint64_t>(st.st_size) > kLargestCandidate) return CandidateClass::too_large;
 
-  // Per-thread buffers: one read buffer and one for the lower-cased text.
-  thread_local std::string bytes, decoded, lowered;
+  // Per-thread buffers: the bytes read, a decoded copy when the bytes are
+  // not UTF-8 already, and the lower-cased text.
+  thread_local ByteBuffer bytes, lowered;
+  thread_local std::string decoded;
   if (!needle) {
-    if (!read_up_to(fd.get(), bytes, kSniffWindow, kSniffWindow)) return CandidateClass::unreadable;
-    return looks_binary(bytes) ? CandidateClass::binary : CandidateClass::match;
+    long long n = read_up_to(fd.get(), bytes, kSniffWindow, kSniffWindow);
+    if (n < 0) return CandidateClass::unreadable;
+    return looks_binary({bytes.data(), static_cast<std::size_t>(n)}) ? CandidateClass::binary : CandidateClass::match;
   }
-  if (!read_up_to(fd.get(), bytes, kLargestCandidate + 1, static_cast<std::size_t>(st.st_size)))
-    return CandidateClass::unreadable;
-  if (bytes.size() > kLargestCandidate) return CandidateClass::too_large;
-  if (looks_binary(bytes)) return CandidateClass::binary;
-  std::string_view text = decode_text_view(bytes, decoded);
-  if (contains(text, *needle)) return CandidateClass::match;
-  lower_full_utf8(text, lowered);
-  return contains(lowered, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
+  long long n = read_up_to(fd.get(), bytes, kLargestCandidate + 1, static_cast<std::size_t>(st.st_size));
+  if (n < 0) return CandidateClass::unreadable;
+  if (static_cast<std::uint64_t>(n) > kLargestCandidate) return CandidateClass::too_large;
+  std::string_view raw(bytes.data(), static_cast<std::size_t>(n));
+  if (looks_binary(raw)) return CandidateClass::binary;
+  std::string_view text = decode_text_view(raw, decoded);
+  if (bytes_contain(text, *needle)) return CandidateClass::match;
+  char* low = lowered.reserve(lower_bound_size(text.size()));
+  std::size_t low_len = lower_full_utf8(text, low);
+  return bytes_contain({low, low_len}, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
 }
 
 Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidatesRequest& request) {

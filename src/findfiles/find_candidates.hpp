@@ -56,4 +56,7 @@ CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t 
 // sniff window of a file that does not start with a UTF-16 mark.
 bool looks_binary(std::string_view bytes);
 
+// True when `needle` occurs in `hay` (an empty needle always does).
+bool bytes_contain(std::string_view hay, std::string_view needle);
+
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -118,6 +119,32 @@ bool read_up_to(int fd, std::string& out, std::size_t limit, std::size_t size_hi
   }
   out.resize(have);
   return true;
+}
+
+long long read_up_to(int fd, ByteBuffer& out, std::size_t limit, std::size_t size_hint) {
+  std::size_t have = 0;
+  std::size_t want = std::min(limit, std::max<std::size_t>(size_hint + 1, 4096));
+  out.reserve(want);
+  for (;;) {
+    if (have == limit) break;
+    if (have == out.capacity()) {
+      // Grow, keeping what arrived.
+      std::size_t bigger = std::min(limit, out.capacity() * 2);
+      auto keep = std::make_unique_for_overwrite<char[]>(have);
+      std::memcpy(keep.get(), out.data(), have);
+      out.reserve(bigger);
+      std::memcpy(out.data(), keep.get(), have);
+    }
+    std::size_t room = std::min(out.capacity(), limit) - have;
+    ssize_t n = ::read(fd, out.data() + have, room);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
+  }
+  return static_cast<long long>(have);
 }
 
 }  // namespace tv

@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -33,8 +35,30 @@ class PseudoMounts {
 // regular file (errno EINVAL then). `follow` lets the last step be a link.
 UniqueFd open_regular_at(int dir_fd, const char* name, struct stat& st, bool follow = false);
 
+// Memory that grows and is never cleared: the per-thread buffers of the
+// walk, where zero-filling every file's buffer would cost as much as
+// reading it.
+class ByteBuffer {
+ public:
+  char* reserve(std::size_t n) {
+    if (n > cap_) {
+      cap_ = std::max(n, cap_ * 2);
+      data_ = std::make_unique_for_overwrite<char[]>(cap_);
+    }
+    return data_.get();
+  }
+  char* data() const { return data_.get(); }
+  std::size_t capacity() const { return cap_; }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t cap_ = 0;
+};
+
 // Reads up to `limit` bytes into `out` (resized to what arrived); false
 // on a read error. `size_hint` is the size the file is expected to have.
 bool read_up_to(int fd, std::string& out, std::size_t limit, std::size_t size_hint);
+// The same into a buffer; answers the number of bytes read, or -1.
+long long read_up_to(int fd, ByteBuffer& out, std::size_t limit, std::size_t size_hint);
 
 }  // namespace tv

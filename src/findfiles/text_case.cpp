@@ -1,6 +1,9 @@
 #include "findfiles/text_case.hpp"
 
 #include <glib.h>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <cstdint>
 #include <cstring>
@@ -104,27 +107,31 @@ std::u32string lower_full(std::u32string_view text) {
   return out;
 }
 
-void lower_full_utf8(std::string_view text, std::string& out) {
-  out.clear();
-  out.resize(text.size());
+std::size_t lower_full_utf8(std::string_view text, char* out) {
+  // An invalid byte becomes three bytes of U+FFFD; no mapping grows more.
   const std::uint8_t* table = ascii_lower_table();
   const auto* src = reinterpret_cast<const std::uint8_t*>(text.data());
+  auto* dst = reinterpret_cast<std::uint8_t*>(out);
   std::size_t n = text.size(), i = 0, o = 0;
   std::u32string mapped;
   std::string bytes;
   while (i < n) {
-    // ASCII runs, eight bytes at a time where no byte has its top bit set.
-    while (i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, src + i, 8);
-      if (word & 0x8080808080808080ULL) break;
-      for (int k = 0; k < 8; ++k) out[o + k] = static_cast<char>(table[src[i + k]]);
-      i += 8;
-      o += 8;
+    // Blocks of plain ASCII, sixteen bytes at a time.
+#ifdef __SSE2__
+    const __m128i a = _mm_set1_epi8('A'), span = _mm_set1_epi8(25), bit = _mm_set1_epi8(0x20);
+    while (i + 16 <= n) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      if (_mm_movemask_epi8(v)) break;
+      __m128i t = _mm_sub_epi8(v, a);
+      __m128i upper = _mm_cmpeq_epi8(_mm_min_epu8(t, span), t);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + o), _mm_or_si128(v, _mm_and_si128(upper, bit)));
+      i += 16;
+      o += 16;
     }
+#endif
     if (i >= n) break;
     if (src[i] < 0x80) {
-      out[o++] = static_cast<char>(table[src[i++]]);
+      dst[o++] = table[src[i++]];
       continue;
     }
     char32_t cp = 0;
@@ -138,13 +145,15 @@ void lower_full_utf8(std::string_view text, std::string& out) {
     lower_one(cp, mapped);
     bytes.clear();
     for (char32_t m : mapped) append_utf8(bytes, m);
-    if (o + bytes.size() > out.size()) out.resize(o + bytes.size() + (n - i));
-    std::memcpy(out.data() + o, bytes.data(), bytes.size());
+    std::memcpy(dst + o, bytes.data(), bytes.size());
     o += bytes.size();
-    // Mapped text can be longer than its source; keep room for the rest.
-    if (out.size() < o + (n - i)) out.resize(o + (n - i));
   }
-  out.resize(o);
+  return o;
+}
+
+void lower_full_utf8(std::string_view text, std::string& out) {
+  out.resize(lower_bound_size(text.size()));
+  out.resize(lower_full_utf8(text, out.data()));
 }
 
 }  // namespace tv

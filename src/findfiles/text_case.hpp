@@ -16,6 +16,10 @@ std::u32string lower_full(std::u32string_view text);
 // The same on UTF-8 text, appended to `out` (which is cleared first). Runs
 // of ASCII take a fast path; invalid bytes become U+FFFD.
 void lower_full_utf8(std::string_view text, std::string& out);
+// The same into raw memory of at least lower_bound_size(text.size()) bytes;
+// answers the length written.
+inline std::size_t lower_bound_size(std::size_t n) { return 3 * n + 8; }
+std::size_t lower_full_utf8(std::string_view text, char* out);
 inline std::string lower_full_utf8(std::string_view text) {
   std::string out;
   lower_full_utf8(text, out);

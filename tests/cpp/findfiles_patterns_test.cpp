@@ -101,11 +101,39 @@ TEST(LooksBinary, SniffWindowAndMarks) {
   EXPECT_TRUE(tv::looks_binary(late));
 }
 
+TEST(BytesContain, EveryOffsetAndLength) {
+  std::string hay(100, 'a');
+  for (std::size_t len : {1u, 2u, 3u, 17u, 40u}) {
+    std::string needle(len, 'b');
+    needle.front() = 'x';
+    needle.back() = 'y';
+    if (len == 1) needle = "x";
+    for (std::size_t at = 0; at + len <= hay.size(); ++at) {
+      std::string h = hay;
+      h.replace(at, len, needle);
+      EXPECT_TRUE(tv::bytes_contain(h, needle)) << len << "@" << at;
+      std::string near = needle;
+      near[len / 2] = 'z';
+      EXPECT_FALSE(tv::bytes_contain(hay + near.substr(0, len - 1), needle)) << len << "@" << at;
+    }
+  }
+  EXPECT_TRUE(tv::bytes_contain("", ""));
+  EXPECT_FALSE(tv::bytes_contain("ab", "abc"));
+}
+
 TEST(LowerFull, Utf8MatchesCodePointMapping) {
   EXPECT_EQ(tv::lower_full_utf8("HeLLo W\xC3\x96RLD 12345678ABCDEFGH"), "hello w\xC3\xB6rld 12345678abcdefgh");
   EXPECT_EQ(tv::lower_full_utf8("\xC4\xB0stanbul"), "i\xCC\x87stanbul");
   EXPECT_EQ(tv::lower_full_utf8("\xE2\x84\xAA"), "k");  // the Kelvin sign
   EXPECT_EQ(tv::lower_full_utf8("a\xFF" "B"), "a\xEF\xBF\xBD" "b");
+  // Long ASCII runs take the block path; every letter and the edges around them.
+  std::string ascii, want;
+  for (int r = 0; r < 3; ++r)
+    for (int c = 1; c < 128; ++c) {
+      ascii.push_back(static_cast<char>(c));
+      want.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    }
+  EXPECT_EQ(tv::lower_full_utf8(ascii + "\xC3\x84" + ascii), want + "\xC3\xA4" + want);
 }
 
 TEST(GitWildmatch, Table) {
