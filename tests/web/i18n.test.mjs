@@ -154,8 +154,10 @@ describe('tables', () => {
 
   test('every literal text the shell translates has an entry in every table', async () => {
     const sources = [path.join(webDir, 'main.js'), path.join(webDir, 'i18n/index.js')];
-    for (const f of readdirSync(path.join(webDir, 'shell'))) {
-      if (f.endsWith('.js')) sources.push(path.join(webDir, 'shell', f));
+    for (const area of ['shell', 'search']) {
+      for (const f of readdirSync(path.join(webDir, area))) {
+        if (f.endsWith('.js')) sources.push(path.join(webDir, area, f));
+      }
     }
     const texts = new Set();
     const call = /\btranslate(?:Plural)?\(\s*('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")/g;
