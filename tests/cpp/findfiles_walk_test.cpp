@@ -144,6 +144,18 @@ TEST_F(FindCandidates, PseudoFileSystemsAreNotEntered) {
   EXPECT_EQ(res.scanned, 1u);
 }
 
+TEST_F(FindCandidates, WholeFileSystemWalkFinishes) {
+  // From the root, past /proc, /sys and /dev, with a needle so that every
+  // name match would be opened.
+  auto r = request();
+  r.path = {};
+  r.filters = "*.torvane-no-such-extension";
+  r.needle = "x";
+  auto res = run(r);
+  EXPECT_TRUE(res.files.empty());
+  EXPECT_FALSE(res.truncated);
+}
+
 TEST_F(FindCandidates, SizeLimitIsInclusive) {
   std::string exact(8388608, 'a');
   exact.replace(exact.size() - 6, 6, "needle");
