@@ -68,7 +68,7 @@ Result<std::vector<SearchHit>> fs_search(AppState& st, const SearchRequest& requ
     ++folders;
     if (folders % 16 == 1) request.progress.send(Json{{"dir", folder.segments}, {"hits", hits.size()}});
 
-    DirStream dir = open_dir_at(AT_FDCWD, folder.path);
+    DirStream dir = open_walk_dir(folder.path, folder.is_root);
     if (!dir) continue;
     int fd = ::dirfd(dir.get());
     struct stat ds {};

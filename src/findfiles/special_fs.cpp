@@ -121,6 +121,21 @@ bool read_up_to(int fd, std::string& out, std::size_t limit, std::size_t size_hi
   return true;
 }
 
+DirStream open_walk_dir(const std::string& path, bool is_start) {
+  if (!is_start) return open_dir_at(AT_FDCWD, path);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return nullptr;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return nullptr;
+  }
+  return DirStream(d);
+}
+
 long long read_up_to(int fd, ByteBuffer& out, std::size_t limit, std::size_t size_hint) {
   std::size_t have = 0;
   std::size_t want = std::min(limit, std::max<std::size_t>(size_hint + 1, 4096));

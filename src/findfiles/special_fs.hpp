@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fsops/io_fd.hpp"
+#include "fsops/tree_dir_stream.hpp"
 
 namespace tv {
 
@@ -54,6 +55,10 @@ class ByteBuffer {
   std::unique_ptr<char[]> data_;
   std::size_t cap_ = 0;
 };
+
+// Opens a folder of the walk. Below the start a link is never followed; the
+// start itself may be a link to a folder, which the user chose.
+DirStream open_walk_dir(const std::string& path, bool is_start);
 
 // Reads up to `limit` bytes into `out` (resized to what arrived); false
 // on a read error. `size_hint` is the size the file is expected to have.

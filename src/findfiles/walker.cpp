@@ -116,7 +116,7 @@ class Walk {
   }
 
   void read_folder(Folder& folder) {
-    DirStream dir = open_dir_at(AT_FDCWD, folder.path);
+    DirStream dir = open_walk_dir(folder.path, folder.is_root);
     if (!dir) return;
     int fd = ::dirfd(dir.get());
     struct stat ds {};

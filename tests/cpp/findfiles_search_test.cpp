@@ -60,6 +60,9 @@ TEST_F(NameSearch, EveryNameWithoutANeedleLinksAreNotFolders) {
   put("d/f.txt");
   fs::create_directory_symlink(at("d"), at("e-link"));
   EXPECT_EQ(run(request("")), (Hits{"d/", "e-link", "d/f.txt"}));
+  auto r = request("*.txt");
+  r.path = seg("e-link");
+  EXPECT_EQ(run(r), (Hits{"e-link/f.txt"}));
 }
 
 TEST_F(NameSearch, NeedleReadsOnlyRegularFilesUpToTheLimit) {

@@ -101,6 +101,9 @@ TEST_F(FindCandidates, LinksAndSpecialFilesAreNeverCandidates) {
     EXPECT_EQ(res.scanned, 1u);
     EXPECT_EQ(res.unreadable, 0u);
   }
+  // The chosen folder itself may be a link; only links below it are not followed.
+  auto r = request("linkdir");
+  EXPECT_EQ(rels(run(r)), (Files{"linkdir/a.txt"}));
 }
 
 TEST_F(FindCandidates, OpenGuardRefusesWhatIsNotARegularFile) {
