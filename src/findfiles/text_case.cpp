@@ -54,6 +54,51 @@ void lower_one(char32_t cp, std::u32string& out) {
   }
 }
 
+constexpr char32_t kCapitalSigma = 0x3A3, kNone = 0xFFFFFFFF;
+
+bool case_ignorable(char32_t c) {
+  switch (c) {
+    case 0x27: case 0x2E: case 0x3A: case 0x5E: case 0x60: case 0xA8: case 0xAD: case 0xAF: case 0xB4:
+    case 0xB7: case 0xB8: case 0x387: case 0x5F4: case 0x2018: case 0x2019: case 0x2024: case 0x2027:
+    case 0xFE13: case 0xFE52: case 0xFE55: case 0xFF07: case 0xFF0E: case 0xFF1A:
+      return true;
+    default:
+      break;
+  }
+  if (c < 0x80) return false;
+  switch (g_unichar_type(static_cast<gunichar>(c))) {
+    case G_UNICODE_NON_SPACING_MARK: case G_UNICODE_ENCLOSING_MARK: case G_UNICODE_FORMAT:
+    case G_UNICODE_MODIFIER_LETTER: case G_UNICODE_MODIFIER_SYMBOL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool cased(char32_t c) {
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  auto g = static_cast<gunichar>(c);
+  return g_unichar_islower(g) || g_unichar_isupper(g) || g_unichar_istitle(g);
+}
+
+// The first character that is not case-ignorable, from `step` (which
+// answers kNone at the end), is a cased one.
+template <class Step>
+bool cased_after_ignorables(Step step) {
+  for (char32_t c = step(); c != kNone; c = step()) {
+    if (!case_ignorable(c)) return cased(c);
+  }
+  return false;
+}
+
+// A capital sigma ends a word, and becomes a final sigma, when a cased
+// letter comes before it and none after it (case-ignorable characters
+// such as apostrophes and marks are looked through).
+template <class Back, class Ahead>
+char32_t lower_sigma(Back back, Ahead ahead) {
+  return cased_after_ignorables(back) && !cased_after_ignorables(ahead) ? 0x3C2 : 0x3C3;
+}
+
 const std::uint8_t* ascii_lower_table() {
   static const auto table = [] {
     static std::uint8_t t[128];
@@ -103,7 +148,15 @@ std::u32string utf8_to_u32(std::string_view text) {
 std::u32string lower_full(std::u32string_view text) {
   std::u32string out;
   out.reserve(text.size());
-  for (char32_t cp : text) lower_one(cp, out);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != kCapitalSigma) {
+      lower_one(text[i], out);
+      continue;
+    }
+    std::size_t b = i, a = i + 1;
+    out.push_back(lower_sigma([&] { return b == 0 ? kNone : text[--b]; },
+                              [&] { return a >= text.size() ? kNone : text[a++]; }));
+  }
   return out;
 }
 
@@ -140,9 +193,39 @@ std::size_t lower_full_utf8(std::string_view text, char* out) {
       cp = 0xFFFD;
       len = 1;
     }
+    std::size_t at = i;
     i += len;
     mapped.clear();
-    lower_one(cp, mapped);
+    if (cp == kCapitalSigma) {
+      std::size_t b = at, a = i;
+      auto back = [&]() -> char32_t {
+        if (b == 0) return kNone;
+        std::size_t start = b - 1;
+        while (start > 0 && b - start < 4 && (src[start] & 0xC0) == 0x80) --start;
+        char32_t c = 0;
+        std::size_t l = decode_one(text, start, c);
+        if (l == 0 || start + l != b) {
+          b -= 1;
+          return 0xFFFD;
+        }
+        b = start;
+        return c;
+      };
+      auto ahead = [&]() -> char32_t {
+        if (a >= n) return kNone;
+        char32_t c = 0;
+        std::size_t l = decode_one(text, a, c);
+        if (l == 0) {
+          a += 1;
+          return 0xFFFD;
+        }
+        a += l;
+        return c;
+      };
+      mapped.push_back(lower_sigma(back, ahead));
+    } else {
+      lower_one(cp, mapped);
+    }
     bytes.clear();
     for (char32_t m : mapped) append_utf8(bytes, m);
     std::memcpy(dst + o, bytes.data(), bytes.size());

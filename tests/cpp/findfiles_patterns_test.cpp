@@ -125,6 +125,22 @@ TEST(LowerFull, Utf8MatchesCodePointMapping) {
   EXPECT_EQ(tv::lower_full_utf8("HeLLo W\xC3\x96RLD 12345678ABCDEFGH"), "hello w\xC3\xB6rld 12345678abcdefgh");
   EXPECT_EQ(tv::lower_full_utf8("\xC4\xB0stanbul"), "i\xCC\x87stanbul");
   EXPECT_EQ(tv::lower_full_utf8("\xE2\x84\xAA"), "k");  // the Kelvin sign
+  // Capital sigma: final at the end of a word, looking through apostrophes.
+  struct Sigma {
+    const char* in;
+    const char* want;
+  };
+  for (const Sigma& c : std::vector<Sigma>{{"ΟΔΟΣ", "οδος"},
+                                           {"ΟΔΟΣ ΣΑ", "οδος σα"},
+                                           {"Σ", "σ"},
+                                           {"ΑΣ'", "ας'"},
+                                           {"ΑΣ'Β", "ασ'β"},
+                                           {"1Σ", "1σ"}}) {
+    EXPECT_EQ(tv::lower_full_utf8(c.in), c.want) << c.in;
+    std::string round;
+    for (char32_t cp : tv::lower_full(tv::utf8_to_u32(c.in))) tv::append_utf8(round, cp);
+    EXPECT_EQ(round, c.want) << c.in;
+  }
   EXPECT_EQ(tv::lower_full_utf8("a\xFF" "B"), "a\xEF\xBF\xBD" "b");
   // Long ASCII runs take the block path; every letter and the edges around them.
   std::string ascii, want;

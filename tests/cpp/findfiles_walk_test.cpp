@@ -77,6 +77,9 @@ TEST_F(FindCandidates, FiltersExcludeAndDepth) {
   EXPECT_EQ(rels(res), (Files{"*a.txt", ".hidden.txt", "README.TXT", "sub/deep.txt"}));
   EXPECT_EQ(res.scanned, 4u);  // excluded folders are never entered
 
+  r.filters = "";  // every name, the file named .git too unless excluded
+  EXPECT_EQ(rels(run(r)), (Files{"*a.txt", ".hidden.txt", "notes.md", "README.TXT", "sub/deep.txt"}));
+
   r.exclude = " ;,;\t";
   r.filters = ";;";
   EXPECT_EQ(run(r).files.size(), 9u);
