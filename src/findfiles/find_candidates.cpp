@@ -142,8 +142,10 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
       return false;
     }
     if (e.type != DT_REG) return true;
-    std::string lossy = lossy_utf8(e.name);
-    if (!wildcard_match(filters, lossy)) return true;
+    std::string lossy;
+    std::string_view text_name = e.name;
+    if (!e.valid_names) text_name = lossy = lossy_utf8(e.name);
+    if (!wildcard_match(filters, text_name)) return true;
     std::uint64_t n = scanned.fetch_add(1) + 1;
     if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", hits.load()}});
     // A name that is not UTF-8 could only be passed on in a lossy form that

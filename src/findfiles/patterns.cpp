@@ -34,14 +34,16 @@ std::vector<std::u32string> pieces(std::string_view text) {
 }
 
 // One pattern against the whole name: a star remembers where it stood and
-// takes one more character each time the rest fails.
-bool match_one(std::u32string_view pat, std::u32string_view name) {
+// takes one more character each time the rest fails. `at(n)` is the name's
+// n-th character, lower-cased.
+template <class At>
+bool match_one(std::u32string_view pat, std::size_t size, At at) {
   std::size_t p = 0, n = 0, star = std::u32string_view::npos, mark = 0;
-  while (n < name.size()) {
+  while (n < size) {
     if (p < pat.size() && pat[p] == U'*') {
       star = p++;
       mark = n;
-    } else if (p < pat.size() && (pat[p] == U'?' || pat[p] == name[n])) {
+    } else if (p < pat.size() && (pat[p] == U'?' || pat[p] == at(n))) {
       ++p;
       ++n;
     } else if (star != std::u32string_view::npos) {
@@ -68,13 +70,24 @@ bool has_patterns(std::string_view text) { return !pieces(text).empty(); }
 
 bool wildcard_match_lowered(const NamePatterns& patterns, std::u32string_view lowered_name) {
   for (const auto& p : patterns) {
-    if (match_one(p, lowered_name)) return true;
+    if (match_one(p, lowered_name.size(), [&](std::size_t n) { return lowered_name[n]; })) return true;
   }
   return false;
 }
 
 bool wildcard_match(const NamePatterns& patterns, std::string_view name) {
-  return wildcard_match_lowered(patterns, lower_full(utf8_to_u32(name)));
+  // Most names are ASCII: those are lowered on the fly, without a copy.
+  bool ascii = true;
+  for (char c : name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!ascii) return wildcard_match_lowered(patterns, lower_full(utf8_to_u32(name)));
+  auto at = [&](std::size_t n) -> char32_t {
+    auto c = static_cast<unsigned char>(name[n]);
+    return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  };
+  for (const auto& p : patterns) {
+    if (match_one(p, name.size(), at)) return true;
+  }
+  return false;
 }
 
 }  // namespace tv
