@@ -53,6 +53,11 @@ class Args {
   // record out of value(): same frame as the readers' own errors.
   std::string invalid(const std::string& key, const std::string& reason) const;
 
+  // The calling web view's print dialog (main thread only, so only for
+  // commands that run at once); empty when the call came from no window.
+  void set_print_view(std::function<Status()> print) { print_view_ = std::move(print); }
+  const std::function<Status()>& print_view() const { return print_view_; }
+
   void set_channel_factory(ChannelFactory factory) { channels_ = std::move(factory); }
   void set_events(std::shared_ptr<EventSink> events) { events_ = std::move(events); }
   // Never null: without a page the events go nowhere.
@@ -69,6 +74,7 @@ class Args {
   Headers headers_;
   ChannelFactory channels_;
   std::shared_ptr<EventSink> events_;
+  std::function<Status()> print_view_;
 };
 
 // Describes a JSON value's kind the way the readers' mismatch reasons do:

@@ -60,6 +60,10 @@ void register_fsio_commands(CommandTable& table);     // listing, reading, writi
 void register_watch_commands(CommandTable& table);    // watch_set
 void register_fstree_commands(CommandTable& table);   // mkdir, rename, remove, copy, hash, du
 void register_cli_commands(CommandTable& table);      // cli_args
+void register_backup_commands(CommandTable& table);   // backup_keys, backup_get, backup_put, backup_delete
+void register_git_commands(CommandTable& table);      // git_info
+void register_opener_commands(CommandTable& table);   // sys_open, sys_open_url, print_page
+void register_assoc_commands(CommandTable& table);    // assoc_status, assoc_set, assoc_restore, assoc_restore_all
 void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_search
 
 CommandTable build_command_table();

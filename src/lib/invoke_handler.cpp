@@ -46,6 +46,7 @@ bool invoke_handler(const CommandTable& table, AppState& state, platform::Call&&
   }
   args.set_channel_factory(call.channels);
   args.set_events(call.events);
+  args.set_print_view(std::move(call.print_view));
 
   if (entry->mode == Mode::immediate) {
     reply(to_reply(run_guarded(*entry, args, state)));

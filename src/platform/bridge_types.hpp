@@ -20,6 +20,9 @@ struct Call {
   Headers headers;
   ChannelFactory channels;
   std::shared_ptr<EventSink> events;
+  // Opens the print dialog of the web view that sent the call; main thread
+  // only. Empty when the call did not come from a window's web view.
+  std::function<Status()> print_view;
 };
 
 struct Reply {

@@ -165,6 +165,7 @@ void dispatch_call(Desktop::Impl& impl, std::string command, Headers headers, By
   std::weak_ptr<PageLink> link = impl.link;
   call.channels = [link](std::uint32_t id) { return Channel(std::make_shared<PageChannel>(link, id)); };
   call.events = impl.events;
+  if (impl.window && impl.view) call.print_view = [&impl] { return print_window_view(impl); };
   if (!impl.handler(std::move(call), reply)) reply(Reply::error("Command " + command + " not found"));
 }
 

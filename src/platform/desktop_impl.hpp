@@ -42,6 +42,9 @@ std::optional<std::string> take_pickup(Desktop::Impl& impl, const std::string& i
 // Hands one call to the application (or the window operations); used by both transports.
 void dispatch_call(Desktop::Impl& impl, std::string command, Headers headers, Bytes body, Responder reply);
 
+// Opens the print dialog of the window's web view (main thread).
+Status print_window_view(Desktop::Impl& impl);
+
 // Scheme handlers, each in its own unit.
 void register_asset_scheme(Desktop::Impl& impl);
 void register_command_scheme(Desktop::Impl& impl);

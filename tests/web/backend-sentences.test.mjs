@@ -33,6 +33,7 @@ const NOT_SHOWN = new Map([
   ['Request refused', 'answered only to requests that do not come from the page'],
   ['The window is gone', 'only while the window, and with it the page, is gone'],
   ['timed out waiting for the other calls', 'command of the test build only'],
+  ['current webview is not a WebviewWindow', 'print_page from no window: the page sends it only from the window'],
 ]);
 // Argument errors name the command and the key: a fault of the page code.
 const DEVELOPER_TEXT = /^invalid args /;

@@ -152,13 +152,17 @@ describe('tables', () => {
     assert.deepEqual(problems, []);
   });
 
-  test('every literal text the shell translates has an entry in every table', async () => {
-    const sources = [path.join(webDir, 'main.js'), path.join(webDir, 'i18n/index.js')];
-    for (const area of ['shell', 'search']) {
-      for (const f of readdirSync(path.join(webDir, area))) {
-        if (f.endsWith('.js')) sources.push(path.join(webDir, area, f));
+  test('every literal text the page translates has an entry in every table', async () => {
+    const sources = [path.join(webDir, 'i18n/index.js')];
+    const walk = (dir) => {
+      for (const entry of readdirSync(dir, { withFileTypes: true })) {
+        const full = path.join(dir, entry.name);
+        if (entry.isDirectory()) {
+          if (full !== path.join(webDir, 'i18n') && entry.name !== 'public') walk(full);
+        } else if (entry.name.endsWith('.js')) sources.push(full);
       }
-    }
+    };
+    walk(webDir);
     const texts = new Set();
     const call = /\btranslate(?:Plural)?\(\s*('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")/g;
     for (const file of sources) {

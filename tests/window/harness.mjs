@@ -13,6 +13,7 @@
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
+//   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
@@ -127,7 +128,8 @@ class WebDriver {
 }
 
 export async function launchApp(options = {}) {
-  const home = mkdtempSync(join(tmpdir(), "tv-home-"));
+  // A home handed in (from an earlier launch with keepHome) is reused and left in place.
+  const home = options.home ?? mkdtempSync(join(tmpdir(), "tv-home-"));
   const dataDir = join(home, ".local/share/Torvane");
   mkdirSync(dataDir, { recursive: true });
   if (options.beforeStart) await options.beforeStart({ home, dataDir });
@@ -171,7 +173,7 @@ export async function launchApp(options = {}) {
         /* already gone */
       }
     }
-    if (!options.keepHome) rmSync(home, { recursive: true, force: true });
+    if (!options.keepHome && !options.home) rmSync(home, { recursive: true, force: true });
   };
 
   try {

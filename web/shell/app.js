@@ -1,170 +1,39 @@
 // The application controller: one per page load, built on "#app" and
-// started by `start`. It owns the documents, panes, commands, bars, settings
-// mirrors and timers; feature modules add their methods to it.
+// started by `start`. The core holds the documents, the panes, the shell's
+// elements and the start order; every feature adds its own methods, fields,
+// commands and start-up steps (see feature.js and features.js).
 
 import { applyStartupSkin } from '../skins/engine.js';
-import * as skins from '../skins/controller.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';
-import { getSetting, getNumberSetting } from './settings.js';
 import { isNative, loadNativeInfo, nativeInfo, invoke } from './native.js';
-import { errorText } from './errors.js';
 import { showToast } from './toast.js';
 import { platformFromText } from './platform.js';
 import { createShellElements, mountShell, showPortableBadge } from './app-layout.js';
+import { FeatureHooks, FeatureMethods } from './feature.js';
+import { FEATURES } from './features.js';
 
-function textList(value) {
-  return Array.isArray(value) ? value.filter((v) => typeof v === 'string') : [];
-}
-
-export class EditorApp {
+export class EditorApp extends FeatureMethods {
   constructor(root, services = {}) {
-    // Documents and panes
+    super();
     this.root = root;
+    this.services = services;
+    this.hooks = new FeatureHooks();
+
+    // Documents and panes
     this.docs = [];
     this.active = null;
     this.seq = 1;
     this.panes = [];
     this.focusPane = 0;
-    this.splitRatio = getNumberSetting('splitRatio', 0.15, 0.85);
-    this.splitStacked = getSetting('splitStacked') === true;
-    this.mru = [];
-    this.cycling = null;
-    this.cycleKeyUp = null;
-    this.cycleKeyDown = null;
-    this.endCycle = null;
-    this.closed = [];
-    this.lastSaved = new Map();
-    this.savedMeta = new Map();
-    this.opening = new Set();
-    this.saving = new Set();
-
-    // Session, backups and history
-    this.sessionOn = getSetting('sessionRestore') !== false;
-    this.store = services.store ?? this.createBackupStore();
-    this.history = services.history ?? this.createHistoryStore();
-    this.run = this.newRunId();
-    this.changeCount = 0;
-    this.written = new Map();
-    this.restoredKeys = new Set();
-    this.adoptedKeys = new Set();
-    this.sessionReady = false;
-    this.sessionTimer = 0;
-    this.sessionSaving = null;
-    this.historyOn = getSetting('historyOn') !== false;
-    this.historyPerFile = getNumberSetting('historyPerFile');
-
-    // Files, disk and autosave
-    this.autoReload = getSetting('autoReload') !== false;
-    this.autosaveMinutes = getNumberSetting('autosaveMinutes');
-    this.autosaveOnBlur = getSetting('autosaveOnBlur') === true;
-    this.autosaveTimer = 0;
-    this.autosaveErrors = new Set();
-    this.onBlurAutosave = () => {
-      if (this.autosaveOnBlur) this.autosavePass();
-    };
-    this.checkingDisk = false;
-    this.diskTimer = 0;
-    this.changedSoon = new Set();
-    this.changedTimer = 0;
-    this.watchSyncTimer = 0;
-    this.watchedKey = '';
-    this.nativeWatch = false;
-    this.onFocusCheck = () => this.checkDiskAndGit();
-    this.newEncoding = getSetting('newEncoding');
-    this.newEol = getSetting('newEol');
-    this.ecOn = getSetting('editorConfig') !== false;
-    this.ecBatch = null;
-    this.recent = Array.isArray(getSetting('recent')) ? getSetting('recent') : [];
-
-    // Workspace, outline, preview and compare
-    this.ws = null;
-    this.wsWidth = getNumberSetting('wsWidth', 160, 600);
-    this.wsIndex = [];
-    this.wsPanel = null;
-    this.wsPaneOn = getSetting('workspacePane') !== false;
-    this.onWindowResize = null;
-    this.outlineOn = getSetting('outline') === true;
-    this.outlinePanel = null;
-    this.outlineCache = new Map();
-    this.outlineTimer = 0;
-    this.outlineClose = null;
-    this.breadcrumbsOn = getSetting('breadcrumbs') !== false;
-    this.preview = null;
-    this.previewFit = null;
-    this.cmp = null;
-
-    // Search
-    this.searchMatches = [];
-    this.searchIndex = 0;
-    this.fifHeight = getNumberSetting('fifHeight');
-    this.fifFs = null;
-    this.openDocOfFile = null;
-    this.lastFif = null;
-    this.fifHistory = textList(getSetting('fifHistory'));
-
-    // Commands and keys
-    this.commands = [];
-    this.cmdById = new Map();
-    this.keymap = null;
-    this.keymapPreset = this.presetIdFor(getSetting('keymapPreset'));
-    this.keyHandler = (e) => this.onKey(e);
-    this.commandBar = null;
-    this.commandBarOn = getSetting('commandBar') !== false;
-    this.recording = null;
-    this.lastMacro = Array.isArray(getSetting('macro')) ? getSetting('macro') : [];
-
-    // Bars and toast; their elements are made with the others below.
-    this.gitState = new Map();
-    this.gitTimers = new Map();
-    this.wordCounts = null;
-    this.statsTimer = 0;
-    this.toastTimer = 0;
-
-    // Editor preferences
-    this.fontSize = getNumberSetting('fontSize');
-    this.tabWidth = Math.round(getNumberSetting('tabWidth', 1, 100));
-    this.insertSpaces = getSetting('insertSpaces') === true;
-    this.wordWrap = getSetting('wordWrap') === true;
-    this.lineNumbers = getSetting('lineNumbers') !== false;
-    this.showWhitespace = getSetting('showWhitespace') === true;
-    this.minimapOn = getSetting('minimap') !== false;
-    this.minimapWidth = getNumberSetting('minimapWidth', 60, Infinity);
-    this.autocomplete = getSetting('autocomplete') !== false;
-    this.engine = getSetting('editorEngine') === 'classic' ? 'classic' : 'cm6';
-
-    // Snippets
-    const snippets = getSetting('snippets');
-    this.userSnippets = snippets && typeof snippets === 'object' && !Array.isArray(snippets) ? snippets : {};
-    this.snippetStops = null;
-    this.snippetIndex = -1;
-
-    // Spelling
-    this.spellOn = getSetting('spellOn') === true;
-    this.spellWords = textList(getSetting('spellWords'));
-    this.spellIgnored = new Set();
-    this.spellDict = null;
-    this.spellLoading = null;
-    this.spellErrorShown = false;
-    this.spellLoad = null;
-
-    // Language servers
-    this.lspOn = getSetting('lspOn') === true;
-    this.lspClients = new Map();
-    this.lspStarting = new Map();
-    this.lspDocState = new Map();
-    this.lspUris = new Map();
-    this.lspTransport = null;
-
-    // Tools
-    this.tools = [];
 
     // Platform services for the tools, the workspace and the file dialog.
+    const app = this;
     this.sys = {
       native: isNative(),
       get platform() {
         return nativeInfo()?.platform;
       },
-      fs: (drive) => this.nativeFs(drive),
+      fs: (drive) => app.nativeFs(drive),
       locate: async (path) => {
         try {
           const found = await invoke('fs_locate', { paths: [path] });
@@ -175,36 +44,12 @@ export class EditorApp {
       },
     };
 
-    // Update check
-    this.updateAsked = false;
-    this.updateInfo = null;
-    this.updateWarned = false;
-    this.updateTimer = 0;
-    this.galleryFetch = null;
-
-    // Shut-down
+    this.toastTimer = 0;
     this.quitting = false;
 
-    this.onBeforeUnload = (e) => {
-      if (this.sessionOn) {
-        this.saveSession();
-        return;
-      }
-      if (this.docs.some((d) => d && d.dirty)) {
-        e.preventDefault();
-        e.returnValue = '';
-      }
-    };
-    this.onPageHide = () => this.saveSession();
-
     createShellElements(this);
-    this.buildPanes();
-    this.searchBar = this.createSearchBar();
-    this.findPanel = this.createFindPanel();
-    this.tools = this.toolList(this.loadTools());
-    this.buildCommands();
-    this.commandBar = this.createCommandBar();
-    this.rebuildKeymap();
+    for (const feature of FEATURES) if (typeof feature.install === 'function') feature.install(this);
+    this.emit('constructed');
   }
 
   /** The tab bar of the focused pane. */
@@ -215,6 +60,35 @@ export class EditorApp {
   /** The editor host of the focused pane. */
   get editorHost() {
     return this.panes[this.focusPane]?.host ?? null;
+  }
+
+  onStart(phase, fn) {
+    this.hooks.onStart(phase, fn);
+  }
+
+  addCommands(rowsOf) {
+    this.hooks.addCommands(rowsOf);
+  }
+
+  /** Every command row the features contribute, in contribution order. */
+  commandRows() {
+    return this.hooks.commandRows(this);
+  }
+
+  on(event, fn) {
+    return this.hooks.on(event, fn);
+  }
+
+  emit(event, ...args) {
+    this.hooks.emit(event, args);
+  }
+
+  addDisposer(fn) {
+    this.hooks.addDisposer(fn);
+  }
+
+  async runPhase(phase) {
+    for (const fn of this.hooks.hooksOf(phase)) await fn();
   }
 
   /** The platform from the back end, or the browser's best guess. */
@@ -232,7 +106,7 @@ export class EditorApp {
   async start() {
     const root = this.root;
     applyStartupSkin();
-    this.initZoom();
+    await this.runPhase('skin');
 
     const lang = languageInfo(currentLanguage());
     // Dialogs live outside "#app", so the document root carries the language too.
@@ -242,20 +116,7 @@ export class EditorApp {
     }
 
     mountShell(this);
-
-    this.statusWs.hidden = true;
-    if (this.outlinePanel) this.outlineClose = () => this.toggleOutline(false);
-
-    this.buildBars();
-
-    for (const [index, pane] of this.panes.entries()) this.wirePane(pane, index);
-
-    this.setupDivider();
-    this.setupCompareBar();
-    if (this.commandBar?.el) this.commandBar.el.hidden = !this.commandBarOn;
-    this.layoutPanes();
-    this.refreshSkinLabel();
-    this.refreshThemeButton();
+    await this.runPhase('layout');
 
     if (isNative()) {
       try {
@@ -265,259 +126,29 @@ export class EditorApp {
       }
     }
     showPortableBadge(this.statusPortable, nativeInfo());
-
-    // The built-in tools depend on the platform, which is known only now.
-    this.setTools(this.toolList(this.loadTools()), false);
+    await this.runPhase('native');
 
     // Subscriptions are not awaited; an event sent before one stands is lost.
-    this.listenNativeDrops();
-    this.listenCliForwarding();
-    Promise.resolve()
-      .then(() => this.listenCloseRequest())
-      .catch(() => {});
-
-    document.addEventListener('keydown', this.keyHandler, true);
-    window.addEventListener('beforeunload', this.onBeforeUnload);
-
-    if (this.sessionOn) {
-      try {
-        await this.restoreSession();
-      } catch (err) {
-        this.toast(errorText(err), 'error');
-      }
-    }
-    this.sessionReady = true;
-    this.applyWorkspaceWidth();
-
-    const workspace = getSetting('workspace');
-    if (getSetting('workspaceReopen') !== false && this.isWorkspaceRecord(workspace)) {
-      try {
-        await this.setWorkspace(workspace, false);
-      } catch {
-        // a folder that is gone simply is not reopened
-      }
+    for (const fn of this.hooks.hooksOf('listen')) {
+      Promise.resolve()
+        .then(fn)
+        .catch(() => {});
     }
 
-    this.statusWs.addEventListener('click', () => this.toggleWorkspacePane());
-    this.setupWorkspaceGrip();
-
-    await this.openCliFiles();
-    if (this.docs.length === 0) this.newDoc();
-
-    window.addEventListener('pagehide', this.onPageHide);
-    this.startAutosave();
-    window.addEventListener('blur', this.onBlurAutosave);
-    this.watchDisk();
-    Promise.resolve()
-      .then(() => this.checkForUpdates())
-      .catch(() => {});
+    await this.runPhase('keys');
+    await this.runPhase('restore');
+    await this.runPhase('workspace');
+    await this.runPhase('files');
+    if (this.docs.length === 0) await this.runPhase('empty');
+    await this.runPhase('running');
 
     if (!root.hasAttribute('tabindex')) root.setAttribute('tabindex', '-1');
     root.focus();
   }
 
+  /** Tear-down: every feature's clean-up, last installed first. */
   stop() {
-    clearTimeout(this.outlineTimer);
-    if (this.cycling && typeof this.endCycle === 'function') this.endCycle();
-    clearTimeout(this.sessionTimer);
-    clearInterval(this.diskTimer);
-    clearInterval(this.autosaveTimer);
-    clearTimeout(this.statsTimer);
-    clearTimeout(this.updateTimer);
-    window.removeEventListener('focus', this.onFocusCheck);
-    window.removeEventListener('blur', this.onBlurAutosave);
-    if (this.onWindowResize) window.removeEventListener('resize', this.onWindowResize);
-    document.removeEventListener('keydown', this.keyHandler, true);
-    this.sessionReady = false;
+    this.hooks.dispose();
+    this.emit('stopped');
   }
-
-  // Tab bars scroll sideways under a plain mouse wheel.
-  wirePane(pane, index) {
-    if (pane.tabbar) {
-      pane.tabbar.addEventListener(
-        'wheel',
-        (e) => {
-          if (e.ctrlKey || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
-          pane.tabbar.scrollLeft += e.deltaY;
-          e.preventDefault();
-        },
-        { passive: false },
-      );
-    }
-    if (pane.el) pane.el.addEventListener('focusin', () => this.focusView(index));
-    if (pane.host) {
-      pane.host.addEventListener('contextmenu', (e) => {
-        e.preventDefault();
-        this.showEditorMenu(e.clientX, e.clientY);
-      });
-    }
-    this.setupMinimap(pane, index);
-  }
-
-  // ---------------------------------------------------------------------
-  // Seams. Each method below is where a feature module plugs in; until it
-  // does, the method does nothing (or gives the empty answer) so the start
-  // sequence runs through in its final order.
-  // ---------------------------------------------------------------------
-
-  /** Backup store for unsaved text (session restore module). */
-  createBackupStore() {
-    return null;
-  }
-
-  /** Local-history store of saved versions (history module). */
-  createHistoryStore() {
-    return null;
-  }
-
-  /** Id of this page load, used in backup keys (session module). */
-  newRunId() {
-    return '';
-  }
-
-  /** A file layer for one back-end drive (page file layer). */
-  nativeFs() {
-    return null;
-  }
-
-  /** The preset id a stored preset name stands for (key-map presets). */
-  presetIdFor(id) {
-    return typeof id === 'string' ? id : 'torvane';
-  }
-
-  /** The find bar with its find, next, replace, replace-all and close callbacks. */
-  createSearchBar() {
-    return null;
-  }
-
-  /** The find-in-files results panel. */
-  createFindPanel() {
-    return null;
-  }
-
-  /** The user's tool list, or the built-in one of the platform. */
-  loadTools() {
-    return [];
-  }
-
-  // A loader that answers nothing keeps the list already in force.
-  toolList(list) {
-    return Array.isArray(list) ? list : this.tools;
-  }
-
-  /** Replaces the tool list and rebuilds commands and keys; `store` writes it. */
-  setTools(tools, store = true) {
-    void store;
-    this.tools = Array.isArray(tools) ? tools : [];
-    this.buildCommands();
-    this.rebuildKeymap();
-  }
-
-  /** The command table. */
-  buildCommands() {}
-
-  /** The command bar in the status bar. */
-  createCommandBar() {
-    return null;
-  }
-
-  /** The key map from the preset and the user's overrides. */
-  rebuildKeymap() {}
-
-  /** The document key handler (capture phase). */
-  onKey() {}
-
-  /** Window zoom and the Ctrl+wheel handler. */
-  initZoom() {}
-
-  /** The two panes with their tab bars, breadcrumbs and editor hosts. */
-  buildPanes() {}
-
-  /** Menu bar, top-bar buttons and F-key bar. */
-  buildBars() {}
-
-  focusView() {}
-
-  showEditorMenu() {}
-
-  setupMinimap() {}
-
-  setupDivider() {}
-
-  setupCompareBar() {}
-
-  layoutPanes() {}
-
-  refreshSkinLabel() {
-    skins.refreshSkinLabel(this);
-  }
-
-  refreshThemeButton() {
-    skins.refreshThemeBtn(this);
-  }
-
-  /** Applies and stores a skin by id. */
-  setSkin(id) {
-    skins.setSkin(this, id);
-    this.refreshSkinLabel();
-    this.refreshThemeButton();
-  }
-
-  syncMinimapTheme() {
-    skins.syncMinimapTheme(this);
-  }
-
-  /** Switches between the default dark and bright skins. */
-  toggleTheme() {
-    skins.toggleTheme(this);
-  }
-
-  /** The skin picker dialog. */
-  chooseSkin() {
-    return skins.skinPicker(this);
-  }
-
-  toggleOutline() {}
-
-  /** Opens files dropped on the window. */
-  listenNativeDrops() {}
-
-  /** Opens the paths that a second launch hands over. */
-  listenCliForwarding() {}
-
-  /** Vetoes the window's close request to ask about unsaved work. */
-  listenCloseRequest() {}
-
-  saveSession() {}
-
-  async restoreSession() {}
-
-  applyWorkspaceWidth() {}
-
-  /** Whether a stored value is a workspace record that can be reopened. */
-  isWorkspaceRecord() {
-    return false;
-  }
-
-  async setWorkspace() {}
-
-  toggleWorkspacePane() {}
-
-  setupWorkspaceGrip() {}
-
-  /** Opens the files named on the command line. */
-  async openCliFiles() {}
-
-  /** Opens a new untitled document. */
-  newDoc() {}
-
-  startAutosave() {}
-
-  autosavePass() {}
-
-  checkDiskAndGit() {}
-
-  watchDisk() {}
-
-  checkForUpdates() {}
 }

@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "تعذّر بدء حساب المجاميع الاختبارية",
   "The command ended without an answer": "انتهى الأمر دون رد",
   "The answer is no longer there": "لم يعد الرد متاحًا",
+  "No app data folder": "لا يوجد مجلد لبيانات التطبيق",
+  "Only http(s) links can be opened": "لا يمكن فتح سوى روابط http(s)",
 };

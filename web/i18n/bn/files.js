@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "চেকসাম গণনা শুরু করা যায়নি",
   "The command ended without an answer": "কমান্ডটি কোনো উত্তর না দিয়েই শেষ হয়েছে",
   "The answer is no longer there": "উত্তরটি আর উপলব্ধ নেই",
+  "No app data folder": "অ্যাপের ডেটা ফোল্ডার নেই",
+  "Only http(s) links can be opened": "শুধু http(s) লিঙ্ক খোলা যায়",
 };

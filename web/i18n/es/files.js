@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "No se puede iniciar el cálculo de las sumas de comprobación",
   "The command ended without an answer": "El comando terminó sin respuesta",
   "The answer is no longer there": "La respuesta ya no está disponible",
+  "No app data folder": "No hay carpeta de datos de la aplicación",
+  "Only http(s) links can be opened": "Solo se pueden abrir enlaces http(s)",
 };

@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "Impossible de démarrer le calcul des empreintes",
   "The command ended without an answer": "La commande s’est terminée sans réponse",
   "The answer is no longer there": "La réponse n’est plus disponible",
+  "No app data folder": "Aucun dossier de données de l’application",
+  "Only http(s) links can be opened": "Seuls les liens http(s) peuvent être ouverts",
 };

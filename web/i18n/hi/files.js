@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "चेकसम की गणना शुरू नहीं की जा सकी",
   "The command ended without an answer": "कमांड बिना उत्तर के समाप्त हो गया",
   "The answer is no longer there": "उत्तर अब उपलब्ध नहीं है",
+  "No app data folder": "ऐप डेटा फ़ोल्डर नहीं है",
+  "Only http(s) links can be opened": "केवल http(s) लिंक खोले जा सकते हैं",
 };

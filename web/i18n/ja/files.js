@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "チェックサムの計算を開始できません",
   "The command ended without an answer": "コマンドが応答なしで終了しました",
   "The answer is no longer there": "応答はもう利用できません",
+  "No app data folder": "アプリのデータフォルダーがありません",
+  "Only http(s) links can be opened": "開けるのは http(s) リンクだけです",
 };

@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "Não foi possível iniciar o cálculo das somas de verificação",
   "The command ended without an answer": "O comando terminou sem resposta",
   "The answer is no longer there": "A resposta não está mais disponível",
+  "No app data folder": "Não há pasta de dados do aplicativo",
+  "Only http(s) links can be opened": "Só é possível abrir links http(s)",
 };

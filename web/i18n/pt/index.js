@@ -3,6 +3,7 @@ import shell from './shell.js';
 import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
+import zoom from './zoom.js';
 import search from './search.js';
 
-export default { ...search, ...files, ...editor, ...skins, ...shell };
+export default { ...search, ...zoom, ...files, ...editor, ...skins, ...shell };

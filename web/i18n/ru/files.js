@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "Не удалось начать вычисление контрольных сумм",
   "The command ended without an answer": "Команда завершилась без ответа",
   "The answer is no longer there": "Ответ больше недоступен",
+  "No app data folder": "Нет папки данных приложения",
+  "Only http(s) links can be opened": "Открывать можно только ссылки http(s)",
 };

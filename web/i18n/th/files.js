@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "ไม่สามารถเริ่มคำนวณค่าตรวจสอบได้",
   "The command ended without an answer": "คำสั่งจบลงโดยไม่มีคำตอบ",
   "The answer is no longer there": "คำตอบนี้ไม่มีอยู่อีกต่อไป",
+  "No app data folder": "ไม่มีโฟลเดอร์ข้อมูลของแอป",
+  "Only http(s) links can be opened": "เปิดได้เฉพาะลิงก์ http(s) เท่านั้น",
 };

@@ -18,4 +18,6 @@ export default {
   "Cannot start the digests": "无法开始计算校验值",
   "The command ended without an answer": "命令结束时没有返回结果",
   "The answer is no longer there": "结果已不存在",
+  "No app data folder": "没有应用数据文件夹",
+  "Only http(s) links can be opened": "只能打开 http(s) 链接",
 };

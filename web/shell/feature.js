@@ -1,0 +1,138 @@
+// How features plug into the controller without its core knowing them.
+//
+// A feature is a module that exports one record:
+//
+//   export const feature = {
+//     name: 'bookmarks',
+//     methods: { toggleBookmark() { ... }, ... },   // controller methods, `this` is the app
+//     install(app) { ... },                          // per controller: fields, hooks, commands
+//   };
+//
+// `methods` go onto one shared prototype layer under `EditorApp`, once per page
+// load, so a subclass (a test's stand-in, say) can still override them and call
+// `super`. A method name can belong to one feature only: a second claim is a
+// programming error and throws at load.
+//
+// `install(app)` runs in the constructor, in the order of the feature list
+// (web/shell/features.js). There a feature sets its own fields and uses:
+//   app.onStart(phase, fn)   run fn at a fixed step of `start` (see START_PHASES)
+//   app.addCommands(rowsOf)  rowsOf(app) answers UiCommand rows {id, title, menu, keys, run};
+//                            called again each time the command table is rebuilt
+//   app.on(event, fn)        listen to a controller event; answers the unsubscribe
+//   app.emit(event, ...args) tell the listeners of an event
+//   app.addDisposer(fn)      clean-up that `stop` runs, last added first
+
+/**
+ * The fixed steps of `start` that features hook into, in the order they run.
+ * "listen" hooks are started without waiting for them; every other phase is
+ * awaited hook by hook, and a hook that throws stops the start unless the
+ * hook catches its own failure.
+ */
+export const START_PHASES = Object.freeze([
+  'skin', // after the stored skin is applied: zoom and fonts
+  'layout', // the shell is mounted: bars, panes, divider, compare bar
+  'native', // the back end's information record is known (or the page is plain)
+  'listen', // subscriptions to back-end events, not awaited
+  'keys', // the document's key handler
+  'restore', // the last session comes back
+  'workspace', // the workspace is reopened
+  'files', // command-line files are opened
+  'empty', // only when no document is open after the above
+  'running', // timers and watchers: autosave, disk watch, update check
+]);
+
+/** The prototype layer that holds every feature's methods. */
+export class FeatureMethods {}
+
+const owners = new Map();
+
+/** Puts a feature's methods on the shared layer; each name may be taken once. */
+export function defineFeatureMethods(feature) {
+  const methods = feature.methods || {};
+  for (const name of Object.getOwnPropertyNames(methods)) {
+    const owner = owners.get(name);
+    if (owner === feature) continue;
+    if (owner) throw new Error(`Controller method ${name} is claimed by ${owner.name} and ${feature.name}`);
+    owners.set(name, feature);
+    Object.defineProperty(FeatureMethods.prototype, name, {
+      ...Object.getOwnPropertyDescriptor(methods, name),
+      enumerable: false,
+    });
+  }
+}
+
+/** The feature that provides a controller method, or null (for tests and diagnostics). */
+export function methodOwner(name) {
+  return owners.get(name)?.name ?? null;
+}
+
+/**
+ * The per-controller registry behind `onStart`, `addCommands`, `on`, `emit`
+ * and `addDisposer`. The controller creates one and lends its methods.
+ */
+export class FeatureHooks {
+  constructor() {
+    this.phases = new Map(START_PHASES.map((p) => [p, []]));
+    this.commandSources = [];
+    this.listeners = new Map();
+    this.disposers = [];
+  }
+
+  onStart(phase, fn) {
+    const list = this.phases.get(phase);
+    if (!list) throw new Error(`Unknown start phase ${phase}`);
+    list.push(fn);
+  }
+
+  hooksOf(phase) {
+    return this.phases.get(phase) ?? [];
+  }
+
+  addCommands(rowsOf) {
+    this.commandSources.push(rowsOf);
+  }
+
+  /** Every contributed command row, in contribution order. */
+  commandRows(app) {
+    const rows = [];
+    for (const source of this.commandSources) {
+      const got = typeof source === 'function' ? source(app) : source;
+      if (Array.isArray(got)) rows.push(...got);
+    }
+    return rows;
+  }
+
+  on(event, fn) {
+    let set = this.listeners.get(event);
+    if (!set) this.listeners.set(event, (set = new Set()));
+    set.add(fn);
+    return () => set.delete(fn);
+  }
+
+  emit(event, args) {
+    const set = this.listeners.get(event);
+    if (!set) return;
+    for (const fn of [...set]) {
+      try {
+        fn(...args);
+      } catch (err) {
+        console.error('Torvane:', err);
+      }
+    }
+  }
+
+  addDisposer(fn) {
+    this.disposers.push(fn);
+  }
+
+  dispose() {
+    while (this.disposers.length) {
+      const fn = this.disposers.pop();
+      try {
+        fn();
+      } catch (err) {
+        console.error('Torvane:', err);
+      }
+    }
+  }
+}
