@@ -52,6 +52,62 @@ bool bytes_contain(std::string_view hay, std::string_view needle) {
 
 namespace {
 
+// An ASCII needle in bytes that are not UTF-16: whether the text is UTF-8
+// or windows-1252, its ASCII characters are the bytes themselves and no
+// other character lower-cases to ASCII, except the Kelvin sign (to "k")
+// and the capital I with a dot (to "i" and a mark). Unless one of those
+// two can play a part, the full lower-casing test equals a byte search
+// that folds ASCII letters, done in one pass without a copy.
+bool ascii_fold_applies(std::string_view raw, std::string_view lowered_needle) {
+  if (raw.size() >= 2 && ((raw[0] == '\xFF' && raw[1] == '\xFE') || (raw[0] == '\xFE' && raw[1] == '\xFF')))
+    return false;
+  bool has_k_or_i = false;
+  for (char c : lowered_needle) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+    has_k_or_i = has_k_or_i || c == 'k' || c == 'i';
+  }
+  return !has_k_or_i || (!bytes_contain(raw, "\xE2\x84\xAA") && !bytes_contain(raw, "\xC4\xB0"));
+}
+
+bool fold_equal(const char* text, std::string_view lowered_needle) {
+  for (std::size_t k = 0; k < lowered_needle.size(); ++k) {
+    auto c = static_cast<unsigned char>(text[k]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    if (c != static_cast<unsigned char>(lowered_needle[k])) return false;
+  }
+  return true;
+}
+
+// `lowered_needle` is lower-case ASCII.
+bool ascii_fold_contains(std::string_view hay, std::string_view lowered_needle) {
+  std::size_t m = lowered_needle.size(), n = hay.size();
+  if (m == 0) return true;
+  if (m > n) return false;
+  const char* h = hay.data();
+  auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  char f = lowered_needle[0], l = lowered_needle[m - 1];
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // A letter matches both cases: setting bit 5 maps exactly its capital onto it.
+  const __m128i fv = _mm_set1_epi8(f), lv = _mm_set1_epi8(l);
+  const __m128i fm = _mm_set1_epi8(letter(f) ? 0x20 : 0), lm = _mm_set1_epi8(letter(l) ? 0x20 : 0);
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), fm);
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), lm);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, fv), _mm_cmpeq_epi8(b, lv))));
+    while (mask) {
+      unsigned bitpos = static_cast<unsigned>(__builtin_ctz(mask));
+      if (fold_equal(h + i + bitpos, lowered_needle)) return true;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i + m <= n; ++i) {
+    if (fold_equal(h + i, lowered_needle)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> split_rel(std::string_view rel) {
   std::vector<std::string> out;
   while (!rel.empty()) {
@@ -105,6 +161,8 @@ CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t 
   if (static_cast<std::uint64_t>(n) > kLargestCandidate) return CandidateClass::too_large;
   std::string_view raw(bytes.data(), static_cast<std::size_t>(n));
   if (looks_binary(raw)) return CandidateClass::binary;
+  if (ascii_fold_applies(raw, *lowered_needle))
+    return ascii_fold_contains(raw, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
   std::string_view text = decode_text_view(raw, decoded);
   if (bytes_contain(text, *needle)) return CandidateClass::match;
   char* low = lowered.reserve(lower_bound_size(text.size()));

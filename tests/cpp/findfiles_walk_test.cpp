@@ -199,15 +199,23 @@ TEST_F(FindCandidates, NeedleIgnoresCaseWithFullMapping) {
   put("other.txt", "nothing here\n");
   put("turkish.txt", "\xC4\xB0STANBUL\n");  // İSTANBUL
   put("latin1.txt", "caf\xC9\n");            // CAFÉ in windows-1252
+  put("kelvin.txt", "300 \xE2\x84\xAA\n");     // the Kelvin sign lower-cases to k
+  put("not-kelvin.txt", "\xFF\xE2\x84\xAA\n");  // the same bytes in windows-1252: no k
+  put("long.txt", std::string(100, '-') + "Mixed.CASE_Word" + std::string(100, '-'));
   struct Case {
     std::string needle;
     Files want;
   };
   const std::vector<Case> cases = {
       {"Hello", {"caps.txt"}},
+      {"HELLO", {"caps.txt"}},
+      {"hello", {"caps.txt"}},
+      {"300 k", {"kelvin.txt"}},
+      {"mixed.case_word", {"long.txt"}},
+      {"MIXED.CASE-WORD", {}},
       {"i\xCC\x87stanbul", {"turkish.txt"}},
       {"caf\xC3\xA9", {"latin1.txt"}},
-      {"", {"caps.txt", "latin1.txt", "other.txt", "turkish.txt"}},
+      {"", {"caps.txt", "kelvin.txt", "latin1.txt", "long.txt", "not-kelvin.txt", "other.txt", "turkish.txt"}},
   };
   for (const auto& c : cases) {
     auto r = request();
