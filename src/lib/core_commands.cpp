@@ -33,6 +33,7 @@ CommandTable build_command_table() {
   register_git_commands(table);
   register_opener_commands(table);
   register_assoc_commands(table);
+  register_findfiles_commands(table);
   return table;
 }
 
