@@ -38,8 +38,14 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
         ed.focus();
         return [ed.el.className, ed.ta === document.activeElement, !!document.querySelector('.cm-editor')];`);
       assert.deepEqual(engine, ['ed', true, false]);
+      await sleep(500);
+      await waitFor(app, "return document.activeElement === document.querySelector('.ed-ta')", 'the focus in the editor');
+      const pageAge = () => app.script('return performance.timeOrigin');
+      const born = await pageAge();
       await app.typeKeys('.ed-ta', 'int main(void) {\uE007return 42; // done');
       await sleep(300);
+      const after = await app.script("return [document.activeElement?.className, document.querySelector('.ed-ta')?.value]");
+      assert.equal(await pageAge(), born, `the page was not reloaded while typing (focus ${after[0]}, text ${JSON.stringify(after[1])})`);
       const shown = await app.script(`return {
         value: document.querySelector('.ed-ta').value,
         layer: document.querySelector('.ed-hl').textContent,
