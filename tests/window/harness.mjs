@@ -8,6 +8,7 @@
 //   await app.invoke("fs_info");                          // a bridge command from the page; throws Error(sentence) on rejection
 //   await app.text("#app");  await app.find("css")        // read the DOM
 //   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
+//   await app.pressKeys("abc", 40);                        // keys into the focused element, 40 ms apart
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
@@ -245,6 +246,16 @@ export async function launchApp(options = {}) {
       const actions = [...text].flatMap((ch) => [
         { type: "keyDown", value: ch },
         { type: "keyUp", value: ch },
+      ]);
+      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    // Keys pressed one after another, with a pause between them, into
+    // whatever has the focus (no click first).
+    async pressKeys(text, pauseMs = 0) {
+      const actions = [...text].flatMap((ch) => [
+        { type: "keyDown", value: ch },
+        { type: "keyUp", value: ch },
+        ...(pauseMs > 0 ? [{ type: "pause", duration: pauseMs }] : []),
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
