@@ -59,7 +59,8 @@ async function measure({ sizes, keys }, mods) {
     // The plain text area.
     const plain = document.createElement('textarea');
     plain.className = 'ed-ta';
-    plain.style.cssText = 'position:absolute;inset:0;width:100%;height:100%';
+    plain.setAttribute('wrap', 'off');
+    plain.style.cssText = 'position:absolute;inset:0;width:100%;height:100%;white-space:pre';
     host.replaceChildren(plain);
     plain.value = text;
     plain.focus();
