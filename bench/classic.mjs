@@ -1,6 +1,10 @@
 // Keystroke cost of the classic engine in headless Chromium.
 //
-//   node bench/classic.mjs [keys per size, default 60]
+//   node bench/classic.mjs [keys per size, default 60] [--window]
+//
+// With --window it runs in the real program's window (WebKitGTK under its
+// own Xvfb; build the program first) instead of headless Chromium, on the
+// classic engine the setting "editorEngine" chooses.
 //
 // For C texts of 10,000, 100,000 and 200,000 lines (the engine's line limit;
 // short lines keep the 200,000-line text under its 4,000,000-character
@@ -13,20 +17,16 @@
 // whole layer rebuilt, as a renderer without a line window would do on each
 // keystroke. Prints medians and 99th percentiles in milliseconds and the
 // ratio to the plain text area. A benchmark: it asserts nothing.
-import { startSite } from '../tests/browser/harness.mjs';
-
-const keys = Number(process.argv[2] || 60);
+const args = process.argv.slice(2);
+const inWindow = args.includes('--window');
+const keys = Number(args.find((a) => /^\d+$/.test(a)) || 60);
 const SIZES = [10000, 100000, 200000];
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const site = await startSite();
-const page = await site.newPage();
-await page.goto(site.url + '/index.html');
-await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
-
-const results = await page.evaluate(async ({ sizes, keys }) => {
-  const { ClassicEditor } = await import('/src/editor/classic.js');
-  const { tokenizeDocument } = await import('/src/editor/highlight/index.js');
-  const { lineSegments } = await import('/src/editor/classic-lines.js');
+// Runs in the page. `mods` holds the engine class and, in Chromium, the
+// tokenizer and line pieces for the whole-text redraw.
+async function measure({ sizes, keys }, mods) {
+  const { ClassicEditor, tokenizeDocument, lineSegments } = mods;
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const pct = (list, p) => {
     const s = [...list].sort((a, b) => a - b);
@@ -59,7 +59,8 @@ const results = await page.evaluate(async ({ sizes, keys }) => {
     // The plain text area.
     const plain = document.createElement('textarea');
     plain.className = 'ed-ta';
-    plain.style.cssText = 'position:absolute;inset:0;width:100%;height:100%';
+    plain.setAttribute('wrap', 'off');
+    plain.style.cssText = 'position:absolute;inset:0;width:100%;height:100%;white-space:pre';
     host.replaceChildren(plain);
     plain.value = text;
     plain.focus();
@@ -83,6 +84,11 @@ const results = await page.evaluate(async ({ sizes, keys }) => {
     const edTimes = await typeKeys(ed.ta);
 
     // One whole-text redraw of the layer.
+    if (!tokenizeDocument) {
+      ed.dispose();
+      out.push({ lines: n, chars: text.length, setValueMs, engine: { median: pct(edTimes, 50), p99: pct(edTimes, 99) }, plain: { median: pct(plainTimes, 50), p99: pct(plainTimes, 99) }, wholeMs: NaN });
+      continue;
+    }
     t0 = performance.now();
     const doc = tokenizeDocument('c', ed.getValue());
     const frag = document.createDocumentFragment();
@@ -118,14 +124,56 @@ const results = await page.evaluate(async ({ sizes, keys }) => {
     });
   }
   return out;
-}, { sizes: SIZES, keys });
+}
 
-const f = (v) => v.toFixed(1).padStart(8);
-console.log(`classic engine, ${keys} keys per size, headless Chromium; ms from the key's edit to its painted frame`);
+let results;
+let close;
+if (inWindow) {
+  const { launchApp } = await import('../tests/window/harness.mjs');
+  const app = await launchApp();
+  close = () => app.close();
+  const ready = async (script) => {
+    for (let i = 0; i < 300 && !(await app.script(script)); i++) await sleep(100);
+  };
+  await ready("return document.querySelector('#app')?.dataset.boot === 'native'");
+  await app.script("localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
+  await sleep(500);
+  await ready("return !!document.querySelector('.ed .ed-ta') && document.activeElement?.id === 'app'");
+  // The run outlasts one driver call: start it, then ask for the result.
+  await app.script(`window.__bench = null;
+    const ClassicEditor = document.querySelector('.ed').parentNode.scratchDoc.editor.constructor;
+    (${measure.toString()})(${JSON.stringify({ sizes: SIZES, keys })}, { ClassicEditor })
+      .then((r) => { window.__bench = r; }, (e) => { window.__bench = { error: String(e) }; });
+    return true;`);
+  // A long key can hold the page for longer than one driver call waits.
+  const poll = () => app.script('return window.__bench').catch(() => null);
+  while (!(results = await poll())) await sleep(2000);
+  if (results.error) throw new Error(results.error);
+} else {
+  const { startSite } = await import('../tests/browser/harness.mjs');
+  const site = await startSite();
+  close = () => site.close();
+  const page = await site.newPage();
+  await page.goto(site.url + '/index.html');
+  await page.waitForFunction(() => ['browser', 'native', 'failed'].includes(document.querySelector('#app')?.dataset.boot));
+  // An expression evaluated by the driver, so the page's script policy does not apply.
+  results = await page.evaluate(`(async () => {
+    const mods = {
+      ...(await import('/src/editor/classic.js')),
+      ...(await import('/src/editor/highlight/index.js')),
+      ...(await import('/src/editor/classic-lines.js')),
+    };
+    return (${measure.toString()})(${JSON.stringify({ sizes: SIZES, keys })}, mods);
+  })()`);
+}
+
+const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-').padStart(8);
+const where = inWindow ? 'the real window (WebKitGTK)' : 'headless Chromium';
+console.log(`classic engine, ${keys} keys per size, ${where}; ms from the key's edit to its painted frame`);
 console.log('    lines      chars  engine med  engine p99  textarea med  textarea p99  ratio med  whole redraw  setValue');
 for (const r of results) {
   console.log(
     `${String(r.lines).padStart(9)} ${String(r.chars).padStart(10)}    ${f(r.engine.median)}    ${f(r.engine.p99)}      ${f(r.plain.median)}      ${f(r.plain.p99)}   ${(r.engine.median / r.plain.median).toFixed(2).padStart(8)}      ${f(r.wholeMs)}  ${f(r.setValueMs)}`,
   );
 }
-await site.close();
+await close();

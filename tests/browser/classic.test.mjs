@@ -117,6 +117,20 @@ describe('typing and undo', () => {
   });
 });
 
+test('an engine not yet placed edits its own text, never the focused editor\'s', async () => {
+  await mount('shown', { caret: 5 });
+  const got = await page.evaluate(async () => {
+    const { ClassicEditor } = await import('/src/editor/classic.js');
+    const loose = new ClassicEditor(null, {});
+    loose.setValue('loose');
+    window.ed.focus();
+    loose.edit(0, 5, 'changed');
+    loose.undo();
+    return { loose: loose.getValue(), shown: window.ed.getValue() };
+  });
+  assert.deepEqual(got, { loose: 'changed', shown: 'shown' });
+});
+
 describe('keys of the engine', () => {
   test('Tab and Shift+Tab indent and outdent selected lines; Tab alone inserts to the next stop', async () => {
     await mount('a\nb\nc', { caret: 0, end: 4 });

@@ -38,8 +38,21 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
         ed.focus();
         return [ed.el.className, ed.ta === document.activeElement, !!document.querySelector('.cm-editor')];`);
       assert.deepEqual(engine, ['ed', true, false]);
-      await app.typeKeys('.ed-ta', 'int main(void) {\uE007return 42; // done');
+      await sleep(500);
+      await waitFor(app, "return document.activeElement === document.querySelector('.ed-ta')", 'the focus in the editor');
+      const pageAge = () => app.script('return performance.timeOrigin');
+      const born = await pageAge();
+      const typed = 'int main(void) {\nreturn 42; // done';
+      await app.typeKeys('.ed-ta', typed.replace('\n', '\uE007'));
+      // The driver answers once the keys are sent; a busy page may still be
+      // working through them.
+      for (let i = 0; i < 100; i++) {
+        if ((await app.script("return document.querySelector('.ed-ta').value")) === typed) break;
+        await sleep(100);
+      }
       await sleep(300);
+      const after = await app.script("return [document.activeElement?.className, document.querySelector('.ed-ta')?.value]");
+      assert.equal(await pageAge(), born, `the page was not reloaded while typing (focus ${after[0]}, text ${JSON.stringify(after[1])})`);
       const shown = await app.script(`return {
         value: document.querySelector('.ed-ta').value,
         layer: document.querySelector('.ed-hl').textContent,

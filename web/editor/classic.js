@@ -303,11 +303,15 @@ export class ClassicEditor {
       if (document.activeElement !== ta) ta.focus();
       ta.setSelectionRange(a, b);
       let done = false;
-      try {
-        // As user input, so that the text area's own undo history has it.
-        done = document.execCommand(insert ? 'insertText' : 'delete', false, insert);
-      } catch {
-        done = false;
+      // As user input, so that the text area's own undo history has it; the
+      // command acts on the focused element, so only while that is ours (a
+      // text area not yet placed in the page cannot take the focus).
+      if (document.activeElement === ta) {
+        try {
+          done = document.execCommand(insert ? 'insertText' : 'delete', false, insert);
+        } catch {
+          done = false;
+        }
       }
       const want = value.slice(0, a) + insert + value.slice(b);
       if (!done || ta.value !== want) {
@@ -344,14 +348,15 @@ export class ClassicEditor {
     this.syncScroll();
   }
 
+  // The page's undo and redo act on the focused element: only on ours.
   undo() {
     this.ta.focus();
-    document.execCommand('undo');
+    if (document.activeElement === this.ta) document.execCommand('undo');
   }
 
   redo() {
     this.ta.focus();
-    document.execCommand('redo');
+    if (document.activeElement === this.ta) document.execCommand('redo');
   }
 
   applyReplacement(r) {
