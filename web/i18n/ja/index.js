@@ -4,5 +4,6 @@ import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
 import zoom from './zoom.js';
+import tools from './tools.js';
 
-export default { ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...tools, ...zoom, ...files, ...editor, ...skins, ...shell };
