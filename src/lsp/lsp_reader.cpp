@@ -1,8 +1,10 @@
 #include "lsp/lsp_reader.hpp"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -40,6 +42,47 @@ std::optional<std::size_t> parse_length(std::string_view text) {
   return value;
 }
 
+// A large body's fresh memory costs a fault for every small page; asking
+// for huge pages on its aligned interior before it is touched saves most.
+void reserve_fresh(std::string& body, std::size_t n) {
+  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+  body.reserve(n);
+  if (n < 2 * kHuge) return;
+  auto start = reinterpret_cast<std::uintptr_t>(body.data());
+  std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+  std::uintptr_t to = (start + n) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// UTF-8 check with a fast path over runs of ASCII, which is nearly all of
+// what servers send.
+bool valid_utf8(std::string_view s) {
+  std::size_t i = 0;
+  const std::size_t n = s.size();
+  while (i < n) {
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    // One sequence that does not start with ASCII: the shared check.
+    std::size_t len = 2;
+    auto lead = static_cast<unsigned char>(s[i]);
+    if (lead >= 0xF0) len = 4;
+    else if (lead >= 0xE0) len = 3;
+    if (i + len > n || !is_valid_utf8(s.substr(i, len))) return false;
+    i += len;
+  }
+  return true;
+}
+
 // The output pipe behind one fixed read buffer.
 class FrameInput {
  public:
@@ -69,6 +112,7 @@ class FrameInput {
   // Exactly n bytes: what the buffer holds, the rest read straight into
   // the body. False when the output ends first.
   bool exactly(std::string& body, std::size_t n) {
+    reserve_fresh(body, n);
     body.resize(n);
     std::size_t got = std::min(n, len_ - pos_);
     std::memcpy(body.data(), buffer_ + pos_, got);
@@ -106,7 +150,7 @@ std::optional<std::size_t> read_header(FrameInput& input, std::string& line, con
   std::optional<std::size_t> length;
   for (;;) {
     if (!input.line(line, limits.max_header_line)) return std::nullopt;
-    if (!is_valid_utf8(line)) return std::nullopt;
+    if (!valid_utf8(line)) return std::nullopt;
     std::string_view text = line;
     while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
     if (text.empty()) break;
@@ -131,7 +175,7 @@ void read_server_output(const Channel& out, UniqueFd output, const std::function
       if (!length) break;
       std::string body;
       if (!input.exactly(body, *length)) break;
-      if (!is_valid_utf8(body)) body = lossy_utf8(body);
+      if (!valid_utf8(body)) body = lossy_utf8(body);
       out.send(Json(std::move(body)));
     }
   }
