@@ -261,6 +261,21 @@ TEST_F(Lsp, AServerThatExitsDeliversItsMessagesThenTheNotice) {
   EXPECT_EQ(registered(), 1u) << "a server that ended stays registered until it is stopped";
 }
 
+TEST_F(Lsp, AWriteThatFailsEndsWritingButNotTheEditor) {
+  // The server no longer reads but still runs and keeps its output open:
+  // the write fails with a broken pipe, whose signal must not end this
+  // process, and every later write answers the failure at once.
+  auto sink = std::make_shared<RecordingSink>();
+  std::string dir = folder("deaf", {{"close_stdin", true}, {"then", "wait"}});
+  ASSERT_TRUE(start(6, dir, sink).ok());
+  ASSERT_TRUE(eventually([&] { return !get(dir + "/closed.txt").empty(); }));
+  const std::string broken = "Cannot write to the language server: Broken pipe (os error 32)";
+  EXPECT_TRUE(eventually([&] { return tv::lsp_write(st_, 6, "{}").message() == broken; }));
+  EXPECT_EQ(tv::lsp_write(st_, 6, "{}").message(), broken);
+  EXPECT_TRUE(alive(server(6)->pid()));
+  EXPECT_FALSE(sink->ended());
+}
+
 TEST_F(Lsp, StopReplacementAndExitLeaveNothingBehind) {
   auto child_of = [&](const std::string& dir) {
     EXPECT_TRUE(eventually([&] { return !get(dir + "/child.txt").empty(); }));
