@@ -34,6 +34,8 @@ CommandTable build_command_table() {
   register_opener_commands(table);
   register_assoc_commands(table);
   register_findfiles_commands(table);
+  register_lsp_commands(table);
+  register_tool_commands(table);
   return table;
 }
 
