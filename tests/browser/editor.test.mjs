@@ -106,6 +106,69 @@ describe('typing and history', () => {
   });
 });
 
+describe('offsets, lines and the view', () => {
+  test('offsets clamp, lines count from 1 in gotoLine, and snapshots compare by content', async () => {
+    await fresh({ tabWidth: 4 }, 'ab\n\tcd\nlast line');
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      const r = {};
+      r.offsetBeyond = ed.offsetOf(99, 0);
+      r.offsetNeg = ed.offsetOf(-3, 1);
+      r.offsetClamp = ed.offsetOf(1, 99);
+      r.position = ed.positionOf(5);
+      r.lineCol = ed.lineColOf(5);
+      ed.gotoLine(0);
+      r.goto0 = ed.selectionStart();
+      ed.gotoLine(2, 1000);
+      r.gotoEnd = [ed.selectionStart(), ed.status().col];
+      ed.gotoOffset(-5);
+      r.gotoOffset = ed.selectionStart();
+      r.lineText = [ed.lineText(1), ed.lineText(7), ed.docLength()];
+      const snap = ed.snapshot();
+      ed.edit(0, 0, 'x');
+      r.changed = ed.sameAs(snap);
+      ed.undo();
+      r.back = ed.sameAs(snap);
+      r.visible = ed.visibleLines() >= 1;
+      ed.setValue('');
+      r.empty = ed.status();
+      return r;
+    });
+    assert.deepEqual(out, {
+      offsetBeyond: 16,
+      offsetNeg: 1,
+      offsetClamp: 6,
+      position: { line: 1, character: 2 },
+      lineCol: { line: 1, col: 5 },
+      goto0: 0,
+      gotoEnd: [6, 7],
+      gotoOffset: 0,
+      lineText: ['\tcd', '', 16],
+      changed: false,
+      back: true,
+      visible: true,
+      empty: { line: 1, col: 1, totalLines: 1, length: 0, large: false },
+    });
+  });
+
+  test('scrollToLine puts a line at the top; listeners hear the scroll', async () => {
+    await fresh({}, Array.from({ length: 400 }, (_, i) => 'line ' + i).join('\n'));
+    const out = await page.evaluate(async () => {
+      const ed = window.ed;
+      let heard = 0;
+      const off = ed.addScrollListener(() => heard++);
+      ed.onScroll = () => heard++;
+      ed.scrollToLine(100);
+      await new Promise((r) => setTimeout(r, 200));
+      const top = ed.topLine();
+      off();
+      return { top, heard: heard >= 2 };
+    });
+    assert.ok(Math.abs(out.top - 100) <= 1, `top ${out.top}`);
+    assert.ok(out.heard);
+  });
+});
+
 describe('the engine keys', () => {
   test('Tab inserts a tab or spaces to the next stop; Shift+Tab outdents; Tab with a selection indents', async () => {
     await fresh({ insertSpaces: true, tabWidth: 4 }, 'abcdef');
@@ -241,10 +304,32 @@ describe('folding, completion and highlighting', () => {
     await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
   });
 
-  test('line-end symbols show with whitespace display, and large texts get no colours', async () => {
+  test('line-end symbols show with whitespace display; past 32,000,000 characters only they remain', async () => {
     await fresh({ showWhitespace: true }, 'int a;\nint b;', 'c');
     const eols = await page.evaluate(() => document.querySelectorAll('body > .editor-host .tok-eol').length);
     assert.equal(eols, 2);
+    const at = await page.evaluate(async () => {
+      const ed = window.ed;
+      const head = 'int a;\n';
+      const probe = () => ({
+        large: ed.isLarge(),
+        keywords: document.querySelectorAll('body > .editor-host .tok-type').length,
+        eols: document.querySelectorAll('body > .editor-host .tok-eol').length > 0,
+      });
+      const frame = () => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+      ed.setValue(head + 'x'.repeat(32000000 - head.length));
+      await frame();
+      const limit = probe();
+      ed.setValue(head + 'x'.repeat(32000001 - head.length));
+      await frame();
+      const above = probe();
+      ed.setValue('');
+      return { limit, above };
+    });
+    assert.deepEqual(at, {
+      limit: { large: false, keywords: 1, eols: true },
+      above: { large: true, keywords: 0, eols: true },
+    });
   });
 });
 
@@ -335,6 +420,27 @@ describe('read-only, linked views and marks', () => {
       lines: 1,
       changes: ['tv-chg tv-chg-deleted-top', 'tv-chg tv-chg-modified'],
     });
+  });
+
+  test('diagnostics underline their ranges with a lint gutter; spelling marks follow the source', async () => {
+    await fresh({}, 'int x = y;\nteh word');
+    const lint = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.setDiagnostics([{ from: 8, to: 9, severity: 'error', message: 'unknown y', source: 'cc' }]);
+      const q = (s) => document.querySelectorAll('body > .editor-host ' + s).length;
+      const r = { ranges: q('.cm-lintRange-error'), gutter: q('.cm-gutter-lint'), has: ed.hasDiagnostics };
+      ed.setValue('teh word');
+      r.afterSet = [q('.cm-gutter-lint'), ed.hasDiagnostics];
+      ed.setSpellSource((text) => {
+        const at = text.indexOf('teh');
+        return at < 0 ? [] : [{ from: at, to: at + 3, message: 'Misspelled' }];
+      });
+      return r;
+    });
+    assert.deepEqual(lint, { ranges: 1, gutter: 1, has: true, afterSet: [0, false] });
+    await page.waitForSelector('body > .editor-host .cm-spell', { timeout: 5000 });
+    const spell = await page.evaluate(() => [...document.querySelectorAll('body > .editor-host .cm-spell')].map((e) => e.textContent));
+    assert.deepEqual(spell, ['teh']);
   });
 
   test('a long hover answer is cut to 4,000 characters and "…", inserted as text', async () => {

@@ -16,7 +16,6 @@ import { updateCache, isLargeDoc } from '../../web/editor/cm/highlight.js';
 import {
   bookmarkField, bookmarkLines, setBookmarksEffect, changeMarkerKinds, mapSearchMarks, firstMarkEndingAfter,
 } from '../../web/editor/cm/marks.js';
-import { indentLines, toggleComment, tabTextAt, enterIndentAt, deleteLineAt, duplicateLineAt } from '../../web/editor/cm/edits.js';
 
 describe('visual columns and status', () => {
   test('tabs advance to the next multiple of the tab width', () => {
@@ -255,25 +254,5 @@ describe('marks kept in the editor state', () => {
     assert.equal(firstMarkEndingAfter(many, 5), 1);
     assert.equal(firstMarkEndingAfter(many, 24), 2);
     assert.equal(firstMarkEndingAfter(many, 99), 4);
-  });
-});
-
-describe('text edits behind the engine keys', () => {
-  test('Tab with spaces at visual column 6 inserts two spaces; Enter copies the indentation', () => {
-    assert.equal(tabTextAt('abcdef', 6, true, 4), '  ');
-    assert.equal(tabTextAt('ab', 2, false, 4), '\t');
-    assert.equal(enterIndentAt('    word', 8), '    ');
-    assert.equal(enterIndentAt('\t  x', 2), '\t ');
-  });
-
-  test('indent, outdent, comment, duplicate and delete', () => {
-    assert.deepEqual(indentLines('a\nb\nc', 0, 3, 1, false, 4), { from: 0, to: 3, text: '\ta\n\tb', select: 'select' });
-    assert.deepEqual(indentLines('a\nb\n', 0, 2, 1, true, 2), { from: 0, to: 2, text: '  a\n', select: 'select' });
-    assert.equal(indentLines('      x', 0, 7, -1, true, 4).text, '  x');
-    assert.equal(toggleComment('a\n  b', 0, 5, '//').text, '//a\n//  b');
-    assert.equal(toggleComment('// a\n  //b', 0, 10, '//').text, 'a\n  b');
-    assert.deepEqual(duplicateLineAt('ab\ncd', 1), { from: 2, to: 2, text: '\nab', select: [4, 4] });
-    assert.deepEqual(deleteLineAt('ab\ncd', 4), { from: 2, to: 5, text: '', select: [2, 2] });
-    assert.deepEqual(deleteLineAt('ab\ncd', 1), { from: 0, to: 3, text: '', select: [0, 0] });
   });
 });

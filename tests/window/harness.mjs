@@ -9,6 +9,7 @@
 //   await app.text("#app");  await app.find("css")        // read the DOM
 //   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
 //   await app.keys("abc");                                // keys to the focused element, no click first
+//   await app.pressKeys("abc", 40);                        // keys into the focused element, 40 ms apart
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
@@ -264,13 +265,19 @@ export async function launchApp(options = {}) {
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
-    // Key presses sent to the element that has the focus, without a click first.
-    async keys(text) {
+    // Keys pressed one after another, with a pause between them, into
+    // whatever has the focus (no click first).
+    async pressKeys(text, pauseMs = 0) {
       const actions = [...text].flatMap((ch) => [
         { type: "keyDown", value: ch },
         { type: "keyUp", value: ch },
+        ...(pauseMs > 0 ? [{ type: "pause", duration: pauseMs }] : []),
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    // Key presses sent to the element that has the focus, without a click first.
+    keys(text) {
+      return api.pressKeys(text);
     },
     async screenshot(file) {
       await sleep(300);

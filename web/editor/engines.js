@@ -2,10 +2,12 @@
 // that is not in the map gets the default engine.
 
 import { CmEditor } from './cm/editor.js';
+import { ClassicEditor } from './classic.js';
 
 /** Engine id -> engine class; every class takes (host, options). */
 export const ENGINES = {
   cm6: CmEditor,
+  classic: ClassicEditor,
 };
 
 /** The engine id new documents get when nothing else is chosen. */

@@ -26,6 +26,31 @@ function docOf(app, editor) {
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
+// The engine's `onChange`: everything that follows an edit of a document's text.
+function textChanged(app, ed) {
+  const doc = docOf(app, ed);
+  if (!doc) return;
+  seam(app, 'computeDirty', doc);
+  doc.changeCount = (doc.changeCount || 0) + 1;
+  app.outlineCache?.delete?.(doc.id);
+  if (app.outlineOn) seam(app, 'scheduleOutline');
+  seam(app, 'scheduleStats', doc);
+  seam(app, 'renderTabs');
+  seam(app, 'updateTitle');
+  const pane = app.panes[doc.pane === 1 ? 1 : 0];
+  if (pane && pane.minimap && typeof pane.minimap.changed === 'function') pane.minimap.changed();
+  if (app.cmp && (app.cmp.left === doc || app.cmp.right === doc)) seam(app, 'scheduleCompare');
+  if (app.preview && app.preview.doc === doc) seam(app, 'schedulePreview');
+  if (app.gitState && app.gitState.has(doc.id)) seam(app, 'scheduleGitMarks', doc);
+}
+
+// The engine's `onCursor`: the status bar, the session and the outline follow the caret.
+function caretMoved(app, status) {
+  seam(app, 'updateStatus', status);
+  seam(app, 'scheduleSession');
+  if (app.breadcrumbsOn || app.outlineOn) seam(app, 'scheduleOutline');
+}
+
 export const feature = {
   name: 'editor',
   methods: {
@@ -44,8 +69,8 @@ export const feature = {
         showWhitespace: this.showWhitespace,
         autocomplete: this.autocomplete,
       });
-      ed.onChange = () => this.editorChanged(ed);
-      ed.onCursor = (status) => this.editorCursorMoved(ed, status);
+      ed.onChange = () => textChanged(this, ed);
+      ed.onCursor = (status) => caretMoved(this, status);
       ed.onGutterBookmark = (line) => {
         const doc = docOf(this, ed);
         if (doc && doc !== this.active) seam(this, 'activate', doc);
@@ -53,33 +78,6 @@ export const feature = {
       };
       ed.lineCommentMarker = '';
       return ed;
-    },
-
-    /** The engine's `onChange`: everything that follows an edit of a document's text. */
-    editorChanged(ed) {
-      const doc = docOf(this, ed);
-      if (!doc) return;
-      seam(this, 'computeDirty', doc);
-      doc.changeCount = (doc.changeCount || 0) + 1;
-      this.outlineCache?.delete?.(doc.id);
-      if (this.outlineOn) seam(this, 'scheduleOutline');
-      seam(this, 'scheduleStats', doc);
-      seam(this, 'renderTabs');
-      seam(this, 'updateTitle');
-      const pane = this.panes[doc.pane === 1 ? 1 : 0];
-      if (pane && pane.minimap && typeof pane.minimap.changed === 'function') pane.minimap.changed();
-      if (this.cmp && (this.cmp.left === doc || this.cmp.right === doc)) seam(this, 'scheduleCompare');
-      if (this.preview && this.preview.doc === doc) seam(this, 'schedulePreview');
-      if (this.gitState && this.gitState.has(doc.id)) seam(this, 'scheduleGitMarks', doc);
-      this.emit('doc-changed', doc);
-    },
-
-    /** The engine's `onCursor`: the status bar, the session and the outline follow the caret. */
-    editorCursorMoved(ed, status) {
-      void ed;
-      seam(this, 'updateStatus', status);
-      seam(this, 'scheduleSession');
-      if (this.breadcrumbsOn || this.outlineOn) seam(this, 'scheduleOutline');
     },
 
     /** Pushes the document's language into its engine, with its comment marker and sources. */

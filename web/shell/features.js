@@ -13,7 +13,8 @@ import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
+import { feature as lines } from '../editor/lines-feature.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom, editor, documents, panes, tabs, opening, saving, closing]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom, editor, documents, panes, tabs, opening, saving, closing, lines]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

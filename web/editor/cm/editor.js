@@ -7,7 +7,7 @@ import {
 } from '@codemirror/state';
 import {
   EditorView, keymap, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
-  dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace, hoverTooltip,
+  dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace,
 } from '@codemirror/view';
 import { history, defaultKeymap, historyKeymap, undo, redo, selectLine, isolateHistory } from '@codemirror/commands';
 import {
@@ -15,7 +15,7 @@ import {
   unfoldAll,
 } from '@codemirror/language';
 import { highlightSelectionMatches, selectNextOccurrence, selectSelectionMatches } from '@codemirror/search';
-import { lintGutter, linter, setDiagnostics as cmSetDiagnostics } from '@codemirror/lint';
+import { lintGutter, setDiagnostics as cmSetDiagnostics } from '@codemirror/lint';
 
 import {
   DEFAULT_OPTIONS, publishMetrics, lineHeightFor, clampOffset, visualColumn, statusAt, smallestReplacement,
@@ -29,9 +29,12 @@ import {
 } from './marks.js';
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
+import { torvaneKeyBindings } from './keys.js';
+import { hoverFrom, spellLinter, lspChanges } from './support.js';
 import {
-  indentLines, toggleComment, duplicateLineAt, deleteLineAt, convertIndentation, tabTextAt, enterIndentAt,
-} from './edits.js';
+  indentLines, toggleLineComment as toggleComment, duplicateLine as duplicateLineAt, deleteLine as deleteLineAt,
+  convertIndentation,
+} from '../linetools.js';
 
 /** Marks a transaction that a linked engine passed on. */
 const fromPeer = Annotation.define();
@@ -39,11 +42,12 @@ const fromPeer = Annotation.define();
 const spellRefresh = Annotation.define();
 
 const USER_EVENT = 'input.torvane';
-const HOVER_MAX = 4000;
 
 function bool(v, def) {
   return typeof v === 'boolean' ? v : def;
 }
+
+export { lspChanges };
 
 export class CmEditor {
   /**
@@ -279,6 +283,9 @@ export class CmEditor {
       this.hasDiagnostics = false;
       this.hasChangeMarks = false;
       this.view.setState(this.makeState(String(text ?? '')));
+      // A new state reaches no update listener: tell the change listener here
+      // that the whole text was replaced.
+      if (this.onDocChanges) this.onDocChanges(null);
       this.view.scrollDOM.scrollTop = 0;
       if (marks.length) this.setBookmarks(marks);
     } finally {
@@ -529,7 +536,7 @@ export class CmEditor {
   duplicateLine() {
     const head = this.view.state.selection.main.head;
     const { start, text } = this.linesAround(head, head);
-    this.applyLocal(duplicateLineAt(this.trimmedLine(text, start), head - start), start);
+    this.applyLocal(duplicateLineAt(text, head - start), start);
   }
 
   deleteLine() {
@@ -540,12 +547,6 @@ export class CmEditor {
     const start = line.number > 1 ? doc.line(line.number - 1).from : 0;
     const end = line.to < doc.length ? line.to + 1 : line.to;
     this.applyLocal(deleteLineAt(doc.sliceString(start, end), head - start), start);
-  }
-
-  // The stretch without its closing LF, so that "line end" is the line's own end.
-  trimmedLine(text, start) {
-    void start;
-    return text.endsWith('\n') ? text.slice(0, -1) : text;
   }
 
   convertIndent(toTabs) {
@@ -683,60 +684,14 @@ export class CmEditor {
   }
 
   setHoverSource(fn) {
-    if (typeof fn !== 'function') {
-      this.reconfigure(this.compartments.hover, []);
-      return;
-    }
-    const tooltip = hoverTooltip(async (view, pos) => {
-      let text = null;
-      try {
-        text = await fn(pos);
-      } catch {
-        text = null;
-      }
-      if (typeof text !== 'string' || !text) return null;
-      const shown = text.length > HOVER_MAX ? text.slice(0, HOVER_MAX) + '…' : text;
-      return {
-        pos,
-        above: true,
-        create() {
-          const dom = document.createElement('div');
-          dom.className = 'tv-hover';
-          dom.textContent = shown;
-          return { dom };
-        },
-      };
-    });
-    this.reconfigure(this.compartments.hover, tooltip);
+    this.reconfigure(this.compartments.hover, typeof fn === 'function' ? hoverFrom(fn) : []);
   }
 
   setSpellSource(fn) {
     clearTimeout(this.spellRefreshTimer);
     this.spellRefreshTimer = 0;
     this.spellSource = typeof fn === 'function' ? fn : null;
-    if (!this.spellSource) {
-      this.reconfigure(this.compartments.spell, []);
-      return;
-    }
-    const source = this.spellSource;
-    const lint = linter(
-      (view) => {
-        const doc = view.state.doc;
-        if (!doc.length) return [];
-        const out = [];
-        for (const r of view.visibleRanges) {
-          const entries = source(doc.sliceString(r.from, r.to)) || [];
-          for (const e of entries) {
-            const from = Math.min(doc.length, r.from + Math.max(0, e.from));
-            const to = Math.min(doc.length, r.from + Math.max(e.from, e.to));
-            if (to > from) out.push({ from, to, severity: 'info', source: 'spell', markClass: 'cm-spell', message: String(e.message ?? '') });
-          }
-        }
-        return out;
-      },
-      { delay: 700, needsRefresh: (u) => u.transactions.some((tr) => tr.annotation(spellRefresh)) },
-    );
-    this.reconfigure(this.compartments.spell, lint);
+    this.reconfigure(this.compartments.spell, this.spellSource ? spellLinter(this.spellSource, spellRefresh) : []);
   }
 
   scheduleSpellRefresh() {
@@ -761,75 +716,7 @@ export class CmEditor {
   // ---- keys ----
 
   torvaneKeys() {
-    const lineBoundary = (view, toEnd) => {
-      const state = view.state;
-      const ranges = state.selection.ranges.map((r) => {
-        const line = state.doc.lineAt(r.head);
-        return EditorSelection.range(r.anchor, toEnd ? line.to : line.from);
-      });
-      view.dispatch({
-        selection: EditorSelection.create(ranges, state.selection.mainIndex),
-        scrollIntoView: true,
-        userEvent: 'select',
-      });
-      return true;
-    };
-    const docBoundary = (view, toEnd) => {
-      view.dispatch({
-        selection: EditorSelection.cursor(toEnd ? view.state.doc.length : 0),
-        scrollIntoView: true,
-        userEvent: 'select',
-      });
-      return true;
-    };
-    return [
-      {
-        key: 'Tab',
-        run: (view) => {
-          const sel = view.state.selection;
-          if (sel.ranges.length > 1 || !sel.main.empty) {
-            this.indentSelection();
-            return true;
-          }
-          const head = sel.main.head;
-          const line = view.state.doc.lineAt(head);
-          const insert = tabTextAt(line.text, head - line.from, this.insertSpaces, this.tabWidth);
-          view.dispatch(view.state.replaceSelection(insert), { scrollIntoView: true, userEvent: 'input.type' });
-          return true;
-        },
-        shift: () => {
-          this.outdentSelection();
-          return true;
-        },
-      },
-      {
-        key: 'Enter',
-        run: (view) => {
-          const sel = view.state.selection;
-          if (sel.ranges.length > 1 || !sel.main.empty) return false;
-          const head = sel.main.head;
-          const line = view.state.doc.lineAt(head);
-          const insert = '\n' + enterIndentAt(line.text, head - line.from);
-          view.dispatch({
-            changes: { from: head, insert },
-            selection: EditorSelection.cursor(head + insert.length),
-            scrollIntoView: true,
-            userEvent: 'input.type',
-          });
-          return true;
-        },
-      },
-      { key: 'Home', run: (view) => docBoundary(view, false), shift: (view) => lineBoundary(view, false) },
-      { key: 'End', run: (view) => docBoundary(view, true), shift: (view) => lineBoundary(view, true) },
-      {
-        key: 'Mod-/',
-        run: () => {
-          if (!this.lineCommentMarker) return false;
-          this.toggleLineComment(this.lineCommentMarker);
-          return true;
-        },
-      },
-    ];
+    return torvaneKeyBindings(this);
   }
 
   // ---- updates ----
@@ -869,21 +756,4 @@ function countLines(text) {
   let n = 1;
   for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) n++;
   return n;
-}
-
-/**
- * A transaction's changes as incremental content changes: ranges in the old
- * text's coordinates, listed from the last range to the first.
- */
-export function lspChanges(tr) {
-  const old = tr.startState.doc;
-  const list = [];
-  const pos = (offset) => {
-    const l = old.lineAt(offset);
-    return { line: l.number - 1, character: offset - l.from };
-  };
-  tr.changes.iterChanges((fromA, toA, fromB, toB, inserted) => {
-    list.push({ range: { start: pos(fromA), end: pos(toA) }, text: inserted.toString() });
-  });
-  return list.reverse();
 }
