@@ -16,7 +16,8 @@ rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, "assets"), { recursive: true });
 
 await build({
-  entryPoints: { index: join(root, "web/main.js") },
+  // The matching worker is a script of its own: the page starts it by URL.
+  entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js") },
   outdir: join(out, "assets"),
   bundle: true,
   splitting: true,

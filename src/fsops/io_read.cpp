@@ -128,7 +128,11 @@ Result<ReadOutcome> read_file_span(const std::string& path, std::optional<std::u
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (limit && *limit == 0) return ReadOutcome(Bytes{});
   if (size == 0) {
-    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX));
+    // A file that reports no size may still never end (/proc/self/pagemap):
+    // it is read in pieces only up to the memory the system has.
+    auto budget = available_memory();
+    budget = budget ? std::min(*budget, kMaxUnsizedRead) : kMaxUnsizedRead;
+    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX, budget));
     return ReadOutcome(std::move(bytes));
   }
   // The page's side fills memory of this size at once; refuse it here when

@@ -15,6 +15,10 @@ namespace tv {
 // The most a range read reserves before the first byte arrives; longer
 // ranges grow as the data comes.
 inline constexpr std::uint64_t kMaxReadReserve = 64ull * 1024 * 1024;
+// A file that reports no size (a /proc or /sys entry) is read at most this
+// far: pagemap and its like never end, and the page opens nothing larger in
+// its editor anyway.
+inline constexpr std::uint64_t kMaxUnsizedRead = 256ull * 1024 * 1024;
 
 // A real path's bytes, at most `limit` of them when given.
 Result<Bytes> read_file(const std::string& path, std::optional<std::uint64_t> limit);

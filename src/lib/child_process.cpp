@@ -4,12 +4,14 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -71,6 +73,33 @@ std::string ExitStatus::describe() const {
   return "status " + std::to_string(raw);
 }
 
+Result<std::string> find_on_absolute_path(const std::string& name, const std::string& path_list) {
+  if (name.empty()) return fail(os_error_text(ENOENT));
+  if (name.find('/') != std::string::npos) return name;
+  int error = ENOENT;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = path_list.find(':', start);
+    std::string folder = path_list.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!folder.empty() && folder[0] == '/') {
+      std::string candidate = folder + (folder.back() == '/' ? "" : "/") + name;
+      struct stat st {};
+      if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        error = EACCES;
+      }
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return fail(os_error_text(error));
+}
+
+Result<std::string> find_on_absolute_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  return find_on_absolute_path(name, path ? path : "/usr/local/bin:/usr/bin:/bin");
+}
+
 Result<Child> Child::start(const ChildSpec& spec) {
   if (spec.argv.empty() || spec.argv[0].empty()) return fail(os_error_text(ENOENT));
 
@@ -78,18 +107,28 @@ Result<Child> Child::start(const ChildSpec& spec) {
   if (spec.capture_stdout && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));
   UniqueFd read_end(pipe_fds[0]);
   UniqueFd write_end(pipe_fds[1]);
+  int in_fds[2] = {-1, -1};
+  if (spec.pipe_stdin && ::pipe2(in_fds, O_CLOEXEC) != 0) return fail(os_error_text(errno));
+  UniqueFd child_in(in_fds[0]);
+  UniqueFd our_in(in_fds[1]);
 
   SpawnSetup s;
-  // Own process group, default signal dispositions, nothing blocked.
+  // Own process group (or session), default signal dispositions, nothing blocked.
   sigset_t all, none;
   sigfillset(&all);
   sigemptyset(&none);
-  posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+  flags |= spec.new_session ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
+  posix_spawnattr_setflags(&s.attr, flags);
   posix_spawnattr_setpgroup(&s.attr, 0);
   posix_spawnattr_setsigdefault(&s.attr, &all);
   posix_spawnattr_setsigmask(&s.attr, &none);
 
-  posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
+  if (spec.pipe_stdin) {
+    posix_spawn_file_actions_adddup2(&s.actions, child_in.get(), 0);
+  } else {
+    posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0);
+  }
   if (spec.capture_stdout) {
     posix_spawn_file_actions_adddup2(&s.actions, write_end.get(), 1);
   } else {
@@ -99,17 +138,21 @@ Result<Child> Child::start(const ChildSpec& spec) {
   // Only 0 to 2 reach the child, whatever this process has open without
   // close-on-exec (a library's descriptor, a pipe of another child).
   posix_spawn_file_actions_addclosefrom_np(&s.actions, 3);
+  if (!spec.cwd.empty()) posix_spawn_file_actions_addchdir_np(&s.actions, spec.cwd.c_str());
 
   auto argv = pointers(spec.argv);
   auto envp = pointers(spec.env);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, spec.argv[0].c_str(), &s.actions, &s.attr, argv.data(), envp.data());
+  int rc = spec.program.empty()
+               ? posix_spawnp(&pid, spec.argv[0].c_str(), &s.actions, &s.attr, argv.data(), envp.data())
+               : posix_spawn(&pid, spec.program.c_str(), &s.actions, &s.attr, argv.data(), envp.data());
   if (rc != 0) return fail(os_error_text(rc));
 
   Child child;
   child.pid_ = pid;
   child.reaped_ = false;
   child.out_ = std::move(read_end);
+  child.in_ = std::move(our_in);
   int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
   if (pidfd >= 0) {
     ::fcntl(pidfd, F_SETFD, FD_CLOEXEC);
@@ -122,6 +165,7 @@ Child::Child(Child&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       reaped_(std::exchange(other.reaped_, true)),
       out_(std::move(other.out_)),
+      in_(std::move(other.in_)),
       pidfd_(std::move(other.pidfd_)) {}
 
 Child::~Child() {
@@ -155,6 +199,7 @@ std::optional<ExitStatus> Child::wait_until(Clock::time_point deadline) {
 
 void Child::stop() {
   if (reaped_) return;
+  in_.reset();
   out_.reset();
   ::kill(-pid_, SIGKILL);
   ::kill(pid_, SIGKILL);
@@ -166,6 +211,7 @@ void Child::stop() {
 
 void Child::let_go() {
   if (reaped_) return;
+  in_.reset();
   out_.reset();
   pidfd_.reset();
   pid_t pid = pid_;

@@ -1,7 +1,8 @@
-// Starting a helper program (git, a desktop launcher) and waiting for it
-// with a time limit. The child gets only descriptors 0 to 2, runs in a
-// process group of its own so that stopping it also stops what it started,
-// and is always reaped: nothing is left behind as a zombie.
+// Starting a helper program (git, a desktop launcher, a language server, a
+// user's command) and waiting for it with a time limit. The child gets only
+// descriptors 0 to 2, runs in a process group of its own so that stopping it
+// also stops what it started, and is always reaped: nothing is left behind
+// as a zombie.
 #pragma once
 
 #include <sys/types.h>
@@ -20,10 +21,23 @@
 namespace tv {
 
 struct ChildSpec {
-  std::vector<std::string> argv;  // argv[0] is looked up on the PATH
+  std::vector<std::string> argv;  // argv[0] is looked up on the PATH unless `program` is given
+  std::string program;            // the file to run, as it stands (no PATH search)
   std::vector<std::string> env;   // the child's whole environment, "NAME=value"
   bool capture_stdout = false;    // else standard output goes to the null device
+  bool pipe_stdin = false;        // else standard input comes from the null device
+  std::string cwd;                // the child's working folder; empty: this process's
+  bool new_session = false;       // a session of its own (no controlling terminal), not only a group
 };
+
+// The program a name stands for, searched only in the absolute folders of
+// `path_list` (a PATH value): an empty or relative entry would find a
+// program in whatever folder the editor stands in. A name with a "/" is
+// taken as it is. Failure is the system's error text (not found, or found
+// but not executable).
+Result<std::string> find_on_absolute_path(const std::string& name, const std::string& path_list);
+// The same with this process's PATH (the system's default list when unset).
+Result<std::string> find_on_absolute_path(const std::string& name);
 
 // The current environment without the variables for which `drop` is true.
 std::vector<std::string> environment_without(bool (*drop)(const std::string& name));
@@ -50,6 +64,8 @@ class Child {
   pid_t pid() const { return pid_; }
   // The read end of the child's standard output (capture_stdout only).
   UniqueFd& output() { return out_; }
+  // The write end of the child's standard input (pipe_stdin only).
+  UniqueFd& input() { return in_; }
 
   // Waits for the child to end until the deadline; nothing when it still runs.
   std::optional<ExitStatus> wait_until(std::chrono::steady_clock::time_point deadline);
@@ -64,6 +80,7 @@ class Child {
   pid_t pid_ = -1;
   bool reaped_ = true;
   UniqueFd out_;
+  UniqueFd in_;
   UniqueFd pidfd_;
 };
 

@@ -33,6 +33,9 @@ CommandTable build_command_table() {
   register_git_commands(table);
   register_opener_commands(table);
   register_assoc_commands(table);
+  register_findfiles_commands(table);
+  register_lsp_commands(table);
+  register_tool_commands(table);
   return table;
 }
 

@@ -13,7 +13,7 @@
 
 #include "core/utf8.hpp"
 #include "lib/child_process.hpp"
-#include "lib/git_decode.hpp"
+#include "findfiles/decode_text.hpp"
 
 namespace tv {
 
@@ -150,7 +150,7 @@ std::optional<GitInfo> git_info_for_path(const std::string& file, const GitRunLi
   if (!relative) return std::nullopt;
 
   if (auto bytes = git.run({"show", "--no-textconv", "HEAD:" + *relative}, limits.head_bytes)) {
-    info.head = to_lf(git_decode_text(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
+    info.head = to_lf(decode_text(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size())));
   }
   return info;
 }

@@ -19,6 +19,7 @@
 #include "lib/process_args.hpp"
 #include "lib/run.hpp"
 #include "lib/test_commands.hpp"
+#include "lsp/lsp_bridge.hpp"
 #include "platform/desktop.hpp"
 #include "platform/byte_channel.hpp"
 #include "platform/run_key.hpp"
@@ -75,11 +76,7 @@ std::string current_folder() {
 
 // Stops what must not outlive the window: the language servers, taken out of
 // the registry first so none is stopped while its lock is held.
-void on_run_event(AppState& state) {
-  std::map<std::uint32_t, std::shared_ptr<LspServer>> servers;
-  state.lsp_servers.with([&](auto& map) { servers.swap(map); });
-  servers.clear();
-}
+void on_run_event(AppState& state) { stop_language_servers(state); }
 
 }  // namespace
 

@@ -104,3 +104,14 @@ TEST(FsRead, EndlessFileStopsAtTheMemoryBound) {
   EXPECT_EQ(text(tv::read_file_within(t / "a", std::nullopt, 5)), "hello");
   EXPECT_EQ(text(tv::read_file_within(t / "a", std::nullopt, 4)), oom);
 }
+
+TEST(FsRead, TheCommandsPathStopsAnEndlessFileSoon) {
+  // fs_read answers through read_file_span: without a limit, pagemap is read
+  // only to the unsized bound (not to the machine's free memory, which would
+  // take minutes), then refused.
+  auto whole = tv::read_file_span("/proc/self/pagemap", std::nullopt);
+  ASSERT_FALSE(whole.ok());
+  EXPECT_EQ(whole.message(), std::string(std::strerror(ENOMEM)));
+  auto some = tv::read_file_span("/proc/self/pagemap", 8192);
+  ASSERT_TRUE(some.ok()) << some.message();
+}

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "fsio_support.hpp"
-#include "lib/git_decode.hpp"
+#include "findfiles/decode_text.hpp"
 #include "lib/git_info.hpp"
 
 using namespace tvtest;
@@ -337,7 +337,7 @@ TEST_F(GitInfo, OnlyTheFirstThreeDescriptorsReachGit) {
   EXPECT_EQ(get(args_seen), base + "rev-parse --abbrev-ref HEAD\n" + base + "show --no-textconv HEAD:a.txt\n");
 }
 
-TEST(GitDecodeText, MarksUtf8AndTheCodePage) {
+TEST(GitDecodeText, CommittedBytesDecodeAsTheWalkDoes) {
   struct Case {
     std::string bytes, text;
   } cases[] = {
@@ -350,5 +350,5 @@ TEST(GitDecodeText, MarksUtf8AndTheCodePage) {
       {std::string("\xFF\xFE" "a\0\x00\xD8" "b", 7), "a\xEF\xBF\xBD\xEF\xBF\xBD"},  // lone high half, odd byte
       {"", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(tv::git_decode_text(c.bytes), c.text) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(tv::decode_text(c.bytes), c.text) << c.bytes;
 }

@@ -45,7 +45,11 @@ test("the page comes from the asset table under the exact policy", async () => {
   // Nothing listens on the loopback host any more: no http address is allowed.
   const normal = (p) => p.replace(/script-src [^;]*/, "script-src X");
   assert.equal(normal(csp), normal(expected));
-  assert.equal(await app.script("return document.title"), "Torvane");
+  // Once started, the start's untitled document names the page.
+  for (let i = 0; i < 100 && (await app.script("return document.querySelector('#app').dataset.boot")) !== "native"; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(await app.script("return document.title"), "Untitled - Torvane");
   assert.equal(await app.script("return location.origin + location.pathname"), "torvane://localhost/index.html");
 });
 

@@ -8,12 +8,15 @@
 //   await app.invoke("fs_info");                          // a bridge command from the page; throws Error(sentence) on rejection
 //   await app.text("#app");  await app.find("css")        // read the DOM
 //   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
+//   await app.keys("abc");                                // keys to the focused element, no click first
+//   await app.pressKeys("abc", 40);                        // keys into the focused element, 40 ms apart
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
 //   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
+//   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
@@ -162,7 +165,8 @@ export async function launchApp(options = {}) {
     ...options.env,
   };
   const startedAt = Date.now();
-  const app = spawn(exe, options.args || [], { env, cwd: options.cwd || home, stdio: ["ignore", "pipe", "pipe"] });
+  const cwd = typeof options.cwd === "function" ? options.cwd(home) : options.cwd || home;
+  const app = spawn(exe, options.args || [], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   let stdout = "";
   app.stdout.on("data", (c) => (stdout += c));
@@ -261,6 +265,20 @@ export async function launchApp(options = {}) {
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
+    // Keys pressed one after another, with a pause between them, into
+    // whatever has the focus (no click first).
+    async pressKeys(text, pauseMs = 0) {
+      const actions = [...text].flatMap((ch) => [
+        { type: "keyDown", value: ch },
+        { type: "keyUp", value: ch },
+        ...(pauseMs > 0 ? [{ type: "pause", duration: pauseMs }] : []),
+      ]);
+      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    // Key presses sent to the element that has the focus, without a click first.
+    keys(text) {
+      return api.pressKeys(text);
+    },
     async screenshot(file) {
       await sleep(300);
       const data = await driver.run("GET", "/screenshot");
@@ -285,17 +303,19 @@ export async function launchApp(options = {}) {
         });
       });
     },
-    // Top-level windows on this app's display whose title is `title`.
     // Open descriptors and resident memory (bytes) of the program.
     fdCount: () => readdirSync(`/proc/${app.pid}/fd`).length,
     rss: () => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.pid}/status`, "utf8"))[1]) * 1024,
-    countWindows(title = "Torvane") {
+    // Top-level windows on this app's display whose title is `title`; without
+    // one, every window of the program ("Torvane" or "<document> - Torvane").
+    countWindows(title) {
+      const wanted = title === undefined ? (t) => t === "Torvane" || (t ?? "").endsWith(" - Torvane") : (t) => t === title;
       return new Promise((resolveCount) => {
         const child = spawn("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } });
         let out = "";
         child.stdout.on("data", (c) => (out += c));
         child.on("exit", () => {
-          const lines = out.split("\n").filter((l) => l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1] === title);
+          const lines = out.split("\n").filter((l) => wanted(l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1]));
           resolveCount(lines.length);
         });
       });

@@ -6,7 +6,15 @@ import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
 import { feature as zoom } from './zoom-feature.js';
+import { feature as editor } from '../editor/feature.js';
+import { feature as documents } from '../files/documents.js';
+import { feature as panes } from './panes.js';
+import { feature as tabs } from './tabs.js';
+import { feature as opening } from '../files/opening.js';
+import { feature as saving } from '../files/saving.js';
+import { feature as closing } from '../files/closing.js';
+import { feature as lines } from '../editor/lines-feature.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom, editor, documents, panes, tabs, opening, saving, closing, lines]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -1,0 +1,141 @@
+// The single-threaded name and content search.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "findfiles/name_search.hpp"
+#include "lib/command_table.hpp"
+#include "fstree_fixture.hpp"
+
+namespace {
+
+using fstree_test::RecordingSink;
+namespace fs = std::filesystem;
+
+class NameSearch : public fstree_test::TempTree {
+ protected:
+  tv::SearchRequest request(const std::string& pattern, std::optional<std::string> needle = std::nullopt) {
+    tv::SearchRequest r;
+    r.drive = "C";
+    r.path = seg();
+    r.pattern = pattern;
+    r.needle = std::move(needle);
+    r.op = 3;
+    r.progress = tv::Channel(sink_);
+    return r;
+  }
+  void put(const std::string& rel, const std::string& bytes = "some text\n") {
+    fs::create_directories(fs::path(at(rel)).parent_path());
+    write(at(rel), bytes);
+  }
+  // Hits as "path below the temporary folder" plus "/" for folders.
+  std::vector<std::string> run(const tv::SearchRequest& r) {
+    auto res = tv::fs_search(st_, r);
+    EXPECT_TRUE(res.ok());
+    EXPECT_EQ(st_.ops.size(), 0u);
+    std::vector<std::string> out;
+    if (!res.ok()) return out;
+    for (const auto& h : *res) {
+      std::string p;
+      for (std::size_t i = seg().size(); i < h.path.size(); ++i) p += (p.empty() ? "" : "/") + h.path[i];
+      out.push_back(p + (h.is_dir ? "/" : ""));
+    }
+    return out;
+  }
+  std::shared_ptr<RecordingSink> sink_ = std::make_shared<RecordingSink>();
+};
+
+using Hits = std::vector<std::string>;
+
+TEST_F(NameSearch, LastNamedSubfolderFirst) {
+  put("a/x.txt");
+  put("b/y.txt");
+  put("c.txt");
+  EXPECT_EQ(run(request("*.txt")), (Hits{"c.txt", "b/y.txt", "a/x.txt"}));
+  auto first = sink_->messages().front();
+  EXPECT_EQ(first["dir"], seg());
+  EXPECT_EQ(first["hits"], 0);
+}
+
+TEST_F(NameSearch, EveryNameWithoutANeedleLinksAreNotFolders) {
+  put("d/f.txt");
+  fs::create_directory_symlink(at("d"), at("e-link"));
+  EXPECT_EQ(run(request("")), (Hits{"d/", "e-link", "d/f.txt"}));
+  auto r = request("*.txt");
+  r.path = seg("e-link");
+  EXPECT_EQ(run(r), (Hits{"e-link/f.txt"}));
+}
+
+TEST_F(NameSearch, NeedleReadsOnlyRegularFilesUpToTheLimit) {
+  put("hit.txt", "Some TEXT here\n");
+  put("miss.txt", "nothing\n");
+  ASSERT_EQ(::mkfifo(at("pipe.txt").c_str(), 0600), 0);
+  fs::create_symlink(at("hit.txt"), at("link.txt"));
+  std::string big(8388607, 'a');
+  big.replace(0, 4, "text");
+  put("under.txt", big);
+  put("exact.txt", big + "a");
+  put("folder.txt/inner.md", "text");
+  EXPECT_EQ(run(request("*.txt", "tExt")), (Hits{"hit.txt", "under.txt"}));
+}
+
+TEST_F(NameSearch, StopsAtThreeThousandHits) {
+  fs::create_directories(at("m"));
+  for (int i = 0; i < 5000; ++i) write(at("m/" + std::to_string(i)), "");
+  EXPECT_EQ(run(request("*")).size(), 3000u);
+}
+
+TEST_F(NameSearch, ProgressForTheFirstAndEverySixteenthFolder) {
+  for (int i = 0; i < 20; ++i) fs::create_directories(at("f" + std::to_string(100 + i)));
+  run(request("*"));
+  EXPECT_EQ(sink_->messages().size(), 2u);  // folders 1 and 17 of 21
+}
+
+TEST_F(NameSearch, PseudoFileSystemsAndBadNames) {
+  auto r = request("*");
+  r.path = {"proc"};
+  auto res = tv::fs_search(st_, r);
+  ASSERT_TRUE(res.ok());
+  EXPECT_TRUE(res->empty());
+  put("ok.txt");
+  put("bad\xFF.txt");
+  EXPECT_EQ(run(request("*")), (Hits{"ok.txt"}));
+  EXPECT_EQ(tv::to_json(*tv::fs_search(st_, request("*"))).dump(),
+            tv::Json::array({tv::Json{{"path", seg("ok.txt")}, {"isDir", false}}}).dump());
+}
+
+}  // namespace
+
+namespace {
+
+// Both commands sit in the table and read their documented keys; a missing
+// needle and a null needle mean the same.
+TEST_F(NameSearch, CommandsThroughTheTable) {
+  put("a.txt", "Hello");
+  put("b.txt", "other");
+  tv::CommandTable table = tv::build_command_table();
+  auto call = [&](const std::string& name, tv::Json args) {
+    const tv::CommandEntry* entry = table.find(name);
+    EXPECT_NE(entry, nullptr) << name;
+    EXPECT_EQ(entry->mode, tv::Mode::pooled);
+    args["drive"] = "C";
+    args["path"] = seg();
+    args["op"] = 4;
+    args["progress"] = tv::Json{{"__channel", 1}};
+    tv::Args a = tv::Args::named(name, args);
+    a.set_channel_factory([](std::uint32_t) { return tv::Channel(); });
+    auto res = entry->handler(a, st_);
+    EXPECT_TRUE(res.ok()) << (res.ok() ? "" : res.message());
+    return std::get<tv::Json>(res->body);
+  };
+  tv::Json base{{"filters", "*.txt"}, {"exclude", ""}, {"subfolders", true}, {"gitignore", false}};
+  EXPECT_EQ(call("fs_find_candidates", base)["files"].size(), 2u);
+  base["needle"] = nullptr;
+  EXPECT_EQ(call("fs_find_candidates", base)["files"].size(), 2u);
+  base["needle"] = "hello";
+  EXPECT_EQ(call("fs_find_candidates", base)["files"], tv::Json::array({seg("a.txt")}));
+  EXPECT_EQ(call("fs_search", tv::Json{{"pattern", "*.txt"}, {"needle", "HELLO"}}),
+            tv::Json::array({tv::Json{{"path", seg("a.txt")}, {"isDir", false}}}));
+  EXPECT_EQ(call("fs_search", tv::Json{{"pattern", "b*"}}).size(), 1u);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// Shared by the language-server tests: a scratch PATH holding the scripted
+// fake server under a real server's name, a folder per server with its
+// scenario, a recording channel, and checks on processes.
+#pragma once
+
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/channel.hpp"
+#include "core/json.hpp"
+#include "fsio_support.hpp"
+#include "lsp/lsp_reader.hpp"
+
+namespace lsptest {
+
+using tvtest::get;
+using tvtest::put;
+
+class RecordingSink : public tv::ChannelSink {
+ public:
+  void send(const tv::Json& message) override {
+    std::lock_guard<std::mutex> g(mutex_);
+    messages_.push_back(message.get<std::string>());
+  }
+  std::vector<std::string> messages() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return messages_;
+  }
+  bool ended() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    for (const auto& m : messages_)
+      if (m == tv::kExitNotice) return true;
+    return false;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
+
+template <class Pred>
+bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// Processes of the group that are alive (zombies of other parents aside:
+// an orphan's reaping is its new parent's business).
+inline std::vector<pid_t> live_group_members(pid_t pgid) {
+  std::vector<pid_t> out;
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return out;
+  while (dirent* e = ::readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(e->d_name, &end, 10);
+    if (pid <= 0 || *end) continue;
+    std::string stat = get(std::string("/proc/") + e->d_name + "/stat");
+    auto close = stat.rfind(')');
+    if (close == std::string::npos || close + 4 > stat.size()) continue;
+    char state = stat[close + 2];
+    long pgrp = 0, ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 4, "%ld %ld", &ppid, &pgrp) != 2) continue;
+    if (pgrp == pgid && state != 'Z' && state != 'X') out.push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(proc);
+  return out;
+}
+
+// A process that runs (a zombie does not).
+inline bool alive(pid_t pid) {
+  std::string stat = get("/proc/" + std::to_string(pid) + "/stat");
+  auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) return false;
+  return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
+
+// True when the child was reaped: nothing of it is left, not even a zombie.
+inline bool reaped(pid_t pid) {
+  int status = 0;
+  return ::waitpid(pid, &status, WNOHANG) == -1 && errno == ECHILD && !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+class FakeServers : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_path_ = ::getenv("PATH") ? ::getenv("PATH") : "/usr/bin:/bin";
+    bin_ = tmp_ / "bin";
+    std::filesystem::create_directories(bin_);
+    install("pylsp");
+    ::setenv("PATH", (bin_ + ":/usr/bin:/bin").c_str(), 1);
+  }
+  void TearDown() override { ::setenv("PATH", saved_path_.c_str(), 1); }
+
+  // The fake under another server's name.
+  void install(const std::string& name) {
+    std::string fake = std::filesystem::path(__FILE__).parent_path() / "fixtures/fake_lsp.py";
+    std::filesystem::copy_file(fake, bin_ + "/" + name, std::filesystem::copy_options::overwrite_existing);
+    ::chmod((bin_ + "/" + name).c_str(), 0755);
+  }
+
+  // A working folder for one server with its scenario (and bytes to emit).
+  std::string folder(const std::string& name, const tv::Json& plan, const std::string& emit = "", bool has_emit = false) {
+    std::string dir = tmp_ / name;
+    std::filesystem::create_directories(dir);
+    put(dir + "/fake.json", plan.dump());
+    if (has_emit || !emit.empty()) put(dir + "/emit.bin", emit);
+    return dir;
+  }
+
+  tvtest::TempDir tmp_;
+  std::string bin_;
+  std::string saved_path_;
+};
+
+// One frame as a server writes it.
+inline std::string frame(const std::string& body) {
+  return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+}  // namespace lsptest

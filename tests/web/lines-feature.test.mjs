@@ -1,0 +1,147 @@
+// The line and case commands: their rows, and lineOp / caseOp / moveLines on
+// a stand-in engine that records how the text was changed.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { feature, lineCommandRows } from '../../web/editor/lines-feature.js';
+
+// A minimal engine over a string: edit and replaceAll as the interface
+// defines them, with a log of the calls.
+class FakeEngine {
+  constructor(text, a = 0, b = a) {
+    this.text = text;
+    this.a = a;
+    this.b = b;
+    this.calls = [];
+    this.marker = null;
+  }
+  getValue() { return this.text; }
+  selectionStart() { return this.a; }
+  selectionEnd() { return this.b; }
+  focus() { this.calls.push('focus'); }
+  edit(from, to, text, target) {
+    this.calls.push(['edit', from, to, text, target]);
+    this.text = this.text.slice(0, from) + text + this.text.slice(to);
+  }
+  replaceAll(text) {
+    this.calls.push(['replaceAll', text]);
+    this.text = text;
+  }
+  duplicateLine() { this.calls.push('duplicateLine'); }
+  selectLine() { this.calls.push('selectLine'); }
+  deleteLine() { this.calls.push('deleteLine'); }
+  toggleLineComment(m) { this.calls.push(['toggleLineComment', m]); }
+  convertIndent(t) { this.calls.push(['convertIndent', t]); }
+}
+
+function fakeApp(editor, language = 'plaintext') {
+  const app = { active: editor ? { editor, language } : null, toasts: [], toast(m) { this.toasts.push(m); } };
+  for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn;
+  return app;
+}
+
+describe('command rows', () => {
+  const EXPECTED = [
+    ['edit.duplicateLine', 'Edit', 'Ctrl+D'], ['edit.selectLine', 'Edit', ''], ['edit.deleteLine', 'Edit', 'Ctrl+Shift+K'],
+    ['edit.toggleComment', 'Edit', 'Ctrl+/'], ['edit.toSpaces', 'Edit', ''], ['edit.toTabs', 'Edit', ''],
+    ['lines.sortAsc', 'Lines', ''], ['lines.sortDesc', 'Lines', ''], ['lines.sortAscCI', 'Lines', ''],
+    ['lines.sortDescCI', 'Lines', ''], ['lines.sortNumAsc', 'Lines', ''], ['lines.sortNumDesc', 'Lines', ''],
+    ['lines.sortLenAsc', 'Lines', ''], ['lines.sortLenDesc', 'Lines', ''], ['lines.reverse', 'Lines', ''],
+    ['lines.shuffle', 'Lines', ''], ['lines.unique', 'Lines', ''], ['lines.uniqueConsecutive', 'Lines', ''],
+    ['lines.removeEmpty', 'Lines', ''], ['lines.removeBlank', 'Lines', ''], ['lines.trimTrailing', 'Lines', ''],
+    ['lines.trimLeading', 'Lines', ''], ['lines.trimBoth', 'Lines', ''], ['lines.join', 'Lines', 'Ctrl+J'],
+    ['lines.moveUp', 'Lines', 'Ctrl+Shift+Up'], ['lines.moveDown', 'Lines', 'Ctrl+Shift+Down'],
+    ['case.upper', 'Lines', 'Ctrl+Shift+U'], ['case.lower', 'Lines', 'Ctrl+U'], ['case.title', 'Lines', ''],
+    ['case.sentence', 'Lines', ''], ['case.invert', 'Lines', ''],
+  ];
+
+  test('31 rows with the ids, menus and default keys of the table', () => {
+    const rows = lineCommandRows(fakeApp(null));
+    assert.deepEqual(rows.map((r) => [r.id, r.menu, r.keys.join(', ')]), EXPECTED);
+    for (const r of rows) assert.equal(typeof r.run, 'function', r.id);
+  });
+
+  test('every title and the toast have a translation in every table', async () => {
+    const texts = [...lineCommandRows(fakeApp(null)).map((r) => r.title), 'Nothing to change.'];
+    const missing = [];
+    for (const code of ['zh', 'hi', 'es', 'fr', 'ar', 'bn', 'pt', 'ru', 'ja', 'th']) {
+      const table = (await import(`../../web/i18n/${code}/index.js`)).default;
+      for (const t of texts) if (!table[t] || table[t] === t) missing.push(`${code}: ${t}`);
+    }
+    assert.deepEqual(missing, []);
+  });
+
+  test('engine rows call the active engine, and nothing without one', () => {
+    const ed = new FakeEngine('x');
+    const rows = new Map(lineCommandRows(fakeApp(ed, 'python')).map((r) => [r.id, r]));
+    for (const id of ['edit.duplicateLine', 'edit.selectLine', 'edit.deleteLine', 'edit.toggleComment', 'edit.toSpaces', 'edit.toTabs']) rows.get(id).run();
+    assert.deepEqual(ed.calls, ['duplicateLine', 'selectLine', 'deleteLine', ['toggleLineComment', '#'], ['convertIndent', false], ['convertIndent', true]]);
+    const plain = new FakeEngine('x');
+    lineCommandRows(fakeApp(plain, 'plaintext')).find((r) => r.id === 'edit.toggleComment').run();
+    assert.deepEqual(plain.calls, [], 'a language without a line comment gets nothing');
+    for (const r of lineCommandRows(fakeApp(null))) r.run();
+  });
+});
+
+describe('lineOp, caseOp, moveLines', () => {
+  const cases = [
+    {
+      name: 'lineOp on the whole text keeps its final LF and goes through replaceAll',
+      text: 'b\na\n', sel: [2, 2], run: (app) => app.lineOp({ kind: 'sort', mode: 'asc' }),
+      want: 'a\nb\n', calls: [['replaceAll', 'a\nb\n'], 'focus'],
+    },
+    {
+      name: 'lineOp on selected lines edits them and selects the result',
+      text: 'z\nb\na\nc', sel: [2, 5], run: (app) => app.lineOp({ kind: 'reverse' }),
+      want: 'z\na\nb\nc', calls: [['edit', 2, 5, 'a\nb', 'select'], 'focus'],
+    },
+    {
+      name: 'lineOp with nothing to change toasts and still focuses',
+      text: 'a\nb', sel: [0, 0], run: (app) => app.lineOp({ kind: 'sort', mode: 'asc' }),
+      want: 'a\nb', calls: ['focus'], toasts: ['Nothing to change.'],
+    },
+    {
+      name: 'caseOp without a selection converts the whole text',
+      text: 'abc', sel: [1, 1], run: (app) => app.caseOp('upper'),
+      want: 'ABC', calls: [['replaceAll', 'ABC'], 'focus'],
+    },
+    {
+      name: 'caseOp on a selection replaces and selects it',
+      text: 'abc def', sel: [4, 7], run: (app) => app.caseOp('title'),
+      want: 'abc Def', calls: [['edit', 4, 7, 'Def', 'select'], 'focus'],
+    },
+    {
+      name: 'caseOp that changes nothing does not edit',
+      text: 'ABC', sel: [0, 3], run: (app) => app.caseOp('upper'),
+      want: 'ABC', calls: ['focus'],
+    },
+    {
+      name: 'moveLines down moves the selection with the line',
+      text: 'a\nb\nc', sel: [0, 1], run: (app) => app.moveLines(1),
+      want: 'b\na\nc', calls: [['edit', 0, 3, 'b\na', [2, 3]], 'focus'],
+    },
+    {
+      name: 'moveLines up on the first line only focuses',
+      text: 'a\nb', sel: [0, 0], run: (app) => app.moveLines(-1),
+      want: 'a\nb', calls: ['focus'],
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, () => {
+      const ed = new FakeEngine(c.text, ...c.sel);
+      const app = fakeApp(ed);
+      c.run(app);
+      assert.equal(ed.text, c.want);
+      assert.deepEqual(ed.calls, c.calls);
+      assert.deepEqual(app.toasts, c.toasts ?? []);
+    });
+  }
+
+  test('without an active document nothing happens', () => {
+    const app = fakeApp(null);
+    app.lineOp({ kind: 'reverse' });
+    app.caseOp('upper');
+    app.moveLines(1);
+    assert.deepEqual(app.toasts, []);
+  });
+});
