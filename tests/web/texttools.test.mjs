@@ -115,3 +115,14 @@ test('only the newest run is shown; failures give the sentence and no actions', 
     { result: '[]', error: '', canAct: true },
   ]);
 });
+
+test('every label, hint and variable description has an entry in every table', async () => {
+  const { TOOL_VARIABLES } = await import('../../web/tools/tools.js');
+  const texts = new Set([...TEXT_TOOLS.flatMap((t) => [t.label, t.hint]), ...TOOL_VARIABLES.map((v) => v.description)]);
+  const missing = [];
+  for (const code of ['zh', 'hi', 'es', 'fr', 'ar', 'bn', 'pt', 'ru', 'ja', 'th']) {
+    const table = (await import(`../../web/i18n/${code}/index.js`)).default;
+    for (const text of texts) if (!table[text]) missing.push(`${code}: ${text}`);
+  }
+  assert.deepEqual(missing, []);
+});

@@ -6,5 +6,6 @@ import files from './files.js';
 import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
+import texttools from './texttools.js';
 
-export default { ...documents, ...engine, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...texttools, ...documents, ...engine, ...zoom, ...files, ...editor, ...skins, ...shell };
