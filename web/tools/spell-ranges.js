@@ -309,6 +309,13 @@ function matchRanges(text, re) {
   return out;
 }
 
+// A backslash and the character after it.
+function escapeRanges(text) {
+  const out = [];
+  for (let i = text.indexOf('\\'); i >= 0 && i + 1 < text.length; i = text.indexOf('\\', i + 2)) out.push([i, i + 2]);
+  return out;
+}
+
 export function markupRangeParts(text, language) {
   if (language === 'markdown') {
     const blocks = markdownBlockRanges(text);
@@ -328,7 +335,7 @@ export function markupRangeParts(text, language) {
       math: matchRanges(text, /\$[^$]*\$/g),
       paren: pairedRanges(text, /\\\(/g, /\\\)/g),
       bracket: pairedRanges(text, /\\\[/g, /\\\]/g),
-      escape: matchRanges(text, /\\[\s\S]/g),
+      escape: escapeRanges(text),
     };
   }
   return {};
@@ -346,8 +353,26 @@ export function mergeRanges(ranges) {
   return out;
 }
 
+// The union of two lists of ranges, each sorted by start, as disjoint ranges.
+function union(a, b) {
+  const out = [];
+  let i = 0;
+  let j = 0;
+  while (i < a.length || j < b.length) {
+    const r = j >= b.length || (i < a.length && a[i][0] <= b[j][0]) ? a[i++] : b[j++];
+    if (r[1] <= r[0]) continue;
+    const last = out[out.length - 1];
+    if (last && r[0] <= last[1]) {
+      if (r[1] > last[1]) last[1] = r[1];
+    } else {
+      out.push([r[0], r[1]]);
+    }
+  }
+  return out;
+}
+
 /** Everything the spell checker skips in a text of the language, merged. */
 export function spellSkipRanges(text, language) {
   const parts = [...Object.values(addressRangeParts(text)), ...Object.values(markupRangeParts(text, language))];
-  return mergeRanges(parts.flat());
+  return parts.reduce(union, []);
 }

@@ -233,6 +233,8 @@ export function checkSpelling(text, language, lookup, options = {}) {
     if (r < skip.length && skip[r][0] <= from) continue;
     const word = m[0];
     if (skippedByClass(word)) continue;
+    // The word itself is the first of its forms; most words stop there.
+    if (lookup(word.replace(/\u2019/g, "'").toLowerCase())) continue;
     if (spellVariants(word).some((form) => lookup(form.toLowerCase()))) continue;
     marks.push({ from, to: from + word.length, word, suggestions: [] });
   }
