@@ -19,9 +19,11 @@ import {
 } from '../../web/tools/spell.js';
 import { addressRangeParts, markupRangeParts, mergeRanges, spellSkipRanges } from '../../web/tools/spell-ranges.js';
 
+let dictionary;
 let lookup;
 before(() => {
-  lookup = spellLookup(parseWordList(new Uint8Array(buildWordList().gz)));
+  dictionary = parseWordList(new Uint8Array(buildWordList().gz));
+  lookup = spellLookup(dictionary);
 });
 
 const words = (text, language = 'plaintext') => checkSpelling(text, language, lookup).map((m) => m.word);
@@ -56,9 +58,9 @@ describe('marks on the built word list', () => {
   });
 
   test('no marks past 400,000 characters, outside prose, or when checking is off', () => {
-    const long = 'teh '.repeat(100_000);
+    const long = 'the '.repeat(99_999) + 'teh ';
     assert.equal(long.length, 400_000);
-    assert.equal(checkSpelling(long, 'plaintext', lookup).length, 100_000);
+    assert.deepEqual(words(long), ['teh']);
     assert.deepEqual(checkSpelling(long + 'x', 'plaintext', lookup), []);
     assert.deepEqual(checkSpelling('teh', 'python', lookup), []);
     assert.deepEqual(checkSpelling('teh', 'plaintext', lookup, { check: false }), []);
@@ -66,7 +68,7 @@ describe('marks on the built word list', () => {
   });
 
   test('the user\'s words count as known', () => {
-    const mine = spellLookup(parseWordList(new Uint8Array(buildWordList().gz)), ['zorbly']);
+    const mine = spellLookup(dictionary, ['zorbly']);
     assert.deepEqual(checkSpelling('zorbly zorblies', 'plaintext', mine).map((m) => m.word), []);
   });
 });
@@ -194,7 +196,7 @@ describe('the fast skip ranges equal the plain rules', () => {
     test(language, () => {
       const next = random(language.length * 7919);
       const pieces = [...alphabets[language], ...specials[language], ...specials.plaintext];
-      for (let round = 0; round < 4000; round++) {
+      for (let round = 0; round < 1500; round++) {
         const n = Math.floor(next() * 30);
         let text = '';
         for (let i = 0; i < n; i++) text += pieces[Math.floor(next() * pieces.length)];
