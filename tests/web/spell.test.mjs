@@ -314,3 +314,9 @@ describe('loading the word list', () => {
     assert.equal(calls, 2);
   });
 });
+
+test('the build names the Debian package when the word list is not installed', () => {
+  assert.throws(() => buildWordList({ source: '/nonexistent/american-english-large' }), /install the Debian package wamerican-large/);
+  const { figures } = buildWordList();
+  assert.ok(figures.entries > 100_000 && figures.distinct <= figures.entries, JSON.stringify(figures));
+});
