@@ -3,8 +3,9 @@
 // data served unchanged.
 // Usage: node tools/build-web.mjs [--out <folder>] [--dev]
 import { build } from "esbuild";
-import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { buildWordList } from "./word-list.mjs";
 
 const root = resolve(import.meta.dirname, "..");
 const args = process.argv.slice(2);
@@ -44,6 +45,12 @@ for (const folder of ["dict", "fonts"]) {
   const from = join(root, "web", folder);
   if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });
 }
+
+// The spell checker's word list and its licence, made from the Debian package.
+const words = buildWordList();
+mkdirSync(join(out, "dict"), { recursive: true });
+writeFileSync(join(out, "dict/en.words.gz"), words.gz);
+writeFileSync(join(out, "dict/LICENSE.txt"), words.licence);
 
 // Each embedded font family travels with its licence.
 const fontsCss = readFileSync(join(root, "web/styles/fonts.css"), "utf8");

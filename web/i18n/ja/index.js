@@ -3,12 +3,13 @@ import documents from './documents.js';
 import engine from './engine.js';
 import lines from './lines.js';
 import search from './search.js';
+import texttools from './texttools.js';
 import tools from './tools.js';
-import zoom from './zoom.js';
 import viewers from './viewers.js';
+import zoom from './zoom.js';
 import files from './files.js';
 import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...viewers, ...documents, ...engine, ...lines, ...search, ...tools, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
