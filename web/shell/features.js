@@ -5,7 +5,13 @@ import { defineFeatureMethods } from './feature.js';
 import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
+import { feature as commands } from './commands.js';
+import { feature as macros } from './macros.js';
+import { feature as palette } from './palette.js';
+import { feature as bars } from './bars.js';
+import { feature as contextMenus } from './context-menus.js';
+import { feature as openers } from './openers.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, commands, macros, palette, bars, contextMenus, openers]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -3,5 +3,6 @@ import shell from './shell.js';
 import skins from './skins.js';
 import editor from './editor.js';
 import files from './files.js';
+import commands from './commands.js';
 
-export default { ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...files, ...editor, ...skins, ...shell };
