@@ -198,3 +198,14 @@ describe('macro rules', () => {
     assert.deepEqual(macroSteps({}), []);
   });
 });
+
+describe('translations of the table', () => {
+  test('every command title and menu name has an entry in every table', async () => {
+    const missing = [];
+    for (const code of ['zh', 'hi', 'es', 'fr', 'ar', 'bn', 'pt', 'ru', 'ja', 'th']) {
+      const table = (await import(`../../web/i18n/${code}/index.js`)).default;
+      for (const text of [...COMMAND_TABLE.map((c) => c.title), ...MENU_NAMES]) if (!table[text]) missing.push(`${code}: ${text}`);
+    }
+    assert.deepEqual(missing, []);
+  });
+});
