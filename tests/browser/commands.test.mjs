@@ -203,7 +203,10 @@ describe('keys and bars', () => {
       enc: 'UTF-8',
       eol: 'LF',
     });
-    await page.evaluate(() => window.t.app.exec('view.stats'));
+    await page.evaluate(() => {
+      window.t.app.exec('view.stats'); // resolves when the dialog closes
+    });
+    await page.waitForSelector('.dialog .msg');
     const lines = await page.evaluate(() => [...document.querySelectorAll('.dialog .msg p')].map((p) => p.textContent));
     assert.deepEqual(lines, [
       'Words: 3',
