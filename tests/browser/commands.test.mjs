@@ -340,3 +340,67 @@ describe('context menus', () => {
     await page.context().close();
   });
 });
+
+describe('paths and openers', () => {
+  // A file document on the root drive, reached through a stand-in file layer
+  // that sends the same commands as the page's file layer.
+  async function withFile(page) {
+    await page.evaluate(() => {
+      const { app, doc } = window.t;
+      const invoke = (cmd, args) => window.__TORVANE__.invoke(cmd, args);
+      Object.assign(doc, {
+        name: 'b.txt',
+        drive: 'C',
+        path: ['home', 'a'],
+        vfs: { absPath: (path) => invoke('fs_abs', { drive: 'C', path }), open: (path) => invoke('sys_open', { drive: 'C', path }) },
+      });
+      app.fullPath = () => 'C:\\home\\a\\b.txt';
+      window.copied = [];
+      navigator.clipboard.writeText = async (text) => window.copied.push(text);
+    });
+  }
+
+  // The desktop bridge, faked: it answers fs_abs as the back end does on Linux and records every call.
+  const fakeBridge = () => {
+    window.calls = [];
+    window.__TORVANE__ = {
+      invoke(cmd, args) {
+        window.calls.push([cmd, args]);
+        if (cmd === 'fs_abs') return Promise.resolve('/' + args.path.join('/'));
+        return Promise.resolve(null);
+      },
+    };
+  };
+
+  test('on the desktop "Copy full path" and "Copy folder path" copy the absolute path the system uses', async () => {
+    const page = await fixture({ init: fakeBridge });
+    await withFile(page);
+    await page.evaluate(() => window.t.app.exec('file.copyPath'));
+    await page.evaluate(() => window.t.app.copyPath('folder'));
+    await page.evaluate(() => window.t.app.copyPath('name'));
+    assert.deepEqual(await page.evaluate(() => window.copied), ['/home/a/b.txt', '/home/a', 'b.txt']);
+    assert.equal(await toastText(page), 'Copied: b.txt');
+    await page.evaluate(() => window.t.app.exec('file.openFolder'));
+    await page.evaluate(() => window.t.app.openUrl('https://example.org/x'));
+    const calls = await page.evaluate(() => window.calls.filter(([cmd]) => cmd !== 'fs_info'));
+    assert.deepEqual(calls.slice(-2), [
+      ['sys_open', { drive: 'C', path: ['home', 'a'] }],
+      ['sys_open_url', { url: 'https://example.org/x' }],
+    ]);
+    await page.context().close();
+  });
+
+  test('in the plain page the drive-letter form is copied, and a failing opener is an error toast', async () => {
+    const page = await fixture();
+    await withFile(page);
+    await page.evaluate(() => window.t.app.copyPath('full'));
+    await page.evaluate(() => window.t.app.copyPath('folder'));
+    assert.deepEqual(await page.evaluate(() => window.copied), ['C:\\home\\a\\b.txt', 'C:\\home\\a']);
+    await page.evaluate(() => {
+      window.t.doc.vfs.open = () => Promise.reject(new Error('Cannot open /home/a: no launcher'));
+      return window.t.app.openFolder();
+    });
+    assert.equal(await toastText(page), 'Cannot open /home/a: no launcher');
+    await page.context().close();
+  });
+});

@@ -189,7 +189,6 @@ export const feature = {
       wire(this.zoomOutBtn, 'zoom.out');
       wire(this.zoomInBtn, 'zoom.in');
       wire(this.zoomPctBtn, 'zoom.reset');
-      this.refreshZoomBox?.();
 
       pressKeepsFocus(this.statusLang);
       this.statusLang.addEventListener('click', () => this.exec('lang.pick'));
