@@ -1,6 +1,8 @@
-// Reading and saving a 100 MB file through the real bridge in the running
-// app, beside cat and cp (+ sync) of the same file in the same run. Prints
-// MB/s and the ratios; asserts nothing.
+// Reading and saving a 100 MiB file through the real bridge in the running
+// app (the byte extension), beside cat, cp and cp + sync of the same file in
+// the same run. Prints MB/s and the speed ratios (goals: fs_read at least
+// 0.5x cat, fs_write at least 0.5x cp); asserts nothing. A save flushes its
+// file to the disk before it answers, so cp + sync is its fair match.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/fs_bridge.mjs [size-in-MiB]
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
@@ -25,8 +27,13 @@ try {
   execFileSync("sh", ["-c", `cat "$1" > /dev/null`, "sh", source]);
   const cat = seconds(t0);
   t0 = process.hrtime.bigint();
-  execFileSync("sh", ["-c", `cp "$1" "$2" && sync "$2"`, "sh", source, join(app.home, "by-cp.bin")]);
+  execFileSync("sh", ["-c", `cp "$1" "$2"`, "sh", source, join(app.home, "by-cp.bin")]);
   const cp = seconds(t0);
+  rmSync(join(app.home, "by-cp.bin"));
+  execFileSync("sync");
+  t0 = process.hrtime.bigint();
+  execFileSync("sh", ["-c", `cp "$1" "$2" && sync "$2"`, "sh", source, join(app.home, "by-cp.bin")]);
+  const cpSync = seconds(t0);
   rmSync(join(app.home, "by-cp.bin"));
 
   const r = await app.asyncScript(`const done = arguments[arguments.length - 1];
@@ -52,10 +59,12 @@ try {
 
   const same = r.length === size && readFileSync(saved).equals(readFileSync(source));
   console.log(`file: ${mib} MiB (${same ? "saved copy identical" : "SAVED COPY DIFFERS"})`);
+  const speed = (a, b) => `${(b / a).toFixed(2)}x`;
   console.log(`cat                      ${cat.toFixed(3)} s ${rate(cat)} MB/s`);
-  console.log(`fs_read (bridge)         ${r.read.toFixed(3)} s ${rate(r.read)} MB/s   ${(r.read / cat).toFixed(1)}x the time of cat`);
-  console.log(`cp + sync                ${cp.toFixed(3)} s ${rate(cp)} MB/s`);
-  console.log(`fs_write 8 MiB chunks    ${r.write.toFixed(3)} s ${rate(r.write)} MB/s   ${(r.write / cp).toFixed(1)}x the time of cp`);
+  console.log(`fs_read (bridge)         ${r.read.toFixed(3)} s ${rate(r.read)} MB/s   ${speed(r.read, cat)} the speed of cat`);
+  console.log(`cp                       ${cp.toFixed(3)} s ${rate(cp)} MB/s`);
+  console.log(`cp + sync                ${cpSync.toFixed(3)} s ${rate(cpSync)} MB/s`);
+  console.log(`fs_write 8 MiB chunks    ${r.write.toFixed(3)} s ${rate(r.write)} MB/s   ${speed(r.write, cp)} the speed of cp, ${speed(r.write, cpSync)} of cp + sync`);
 } finally {
   await app.close();
 }

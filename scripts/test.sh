@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test suite:
 # C++ units (ASan+UBSan), page modules (node), the page in headless Chromium,
-# and the real program in a real window (Xvfb + WebKitWebDriver).
+# the real program in a real window (Xvfb + WebKitWebDriver), and a seeded
+# fuzz run of the bridge against the sanitizer build of the program.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
@@ -34,10 +35,18 @@ window_tests() {
   node --test --test-concurrency=2 tests/window/
 }
 
+# The program built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (build/fuzz), called with random and malformed arguments through the page.
+fuzz_tests() {
+  TORVANE_BUILD_DIR=build/fuzz TORVANE_CMAKE_ARGS="-DTORVANE_SANITIZE=ON" bash scripts/build.sh || return 1
+  TORVANE_BINARY=build/fuzz/torvane node --test tests/fuzz/
+}
+
 suite "C++ units" unit_tests
 suite "page modules" page_tests
 suite "page in Chromium" browser_tests
 suite "real window" window_tests
+suite "bridge fuzz (sanitizer build)" fuzz_tests
 
 if ((${#failed[@]})); then
   echo "Failed suites: ${failed[*]}"

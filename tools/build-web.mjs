@@ -3,7 +3,7 @@
 // data served unchanged.
 // Usage: node tools/build-web.mjs [--out <folder>] [--dev]
 import { build } from "esbuild";
-import { cpSync, existsSync, mkdirSync, rmSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 
 const root = resolve(import.meta.dirname, "..");
@@ -42,4 +42,14 @@ cpSync(join(root, "web/public"), out, { recursive: true });
 for (const folder of ["dict", "fonts"]) {
   const from = join(root, "web", folder);
   if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });
+}
+
+// Each embedded font family travels with its licence.
+const fontsCss = readFileSync(join(root, "web/styles/fonts.css"), "utf8");
+const fontPackages = new Set([...fontsCss.matchAll(/@import "(@fontsource(?:-variable)?\/[^/"]+)\//g)].map((m) => m[1]));
+mkdirSync(join(out, "assets/fonts/licences"), { recursive: true });
+for (const pkg of fontPackages) {
+  const licence = join(root, "node_modules", pkg, "LICENSE");
+  if (!existsSync(licence)) throw new Error(`the font package ${pkg} has no LICENSE file`);
+  copyFileSync(licence, join(out, "assets/fonts/licences", pkg.replace("@", "").replace("/", "-") + ".txt"));
 }

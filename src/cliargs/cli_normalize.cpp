@@ -6,23 +6,12 @@
 #include <cstdlib>
 
 #include "cliargs/cli_alphabetic.hpp"
+#include "core/percent.hpp"
 #include "core/utf8.hpp"
 
 namespace tv {
 
 namespace {
-
-// Decodes the code point at `i` of a UTF-8 text and its length in bytes; an
-// invalid byte comes back as itself with length 1 and code point -1.
-std::pair<long, std::size_t> code_point_at(const std::string& s, std::size_t i) {
-  auto b = static_cast<unsigned char>(s[i]);
-  if (b < 0x80) return {b, 1};
-  std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (len == 0 || i + len > s.size() || !is_valid_utf8(std::string_view(s).substr(i, len))) return {-1, 1};
-  long cp = b & (0x7F >> len);
-  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-  return {cp, len};
-}
 
 bool is_white_space(long cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
@@ -63,30 +52,8 @@ std::string ascii_lower(std::string s) {
   return s;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "%" and two hexadecimal digits become that byte; any other "%" stays.
-std::string percent_decode_bytes(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size() && hex_value(s[i + 1]) >= 0 && hex_value(s[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(s[i + 1]) * 16 + hex_value(s[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(s[i]);
-    }
-  }
-  return out;
-}
-
 std::string file_url_candidate(const std::string& rest) {
-  std::string decoded = lossy_utf8(percent_decode_bytes(rest));
+  std::string decoded = lossy_utf8(percent_decode(rest));
   if (!decoded.empty() && decoded[0] == '/') {
     bool drive_letter = decoded.size() >= 3 &&
                         ((decoded[1] >= 'a' && decoded[1] <= 'z') || (decoded[1] >= 'A' && decoded[1] <= 'Z')) &&
@@ -199,7 +166,7 @@ std::string absolutize_path(const std::string& path, const std::string& base) {
 
 std::optional<std::string> percent_decoded_variant(const std::string& text) {
   if (text.find('%') == std::string::npos) return std::nullopt;
-  std::string decoded = percent_decode_bytes(text);
+  std::string decoded = percent_decode(text);
   if (!is_valid_utf8(decoded) || decoded == text) return std::nullopt;
   return decoded;
 }

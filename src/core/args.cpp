@@ -58,7 +58,7 @@ Args Args::named(std::string command, Json object) {
   return a;
 }
 
-Args Args::raw(std::string command, Bytes body, Headers headers) {
+Args Args::raw(std::string command, SharedBytes body, Headers headers) {
   Args a;
   a.command_ = std::move(command);
   a.raw_ = true;

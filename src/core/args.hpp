@@ -30,12 +30,12 @@ class Args {
   // an empty one: keys are then missing).
   static Args named(std::string command, Json object);
   // A call whose body is raw bytes.
-  static Args raw(std::string command, Bytes body, Headers headers);
+  static Args raw(std::string command, SharedBytes body, Headers headers);
 
   const std::string& command() const { return command_; }
   bool is_raw() const { return raw_; }
-  const Bytes& body() const { return body_; }
-  Bytes take_body() { return std::move(body_); }
+  const SharedBytes& body() const { return body_; }
+  SharedBytes take_body() { return std::move(body_); }
   std::optional<std::string> header(const std::string& lower_name) const;
 
   Result<std::string> text(const std::string& key) const;
@@ -53,6 +53,11 @@ class Args {
   // record out of value(): same frame as the readers' own errors.
   std::string invalid(const std::string& key, const std::string& reason) const;
 
+  // The calling web view's print dialog (main thread only, so only for
+  // commands that run at once); empty when the call came from no window.
+  void set_print_view(std::function<Status()> print) { print_view_ = std::move(print); }
+  const std::function<Status()>& print_view() const { return print_view_; }
+
   void set_channel_factory(ChannelFactory factory) { channels_ = std::move(factory); }
   void set_events(std::shared_ptr<EventSink> events) { events_ = std::move(events); }
   // Never null: without a page the events go nowhere.
@@ -65,10 +70,11 @@ class Args {
   std::string command_;
   Json object_ = Json::object();
   bool raw_ = false;
-  Bytes body_;
+  SharedBytes body_;
   Headers headers_;
   ChannelFactory channels_;
   std::shared_ptr<EventSink> events_;
+  std::function<Status()> print_view_;
 };
 
 // Describes a JSON value's kind the way the readers' mismatch reasons do:

@@ -6,11 +6,19 @@ namespace tv {
 
 namespace {
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when it is not valid.
-std::size_t sequence_length(std::string_view s, std::size_t i) {
+// One step of the decoder at s[i]: the length of a valid sequence, or where
+// it goes wrong (`bad` bytes form an invalid sequence, or the text ends
+// inside one).
+struct Step {
+  std::size_t length = 0;  // > 0: valid
+  std::size_t bad = 0;     // > 0: invalid sequence of this many bytes
+  bool incomplete = false;
+};
+
+Step step_at(std::string_view s, std::size_t i) {
   auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
   std::uint8_t b = byte(i);
-  if (b < 0x80) return 1;
+  if (b < 0x80) return {1, 0, false};
   std::size_t n;
   std::uint8_t lo = 0x80, hi = 0xBF;
   if (b >= 0xC2 && b <= 0xDF) n = 2;
@@ -21,31 +29,37 @@ std::size_t sequence_length(std::string_view s, std::size_t i) {
   else if (b == 0xF0) { n = 4; lo = 0x90; }
   else if (b >= 0xF1 && b <= 0xF3) n = 4;
   else if (b == 0xF4) { n = 4; hi = 0x8F; }
-  else return 0;
-  if (i + n > s.size()) return 0;
-  if (byte(i + 1) < lo || byte(i + 1) > hi) return 0;
+  else return {0, 1, false};
+  if (i + 1 >= s.size()) return {0, 0, true};
+  if (byte(i + 1) < lo || byte(i + 1) > hi) return {0, 1, false};
   for (std::size_t k = 2; k < n; ++k) {
-    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return 0;
+    if (i + k >= s.size()) return {0, 0, true};
+    if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) return {0, k, false};
   }
-  return n;
+  return {n, 0, false};
 }
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
+bool is_valid_utf8(std::string_view text) { return utf8_error(text).empty(); }
+
+std::string utf8_error(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = sequence_length(text, i);
-    if (n == 0) return false;
-    i += n;
+    Step step = step_at(text, i);
+    if (step.incomplete) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+    if (step.bad) {
+      return "invalid utf-8 sequence of " + std::to_string(step.bad) + " bytes from index " + std::to_string(i);
+    }
+    i += step.length;
   }
-  return true;
+  return {};
 }
 
 std::string lossy_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    std::size_t n = sequence_length(text, i);
+    std::size_t n = step_at(text, i).length;
     if (n == 0) {
       out += "\xEF\xBF\xBD";
       ++i;
@@ -55,6 +69,16 @@ std::string lossy_utf8(std::string_view text) {
     }
   }
   return out;
+}
+
+std::pair<long, std::size_t> code_point_at(std::string_view s, std::size_t i) {
+  std::size_t len = step_at(s, i).length;
+  if (len == 0) return {-1, 1};
+  auto b = static_cast<unsigned char>(s[i]);
+  if (len == 1) return {b, 1};
+  long cp = b & (0x7F >> len);
+  for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  return {cp, len};
 }
 
 }  // namespace tv

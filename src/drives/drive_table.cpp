@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 
+#include "core/paths.hpp"
 #include "core/utf8.hpp"
 
 namespace tv {
@@ -66,31 +67,9 @@ std::string join(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-// Path components in the way a path prefix is judged: repeated separators and
-// "." in the middle are not components; a leading "/" is one of its own.
-std::vector<std::string> components(const std::string& path) {
-  std::vector<std::string> out;
-  if (!path.empty() && path[0] == '/') out.emplace_back("/");
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t j = path.find('/', i);
-    if (j == std::string::npos) j = path.size();
-    std::string part = path.substr(i, j - i);
-    if (!part.empty() && part != ".") out.push_back(std::move(part));
-    i = j + 1;
-  }
-  return out;
-}
-
 bool component_less(const std::string& a, const std::string& b) {
-  auto ca = components(a), cb = components(b);
+  auto ca = path_components(a), cb = path_components(b);
   return std::lexicographical_compare(ca.begin(), ca.end(), cb.begin(), cb.end());
-}
-
-std::string last_component(const std::string& path) {
-  auto c = components(path);
-  if (c.empty() || c.back() == "/" || c.back() == "..") return "";
-  return c.back();
 }
 
 std::map<std::string, std::string> load_shares(const std::optional<std::string>& file) {
@@ -199,7 +178,7 @@ std::vector<DriveInfo> DriveState::build_drive_table() {
   drives.push_back({"C", "/", "", "root"});
   char letter = 'D';
   for (const auto& path : taken) {
-    drives.push_back({std::string(1, letter++), lossy_utf8(path), lossy_utf8(last_component(path)), "volume"});
+    drives.push_back({std::string(1, letter++), lossy_utf8(path), lossy_utf8(file_name_of(path)), "volume"});
   }
 
   std::lock_guard<std::mutex> table_lock(table_mutex_);
@@ -238,6 +217,9 @@ Result<std::string> DriveState::resolve_drive_path(const std::string& drive, con
   }
   if (!root) return fail("The system cannot find the drive specified (" + id + ":).");
 
+  // Built in place, and given up as soon as it outgrows what the system
+  // accepts as a path: a million segments cost no more than the first few
+  // thousand.
   std::string path = *root;
   for (const auto& segment : segments) {
     if (segment.empty() || segment == ".." || segment.find('/') != std::string::npos ||
@@ -245,7 +227,9 @@ Result<std::string> DriveState::resolve_drive_path(const std::string& drive, con
       return fail("Invalid name: " + segment);
     }
     if (segment == ".") continue;
-    path = join(path, segment);
+    if (path.empty() || path.back() != '/') path += '/';
+    path += segment;
+    if (path.size() >= PATH_MAX) return fail(kPathTooLong);
   }
   return path;
 }
@@ -263,11 +247,11 @@ Result<DrivePath> DriveState::locate_on_drive(const std::string& path) {
     std::lock_guard<std::mutex> lock(table_mutex_);
     table = table_;
   }
-  auto target = components(path);
+  auto target = path_components(path);
   const std::pair<const std::string, std::string>* best = nullptr;
   std::size_t best_parts = 0;
   for (const auto& entry : table) {
-    auto root = components(entry.second);
+    auto root = path_components(entry.second);
     if (root.size() > target.size() || !std::equal(root.begin(), root.end(), target.begin())) continue;
     if (!best || entry.second.size() > best->second.size()) {
       best = &entry;

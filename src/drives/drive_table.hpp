@@ -14,6 +14,9 @@
 
 namespace tv {
 
+// A resolved path as long as the system's limit (PATH_MAX) or longer.
+inline constexpr const char* kPathTooLong = "The path is too long for the system";
+
 struct DrivePath {
   std::string drive;
   std::vector<std::string> path;

@@ -41,7 +41,7 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(Target t, read_target(a));
     TV_TRY(std::optional<std::uint64_t> limit, a.optional_u64("limit"));
     TV_TRY(std::string real, st.drives.resolve_drive_path(t.drive, t.path));
-    TV_TRY(Bytes bytes, read_file(real, limit));
+    TV_TRY(ReadOutcome bytes, read_file_span(real, limit));
     return Answer(std::move(bytes));
   });
 
@@ -50,15 +50,15 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(std::uint64_t offset, a.u64("offset"));
     TV_TRY(std::uint64_t len, a.u64("len"));
     TV_TRY(std::string real, st.drives.resolve_drive_path(t.drive, t.path));
-    TV_TRY(Bytes bytes, read_file_range(real, offset, len));
+    TV_TRY(ReadOutcome bytes, read_file_range_span(real, offset, len));
     return Answer(std::move(bytes));
   });
 
   table.add("fs_write", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
     if (!a.is_raw()) return fail("Expected raw bytes");
     TV_TRY(WriteHdr header, decode_write_header(a.header("x-qm")));
-    Bytes chunk = a.take_body();
-    TV_CHECK(write_chunk(st.drives, header, chunk));
+    SharedBytes chunk = a.take_body();
+    TV_CHECK(write_chunk(st.drives, header, chunk.span()));
     return Answer(nullptr);
   });
 

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include "core/paths.hpp"
+
 namespace tv {
 
 int write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -51,12 +53,8 @@ int make_dirs(const std::string& path) {
   }
   if (err != ENOENT) return err;
   // Create the missing ancestors first, then this one.
-  std::string parent = path;
-  while (parent.size() > 1 && parent.back() == '/') parent.pop_back();
-  auto slash = parent.rfind('/');
-  if (slash == std::string::npos) return ENOENT;
-  parent.resize(slash == 0 ? 1 : slash);
-  if (parent == path) return ENOENT;
+  std::string parent = parent_path(path);
+  if (parent.empty() || parent == path) return ENOENT;
   if (int e = make_dirs(parent)) return e;
   if (::mkdir(path.c_str(), 0777) == 0) return 0;
   err = errno;

@@ -10,36 +10,10 @@
 #include <limits>
 #include <vector>
 
+#include "core/paths.hpp"
 #include "fsops/io_fd.hpp"
 
 namespace tv {
-
-namespace {
-
-std::string trim_trailing_slashes(std::string p) {
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  return p;
-}
-
-}  // namespace
-
-std::string file_name_of(const std::string& path) {
-  std::string p = trim_trailing_slashes(path);
-  if (p.empty() || p == "/") return "";
-  auto slash = p.rfind('/');
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (name == "." || name == "..") return "";
-  return name;
-}
-
-std::string parent_of(const std::string& path) {
-  std::string p = trim_trailing_slashes(path);
-  if (p.empty() || p == "/") return "";
-  auto slash = p.rfind('/');
-  if (slash == std::string::npos) return "";
-  if (slash == 0) return "/";
-  return p.substr(0, slash);
-}
 
 std::string part_file_path(const std::string& target, const std::string& tag) {
   std::string name = file_name_of(target);
@@ -48,7 +22,7 @@ std::string part_file_path(const std::string& target, const std::string& tag) {
     if (base.empty() || base.back() != '/') base += '/';
     return base + ".qm-part-" + tag;
   }
-  std::string parent = parent_of(target);
+  std::string parent = parent_path(target);
   std::string base = parent.empty() ? "" : (parent == "/" ? "/" : parent + "/");
   return base + name + ".qm-part-" + tag;
 }
@@ -68,7 +42,7 @@ std::string resolve_link_chain(const std::string& path) {
     }
     std::string target(buf.data(), static_cast<std::size_t>(n));
     if (target.empty() || target[0] != '/') {
-      std::string folder = parent_of(current);
+      std::string folder = parent_path(current);
       if (!folder.empty()) target = (folder == "/" ? "/" : folder + "/") + target;
     }
     current = std::move(target);

@@ -26,9 +26,5 @@ struct timespec file_time_from_ms(double ms);
 void set_mtime_fd(int fd, double ms);
 void set_mtime_ms(const std::string& path, double ms);
 
-// The last component of a path when it names something ("" for "/", "."
-// or ".."), and the folder that holds it ("" when there is none).
-std::string file_name_of(const std::string& path);
-std::string parent_of(const std::string& path);
 
 }  // namespace tv

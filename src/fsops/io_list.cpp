@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/paths.hpp"
 #include "core/utf8.hpp"
 #include "drives/io_error.hpp"
 
@@ -41,14 +42,6 @@ FsEntry entry_from_metadata(std::string name, const struct stat& st) {
 
 namespace {
 
-std::string last_component(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  if (p == "/") return "";
-  auto slash = p.rfind('/');
-  return lossy_utf8(slash == std::string::npos ? p : p.substr(slash + 1));
-}
-
 struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
@@ -56,7 +49,7 @@ struct DirCloser {
 }  // namespace
 
 Result<std::optional<FsEntry>> stat_path(const std::string& path) {
-  std::string name = last_component(path);
+  std::string name = lossy_utf8(file_name_of(path));
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return std::optional<FsEntry>(entry_from_metadata(name, st));
   if (::lstat(path.c_str(), &st) == 0) return std::optional<FsEntry>(entry_from_metadata(name, st));

@@ -46,10 +46,12 @@ std::optional<std::uint64_t> available_memory() {
 // `expected` is what the file's size promises: at most `up_front` of it is
 // allocated before the first bytes arrive, the rest when that part is full.
 // Bytes beyond it (a file growing meanwhile) are taken too. A read that
-// cannot fit in memory fails at once instead of dragging the process down.
+// cannot fit in memory fails at once instead of dragging the process down,
+// and so does one that keeps going past that amount: some files report a size
+// of 0 and never end (/proc/self/pagemap).
 Result<Bytes> read_span(int fd, std::uint64_t offset, std::optional<std::uint64_t> want, std::uint64_t expected,
-                        std::uint64_t up_front) {
-  if (auto avail = available_memory(); avail && expected > *avail) return fail(io_error_text(ENOMEM));
+                        std::uint64_t up_front, std::optional<std::uint64_t> budget) {
+  if (budget && expected > *budget) return fail(io_error_text(ENOMEM));
   Bytes out;
   try {
     std::uint64_t target = std::min(expected, up_front);
@@ -83,6 +85,7 @@ Result<Bytes> read_span(int fd, std::uint64_t offset, std::optional<std::uint64_
         return fail(io_error_text(errno));
       }
       if (n == 0) break;
+      if (budget && out.size() + static_cast<std::size_t>(n) > *budget) return fail(io_error_text(ENOMEM));
       out.insert(out.end(), piece, piece + n);
     }
   } catch (const std::bad_alloc&) {
@@ -96,13 +99,18 @@ Result<Bytes> read_span(int fd, std::uint64_t offset, std::optional<std::uint64_
 }  // namespace
 
 Result<Bytes> read_file(const std::string& path, std::optional<std::uint64_t> limit) {
+  return read_file_within(path, limit, available_memory());
+}
+
+Result<Bytes> read_file_within(const std::string& path, std::optional<std::uint64_t> limit,
+                               std::optional<std::uint64_t> budget) {
   struct stat st {};
   TV_TRY(UniqueFd fd, open_regular(path, st));
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (limit && *limit == 0) return Bytes{};
   // The whole size at once: growing a buffer step by step costs a copy and
   // touches fresh memory several times over.
-  return read_span(fd.get(), 0, limit, limit ? std::min(*limit, size) : size, UINT64_MAX);
+  return read_span(fd.get(), 0, limit, limit ? std::min(*limit, size) : size, UINT64_MAX, budget);
 }
 
 Result<Bytes> read_file_range(const std::string& path, std::uint64_t offset, std::uint64_t len) {
@@ -111,7 +119,35 @@ Result<Bytes> read_file_range(const std::string& path, std::uint64_t offset, std
   auto size = static_cast<std::uint64_t>(st.st_size);
   if (len == 0 || offset >= size) return Bytes{};
   std::uint64_t want = std::min(len, size - offset);
-  return read_span(fd.get(), offset, want, want, kMaxReadReserve);
+  return read_span(fd.get(), offset, want, want, kMaxReadReserve, available_memory());
+}
+
+Result<ReadOutcome> read_file_span(const std::string& path, std::optional<std::uint64_t> limit) {
+  struct stat st {};
+  TV_TRY(UniqueFd fd, open_regular(path, st));
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  if (limit && *limit == 0) return ReadOutcome(Bytes{});
+  if (size == 0) {
+    // A file that reports no size may still never end (/proc/self/pagemap):
+    // it is read in pieces only up to the memory the system has.
+    TV_TRY(Bytes bytes, read_span(fd.get(), 0, limit, 0, UINT64_MAX, available_memory()));
+    return ReadOutcome(std::move(bytes));
+  }
+  // The page's side fills memory of this size at once; refuse it here when
+  // the system cannot give it.
+  std::uint64_t want = limit ? std::min(*limit, size) : size;
+  if (auto avail = available_memory(); avail && want > *avail) return fail(io_error_text(ENOMEM));
+  return ReadOutcome(FileSpan(fd.release(), 0, want));
+}
+
+Result<ReadOutcome> read_file_range_span(const std::string& path, std::uint64_t offset, std::uint64_t len) {
+  struct stat st {};
+  TV_TRY(UniqueFd fd, open_regular(path, st));
+  auto size = static_cast<std::uint64_t>(st.st_size);
+  if (len == 0 || offset >= size) return ReadOutcome(Bytes{});
+  std::uint64_t want = std::min(len, size - offset);
+  if (auto avail = available_memory(); avail && want > *avail) return fail(io_error_text(ENOMEM));
+  return ReadOutcome(FileSpan(fd.release(), offset, want));
 }
 
 }  // namespace tv

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "core/paths.hpp"
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/io_links.hpp"
@@ -103,14 +104,14 @@ bool valid_abort_tag(const std::string& tag) {
   return !tag.empty() && std::all_of(tag.begin(), tag.end(), ascii_alnum);
 }
 
-Status write_chunk(DriveState& drives, const WriteHdr& h, const Bytes& chunk) {
+Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::uint8_t> chunk) {
   if (h.path.empty()) return fail("Invalid path");
   TV_TRY(std::string real, drives.resolve_drive_path(h.drive, h.path));
   if (!valid_write_tag(h.tag)) return fail("Bad write tag");
   const std::string target = resolve_link_chain(real);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("A folder with this name exists");
-  const std::string parent = parent_of(target);
+  const std::string parent = parent_path(target);
   if (file_name_of(target).empty() || parent.empty()) return fail("Invalid path");
   if (int e = make_dirs(parent)) return fail(io_error_text(e));
 
@@ -141,8 +142,18 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, const Bytes& chunk) {
   struct stat tst {};
   const bool have_target = ::stat(target.c_str(), &tst) == 0;
   const bool regular = have_target && S_ISREG(tst.st_mode);
+  // A file with several names is written in place so that every name sees
+  // the new bytes. So is one whose owner or group the part file cannot take
+  // on: a new file would quietly belong to whoever saved it. The owner comes
+  // first, as a change of owner clears the set-id bits.
+  bool in_place = regular && tst.st_nlink > 1;
+  if (regular && !in_place && (pst.st_uid != tst.st_uid || pst.st_gid != tst.st_gid)) {
+    in_place = ::fchown(fd.get(), tst.st_uid, tst.st_gid) != 0;
+  }
   if (regular) (void)::fchmod(fd.get(), tst.st_mode & 07777);
-  if (regular && tst.st_nlink > 1) {
+  if (in_place) {
+    // The part file holds the complete new bytes on the disk before the
+    // first byte of the target changes, and stays until the copy is flushed.
     if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
     if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
     CopyOutcome copied = copy_in_place(part, target, h.mtime);

@@ -3,6 +3,7 @@
 // so the target is always either the old file or the whole new one.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,7 @@ bool valid_write_tag(const std::string& tag);
 bool valid_abort_tag(const std::string& tag);
 
 // Writes one chunk of a save and, on the last one, commits it.
-Status write_chunk(DriveState& drives, const WriteHdr& header, const Bytes& chunk);
+Status write_chunk(DriveState& drives, const WriteHdr& header, std::span<const std::uint8_t> chunk);
 // Removes the part file of an abandoned save.
 Status abort_write(DriveState& drives, const std::string& drive, const std::vector<std::string>& path,
                    const std::string& tag);

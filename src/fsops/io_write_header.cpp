@@ -1,399 +1,337 @@
 #include "fsops/io_write_header.hpp"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
+#include <cctype>
+#include <cstddef>
+#include <iterator>
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "core/args.hpp"
 #include "core/json.hpp"
+#include "core/percent.hpp"
+#include "core/utf8.hpp"
 
 namespace tv {
 
-std::string percent_decode(std::string_view text) {
-  auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      int hi = hex(text[i + 1]);
-      int lo = hex(text[i + 2]);
-      if (hi >= 0 && lo >= 0) {
-        out.push_back(static_cast<char>(hi * 16 + lo));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
-std::string utf8_error(std::string_view s) {
-  auto at = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-  auto cont = [&](std::size_t k) { return at(k) >= 0x80 && at(k) <= 0xBF; };
-  auto invalid = [](std::size_t n, std::size_t i) {
-    return "invalid utf-8 sequence of " + std::to_string(n) + " bytes from index " + std::to_string(i);
-  };
-  auto incomplete = [](std::size_t i) { return "incomplete utf-8 byte sequence from index " + std::to_string(i); };
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::uint8_t b = at(i);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t width = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
-    if (width == 0) return invalid(1, i);
-    if (i + 1 >= s.size()) return incomplete(i);
-    std::uint8_t lo = 0x80, hi = 0xBF;
-    if (b == 0xE0) lo = 0xA0;
-    if (b == 0xED) hi = 0x9F;
-    if (b == 0xF0) lo = 0x90;
-    if (b == 0xF4) hi = 0x8F;
-    if (at(i + 1) < lo || at(i + 1) > hi) return invalid(1, i);
-    for (std::size_t k = 2; k < width; ++k) {
-      if (i + k >= s.size()) return incomplete(i);
-      if (!cont(i + k)) return invalid(k, i);
-    }
-    i += width;
-  }
-  return {};
-}
-
 namespace {
 
-// A small strict JSON reader that knows where it is, so that every message
-// carries the line and column of the fault.
-class HeaderParser {
+// Walks the text for the JSON library and remembers how far it got, so that
+// each message can name the line and column where it went wrong.
+class CountingIterator {
  public:
-  explicit HeaderParser(std::string_view text) : s_(text) {}
+  using iterator_category = std::input_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator(const char* p, const char* base, std::size_t* consumed) : p_(p), base_(base), consumed_(consumed) {}
+  reference operator*() const { return *p_; }
+  CountingIterator& operator++() {
+    ++p_;
+    *consumed_ = static_cast<std::size_t>(p_ - base_);
+    return *this;
+  }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+  bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
+
+ private:
+  const char* p_;
+  const char* base_;
+  std::size_t* consumed_;
+};
+
+// "\\uXXXX\\uXXXX" at the end: a high surrogate followed by an escape that is
+// not a low one (rather than by no escape at all).
+bool ends_in_two_escapes(const std::string& t) {
+  if (t.size() < 12) return false;
+  auto escape_at = [&](std::size_t i) {
+    if (t[i] != '\\' || t[i + 1] != 'u') return false;
+    for (std::size_t k = i + 2; k < i + 6; ++k)
+      if (!std::isxdigit(static_cast<unsigned char>(t[k]))) return false;
+    return true;
+  };
+  return escape_at(t.size() - 12) && escape_at(t.size() - 6);
+}
+
+constexpr const char* kFields[6] = {"drive", "path", "tag", "append", "last", "mtime"};
+constexpr std::size_t kMaxDepth = 128;
+
+// Reads the header as the JSON library's parser reports it, value by value:
+// the six fields are checked as they arrive, repeated ones refused, other keys
+// and everything below them skipped.
+class HeaderReader : public nlohmann::json_sax<Json> {
+ public:
+  explicit HeaderReader(std::string_view text) : s_(text) {}
 
   Result<WriteHdr> run() {
-    skip_ws();
-    if (at_end()) return err("EOF while parsing a value");
-    if (peek() != '{') {
-      auto v = value(0);
-      if (!v) return v.error();
-      return err("invalid type: " + describe_json(*v) + ", expected struct WriteHdr");
+    if (s_.substr(0, 3) == "\xEF\xBB\xBF") return error_at("expected value", 1);  // the library would skip a BOM
+    CountingIterator first(s_.data(), s_.data(), &consumed_);
+    CountingIterator last(s_.data() + s_.size(), s_.data(), &consumed_);
+    Json::sax_parse(first, last, this);
+    if (error_) return fail(*error_);
+    return std::move(h_);
+  }
+
+  bool null() override { return scalar(Json(nullptr), consumed_); }
+  bool boolean(bool v) override { return scalar(Json(v), consumed_); }
+  bool number_integer(number_integer_t v) override { return scalar(Json(v), number_end()); }
+  bool number_unsigned(number_unsigned_t v) override { return scalar(Json(v), number_end()); }
+  bool number_float(number_float_t v, const string_t&) override { return scalar(Json(v), number_end()); }
+  bool string(string_t& v) override { return scalar(Json(std::move(v)), consumed_); }
+  bool binary(binary_t&) override { return true; }
+
+  bool start_object(std::size_t) override { return open('o'); }
+  bool start_array(std::size_t) override { return open('a'); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& k) override {
+    prev_end_ = consumed_;
+    after_token_ = true;
+    if (stack_.size() != 1) return true;
+    field_ = -1;
+    for (int i = 0; i < 6; ++i)
+      if (k == kFields[i]) field_ = i;
+    if (field_ >= 0) {
+      if (seen_[field_]) return stop("duplicate field `" + k + "`", consumed_);
+      seen_[field_] = true;
     }
-    bump();
-    WriteHdr h;
-    bool seen[6] = {false, false, false, false, false, false};
-    static const char* const names[6] = {"drive", "path", "tag", "append", "last", "mtime"};
-    skip_ws();
-    if (!at_end() && peek() == '}') {
-      bump();
-    } else {
-      while (true) {
-        skip_ws();
-        if (at_end()) return err("EOF while parsing an object");
-        if (peek() != '"') return err(peek() == '}' ? "trailing comma" : "key must be a string");
-        bump();
-        TV_TRY(std::string key, string_body());
-        int field = -1;
-        for (int k = 0; k < 6; ++k)
-          if (key == names[k]) field = k;
-        if (field >= 0 && seen[field]) return err("duplicate field `" + key + "`");
-        skip_ws();
-        if (at_end()) return err("EOF while parsing an object");
-        if (peek() != ':') return err("expected `:`");
-        bump();
-        skip_ws();
-        TV_TRY(Json v, value(1));
-        if (field >= 0) {
-          seen[field] = true;
-          TV_CHECK(store(h, field, v));
+    return true;
+  }
+
+  // The library's message names the grammar step it was in and what it read;
+  // the reader's own messages depend on both.
+  bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) override {
+    std::string what = e.what();
+    auto has = [&](const char* part) { return what.find(part) != std::string::npos; };
+    if (done_) {
+      // Something after the header's object: the first character that is not white space.
+      std::size_t at = end_;
+      while (at < s_.size() && is_space(s_[at])) ++at;
+      return stop("trailing characters", at + 1);
+    }
+    if (e.id == 406) return stop("number out of range", position);
+    enum class Step { value, key, colon, object, list } step = Step::value;
+    if (has("parsing object key")) step = Step::key;
+    else if (has("parsing object separator")) step = Step::colon;
+    else if (has("parsing object -")) step = Step::object;
+    else if (has("parsing array -")) step = Step::list;
+    enum class Fault { token, word, number, text } fault = Fault::token;
+    if (has("invalid string")) fault = Fault::text;
+    else if (has("invalid literal")) fault = Fault::word;
+    else if (has("invalid number")) fault = Fault::number;
+    bool eof = position > s_.size() || has("unexpected end of input");
+    std::size_t start = token_start(step == Step::value || step == Step::key);
+    bool in_list = !stack_.empty() && stack_.back() == 'a';
+
+    if (step == Step::value || (step == Step::key && fault == Fault::text)) {
+      if (eof && !(fault == Fault::text && has("must be followed by U+DC00"))) {
+        if (fault == Fault::text && !has("must be followed by U+DC00")) return stop("EOF while parsing a string", s_.size());
+        if (fault == Fault::token && step == Step::value && in_list && (last_visible() == '[' || last_visible() == ','))
+          return stop("EOF while parsing a list", s_.size());
+        if (fault != Fault::token || step == Step::value) return stop("EOF while parsing a value", s_.size());
+      } else {
+        switch (fault) {
+          case Fault::text: {
+            std::string sentence = string_fault(what, token);
+            // That check looks at the next two characters without taking them.
+            if (sentence == "unexpected end of hex escape" && position >= 2)
+              return stop(sentence, position - 2 < s_.size() && s_[position - 2] == '\\' ? position - 2 : position - 1);
+            return stop(sentence, position);
+          }
+          case Fault::word:
+            return s_[start] == 't' || s_[start] == 'f' || s_[start] == 'n' ? stop("expected ident", position)
+                                                                           : stop("expected value", start + 1);
+          case Fault::number: return stop("invalid number", position);
+          case Fault::token:
+            if (s_[start] == ']' && in_list) return stop("trailing comma", start);
+            return stop("expected value", start + 1);
         }
-        skip_ws();
-        if (at_end()) return err("EOF while parsing an object");
-        char c = bump();
-        if (c == '}') break;
-        if (c != ',') return err("expected `,` or `}`");
       }
     }
-    for (int k = 0; k < 6; ++k)
-      if (!seen[k]) return err(std::string("missing field `") + names[k] + "`");
-    skip_ws();
-    if (!at_end()) {
-      bump();
-      return err("trailing characters");
+    if (eof && fault == Fault::token)
+      return stop(step == Step::list ? "EOF while parsing a list" : "EOF while parsing an object", s_.size());
+    switch (step) {
+      case Step::key: return stop(s_[start] == '}' ? "trailing comma" : "key must be a string", start);
+      case Step::colon: return stop("expected `:`", start);
+      case Step::object: return stop("expected `,` or `}`", start + 1);
+      default: return stop("expected `,` or `]`", start + 1);
     }
-    return h;
   }
 
  private:
-  bool at_end() const { return pos_ >= s_.size(); }
-  char peek() const { return s_[pos_]; }
-  char bump() {
-    char c = s_[pos_++];
-    if (c == '\n') {
-      ++line_;
-      col_ = 0;
-    } else {
-      ++col_;
+  static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  // Where the token the parser stumbled on begins: after the last token the
+  // reader was told of, white space, and the ":" or "," that comes before a
+  // key or a value.
+  std::size_t token_start(bool after_separator) const {
+    std::size_t i = prev_end_;
+    while (i < s_.size() && is_space(s_[i])) ++i;
+    if (after_separator && after_token_ && i < s_.size() && (s_[i] == ':' || s_[i] == ',')) {
+      ++i;
+      while (i < s_.size() && is_space(s_[i])) ++i;
     }
-    return c;
-  }
-  void skip_ws() {
-    while (!at_end() && (peek() == ' ' || peek() == '\t' || peek() == '\n' || peek() == '\r')) bump();
-  }
-  Error err(const std::string& what) const {
-    return fail(what + " at line " + std::to_string(line_) + " column " + std::to_string(col_));
+    return std::min(i, s_.size() ? s_.size() - 1 : 0);
   }
 
-  Status store(WriteHdr& h, int field, const Json& v) {
-    auto mismatch = [&](const char* expected) {
-      return err("invalid type: " + describe_json(v) + ", expected " + expected);
+  static std::string string_fault(const std::string& what, const std::string& token) {
+    if (what.find("control character") != std::string::npos)
+      return "control character (\\u0000-\\u001F) found while parsing a string";
+    if (what.find("surrogate U+DC00..U+DFFF must follow") != std::string::npos) return "lone leading surrogate in hex escape";
+    if (what.find("must be followed by U+DC00") != std::string::npos)
+      return ends_in_two_escapes(token) ? "lone leading surrogate in hex escape" : "unexpected end of hex escape";
+    return "invalid escape";
+  }
+
+  // A number is known only once the character after it was read: its end
+  // is found by reading it again from its start.
+  std::size_t number_end() const {
+    std::size_t i = token_start(true);
+    auto digits = [&] {
+      while (i < s_.size() && s_[i] >= '0' && s_[i] <= '9') ++i;
     };
+    if (i < s_.size() && s_[i] == '-') ++i;
+    if (i < s_.size() && s_[i] == '0') ++i;
+    else digits();
+    if (i < s_.size() && s_[i] == '.') {
+      ++i;
+      digits();
+    }
+    if (i < s_.size() && (s_[i] == 'e' || s_[i] == 'E')) {
+      ++i;
+      if (i < s_.size() && (s_[i] == '+' || s_[i] == '-')) ++i;
+      digits();
+    }
+    return i;
+  }
+
+  char last_visible() const {
+    for (std::size_t i = s_.size(); i > 0; --i) {
+      char c = s_[i - 1];
+      if (!is_space(c)) return c;
+    }
+    return '\0';
+  }
+
+  static std::string mismatch(const std::string& what, const char* expected) {
+    return "invalid type: " + what + ", expected " + expected;
+  }
+
+  static const char* expected_of(int field) {
     switch (field) {
       case 0:
-        if (!v.is_string()) return mismatch("a string");
-        h.drive = v.get<std::string>();
-        return {};
-      case 1:
-        if (!v.is_array()) return mismatch("a sequence");
-        for (const auto& item : v) {
-          if (!item.is_string()) return err("invalid type: " + describe_json(item) + ", expected a string");
-          h.path.push_back(item.get<std::string>());
-        }
-        return {};
-      case 2:
-        if (!v.is_string()) return mismatch("a string");
-        h.tag = v.get<std::string>();
-        return {};
+      case 2: return "a string";
+      case 1: return "a sequence";
       case 3:
-      case 4:
-        if (!v.is_boolean()) return mismatch("a boolean");
-        (field == 3 ? h.append : h.last) = v.get<bool>();
-        return {};
-      default:
-        if (!v.is_number()) return mismatch("f64");
-        h.mtime = v.get<double>();
-        return {};
+      case 4: return "a boolean";
+      default: return "f64";
     }
   }
 
-  Result<Json> value(int depth) {
-    if (depth > 128) return err("recursion limit exceeded");
-    if (at_end()) return err("EOF while parsing a value");
-    char c = peek();
-    switch (c) {
-      case '{': return object(depth);
-      case '[': return array(depth);
-      case '"': {
-        bump();
-        TV_TRY(std::string text, string_body());
-        return Json(std::move(text));
+  bool scalar(Json v, std::size_t end) {
+    prev_end_ = end;
+    after_token_ = true;
+    std::size_t depth = stack_.size();
+    if (depth > kMaxDepth) return stop("recursion limit exceeded", end);
+    if (depth == 0) return stop(mismatch(describe_json(v), "struct WriteHdr"), end);
+    if (depth == 1 && stack_[0] == 'o') return store(v, end);
+    if (depth == 2 && field_ == 1 && !pending_) {
+      if (v.is_string()) h_.path.push_back(v.get<std::string>());
+      else pending_ = mismatch(describe_json(v), "a string");
+    }
+    return true;
+  }
+
+  bool store(const Json& v, std::size_t end) {
+    if (field_ < 0) return true;
+    bool fits = false;
+    switch (field_) {
+      case 0: fits = v.is_string(); if (fits) h_.drive = v.get<std::string>(); break;
+      case 1: break;
+      case 2: fits = v.is_string(); if (fits) h_.tag = v.get<std::string>(); break;
+      case 3: fits = v.is_boolean(); if (fits) h_.append = v.get<bool>(); break;
+      case 4: fits = v.is_boolean(); if (fits) h_.last = v.get<bool>(); break;
+      default: fits = v.is_number(); if (fits) h_.mtime = v.get<double>(); break;
+    }
+    return fits ? true : stop(mismatch(describe_json(v), expected_of(field_)), end);
+  }
+
+  bool open(char kind) {
+    prev_end_ = consumed_;
+    after_token_ = false;
+    std::size_t depth = stack_.size();
+    if (depth > kMaxDepth) return stop("recursion limit exceeded", consumed_ - 1);
+    const char* what = kind == 'a' ? "sequence" : "map";
+    if (depth == 1 && stack_[0] == 'o' && field_ >= 0 && !(field_ == 1 && kind == 'a')) {
+      pending_ = mismatch(what, expected_of(field_));
+    } else if (depth == 1 && field_ == 1) {
+      h_.path.clear();
+    } else if (depth == 2 && field_ == 1 && !pending_) {
+      pending_ = mismatch(what, "a string");
+    }
+    stack_.push_back(kind);
+    return true;
+  }
+
+  bool close() {
+    prev_end_ = consumed_;
+    after_token_ = true;
+    char kind = stack_.back();
+    stack_.pop_back();
+    if (stack_.empty()) {
+      if (kind == 'a') return stop(mismatch("sequence", "struct WriteHdr"), consumed_);
+      for (int i = 0; i < 6; ++i)
+        if (!seen_[i]) return stop(std::string("missing field `") + kFields[i] + "`", consumed_);
+      done_ = true;
+      end_ = consumed_;
+    } else if (stack_.size() == 1 && pending_) {
+      return stop(*pending_, consumed_);
+    }
+    return true;
+  }
+
+  bool stop(const std::string& what, std::size_t at) {
+    if (error_) return false;
+    at = std::min(at, s_.size());
+    std::size_t line = 1, line_start = 0;
+    for (std::size_t i = 0; i < at; ++i)
+      if (s_[i] == '\n') {
+        ++line;
+        line_start = i + 1;
       }
-      case 't': return literal("true", Json(true));
-      case 'f': return literal("false", Json(false));
-      case 'n': return literal("null", Json(nullptr));
-      default:
-        if (c == '-' || (c >= '0' && c <= '9')) return number();
-        bump();
-        return err("expected value");
-    }
+    error_ = what + " at line " + std::to_string(line) + " column " + std::to_string(at - line_start);
+    return false;
   }
-
-  Result<Json> literal(std::string_view word, Json v) {
-    for (char w : word) {
-      if (at_end()) return err("EOF while parsing a value");
-      if (bump() != w) return err("expected ident");
-    }
-    return v;
-  }
-
-  Result<Json> number() {
-    std::size_t start = pos_;
-    bool is_float = false;
-    if (peek() == '-') bump();
-    if (at_end()) return err("EOF while parsing a value");
-    if (peek() == '0') {
-      bump();
-    } else if (peek() >= '1' && peek() <= '9') {
-      while (!at_end() && peek() >= '0' && peek() <= '9') bump();
-    } else {
-      bump();
-      return err("invalid number");
-    }
-    if (!at_end() && peek() == '.') {
-      is_float = true;
-      bump();
-      if (at_end()) return err("EOF while parsing a value");
-      if (!(peek() >= '0' && peek() <= '9')) {
-        bump();
-        return err("invalid number");
-      }
-      while (!at_end() && peek() >= '0' && peek() <= '9') bump();
-    }
-    if (!at_end() && (peek() == 'e' || peek() == 'E')) {
-      is_float = true;
-      bump();
-      if (!at_end() && (peek() == '+' || peek() == '-')) bump();
-      if (at_end()) return err("EOF while parsing a value");
-      if (!(peek() >= '0' && peek() <= '9')) {
-        bump();
-        return err("invalid number");
-      }
-      while (!at_end() && peek() >= '0' && peek() <= '9') bump();
-    }
-    std::string text(s_.substr(start, pos_ - start));
-    if (!is_float) {
-      errno = 0;
-      if (text[0] == '-') {
-        long long n = std::strtoll(text.c_str(), nullptr, 10);
-        if (errno == 0) return Json(static_cast<std::int64_t>(n));
-      } else {
-        unsigned long long n = std::strtoull(text.c_str(), nullptr, 10);
-        if (errno == 0) return Json(static_cast<std::uint64_t>(n));
-      }
-    }
-    double d = std::strtod(text.c_str(), nullptr);
-    if (!std::isfinite(d)) return err("number out of range");
-    return Json(d);
-  }
-
-  Result<Json> array(int depth) {
-    bump();
-    Json out = Json::array();
-    skip_ws();
-    if (!at_end() && peek() == ']') {
-      bump();
-      return out;
-    }
-    while (true) {
-      skip_ws();
-      if (at_end()) return err("EOF while parsing a list");
-      if (peek() == ']') return err("trailing comma");
-      TV_TRY(Json v, value(depth + 1));
-      out.push_back(std::move(v));
-      skip_ws();
-      if (at_end()) return err("EOF while parsing a list");
-      char c = bump();
-      if (c == ']') return out;
-      if (c != ',') return err("expected `,` or `]`");
-    }
-  }
-
-  Result<Json> object(int depth) {
-    bump();
-    Json out = Json::object();
-    skip_ws();
-    if (!at_end() && peek() == '}') {
-      bump();
-      return out;
-    }
-    while (true) {
-      skip_ws();
-      if (at_end()) return err("EOF while parsing an object");
-      if (peek() != '"') return err(peek() == '}' ? "trailing comma" : "key must be a string");
-      bump();
-      TV_TRY(std::string key, string_body());
-      skip_ws();
-      if (at_end()) return err("EOF while parsing an object");
-      if (peek() != ':') return err("expected `:`");
-      bump();
-      skip_ws();
-      TV_TRY(Json v, value(depth + 1));
-      out[key] = std::move(v);
-      skip_ws();
-      if (at_end()) return err("EOF while parsing an object");
-      char c = bump();
-      if (c == '}') return out;
-      if (c != ',') return err("expected `,` or `}`");
-    }
-  }
-
-  Result<unsigned> hex4() {
-    unsigned v = 0;
-    for (int k = 0; k < 4; ++k) {
-      if (at_end()) return err("EOF while parsing a string");
-      char c = bump();
-      int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-      if (d < 0) return err("invalid escape");
-      v = v * 16 + static_cast<unsigned>(d);
-    }
-    return v;
-  }
-
-  static void put_utf8(std::string& out, unsigned cp) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-
-  // After the opening quote; the input is known to be valid UTF-8.
-  Result<std::string> string_body() {
-    std::string out;
-    while (true) {
-      if (at_end()) return err("EOF while parsing a string");
-      char c = bump();
-      if (c == '"') return out;
-      if (static_cast<unsigned char>(c) < 0x20)
-        return err("control character (\\u0000-\\u001F) found while parsing a string");
-      if (c != '\\') {
-        out.push_back(c);
-        continue;
-      }
-      if (at_end()) return err("EOF while parsing a string");
-      char e = bump();
-      switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          TV_TRY(unsigned cp, hex4());
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return err("lone leading surrogate in hex escape");
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (pos_ + 1 >= s_.size() || s_[pos_] != '\\' || s_[pos_ + 1] != 'u')
-              return err("unexpected end of hex escape");
-            bump();
-            bump();
-            TV_TRY(unsigned low, hex4());
-            if (low < 0xDC00 || low > 0xDFFF) return err("lone leading surrogate in hex escape");
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-          }
-          put_utf8(out, cp);
-          break;
-        }
-        default:
-          return err("invalid escape");
-      }
-    }
+  Error error_at(const std::string& what, std::size_t at) {
+    stop(what, at);
+    return fail(*error_);
   }
 
   std::string_view s_;
-  std::size_t pos_ = 0;
-  std::size_t line_ = 1;
-  std::size_t col_ = 0;
+  std::size_t consumed_ = 0;
+  std::size_t prev_end_ = 0;  // where the last token the reader was told of ends
+  bool after_token_ = false;  // that token was a key or a value (not "{" or "[")
+  std::vector<char> stack_;
+  int field_ = -1;
+  bool seen_[6] = {false, false, false, false, false, false};
+  std::optional<std::string> pending_;
+  bool done_ = false;
+  std::size_t end_ = 0;
+  std::optional<std::string> error_;
+  WriteHdr h_;
 };
 
 }  // namespace
 
-Result<WriteHdr> parse_write_header_json(std::string_view text) { return HeaderParser(text).run(); }
+Result<WriteHdr> parse_write_header_json(std::string_view text) { return HeaderReader(text).run(); }
 
 Result<WriteHdr> decode_write_header(const std::optional<std::string>& raw) {
   if (!raw) return fail("Missing x-qm header");

@@ -24,11 +24,7 @@ struct WriteHdr {
 // Decodes the raw header value (absent: "Missing x-qm header").
 Result<WriteHdr> decode_write_header(const std::optional<std::string>& raw);
 
-// Steps of the decoding, exposed for tests.
-std::string percent_decode(std::string_view text);
-// Empty when valid, else the decoder's message ("invalid utf-8 sequence of
-// {n} bytes from index {i}" / "incomplete utf-8 byte sequence from index {i}").
-std::string utf8_error(std::string_view bytes);
+// The JSON step of the decoding (after percent-decoding and the UTF-8 check).
 Result<WriteHdr> parse_write_header_json(std::string_view text);
 
 }  // namespace tv

@@ -16,7 +16,7 @@ void register_fstree_commands(CommandTable& table) {
     TV_CHECK(fs_mkdir(st.drives, drive, path));
     return Answer(nullptr);
   });
-  table.add("fs_remove", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
+  table.add("fs_remove", Mode::long_work, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(auto drive, a.text("drive"));
     TV_TRY(auto path, a.texts("path"));
     TV_TRY(auto trash, a.boolean("trash"));
@@ -31,7 +31,7 @@ void register_fstree_commands(CommandTable& table) {
     TV_TRY(bool moved, fs_rename(st.drives, fd, fp, td, tp));
     return Answer(Json(moved));
   });
-  table.add("fs_copy", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
+  table.add("fs_copy", Mode::long_work, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(auto fd, a.text("fd"));
     TV_TRY(auto fp, a.texts("fp"));
     TV_TRY(auto td, a.text("td"));
@@ -41,14 +41,14 @@ void register_fstree_commands(CommandTable& table) {
     TV_CHECK(fs_copy(st, fd, fp, td, tp, op, progress));
     return Answer(nullptr);
   });
-  table.add("fs_du", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
+  table.add("fs_du", Mode::long_work, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(auto drive, a.text("drive"));
     TV_TRY(auto path, a.texts("path"));
     TV_TRY(auto op, a.u32("op"));
     TV_TRY(auto du, fs_du(st, drive, path, op));
     return Answer(to_json(du));
   });
-  table.add("fs_hash", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
+  table.add("fs_hash", Mode::long_work, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(auto drive, a.text("drive"));
     TV_TRY(auto path, a.texts("path"));
     TV_TRY(auto op, a.u32("op"));

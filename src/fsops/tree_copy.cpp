@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "core/paths.hpp"
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/tree_copy_io.hpp"
@@ -112,7 +113,7 @@ Status copy_file_with_progress(const std::string& from, const std::string& to, c
   struct stat src {};
   if (::stat(from.c_str(), &src) != 0) return fail(io_error_text(errno));
   if (S_ISDIR(src.st_mode)) return fail("Is a folder");
-  std::string parent = parent_folder(to);
+  std::string parent = parent_path(to);
   if (!parent.empty())
     if (int e = make_dirs(parent)) return fail(io_error_text(e));
 

@@ -5,8 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
@@ -48,6 +54,100 @@ std::string to_hex(const unsigned char* bytes, std::size_t size) {
   return out;
 }
 
+namespace {
+
+// The blocks of one file on their way through both digests. This thread
+// reads into a small ring of buffers; each digest runs on a thread of its
+// own over the same blocks, so the two cost what the slower one costs. A
+// buffer is read into again only once both digests are done with it.
+class DigestPipeline {
+ public:
+  static constexpr std::size_t kSlots = 4;
+
+  DigestPipeline() {
+    for (auto& slot : slots_) slot.resize(kHashBlock);
+  }
+  DigestPipeline(const DigestPipeline&) = delete;
+  DigestPipeline& operator=(const DigestPipeline&) = delete;
+  ~DigestPipeline() { stop(); }
+
+  void start(EVP_MD_CTX* first, EVP_MD_CTX* second) {
+    workers_[0] = std::thread([this, first] { digest(0, first); });
+    workers_[1] = std::thread([this, second] { digest(1, second); });
+  }
+
+  // The buffer for the next block, once both digests have let go of it.
+  unsigned char* next_buffer() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return std::min(consumed_[0], consumed_[1]) + kSlots > produced_; });
+    return slots_[produced_ % kSlots].data();
+  }
+  void publish(std::size_t length) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      lengths_[produced_ % kSlots] = length;
+      ++produced_;
+    }
+    changed_.notify_all();
+  }
+  // No more blocks: waits until both digests have taken every block.
+  void finish() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    changed_.notify_all();
+    join();
+  }
+  // Gives up: the digests stop at their next block.
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    join();
+  }
+
+ private:
+  void join() {
+    for (auto& w : workers_)
+      if (w.joinable()) w.join();
+  }
+
+  void digest(int which, EVP_MD_CTX* ctx) {
+    for (std::uint64_t block = 0;; ++block) {
+      const unsigned char* data;
+      std::size_t length;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return stopping_ || finished_ || produced_ > block; });
+        if (stopping_ || produced_ <= block) return;
+        data = slots_[block % kSlots].data();
+        length = lengths_[block % kSlots];
+      }
+      EVP_DigestUpdate(ctx, data, length);
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        consumed_[which] = block + 1;
+      }
+      changed_.notify_all();
+    }
+  }
+
+  std::array<std::vector<unsigned char>, kSlots> slots_;
+  std::array<std::size_t, kSlots> lengths_{};
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::uint64_t produced_ = 0;
+  std::uint64_t consumed_[2] = {0, 0};
+  bool finished_ = false;
+  bool stopping_ = false;
+  std::thread workers_[2];
+};
+
+}  // namespace
+
 Result<HashInfo> hash_file(const std::string& path, const CancelFlag& cancel) {
   // Non-blocking open: a FIFO must not wait for a writer. Devices and FIFOs
   // are refused outright; a folder fails at its first read, as it should.
@@ -61,21 +161,30 @@ Result<HashInfo> hash_file(const std::string& path, const CancelFlag& cancel) {
   Digest sha256 = start(EVP_sha256());
   Digest sha1 = start(EVP_sha1());
   if (!sha256 || !sha1) return fail("Cannot start the digests");
-  std::vector<unsigned char> buffer(kHashBlock);
   HashInfo info;
   if (cancelled(cancel)) return fail("Cancelled");
+  DigestPipeline pipeline;
+  pipeline.start(sha256.get(), sha1.get());
   for (;;) {
-    ssize_t n = ::read(fd.get(), buffer.data(), buffer.size());
+    unsigned char* buffer = pipeline.next_buffer();
+    ssize_t n;
+    do {
+      n = ::read(fd.get(), buffer, kHashBlock);
+    } while (n < 0 && errno == EINTR);
     if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail(io_error_text(errno));
+      int e = errno;
+      pipeline.stop();
+      return fail(io_error_text(e));
     }
     if (n == 0) break;
-    EVP_DigestUpdate(sha256.get(), buffer.data(), static_cast<std::size_t>(n));
-    EVP_DigestUpdate(sha1.get(), buffer.data(), static_cast<std::size_t>(n));
+    pipeline.publish(static_cast<std::size_t>(n));
     info.size += static_cast<std::uint64_t>(n);
-    if (cancelled(cancel)) return fail("Cancelled");
+    if (cancelled(cancel)) {
+      pipeline.stop();
+      return fail("Cancelled");
+    }
   }
+  pipeline.finish();
   info.sha256 = finish(sha256.get());
   info.sha1 = finish(sha1.get());
   return info;

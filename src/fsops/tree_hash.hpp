@@ -1,4 +1,4 @@
-// SHA-256 and SHA-1 of one file, read once.
+// SHA-256 and SHA-1 of one file, read once, the two digests side by side.
 #pragma once
 
 #include <cstdint>

@@ -2,18 +2,11 @@
 
 #include <cstdio>
 
+#include "core/paths.hpp"
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 
 namespace tv {
-
-std::string parent_folder(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  auto slash = p.rfind('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : p.substr(0, slash);
-}
 
 Status fs_mkdir(DriveState& drives, const std::string& drive, const std::vector<std::string>& path) {
   TV_TRY(std::string full, drives.resolve_drive_path(drive, path));
@@ -26,7 +19,7 @@ Result<bool> fs_rename(DriveState& drives, const std::string& from_drive, const 
   if (from_path.empty() || to_path.empty()) return fail("Invalid path");
   TV_TRY(std::string from, drives.resolve_drive_path(from_drive, from_path));
   TV_TRY(std::string to, drives.resolve_drive_path(to_drive, to_path));
-  std::string parent = parent_folder(to);
+  std::string parent = parent_path(to);
   if (!parent.empty())
     if (int e = make_dirs(parent)) return fail(io_error_text(e));
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/paths.hpp"
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/tree_dir_stream.hpp"
@@ -86,7 +87,7 @@ struct Located {
 Located locate(const std::string& path) {
   std::string p = path;
   while (p.size() > 1 && p.back() == '/') p.pop_back();
-  std::string folder = parent_folder(p);
+  std::string folder = parent_path(p);
   auto slash = p.rfind('/');
   Located out;
   out.name = slash == std::string::npos ? p : p.substr(slash + 1);

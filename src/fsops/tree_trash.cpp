@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/paths.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/tree_copy_io.hpp"
 #include "fsops/tree_mkdir.hpp"
@@ -71,7 +72,7 @@ std::optional<std::string> mount_top(const std::string& folder, dev_t dev, const
   // No usable mount table: climb while the device stays the same.
   std::string top = folder;
   for (;;) {
-    std::string up = parent_folder(top);
+    std::string up = parent_path(top);
     struct stat st {};
     if (up.empty() || up == top || ::stat(up.c_str(), &st) != 0 || st.st_dev != dev) return top;
     top = up;
@@ -114,7 +115,7 @@ std::optional<dev_t> device_of_nearest(std::string path) {
   for (;;) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0) return st.st_dev;
-    std::string up = parent_folder(path);
+    std::string up = parent_path(path);
     if (up.empty() || up == path) return std::nullopt;
     path = up;
   }
@@ -163,7 +164,7 @@ Status move_to_trash(const std::string& given, const TrashPlaces& places) {
     path = join(cwd, path);
   }
   while (path.size() > 1 && path.back() == '/') path.pop_back();
-  std::string parent = parent_folder(path);
+  std::string parent = parent_path(path);
   std::string name = path.substr(path.rfind('/') + 1);
   if (parent.empty() || name.empty() || name == "." || name == "..") return fail("cannot trash this entry");
 
@@ -177,7 +178,7 @@ Status move_to_trash(const std::string& given, const TrashPlaces& places) {
   std::string trash;
   auto home_dev = device_of_nearest(home);
   if (home_dev && *home_dev == st.st_dev) {
-    std::string data = parent_folder(home);
+    std::string data = parent_path(home);
     if (int e = make_dirs(data)) return os_failure(e);
     TV_CHECK(make_private_folder(home));
     trash = home;

@@ -12,8 +12,9 @@ inline constexpr const char* kIdentifier = "app.torvane.Editor";
 inline constexpr const char* kDescription = "Torvane - a fast, professional, skinnable text and code editor";
 
 // One line of directives; `script_hashes` ("'sha256-...'" items separated by
-// blanks) join 'self' in script-src; `ipc_address` is the bridge's own http
-// address on the loopback host (left out when empty).
+// blanks) join 'self' in script-src; `ipc_address` is an http address of
+// the bridge, left out when empty (the bridge needs none: commands go to the
+// ipc: scheme and raw bytes through the web process's byte extension).
 std::string content_security_policy(const std::string& script_hashes, const std::string& ipc_address);
 const std::set<std::string>& allowed_window_operations();
 

@@ -18,18 +18,31 @@
 
 namespace tv {
 
-// A command's answer: a JSON value, or raw bytes the page gets as an ArrayBuffer.
+// A command's answer: a JSON value, or raw bytes the page gets as an
+// ArrayBuffer (held here, or a piece of an open file the page's side reads).
 struct Answer {
-  std::variant<Json, Bytes> body;
+  std::variant<Json, Bytes, FileSpan> body;
   Answer(Json value) : body(std::move(value)) {}
   Answer(Bytes bytes) : body(std::move(bytes)) {}
+  Answer(FileSpan file) : body(std::move(file)) {}
+  Answer(std::variant<Bytes, FileSpan> raw) {
+    if (auto* b = std::get_if<Bytes>(&raw)) body = std::move(*b);
+    else body = std::move(std::get<FileSpan>(raw));
+  }
   Answer(std::nullptr_t) : body(Json()) {}
-  bool is_bytes() const { return body.index() == 1; }
+  bool is_bytes() const { return body.index() != 0; }
+  // The raw answer's bytes themselves (a file piece is read here).
+  Bytes bytes() const {
+    if (auto* b = std::get_if<Bytes>(&body)) return *b;
+    if (auto* f = std::get_if<FileSpan>(&body)) return f->read();
+    return {};
+  }
 };
 
 enum class Mode {
   immediate,  // runs at once on the main thread; must stay short
   pooled,     // reads its arguments and runs its body on the worker pool
+  long_work,  // the same, on the pool's long-work lane: copies, hashes, whole-tree walks
 };
 
 using Handler = std::function<Result<Answer>(Args&, AppState&)>;
@@ -60,6 +73,10 @@ void register_fsio_commands(CommandTable& table);     // listing, reading, writi
 void register_watch_commands(CommandTable& table);    // watch_set
 void register_fstree_commands(CommandTable& table);   // mkdir, rename, remove, copy, hash, du
 void register_cli_commands(CommandTable& table);      // cli_args
+void register_backup_commands(CommandTable& table);   // backup_keys, backup_get, backup_put, backup_delete
+void register_git_commands(CommandTable& table);      // git_info
+void register_opener_commands(CommandTable& table);   // sys_open, sys_open_url, print_page
+void register_assoc_commands(CommandTable& table);    // assoc_status, assoc_set, assoc_restore, assoc_restore_all
 
 CommandTable build_command_table();
 

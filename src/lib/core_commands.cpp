@@ -29,6 +29,10 @@ CommandTable build_command_table() {
   register_watch_commands(table);
   register_fstree_commands(table);
   register_cli_commands(table);
+  register_backup_commands(table);
+  register_git_commands(table);
+  register_opener_commands(table);
+  register_assoc_commands(table);
   return table;
 }
 

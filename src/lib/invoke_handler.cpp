@@ -2,6 +2,9 @@
 
 #include <exception>
 #include <new>
+#include <string_view>
+
+#include "core/json_args.hpp"
 
 namespace tv {
 
@@ -20,10 +23,8 @@ Result<Answer> run_guarded(const CommandEntry& entry, Args& args, AppState& stat
 platform::Reply to_reply(Result<Answer> result) {
   if (!result) return platform::Reply::error(result.message());
   Answer& answer = result.value();
-  if (answer.is_bytes()) {
-    auto& bytes = std::get<Bytes>(answer.body);
-    return platform::Reply{platform::Reply::Kind::bytes, std::string(bytes.begin(), bytes.end())};
-  }
+  if (auto* bytes = std::get_if<Bytes>(&answer.body)) return platform::Reply::bytes(std::move(*bytes));
+  if (auto* file = std::get_if<FileSpan>(&answer.body)) return platform::Reply::bytes(std::move(*file));
   return platform::Reply::json(std::get<Json>(answer.body).dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
@@ -36,22 +37,24 @@ bool invoke_handler(const CommandTable& table, AppState& state, platform::Call&&
   if (call.raw) {
     args = Args::raw(call.command, std::move(call.body), std::move(call.headers));
   } else {
-    std::string text(call.body.begin(), call.body.end());
-    Json object = text.empty() ? Json::object() : Json::parse(text, nullptr, false);
-    if (object.is_discarded()) {
-      reply(platform::Reply::error("invalid args for command `" + call.command + "`: the arguments are not JSON"));
+    std::string_view text(reinterpret_cast<const char*>(call.body.data()), call.body.size());
+    Result<Json> object = text.empty() ? Result<Json>(Json::object()) : parse_argument_json(text);
+    if (!object) {
+      reply(platform::Reply::error("invalid args for command `" + call.command + "`: " + object.message()));
       return true;
     }
-    args = Args::named(call.command, std::move(object));
+    args = Args::named(call.command, std::move(object.value()));
   }
   args.set_channel_factory(call.channels);
   args.set_events(call.events);
+  args.set_print_view(std::move(call.print_view));
 
   if (entry->mode == Mode::immediate) {
     reply(to_reply(run_guarded(*entry, args, state)));
     return true;
   }
-  run_blocking([entry, args = std::move(args), &state, reply = std::move(reply)]() mutable {
+  auto lane = entry->mode == Mode::long_work ? platform::Lane::long_work : platform::Lane::quick;
+  run_blocking(lane, [entry, args = std::move(args), &state, reply = std::move(reply)]() mutable {
     reply(to_reply(run_guarded(*entry, args, state)));
   });
   return true;

@@ -7,11 +7,13 @@
 
 #include "lib/command_table.hpp"
 #include "platform/bridge_types.hpp"
+#include "platform/worker_pool.hpp"
 
 namespace tv {
 
-// Moves a body onto the blocking pool.
-using BlockingRunner = std::function<void(std::function<void()>)>;
+// Moves a body onto the blocking pool: long work on its own lane, so quick
+// calls never queue behind it.
+using BlockingRunner = std::function<void(platform::Lane, std::function<void()>)>;
 
 // False when the name is not in the table (the bridge then answers
 // "Command {name} not found").

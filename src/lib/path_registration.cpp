@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/paths.hpp"
 #include "core/utf8.hpp"
 #include "fsops/io_fd.hpp"
 
@@ -16,21 +17,6 @@ namespace tv {
 namespace {
 
 std::string error_text(int error_number) { return std::generic_category().message(error_number); }
-
-std::vector<std::string> components(const std::string& path) {
-  std::vector<std::string> out;
-  if (!path.empty() && path[0] == '/') out.push_back("/");
-  std::size_t i = 0;
-  while (i <= path.size()) {
-    std::size_t slash = path.find('/', i);
-    if (slash == std::string::npos) slash = path.size();
-    std::string part = path.substr(i, slash - i);
-    // "." only counts at the very start of a relative path.
-    if (!part.empty() && !(part == "." && !out.empty())) out.push_back(std::move(part));
-    i = slash + 1;
-  }
-  return out;
-}
 
 Result<std::string> read_link_text(const std::string& path) {
   std::string buf(256, '\0');
@@ -142,7 +128,7 @@ std::vector<std::string> shell_rc_files(const std::string& home) {
   return out;
 }
 
-bool paths_equal(const std::string& a, const std::string& b) { return components(a) == components(b); }
+bool paths_equal(const std::string& a, const std::string& b) { return path_components(a) == path_components(b); }
 
 std::string cannot_create_error(const std::string& path, int error_number) {
   return "Cannot create " + path + ": " + error_text(error_number);

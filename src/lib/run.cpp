@@ -20,7 +20,7 @@
 #include "lib/run.hpp"
 #include "lib/test_commands.hpp"
 #include "platform/desktop.hpp"
-#include "platform/loopback_server.hpp"
+#include "platform/byte_channel.hpp"
 #include "platform/run_key.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/worker_pool.hpp"
@@ -34,22 +34,21 @@ namespace {
   std::exit(1);
 }
 
-platform::AppConfig build_context(const std::string& ipc_address) {
+platform::AppConfig build_context() {
   platform::AppConfig config;
   config.product_name = kProductName;
   config.identifier = kIdentifier;
-  config.content_security_policy = content_security_policy(embedded_script_hashes(), ipc_address);
+  config.content_security_policy = content_security_policy(embedded_script_hashes(), "");
   config.window_operations = allowed_window_operations();
   config.assets = embedded_assets();
   return config;
 }
 
 // The context is built on a thread of its own with a large stack.
-platform::AppConfig build_context_on_big_stack(const std::string& ipc_address) {
+platform::AppConfig build_context_on_big_stack() {
   struct Job {
-    std::string ipc_address;
     platform::AppConfig config;
-  } job{ipc_address, {}};
+  } job{};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, 8 * 1024 * 1024);
@@ -58,7 +57,7 @@ platform::AppConfig build_context_on_big_stack(const std::string& ipc_address) {
       &thread, &attr,
       [](void* p) -> void* {
         auto* j = static_cast<Job*>(p);
-        j->config = build_context(j->ipc_address);
+        j->config = build_context();
         return nullptr;
       },
       &job);
@@ -105,10 +104,12 @@ void on_run_event(AppState& state) {
                              });
   if (role == platform::SingleInstance::Role::handed_over) std::exit(0);
 
+  const bool software = platform::prefer_software_rendering();
   if (!gtk_init_check(&argc, &argv)) {
     std::fprintf(stderr, "Torvane: cannot open a window: no display (is DISPLAY or WAYLAND_DISPLAY set?)\n");
     std::exit(1);
   }
+  platform::forget_rendering_hint();
 
   // The shared state and the window's options.
   auto state = std::make_unique<AppState>();
@@ -118,27 +119,21 @@ void on_run_event(AppState& state) {
   if (auto dir = data_dir()) options.window_state_file = *dir + "/.window-state.json";
   const char* automation = std::getenv("TORVANE_AUTOMATION");
   options.automation = automation && std::string(automation) == "1";
-
-  // The loopback server that carries raw bytes; without it they go the slow way.
-  std::unique_ptr<platform::LoopbackServer> bytes_server;
-  if (auto started = platform::LoopbackServer::start()) {
-    bytes_server = std::move(started.value());
-    options.bytes_server = bytes_server.get();
-  } else {
-    std::fprintf(stderr, "Torvane: %s\n", started.message().c_str());
-  }
+  options.software_rendering = software;
+  // The byte extension lives beside the executable, portable or not.
+  if (auto dir = exe_dir()) options.extension_dir = platform::find_extension_dir(*dir);
 
   // The application context.
-  platform::AppConfig config = build_context_on_big_stack(bytes_server ? bytes_server->origin() : "");
+  platform::AppConfig config = build_context_on_big_stack();
 
   // The command table and the worker pool that runs the command bodies.
   auto table = std::make_shared<CommandTable>(build_command_table());
   if (options.automation) register_test_commands(*table);
-  auto pool = std::make_shared<platform::WorkerPool>(16);
+  auto pool = std::make_shared<platform::WorkerPool>(12, 6);
   AppState& st = *state;
   platform::CallHandler handler = [table, pool, &st](platform::Call&& call, platform::Responder reply) {
     return invoke_handler(*table, st, std::move(call), std::move(reply),
-                          [pool](std::function<void()> job) { pool->submit(std::move(job)); });
+                          [pool](platform::Lane lane, std::function<void()> job) { pool->submit(lane, std::move(job)); });
   };
   desktop = std::make_unique<platform::Desktop>(std::move(config), std::move(options), std::move(handler));
 

@@ -30,11 +30,41 @@ Result<Answer> rendezvous(Args& a) {
   return Answer(Json(true));
 }
 
+// A gate that long-lane calls wait at until it is opened (or 20 s pass).
+struct Gate {
+  std::mutex mutex;
+  std::condition_variable opened;
+  std::map<std::string, bool> open;
+};
+Gate& gate() {
+  static Gate g;
+  return g;
+}
+
 }  // namespace
 
 void register_test_commands(CommandTable& table) {
   table.add("test_rendezvous", Mode::pooled, [](Args& a, AppState&) { return rendezvous(a); });
   // Sends `count` numbered messages on a channel, then answers.
+  // Holds a thread of the long-work lane until test_release opens the gate
+  // of the same name; answers whether it was released.
+  table.add("test_hold", Mode::long_work, [](Args& a, AppState&) -> Result<Answer> {
+    TV_TRY(auto name, a.text("name"));
+    Gate& g = gate();
+    std::unique_lock<std::mutex> lock(g.mutex);
+    bool released = g.opened.wait_for(lock, std::chrono::seconds(20), [&] { return g.open[name]; });
+    return Answer(Json(released));
+  });
+  table.add("test_release", Mode::immediate, [](Args& a, AppState&) -> Result<Answer> {
+    TV_TRY(auto name, a.text("name"));
+    Gate& g = gate();
+    {
+      std::lock_guard<std::mutex> lock(g.mutex);
+      g.open[name] = true;
+    }
+    g.opened.notify_all();
+    return Answer(nullptr);
+  });
   table.add("test_channel", Mode::pooled, [](Args& a, AppState&) -> Result<Answer> {
     TV_TRY(auto count, a.u32("count"));
     TV_TRY(auto channel, a.channel("progress"));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <variant>
 
 #include "core/args.hpp"
 #include "core/bytes.hpp"
@@ -16,22 +17,32 @@ namespace tv::platform {
 struct Call {
   std::string command;
   bool raw = false;  // body is the raw payload, not a JSON argument object
-  Bytes body;
+  SharedBytes body;
   Headers headers;
   ChannelFactory channels;
   std::shared_ptr<EventSink> events;
+  // Opens the print dialog of the web view that sent the call; main thread
+  // only. Empty when the call did not come from a window's web view.
+  std::function<Status()> print_view;
 };
+
+// The bytes of a raw answer: held in memory, or a piece of an open file
+// that the page's side reads itself.
+using RawAnswer = std::variant<Bytes, FileSpan>;
 
 struct Reply {
   enum class Kind { json, bytes, error, refused };
   Kind kind = Kind::json;
-  std::string data;  // JSON text, raw bytes, or the error sentence
+  std::string data;                       // JSON text or the error sentence
+  std::shared_ptr<const RawAnswer> raw;  // the bytes of a bytes answer
 
-  static Reply json(std::string text) { return {Kind::json, std::move(text)}; }
-  static Reply bytes(const Bytes& b) { return {Kind::bytes, std::string(b.begin(), b.end())}; }
-  static Reply error(std::string sentence) { return {Kind::error, std::move(sentence)}; }
+  static Reply json(std::string text) { return {Kind::json, std::move(text), nullptr}; }
+  static Reply bytes(RawAnswer raw) {
+    return {Kind::bytes, {}, std::make_shared<const RawAnswer>(std::move(raw))};
+  }
+  static Reply error(std::string sentence) { return {Kind::error, std::move(sentence), nullptr}; }
   // The request itself is not allowed (no key, another origin).
-  static Reply refused(std::string sentence) { return {Kind::refused, std::move(sentence)}; }
+  static Reply refused(std::string sentence) { return {Kind::refused, std::move(sentence), nullptr}; }
 };
 
 // Answers one call; may be called from any thread, exactly once.

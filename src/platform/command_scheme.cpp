@@ -1,12 +1,16 @@
-// The command transport: the page POSTs to ipc://localhost/<command> with the
-// per-run key; the body is a JSON argument object or raw bytes. This handler
-// runs before WebKit's own cross-origin checks, so it checks the key and the
-// caller's origin itself before doing anything else.
+// The command transport, the one way every call reaches the application:
+// the page POSTs to ipc://localhost/<command> with the per-run key. The body
+// is a JSON argument object, or empty with a token naming a raw body handed
+// to the byte channel beforehand; a raw answer goes back the same way, as a
+// token the page takes its bytes with. This handler runs before WebKit's own
+// cross-origin checks, so it checks the key and the caller's origin itself
+// before doing anything else, and reads no body of a request it refuses.
 #include <libsoup/soup.h>
 
 #include <atomic>
 #include <cctype>
 
+#include "byte_channel.hpp"
 #include "desktop_impl.hpp"
 #include "main_thread.hpp"
 #include "page_script.hpp"
@@ -27,13 +31,12 @@ void send_reply(Desktop::Impl& impl, WebKitURISchemeRequest* request, Reply repl
   switch (reply.kind) {
     case Reply::Kind::json: send_response(request, 200, "application/json", std::move(reply.data)); break;
     case Reply::Kind::bytes:
-      // A scheme response reaches the page in small pieces; large answers
-      // wait for the page at the loopback server instead.
-      if (reply.data.size() > kPickupThreshold) {
-        send_response(request, 200, kPickupType, store_pickup(impl, std::move(reply.data)));
-      } else {
-        send_response(request, 200, "application/octet-stream", std::move(reply.data));
+      // The bytes wait for the page in the byte channel; the answer names them.
+      if (!reply.raw) {
+        send_response(request, 400, "application/json", to_js_json(Json("The command ended without an answer")));
+        break;
       }
+      send_response(request, 200, kHeldBytesType, impl.bytes.hold_answer(std::move(reply.raw)));
       break;
     case Reply::Kind::error:
       send_response(request, 400, "application/json", to_js_json(Json(reply.data)));
@@ -72,6 +75,11 @@ class Pending {
   std::atomic<bool> answered_{false};
 };
 
+// The most a JSON argument body may hold; the reading stops there.
+constexpr gsize kMaxJsonBody = 256ull * 1024 * 1024;
+
+gpointer bounded_realloc(gpointer data, gsize size) { return size > kMaxJsonBody ? nullptr : g_realloc(data, size); }
+
 struct BodyRead {
   Desktop::Impl* impl;
   std::string command;
@@ -93,9 +101,8 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
   GBytes* bytes = g_memory_output_stream_steal_as_bytes(memory);
   gsize size = 0;
   auto* p = static_cast<const std::uint8_t*>(g_bytes_get_data(bytes, &size));
-  Bytes body(p, p + size);
-  g_bytes_unref(bytes);
-  dispatch_call(*read->impl, std::move(read->command), std::move(read->headers), std::move(body),
+  SharedBytes body(p, size, std::shared_ptr<GBytes>(bytes, g_bytes_unref));
+  dispatch_call(*read->impl, std::move(read->command), std::move(read->headers), std::move(body), false,
                 [pending = read->pending](Reply r) { pending->answer(std::move(r)); });
 }
 
@@ -130,18 +137,37 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   GCharPtr decoded(g_uri_unescape_string(encoded.c_str(), nullptr));
   std::string command = decoded ? decoded.get() : "";
 
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) {
-    dispatch_call(impl, std::move(command), std::move(headers), {}, [pending](Reply r) { pending->answer(std::move(r)); });
+  GObjectPtr<GInputStream> owned_body(webkit_uri_scheme_request_get_http_body(request));
+  auto answer = [pending](Reply r) { pending->answer(std::move(r)); };
+
+  // A raw body was handed to the byte channel; the request names it by its
+  // one-time token and carries nothing itself.
+  if (auto token = headers.find(kBodyTokenHeader); token != headers.end()) {
+    auto body = impl.bytes.take_body(token->second);
+    if (!body) {
+      pending->answer(Reply::refused("Request refused"));
+      return;
+    }
+    headers.erase(token);
+    dispatch_call(impl, std::move(command), std::move(headers), std::move(*body), true, answer);
     return;
   }
-  GObjectPtr<GInputStream> owned_body(body);
+  // Anything else is a JSON argument object; raw bytes never come this way.
+  auto type = headers.find("content-type");
+  if (type == headers.end() || type->second.rfind("application/json", 0) != 0) {
+    pending->answer(Reply::refused("Request refused"));
+    return;
+  }
+  if (!owned_body) {
+    dispatch_call(impl, std::move(command), std::move(headers), {}, false, answer);
+    return;
+  }
   auto read = std::make_unique<BodyRead>();
   read->impl = &impl;
   read->command = std::move(command);
   read->headers = std::move(headers);
   read->pending = pending;
-  read->sink.reset(g_memory_output_stream_new_resizable());
+  read->sink.reset(g_memory_output_stream_new(nullptr, 0, bounded_realloc, g_free));
   GOutputStream* sink = read->sink.get();
   g_output_stream_splice_async(sink, owned_body.get(),
                                static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
@@ -151,20 +177,21 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void dispatch_call(Desktop::Impl& impl, std::string command, Headers headers, Bytes body, Responder reply) {
+void dispatch_call(Desktop::Impl& impl, std::string command, Headers headers, SharedBytes body, bool raw,
+                   Responder reply) {
   if (command.rfind("plugin:", 0) == 0) {
     handle_window_operation(impl, command, std::string(body.begin(), body.end()), std::move(reply));
     return;
   }
   Call call;
   call.command = command;
-  auto type = headers.find("content-type");
-  call.raw = type == headers.end() || type->second.rfind("application/json", 0) != 0;
+  call.raw = raw;
   call.body = std::move(body);
   call.headers = std::move(headers);
   std::weak_ptr<PageLink> link = impl.link;
   call.channels = [link](std::uint32_t id) { return Channel(std::make_shared<PageChannel>(link, id)); };
   call.events = impl.events;
+  if (impl.window && impl.view) call.print_view = [&impl] { return print_window_view(impl); };
   if (!impl.handler(std::move(call), reply)) reply(Reply::error("Command " + command + " not found"));
 }
 

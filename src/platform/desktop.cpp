@@ -1,5 +1,11 @@
 #include "desktop.hpp"
 
+#include <glob.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "asset_table.hpp"
@@ -126,7 +132,66 @@ void set_icon(GtkWindow* window, const AssetTable& assets) {
   if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) gtk_window_set_icon(window, pixbuf);
 }
 
+// The page reports its background colour whenever a skin changes it.
+void on_background(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  GCharPtr text(jsc_value_to_string(value));
+  GdkRGBA rgba;
+  if (!text || std::strlen(text.get()) > 63 || !gdk_rgba_parse(&rgba, text.get())) return;
+  impl.geometry.background = text.get();
+}
+
+// The colour the window shows before the page has ever reported its own:
+// the page's theme colour.
+constexpr const char* kFirstBackground = "#04091c";
+
+// Paints the window, and the view until the page draws, in the page's last
+// background colour, so the window shows at once in the chosen skin.
+void paint_window(GtkWidget* window, const std::optional<std::string>& colour) {
+  GdkRGBA rgba;
+  if (!colour || !gdk_rgba_parse(&rgba, colour->c_str())) return;
+  GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+  GCharPtr text(gdk_rgba_to_string(&rgba));
+  GCharPtr rule(g_strdup_printf("window#main { background-color: %s; }", text.get()));
+  if (gtk_css_provider_load_from_data(css.get(), rule.get(), -1, nullptr)) {
+    gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+}
+
+void paint_view(WebKitWebView* view, const std::optional<std::string>& colour) {
+  GdkRGBA rgba;
+  if (!colour || !gdk_rgba_parse(&rgba, colour->c_str())) return;
+  rgba.alpha = 1.0;
+  webkit_web_view_set_background_color(view, &rgba);
+}
+
+bool writable_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace
+
+namespace {
+bool set_gl_hint = false;  // GDK_GL is ours, not the user's
+}  // namespace
+
+bool prefer_software_rendering() {
+  glob_t found{};
+  bool gpu = ::glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+  globfree(&found);
+  if (gpu) return false;
+  if (!std::getenv("GDK_GL")) set_gl_hint = setenv("GDK_GL", "disable", 0) == 0;
+  return true;
+}
+
+void forget_rendering_hint() {
+  if (set_gl_hint) unsetenv("GDK_GL");
+  set_gl_hint = false;
+}
 
 Desktop::Desktop(AppConfig config, DesktopOptions options, CallHandler handler) : impl_(std::make_unique<Impl>()) {
   impl_->config = std::move(config);
@@ -138,56 +203,17 @@ Desktop::~Desktop() = default;
 
 std::shared_ptr<EventSink> Desktop::events() const { return impl_->events; }
 
+// The window first, painted in the page's last background colour and shown
+// at once: setting up the web view's engine takes longer than the rest of
+// the start together, and the person should see the program meanwhile.
 Status Desktop::create_main_window() {
   Impl& impl = *impl_;
-  if (impl.options.web_data_dir) {
-    std::string base = *impl.options.web_data_dir;
-    GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
-        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(), "base-cache-directory",
-                     (base + "/cache").c_str(), nullptr)));
-    impl.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
-  } else {
-    impl.context.reset(webkit_web_context_new());
-  }
-  if (!impl.context) return fail("the web view could not be created");
-  register_asset_scheme(impl);
-  register_command_scheme(impl);
-  if (impl.options.automation) {
-    webkit_web_context_set_automation_allowed(impl.context.get(), TRUE);
-    g_signal_connect(impl.context.get(), "automation-started", G_CALLBACK(on_automation_started), &impl);
-  }
-
-  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  std::string script = page_script(impl.options.run_key, impl.options.bytes_server ? impl.options.bytes_server->origin() : "");
-  // The key goes only into the main frame of the page on the asset origin.
-  const gchar* allow[] = {"torvane://localhost/*", nullptr};
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-  webkit_user_content_manager_add_script(content.get(), user_script);
-  if (impl.options.bytes_server) attach_loopback_server(*impl.options.bytes_server, impl);
-  webkit_user_script_unref(user_script);
-
-  impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
-                                           "user-content-manager", content.get(), "is-controlled-by-automation",
-                                           impl.options.automation ? TRUE : FALSE, nullptr));
-  if (!impl.view) return fail("the web view could not be created");
-  WebKitSettings* settings = webkit_web_view_get_settings(impl.view);
-  webkit_settings_set_enable_developer_extras(settings, impl.options.automation ? TRUE : FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
-  g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
-  g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
-  impl.link = std::make_shared<PageLink>(impl.view);
-  impl.events->add(impl.link);
-
   impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   if (!impl.window) return fail("the window could not be created");
   GtkWindow* window = GTK_WINDOW(impl.window);
   gtk_widget_set_name(impl.window, "main");
   gtk_window_set_role(window, "main");
   gtk_window_set_title(window, impl.config.product_name.c_str());
-  set_icon(window, impl.config.assets);
   GdkGeometry hints{};
   hints.min_width = 640;
   hints.min_height = 400;
@@ -203,6 +229,7 @@ Status Desktop::create_main_window() {
   gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
   if (g.maximized) gtk_window_maximize(window);
   if (g.fullscreen) gtk_window_fullscreen(window);
+  const std::optional<std::string> background = g.background ? g.background : std::string(kFirstBackground);
   impl.geometry = g;
   impl.geometry.maximized = impl.geometry.fullscreen = false;  // the state events set these
 
@@ -211,12 +238,85 @@ Status Desktop::create_main_window() {
   g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
   g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
   g_signal_connect(impl.window, "show", G_CALLBACK(on_show), &impl);
+  paint_window(impl.window, background);
+  // A saved "not visible" is not applied: the page has no way to show the
+  // window again, so the editor would run unseen.
+  gtk_widget_show(impl.window);
+  gdk_display_flush(gtk_widget_get_display(impl.window));
+
+  // The sandbox binds the storage folders into the web process, and a
+  // folder that cannot be made there ends that process at once; storage
+  // that cannot be kept is then kept in memory only, for this run.
+  const bool storage_usable = !impl.options.web_data_dir || writable_folder(*impl.options.web_data_dir);
+  if (!storage_usable) {
+    impl.context.reset(webkit_web_context_new_ephemeral());
+  } else if (impl.options.web_data_dir) {
+    std::string base = *impl.options.web_data_dir;
+    GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
+        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(), "base-cache-directory",
+                     (base + "/cache").c_str(), nullptr)));
+    impl.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+  } else {
+    impl.context.reset(webkit_web_context_new());
+  }
+  if (!impl.context) return fail("the web view could not be created");
+  register_asset_scheme(impl);
+  register_command_scheme(impl);
+  // Raw bytes cross through the byte extension; nothing else needs the web
+  // process to reach the user's files, so it runs in the sandbox.
+  if (impl.options.extension_dir) {
+    impl.bytes.load_extension(impl.context.get(), *impl.options.extension_dir, impl.options.automation);
+  } else {
+    std::fprintf(stderr, "Torvane: the byte extension was not found beside the program; files cannot be read or saved\n");
+  }
+  webkit_web_context_set_sandbox_enabled(impl.context.get(), TRUE);
+  if (impl.options.automation) {
+    webkit_web_context_set_automation_allowed(impl.context.get(), TRUE);
+    g_signal_connect(impl.context.get(), "automation-started", G_CALLBACK(on_automation_started), &impl);
+  }
+
+  GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  std::string script = page_script(impl.options.run_key);
+  // The key goes only into the main frame of the page on the asset origin.
+  const gchar* allow[] = {"torvane://localhost/*", nullptr};
+  WebKitUserScript* user_script =
+      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(content.get(), user_script);
+  webkit_user_script_unref(user_script);
+  g_signal_connect(content.get(), "script-message-received::torvaneBackground", G_CALLBACK(on_background), &impl);
+  webkit_user_content_manager_register_script_message_handler(content.get(), "torvaneBackground");
+
+  impl.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", impl.context.get(),
+                                           "user-content-manager", content.get(), "is-controlled-by-automation",
+                                           impl.options.automation ? TRUE : FALSE, nullptr));
+  if (!impl.view) return fail("the web view could not be created");
+  WebKitSettings* settings = webkit_web_view_get_settings(impl.view);
+  webkit_settings_set_enable_developer_extras(settings, impl.options.automation ? TRUE : FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (impl.options.software_rendering) {
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
+  paint_view(impl.view, background);
+  impl.bytes.attach(impl.view);
+  g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
+  g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
+  g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
+  impl.link = std::make_shared<PageLink>(impl.view);
+  impl.events->add(impl.link);
 
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
-  // A saved "not visible" is not applied: the page has no way to show the
-  // window again, so the editor would run unseen.
-  gtk_widget_show_all(impl.window);
+  gtk_widget_show(GTK_WIDGET(impl.view));
+  // The icon is drawn from its SVG once the window is up.
+  g_idle_add_full(
+      G_PRIORITY_LOW,
+      [](gpointer data) -> gboolean {
+        auto& i = *static_cast<Impl*>(data);
+        if (i.window) set_icon(GTK_WINDOW(i.window), i.config.assets);
+        return G_SOURCE_REMOVE;
+      },
+      &impl, nullptr);
   return {};
 }
 

@@ -13,15 +13,22 @@
 
 namespace tv::platform {
 
-class LoopbackServer;
-
 struct DesktopOptions {
   std::string run_key;
   std::optional<std::string> web_data_dir;       // the web view's own storage; default place when absent
   std::optional<std::string> window_state_file;  // ".window-state.json"
   bool automation = false;                       // allow a WebDriver session to drive the view
-  LoopbackServer* bytes_server = nullptr;        // carries raw bytes; its origin is in the page policy
+  std::optional<std::string> extension_dir;      // the byte extension's folder (find_extension_dir)
+  bool software_rendering = false;               // no GPU: the web view draws without GL
 };
+
+// True when the machine has no GPU render node, so that any GL would be a
+// software renderer: then GDK is told not to set GL up (unless the user set
+// GDK_GL), and the web view draws without it. Call before GTK starts.
+bool prefer_software_rendering();
+// Takes the GDK_GL set above out of the environment again once GTK has read
+// it, so that programs the editor starts do not inherit it.
+void forget_rendering_hint();
 
 class Desktop {
  public:

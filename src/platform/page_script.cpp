@@ -1,5 +1,6 @@
 #include "page_script.hpp"
 
+#include "byte_channel.hpp"
 #include "page_link.hpp"
 
 namespace tv::platform {
@@ -7,29 +8,48 @@ namespace tv::platform {
 namespace {
 
 const char* kScript = R"JS((() => {
+  performance.mark("torvane:bridge");
   const KEY = __KEY__;
   const BASE = __BASE__;
   const channels = new Map();
   const listeners = new Map();
   let nextChannel = 1;
 
-  // Raw bytes travel to the loopback server; everything else as a request
-  // to the command scheme, whose large raw answers wait there for pickup.
-  const BYTES = __BYTES__;
-  const PICKUP = "application/x-torvane-pickup";
+  // Raw bytes never ride in a request or an answer of the command scheme:
+  // the byte extension hands them over as file descriptors, and the
+  // command names them by a one-time token the back end issued.
+  const BYTES = window.__TORVANE_BYTES__ || null;
+  const HELD = __HELD__;
+  const BODY = __BODY__;
+  const NO_BYTES = "Raw bytes cannot reach the back end: the byte extension is not loaded";
+
+  function takeBytes(token) {
+    if (!BYTES) return Promise.reject(NO_BYTES);
+    return new Promise((resolve, reject) => {
+      BYTES.take(token, (error, array, got) => {
+        if (error !== null && error !== undefined) reject(String(error));
+        else resolve(got === array.byteLength ? array.buffer : array.buffer.slice(0, got));
+      });
+    });
+  }
+
+  function giveBytes(view) {
+    if (!BYTES) return Promise.reject(NO_BYTES);
+    return new Promise((resolve, reject) => {
+      BYTES.give(view, (error, token) => {
+        if (error !== null && error !== undefined) reject(String(error));
+        else resolve(token);
+      });
+    });
+  }
 
   async function settle(response) {
     const type = response.headers.get("Content-Type") || "";
+    const text = await response.text();
     if (response.ok) {
-      if (type.startsWith("application/octet-stream")) return response.arrayBuffer();
-      if (type.startsWith(PICKUP) && BYTES) {
-        const id = await response.text();
-        return settle(await send(BYTES + "_pickup/" + encodeURIComponent(id), "", {}));
-      }
-      const text = await response.text();
+      if (type.startsWith(HELD)) return takeBytes(text);
       return text === "" ? null : JSON.parse(text);
     }
-    const text = await response.text();
     let message = text;
     try { message = JSON.parse(text); } catch (_) { /* plain text */ }
     throw typeof message === "string" ? message : JSON.stringify(message);
@@ -48,12 +68,43 @@ const char* kScript = R"JS((() => {
     for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
     const target = encodeURIComponent(String(cmd));
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      const view = args instanceof ArrayBuffer ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
+      headers[BODY] = await giveBytes(view);
       headers["Content-Type"] = "application/octet-stream";
-      return settle(await send((BYTES || BASE) + target, args, headers));
+      return settle(await send(BASE + target, undefined, headers));
     }
     headers["Content-Type"] = "application/json";
     return settle(await send(BASE + target, JSON.stringify(args ?? {}), headers));
   }
+
+  // The page's background colour, for the window to show before the page
+  // the next time it opens.
+  function reportBackground() {
+    const post = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.torvaneBackground;
+    if (!post) return;
+    let last = "";
+    let queued = false;
+    const check = () => {
+      queued = false;
+      const colour = document.body ? getComputedStyle(document.body).backgroundColor : "";
+      if (colour && colour !== last) {
+        last = colour;
+        post.postMessage(colour);
+      }
+    };
+    const later = () => {
+      if (!queued) { queued = true; requestAnimationFrame(check); }
+    };
+    // Skins set the root's and the body's attributes or the head's style
+    // elements; the editor's own changes below the body are not watched.
+    const observer = new MutationObserver(later);
+    observer.observe(document.documentElement, { attributes: true });
+    if (document.head) observer.observe(document.head, { childList: true, subtree: true, characterData: true });
+    if (document.body) observer.observe(document.body, { attributes: true });
+    later();
+  }
+  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", reportBackground, { once: true });
+  else reportBackground();
 
   function channel(onMessage, onEnd) {
     const id = nextChannel++;
@@ -111,12 +162,13 @@ void replace(std::string& text, const std::string& what, const std::string& with
 
 }  // namespace
 
-std::string page_script(const std::string& run_key, const std::string& bytes_origin) {
+std::string page_script(const std::string& run_key) {
   std::string s = kScript;
   replace(s, "__KEY__", to_js_json(Json(run_key)));
   replace(s, "__BASE__", to_js_json(Json(kCommandBase)));
   replace(s, "__HEADER__", to_js_json(Json(kKeyHeader)));
-  replace(s, "__BYTES__", to_js_json(Json(bytes_origin.empty() ? "" : bytes_origin + "/")));
+  replace(s, "__HELD__", to_js_json(Json(kHeldBytesType)));
+  replace(s, "__BODY__", to_js_json(Json(kBodyTokenHeader)));
   return s;
 }
 

@@ -10,7 +10,6 @@ inline constexpr const char* kKeyHeader = "Torvane-Invoke-Key";
 
 // The script interface put into the page's main frame before its own scripts:
 // window.__TORVANE__ {invoke, channel, dropChannel, listen}.
-// `bytes_origin` is the loopback server that carries raw bytes (empty: none).
-std::string page_script(const std::string& run_key, const std::string& bytes_origin);
+std::string page_script(const std::string& run_key);
 
 }  // namespace tv::platform

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/json.hpp"
+#include "core/json_args.hpp"
 #include "desktop_impl.hpp"
 #include "page_link.hpp"
 
@@ -42,8 +43,12 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
     reply(Reply::error(name + " not allowed. Permissions associated with this command: none"));
     return;
   }
-  Json args = Json::parse(body, nullptr, false);
-  if (!args.is_object()) args = Json::object();
+  Result<Json> parsed = body.empty() ? Result<Json>(Json::object()) : parse_argument_json(body);
+  if (!parsed) {
+    reply(Reply::error("invalid args for command `" + name.substr(name.find('|') + 1) + "`: " + parsed.message()));
+    return;
+  }
+  Json args = parsed && parsed->is_object() ? std::move(parsed.value()) : Json::object();
   auto ok = [&](const Json& value) { reply(Reply::json(to_js_json(value))); };
   GtkWindow* window = impl.window ? GTK_WINDOW(impl.window) : nullptr;
   if (!window) {

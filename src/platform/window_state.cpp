@@ -36,6 +36,9 @@ std::optional<WindowGeometry> load_window_state(const std::string& file) {
   g.visible = flag("visible", true);
   g.decorated = flag("decorations", true);
   g.fullscreen = flag("fullscreen", false);
+  if (m.contains("background") && m["background"].is_string() && m["background"].get<std::string>().size() < 64) {
+    g.background = m["background"].get<std::string>();
+  }
   return g;
 }
 
@@ -49,6 +52,7 @@ bool save_window_state(const std::string& file, const WindowGeometry& g) {
   m["visible"] = g.visible;
   m["decorations"] = g.decorated;
   m["fullscreen"] = g.fullscreen;
+  if (g.background) m["background"] = *g.background;
   Json j = Json::object();
   j["main"] = m;
   std::string text = j.dump(2) + "\n";

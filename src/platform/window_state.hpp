@@ -1,5 +1,6 @@
 // The window-state store: size, position, maximized, visible, decorations and
-// fullscreen of the window "main", kept in ".window-state.json".
+// fullscreen of the window "main", and the page's background colour, kept in
+// ".window-state.json".
 #pragma once
 
 #include <optional>
@@ -11,6 +12,9 @@ struct WindowGeometry {
   int width = 1280, height = 840;
   std::optional<int> x, y;
   bool maximized = false, visible = true, decorated = true, fullscreen = false;
+  // The page's background colour as CSS gives it ("rgb(4, 9, 28)"), for the
+  // window to show before the page has loaded.
+  std::optional<std::string> background;
 };
 
 std::optional<WindowGeometry> load_window_state(const std::string& file);

@@ -1,5 +1,6 @@
 #include "watch/watch_set.hpp"
 
+#include "core/paths.hpp"
 #include "core/utf8.hpp"
 #include "fsops/io_links.hpp"
 
@@ -30,7 +31,7 @@ Status apply_watch_list(AppState& st, const std::vector<DrivePath>& files, Watch
     auto real = st.drives.resolve_drive_path(file.drive, file.path);
     if (!real) continue;
     map.insert_or_assign(lossy_utf8(*real), file);
-    std::string folder = parent_of(*real);
+    std::string folder = parent_path(*real);
     if (!folder.empty()) folders.insert(folder);
   }
   st.watched_files->with([&](WatchedFileMap& m) { m = std::move(map); });

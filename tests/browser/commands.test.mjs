@@ -61,30 +61,22 @@ async function setUp(page) {
     };
     const doc = { id: 1, name: 'Untitled', encoding: 'utf-8', bom: false, eol: '\n', language: 'plaintext', dirty: false, editor: ed, mtime: 0 };
     const app = new EditorApp(document.querySelector('#app'));
-    // A duplicate-line command that takes a while, like a command that works in the background.
-    app.addCommands(() => [
-      {
-        id: 'edit.duplicateLine',
-        run: async () => {
-          await sleep(80);
-          const text = area.value;
-          const end = ed.selectionEnd();
-          const start = text.lastIndexOf('\n', end - 1) + 1;
-          const stop = text.indexOf('\n', end) < 0 ? text.length : text.indexOf('\n', end);
-          const line = text.slice(start, stop);
-          ed.edit(stop, stop, '\n' + line);
-        },
-      },
-    ]);
-    app.emit('tools-changed');
     await app.start();
+    // A duplicate-line command that takes a while, like a command that works in the background.
+    app.cmdById.get('edit.duplicateLine').run = async () => {
+      await sleep(80);
+      const text = area.value;
+      const end = ed.selectionEnd();
+      const start = text.lastIndexOf('\n', end - 1) + 1;
+      const stop = text.indexOf('\n', end) < 0 ? text.length : text.indexOf('\n', end);
+      ed.edit(stop, stop, '\n' + text.slice(start, stop));
+    };
+    // The stand-in replaces the untitled document of the start.
     app.root.prepend(area);
+    app.docs.length = 0;
     app.docs.push(doc);
     app.active = doc;
-    app.docsIn = () => app.docs;
-    app.twinOf = () => null;
-    app.focusView = () => {};
-    app.fullPath = () => null;
+    app.panes[0].active = doc;
     window.t = { app, doc, area };
   });
 }
@@ -123,10 +115,11 @@ describe('menus', () => {
     assert.equal((await shown()).on, 'Files', 'Right wraps around');
     const files = await page.evaluate(() => [...document.querySelectorAll('.menu-drop .menu-item')].slice(0, 3).map((r) => r.textContent));
     assert.deepEqual(files, ['NewCtrl+N', 'Open...Ctrl+O', 'Go to anything...Ctrl+P / F9']);
-    // Down to "Open...", Enter runs it: a command not built yet says so.
-    await page.keyboard.press('ArrowDown');
+    // Left wraps to Help; Enter runs its first item, a command not built yet, which says so.
+    await page.keyboard.press('ArrowLeft');
+    assert.equal((await shown()).on, 'Help');
     await page.keyboard.press('Enter');
-    await waitToast(page, 'Open... is not available yet');
+    await waitToast(page, 'Help and shortcuts is not available yet');
     assert.deepEqual(page.consoleErrors, []);
     await page.context().close();
   });
@@ -135,8 +128,12 @@ describe('menus', () => {
 describe('keys and bars', () => {
   test('F8 runs "Switch to other view"; with the vscode preset F1 opens the palette while the F1 button runs the help', async () => {
     const page = await fixture();
+    await page.evaluate(() => {
+      window.ran = [];
+      window.t.app.cmdById.get('view.focusOther').run = () => window.ran.push('view.focusOther');
+    });
     await page.keyboard.press('F8');
-    await waitToast(page, 'Switch to other view is not available yet');
+    assert.deepEqual(await page.evaluate(() => window.ran), ['view.focusOther']);
     await page.evaluate(() => window.t.app.setKeymapPreset('vscode'));
     assert.equal(await toastText(page), 'Shortcuts: VS Code');
     await page.keyboard.press('F1');
@@ -233,9 +230,13 @@ describe('palette and command bar', () => {
       ['file.saveAs', 'cmdb-row'],
     ]);
     assert.ok(rows.length <= 12);
+    await page.evaluate(() => {
+      window.ran = [];
+      window.t.app.exec = async (id) => window.ran.push(id);
+    });
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
-    await waitToast(page, 'Save all is not available yet');
+    assert.deepEqual(await page.evaluate(() => window.ran), ['file.saveAll']);
     assert.equal(await page.locator('.cmdb-input').inputValue(), '');
     await page.locator('.cmdb-input').click();
     await page.keyboard.type('xyz');
@@ -354,7 +355,6 @@ describe('paths and openers', () => {
         path: ['home', 'a'],
         vfs: { absPath: (path) => invoke('fs_abs', { drive: 'C', path }), open: (path) => invoke('sys_open', { drive: 'C', path }) },
       });
-      app.fullPath = () => 'C:\\home\\a\\b.txt';
       window.copied = [];
       navigator.clipboard.writeText = async (text) => window.copied.push(text);
     });

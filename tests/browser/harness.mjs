@@ -21,6 +21,8 @@
 // status}); site.sources maps "/src/..." to the unbundled web/ folder so a
 // test can import a page module directly:
 //   await page.evaluate(() => import('/src/shell/dialogs.js'))
+// Their bare package imports ("@codemirror/view") are rewritten to files
+// under /node_modules/, which the server also serves.
 //
 // Environment:
 //   TORVANE_WEB_ROOT=dir   serve that folder as it is (no build)
@@ -87,6 +89,37 @@ function inside(folder, urlPath) {
   return file === folder || file.startsWith(folder + path.sep) ? file : null;
 }
 
+// Unbundled modules under /src/ import page packages by bare name; the
+// server rewrites those names to /node_modules/<package>/<its ES entry>.
+const modulesDir = path.join(repo, 'node_modules');
+const entries = new Map();
+
+function packageEntry(name) {
+  if (entries.has(name)) return entries.get(name);
+  let entry = null;
+  try {
+    const pkg = JSON.parse(readFileSync(path.join(modulesDir, name, 'package.json'), 'utf8'));
+    const exp = pkg.exports && (pkg.exports['.'] ?? pkg.exports);
+    const pick = (e) => (typeof e === 'string' ? e : e && (pick(e.import) || pick(e.default)));
+    entry = pick(exp) || pkg.module || pkg.main || 'index.js';
+    entry = `/node_modules/${name}/${entry.replace(/^\.\//, '')}`;
+  } catch {
+    entry = null;
+  }
+  entries.set(name, entry);
+  return entry;
+}
+
+function rewriteBareImports(source) {
+  return source.replace(/(\bfrom\s*|\bimport\s*\(?\s*)(['"])([^'"./][^'"]*)\2/g, (all, lead, q, spec) => {
+    const parts = spec.split('/');
+    const name = spec.startsWith('@') ? parts.slice(0, 2).join('/') : parts[0];
+    if (name !== spec) return all;
+    const entry = packageEntry(name);
+    return entry ? `${lead}${q}${entry}${q}` : all;
+  });
+}
+
 /** Serves a folder (and web/ under /src/) on 127.0.0.1 at a random port. */
 export async function serve(root) {
   const requests = [];
@@ -95,12 +128,18 @@ export async function serve(root) {
     const url = new URL(req.url, 'http://localhost');
     let pathname = decodeURIComponent(url.pathname);
     if (pathname === '/') pathname = '/index.html';
-    const file = pathname.startsWith('/src/') ? inside(sources, pathname.slice(4)) : inside(root, pathname);
+    const unbundled = pathname.startsWith('/src/') || pathname.startsWith('/node_modules/');
+    const file = pathname.startsWith('/src/')
+      ? inside(sources, pathname.slice(4))
+      : pathname.startsWith('/node_modules/')
+        ? inside(modulesDir, pathname.slice(13))
+        : inside(root, pathname);
     let status = 404;
     if (req.method === 'GET' && file && existsSync(file) && statSync(file).isFile()) {
       status = 200;
       res.writeHead(200, { 'content-type': TYPES[path.extname(file)] || 'application/octet-stream', 'cache-control': 'no-store' });
-      res.end(readFileSync(file));
+      const body = readFileSync(file);
+      res.end(unbundled && /\.m?js$/.test(file) ? rewriteBareImports(body.toString('utf8')) : body);
     } else {
       res.writeHead(req.method === 'GET' ? 404 : 405, { 'content-type': 'text/plain' });
       res.end('not found');

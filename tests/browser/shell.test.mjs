@@ -65,7 +65,7 @@ describe('start-up', () => {
         'tb-btn icon',
         'tb-btn icon',
       ]);
-      assert.deepEqual(state.zoom, [['zoom-btn', '−'], ['zoom-pct', ''], ['zoom-btn', '+']]);
+      assert.deepEqual(state.zoom, [['zoom-btn', '−'], ['zoom-pct', '100%'], ['zoom-btn', '+']]);
       assert.equal(state.tabbable, 0, 'top-bar buttons are plain buttons outside the tab order');
       assert.deepEqual(state.fkeys, ['toolbar', quick]);
       assert.deepEqual(state.grip, [['side', ''], ['ws-grip', grip], ['panes', '']]);

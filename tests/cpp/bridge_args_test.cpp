@@ -87,7 +87,7 @@ TEST(ArgumentReaders, ValuesAndSentences) {
 }
 
 TEST(ArgumentReaders, RawBodyHasNoNamedArguments) {
-  Args a = Args::raw("fs_list", {1, 2, 3}, {{"x-qm", "v"}});
+  Args a = Args::raw("fs_list", tv::Bytes{1, 2, 3}, {{"x-qm", "v"}});
   EXPECT_EQ(a.text("drive").message(),
             "invalid args `drive` for command `fs_list`: command fs_list expected a value for key drive but the IPC "
             "call used a bytes payload");

@@ -136,11 +136,27 @@ TEST_F(FakeLayout, ResolveSentences) {
       {"C", {".."}, "error: Invalid name: .."},
       {"C", {"a/b"}, "error: Invalid name: a/b"},
       {"C", {std::string("a\0b", 3)}, "error: Invalid name: " + std::string("a\0b", 3)},
+      // PATH_MAX (4096) counts the closing NUL: 4095 bytes is the longest path
+      {"C", {std::string(4094, 'a')}, "/" + std::string(4094, 'a')},
+      {"C", {std::string(4095, 'a')}, "error: The path is too long for the system"},
+      {"C", {std::string(2046, 'a'), std::string(2047, 'b')}, "/" + std::string(2046, 'a') + "/" + std::string(2047, 'b')},
+      {"C", {std::string(2047, 'a'), std::string(2047, 'b')}, "error: The path is too long for the system"},
   };
   for (const auto& c : cases) {
     auto r = state.resolve_drive_path(c.drive, c.path);
     EXPECT_EQ(r ? *r : "error: " + r.message(), c.expected) << c.drive;
   }
+}
+
+TEST_F(FakeLayout, AMillionSegmentsAreRefusedAtOnce) {
+  // Each segment used to copy the whole path built so far.
+  DriveState state(sources());
+  std::vector<std::string> segments(1000000, "abc");
+  auto r = state.resolve_drive_path("C", segments);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), "The path is too long for the system");
+  segments.assign(1000000, ".");  // "." adds nothing: still the root
+  EXPECT_EQ(*state.resolve_drive_path("C", segments), "/");
 }
 
 TEST_F(FakeLayout, LocateByLongestWholeComponentRoot) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -86,4 +88,19 @@ TEST(FsRead, NeverBlocksOnPipesOrDevices) {
   EXPECT_EQ(text(tv::read_file_range(t / "fifo", 0, 10)), "error: Not a regular file");
   // /dev/zero has no end: a read without limit would fill memory.
   EXPECT_EQ(text(tv::read_file("/dev/zero", std::nullopt)), "error: Not a regular file");
+}
+
+TEST(FsRead, EndlessFileStopsAtTheMemoryBound) {
+  // pagemap reports a size of 0 and yields bytes far past any memory; the
+  // read stops at the bound and answers the out-of-memory sentence.
+  const std::string oom = "error: " + std::string(std::strerror(ENOMEM));
+  EXPECT_EQ(text(tv::read_file_within("/proc/self/pagemap", std::nullopt, 1 << 20)), oom);
+  // A limit below the bound still reads, and a normal file within it too.
+  auto limited = tv::read_file_within("/proc/self/pagemap", 4096, 1 << 20);
+  ASSERT_TRUE(limited.ok()) << limited.message();
+  EXPECT_EQ(limited->size(), 4096u);
+  TempDir t;
+  put(t / "a", "hello");
+  EXPECT_EQ(text(tv::read_file_within(t / "a", std::nullopt, 5)), "hello");
+  EXPECT_EQ(text(tv::read_file_within(t / "a", std::nullopt, 4)), oom);
 }

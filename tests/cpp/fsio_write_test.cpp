@@ -330,10 +330,10 @@ TEST(ChunkedWrite, CommandWrappers) {
   auto read = call(tv::Args::named("fs_read", {{"drive", "C"}, {"path", segs(t / "w.txt")}, {"limit", 3u}}));
   ASSERT_TRUE(read.ok()) << read.message();
   ASSERT_TRUE(read->is_bytes());
-  EXPECT_EQ(std::get<tv::Bytes>(read->body), bytes("via"));
+  EXPECT_EQ(read->bytes(), bytes("via"));
   auto range = call(tv::Args::named("fs_read_range", {{"drive", "C"}, {"path", segs(t / "w.txt")}, {"offset", 4u}, {"len", 99u}}));
   ASSERT_TRUE(range.ok()) << range.message();
-  EXPECT_EQ(std::get<tv::Bytes>(range->body), bytes("bridge"));
+  EXPECT_EQ(range->bytes(), bytes("bridge"));
 
   auto missing = call(tv::Args::named("fs_list", {{"drive", "C"}}));
   EXPECT_EQ(missing.message(), "invalid args `path` for command `fs_list`: command fs_list missing required key path");

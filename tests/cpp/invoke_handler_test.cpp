@@ -16,15 +16,19 @@ struct Harness {
   tv::CommandTable table = tv::build_command_table();
   tv::AppState state;
   std::vector<std::function<void()>> queued;
+  std::vector<tv::platform::Lane> lanes;
 
   // Calls and answers; pooled bodies run when drain() is called.
   bool call(const std::string& name, const std::string& json, Reply& out) {
     Call c;
     c.command = name;
-    c.body.assign(json.begin(), json.end());
+    c.body = tv::Bytes(json.begin(), json.end());
     c.headers["content-type"] = "application/json";
     return tv::invoke_handler(table, state, std::move(c), [&out](Reply r) { out = std::move(r); },
-                              [this](std::function<void()> job) { queued.push_back(std::move(job)); });
+                              [this](tv::platform::Lane lane, std::function<void()> job) {
+                                lanes.push_back(lane);
+                                queued.push_back(std::move(job));
+                              });
   }
   void drain() {
     for (auto& job : queued) job();
@@ -101,7 +105,8 @@ TEST(InvokeHandler, PooledBodiesRunOffTheCallAndAnswerBytes) {
   EXPECT_EQ(r.data, "unanswered");
   h.drain();
   EXPECT_EQ(r.kind, Reply::Kind::bytes);
-  EXPECT_EQ(r.data, std::string(3, '\xAB'));
+  ASSERT_TRUE(r.raw);
+  EXPECT_EQ(std::get<tv::Bytes>(*r.raw), tv::Bytes(3, 0xAB));
 }
 
 TEST(InvokeHandler, ArgumentsThatAreNotJson) {
@@ -109,4 +114,26 @@ TEST(InvokeHandler, ArgumentsThatAreNotJson) {
   Reply r;
   ASSERT_TRUE(h.call("fs_cancel", "{not json", r));
   EXPECT_EQ(r.kind, Reply::Kind::error);
+}
+
+TEST(InvokeHandler, DeeplyNestedArgumentsAreRefusedBeforeTheBody) {
+  Harness h;
+  Reply r;
+  std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  ASSERT_TRUE(h.call("fs_cancel", R"({"op":1,"x":)" + deep + "}", r));
+  EXPECT_EQ(r.kind, Reply::Kind::error);
+  EXPECT_EQ(r.data, "invalid args for command `fs_cancel`: the arguments are nested more than 256 levels deep");
+  ASSERT_TRUE(h.call("fs_cancel", R"({"op":1,"x":[[[]]]})", r));
+  EXPECT_EQ(r.kind, Reply::Kind::json);
+}
+
+TEST(InvokeHandler, LongWorkGoesToItsOwnLane) {
+  Harness h;
+  Reply r;
+  for (const char* name : {"fs_copy", "fs_hash", "fs_du", "fs_remove"}) ASSERT_TRUE(h.call(name, "{}", r));
+  for (const char* name : {"fs_stat", "fs_list", "fs_read", "fs_write"}) ASSERT_TRUE(h.call(name, "{}", r));
+  using tv::platform::Lane;
+  EXPECT_EQ(h.lanes, (std::vector<Lane>{Lane::long_work, Lane::long_work, Lane::long_work, Lane::long_work, Lane::quick,
+                                        Lane::quick, Lane::quick, Lane::quick}));
+  h.drain();
 }

@@ -29,10 +29,11 @@ const NOT_SHOWN = new Map([
   ['The program has no directory', 'PATH registration: printed to standard error at start-up'],
   ['the web view could not be created', 'start-up failure before any page exists'],
   ['the window could not be created', 'start-up failure before any page exists'],
-  ['the byte channel has no port', 'start-up failure before any page exists'],
-  ['Request refused', 'answered only to requests that do not come from the page'],
+  ['Request refused', 'answered only to requests the back end did not authorise: another origin, no key, a token it did not issue'],
   ['The window is gone', 'only while the window, and with it the page, is gone'],
   ['timed out waiting for the other calls', 'command of the test build only'],
+  ['current webview is not a WebviewWindow', 'print_page from no window: the page sends it only from the window'],
+  ['the arguments are not JSON', 'reason placed inside "invalid args for command ...": a fault of the page code'],
 ]);
 // Argument errors name the command and the key: a fault of the page code.
 const DEVELOPER_TEXT = /^invalid args /;

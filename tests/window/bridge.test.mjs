@@ -38,14 +38,18 @@ test("the page comes from the asset table under the exact policy", async () => {
   const expected =
     "default-src 'self'; script-src 'self' " + hashes.join(" ") +
     "; style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; font-src 'self' data:; " +
-    "connect-src 'self' ipc: http://127.0.0.1:PORT https://torvane.app; object-src 'none'; base-uri 'self'; " +
+    "connect-src 'self' ipc: https://torvane.app; object-src 'none'; base-uri 'self'; " +
     "form-action 'none'; frame-ancestors 'none'";
   // The hash list is in the embed order (sorted paths); compare as sets too.
   assert.deepEqual(new Set(csp.split("; ")[1].split(" ").slice(2)), new Set(hashes));
-  // The bridge's own http address is the loopback server of this run.
-  const normal = (p) => p.replace(/script-src [^;]*/, "script-src X").replace(/http:\/\/127\.0\.0\.1:\d+/, "http://127.0.0.1:PORT");
+  // Nothing listens on the loopback host any more: no http address is allowed.
+  const normal = (p) => p.replace(/script-src [^;]*/, "script-src X");
   assert.equal(normal(csp), normal(expected));
-  assert.equal(await app.script("return document.title"), "Torvane");
+  // Once started, the start's untitled document names the page.
+  for (let i = 0; i < 100 && (await app.script("return document.querySelector('#app').dataset.boot")) !== "native"; i++) {
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  assert.equal(await app.script("return document.title"), "Untitled - Torvane");
   assert.equal(await app.script("return location.origin + location.pathname"), "torvane://localhost/index.html");
 });
 
@@ -123,20 +127,6 @@ test("raw bytes cross both ways intact, small and large", async () => {
     assert.equal(len, n);
     assert.equal(back, n);
     assert.ok(same);
-  }
-});
-
-test("the loopback byte server refuses other origins and missing keys", async () => {
-  const origin = (await app.asyncScript(`const done = arguments[0];
-    fetch("/index.html").then((r) => done(r.headers.get("content-security-policy")));`)).match(/http:\/\/127\.0\.0\.1:\d+/)[0];
-  const cases = [
-    [{}, 403],                                            // no origin, no key
-    [{ Origin: "torvane://localhost" }, 403],             // no key
-    [{ Origin: "https://evil.example", "Torvane-Invoke-Key": "x" }, 403],
-  ];
-  for (const [headers, status] of cases) {
-    const r = await fetch(origin + "/fs_info", { method: "POST", headers, body: "{}" });
-    assert.equal(r.status, status, JSON.stringify(headers));
   }
 });
 

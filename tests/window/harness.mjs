@@ -8,26 +8,40 @@
 //   await app.invoke("fs_info");                          // a bridge command from the page; throws Error(sentence) on rejection
 //   await app.text("#app");  await app.find("css")        // read the DOM
 //   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
+//   await app.keys("abc");                                // keys to the focused element, no click first
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
+//   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
+//   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
 // throw-away HOME and data folder, so test files can run in parallel.
 // The binary is TORVANE_BINARY or build/app/torvane.
 import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, mkdirSync, writeFileSync } from "node:fs";
+import { cpSync, copyFileSync, existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, "build/app/torvane");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Copies the program into `dir`: the executable and the byte extension's
+// folder "webext" that it loads from beside itself. Answers the new
+// executable's path.
+export function copyProgram(dir, binary = BINARY) {
+  const exe = join(dir, "torvane");
+  copyFileSync(binary, exe);
+  const webext = join(dirname(binary), "webext");
+  if (existsSync(webext)) cpSync(webext, join(dir, "webext"), { recursive: true });
+  return exe;
+}
 
 // Free loopback ports, all different: each is held until all are chosen,
 // so the same port is never handed out twice.
@@ -76,7 +90,7 @@ function startAndReadLine(command, args, fd, options = {}) {
   });
 }
 
-async function startDisplay() {
+export async function startDisplay() {
   const { child, line } = await startAndReadLine(
     "Xvfb",
     ["-displayfd", "3", "-screen", "0", "1280x840x24", "-nolisten", "tcp", "-noreset"],
@@ -86,7 +100,7 @@ async function startDisplay() {
   return { child, display: `:${line}` };
 }
 
-async function startBus() {
+export async function startBus() {
   const { child, line } = await startAndReadLine(
     "dbus-daemon",
     ["--session", "--nofork", "--nopidfile", "--print-address=1"],
@@ -127,7 +141,8 @@ class WebDriver {
 }
 
 export async function launchApp(options = {}) {
-  const home = mkdtempSync(join(tmpdir(), "tv-home-"));
+  // A home handed in (from an earlier launch with keepHome) is reused and left in place.
+  const home = options.home ?? mkdtempSync(join(tmpdir(), "tv-home-"));
   const dataDir = join(home, ".local/share/Torvane");
   mkdirSync(dataDir, { recursive: true });
   if (options.beforeStart) await options.beforeStart({ home, dataDir });
@@ -149,7 +164,8 @@ export async function launchApp(options = {}) {
     ...options.env,
   };
   const startedAt = Date.now();
-  const app = spawn(exe, options.args || [], { env, cwd: options.cwd || home, stdio: ["ignore", "pipe", "pipe"] });
+  const cwd = typeof options.cwd === "function" ? options.cwd(home) : options.cwd || home;
+  const app = spawn(exe, options.args || [], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
   let stderr = "";
   let stdout = "";
   app.stdout.on("data", (c) => (stdout += c));
@@ -171,7 +187,7 @@ export async function launchApp(options = {}) {
         /* already gone */
       }
     }
-    if (!options.keepHome) rmSync(home, { recursive: true, force: true });
+    if (!options.keepHome && !options.home) rmSync(home, { recursive: true, force: true });
   };
 
   try {
@@ -248,6 +264,14 @@ export async function launchApp(options = {}) {
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
+    // Key presses sent to the element that has the focus, without a click first.
+    async keys(text) {
+      const actions = [...text].flatMap((ch) => [
+        { type: "keyDown", value: ch },
+        { type: "keyUp", value: ch },
+      ]);
+      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
     async screenshot(file) {
       await sleep(300);
       const data = await driver.run("GET", "/screenshot");
@@ -272,14 +296,19 @@ export async function launchApp(options = {}) {
         });
       });
     },
-    // Top-level windows on this app's display whose title is `title`.
-    countWindows(title = "Torvane") {
+    // Open descriptors and resident memory (bytes) of the program.
+    fdCount: () => readdirSync(`/proc/${app.pid}/fd`).length,
+    rss: () => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.pid}/status`, "utf8"))[1]) * 1024,
+    // Top-level windows on this app's display whose title is `title`; without
+    // one, every window of the program ("Torvane" or "<document> - Torvane").
+    countWindows(title) {
+      const wanted = title === undefined ? (t) => t === "Torvane" || (t ?? "").endsWith(" - Torvane") : (t) => t === title;
       return new Promise((resolveCount) => {
         const child = spawn("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } });
         let out = "";
         child.stdout.on("data", (c) => (out += c));
         child.on("exit", () => {
-          const lines = out.split("\n").filter((l) => l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1] === title);
+          const lines = out.split("\n").filter((l) => wanted(l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1]));
           resolveCount(lines.length);
         });
       });

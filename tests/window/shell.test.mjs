@@ -3,7 +3,7 @@
 // build the program first (the binary embeds build/web).
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
@@ -53,8 +53,7 @@ describe('shell in the window', { skip: harness ? false : why }, () => {
   test('a portable.dat beside the executable shows the portable badge', async () => {
     const dir = mkdtempSync(path.join(tmpdir(), 'torvane-portable-'));
     try {
-      const exe = path.join(dir, path.basename(binary));
-      copyFileSync(binary, exe);
+      const exe = harness.copyProgram(dir, binary);
       chmodSync(exe, 0o755);
       writeFileSync(path.join(dir, 'portable.dat'), '');
       const app = await harness.launchApp({ exe });

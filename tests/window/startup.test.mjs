@@ -2,10 +2,10 @@
 // portable mode, the navigation lock and the second-launch hand-over.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { copyFileSync, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, readlinkSync } from "node:fs";
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, readlinkSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launchApp, BINARY } from "./harness.mjs";
+import { launchApp, copyProgram } from "./harness.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -13,8 +13,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // files beside it (portable.dat and the like).
 function programCopy(place) {
   const dir = mkdtempSync(join(tmpdir(), "tv-portable-"));
-  const exe = join(dir, "torvane");
-  copyFileSync(BINARY, exe);
+  const exe = copyProgram(dir);
   place(dir);
   return { dir, exe };
 }
@@ -30,12 +29,34 @@ test("the window keeps its geometry in .window-state.json across runs", async ()
     app.invoke("plugin:window|destroy").catch(() => {});
     await app.exited;
     const state = JSON.parse(readFileSync(file, "utf8")).main;
-    assert.deepEqual(Object.keys(state).sort(), ["decorations", "fullscreen", "height", "maximized", "visible", "width", "x", "y"]);
+    assert.deepEqual(Object.keys(state).filter((k) => k !== "background").sort(),
+      ["decorations", "fullscreen", "height", "maximized", "visible", "width", "x", "y"]);
     assert.equal(state.width, 900);
     assert.equal(state.height, 600);
     // Closing hides the window on its way out; that must not be kept, or the
     // next start would open an invisible window.
     assert.equal(state.visible, true);
+  } finally {
+    await app.close();
+  }
+});
+
+test("the page's background colour is kept for the next start, and a bad one is ignored", async () => {
+  const saved = { main: { width: 900, height: 600, background: "red; } * { color: blue" } };
+  const app = await launchApp({
+    beforeStart: ({ dataDir }) => writeFileSync(join(dataDir, ".window-state.json"), JSON.stringify(saved)),
+  });
+  try {
+    const colour = await app.asyncScript(`const done = arguments[0];
+      (function wait() {
+        if (document.querySelector("#app")?.dataset.boot === "native") requestAnimationFrame(() => setTimeout(() => done(getComputedStyle(document.body).backgroundColor), 200));
+        else setTimeout(wait, 50);
+      })();`);
+    assert.match(colour, /^rgba?\(/);
+    app.invoke("plugin:window|destroy").catch(() => {});
+    await app.exited;
+    const state = JSON.parse(readFileSync(join(app.dataDir, ".window-state.json"), "utf8")).main;
+    assert.equal(state.background, colour);
   } finally {
     await app.close();
   }
@@ -85,6 +106,11 @@ test("portable mode: portable.dat beside the executable moves the data folder", 
     const info = await app.invoke("fs_info");
     assert.equal(info.portable, true);
     assert.ok(existsSync(join(dir, "data")), "the data folder beside the executable");
+    // The copy loads its byte extension from beside itself.
+    writeFileSync(join(dir, "bytes.bin"), Buffer.from([1, 2, 3, 0, 255]));
+    const read = await app.invoke("fs_read", { drive: "C", path: join(dir, "bytes.bin").split("/").filter(Boolean) });
+    assert.deepEqual(read.bytes, [1, 2, 3, 0, 255]);
+    assert.doesNotMatch(app.stderr, /byte extension/);
     app.invoke("plugin:window|destroy").catch(() => {});
     await app.exited;
     assert.ok(existsSync(join(dir, "data", ".window-state.json")), "the window state lands in the portable folder");

@@ -222,7 +222,7 @@ export const feature = {
 
     updateStatus(status) {
       const doc = this.active;
-      const st = status || (isEditorDoc(doc) ? doc.editor.status() : null);
+      const st = status || doc?.editor?.status?.() || null;
       const editorDoc = isEditorDoc(doc);
       const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
       if (doc?.hex) {
@@ -311,6 +311,8 @@ export const feature = {
       app.buildTopButtons();
       app.buildFkeyBar();
     });
+    app.on('activated', () => app.updateStatus());
+    app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
     app.addDisposer(() => clearTimeout(app.statsTimer));
   },
 };

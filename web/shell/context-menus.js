@@ -223,14 +223,11 @@ export const feature = {
       { id: 'file.openFolder', run: () => a.openFolder() },
       { id: 'tab.menu', run: () => a.activeTabMenu() },
     ]);
-    // The editor menu opens at the pointer in either view.
-    app.onStart('layout', () => {
-      app.panes.forEach((pane, index) => {
-        pane?.host?.addEventListener('contextmenu', (e) => {
-          e.preventDefault();
-          app.editorMenu(index, e.clientX, e.clientY);
-        });
-      });
+    // The tab strip and the editor hosts ask for their menus with these events.
+    app.on('tab-menu', (doc, x, y) => app.tabMenu(doc, x, y));
+    app.on('editor-menu', (e) => {
+      const index = app.panes.findIndex((pane) => pane?.host?.contains(e.target));
+      app.editorMenu(index < 0 ? app.focusPane : index, e.clientX, e.clientY);
     });
   },
 };

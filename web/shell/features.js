@@ -5,6 +5,14 @@ import { defineFeatureMethods } from './feature.js';
 import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
+import { feature as zoom } from './zoom-feature.js';
+import { feature as editor } from '../editor/feature.js';
+import { feature as documents } from '../files/documents.js';
+import { feature as panes } from './panes.js';
+import { feature as tabs } from './tabs.js';
+import { feature as opening } from '../files/opening.js';
+import { feature as saving } from '../files/saving.js';
+import { feature as closing } from '../files/closing.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
@@ -12,6 +20,24 @@ import { feature as bars } from './bars.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, commands, macros, palette, bars, contextMenus, openers]);
+export const FEATURES = Object.freeze([
+  pendingFields,
+  skins,
+  tools,
+  zoom,
+  editor,
+  documents,
+  panes,
+  tabs,
+  opening,
+  saving,
+  closing,
+  commands,
+  macros,
+  palette,
+  bars,
+  contextMenus,
+  openers,
+]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -11,20 +11,6 @@ function textList(value) {
 export const feature = {
   name: 'pending-fields',
   install(app) {
-    // Documents and panes
-    app.splitRatio = getNumberSetting('splitRatio', 0.15, 0.85);
-    app.splitStacked = getSetting('splitStacked') === true;
-    app.mru = [];
-    app.cycling = null;
-    app.cycleKeyUp = null;
-    app.cycleKeyDown = null;
-    app.endCycle = null;
-    app.closed = [];
-    app.lastSaved = new Map();
-    app.savedMeta = new Map();
-    app.opening = new Set();
-    app.saving = new Set();
-
     // Session, backups and history
     app.sessionOn = getSetting('sessionRestore') !== false;
     app.store = app.services.store ?? null;
@@ -45,7 +31,6 @@ export const feature = {
     app.autosaveMinutes = getNumberSetting('autosaveMinutes');
     app.autosaveOnBlur = getSetting('autosaveOnBlur') === true;
     app.autosaveTimer = 0;
-    app.autosaveErrors = new Set();
     app.checkingDisk = false;
     app.diskTimer = 0;
     app.changedSoon = new Set();
@@ -53,11 +38,8 @@ export const feature = {
     app.watchSyncTimer = 0;
     app.watchedKey = '';
     app.nativeWatch = false;
-    app.newEncoding = getSetting('newEncoding');
-    app.newEol = getSetting('newEol');
     app.ecOn = getSetting('editorConfig') !== false;
     app.ecBatch = null;
-    app.recent = Array.isArray(getSetting('recent')) ? getSetting('recent') : [];
 
     // Workspace, outline, preview and compare
     app.ws = null;
@@ -91,17 +73,9 @@ export const feature = {
     app.gitState = new Map();
     app.gitTimers = new Map();
 
-    // Editor preferences
-    app.fontSize = getNumberSetting('fontSize');
-    app.tabWidth = Math.round(getNumberSetting('tabWidth', 1, 100));
-    app.insertSpaces = getSetting('insertSpaces') === true;
-    app.wordWrap = getSetting('wordWrap') === true;
-    app.lineNumbers = getSetting('lineNumbers') !== false;
-    app.showWhitespace = getSetting('showWhitespace') === true;
+    // Minimap (the other editor preferences belong to the editor feature)
     app.minimapOn = getSetting('minimap') !== false;
     app.minimapWidth = getNumberSetting('minimapWidth', 60, Infinity);
-    app.autocomplete = getSetting('autocomplete') !== false;
-    app.engine = getSetting('editorEngine') === 'classic' ? 'classic' : 'cm6';
 
     // Snippets
     const snippets = getSetting('snippets');

@@ -1,5 +1,6 @@
-// Interface and code fonts that skins name. The font files themselves are embedded
-// separately; until a family is available the stacks fall back to the generic family.
+// Interface and code fonts that skins name. The families are embedded with the page
+// (web/styles/fonts.css); a family a skin names that is not embedded is used when the
+// system has it and otherwise falls through the stack.
 import { BASE_SKIN_VARS } from './model.js';
 
 const q = (families) => families.map((f) => `'${f}'`).join(', ');

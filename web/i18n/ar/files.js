@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "الملف قيد الاستخدام من قِبل برنامج آخر",
   "Bad drive": "محرك أقراص غير صالح",
   "Invalid path": "مسار غير صالح",
+  "The path is too long for the system": "المسار أطول مما يسمح به النظام",
   "Is a folder": "هذا مجلد",
   "Not a regular file": "ليس ملفًا عاديًا",
   "A folder with this name exists": "يوجد مجلد بهذا الاسم بالفعل",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "تعذّر بدء حساب المجاميع الاختبارية",
   "The command ended without an answer": "انتهى الأمر دون رد",
   "The answer is no longer there": "لم يعد الرد متاحًا",
+  "No app data folder": "لا يوجد مجلد لبيانات التطبيق",
+  "Only http(s) links can be opened": "لا يمكن فتح سوى روابط http(s)",
 };

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "Otro programa está usando el archivo",
   "Bad drive": "Unidad no válida",
   "Invalid path": "Ruta no válida",
+  "The path is too long for the system": "La ruta es demasiado larga para el sistema",
   "Is a folder": "Es una carpeta",
   "Not a regular file": "No es un archivo normal",
   "A folder with this name exists": "Ya existe una carpeta con este nombre",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "No se puede iniciar el cálculo de las sumas de comprobación",
   "The command ended without an answer": "El comando terminó sin respuesta",
   "The answer is no longer there": "La respuesta ya no está disponible",
+  "No app data folder": "No hay carpeta de datos de la aplicación",
+  "Only http(s) links can be opened": "Solo se pueden abrir enlaces http(s)",
 };

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "Le fichier est utilisé par un autre programme",
   "Bad drive": "Lecteur non valide",
   "Invalid path": "Chemin non valide",
+  "The path is too long for the system": "Le chemin est trop long pour le système",
   "Is a folder": "C’est un dossier",
   "Not a regular file": "Ce n’est pas un fichier ordinaire",
   "A folder with this name exists": "Un dossier portant ce nom existe déjà",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "Impossible de démarrer le calcul des empreintes",
   "The command ended without an answer": "La commande s’est terminée sans réponse",
   "The answer is no longer there": "La réponse n’est plus disponible",
+  "No app data folder": "Aucun dossier de données de l’application",
+  "Only http(s) links can be opened": "Seuls les liens http(s) peuvent être ouverts",
 };

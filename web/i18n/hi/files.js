@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "फ़ाइल किसी दूसरे प्रोग्राम द्वारा उपयोग में है",
   "Bad drive": "अमान्य ड्राइव",
   "Invalid path": "अमान्य पथ",
+  "The path is too long for the system": "पथ सिस्टम के लिए बहुत लंबा है",
   "Is a folder": "यह एक फ़ोल्डर है",
   "Not a regular file": "यह सामान्य फ़ाइल नहीं है",
   "A folder with this name exists": "इस नाम का फ़ोल्डर पहले से मौजूद है",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "चेकसम की गणना शुरू नहीं की जा सकी",
   "The command ended without an answer": "कमांड बिना उत्तर के समाप्त हो गया",
   "The answer is no longer there": "उत्तर अब उपलब्ध नहीं है",
+  "No app data folder": "ऐप डेटा फ़ोल्डर नहीं है",
+  "Only http(s) links can be opened": "केवल http(s) लिंक खोले जा सकते हैं",
 };

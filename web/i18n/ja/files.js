@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "ファイルは別のプログラムで使用中です",
   "Bad drive": "無効なドライブです",
   "Invalid path": "無効なパスです",
+  "The path is too long for the system": "パスがシステムの上限を超える長さです",
   "Is a folder": "フォルダーです",
   "Not a regular file": "通常のファイルではありません",
   "A folder with this name exists": "同じ名前のフォルダーが既に存在します",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "チェックサムの計算を開始できません",
   "The command ended without an answer": "コマンドが応答なしで終了しました",
   "The answer is no longer there": "応答はもう利用できません",
+  "No app data folder": "アプリのデータフォルダーがありません",
+  "Only http(s) links can be opened": "開けるのは http(s) リンクだけです",
 };

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "O arquivo está sendo usado por outro programa",
   "Bad drive": "Unidade inválida",
   "Invalid path": "Caminho inválido",
+  "The path is too long for the system": "O caminho é longo demais para o sistema",
   "Is a folder": "É uma pasta",
   "Not a regular file": "Não é um arquivo comum",
   "A folder with this name exists": "Já existe uma pasta com este nome",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "Não foi possível iniciar o cálculo das somas de verificação",
   "The command ended without an answer": "O comando terminou sem resposta",
   "The answer is no longer there": "A resposta não está mais disponível",
+  "No app data folder": "Não há pasta de dados do aplicativo",
+  "Only http(s) links can be opened": "Só é possível abrir links http(s)",
 };

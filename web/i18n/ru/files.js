@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "Файл используется другой программой",
   "Bad drive": "Недопустимый диск",
   "Invalid path": "Недопустимый путь",
+  "The path is too long for the system": "Путь слишком длинный для системы",
   "Is a folder": "Это папка",
   "Not a regular file": "Это не обычный файл",
   "A folder with this name exists": "Папка с таким именем уже существует",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "Не удалось начать вычисление контрольных сумм",
   "The command ended without an answer": "Команда завершилась без ответа",
   "The answer is no longer there": "Ответ больше недоступен",
+  "No app data folder": "Нет папки данных приложения",
+  "Only http(s) links can be opened": "Открывать можно только ссылки http(s)",
 };

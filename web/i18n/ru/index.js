@@ -1,8 +1,11 @@
 // The whole table of this language, merged from the texts of each area.
-import shell from './shell.js';
-import skins from './skins.js';
-import editor from './editor.js';
+import documents from './documents.js';
+import engine from './engine.js';
+import zoom from './zoom.js';
 import files from './files.js';
+import editor from './editor.js';
+import skins from './skins.js';
+import shell from './shell.js';
 import commands from './commands.js';
 
-export default { ...commands, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...documents, ...engine, ...zoom, ...files, ...editor, ...skins, ...shell };

@@ -10,6 +10,7 @@ export default {
   "The file is in use by another program": "ไฟล์กำลังถูกใช้งานโดยโปรแกรมอื่น",
   "Bad drive": "ไดรฟ์ไม่ถูกต้อง",
   "Invalid path": "พาธไม่ถูกต้อง",
+  "The path is too long for the system": "พาธยาวเกินกว่าที่ระบบรองรับ",
   "Is a folder": "นี่คือโฟลเดอร์",
   "Not a regular file": "ไม่ใช่ไฟล์ปกติ",
   "A folder with this name exists": "มีโฟลเดอร์ชื่อนี้อยู่แล้ว",
@@ -18,4 +19,6 @@ export default {
   "Cannot start the digests": "ไม่สามารถเริ่มคำนวณค่าตรวจสอบได้",
   "The command ended without an answer": "คำสั่งจบลงโดยไม่มีคำตอบ",
   "The answer is no longer there": "คำตอบนี้ไม่มีอยู่อีกต่อไป",
+  "No app data folder": "ไม่มีโฟลเดอร์ข้อมูลของแอป",
+  "Only http(s) links can be opened": "เปิดได้เฉพาะลิงก์ http(s) เท่านั้น",
 };

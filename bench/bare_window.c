@@ -1,0 +1,36 @@
+/* The smallest GTK + WebKitGTK program: one window with a web view whose
+ * page runs one script. Prints "script <ms since 1970>" when that script
+ * has run, then ends. The yardstick for the editor's start-up. */
+#include <gtk/gtk.h>
+#include <stdio.h>
+#include <webkit2/webkit2.h>
+
+static void on_script(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
+  (void)manager;
+  (void)data;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  printf("script %.1f\n", jsc_value_to_double(value));
+  fflush(stdout);
+  gtk_main_quit();
+}
+
+int main(int argc, char** argv) {
+  gtk_init(&argc, &argv);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-received::started", G_CALLBACK(on_script), NULL);
+  webkit_user_content_manager_register_script_message_handler(content, "started");
+  GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "bare");
+  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 840);
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
+  webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
+                            "<!doctype html><title>bare</title><body><script>"
+                            "webkit.messageHandlers.started.postMessage(performance.timeOrigin + performance.now())"
+                            "</script></body>",
+                            "about:blank");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

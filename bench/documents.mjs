@@ -1,0 +1,163 @@
+// Opening text files of 10, 100 and 250 MB into the editor of the running
+// app (to the first painted lines, and to an editor that takes a keystroke)
+// beside cat of the same file; saving 100 MB beside cp + sync, and the
+// keystroke latency while that save runs. Prints figures; asserts nothing.
+// Usage: TORVANE_BINARY=build/app/torvane node bench/documents.mjs [sizes in MB...]
+import { execFileSync } from "node:child_process";
+import { openSync, writeSync, closeSync, rmSync } from "node:fs";
+import { join } from "node:path";
+import { launchApp } from "../tests/window/harness.mjs";
+
+const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const MB = 1000 * 1000;
+const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
+const fmt = (s) => `${s.toFixed(3)} s`.padStart(9);
+
+// A text file of numbered lines of about 60 characters.
+function writeText(file, bytes) {
+  const fd = openSync(file, "w");
+  let line = 0;
+  let written = 0;
+  while (written < bytes) {
+    let block = "";
+    while (block.length < 1 << 20) block += `line ${++line} the quick brown fox jumps over the lazy dog ${line % 97}\n`;
+    const buf = Buffer.from(block.slice(0, Math.min(block.length, bytes - written)));
+    writeSync(fd, buf);
+    written += buf.length;
+  }
+  closeSync(fd);
+}
+
+function timeShell(script, ...args) {
+  const t0 = process.hrtime.bigint();
+  execFileSync("sh", ["-c", script, "sh", ...args]);
+  return seconds(t0);
+}
+
+// Runs a body in the page without holding the driver's script time limit:
+// it is started, then its result is polled.
+async function page(app, body, ...args) {
+  await app.script(
+    `const app = document.querySelector('#app').editorApp;
+     window.benchResult = null;
+     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
+       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
+     return null;`,
+    ...args,
+  );
+  for (;;) {
+    const r = await app.script(`return window.benchResult`);
+    if (r) {
+      if (!r.ok) throw new Error(r.e);
+      return r.v;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+// In the page: opens a file, answers the large-file question with "Open in
+// the editor", and times the first painted lines and the first keystroke.
+const OPEN = `
+  const where = await app.sys.locate(arguments[0]);
+  const name = where.path[where.path.length - 1];
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  const answer = new MutationObserver(() => {
+    const b = [...document.querySelectorAll('.overlay .dlg-btns button')].find((x) => x.textContent === 'Open in the editor');
+    if (b) b.click();
+  });
+  answer.observe(document.body, { childList: true, subtree: true });
+  const t0 = performance.now();
+  let painted = 0;
+  const watch = (async () => {
+    for (;;) {
+      await frame();
+      const doc = app.active;
+      if (doc && doc.name === name && document.querySelector('.pane-0 .cm-line')?.textContent.startsWith('line 1 ')) {
+        painted = performance.now() - t0;
+        return;
+      }
+    }
+  })();
+  await app.openNativeFile(app.nativeFs(where.drive), where.path.slice(0, -1), name);
+  await watch;
+  const ed = app.active.editor;
+  ed.setSelection(0);
+  ed.insertText('x');
+  await frame();
+  const editable = performance.now() - t0;
+  ed.undo();
+  answer.disconnect();
+  return { painted: painted / 1000, editable: editable / 1000, length: ed.getValue().length };
+`;
+
+// In the page: one edit, then a save while a keystroke goes in every 20 ms,
+// each timed from the insert to the next painted frame.
+const SAVE = `
+  const doc = app.active;
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+  doc.editor.setSelection(0);
+  doc.editor.insertText('y');
+  await frame();
+  const lat = [];
+  let saving = true;
+  const keys = (async () => {
+    while (saving) {
+      const t = performance.now();
+      doc.editor.insertText('k');
+      await frame();
+      lat.push(performance.now() - t);
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  })();
+  const t0 = performance.now();
+  const ok = await app.saveDoc(doc);
+  const save = (performance.now() - t0) / 1000;
+  saving = false;
+  await keys;
+  lat.sort((a, b) => a - b);
+  const idle = [];
+  for (let i = 0; i < 20; i++) {
+    const t = performance.now();
+    doc.editor.insertText('k');
+    await frame();
+    idle.push(performance.now() - t);
+  }
+  idle.sort((a, b) => a - b);
+  return { ok, save, keys: lat.length, median: lat[lat.length >> 1] ?? 0, max: lat[lat.length - 1] ?? 0,
+           idle: idle[idle.length >> 1] };
+`;
+
+const app = await launchApp();
+try {
+  for (let i = 0; i < 200; i++) {
+    if ((await app.script(`return document.querySelector('#app')?.dataset.boot`)) === 'native') break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  console.log("open into the editor          painted     editable   cat        editable/cat");
+  for (const mb of sizes.length ? sizes : [10, 100, 250]) {
+    const file = join(app.home, `text-${mb}.txt`);
+    writeText(file, mb * MB);
+    timeShell(`cat "$1" > /dev/null`, file); // warm the page cache
+    const cat = timeShell(`cat "$1" > /dev/null`, file);
+    const r = await page(app, OPEN, file);
+    console.log(
+      `${String(mb).padStart(4)} MB${" ".repeat(21)}${fmt(r.painted)}  ${fmt(r.editable)}  ${fmt(cat)}  ${(r.editable / cat).toFixed(0).padStart(8)}x`,
+    );
+    if (mb === 100) {
+      const copy = join(app.home, "by-cp.txt");
+      const cp = timeShell(`cp "$1" "$2" && sync "$2"`, file, copy);
+      rmSync(copy);
+      const s = await page(app, SAVE);
+      console.log(
+        `save 100 MB: ${fmt(s.save)} (written: ${s.ok}); cp + sync ${fmt(cp)}; ratio ${(s.save / cp).toFixed(1)}x`,
+      );
+      console.log(
+        `keystrokes during the save: ${s.keys}, to the next frame median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms (idle median ${s.idle.toFixed(1)} ms)`,
+      );
+    }
+    await page(app, `app.active.dirty = false; await app.closeDoc(app.active); return null;`);
+    rmSync(file);
+  }
+} finally {
+  await app.close();
+}

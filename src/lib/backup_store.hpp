@@ -1,0 +1,42 @@
+// The session backups of unsaved text: one file per key in the data
+// folder's "backups" folder, written through a part file so that a key's
+// previous backup stays whole until the new one is on the disk.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.hpp"
+
+namespace tv {
+
+// The backups folder, created when missing (mode 0700: it holds unsaved
+// text in the clear), or "No app data folder".
+Result<std::string> backup_dir();
+
+// "vb-", the key's bytes with every byte outside A-Z a-z 0-9 - . _ written
+// as "~" and two lower-case hex digits, ".txt". The name never holds a "/".
+std::string backup_file_name(const std::string& key);
+// The key of a backup file name; nothing for any other name.
+std::optional<std::string> backup_key_from_file_name(const std::string& name);
+
+// The writes a backup goes through; tests put failures in here.
+struct BackupWriter {
+  ssize_t (*write)(int fd, const void* data, std::size_t size) = nullptr;  // default: write(2)
+  int (*flush)(int fd) = nullptr;                                           // default: fsync(2)
+};
+
+// The keys of the folder, ascending by their bytes. Part files that no
+// write of this process is using any more (left by a crash) are removed.
+Result<std::vector<std::string>> backup_keys();
+// The text of a key (invalid UTF-8 as U+FFFD), or nothing when there is none.
+Result<std::optional<std::string>> backup_get(const std::string& key);
+Status backup_put(const std::string& key, const std::string& text, const BackupWriter& writer = {});
+// A missing backup counts as deleted.
+Status backup_delete(const std::string& key);
+
+}  // namespace tv

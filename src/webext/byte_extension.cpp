@@ -1,0 +1,317 @@
+// The byte extension, loaded into the web process: it moves raw bytes
+// between the page's ArrayBuffers and file descriptors the back end passes
+// with its messages, at memory speed instead of through the command scheme.
+// It decides nothing: the back end checks the page, the one-time tokens, the
+// sizes and the seals. Its object exists only in the main frame of the page
+// on the asset origin, and is frozen there:
+//   __TORVANE_BYTES__.take(token, done)  done(error, Uint8Array, byteCount)
+//   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
+// Every call runs on the web process's main thread.
+#include <fcntl.h>
+#include <gio/gunixfdlist.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr const char* kRefused = "Request refused";
+
+struct Config {
+  std::string page_prefix;  // "torvane://localhost/"
+  bool automation = false;
+  WebKitWebExtension* extension = nullptr;
+};
+
+Config config;
+
+template <class T>
+struct Unref {
+  void operator()(T* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+
+// One call waiting for the back end's reply; holds the page's callback.
+struct Waiting {
+  explicit Waiting(JSCValue* callback)
+      : context(JSC_CONTEXT(g_object_ref(jsc_value_get_context(callback)))), done(JSC_VALUE(g_object_ref(callback))) {}
+  ~Waiting() {
+    g_object_unref(done);
+    g_object_unref(context);
+  }
+  Waiting(const Waiting&) = delete;
+  Waiting& operator=(const Waiting&) = delete;
+  JSCContext* context;
+  JSCValue* done;
+};
+
+// Handed to a GLib callback as its data, and taken back there.
+Waiting* wait_for(JSCValue* done) { return std::make_unique<Waiting>(done).release(); }
+std::unique_ptr<Waiting> take_back(gpointer data) { return std::unique_ptr<Waiting>(static_cast<Waiting*>(data)); }
+
+// Calls done(error) or done(null, value, extra).
+void finish(Waiting* w, const char* error, JSCValue* value = nullptr, double extra = 0) {
+  if (!jsc_value_is_function(w->done)) return;
+  JSCValue* result;
+  if (error) {
+    JSCValue* text = jsc_value_new_string(w->context, error);
+    result = jsc_value_function_call(w->done, JSC_TYPE_VALUE, text, G_TYPE_NONE);
+    g_object_unref(text);
+  } else {
+    JSCValue* null = jsc_value_new_null(w->context);
+    result = jsc_value_function_call(w->done, JSC_TYPE_VALUE, null, JSC_TYPE_VALUE, value, G_TYPE_DOUBLE, extra,
+                                     G_TYPE_NONE);
+    g_object_unref(null);
+  }
+  if (result) g_object_unref(result);
+}
+
+// Fills `size` bytes at `data` from the file. Fresh memory costs more than
+// the copy itself on many machines (a page fault per 4 KiB page), so a
+// large buffer is filled by a few threads at once, each faulting in and
+// reading its own part while the page waits. (Asking for huge pages was
+// faster on an idle machine and several times slower on a busy one, where
+// the system compacts memory first.)
+std::size_t read_part(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+  std::size_t at = 0;
+  while (at < size) {
+    ssize_t n = pread(fd, data + at, size - at, static_cast<off_t>(offset + at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    at += static_cast<std::size_t>(n);
+  }
+  return at;
+}
+
+std::size_t read_into(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset) {
+  constexpr std::size_t piece = 32u << 20;
+  const std::size_t parts = std::min<std::size_t>(4, std::max<std::size_t>(1, size / piece));
+  if (parts == 1) return read_part(fd, data, size, offset);
+  // Part borders on 2 MiB steps.
+  const std::size_t step = ((size / parts) + (2u << 20) - 1) & ~std::size_t((2u << 20) - 1);
+  std::vector<std::size_t> got(parts, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < parts; ++i) {
+    std::size_t from = std::min(size, i * step);
+    std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
+    threads.emplace_back([&, i, from, to] { got[i] = read_part(fd, data + from, to - from, offset + from); });
+  }
+  for (auto& t : threads) t.join();
+  // A short part (the file shrank meanwhile) ends what counts.
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < parts; ++i) {
+    std::size_t from = std::min(size, i * step);
+    std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
+    total += got[i];
+    if (got[i] < to - from) break;
+  }
+  return total;
+}
+
+const char* refusal(GVariant* params) {
+  if (params && g_variant_is_of_type(params, G_VARIANT_TYPE("(bs)"))) {
+    const char* text = nullptr;
+    gboolean ok = FALSE;
+    g_variant_get(params, "(b&s)", &ok, &text);
+    if (!ok) return text;
+  }
+  return kRefused;
+}
+
+WebKitUserMessage* receive(GObject* source, GAsyncResult* result) {
+  return webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
+}
+
+void taken(GObject* source, GAsyncResult* result, gpointer data) {
+  auto held = take_back(data);
+  Waiting* w = held.get();
+  WebKitUserMessage* reply = receive(source, result);
+  GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(tt)"))) {
+    finish(w, refusal(params));
+  } else {
+    guint64 offset = 0, length = 0;
+    g_variant_get(params, "(tt)", &offset, &length);
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+    if (length > 0 && fd < 0) {
+      finish(w, kRefused);
+    } else {
+      JSCValue* array = jsc_value_new_typed_array(w->context, JSC_TYPED_ARRAY_UINT8, length);
+      std::size_t got = 0;
+      if (array && length > 0) {
+        gsize size = 0;
+        auto* bytes = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &size));
+        if (bytes && size == length) {
+          got = read_into(fd, bytes, size, offset);
+        }
+      }
+      if (array) finish(w, nullptr, array, static_cast<double>(got));
+      else finish(w, "Out of memory");
+      if (array) g_object_unref(array);
+    }
+    if (fd >= 0) close(fd);
+  }
+  if (reply) g_object_unref(reply);
+}
+
+void given(GObject* source, GAsyncResult* result, gpointer data) {
+  auto held = take_back(data);
+  Waiting* w = held.get();
+  WebKitUserMessage* reply = receive(source, result);
+  GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  const char* token = nullptr;
+  gboolean ok = FALSE;
+  if (params && g_variant_is_of_type(params, G_VARIANT_TYPE("(bs)"))) g_variant_get(params, "(b&s)", &ok, &token);
+  if (ok && token) {
+    JSCValue* text = jsc_value_new_string(w->context, token);
+    finish(w, nullptr, text);
+    g_object_unref(text);
+  } else {
+    finish(w, token ? token : kRefused);
+  }
+  if (reply) g_object_unref(reply);
+}
+
+// A call that cannot be sent still answers.
+void refuse_now(JSCValue* done) {
+  if (done && jsc_value_is_function(done)) finish(take_back(wait_for(done)).get(), kRefused);
+}
+
+WebKitWebPage* page_of(gpointer data) {
+  return webkit_web_extension_get_page(config.extension, GPOINTER_TO_UINT(data));
+}
+
+void take(const char* token, JSCValue* done, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
+  WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
+  webkit_web_page_send_message_to_view(page, message, nullptr, taken, wait_for(done));
+}
+
+bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
+  std::size_t at = 0;
+  while (at < size) {
+    ssize_t n = write(fd, data + at, size - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// How a body's memory file is made. Only `sealed` is what the page uses; the
+// others exist under automation, for tests of the back end's refusals.
+enum class Make { sealed, unsealed, shorter, shrink_only, huge };
+
+void send_body(WebKitWebPage* page, JSCValue* view, JSCValue* done, Make how) {
+  auto w = take_back(wait_for(done));
+  gsize size = 0;
+  const std::uint8_t* bytes = nullptr;
+  if (jsc_value_is_typed_array(view) && jsc_value_typed_array_get_type(view) == JSC_TYPED_ARRAY_UINT8) {
+    bytes = static_cast<const std::uint8_t*>(jsc_value_typed_array_get_data(view, &size));
+  } else {
+    finish(w.get(), "Expected raw bytes");
+    return;
+  }
+  guint64 declared = size;
+  WebKitUserMessage* message = nullptr;
+  if (size == 0 && how == Make::sealed) {
+    message = webkit_user_message_new("torvane.give", g_variant_new("(t)", declared));
+  } else {
+    int fd = memfd_create("torvane-body", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    bool ok = fd >= 0 && write_all(fd, bytes, size);
+    int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    if (ok && how == Make::shorter) ok = size > 0 && ftruncate(fd, static_cast<off_t>(size - 1)) == 0;
+    if (ok && how == Make::huge) {
+      declared = 2ull << 30;
+      ok = ftruncate(fd, static_cast<off_t>(declared)) == 0;
+    }
+    if (ok && how == Make::shrink_only) seals = F_SEAL_SHRINK;
+    if (ok && how != Make::unsealed) ok = fcntl(fd, F_ADD_SEALS, seals) == 0;
+    if (!ok) {
+      if (fd >= 0) close(fd);
+      finish(w.get(), "Out of memory");
+      return;
+    }
+    GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+    message = webkit_user_message_new_with_fd_list("torvane.give", g_variant_new("(t)", declared), fds);
+    g_object_unref(fds);
+  }
+  webkit_web_page_send_message_to_view(page, message, nullptr, given, w.release());
+}
+
+void give(JSCValue* view, JSCValue* done, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (!page || !jsc_value_is_function(done)) return refuse_now(done);
+  send_body(page, view, done, Make::sealed);
+}
+
+void give_broken(JSCValue* view, const char* how, JSCValue* done, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (!page || !how || !jsc_value_is_function(done)) return refuse_now(done);
+  std::string h = how;
+  Make make = h == "unsealed" ? Make::unsealed : h == "shorter" ? Make::shorter : h == "shrink-only" ? Make::shrink_only
+              : h == "huge" ? Make::huge : Make::sealed;
+  send_body(page, view, done, make);
+}
+
+// Puts the frozen object on the page's window, not writable, not configurable.
+void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame)) return;
+  const char* uri = webkit_frame_get_uri(frame);
+  if (!uri || std::strncmp(uri, config.page_prefix.c_str(), config.page_prefix.size()) != 0) return;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  if (!context) return;
+  gpointer id = GUINT_TO_POINTER(webkit_web_page_get_id(page));
+  JSCValue* take_fn = jsc_value_new_function(context, "take", G_CALLBACK(take), id, nullptr, G_TYPE_NONE, 2,
+                                             G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* give_fn = jsc_value_new_function(context, "give", G_CALLBACK(give), id, nullptr, G_TYPE_NONE, 2,
+                                             JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* test_fn = config.automation
+                          ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
+                                                   G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
+                          : jsc_value_new_undefined(context);
+  JSCValue* installer = jsc_context_evaluate(context, R"JS((function (take, give, giveBroken) {
+      const api = { take, give };
+      if (giveBroken) api.giveBroken = giveBroken;
+      Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });
+    }))JS", -1);
+  if (installer && jsc_value_is_function(installer)) {
+    JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, take_fn, JSC_TYPE_VALUE, give_fn, JSC_TYPE_VALUE,
+                                          test_fn, G_TYPE_NONE);
+    if (r) g_object_unref(r);
+  }
+  if (installer) g_object_unref(installer);
+  g_object_unref(test_fn);
+  g_object_unref(give_fn);
+  g_object_unref(take_fn);
+  g_object_unref(context);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
+                                                                              const GVariant* data) {
+  auto* value = const_cast<GVariant*>(data);
+  if (!value || !g_variant_is_of_type(value, G_VARIANT_TYPE("(sb)"))) return;
+  const char* prefix = nullptr;
+  gboolean automation = FALSE;
+  g_variant_get(value, "(&sb)", &prefix, &automation);
+  if (!prefix || !*prefix) return;
+  config.page_prefix = prefix;
+  config.automation = automation;
+  config.extension = extension;
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(install), nullptr);
+}

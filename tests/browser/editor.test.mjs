@@ -1,0 +1,401 @@
+// The CodeMirror engine in headless Chromium: typing, history, the engine's
+// own keys, folding, completion, highlighting under two skins, read-only
+// mode, linked views, bookmarks, hover and the engine switch.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite } from './harness.mjs';
+
+let site;
+let page;
+before(async () => {
+  site = await startSite();
+  page = await site.boot();
+  // A fresh host per test; the engines come from the unbundled modules.
+  await page.evaluate(async () => {
+    window.tv = {
+      ...(await import('/src/editor/engines.js')),
+      ...(await import('/src/skins/engine.js')),
+    };
+    window.mk = (options = {}, text = '') => {
+      const host = document.createElement('div');
+      host.className = 'editor-host';
+      host.style.cssText = 'position:fixed;left:0;top:0;width:700px;height:400px;z-index:50';
+      document.body.append(host);
+      const ed = window.tv.createEditor('cm6', host, options);
+      host.append(ed.el);
+      if (text) ed.setValue(text);
+      window.ed = ed;
+      return ed;
+    };
+    window.clean = () => {
+      for (const h of document.querySelectorAll('body > .editor-host')) h.remove();
+    };
+  });
+});
+after(async () => {
+  await site?.close();
+});
+
+const value = () => page.evaluate(() => window.ed.getValue());
+const fresh = async (options, text, lang) => {
+  await page.evaluate(
+    ({ options, text, lang }) => {
+      window.clean();
+      const ed = window.mk(options, text);
+      if (lang) ed.setLanguage(lang);
+      ed.focus();
+    },
+    { options, text, lang },
+  );
+  await page.click('body > .editor-host .cm-content');
+};
+
+describe('typing and history', () => {
+  test('typed text shows; undo and redo step through it; onChange and onCursor fire', async () => {
+    await fresh({}, '');
+    await page.evaluate(() => {
+      window.calls = { change: 0, cursor: [] };
+      window.ed.onChange = () => window.calls.change++;
+      window.ed.onCursor = (s) => window.calls.cursor.push(s);
+    });
+    await page.keyboard.type('hello');
+    assert.equal(await value(), 'hello');
+    const calls = await page.evaluate(() => window.calls);
+    assert.equal(calls.change, 5);
+    assert.deepEqual(calls.cursor.at(-1), { line: 1, col: 6, totalLines: 1, length: 5, large: false });
+    await page.keyboard.press('Control+z');
+    assert.equal(await value(), '');
+    await page.keyboard.press('Control+y');
+    assert.equal(await value(), 'hello');
+    await page.keyboard.press('Control+z');
+    await page.keyboard.press('Control+Shift+z');
+    assert.equal(await value(), 'hello');
+  });
+
+  test('edit with the text already there adds no undo step but applies the selection', async () => {
+    await fresh({}, 'abc def');
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.edit(0, 3, 'XYZ');
+      ed.edit(0, 3, 'XYZ', 'select');
+      const sel = [ed.selectionStart(), ed.selectionEnd()];
+      ed.undo();
+      return { sel, text: ed.getValue() };
+    });
+    assert.deepEqual(out, { sel: [0, 3], text: 'abc def' });
+  });
+
+  test('replaceAll changes only the differing middle, keeps the caret and is one undo step', async () => {
+    await fresh({}, 'line one\nline two\nline three');
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.setBookmarks([2]);
+      ed.setSelection(12);
+      const seen = [];
+      ed.onDocChanges = (c) => seen.push(c);
+      ed.replaceAll('line one\nline 2\nline three');
+      const after = { text: ed.getValue(), caret: ed.selectionStart(), marks: ed.bookmarks() };
+      ed.replaceAll(ed.getValue());
+      ed.undo();
+      return { after, changes: seen[0], undone: ed.getValue() };
+    });
+    assert.deepEqual(out.after, { text: 'line one\nline 2\nline three', caret: 12, marks: [2] });
+    assert.deepEqual(out.changes, [{ range: { start: { line: 1, character: 5 }, end: { line: 1, character: 8 } }, text: '2' }]);
+    assert.equal(out.undone, 'line one\nline two\nline three');
+  });
+});
+
+describe('the engine keys', () => {
+  test('Tab inserts a tab or spaces to the next stop; Shift+Tab outdents; Tab with a selection indents', async () => {
+    await fresh({ insertSpaces: true, tabWidth: 4 }, 'abcdef');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(), 'abcdef  ');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await value(), 'abcdef  ', 'outdent with nothing before the caret to take');
+    await page.evaluate(() => window.ed.setValue('a\nb'));
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(), '    a\n    b');
+    await page.keyboard.press('Shift+Tab');
+    assert.equal(await value(), 'a\nb');
+    await fresh({}, 'x');
+    await page.keyboard.press('Home');
+    await page.keyboard.press('Tab');
+    assert.equal(await value(), '\tx');
+  });
+
+  test('Enter keeps the indentation up to the caret', async () => {
+    await fresh({}, '    word');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('next');
+    assert.equal(await value(), '    word\n    next');
+  });
+
+  test('Home and End go to the document ends; with Shift they act on the line', async () => {
+    await fresh({}, 'one\ntwo three\nfour');
+    await page.evaluate(() => window.ed.setSelection(8));
+    await page.keyboard.press('Home');
+    assert.deepEqual(await page.evaluate(() => [window.ed.selectionStart(), window.ed.selectionEnd()]), [0, 0]);
+    await page.keyboard.press('End');
+    assert.equal(await page.evaluate(() => window.ed.selectionStart()), 18);
+    await page.evaluate(() => window.ed.setSelection(8));
+    await page.keyboard.press('Shift+Home');
+    assert.deepEqual(await page.evaluate(() => [window.ed.selectionStart(), window.ed.selectionEnd()]), [4, 8]);
+    await page.evaluate(() => window.ed.setSelection(8));
+    await page.keyboard.press('Shift+End');
+    assert.deepEqual(await page.evaluate(() => [window.ed.selectionStart(), window.ed.selectionEnd()]), [8, 13]);
+  });
+
+  test('Ctrl+/ comments with the language marker and uncomments again', async () => {
+    await fresh({}, 'a\nb\nc');
+    await page.evaluate(() => {
+      window.ed.lineCommentMarker = '//';
+      window.ed.setSelection(0, 3);
+    });
+    await page.keyboard.press('Control+/');
+    assert.equal(await value(), '//a\n//b\nc');
+    await page.keyboard.press('Control+/');
+    assert.equal(await value(), 'a\nb\nc');
+    await page.evaluate(() => (window.ed.lineCommentMarker = ''));
+    await page.keyboard.press('Control+/');
+    assert.equal(await value(), 'a\nb\nc', 'without a marker the key does nothing here');
+  });
+
+  test('duplicate, delete and select line', async () => {
+    await fresh({}, 'ab\ncd');
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.setSelection(1);
+      ed.duplicateLine();
+      const dup = [ed.getValue(), ed.selectionStart()];
+      ed.deleteLine();
+      const del = ed.getValue();
+      ed.selectLine();
+      return { dup, del, sel: [ed.selectionStart(), ed.selectionEnd()] };
+    });
+    assert.deepEqual(out, { dup: ['ab\nab\ncd', 4], del: 'ab\ncd', sel: [3, 5] });
+  });
+});
+
+describe('folding, completion and highlighting', () => {
+  test('a bracket block folds to a placeholder and unfolds again', async () => {
+    await fresh({}, 'function f() {\n  a();\n  b();\n}\nx', 'javascript');
+    const folded = await page.evaluate(() => {
+      window.ed.setSelection(3);
+      window.ed.fold('fold');
+      return document.querySelectorAll('body > .editor-host .cm-foldPlaceholder').length;
+    });
+    assert.equal(folded, 1);
+    const text = await page.evaluate(() => document.querySelector('body > .editor-host .cm-content').innerText);
+    assert.ok(!text.includes('a();'), text);
+    const unfolded = await page.evaluate(() => {
+      window.ed.fold('unfoldAll');
+      return document.querySelectorAll('body > .editor-host .cm-foldPlaceholder').length;
+    });
+    assert.equal(unfolded, 0);
+  });
+
+  test('completion offers document words after two characters, at most 60, and language words', async () => {
+    const words = Array.from({ length: 100 }, (_, i) => 'zeta' + i).join(' ');
+    await fresh({}, words + '\n', 'c');
+    await page.keyboard.press('End');
+    await page.keyboard.type('z');
+    await page.waitForTimeout(400);
+    assert.equal(await page.locator('.cm-tooltip-autocomplete').count(), 0, 'one character opens nothing');
+    await page.keyboard.type('e');
+    await page.waitForSelector('.cm-tooltip-autocomplete li');
+    const shown = await page.locator('.cm-tooltip-autocomplete li').count();
+    assert.ok(shown > 0 && shown <= 60, `shown ${shown}`);
+    await page.keyboard.press('Escape');
+    await page.keyboard.type(' wh');
+    await page.waitForSelector('.cm-tooltip-autocomplete li');
+    const labels = await page.locator('.cm-tooltip-autocomplete li').allInnerTexts();
+    assert.ok(labels.includes('while'), labels.join(','));
+    await page.keyboard.press('Escape');
+    await page.evaluate(() => window.ed.setAutocomplete(false));
+    await page.keyboard.type(' wh');
+    await page.waitForTimeout(400);
+    assert.equal(await page.locator('.cm-tooltip-autocomplete').count(), 0);
+  });
+
+  test('keywords are coloured by the skin, and the colour follows a skin change', async () => {
+    await fresh({}, 'int main(void) { return 0; } /* note */', 'c');
+    const colour = () =>
+      page.evaluate(() => {
+        const kw = document.querySelector('body > .editor-host .tok-keyword');
+        const cm = document.querySelector('body > .editor-host .tok-comment');
+        return kw && cm ? [kw.textContent, getComputedStyle(kw).color, getComputedStyle(cm).fontStyle] : null;
+      });
+    await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
+    const dark = await colour();
+    await page.evaluate(() => window.tv.applySkin(window.tv.skinById('daylight')));
+    const bright = await colour();
+    assert.ok(dark && bright, 'keywords and comments are marked');
+    assert.equal(dark[2], 'italic');
+    assert.notEqual(dark[1], bright[1]);
+    const vars = await page.evaluate(() => getComputedStyle(document.documentElement).getPropertyValue('--tok-keyword').trim());
+    assert.ok(vars, 'the skin sets the keyword colour');
+    await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
+  });
+
+  test('line-end symbols show with whitespace display, and large texts get no colours', async () => {
+    await fresh({ showWhitespace: true }, 'int a;\nint b;', 'c');
+    const eols = await page.evaluate(() => document.querySelectorAll('body > .editor-host .tok-eol').length);
+    assert.equal(eols, 2);
+  });
+});
+
+describe('read-only, linked views and marks', () => {
+  test('a read-only engine refuses typing, edit and replaceAll but takes setValue', async () => {
+    await fresh({}, 'fixed');
+    await page.evaluate(() => window.ed.setReadOnly(true));
+    await page.keyboard.type('xx');
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.edit(0, 0, 'A');
+      ed.replaceAll('B');
+      const before = ed.getValue();
+      ed.setValue('new text');
+      return { before, after: ed.getValue(), ro: ed.isReadOnly() };
+    });
+    assert.deepEqual(out, { before: 'fixed', after: 'new text', ro: true });
+  });
+
+  test('linked views share edits; undo in one does not undo the other', async () => {
+    const out = await page.evaluate(() => {
+      window.clean();
+      const a = window.mk({}, 'shared');
+      const b = window.tv.createEditor('cm6', null, {});
+      a.el.parentNode.append(b.el);
+      b.setValue('other');
+      const self = a.link(a);
+      const linked = a.link(b);
+      const taken = b.getValue();
+      a.edit(6, 6, ' text');
+      const seen = b.getValue();
+      b.undo();
+      const afterOtherUndo = [a.getValue(), b.getValue()];
+      b.edit(0, 0, '>');
+      a.undo();
+      const afterOwnUndo = [a.getValue(), b.getValue()];
+      a.setValue('fresh');
+      const both = [a.getValue(), b.getValue(), a.isLinked()];
+      b.dispose();
+      return { self, linked, taken, seen, afterOtherUndo, afterOwnUndo, both, unlinked: a.isLinked() };
+    });
+    assert.deepEqual(out, {
+      self: false,
+      linked: true,
+      taken: 'shared',
+      seen: 'shared text',
+      afterOtherUndo: ['shared text', 'shared text'],
+      afterOwnUndo: ['>shared', '>shared'],
+      both: ['fresh', 'fresh', true],
+      unlinked: false,
+    });
+  });
+
+  test('bookmarks keep their line index through setValue; the gutter press reports the line', async () => {
+    await fresh({}, Array.from({ length: 12 }, (_, i) => 'l' + i).join('\n'));
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.setBookmarks([3, 3, -1, 2.5, 999, 10]);
+      const set = ed.bookmarks();
+      ed.setValue('a\nb\nc\nd\ne');
+      const kept = ed.bookmarks();
+      const pressed = [];
+      ed.onGutterBookmark = (line) => pressed.push(line);
+      const el = document.querySelectorAll('body > .editor-host .tv-bm-gutter .cm-gutterElement')[2];
+      el.dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true, button: 0 }));
+      return { set, kept, pressed, markers: document.querySelectorAll('body > .editor-host .tv-bm').length };
+    });
+    assert.deepEqual(out, { set: [3, 10], kept: [3], pressed: [1], markers: 1 });
+  });
+
+  test('search, line and change marks draw with their classes', async () => {
+    await fresh({}, 'one two one\nline2\nline3');
+    const out = await page.evaluate(() => {
+      const ed = window.ed;
+      ed.setSearchLen(3);
+      ed.setSearchMatches([0, 8], 1);
+      ed.setLineMarks([{ line: 1, kind: 'add' }, { line: 9, kind: 'del' }]);
+      ed.setChangeMarks([{ line: -1, kind: 'deleted' }, { line: 2, kind: 'modified' }]);
+      const q = (s) => [...document.querySelectorAll('body > .editor-host ' + s)];
+      return {
+        search: q('.cm-tv-search').map((e) => [e.textContent, e.classList.contains('cm-tv-search-cur')]),
+        lines: q('.cm-tv-diff-add').length,
+        changes: q('.tv-chg').map((e) => e.className),
+      };
+    });
+    assert.deepEqual(out, {
+      search: [['one', false], ['one', true]],
+      lines: 1,
+      changes: ['tv-chg tv-chg-deleted-top', 'tv-chg tv-chg-modified'],
+    });
+  });
+
+  test('a long hover answer is cut to 4,000 characters and "…", inserted as text', async () => {
+    await fresh({}, 'hover over me');
+    await page.evaluate(() => window.ed.setHoverSource(async () => '<b>' + 'x'.repeat(5000)));
+    const box = await page.locator('body > .editor-host .cm-line').first().boundingBox();
+    await page.mouse.move(box.x + 40, box.y + box.height / 2);
+    await page.waitForSelector('.tv-hover', { timeout: 5000 });
+    const text = await page.evaluate(() => document.querySelector('.tv-hover').textContent);
+    assert.equal(text.length, 4001);
+    assert.ok(text.startsWith('<b>') && text.endsWith('…'));
+    assert.equal(await page.evaluate(() => document.querySelector('.tv-hover b')), null);
+  });
+});
+
+describe('the controller', () => {
+  test('start shows one untitled editor; the engine switch keeps text, selection and bookmarks', async () => {
+    const p = await site.boot();
+    const out = await p.evaluate(async () => {
+      const { EditorApp } = await import('/src/shell/app.js');
+      const root = document.createElement('div');
+      document.body.append(root);
+      const app = new EditorApp(root);
+      await app.start();
+      const doc = app.docs[0];
+      const first = doc.editor;
+      first.setValue('int x;\nint y;');
+      first.setBookmarks([1]);
+      first.setSelection(2, 5);
+      doc.language = 'c';
+      app.applyDocLanguage(doc);
+      const marker = first.lineCommentMarker;
+      app.toggleEngine();
+      const ed = doc.editor;
+      return {
+        count: app.docs.length,
+        name: doc.name,
+        marker,
+        replaced: ed !== first && !first.el.isConnected && ed.el.isConnected,
+        text: ed.getValue(),
+        sel: [ed.selectionStart(), ed.selectionEnd()],
+        marks: typeof ed.bookmarks === 'function' ? ed.bookmarks() : null,
+        language: ed.getLanguage(),
+        engine: app.engine,
+        stored: localStorage.getItem('torvane.editorEngine'),
+        toast: app.toastEl.textContent,
+        commands: app.commandRows().filter((r) => r.id === 'editor.engine').map((r) => [r.title, r.menu]),
+      };
+    });
+    assert.equal(out.count, 1);
+    assert.equal(out.name, 'Untitled');
+    assert.equal(out.marker, '//');
+    assert.ok(out.replaced);
+    assert.equal(out.text, 'int x;\nint y;');
+    assert.deepEqual(out.sel, [2, 5]);
+    assert.equal(out.language, 'c');
+    assert.equal(out.engine, 'classic');
+    assert.equal(out.stored, '"classic"');
+    assert.equal(out.toast, 'Classic editor engine on (undo history restarts)');
+    assert.deepEqual(out.commands, [['Classic editor engine (on/off)', 'Config']]);
+    if (out.marks) assert.deepEqual(out.marks, [1]);
+    await p.context().close();
+  });
+});

@@ -1,0 +1,81 @@
+// The shared text and path helpers: one table each, so every caller gets the
+// same answer for the same input.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/json_args.hpp"
+#include "core/paths.hpp"
+#include "core/percent.hpp"
+#include "core/utf8.hpp"
+
+TEST(CorePaths, ParentNameAndComponents) {
+  struct Case {
+    std::string path, parent, name;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {"/", "", "", {"/"}},
+      {"", "", "", {}},
+      {"/a", "/", "a", {"/", "a"}},
+      {"/a/b", "/a", "b", {"/", "a", "b"}},
+      {"/a/b/", "/a", "b", {"/", "a", "b"}},
+      {"//a//b//", "//a", "b", {"/", "a", "b"}},
+      {"a", "", "a", {"a"}},
+      {"a/b", "a", "b", {"a", "b"}},
+      {"./a", ".", "a", {".", "a"}},
+      {"a/./b/.", "a/./b", "", {"a", "b"}},
+      {"/a/..", "/a", "", {"/", "a", ".."}},
+      {"/..", "/", "", {"/", ".."}},
+      {".", "", "", {"."}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(tv::parent_path(c.path), c.parent) << c.path;
+    EXPECT_EQ(tv::file_name_of(c.path), c.name) << c.path;
+    EXPECT_EQ(tv::path_components(c.path), c.parts) << c.path;
+  }
+}
+
+TEST(CoreText, Utf8AndPercentDecoding) {
+  struct Case {
+    std::string bytes, error, lossy;
+  } utf8[] = {
+      {"", "", ""},
+      {"plain", "", "plain"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"a\xFF", "invalid utf-8 sequence of 1 bytes from index 1", "a\xEF\xBF\xBD"},
+      {"ab\xE2\x82", "incomplete utf-8 byte sequence from index 2", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xE2\x28\xA1", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD(\xEF\xBF\xBD"},
+      {"\xF0\x9F\x98x", "invalid utf-8 sequence of 3 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
+      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
+      {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
+  };
+  for (const auto& c : utf8) {
+    EXPECT_EQ(tv::utf8_error(c.bytes), c.error) << c.bytes;
+    EXPECT_EQ(tv::is_valid_utf8(c.bytes), c.error.empty()) << c.bytes;
+    EXPECT_EQ(tv::lossy_utf8(c.bytes), c.lossy) << c.bytes;
+  }
+  EXPECT_EQ(tv::code_point_at("\xC3\xA9", 0), (std::pair<long, std::size_t>{0xE9, 2}));
+  EXPECT_EQ(tv::code_point_at("\xF0\x9F\x98\x80", 0), (std::pair<long, std::size_t>{0x1F600, 4}));
+  EXPECT_EQ(tv::code_point_at("\xFF", 0), (std::pair<long, std::size_t>{-1, 1}));
+
+  struct Pct {
+    std::string in, out;
+  } pct[] = {
+      {"a%20b", "a b"}, {"%7B%7d", "{}"}, {"100%", "100%"}, {"%zz%4", "%zz%4"}, {"%41%", "A%"}, {"%C3%A9", "\xC3\xA9"},
+      {"%00x", std::string("\0x", 2)}, {"%%41", "%A"},
+  };
+  for (const auto& c : pct) EXPECT_EQ(tv::percent_decode(c.in), c.out) << c.in;
+}
+
+TEST(CoreJsonArgs, NestingIsBounded) {
+  auto nested = [](int n) { return std::string(n, '[') + std::string(n, ']'); };
+  EXPECT_TRUE(tv::parse_argument_json(nested(tv::kMaxArgumentDepth)).ok());
+  for (int depth : {tv::kMaxArgumentDepth + 1, 100000}) {
+    auto r = tv::parse_argument_json("{\"a\":" + nested(depth) + "}");
+    ASSERT_FALSE(r.ok()) << depth;
+    EXPECT_EQ(r.message(), "the arguments are nested more than 256 levels deep");
+  }
+  EXPECT_EQ(tv::parse_argument_json("{not json").message(), "the arguments are not JSON");
+  EXPECT_EQ(tv::parse_argument_json(R"({"op":1})")->at("op"), 1);
+}

@@ -1,0 +1,889 @@
+// The CodeMirror engine: one CodeMirror 6 view with the program's own
+// highlighting, marks, folding rules, completion, theme, bookmarks, linked
+// views, read-only mode, diagnostics, hover, spelling marks and keys.
+
+import {
+  Annotation, Compartment, EditorSelection, EditorState, Prec, Transaction,
+} from '@codemirror/state';
+import {
+  EditorView, keymap, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
+  dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace, hoverTooltip,
+} from '@codemirror/view';
+import { history, defaultKeymap, historyKeymap, undo, redo, selectLine, isolateHistory } from '@codemirror/commands';
+import {
+  bracketMatching, codeFolding, foldGutter, foldKeymap, foldService, indentUnit, foldCode, unfoldCode, foldAll,
+  unfoldAll,
+} from '@codemirror/language';
+import { highlightSelectionMatches, selectNextOccurrence, selectSelectionMatches } from '@codemirror/search';
+import { lintGutter, linter, setDiagnostics as cmSetDiagnostics } from '@codemirror/lint';
+
+import {
+  DEFAULT_OPTIONS, publishMetrics, lineHeightFor, clampOffset, visualColumn, statusAt, smallestReplacement,
+  selectionAfterEdit, normalizeBookmarkLines,
+} from '../interface.js';
+import { foldRangeAt } from '../fold-rules.js';
+import { highlightPlugin, highlightReset, isLargeDoc } from './highlight.js';
+import {
+  searchField, searchPlugin, setSearchEffect, lineMarkField, setLineMarksEffect, changeGutter,
+  setChangeMarksEffect, bookmarkGutter, bookmarkLines, setBookmarksEffect,
+} from './marks.js';
+import { completionConfig } from './complete.js';
+import { editorTheme } from './theme.js';
+import {
+  indentLines, toggleComment, duplicateLineAt, deleteLineAt, convertIndentation, tabTextAt, enterIndentAt,
+} from './edits.js';
+
+/** Marks a transaction that a linked engine passed on. */
+const fromPeer = Annotation.define();
+/** Marks a transaction that asks the spelling linter to run again. */
+const spellRefresh = Annotation.define();
+
+const USER_EVENT = 'input.torvane';
+const HOVER_MAX = 4000;
+
+function bool(v, def) {
+  return typeof v === 'boolean' ? v : def;
+}
+
+export class CmEditor {
+  /**
+   * @param {Element|null} host not used; the caller places `el`
+   * @param {import('../interface.js').EditorOptions} [options]
+   */
+  constructor(host, options = {}) {
+    void host;
+    const o = { ...DEFAULT_OPTIONS, ...(options || {}) };
+    this.fontSize = Number(o.fontSize) > 0 ? Number(o.fontSize) : DEFAULT_OPTIONS.fontSize;
+    this.tabWidth = Math.max(1, Math.round(Number(o.tabWidth)) || DEFAULT_OPTIONS.tabWidth);
+    this.insertSpaces = bool(o.insertSpaces, false);
+    this.wordWrap = bool(o.wordWrap, false);
+    this.lineNumbers = bool(o.lineNumbers, true);
+    this.showWhitespace = bool(o.showWhitespace, false);
+    this.autocomplete = bool(o.autocomplete, true);
+    this.language = 'plaintext';
+    this.readOnly = false;
+    this.lineBase = 1;
+    this.lastSearchLen = 0;
+    this.lspSource = null;
+    this.spellSource = null;
+
+    this.silent = false;
+    this.hasDiagnostics = false;
+    this.hasChangeMarks = false;
+    this.scrollListeners = new Set();
+    this.peers = new Set();
+    this.spellRefreshTimer = 0;
+
+    this.lineCommentMarker = '';
+    this.onChange = null;
+    this.onCursor = null;
+    this.onScroll = null;
+    this.onGutterBookmark = null;
+    this.onDocChanges = null;
+
+    this.compartments = {
+      lines: new Compartment(),
+      tab: new Compartment(),
+      wrap: new Compartment(),
+      whitespace: new Compartment(),
+      autocomplete: new Compartment(),
+      readOnly: new Compartment(),
+      lint: new Compartment(),
+      spell: new Compartment(),
+      git: new Compartment(),
+      hover: new Compartment(),
+    };
+
+    this.el = document.createElement('div');
+    this.el.className = 'ed ed-cm';
+    this.el.classList.toggle('ed-wrap', this.wordWrap);
+    this.applyMetrics();
+    this.view = new EditorView({ state: this.makeState(''), parent: this.el });
+    this.scrollHandler = () => {
+      if (this.onScroll) this.onScroll();
+      for (const fn of [...this.scrollListeners]) fn();
+      this.scheduleSpellRefresh();
+    };
+    this.view.scrollDOM.addEventListener('scroll', this.scrollHandler, { passive: true });
+  }
+
+  // ---- configuration ----
+
+  makeState(text) {
+    return EditorState.create({ doc: text, extensions: this.extensions() });
+  }
+
+  linesExt() {
+    if (!this.lineNumbers) return [];
+    const base = this.lineBase;
+    const numbers =
+      base === 1 ? lineNumbers() : lineNumbers({ formatNumber: (n) => (base <= 0 ? '' : String(base + n - 1)) });
+    return [numbers, highlightActiveLineGutter()];
+  }
+
+  tabExt() {
+    const unit = this.insertSpaces ? ' '.repeat(Math.max(1, this.tabWidth)) : '\t';
+    return [EditorState.tabSize.of(this.tabWidth), indentUnit.of(unit)];
+  }
+
+  readOnlyExt() {
+    if (!this.readOnly) return [];
+    return [
+      EditorState.readOnly.of(true),
+      EditorView.editable.of(false),
+      EditorState.transactionFilter.of((tr) => (tr.docChanged ? [] : tr)),
+    ];
+  }
+
+  extensions() {
+    const c = this.compartments;
+    return [
+      c.lines.of(this.linesExt()),
+      highlightSpecialChars(),
+      history(),
+      drawSelection(),
+      dropCursor(),
+      EditorState.allowMultipleSelections.of(true),
+      rectangularSelection(),
+      crosshairCursor(),
+      highlightActiveLine(),
+      bracketMatching(),
+      highlightSelectionMatches(),
+      c.tab.of(this.tabExt()),
+      c.wrap.of(this.wordWrap ? EditorView.lineWrapping : []),
+      c.whitespace.of(this.showWhitespace ? highlightWhitespace() : []),
+      highlightPlugin(this),
+      searchField,
+      searchPlugin,
+      lineMarkField,
+      c.readOnly.of(this.readOnlyExt()),
+      foldService.of((state, lineStart) => foldRangeAt(state.doc, lineStart, state.tabSize, this.language)),
+      codeFolding({ placeholderText: '…' }),
+      foldGutter({ openText: '▾', closedText: '▸' }),
+      c.autocomplete.of(completionConfig(this)),
+      c.lint.of([]),
+      c.spell.of([]),
+      c.git.of([]),
+      c.hover.of([]),
+      bookmarkGutter((line) => {
+        if (this.onGutterBookmark) this.onGutterBookmark(line);
+      }),
+      editorTheme,
+      EditorView.contentAttributes.of({ spellcheck: 'false', autocapitalize: 'off', autocorrect: 'off' }),
+      Prec.high(keymap.of(this.torvaneKeys())),
+      keymap.of([...defaultKeymap, ...historyKeymap, ...foldKeymap]),
+      EditorView.updateListener.of((u) => this.onUpdate(u)),
+    ];
+  }
+
+  reconfigure(compartment, extension) {
+    this.view.dispatch({ effects: compartment.reconfigure(extension) });
+  }
+
+  applyMetrics() {
+    publishMetrics(this.el, this.fontSize, this.tabWidth);
+  }
+
+  // ---- display preferences ----
+
+  setFontSize(px) {
+    const n = Number(px);
+    if (!(n > 0)) return;
+    this.fontSize = n;
+    this.applyMetrics();
+    this.view.requestMeasure();
+  }
+
+  getFontSize() {
+    return this.fontSize;
+  }
+
+  setTabWidth(n) {
+    this.tabWidth = Math.max(1, Math.round(Number(n)) || 1);
+    this.reconfigure(this.compartments.tab, this.tabExt());
+    this.applyMetrics();
+  }
+
+  getTabWidth() {
+    return this.tabWidth;
+  }
+
+  setInsertSpaces(flag) {
+    this.insertSpaces = !!flag;
+    this.reconfigure(this.compartments.tab, this.tabExt());
+  }
+
+  setWordWrap(flag) {
+    this.wordWrap = !!flag;
+    this.el.classList.toggle('ed-wrap', this.wordWrap);
+    this.reconfigure(this.compartments.wrap, this.wordWrap ? EditorView.lineWrapping : []);
+  }
+
+  getWordWrap() {
+    return this.wordWrap;
+  }
+
+  setLineNumbers(flag) {
+    this.lineNumbers = !!flag;
+    this.reconfigure(this.compartments.lines, this.linesExt());
+  }
+
+  getLineNumbers() {
+    return this.lineNumbers;
+  }
+
+  setShowWhitespace(flag) {
+    this.showWhitespace = !!flag;
+    this.view.dispatch({
+      effects: [
+        this.compartments.whitespace.reconfigure(this.showWhitespace ? highlightWhitespace() : []),
+        highlightReset.of(null),
+      ],
+    });
+  }
+
+  getShowWhitespace() {
+    return this.showWhitespace;
+  }
+
+  setAutocomplete(flag) {
+    this.autocomplete = !!flag;
+    this.reconfigure(this.compartments.autocomplete, completionConfig(this));
+  }
+
+  setLspSource(source) {
+    this.lspSource = typeof source === 'function' ? source : null;
+    this.reconfigure(this.compartments.autocomplete, completionConfig(this));
+  }
+
+  setLanguage(id) {
+    if (id === this.language) return;
+    this.language = String(id || 'plaintext');
+    this.view.dispatch({ effects: highlightReset.of(null) });
+  }
+
+  getLanguage() {
+    return this.language;
+  }
+
+  // ---- text ----
+
+  getValue() {
+    return this.view.state.doc.toString();
+  }
+
+  setValue(text) {
+    const marks = this.bookmarks();
+    this.silent = true;
+    try {
+      this.hasDiagnostics = false;
+      this.hasChangeMarks = false;
+      this.view.setState(this.makeState(String(text ?? '')));
+      this.view.scrollDOM.scrollTop = 0;
+      if (marks.length) this.setBookmarks(marks);
+    } finally {
+      this.silent = false;
+    }
+    if (!CmEditor.settingPeers && this.peers.size) {
+      CmEditor.settingPeers = true;
+      try {
+        for (const p of this.peers) p.setValue(text);
+      } finally {
+        CmEditor.settingPeers = false;
+      }
+    }
+    if (this.onCursor) this.onCursor(this.status());
+  }
+
+  isLarge() {
+    return isLargeDoc(this.view.state.doc);
+  }
+
+  docLength() {
+    return this.view.state.doc.length;
+  }
+
+  lineText(line) {
+    const doc = this.view.state.doc;
+    if (!Number.isInteger(line) || line < 0 || line >= doc.lines) return '';
+    return doc.line(line + 1).text;
+  }
+
+  snapshot() {
+    return this.view.state.doc;
+  }
+
+  sameAs(snapshot) {
+    const doc = this.view.state.doc;
+    if (snapshot === doc) return true;
+    return !!snapshot && typeof snapshot.eq === 'function' && snapshot.eq(doc);
+  }
+
+  // ---- focus, selection and offsets ----
+
+  focus() {
+    this.view.focus();
+  }
+
+  hasFocus() {
+    return this.view.hasFocus;
+  }
+
+  clamp(offset) {
+    return clampOffset(offset, this.view.state.doc.length);
+  }
+
+  selectionStart() {
+    return this.view.state.selection.main.from;
+  }
+
+  selectionEnd() {
+    return this.view.state.selection.main.to;
+  }
+
+  setSelection(from, to = from) {
+    const anchor = this.clamp(from);
+    const head = this.clamp(to);
+    this.view.focus();
+    this.view.dispatch({ selection: EditorSelection.single(anchor, head), scrollIntoView: true, userEvent: 'select' });
+  }
+
+  selectAll() {
+    this.view.focus();
+    this.view.dispatch({ selection: EditorSelection.single(0, this.view.state.doc.length), userEvent: 'select' });
+  }
+
+  lineColOf(offset) {
+    const doc = this.view.state.doc;
+    const pos = this.clamp(offset);
+    const line = doc.lineAt(pos);
+    return { line: line.number - 1, col: visualColumn(line.text, pos - line.from, this.tabWidth) };
+  }
+
+  status() {
+    const state = this.view.state;
+    return statusAt(state.doc, state.selection.main.head, this.tabWidth, isLargeDoc(state.doc));
+  }
+
+  gotoLine(line, col = 1) {
+    const doc = this.view.state.doc;
+    const n = Math.min(doc.lines, Math.max(1, Math.trunc(Number(line)) || 1));
+    const l = doc.line(n);
+    const ch = Math.min(l.length, Math.max(0, (Math.trunc(Number(col)) || 1) - 1));
+    const pos = l.from + ch;
+    this.view.focus();
+    this.view.dispatch({
+      selection: EditorSelection.cursor(pos),
+      effects: EditorView.scrollIntoView(pos, { y: 'center' }),
+      userEvent: 'select',
+    });
+  }
+
+  gotoOffset(offset) {
+    this.setSelection(this.clamp(offset));
+  }
+
+  offsetOf(line, character) {
+    const doc = this.view.state.doc;
+    if (line >= doc.lines) return doc.length;
+    const l = doc.line(Math.max(0, Math.trunc(line) || 0) + 1);
+    return l.from + Math.min(l.length, Math.max(0, Math.trunc(character) || 0));
+  }
+
+  positionOf(offset) {
+    const doc = this.view.state.doc;
+    const pos = this.clamp(offset);
+    const l = doc.lineAt(pos);
+    return { line: l.number - 1, character: pos - l.from };
+  }
+
+  posAtCoords(x, y) {
+    try {
+      const pos = this.view.posAtCoords({ x, y });
+      return pos === null || pos === undefined ? null : pos;
+    } catch {
+      return null;
+    }
+  }
+
+  // ---- search marks ----
+
+  setSearchMatches(starts, current, lengths) {
+    const doc = this.view.state.doc;
+    const list = [];
+    const n = Array.isArray(starts) ? starts.length : 0;
+    for (let i = 0; i < n; i++) {
+      const len = Math.max(1, Array.isArray(lengths) ? Number(lengths[i]) || 0 : this.lastSearchLen);
+      const from = this.clamp(starts[i]);
+      const to = Math.min(doc.length, from + len);
+      if (to > from) list.push({ from, to, cur: i === current });
+    }
+    list.sort((a, b) => a.from - b.from || a.to - b.to);
+    const cur = list.find((m) => m.cur);
+    const effects = [setSearchEffect.of(list)];
+    if (cur) effects.push(EditorView.scrollIntoView(cur.from, { y: 'center' }));
+    this.view.dispatch({ effects });
+  }
+
+  setSearchLen(n) {
+    this.lastSearchLen = Math.max(0, Math.trunc(Number(n)) || 0);
+  }
+
+  clearSearchMarks() {
+    this.view.dispatch({ effects: setSearchEffect.of([]) });
+  }
+
+  // ---- editing ----
+
+  edit(from, to, text, target = 'end') {
+    const doc = this.view.state.doc;
+    const a = this.clamp(from);
+    const b = Math.min(doc.length, Math.max(a, this.clamp(to)));
+    const insert = String(text ?? '');
+    const same = doc.sliceString(a, b) === insert;
+    const length = doc.length - (b - a) + insert.length;
+    const [anchor, head] = selectionAfterEdit(target, a, insert, length);
+    const spec = { selection: EditorSelection.single(anchor, head), scrollIntoView: true };
+    if (!same) {
+      spec.changes = { from: a, to: b, insert };
+      spec.userEvent = USER_EVENT;
+      spec.annotations = isolateHistory.of('full');
+    } else spec.userEvent = 'select';
+    this.view.dispatch(spec);
+  }
+
+  insertText(text) {
+    this.edit(this.selectionStart(), this.selectionEnd(), text, 'end');
+  }
+
+  replaceSelection(text) {
+    this.edit(this.selectionStart(), this.selectionEnd(), text, 'end');
+  }
+
+  replaceRange(from, to, text) {
+    this.edit(from, to, text, 'end');
+  }
+
+  replaceAll(text) {
+    const state = this.view.state;
+    const oldText = state.doc.toString();
+    const newText = String(text ?? '');
+    const r = smallestReplacement(oldText, newText);
+    if (!r) return;
+    const head = Math.min(newText.length, state.selection.main.head);
+    const marks = this.bookmarks();
+    const newLines = countLines(newText);
+    this.view.dispatch({
+      changes: r,
+      selection: EditorSelection.cursor(head),
+      effects: setBookmarksEffect.of(normalizeBookmarkLines(marks, newLines)),
+      userEvent: USER_EVENT,
+      annotations: isolateHistory.of('full'),
+    });
+  }
+
+  undo() {
+    undo(this.view);
+  }
+
+  redo() {
+    redo(this.view);
+  }
+
+  // The smallest stretch of whole lines around [from, to), as text and start.
+  linesAround(from, to) {
+    const doc = this.view.state.doc;
+    const start = doc.lineAt(from).from;
+    const end = doc.lineAt(to).to;
+    const next = end < doc.length ? end + 1 : end;
+    return { start, text: doc.sliceString(start, next) };
+  }
+
+  // Applies a helper's replacement computed on a stretch starting at `start`.
+  applyLocal(r, start) {
+    const select = Array.isArray(r.select) ? [r.select[0] + start, r.select[1] + start] : r.select;
+    this.edit(r.from + start, r.to + start, r.text, select);
+  }
+
+  indentSelection() {
+    this.shiftLines(1);
+  }
+
+  outdentSelection() {
+    this.shiftLines(-1);
+  }
+
+  shiftLines(direction) {
+    const { from, to } = this.view.state.selection.main;
+    const { start, text } = this.linesAround(from, to);
+    this.applyLocal(indentLines(text, from - start, to - start, direction, this.insertSpaces, this.tabWidth), start);
+  }
+
+  toggleLineComment(marker) {
+    if (!marker) return;
+    const { from, to } = this.view.state.selection.main;
+    const { start, text } = this.linesAround(from, to);
+    this.applyLocal(toggleComment(text, from - start, to - start, marker), start);
+  }
+
+  duplicateLine() {
+    const head = this.view.state.selection.main.head;
+    const { start, text } = this.linesAround(head, head);
+    this.applyLocal(duplicateLineAt(this.trimmedLine(text, start), head - start), start);
+  }
+
+  deleteLine() {
+    const doc = this.view.state.doc;
+    const head = this.view.state.selection.main.head;
+    const line = doc.lineAt(head);
+    // The line before the last one is needed when the last line goes.
+    const start = line.number > 1 ? doc.line(line.number - 1).from : 0;
+    const end = line.to < doc.length ? line.to + 1 : line.to;
+    this.applyLocal(deleteLineAt(doc.sliceString(start, end), head - start), start);
+  }
+
+  // The stretch without its closing LF, so that "line end" is the line's own end.
+  trimmedLine(text, start) {
+    void start;
+    return text.endsWith('\n') ? text.slice(0, -1) : text;
+  }
+
+  convertIndent(toTabs) {
+    this.replaceAll(convertIndentation(this.getValue(), !!toTabs, this.tabWidth));
+  }
+
+  selectNextOccurrence() {
+    this.view.focus();
+    selectNextOccurrence(this.view);
+    return true;
+  }
+
+  selectAllOccurrences() {
+    this.view.focus();
+    selectSelectionMatches(this.view);
+    return true;
+  }
+
+  selectLine() {
+    this.view.focus();
+    selectLine(this.view);
+  }
+
+  // ---- marks and view ----
+
+  setLineMarks(marks) {
+    this.view.dispatch({ effects: setLineMarksEffect.of(Array.isArray(marks) ? marks : []) });
+  }
+
+  setReadOnly(flag) {
+    this.readOnly = !!flag;
+    this.reconfigure(this.compartments.readOnly, this.readOnlyExt());
+  }
+
+  isReadOnly() {
+    return this.readOnly;
+  }
+
+  setLineNumberBase(n) {
+    const base = Math.trunc(Number(n));
+    const next = Number.isFinite(base) ? base : 1;
+    if (next === this.lineBase) return;
+    this.lineBase = next;
+    this.reconfigure(this.compartments.lines, this.linesExt());
+  }
+
+  topLine() {
+    const view = this.view;
+    const top = Math.max(0, view.scrollDOM.scrollTop - view.documentPadding.top);
+    return view.state.doc.lineAt(view.lineBlockAtHeight(top).from).number - 1;
+  }
+
+  scrollToLine(line) {
+    const doc = this.view.state.doc;
+    const n = Math.min(doc.lines, Math.max(1, (Math.trunc(Number(line)) || 0) + 1));
+    this.view.dispatch({ effects: EditorView.scrollIntoView(doc.line(n).from, { y: 'start' }) });
+  }
+
+  addScrollListener(fn) {
+    this.scrollListeners.add(fn);
+    return () => this.scrollListeners.delete(fn);
+  }
+
+  visibleLines() {
+    const measured = this.view.defaultLineHeight;
+    const lh = measured > 0 ? measured : lineHeightFor(this.fontSize);
+    return Math.max(1, Math.floor(this.view.scrollDOM.clientHeight / lh));
+  }
+
+  // ---- bookmarks ----
+
+  bookmarks() {
+    return bookmarkLines(this.view.state);
+  }
+
+  setBookmarks(lines) {
+    const kept = normalizeBookmarkLines(lines, this.view.state.doc.lines);
+    this.view.dispatch({ effects: setBookmarksEffect.of(kept) });
+  }
+
+  // ---- linked views ----
+
+  link(other) {
+    if (other === this || !(other instanceof CmEditor)) return false;
+    if (other.getValue() !== this.getValue()) other.setValue(this.getValue());
+    this.peers.add(other);
+    other.peers.add(this);
+    return true;
+  }
+
+  unlink() {
+    for (const p of this.peers) p.peers.delete(this);
+    this.peers.clear();
+  }
+
+  isLinked() {
+    return this.peers.size > 0;
+  }
+
+  applyRemote(changes) {
+    try {
+      this.view.dispatch({
+        changes,
+        annotations: [fromPeer.of(true), Transaction.addToHistory.of(false)],
+      });
+    } catch {
+      // the texts drifted apart (a read-only twin refused an edit): this view keeps its own
+    }
+  }
+
+  // ---- folding ----
+
+  fold(kind) {
+    const run = { fold: foldCode, unfold: unfoldCode, foldAll, unfoldAll }[kind];
+    if (run) run(this.view);
+    return true;
+  }
+
+  // ---- language-server and spelling support ----
+
+  setDiagnostics(list) {
+    const doc = this.view.state.doc;
+    const diagnostics = (Array.isArray(list) ? list : []).map((d) => {
+      const from = this.clamp(d.from);
+      const to = Math.min(doc.length, Math.max(from, this.clamp(d.to)));
+      const out = { from, to, severity: d.severity, message: String(d.message ?? '') };
+      if (d.source) out.source = String(d.source);
+      return out;
+    });
+    if (diagnostics.length && !this.hasDiagnostics) {
+      this.hasDiagnostics = true;
+      this.reconfigure(this.compartments.lint, lintGutter());
+    }
+    this.view.dispatch(cmSetDiagnostics(this.view.state, diagnostics));
+  }
+
+  setHoverSource(fn) {
+    if (typeof fn !== 'function') {
+      this.reconfigure(this.compartments.hover, []);
+      return;
+    }
+    const tooltip = hoverTooltip(async (view, pos) => {
+      let text = null;
+      try {
+        text = await fn(pos);
+      } catch {
+        text = null;
+      }
+      if (typeof text !== 'string' || !text) return null;
+      const shown = text.length > HOVER_MAX ? text.slice(0, HOVER_MAX) + '…' : text;
+      return {
+        pos,
+        above: true,
+        create() {
+          const dom = document.createElement('div');
+          dom.className = 'tv-hover';
+          dom.textContent = shown;
+          return { dom };
+        },
+      };
+    });
+    this.reconfigure(this.compartments.hover, tooltip);
+  }
+
+  setSpellSource(fn) {
+    clearTimeout(this.spellRefreshTimer);
+    this.spellRefreshTimer = 0;
+    this.spellSource = typeof fn === 'function' ? fn : null;
+    if (!this.spellSource) {
+      this.reconfigure(this.compartments.spell, []);
+      return;
+    }
+    const source = this.spellSource;
+    const lint = linter(
+      (view) => {
+        const doc = view.state.doc;
+        if (!doc.length) return [];
+        const out = [];
+        for (const r of view.visibleRanges) {
+          const entries = source(doc.sliceString(r.from, r.to)) || [];
+          for (const e of entries) {
+            const from = Math.min(doc.length, r.from + Math.max(0, e.from));
+            const to = Math.min(doc.length, r.from + Math.max(e.from, e.to));
+            if (to > from) out.push({ from, to, severity: 'info', source: 'spell', markClass: 'cm-spell', message: String(e.message ?? '') });
+          }
+        }
+        return out;
+      },
+      { delay: 700, needsRefresh: (u) => u.transactions.some((tr) => tr.annotation(spellRefresh)) },
+    );
+    this.reconfigure(this.compartments.spell, lint);
+  }
+
+  scheduleSpellRefresh() {
+    if (!this.spellSource) return;
+    clearTimeout(this.spellRefreshTimer);
+    this.spellRefreshTimer = setTimeout(() => {
+      this.spellRefreshTimer = 0;
+      if (this.spellSource) this.view.dispatch({ annotations: spellRefresh.of(true) });
+    }, 350);
+  }
+
+  setChangeMarks(list) {
+    const marks = Array.isArray(list) ? list : [];
+    if (!marks.length && !this.hasChangeMarks) return;
+    if (!this.hasChangeMarks) {
+      this.hasChangeMarks = true;
+      this.reconfigure(this.compartments.git, changeGutter());
+    }
+    this.view.dispatch({ effects: setChangeMarksEffect.of(marks) });
+  }
+
+  // ---- keys ----
+
+  torvaneKeys() {
+    const lineBoundary = (view, toEnd) => {
+      const state = view.state;
+      const ranges = state.selection.ranges.map((r) => {
+        const line = state.doc.lineAt(r.head);
+        return EditorSelection.range(r.anchor, toEnd ? line.to : line.from);
+      });
+      view.dispatch({
+        selection: EditorSelection.create(ranges, state.selection.mainIndex),
+        scrollIntoView: true,
+        userEvent: 'select',
+      });
+      return true;
+    };
+    const docBoundary = (view, toEnd) => {
+      view.dispatch({
+        selection: EditorSelection.cursor(toEnd ? view.state.doc.length : 0),
+        scrollIntoView: true,
+        userEvent: 'select',
+      });
+      return true;
+    };
+    return [
+      {
+        key: 'Tab',
+        run: (view) => {
+          const sel = view.state.selection;
+          if (sel.ranges.length > 1 || !sel.main.empty) {
+            this.indentSelection();
+            return true;
+          }
+          const head = sel.main.head;
+          const line = view.state.doc.lineAt(head);
+          const insert = tabTextAt(line.text, head - line.from, this.insertSpaces, this.tabWidth);
+          view.dispatch(view.state.replaceSelection(insert), { scrollIntoView: true, userEvent: 'input.type' });
+          return true;
+        },
+        shift: () => {
+          this.outdentSelection();
+          return true;
+        },
+      },
+      {
+        key: 'Enter',
+        run: (view) => {
+          const sel = view.state.selection;
+          if (sel.ranges.length > 1 || !sel.main.empty) return false;
+          const head = sel.main.head;
+          const line = view.state.doc.lineAt(head);
+          const insert = '\n' + enterIndentAt(line.text, head - line.from);
+          view.dispatch({
+            changes: { from: head, insert },
+            selection: EditorSelection.cursor(head + insert.length),
+            scrollIntoView: true,
+            userEvent: 'input.type',
+          });
+          return true;
+        },
+      },
+      { key: 'Home', run: (view) => docBoundary(view, false), shift: (view) => lineBoundary(view, false) },
+      { key: 'End', run: (view) => docBoundary(view, true), shift: (view) => lineBoundary(view, true) },
+      {
+        key: 'Mod-/',
+        run: () => {
+          if (!this.lineCommentMarker) return false;
+          this.toggleLineComment(this.lineCommentMarker);
+          return true;
+        },
+      },
+    ];
+  }
+
+  // ---- updates ----
+
+  onUpdate(u) {
+    if (u.docChanged && this.peers.size) {
+      for (const tr of u.transactions) {
+        if (!tr.docChanged || tr.annotation(fromPeer)) continue;
+        for (const p of [...this.peers]) p.applyRemote(tr.changes);
+      }
+    }
+    if (u.docChanged && this.onDocChanges) {
+      if (this.silent) this.onDocChanges(null);
+      else for (const tr of u.transactions) if (tr.docChanged) this.onDocChanges(lspChanges(tr));
+    }
+    if (this.silent) return;
+    if (u.docChanged && this.onChange) this.onChange();
+    if ((u.docChanged || u.selectionSet) && this.onCursor) this.onCursor(this.status());
+  }
+
+  // ---- life ----
+
+  dispose() {
+    clearTimeout(this.spellRefreshTimer);
+    this.spellRefreshTimer = 0;
+    this.unlink();
+    this.view.scrollDOM.removeEventListener('scroll', this.scrollHandler);
+    this.view.destroy();
+    this.el.remove();
+  }
+}
+
+/** True while one engine passes a `setValue` on to its peers. */
+CmEditor.settingPeers = false;
+
+function countLines(text) {
+  let n = 1;
+  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) n++;
+  return n;
+}
+
+/**
+ * A transaction's changes as incremental content changes: ranges in the old
+ * text's coordinates, listed from the last range to the first.
+ */
+export function lspChanges(tr) {
+  const old = tr.startState.doc;
+  const list = [];
+  const pos = (offset) => {
+    const l = old.lineAt(offset);
+    return { line: l.number - 1, character: offset - l.from };
+  };
+  tr.changes.iterChanges((fromA, toA, fromB, toB, inserted) => {
+    list.push({ range: { start: pos(fromA), end: pos(toA) }, text: inserted.toString() });
+  });
+  return list.reverse();
+}

@@ -1,0 +1,158 @@
+// The highlighting plugin: colours the visible lines with the program's own
+// tokenizer. A line-token cache is filled from the top in time slices; an
+// edit re-tokenizes from the edited line only until the carried state meets
+// the cached one again.
+
+import { StateEffect, RangeSetBuilder } from '@codemirror/state';
+import { Decoration, ViewPlugin, WidgetType } from '@codemirror/view';
+import { LineTokenCache, SlicedHighlighter, dirtyLines } from '../highlight/cache.js';
+import { EOL_CLASS } from '../highlight/state.js';
+
+/** Above these limits a document is large: no colours, no cache. */
+export const LARGE_CHARS = 32000000;
+export const LARGE_LINES = 1000000;
+
+/** The large-document test. */
+export function isLargeDoc(doc) {
+  return doc.length > LARGE_CHARS || doc.lines > LARGE_LINES;
+}
+
+/** Drops the cache and redraws (language or whitespace display changed). */
+export const highlightReset = StateEffect.define();
+/** Asks for the next tokenizing slice. */
+export const highlightContinue = StateEffect.define();
+
+/**
+ * Brings a line-token cache up to date after a change: re-tokenizes from the
+ * first dirty line until the carried state meets the cached one.
+ * @param {LineTokenCache} cache
+ * @param {import('@codemirror/state').ChangeSet} changes
+ * @param {import('@codemirror/state').Text} oldDoc
+ * @param {import('@codemirror/state').Text} newDoc
+ * @param {(i: number) => string} [lineAt] text of a line of the new document
+ */
+export function updateCache(cache, changes, oldDoc, newDoc, lineAt = (i) => newDoc.line(i + 1).text) {
+  const ranges = [];
+  changes.iterChangedRanges((fromA, toA, fromB, toB) => ranges.push({ fromA, toA, fromB, toB }));
+  const d = dirtyLines(
+    ranges,
+    (o) => oldDoc.lineAt(o).number - 1,
+    (o) => newDoc.lineAt(o).number - 1,
+    oldDoc.lines,
+    newDoc.lines,
+  );
+  if (d) cache.update(lineAt, newDoc.lines, d.firstDirty, d.lastChanged, d.delta);
+}
+
+const markOf = new Map();
+function tokenMark(type) {
+  let m = markOf.get(type);
+  if (!m) markOf.set(type, (m = Decoration.mark({ class: 'tok-' + type })));
+  return m;
+}
+
+class EolWidget extends WidgetType {
+  eq() {
+    return true;
+  }
+  toDOM() {
+    const span = document.createElement('span');
+    span.className = EOL_CLASS;
+    span.textContent = '¶';
+    return span;
+  }
+  ignoreEvent() {
+    return false;
+  }
+}
+const eolMark = Decoration.widget({ widget: new EolWidget(), side: 1 });
+
+function carries(update, effect) {
+  for (const tr of update.transactions) for (const e of tr.effects) if (e.is(effect)) return true;
+  return false;
+}
+
+/**
+ * The plugin for one engine; it reads the engine's `language` and
+ * `showWhitespace` at every drawing pass.
+ * @param {{language: string, showWhitespace: boolean}} engine
+ */
+export function highlightPlugin(engine) {
+  return ViewPlugin.fromClass(
+    class {
+      constructor(view) {
+        this.view = view;
+        this.cache = null;
+        this.driver = new SlicedHighlighter({
+          onContinue: () => this.view.dispatch({ effects: highlightContinue.of(null) }),
+        });
+        this.syncCache(null, false);
+        this.decorations = this.build();
+      }
+
+      syncCache(update, reset) {
+        const doc = this.view.state.doc;
+        if (isLargeDoc(doc)) {
+          this.cache = null;
+          return;
+        }
+        if (!this.cache || reset || this.cache.lang !== engine.language) {
+          this.cache = new LineTokenCache(engine.language);
+          return;
+        }
+        if (update && update.docChanged) updateCache(this.cache, update.changes, update.startState.doc, doc);
+      }
+
+      update(update) {
+        const reset = carries(update, highlightReset);
+        this.syncCache(update, reset);
+        if (update.docChanged || update.viewportChanged || reset || carries(update, highlightContinue)) {
+          this.decorations = this.build();
+        }
+      }
+
+      build() {
+        const view = this.view;
+        const ws = engine.showWhitespace;
+        const cache = this.cache;
+        if (!cache && !ws) return Decoration.none;
+        const doc = view.state.doc;
+        const ranges = view.visibleRanges;
+        if (cache && ranges.length) {
+          const lastLine = doc.lineAt(ranges[ranges.length - 1].to).number - 1;
+          if (cache.length <= lastLine) this.driver.pass(cache, (i) => doc.line(i + 1).text, doc.lines, lastLine);
+        }
+        const b = new RangeSetBuilder();
+        let done = -1;
+        for (const r of ranges) {
+          let line = doc.lineAt(r.from);
+          for (;;) {
+            const idx = line.number - 1;
+            if (idx > done) {
+              done = idx;
+              if (cache && idx < cache.length) {
+                const len = line.length;
+                let at = 0;
+                for (const t of cache.tokens[idx]) {
+                  if (t.end > t.start && t.end <= len && t.start >= at) {
+                    b.add(line.from + t.start, line.from + t.end, tokenMark(t.type));
+                    at = t.start;
+                  }
+                }
+              }
+              if (ws) b.add(line.to, line.to, eolMark);
+            }
+            if (line.to >= r.to || line.number >= doc.lines) break;
+            line = doc.line(line.number + 1);
+          }
+        }
+        return b.finish();
+      }
+
+      destroy() {
+        this.driver.destroy();
+      }
+    },
+    { decorations: (p) => p.decorations },
+  );
+}

@@ -1,0 +1,165 @@
+// The editor feature of the controller: the user's editor preferences, the
+// one place engines are made (`makeEditor`), the document language pushed
+// into an engine, and the switch between the two engines.
+
+import { getSetting, getNumberSetting, setSetting } from '../shell/settings.js';
+import { translate } from '../i18n/index.js';
+import { createEditor } from './engines.js';
+import { engineIdOf } from './interface.js';
+import { lineCommentFor } from './languages.js';
+
+/**
+ * Calls a controller method of a feature that may not be installed yet; a
+ * missing one does nothing. Every name passed here is the method the Parts
+ * give for that step.
+ */
+function seam(app, name, ...args) {
+  const fn = app[name];
+  return typeof fn === 'function' ? fn.apply(app, args) : undefined;
+}
+
+/** The document whose editor this is, or null (before documents exist: a search of `docs`). */
+function docOf(app, editor) {
+  if (typeof app.docOfEditor === 'function') return app.docOfEditor(editor);
+  return app.docs.find((d) => d.editor === editor) ?? null;
+}
+
+const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
+
+export const feature = {
+  name: 'editor',
+  methods: {
+    /**
+     * A new engine of the given kind with the controller's preferences, its
+     * callbacks wired into the controller.
+     * @param {string} [engineId] the controller's engine by default
+     */
+    makeEditor(engineId = this.engine) {
+      const ed = createEditor(engineId, null, {
+        fontSize: this.fontSize,
+        tabWidth: this.tabWidth,
+        insertSpaces: this.insertSpaces,
+        wordWrap: this.wordWrap,
+        lineNumbers: this.lineNumbers,
+        showWhitespace: this.showWhitespace,
+        autocomplete: this.autocomplete,
+      });
+      ed.onChange = () => this.editorChanged(ed);
+      ed.onCursor = (status) => this.editorCursorMoved(ed, status);
+      ed.onGutterBookmark = (line) => {
+        const doc = docOf(this, ed);
+        if (doc && doc !== this.active) seam(this, 'activate', doc);
+        seam(this, 'toggleBookmarkAtLine', line);
+      };
+      ed.lineCommentMarker = '';
+      return ed;
+    },
+
+    /** The engine's `onChange`: everything that follows an edit of a document's text. */
+    editorChanged(ed) {
+      const doc = docOf(this, ed);
+      if (!doc) return;
+      seam(this, 'computeDirty', doc);
+      doc.changeCount = (doc.changeCount || 0) + 1;
+      this.outlineCache?.delete?.(doc.id);
+      if (this.outlineOn) seam(this, 'scheduleOutline');
+      seam(this, 'scheduleStats', doc);
+      seam(this, 'renderTabs');
+      seam(this, 'updateTitle');
+      const pane = this.panes[doc.pane === 1 ? 1 : 0];
+      if (pane && pane.minimap && typeof pane.minimap.changed === 'function') pane.minimap.changed();
+      if (this.cmp && (this.cmp.left === doc || this.cmp.right === doc)) seam(this, 'scheduleCompare');
+      if (this.preview && this.preview.doc === doc) seam(this, 'schedulePreview');
+      if (this.gitState && this.gitState.has(doc.id)) seam(this, 'scheduleGitMarks', doc);
+      this.emit('doc-changed', doc);
+    },
+
+    /** The engine's `onCursor`: the status bar, the session and the outline follow the caret. */
+    editorCursorMoved(ed, status) {
+      void ed;
+      seam(this, 'updateStatus', status);
+      seam(this, 'scheduleSession');
+      if (this.breadcrumbsOn || this.outlineOn) seam(this, 'scheduleOutline');
+    },
+
+    /** Pushes the document's language into its engine, with its comment marker and sources. */
+    applyDocLanguage(doc) {
+      const ed = doc && doc.editor;
+      if (!ed) return;
+      ed.setLanguage(doc.language);
+      ed.lineCommentMarker = lineCommentFor(doc.language) || '';
+      seam(this, 'syncLspSource', doc);
+      seam(this, 'applySpellFor', doc);
+    },
+
+    /** Switches every open document to the other engine; the undo history restarts. */
+    toggleEngine() {
+      this.engine = this.engine === 'classic' ? 'cm6' : 'classic';
+      setSetting('editorEngine', this.engine);
+      seam(this, 'clearSearch');
+
+      // Clones go without asking; their twins stay.
+      for (const clone of this.docs.filter((d) => d.isClone && d.twin)) {
+        const twin = clone.twin;
+        seam(this, 'detachFromPane', clone);
+        this.docs = this.docs.filter((d) => d !== clone);
+        clone.editor.dispose();
+        delete twin.twin;
+        if (this.active === clone) this.active = twin;
+      }
+      seam(this, 'normalizePanes');
+      if (!this.docs.includes(this.active)) this.active = this.docs[0] ?? null;
+
+      for (const doc of this.docs) {
+        if (isViewer(doc)) continue;
+        const old = doc.editor;
+        const text = old.getValue();
+        const start = old.selectionStart();
+        const end = old.selectionEnd();
+        const marks = typeof old.bookmarks === 'function' ? old.bookmarks() : null;
+        const ed = this.makeEditor();
+        doc.editor = ed;
+        ed.setValue(text);
+        if (marks && typeof ed.setBookmarks === 'function') ed.setBookmarks(marks);
+        this.applyDocLanguage(doc);
+        ed.setSelection(start, end);
+        seam(this, 'applyEditorPrefs', doc);
+        const host = old.el.parentNode;
+        old.dispose();
+        if (host && !this.panes.length) host.append(ed.el);
+      }
+
+      this.panes.forEach((pane, i) => {
+        const shown = this.docs.find((d) => d === pane.active) ?? (i === this.focusPane ? this.active : null);
+        if (!shown || !pane.host) return;
+        const el = shown.viewer?.el ?? shown.hex?.el ?? shown.editor.el;
+        pane.host.replaceChildren(el);
+      });
+      seam(this, 'syncMinimaps');
+      if (this.active && !isViewer(this.active)) {
+        this.active.editor.focus();
+        seam(this, 'updateStatus', this.active.editor.status());
+      }
+      this.toast(
+        this.engine === 'cm6'
+          ? translate('New editor engine on (undo history restarts)')
+          : translate('Classic editor engine on (undo history restarts)'),
+      );
+    },
+  },
+
+  install(app) {
+    app.fontSize = getNumberSetting('fontSize');
+    app.tabWidth = Math.round(getNumberSetting('tabWidth', 1, 100));
+    app.insertSpaces = getSetting('insertSpaces') === true;
+    app.wordWrap = getSetting('wordWrap') === true;
+    app.lineNumbers = getSetting('lineNumbers') !== false;
+    app.showWhitespace = getSetting('showWhitespace') === true;
+    app.autocomplete = getSetting('autocomplete') !== false;
+    app.engine = engineIdOf(getSetting('editorEngine'));
+
+    app.addCommands((a) => [
+      { id: 'editor.engine', title: 'Classic editor engine (on/off)', menu: 'Config', keys: [], run: () => a.toggleEngine() },
+    ]);
+  },
+};

@@ -1,0 +1,294 @@
+// The editor's fold rules: for the line holding an offset, the range that
+// folding hides, tried rule by rule (block comment, structured text, tags,
+// keyword blocks, brackets, indentation); the first rule with a range wins.
+// Every scan is bounded so that folding never walks a whole large document.
+//
+// The document is anything with `lineAt(offset)`, `line(n)` (1-based),
+// `lines`, `length` and `sliceString(from, to)`: a CodeMirror text.
+
+/** Lines looked at below the fold line. */
+export const FOLD_LINES = 20000;
+/** Characters looked at ahead for a closing bracket, tag or comment marker. */
+export const FOLD_CHARS = 200000;
+
+const SLASH_STAR = ['rust', 'javascript', 'typescript', 'jsx', 'tsx', 'jsonc', 'css', 'scss', 'less', 'c', 'cpp',
+  'csharp', 'java', 'kotlin', 'go', 'php', 'swift', 'sql', 'dart'];
+const ANGLE = ['html', 'xml', 'markdown', 'php'];
+
+/** The block-comment marker pairs of a language, in the order they are tried. */
+export function commentPairsOf(lang) {
+  const pairs = [];
+  if (SLASH_STAR.includes(lang)) pairs.push(['/*', '*/']);
+  if (ANGLE.includes(lang)) pairs.push(['<!--', '-->']);
+  if (lang === 'lua') pairs.push(['--[[', ']]']);
+  return pairs;
+}
+
+const VOID_ELEMENTS = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param',
+  'source', 'track', 'wbr']);
+
+const isBlank = (text) => /^[ \t]*$/.test(text);
+
+function ahead(doc, from) {
+  return doc.sliceString(from, Math.min(doc.length, from + FOLD_CHARS));
+}
+
+// Rule 1: an opener on the line whose closer lies beyond the line.
+function blockCommentRange(doc, line, lang) {
+  for (const [open, close] of commentPairsOf(lang)) {
+    const at = line.text.lastIndexOf(open);
+    if (at < 0) continue;
+    if (line.text.indexOf(close, at + open.length) >= 0) continue;
+    const start = line.from + at + open.length;
+    const found = ahead(doc, start).indexOf(close);
+    if (found < 0) continue;
+    const closeAt = start + found;
+    if (closeAt > line.to) return { from: line.to, to: closeAt };
+  }
+  return null;
+}
+
+// A section from the line's end to the end of the last non-blank line before
+// the first line for which `ends` answers true (or within the look-ahead).
+function sectionRange(doc, line, ends) {
+  const last = Math.min(doc.lines, line.number + FOLD_LINES);
+  let lastFull = line.number;
+  for (let n = line.number + 1; n <= last; n++) {
+    const text = doc.line(n).text;
+    if (ends(text)) break;
+    if (!isBlank(text)) lastFull = n;
+  }
+  if (lastFull === line.number) return null;
+  return { from: line.to, to: doc.line(lastFull).to };
+}
+
+const FENCE = /^[ \t]*(```|~~~)/;
+const HEADING = /^(#{1,6})\s/;
+const INI_SECTION = /^[ \t]*\[[^\]]+\]/;
+
+// Rule 2: fences and headings of markdown, sections of ini and toml, diff files and hunks.
+function structuredRange(doc, line, lang) {
+  const text = line.text;
+  if (lang === 'markdown') {
+    const fence = FENCE.exec(text);
+    if (fence) {
+      const marker = fence[1];
+      const last = Math.min(doc.lines, line.number + FOLD_LINES);
+      for (let n = line.number + 1; n <= last; n++) {
+        if (doc.line(n).text.replace(/^\s+/, '').startsWith(marker)) {
+          if (n === line.number + 1) return null;
+          return { from: line.to, to: doc.line(n - 1).to };
+        }
+      }
+      return null;
+    }
+    const heading = HEADING.exec(text);
+    if (heading) {
+      const level = heading[1].length;
+      let inCode = false;
+      return sectionRange(doc, line, (t) => {
+        if (FENCE.test(t)) {
+          inCode = !inCode;
+          return false;
+        }
+        if (inCode) return false;
+        const h = HEADING.exec(t);
+        return !!h && h[1].length <= level;
+      });
+    }
+    return null;
+  }
+  if (lang === 'ini' || lang === 'toml') {
+    if (!INI_SECTION.test(text)) return null;
+    return sectionRange(doc, line, (t) => INI_SECTION.test(t));
+  }
+  if (lang === 'diff') {
+    if (text.startsWith('diff ')) return sectionRange(doc, line, (t) => t.startsWith('diff '));
+    if (text.startsWith('@@')) return sectionRange(doc, line, (t) => t.startsWith('@@') || t.startsWith('diff '));
+  }
+  return null;
+}
+
+const TAG = /<(\/?)([A-Za-z][A-Za-z0-9_:.-]*)([^>]*)>/g;
+
+// Rule 3: the last tag opened on the line and not closed there.
+function tagRange(doc, line, lang) {
+  if (lang !== 'html' && lang !== 'xml') return null;
+  const html = lang === 'html';
+  const norm = (name) => (html ? name.toLowerCase() : name);
+  const stack = [];
+  TAG.lastIndex = 0;
+  for (let m; (m = TAG.exec(line.text)); ) {
+    const closing = m[1] === '/';
+    const name = norm(m[2]);
+    const selfClosing = m[3].endsWith('/');
+    if (closing) {
+      if (stack.length && stack[stack.length - 1].name === name) stack.pop();
+    } else if (!selfClosing && !(html && VOID_ELEMENTS.has(name))) {
+      stack.push({ name, end: line.from + m.index + m[0].length });
+    }
+  }
+  if (!stack.length) return null;
+  const open = stack[stack.length - 1];
+  const text = ahead(doc, open.end);
+  const re = new RegExp(`<(/?)(${open.name.replace(/[.]/g, '\\.')})(?=[\\s/>])([^>]*)>`, html ? 'gi' : 'g');
+  let depth = 1;
+  for (let m; (m = re.exec(text)); ) {
+    if (m[1] === '/') depth--;
+    else if (!m[3].endsWith('/')) depth++;
+    if (depth === 0) {
+      const closeAt = open.end + m.index;
+      return closeAt > line.to ? { from: open.end, to: closeAt } : null;
+    }
+  }
+  return null;
+}
+
+const KEYWORD_LANGS = new Set(['shell', 'ruby', 'lua', 'sql', 'makefile']);
+
+function stripForWeight(text, lang) {
+  let out = text.replace(/"(?:\\.|[^"\\])*"|'(?:\\.|[^'\\])*'/g, (q) => q[0] + q[0]);
+  const marker = lang === 'lua' || lang === 'sql' ? '--' : '#';
+  const at = out.indexOf(marker);
+  if (at >= 0) out = out.slice(0, at);
+  return out;
+}
+
+/** The block weight of a line for the keyword-block rule. */
+export function keywordWeight(text, lang) {
+  const words = stripForWeight(text, lang).match(/[A-Za-z_][A-Za-z0-9_]*/g) || [];
+  let w = 0;
+  switch (lang) {
+    case 'shell':
+      for (const x of words) {
+        if (x === 'if' || x === 'case' || x === 'do') w++;
+        else if (x === 'fi' || x === 'esac' || x === 'done') w--;
+      }
+      return w;
+    case 'ruby':
+      words.forEach((x, i) => {
+        if (['def', 'class', 'module', 'case', 'begin', 'do'].includes(x)) w++;
+        else if (i === 0 && ['if', 'unless', 'while', 'until'].includes(x)) w++;
+        else if (x === 'end') w--;
+      });
+      return w;
+    case 'lua':
+      for (const x of words) {
+        if (['function', 'do', 'if', 'repeat'].includes(x)) w++;
+        else if (x === 'end' || x === 'until') w--;
+      }
+      return w;
+    case 'sql': {
+      const up = words.map((x) => x.toUpperCase());
+      up.forEach((x, i) => {
+        const next = up[i + 1];
+        if (x === 'BEGIN' && next !== 'TRAN' && next !== 'TRANSACTION') w++;
+        else if (x === 'CASE') w++;
+        else if (x === 'END' && !['IF', 'LOOP', 'WHILE', 'REPEAT'].includes(next)) w--;
+      });
+      return w;
+    }
+    case 'makefile': {
+      const first = words[0];
+      if (['ifeq', 'ifneq', 'ifdef', 'ifndef', 'define'].includes(first)) return 1;
+      if (first === 'endif' || first === 'endef') return -1;
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+// Rule 4: keyword blocks.
+function keywordRange(doc, line, lang) {
+  if (!KEYWORD_LANGS.has(lang)) return null;
+  let sum = keywordWeight(line.text, lang);
+  if (sum <= 0) return null;
+  const last = Math.min(doc.lines, line.number + FOLD_LINES);
+  for (let n = line.number + 1; n <= last; n++) {
+    sum += keywordWeight(doc.line(n).text, lang);
+    if (sum <= 0) {
+      if (n - 1 === line.number) return null;
+      return { from: line.to, to: doc.line(n - 1).to };
+    }
+  }
+  return null;
+}
+
+const CLOSER = { '{': '}', '[': ']', '(': ')' };
+const OPENER = { '}': '{', ']': '[', ')': '(' };
+
+// Rule 5: the last bracket left open on the line.
+function bracketRange(doc, line) {
+  const stack = [];
+  const text = line.text;
+  for (let i = 0; i < text.length; i++) {
+    const c = text[i];
+    if (CLOSER[c]) stack.push(i);
+    else if (OPENER[c] && stack.length && text[stack[stack.length - 1]] === OPENER[c]) stack.pop();
+  }
+  if (!stack.length) return null;
+  const at = stack[stack.length - 1];
+  const open = text[at];
+  const close = CLOSER[open];
+  const start = line.from + at + 1;
+  const rest = ahead(doc, start);
+  let depth = 1;
+  for (let i = 0; i < rest.length; i++) {
+    const c = rest[i];
+    if (c === open) depth++;
+    else if (c === close && --depth === 0) {
+      const closeAt = start + i;
+      return closeAt > line.to ? { from: start, to: closeAt } : null;
+    }
+  }
+  return null;
+}
+
+/** The visual width of a line's leading spaces and tabs. */
+export function indentWidth(text, tabWidth) {
+  const w = Math.max(1, tabWidth | 0);
+  let col = 0;
+  for (let i = 0; i < text.length; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 32) col++;
+    else if (c === 9) col = (Math.floor(col / w) + 1) * w;
+    else break;
+  }
+  return col;
+}
+
+// Rule 6: the following lines indented deeper than this one.
+function indentRange(doc, line, tabWidth) {
+  if (isBlank(line.text)) return null;
+  const base = indentWidth(line.text, tabWidth);
+  const last = Math.min(doc.lines, line.number + FOLD_LINES);
+  let lastDeeper = 0;
+  for (let n = line.number + 1; n <= last; n++) {
+    const text = doc.line(n).text;
+    if (isBlank(text)) continue;
+    if (indentWidth(text, tabWidth) <= base) break;
+    lastDeeper = n;
+  }
+  return lastDeeper ? { from: line.to, to: doc.line(lastDeeper).to } : null;
+}
+
+/**
+ * The fold range of the line holding `offset`, or null.
+ * @param {import('@codemirror/state').Text} doc
+ * @param {number} offset
+ * @param {number} tabWidth
+ * @param {string} lang language id
+ * @returns {{from: number, to: number}|null}
+ */
+export function foldRangeAt(doc, offset, tabWidth, lang) {
+  const line = doc.lineAt(Math.min(Math.max(0, offset), doc.length));
+  return (
+    blockCommentRange(doc, line, lang) ||
+    structuredRange(doc, line, lang) ||
+    tagRange(doc, line, lang) ||
+    keywordRange(doc, line, lang) ||
+    bracketRange(doc, line) ||
+    indentRange(doc, line, tabWidth)
+  );
+}

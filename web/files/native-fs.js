@@ -1,0 +1,225 @@
+// The page's file layer over the back end's file commands: one `NativeFS`
+// per drive, built afresh wherever a file layer is needed, and `nativeCall`,
+// the bridge call whose failures become Errors carrying the back end's
+// sentence ("Cancelled" becomes the silent CancelError).
+
+import { Channel, cancellable, invoke, newOp } from '../shell/native.js';
+import { CancelError } from '../shell/errors.js';
+
+/** Bytes per `fs_write` chunk of one save. */
+export const WRITE_CHUNK_SIZE = 8 * 1024 * 1024;
+
+/** A tag for one save: lower-case letters and digits, well under 32 characters. */
+export function newWriteTag() {
+  const random = Math.random().toString(36).slice(2, 10);
+  return random + Date.now().toString(36);
+}
+
+function failureText(err) {
+  if (typeof err === 'string') return err;
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+/** `invoke` with its rejection turned into an Error (or CancelError). */
+export async function nativeCall(cmd, args = {}, options = {}) {
+  try {
+    return await invoke(cmd, args, options);
+  } catch (err) {
+    const text = failureText(err);
+    if (text === 'Cancelled') throw new CancelError();
+    throw new Error(text);
+  }
+}
+
+function asBytes(answer) {
+  if (answer instanceof Uint8Array) return answer;
+  if (answer instanceof ArrayBuffer) return new Uint8Array(answer);
+  if (ArrayBuffer.isView(answer)) return new Uint8Array(answer.buffer, answer.byteOffset, answer.byteLength);
+  if (answer === null || answer === undefined) return new Uint8Array(0);
+  throw new Error('Expected raw bytes');
+}
+
+async function blobSlice(blob, start, end) {
+  if (blob instanceof Uint8Array) return blob.subarray(start, end);
+  return new Uint8Array(await blob.slice(start, end).arrayBuffer());
+}
+
+export class NativeFS {
+  constructor(drive) {
+    this.native = true;
+    this.drive = String(drive);
+    this.id = `native-${this.drive}`;
+    this.label = `${this.drive}:`;
+  }
+
+  list(path) {
+    return nativeCall('fs_list', { drive: this.drive, path: [...path] });
+  }
+
+  async space(path = []) {
+    try {
+      return await invoke('fs_space', { drive: this.drive, path: [...path] });
+    } catch {
+      return null;
+    }
+  }
+
+  async stat(path) {
+    const entry = await nativeCall('fs_stat', { drive: this.drive, path: [...path] });
+    if (!entry) return null;
+    return path.length === 0 ? { ...entry, isDir: true } : entry;
+  }
+
+  /**
+   * The file as a File. The time comes from a stat sent before the read, so
+   * a change made during the read shows as a newer time on the next check.
+   */
+  async read(path) {
+    const [entry, bytes] = await Promise.all([this.stat(path), this.readBytes(path)]);
+    const mtime = entry && entry.mtime ? entry.mtime : Date.now();
+    const name = path.length ? path[path.length - 1] : '';
+    return new File([bytes], name, { lastModified: mtime });
+  }
+
+  async readBytes(path) {
+    return asBytes(await nativeCall('fs_read', { drive: this.drive, path: [...path], limit: null }));
+  }
+
+  async readHead(path, n) {
+    return asBytes(await nativeCall('fs_read', { drive: this.drive, path: [...path], limit: n }));
+  }
+
+  async readRange(path, offset, len) {
+    return asBytes(await nativeCall('fs_read_range', { drive: this.drive, path: [...path], offset, len }));
+  }
+
+  /**
+   * Writes a Blob or File (or bytes, stamped now) through a part file: one
+   * tag for every chunk, the last chunk commits, and any failure discards
+   * the part file.
+   */
+  async write(path, file, options = {}) {
+    const target = [...path];
+    const tag = newWriteTag();
+    const size = file instanceof Uint8Array ? file.byteLength : file.size;
+    const stamp = Number(file.lastModified);
+    const mtime = Number.isFinite(stamp) && stamp !== 0 ? stamp : Date.now();
+    let offset = 0;
+    try {
+      do {
+        if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
+        const end = Math.min(size, offset + WRITE_CHUNK_SIZE);
+        const bytes = await blobSlice(file, offset, end);
+        const header = { drive: this.drive, path: target, tag, append: offset > 0, last: end >= size, mtime };
+        await nativeCall('fs_write', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
+        if (typeof options.onProgress === 'function') options.onProgress(end - offset);
+        offset = end;
+      } while (offset < size);
+    } catch (err) {
+      try {
+        await invoke('fs_abort_write', { drive: this.drive, path: target, tag });
+      } catch {
+        // the part file may never have been made
+      }
+      throw err;
+    }
+  }
+
+  async mkdir(path) {
+    await nativeCall('fs_mkdir', { drive: this.drive, path: [...path] });
+  }
+
+  async remove(path, options = {}) {
+    await nativeCall('fs_remove', { drive: this.drive, path: [...path], trash: !!options.trash });
+  }
+
+  rename(from, to) {
+    return nativeCall('fs_rename', { fd: this.drive, fp: [...from], td: this.drive, tp: [...to] });
+  }
+
+  async copyWithin(from, target, to, options = {}) {
+    if (!(target instanceof NativeFS)) return false;
+    const op = newOp();
+    const progress = new Channel((msg) => {
+      if (typeof options.onProgress === 'function') options.onProgress(msg);
+    });
+    try {
+      const call = nativeCall('fs_copy', { fd: this.drive, fp: [...from], td: target.drive, tp: [...to], op, progress });
+      await cancellable(op, options.cancelled, call);
+    } finally {
+      invoke('fs_op_done', { op }).catch(() => {});
+    }
+    return true;
+  }
+
+  du(path, cancelled) {
+    const op = newOp();
+    return cancellable(op, cancelled, nativeCall('fs_du', { drive: this.drive, path: [...path], op }));
+  }
+
+  hash(path, cancelled) {
+    const op = newOp();
+    return cancellable(op, cancelled, nativeCall('fs_hash', { drive: this.drive, path: [...path], op }));
+  }
+
+  search(path, pattern, needle, options = {}) {
+    const op = newOp();
+    const progress = new Channel((msg) => {
+      if (typeof options.onDir === 'function') options.onDir(msg && msg.dir, msg && msg.hits);
+    });
+    const call = nativeCall('fs_search', { drive: this.drive, path: [...path], pattern, needle, op, progress });
+    return cancellable(op, options.cancelled, call);
+  }
+
+  findCandidates(path, query = {}, options = {}) {
+    const op = newOp();
+    const progress = new Channel((msg) => {
+      if (typeof options.onProgress === 'function') options.onProgress(msg && msg.scanned, msg && msg.hits);
+    });
+    const { filters, exclude, subfolders, gitignore, needle } = query;
+    const args = { drive: this.drive, path: [...path], filters, exclude, subfolders, gitignore, needle, op, progress };
+    return cancellable(op, options.cancelled, nativeCall('fs_find_candidates', args));
+  }
+
+  static async watch(files) {
+    await nativeCall('watch_set', { files });
+    return null;
+  }
+
+  absPath(path) {
+    return nativeCall('fs_abs', { drive: this.drive, path: [...path] });
+  }
+
+  /**
+   * The file's address as text. Nothing in the page loads files by address,
+   * so the web view is given no way in: this only spells the path as a
+   * file: URL for display and copying.
+   */
+  async fileUrl(path) {
+    const abs = String(await this.absPath(path));
+    return 'file://' + abs.split('/').map(encodeURIComponent).join('/');
+  }
+
+  async open(path) {
+    await nativeCall('sys_open', { drive: this.drive, path: [...path] });
+  }
+
+  async run(path, line) {
+    await nativeCall('sys_run', { drive: this.drive, path: [...path], line });
+  }
+
+  async terminal(path) {
+    await nativeCall('sys_terminal', { drive: this.drive, path: [...path] });
+  }
+}
+
+/**
+ * Subscribes to an event the back end sends to the page; answers the
+ * function that ends the subscription. Throws outside the desktop shell.
+ */
+export function listenEvent(name, handler) {
+  const bridge = globalThis.window && globalThis.window.__TORVANE__;
+  if (!bridge || typeof bridge.listen !== 'function') throw new Error('This needs the desktop application.');
+  return bridge.listen(name, handler);
+}

@@ -1,0 +1,433 @@
+// The two views and what they show: the panes with their tab bars, which
+// document is active, clones that show one text in both views, the split
+// and its divider, the tab strip, the title and the empty state.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from './dom.js';
+import { getNumberSetting, getSetting, setSetting } from './settings.js';
+import { invoke, isNative } from './native.js';
+import { nativePathText } from './format.js';
+import { newEncodingRow } from '../files/doc-model.js';
+
+export const SPLIT_MIN = 0.15;
+export const SPLIT_MAX = 0.85;
+
+/** The view a document belongs to: 1 for the second view, else the main one. */
+export function paneOf(doc) {
+  return doc && doc.pane === 1 ? 1 : 0;
+}
+
+/** A split ratio within its bounds; an open preview gets at most half. */
+export function clampSplitRatio(r, preview = null) {
+  let lo = SPLIT_MIN;
+  let hi = SPLIT_MAX;
+  if (preview && preview.pane === 1) lo = 0.5;
+  else if (preview && preview.pane === 0) hi = 0.5;
+  const n = Number.isFinite(r) ? r : 0.5;
+  return Math.min(hi, Math.max(lo, n));
+}
+
+export class Pane {
+  constructor(index) {
+    this.index = index;
+    this.tabbar = makeElement('div', { cls: 'tabs', attrs: { role: 'tablist', 'aria-label': translate('Open documents') } });
+    this.crumbs = makeElement('div', { cls: 'crumbs', attrs: { role: 'navigation', 'aria-label': translate('Breadcrumbs') } });
+    this.grip = makeElement('div', { cls: 'minimap-grip', attrs: { title: translate('Drag to resize the minimap') } });
+    this.host = makeElement('div', { cls: 'editor-host' });
+    this.el = makeElement('div', { cls: `pane pane-${index}` }, this.tabbar, this.crumbs, this.host);
+    this.active = null;
+    this.minimap = null;
+  }
+}
+
+const TITLE = 'Torvane';
+
+export const feature = {
+  name: 'panes',
+  methods: {
+    /** A new empty untitled document in the focused view. */
+    newDoc(name = translate('Untitled')) {
+      const row = newEncodingRow(this.newEncoding);
+      const doc = {
+        id: this.seq++,
+        name: String(name),
+        encoding: row.encoding,
+        bom: row.bom,
+        eol: this.newEol,
+        language: 'plaintext',
+        manualLanguage: false,
+        dirty: false,
+        mtime: 0,
+        editor: this.makeEditor(),
+      };
+      if (this.focusPane === 1) doc.pane = 1;
+      this.markSaved(doc, '');
+      this.docs.push(doc);
+      this.activate(doc);
+    },
+
+    docOfEditor(editor) {
+      return this.docs.find((d) => d.editor === editor) || null;
+    },
+
+    docsIn(index) {
+      return this.docs.filter((d) => paneOf(d) === index);
+    },
+
+    activate(doc) {
+      if (!doc) return;
+      this.emit('before-activate', doc);
+      const index = paneOf(doc);
+      if (this.active === doc && this.panes[index].active === doc && this.focusPane === index) return;
+      this.active = doc;
+      this.focusPane = index;
+      if (!this.cycling) this.touchMru(doc);
+      this.showInPane(index, doc);
+      this.renderTabs();
+      doc.editor?.focus?.();
+      this.updateTitle();
+      this.emit('activated', doc);
+    },
+
+    showInPane(index, doc) {
+      const pane = this.panes[index];
+      pane.active = doc || null;
+      const occupied = this.preview && this.preview.pane === index;
+      if (!occupied) {
+        if (doc) {
+          const el = doc.hex?.el || doc.viewer?.el || doc.editor?.el;
+          if (el && pane.host.firstChild !== el) {
+            pane.host.replaceChildren(...[el, pane.grip, pane.minimap?.el].filter(Boolean));
+          }
+          pane.host.hidden = false;
+        } else {
+          pane.host.replaceChildren();
+        }
+      }
+      this.emit('pane-shown', index, doc || null);
+      this.layoutPanes();
+    },
+
+    layoutPanes() {
+      const split = this.docs.some((d) => paneOf(d) === 1) || (this.preview && this.preview.pane === 1);
+      this.panesEl.classList.toggle('split', !!split);
+      this.panesEl.classList.toggle('stacked', !!split && this.splitStacked);
+      this.panes[1].el.hidden = !split;
+      this.divider.hidden = !split;
+      const ratio = clampSplitRatio(this.splitRatio, this.preview);
+      this.panesEl.style.setProperty('--split-a', `${ratio}fr`);
+      this.panesEl.style.setProperty('--split-b', `${1 - ratio}fr`);
+      this.panes.forEach((p, i) => p.el.classList.toggle('focused', !!split && i === this.focusPane));
+    },
+
+    renderTabs() {
+      this.emit('tabs-changed');
+      this.panes.forEach((pane, index) => {
+        const tabs = this.docsIn(index).map((d) => this.tabEl(d, d === pane.active));
+        if (this.preview && this.preview.pane === index && this.preview.tab) tabs.unshift(this.preview.tab);
+        pane.tabbar.replaceChildren(...tabs);
+        const selected = pane.tabbar.querySelector('.tab.on');
+        selected?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
+      });
+      this.layoutPanes();
+    },
+
+    tabEl(doc, selected) {
+      const tip = doc.pinned ? `${translate('Pinned')}. ${this.tabTip(doc)}` : this.tabTip(doc);
+      const tab = makeElement('div', {
+        cls: 'tab' + (selected ? ' on' : '') + (doc.pinned ? ' pinned' : ''),
+        attrs: { role: 'tab', 'aria-selected': selected ? 'true' : 'false', title: tip },
+      });
+      tab.dataset.doc = String(doc.id);
+      if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', text: '📌', attrs: { 'aria-hidden': 'true' } }));
+      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + doc.name }));
+      let close = null;
+      if (!doc.pinned) {
+        close = makeElement('button', {
+          cls: 'tab-x',
+          text: '×',
+          attrs: { type: 'button', tabindex: '-1', 'aria-label': translate('Close'), title: translate('Close') },
+        });
+        close.addEventListener('click', (e) => {
+          e.stopPropagation();
+          this.closeDoc(doc);
+        });
+        tab.append(close);
+      }
+      tab.addEventListener('mousedown', (e) => {
+        if (close && close.contains(e.target)) return;
+        if (e.button === 0) {
+          this.activate(doc);
+          this.startTabDrag(e, doc);
+        } else if (e.button === 1) {
+          e.preventDefault();
+        }
+      });
+      tab.addEventListener('auxclick', (e) => {
+        if (e.button !== 1) return;
+        e.preventDefault();
+        if (doc.pinned) this.toast(translate('This tab is pinned: unpin it first (right-click the tab).'));
+        else this.closeDoc(doc);
+      });
+      tab.addEventListener('contextmenu', (e) => {
+        e.preventDefault();
+        this.activate(doc);
+        this.emit('tab-menu', doc, e.clientX, e.clientY);
+      });
+      return tab;
+    },
+
+    detachFromPane(doc) {
+      const index = paneOf(doc);
+      const pane = this.panes[index];
+      if (pane.active !== doc) return;
+      const list = this.docsIn(index);
+      const at = list.indexOf(doc);
+      this.showInPane(index, list[at + 1] || list[at - 1] || null);
+    },
+
+    normalizePanes() {
+      if (this.docsIn(0).length || !this.docsIn(1).length) return;
+      const former = this.panes[1].active;
+      for (const d of this.docs) delete d.pane;
+      this.panes[1].active = null;
+      this.panes[1].host.replaceChildren();
+      if (this.focusPane === 1) this.focusPane = 0;
+      this.showInPane(0, former || this.docs[0]);
+    },
+
+    focusView(index) {
+      const doc = this.panes[index]?.active;
+      if (!doc || (index === this.focusPane && doc === this.panes[index].active)) return;
+      this.focusPane = index;
+      this.active = doc;
+      if (!this.cycling) this.touchMru(doc);
+      this.renderTabs();
+      this.updateTitle();
+      this.emit('activated', doc);
+    },
+
+    focusOtherView() {
+      const doc = this.panes[1 - this.focusPane].active;
+      if (doc) this.activate(doc);
+      else this.toast(translate('There is no second view: use "Move to other view" on a tab first.'));
+    },
+
+    moveToOtherView(doc = this.active) {
+      if (!doc) return;
+      if (this.twinOf(doc)) {
+        this.toast(translate('Its clone is already in the other view.'));
+        return;
+      }
+      const from = paneOf(doc);
+      if (from === 0 && this.docsIn(0).length < 2) {
+        this.toast(translate('Open a second tab first: the main view cannot be left empty.'));
+        return;
+      }
+      this.detachFromPane(doc);
+      if (from === 0) doc.pane = 1;
+      else delete doc.pane;
+      this.normalizePanes();
+      this.activate(doc);
+    },
+
+    cloneToOtherView(doc = this.active) {
+      if (!doc) return;
+      if (doc.viewer) {
+        this.toast(translate('The huge-file viewer cannot be cloned; open the file a second time in the other view instead.'));
+        return;
+      }
+      if (doc.hex) {
+        this.toast(translate('The hex viewer cannot be cloned; open the file a second time in the other view instead.'));
+        return;
+      }
+      const twin = this.twinOf(doc);
+      if (twin) {
+        this.activate(twin);
+        return;
+      }
+      const editor = this.makeEditor();
+      if (!doc.editor.link(editor)) {
+        editor.dispose();
+        this.toast(translate('Clone to other view needs the new editor engine (Config > Classic editor engine: off).'));
+        return;
+      }
+      const clone = { ...doc, id: this.seq++, editor, twin: doc, isClone: true };
+      delete clone.pinned;
+      if (paneOf(doc) === 0) clone.pane = 1;
+      else delete clone.pane;
+      doc.twin = clone;
+      this.applyDocLanguage(clone);
+      if (this.lastSaved.has(doc.id)) this.lastSaved.set(clone.id, this.lastSaved.get(doc.id));
+      if (this.savedMeta.has(doc.id)) this.savedMeta.set(clone.id, this.savedMeta.get(doc.id));
+      editor.setSelection(doc.editor.selectionStart(), doc.editor.selectionEnd());
+      this.docs.push(clone);
+      this.activate(clone);
+    },
+
+    twinOf(doc) {
+      const twin = doc && doc.twin;
+      return twin && this.docs.includes(twin) ? twin : null;
+    },
+
+    syncTwin(doc) {
+      const twin = this.twinOf(doc);
+      if (!twin) return;
+      const languageChanged = twin.language !== doc.language;
+      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'missing', 'dirty']) {
+        if (doc[key] === undefined) delete twin[key];
+        else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
+      }
+      if (this.lastSaved.has(doc.id)) this.lastSaved.set(twin.id, this.lastSaved.get(doc.id));
+      if (this.savedMeta.has(doc.id)) this.savedMeta.set(twin.id, this.savedMeta.get(doc.id));
+      else this.savedMeta.delete(twin.id);
+      if (languageChanged) this.applyDocLanguage(twin);
+    },
+
+    updateTab(doc) {
+      this.syncTwin(doc);
+      this.renderTabs();
+    },
+
+    toggleSplitStacked() {
+      this.splitStacked = !this.splitStacked;
+      setSetting('splitStacked', this.splitStacked);
+      this.layoutPanes();
+      this.toast(this.splitStacked ? translate('Split view: one above the other') : translate('Split view: side by side'));
+    },
+
+    clampSplitRatio(r) {
+      return clampSplitRatio(r, this.preview);
+    },
+
+    setupDivider() {
+      const divider = this.divider;
+      divider.title = translate('Drag to resize the views; double-click for half and half');
+      let dragging = null;
+      const ratioAt = (e) => {
+        const box = this.panesEl.getBoundingClientRect();
+        const size = (this.splitStacked ? box.height : box.width) || 1;
+        const at = this.splitStacked ? e.clientY - box.top : e.clientX - box.left;
+        return this.clampSplitRatio(at / size);
+      };
+      divider.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0) return;
+        e.preventDefault();
+        dragging = e.pointerId;
+        divider.setPointerCapture?.(e.pointerId);
+        divider.classList.add('dragging');
+      });
+      divider.addEventListener('pointermove', (e) => {
+        if (dragging === null) return;
+        this.splitRatio = ratioAt(e);
+        this.layoutPanes();
+      });
+      const end = () => {
+        if (dragging === null) return;
+        dragging = null;
+        divider.classList.remove('dragging');
+        setSetting('splitRatio', this.splitRatio);
+      };
+      divider.addEventListener('pointerup', end);
+      divider.addEventListener('pointercancel', end);
+      divider.addEventListener('dblclick', () => {
+        this.splitRatio = 0.5;
+        setSetting('splitRatio', 0.5);
+        this.layoutPanes();
+      });
+    },
+
+    renderEmpty() {
+      this.active = null;
+      for (const pane of this.panes) {
+        pane.active = null;
+        pane.host.replaceChildren();
+        pane.tabbar.replaceChildren();
+      }
+      this.focusPane = 0;
+      this.panes[0].host.hidden = true;
+      this.layoutPanes();
+      for (const el of [this.statusLine, this.statusLen, this.statusLang, this.statusEnc, this.statusEol, this.statusLarge]) {
+        if (el) el.textContent = '';
+      }
+      this.setTitle(TITLE);
+      this.emit('empty');
+    },
+
+    fullPath(doc) {
+      if (!doc || !doc.drive || !Array.isArray(doc.path)) return null;
+      let text = nativePathText(doc.drive, doc.path);
+      const sep = /^[a-z]$/i.test(doc.drive) ? '\\' : '/';
+      if (!text.endsWith(sep)) text += sep;
+      return text + doc.name;
+    },
+
+    tabTip(doc) {
+      let tip = this.fullPath(doc) ?? translate('{name} (not saved to a file yet)', { name: doc.name });
+      if (doc.missing) tip += ' — ' + translate('deleted on disk');
+      else if (doc.dirty) tip += ' — ' + translate('unsaved changes');
+      if (this.twinOf(doc)) tip += ' — ' + translate('also shown in the other view');
+      return tip;
+    },
+
+    updateTitle() {
+      const doc = this.active;
+      if (!doc) return;
+      this.setTitle(`${doc.dirty ? '* ' : ''}${doc.name} - ${TITLE}`);
+    },
+
+    // The page title, and the window's through the window interface.
+    setTitle(text) {
+      document.title = text;
+      if (!isNative() || this.windowTitle === text) return;
+      this.windowTitle = text;
+      invoke('plugin:window|set_title', { value: text }).catch(() => {});
+    },
+  },
+  install(app) {
+    app.splitRatio = getNumberSetting('splitRatio', SPLIT_MIN, SPLIT_MAX);
+    app.splitStacked = getSetting('splitStacked') === true;
+    app.windowTitle = '';
+    app.panes = [new Pane(0), new Pane(1)];
+    app.panes[1].el.hidden = true;
+    app.divider.hidden = true;
+    app.divider.setAttribute('aria-orientation', 'vertical');
+
+    app.onStart('layout', () => {
+      app.panes.forEach((pane, index) => {
+        pane.tabbar.addEventListener(
+          'wheel',
+          (e) => {
+            if (e.ctrlKey || Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+            pane.tabbar.scrollLeft += e.deltaY;
+            e.preventDefault();
+          },
+          { passive: false },
+        );
+        pane.el.addEventListener('focusin', () => app.focusView(index));
+        pane.host.addEventListener('contextmenu', (e) => app.emit('editor-menu', e));
+      });
+      app.setupDivider();
+      app.layoutPanes();
+    });
+    app.addCommands((a) => [
+      { id: 'file.new', title: 'New', menu: 'Files', keys: ['Ctrl+N'], run: () => a.newDoc() },
+      { id: 'view.moveOther', title: 'Move to other view', menu: 'View', keys: [], run: () => a.moveToOtherView() },
+      { id: 'view.cloneOther', title: 'Clone to other view', menu: 'View', keys: [], run: () => a.cloneToOtherView() },
+      { id: 'view.focusOther', title: 'Switch to other view', menu: 'View', keys: ['F8'], run: () => a.focusOtherView() },
+      {
+        id: 'view.splitStacked',
+        title: 'Split view: side by side / one above the other',
+        menu: 'View',
+        keys: [],
+        run: () => a.toggleSplitStacked(),
+      },
+    ]);
+
+    // No document after the restore and the command line: one untitled one.
+    app.onStart('empty', () => app.newDoc());
+
+    // The test driver reaches the controller through "#app" only.
+    if (globalThis.navigator?.webdriver) app.root.editorApp = app;
+  },
+};
