@@ -63,7 +63,9 @@ async function setUp(page) {
     const app = new EditorApp(document.querySelector('#app'));
     await app.start();
     // A duplicate-line command that takes a while, like a command that works in the background.
-    app.cmdById.get('edit.duplicateLine').run = async () => {
+    const duplicate = app.cmdById.get('edit.duplicateLine');
+    duplicate.placeholder = false;
+    duplicate.run = async () => {
       await sleep(80);
       const text = area.value;
       const end = ed.selectionEnd();

@@ -186,9 +186,7 @@ export const feature = {
       wire(this.themeBtn, 'theme.toggle');
       if (!this.themeBtn.firstChild) this.themeIcon(this.themeBtn.dataset.icon || 'sun');
 
-      wire(this.zoomOutBtn, 'zoom.out');
-      wire(this.zoomInBtn, 'zoom.in');
-      wire(this.zoomPctBtn, 'zoom.reset');
+      // The zoom box is wired by the zoom feature, which also keeps its label.
 
       pressKeepsFocus(this.statusLang);
       this.statusLang.addEventListener('click', () => this.exec('lang.pick'));

@@ -110,6 +110,9 @@ export const feature = {
       if (!combo) return;
       const id = this.keymap?.commandFor(combo);
       if (id && CLIPBOARD_COMMANDS.has(id) && isEditableTarget(e.target)) return;
+      // Until a command's feature lands, its key stays with the editor, which
+      // may handle it itself (undo, select all, the comment key).
+      if (id && this.cmdById.get(id)?.placeholder && isEditableTarget(e.target)) return;
       if (this.handleSnippetKey?.(e)) return;
       if (this.recording && !id) {
         const step = keyStep(e);
