@@ -14,7 +14,32 @@ import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
 import { feature as lines } from '../editor/lines-feature.js';
+import { feature as commands } from './commands.js';
+import { feature as macros } from './macros.js';
+import { feature as palette } from './palette.js';
+import { feature as bars } from './bars.js';
+import { feature as contextMenus } from './context-menus.js';
+import { feature as openers } from './openers.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom, editor, documents, panes, tabs, opening, saving, closing, lines]);
+export const FEATURES = Object.freeze([
+  pendingFields,
+  skins,
+  tools,
+  zoom,
+  editor,
+  documents,
+  panes,
+  tabs,
+  opening,
+  saving,
+  closing,
+  lines,
+  commands,
+  macros,
+  palette,
+  bars,
+  contextMenus,
+  openers,
+]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

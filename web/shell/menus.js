@@ -100,6 +100,8 @@ export function openMenuBar(menus, start = 0) {
       return row;
     });
     drop.replaceChildren(...rows);
+    const hot = rows[item];
+    if (hot && typeof hot.scrollIntoView === 'function') hot.scrollIntoView({ block: 'nearest' });
     const name = names[current];
     const left = name ? name.getBoundingClientRect().left : anchor.left;
     Object.assign(drop.style, { position: 'fixed', left: `${Math.max(8, left)}px`, top: `${anchor.bottom + 6}px` });

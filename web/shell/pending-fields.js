@@ -69,21 +69,9 @@ export const feature = {
     app.lastFif = null;
     app.fifHistory = textList(getSetting('fifHistory'));
 
-    // Commands and keys
-    app.commands = [];
-    app.cmdById = new Map();
-    app.keymap = null;
-    app.keymapPreset = typeof getSetting('keymapPreset') === 'string' ? getSetting('keymapPreset') : 'torvane';
-    app.commandBar = null;
-    app.commandBarOn = getSetting('commandBar') !== false;
-    app.recording = null;
-    app.lastMacro = Array.isArray(getSetting('macro')) ? getSetting('macro') : [];
-
     // Bars
     app.gitState = new Map();
     app.gitTimers = new Map();
-    app.wordCounts = null;
-    app.statsTimer = 0;
 
     // Minimap (the other editor preferences belong to the editor feature)
     app.minimapOn = getSetting('minimap') !== false;

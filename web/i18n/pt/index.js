@@ -1,4 +1,5 @@
 // The whole table of this language, merged from the texts of each area.
+import commands from './commands.js';
 import documents from './documents.js';
 import engine from './engine.js';
 import lines from './lines.js';
@@ -12,4 +13,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };

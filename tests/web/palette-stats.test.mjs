@@ -1,0 +1,92 @@
+// The fuzzy matcher, the command bar's matching and the text statistics.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { fuzzyScore, fuzzyFilter } from '../../web/shell/fuzzy.js';
+import { textStats, countWords } from '../../web/shell/text-stats.js';
+
+describe('fuzzyScore', () => {
+  const examples = [
+    ['save', 'Save', 34, [0, 1, 2, 3]],
+    ['save', 'Save all', 33, [0, 1, 2, 3]],
+    ['save', 'Save as...', 32, [0, 1, 2, 3]],
+    ['fif', 'Find in files...', 29, [0, 1, 8]],
+    ['wrap', 'Word wrap', 16, [0, 2, 7, 8]],
+    ['  SAVE ', 'Save', 34, [0, 1, 2, 3]],
+    ['', 'anything', 0, []],
+    ['   ', '', 0, []],
+  ];
+  for (const [q, text, score, positions] of examples) {
+    test(`${JSON.stringify(q)} against ${JSON.stringify(text)} scores ${score}`, () => {
+      assert.deepEqual(fuzzyScore(q, text), { score, positions });
+    });
+  }
+
+  test('bonuses: separator, camel-case hump, run cap at 8', () => {
+    assert.equal(fuzzyScore('b', 'a_b').score, 1 + 10);
+    assert.equal(fuzzyScore('b', 'aB').score, 1 + 8);
+    // 12 letters in a row from the start: runs 1..11 count at most 8 each; minus a quarter of the span 11
+    const long = 'abcdefghijkl';
+    assert.equal(fuzzyScore(long, long).score, 12 + 12 + 2 * (36 + 24) - 2);
+  });
+
+  test('a space resets the run but matches nothing', () => {
+    assert.deepEqual(fuzzyScore('abc', 'abc'), { score: 13 + 3 + 5, positions: [0, 1, 2] });
+    assert.deepEqual(fuzzyScore('ab c', 'abc'), { score: 13 + 3 + 3, positions: [0, 1, 2] });
+  });
+
+  test('no match: missing letters, letters out of order, empty text', () => {
+    assert.equal(fuzzyScore('xyz', 'Save'), null);
+    assert.equal(fuzzyScore('evas', 'Save'), null);
+    assert.equal(fuzzyScore('a', ''), null);
+  });
+});
+
+describe('fuzzyFilter', () => {
+  test('best first, ties keep their input order, misses dropped', () => {
+    const entries = ['Save as...', 'Save', 'Other', 'Save as...', 'Save all'].map((text, value) => ({ text, value }));
+    assert.deepEqual(fuzzyFilter('save', entries), [
+      { value: 1, score: 34 },
+      { value: 4, score: 33 },
+      { value: 0, score: 32 },
+      { value: 3, score: 32 },
+    ]);
+  });
+});
+
+describe('text statistics', () => {
+  test('"a\\n\\nb\\n" has 3 lines and 2 paragraphs', () => {
+    const s = textStats('a\n\nb\n');
+    assert.equal(s.lines, 3);
+    assert.equal(s.paragraphs, 2);
+    assert.equal(s.words, 2);
+  });
+
+  test('the empty text: 1 line, no words, no paragraphs, no reading time', () => {
+    assert.deepEqual(textStats(''), { words: 0, chars: 0, charsNoSpace: 0, lines: 1, paragraphs: 0, readingMinutes: 0 });
+  });
+
+  const cases = [
+    ['x', { lines: 1, paragraphs: 1 }],
+    ['x\n', { lines: 1 }],
+    ['x\ny', { lines: 2, paragraphs: 1 }],
+    ['a\n \t\r\nb', { paragraphs: 2 }],
+    ['a b\tc', { chars: 5, charsNoSpace: 3 }],
+  ];
+  for (const [text, want] of cases) {
+    test(`${JSON.stringify(text)}`, () => {
+      const got = textStats(text);
+      for (const key of Object.keys(want)) assert.equal(got[key], want[key], key);
+    });
+  }
+
+  test('reading time: words / 200 rounded, at least 1', () => {
+    assert.equal(textStats('one').readingMinutes, 1);
+    assert.equal(textStats('w '.repeat(500)).readingMinutes, 3);
+  });
+
+  test('without a segmenter, apostrophes and hyphens join a word', () => {
+    assert.equal(countWords("don't well-known x_y 12 — ok", false), 5);
+    assert.equal(countWords('', false), 0);
+  });
+});

@@ -1,0 +1,316 @@
+// The frame around the editor: the menu bar, the top-bar buttons, the status
+// fields with the word count, the F-key bar and the statistics dialog. Every
+// button runs a command by id through `exec`.
+
+import { translate, currentLanguage, languageInfo, LANGUAGE_FLAGS } from '../i18n/index.js';
+import { makeElement } from './dom.js';
+import { openMenuBar } from './menus.js';
+import { showAlert } from './dialogs.js';
+import { MENU_NAMES } from './command-table.js';
+import { textStats } from './text-stats.js';
+import { languageById } from '../editor/languages.js';
+import { encodingDisplayName, eolLabel } from '../files/encoding.js';
+
+/** Above this length the word count is not made while typing. */
+export const WORD_COUNT_LIMIT = 4_000_000;
+export const STATS_DELAY_MS = 400;
+
+// Line drawings on a 24 by 24 grid, drawn in the text colour at 18 by 18 px.
+const ICON_PATHS = {
+  info: '<circle cx="12" cy="12" r="9"/><path d="M12 11v6"/><circle cx="12" cy="7.5" r="0.6" fill="currentColor"/>',
+  sun: '<circle cx="12" cy="12" r="4"/><path d="M12 2v2.5M12 19.5V22M2 12h2.5M19.5 12H22M4.9 4.9l1.8 1.8M17.3 17.3l1.8 1.8M4.9 19.1l1.8-1.8M17.3 6.7l1.8-1.8"/>',
+  moon: '<path d="M20 14.5A8 8 0 1 1 9.5 4a6.5 6.5 0 0 0 10.5 10.5z"/>',
+  globe: '<circle cx="12" cy="12" r="9"/><path d="M3 12h18M12 3c2.5 2.7 3.8 5.7 3.8 9s-1.3 6.3-3.8 9c-2.5-2.7-3.8-5.7-3.8-9S9.5 5.7 12 3z"/>',
+  book: '<path d="M4 5.5A2.5 2.5 0 0 1 6.5 3H20v15H6.5A2.5 2.5 0 0 0 4 20.5z"/><path d="M4 20.5A2.5 2.5 0 0 0 6.5 23H20v-5"/>',
+};
+
+/** One of the five fixed icons as markup of the program's own. */
+export function iconSvg(name) {
+  const body = ICON_PATHS[name] || '';
+  return `<svg class="icon-svg" viewBox="0 0 24 24" width="18" height="18" fill="none" stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">${body}</svg>`;
+}
+
+/** The F-key bar: key, command and label, whatever the key map says. */
+export const FKEYS = Object.freeze([
+  ['F1', 'help', 'Help'],
+  ['F2', 'file.save', 'Save'],
+  ['F3', 'search.next', 'Find next'],
+  ['F4', 'search.replace', 'Replace'],
+  ['F5', 'tools.run', 'Run'],
+  ['F6', 'edit.format', 'Format'],
+  ['F7', 'search.findInFiles', 'In files'],
+  ['F8', 'view.focusOther', '2nd view'],
+  ['F9', 'file.goto', 'Goto'],
+  ['F10', 'skin', 'Skin'],
+]);
+
+// The F-key labels, written out so the translation check finds them.
+const FKEY_LABELS = {
+  Help: () => translate('Help'),
+  Save: () => translate('Save'),
+  'Find next': () => translate('Find next'),
+  Replace: () => translate('Replace'),
+  Run: () => translate('Run'),
+  Format: () => translate('Format'),
+  'In files': () => translate('In files'),
+  '2nd view': () => translate('2nd view'),
+  Goto: () => translate('Goto'),
+  Skin: () => translate('Skin'),
+};
+
+const MENU_LABELS = {
+  Files: () => translate('Files'),
+  Edit: () => translate('Edit'),
+  Lines: () => translate('Lines'),
+  Search: () => translate('Search'),
+  View: () => translate('View'),
+  Encoding: () => translate('Encoding'),
+  Language: () => translate('Language'),
+  Config: () => translate('Config'),
+  Tools: () => translate('Tools'),
+  Help: () => translate('Help'),
+};
+
+/** A menu name in the interface language. */
+export function menuLabel(name) {
+  return MENU_LABELS[name] ? MENU_LABELS[name]() : name;
+}
+
+const grouping = (n) => Number(n).toLocaleString();
+
+/** The length label: lines and characters, with the words when they were counted for this length. */
+export function lengthLabel(status, count) {
+  const base = { n: status.totalLines, len: status.length };
+  if (count && count.len === status.length && count.words !== -1) {
+    return translate('{n} lines · {len} chars · {w} words', { ...base, w: grouping(count.words) });
+  }
+  return translate('{n} lines · {len} chars', base);
+}
+
+/** The lines of the statistics dialog. */
+export function statsLines(stats, selected) {
+  const lines = [
+    translate('Words: {n}', { n: grouping(stats.words) }),
+    translate('Characters: {n}', { n: grouping(stats.chars) }),
+    translate('Characters without spaces: {n}', { n: grouping(stats.charsNoSpace) }),
+    translate('Lines: {n}', { n: grouping(stats.lines) }),
+    translate('Paragraphs: {n}', { n: grouping(stats.paragraphs) }),
+    stats.words > 0 ? translate('Reading time: about {n} min', { n: grouping(stats.readingMinutes) }) : translate('Reading time: a moment'),
+  ];
+  if (selected) {
+    lines.push(
+      translate('Selected: {chars} characters, {words} words, {lines} lines', {
+        chars: grouping(selected.chars),
+        words: grouping(selected.words),
+        lines: grouping(selected.lines),
+      }),
+    );
+  }
+  return lines;
+}
+
+const isEditorDoc = (doc) => !!doc && !doc.viewer && !doc.hex && !!doc.editor;
+
+function pressKeepsFocus(el) {
+  el.addEventListener('mousedown', (e) => e.preventDefault());
+}
+
+export const feature = {
+  name: 'bars',
+  methods: {
+    buildMenuBar() {
+      const names = MENU_NAMES.map((name, i) => {
+        const el = makeElement('div', { cls: 'mb', text: menuLabel(name), attrs: { role: 'menuitem', 'data-menu': name } });
+        el.addEventListener('mousedown', (e) => {
+          e.preventDefault();
+          this.openMenu(i);
+        });
+        return el;
+      });
+      this.menuBarEl.replaceChildren(...names);
+    },
+
+    /** The ten menus from the command table, in table order. */
+    menuList() {
+      return MENU_NAMES.map((name) => ({
+        name: menuLabel(name),
+        items: this.commands
+          .filter((c) => c.menu === name)
+          .map((c) => ({ title: c.title, keys: this.keysText(c.id), id: c.id, run: () => this.exec(c.id) })),
+      }));
+    },
+
+    async openMenu(index = 0) {
+      const chosen = await openMenuBar(this.menuList(), index);
+      if (chosen) await chosen.run();
+    },
+
+    /** Draws a named icon into the theme button (the skin names it). */
+    themeIcon(name) {
+      if (this.themeBtn) this.themeBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg(name) }));
+    },
+
+    buildTopButtons() {
+      const wire = (btn, id) => {
+        pressKeepsFocus(btn);
+        btn.addEventListener('click', () => this.exec(id));
+      };
+      const lang = languageInfo(currentLanguage());
+      this.langBtn.replaceChildren(
+        makeElement('span', { cls: 'tb-flag', html: LANGUAGE_FLAGS[lang.code] || '' }),
+        makeElement('span', { cls: 'tb-text', text: lang.native }),
+      );
+      this.langBtn.title = translate('Language');
+      wire(this.langBtn, 'lang');
+
+      this.infoBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg('info') }));
+      this.infoBtn.title = translate('About Torvane');
+      this.infoBtn.setAttribute('aria-label', this.infoBtn.title);
+      wire(this.infoBtn, 'about');
+
+      this.guideBtn.replaceChildren(
+        makeElement('span', { cls: 'tb-icon', html: iconSvg('book') }),
+        makeElement('span', { cls: 'tb-text', text: translate('Help') }),
+      );
+      this.guideBtn.title = translate('Documentation') + ' (Shift+F1)';
+      wire(this.guideBtn, 'guide');
+
+      this.formatBtn.textContent = translate('Format code');
+      this.formatBtn.title = translate('Format code') + ' (Shift+Alt+F)';
+      wire(this.formatBtn, 'edit.format');
+
+      this.undoBtn.textContent = translate('Undo');
+      this.undoBtn.title = translate('Undo') + ' (Ctrl+Z)';
+      wire(this.undoBtn, 'edit.undo');
+
+      wire(this.themeBtn, 'theme.toggle');
+      if (!this.themeBtn.firstChild) this.themeIcon(this.themeBtn.dataset.icon || 'sun');
+
+      // The zoom box is wired by the zoom feature, which also keeps its label.
+
+      pressKeepsFocus(this.statusLang);
+      this.statusLang.addEventListener('click', () => this.exec('lang.pick'));
+      this.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
+      pressKeepsFocus(this.statusEnc);
+      this.statusEnc.addEventListener('click', () => this.encodingStatusClick?.());
+      this.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
+      pressKeepsFocus(this.statusEol);
+      this.statusEol.addEventListener('click', () => this.eolStatusClick?.());
+    },
+
+    buildFkeyBar() {
+      const buttons = FKEYS.map(([key, id, label]) => {
+        const text = FKEY_LABELS[label]();
+        const btn = makeElement(
+          'button',
+          { cls: 'fkey', attrs: { type: 'button', tabindex: '-1', title: `${text} (${key})`, 'data-cmd': id } },
+          makeElement('span', { cls: 'fkey-n', text: key }),
+          makeElement('span', { cls: 'fkey-t', text }),
+        );
+        pressKeepsFocus(btn);
+        btn.addEventListener('click', () => this.exec(id));
+        return btn;
+      });
+      this.fkeyBar.replaceChildren(...buttons);
+    },
+
+    lenLabel(status, doc) {
+      return lengthLabel(status, doc ? this.wordCounts.get(doc.id) : null);
+    },
+
+    updateStatus(status) {
+      const doc = this.active;
+      const st = status || doc?.editor?.status?.() || null;
+      const editorDoc = isEditorDoc(doc);
+      const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
+      if (doc?.hex) {
+        this.statusLine.textContent = doc.hex.hexStatus();
+        this.statusLen.textContent = doc.hex.sizeLabel();
+        this.statusLarge.textContent = translate('hex viewer');
+      } else if (doc?.viewer) {
+        this.statusLine.textContent = st ? doc.viewer.lineLabel(st) : '';
+        this.statusLen.textContent = doc.viewer.sizeLabel();
+        this.statusLarge.textContent = translate('read-only viewer');
+      } else if (st) {
+        let line = translate('Ln {line}, Col {col}', { line: st.line, col: st.col });
+        if (selected) line += ' · ' + translate('{n} selected', { n: grouping(selected) });
+        this.statusLine.textContent = line;
+        this.statusLen.textContent = this.lenLabel(st, doc);
+        this.statusLarge.textContent = st.large ? translate('large file') : '';
+        const count = doc ? this.wordCounts.get(doc.id) : null;
+        if (editorDoc && (!count || count.len !== st.length)) this.scheduleStats(doc);
+      } else {
+        this.statusLine.textContent = '';
+        this.statusLen.textContent = '';
+        this.statusLarge.textContent = '';
+      }
+      if (!doc) return;
+      const langName = languageById(doc.language).name;
+      this.statusLang.textContent = langName;
+      this.statusLang.title = `${translate('Document language')} (${langName})`;
+      this.statusEnc.textContent = encodingDisplayName(doc.encoding, doc.bom);
+      this.statusEol.textContent = eolLabel(doc.eol);
+      if (doc.ecProps && Object.keys(doc.ecProps).length) {
+        this.statusEc.textContent = 'EditorConfig';
+        this.statusEc.title = translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? '');
+      } else {
+        this.statusEc.textContent = '';
+        this.statusEc.title = '';
+      }
+      const git = this.gitState?.get(doc.id);
+      if (git && git.branch) {
+        this.statusGit.textContent = '⎇ ' + git.branch;
+        this.statusGit.title = translate('Git branch') + ': ' + git.branch;
+      } else {
+        this.statusGit.textContent = '';
+        this.statusGit.title = '';
+      }
+    },
+
+    /** One timer for the page: the count runs 400 ms after the last call. */
+    scheduleStats(doc) {
+      clearTimeout(this.statsTimer);
+      this.statsTimer = setTimeout(() => {
+        this.statsTimer = 0;
+        this.refreshStats(doc);
+      }, STATS_DELAY_MS);
+    },
+
+    refreshStats(doc) {
+      if (!doc || !this.docs.includes(doc) || !isEditorDoc(doc)) return;
+      const text = doc.editor.getValue();
+      const len = text.length;
+      const words = len > WORD_COUNT_LIMIT ? -1 : textStats(text).words;
+      this.wordCounts.set(doc.id, { len, words });
+      if (doc === this.active) this.updateStatus(doc.editor.status());
+    },
+
+    async statsDialog() {
+      const doc = this.active;
+      if (!isEditorDoc(doc)) return;
+      const ed = doc.editor;
+      const stats = { ...textStats(ed.getValue()), lines: ed.status().totalLines };
+      const from = ed.selectionStart();
+      const to = ed.selectionEnd();
+      const selected = to > from ? textStats(ed.getValue().slice(from, to)) : null;
+      await showAlert(translate('Document statistics'), statsLines(stats, selected));
+    },
+  },
+
+  install(app) {
+    app.wordCounts = new Map();
+    app.statsTimer = 0;
+    app.addCommands((a) => [
+      { id: 'menu', run: () => a.openMenu(0) },
+      { id: 'view.stats', run: () => a.statsDialog() },
+    ]);
+    app.onStart('layout', () => {
+      app.buildMenuBar();
+      app.buildTopButtons();
+      app.buildFkeyBar();
+    });
+    app.on('activated', () => app.updateStatus());
+    app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
+    app.addDisposer(() => clearTimeout(app.statsTimer));
+  },
+};

@@ -1,0 +1,214 @@
+// The command table, the key map and the command runner. Every entry point
+// (keys, menus, bars, palette, command bar, macros, help) runs commands by id
+// through `exec`. Features contribute the `run` of their commands with
+// `app.addCommands`; the titles, menus and default combos come from the fixed
+// table (command-table.js), so the table stays whole while features land.
+
+import { translate } from '../i18n/index.js';
+import { getSetting, setSetting } from './settings.js';
+import { Keymap, comboFromEvent } from './keymap.js';
+import { isMenuOpen } from './menus.js';
+import { errorText } from './errors.js';
+import { showDialog } from './dialogs.js';
+import { pickFromList } from './picker.js';
+import { makeElement } from './dom.js';
+import { PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from './command-table.js';
+import { isRecordable, keyStep } from './macro-steps.js';
+
+const CLIPBOARD_COMMANDS = new Set(['edit.cut', 'edit.copy', 'edit.paste']);
+
+/** True for a text area, an input field or anything editable, the editor's text included. */
+export function isEditableTarget(target) {
+  if (!target || typeof target !== 'object') return false;
+  const tag = String(target.tagName || '').toLowerCase();
+  if (tag === 'textarea' || tag === 'input' || tag === 'select') return true;
+  return !!target.isContentEditable;
+}
+
+/** The user's overrides as stored: a plain object of command id -> list of combo texts. */
+function storedOverrides() {
+  const value = getSetting('keymap');
+  return value && typeof value === 'object' && !Array.isArray(value) ? value : {};
+}
+
+/**
+ * The overrides to store from the key-map editor's text: only entries whose
+ * list differs from the merged defaults. Throws with the user's sentence on
+ * the first bad entry; nothing is stored then.
+ */
+export function overridesFromText(text, known, baseKeymap) {
+  const parsed = JSON.parse(text);
+  if (!parsed || typeof parsed !== 'object' || Array.isArray(parsed)) {
+    throw new Error(translate('Shortcuts must be a JSON object of command ids.'));
+  }
+  const kept = [];
+  for (const [id, value] of Object.entries(parsed)) {
+    if (!known.has(id)) throw new Error(translate('Unknown command "{id}"', { id }));
+    if (!Array.isArray(value)) throw new Error(translate('"{id}" must be a list', { id }));
+    if (JSON.stringify(value) !== JSON.stringify(baseKeymap.keysFor(id))) kept.push([id, value.map((v) => String(v))]);
+  }
+  return Object.fromEntries(kept);
+}
+
+export const feature = {
+  name: 'commands',
+  methods: {
+    /** Builds the fixed table with the contributed runs, then the tool commands. */
+    buildCommands() {
+      const { commands, unknown } = mergeRows(this);
+      if (unknown.length) console.warn('Torvane: commands outside the table:', unknown.join(', '));
+      this.commands = commands;
+      this.cmdById = new Map(commands.map((c) => [c.id, c]));
+    },
+
+    /** Every command's default combos with the preset in force laid over them. */
+    baseKeys() {
+      const defaults = Object.fromEntries(this.commands.map((c) => [c.id, c.keys]));
+      return this.mergePresetKeys(defaults, presetFor(this.keymapPreset).keys);
+    },
+
+    mergePresetKeys(defaults, presetKeys) {
+      return mergePresetKeys(defaults, presetKeys);
+    },
+
+    rebuildKeymap() {
+      this.keymap = new Keymap(this.baseKeys(), storedOverrides());
+      this.updateZoomTips?.();
+      this.emit('keymap-changed');
+    },
+
+    setKeymapPreset(id) {
+      const preset = presetFor(id);
+      this.keymapPreset = preset.id;
+      setSetting('keymapPreset', preset.id);
+      this.rebuildKeymap();
+      let text = translate('Shortcuts: {name}', { name: preset.name });
+      if (Object.keys(storedOverrides()).length > 0) text += ' — ' + translate('your own changes are kept on top');
+      this.toast(text);
+    },
+
+    async presetPicker() {
+      const start = Math.max(0, PRESETS.findIndex((p) => p.id === this.keymapPreset));
+      const items = PRESETS.map((p) => ({ label: p.name, hint: p.id === this.keymapPreset ? translate('current') : '', value: p.id }));
+      const chosen = await pickFromList(translate('Shortcut preset'), items, {
+        noFilter: true,
+        start,
+        help: translate('Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.'),
+      });
+      if (chosen) this.setKeymapPreset(chosen);
+    },
+
+    /** The first combos of a command in the key map, joined for menus and the palette. */
+    keysText(id, count = 2) {
+      return this.keymap ? this.keymap.keysFor(id).slice(0, count).join(' / ') : '';
+    },
+
+    /** The page's key handler (document keydown, capture phase). */
+    onKey(e) {
+      if (isMenuOpen() || document.querySelector('.overlay')) return;
+      const combo = comboFromEvent(e);
+      if (!combo) return;
+      const id = this.keymap?.commandFor(combo);
+      if (id && CLIPBOARD_COMMANDS.has(id) && isEditableTarget(e.target)) return;
+      // Until a command's feature lands, its key stays with the editor, which
+      // may handle it itself (undo, select all, the comment key).
+      if (id && this.cmdById.get(id)?.placeholder && isEditableTarget(e.target)) return;
+      if (this.handleSnippetKey?.(e)) return;
+      if (this.recording && !id) {
+        const step = keyStep(e);
+        if (step) this.recordStep(step);
+      }
+      if (!id) return;
+      e.preventDefault();
+      e.stopPropagation();
+      this.exec(id);
+    },
+
+    /** Runs one command by id; unknown ids do nothing. */
+    async exec(id) {
+      const command = typeof id === 'string' ? this.cmdById.get(id) : undefined;
+      if (!command) return;
+      const doc = this.active;
+      if (doc?.viewer && this.viewerCommand(id, doc.viewer)) return;
+      if (doc?.hex && this.hexCommand(id, doc.hex)) return;
+      this.clearSnippetSession?.();
+      if (this.recording && isRecordable(id)) this.recordStep({ k: 'cmd', id });
+      try {
+        await command.run();
+      } catch (err) {
+        if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
+      }
+    },
+
+    async keymapEditor() {
+      const area = makeElement('textarea', {
+        cls: 'ed-ta keymap-ta',
+        attrs: { rows: '20', spellcheck: 'false', 'aria-label': translate('Edit keyboard shortcuts') },
+      });
+      area.value = JSON.stringify(this.keymap.all, null, 2);
+      const body = makeElement(
+        'div',
+        { cls: 'form' },
+        makeElement('p', {
+          cls: 'muted',
+          text: translate('Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.'),
+        }),
+        area,
+      );
+      const choice = await showDialog(translate('Edit keyboard shortcuts'), body, {
+        cls: 'wide',
+        focus: () => area,
+        buttons: [
+          { label: translate('Save'), value: 'save', primary: true },
+          { label: translate('Reset to defaults'), value: 'reset', danger: true },
+          { label: translate('Cancel'), value: null },
+        ],
+      });
+      if (choice === 'reset') {
+        setSetting('keymap', {});
+        this.rebuildKeymap();
+        this.toast(translate('Shortcuts reset to the {name} preset.', { name: presetFor(this.keymapPreset).name }));
+      } else if (choice === 'save') {
+        try {
+          const kept = overridesFromText(area.value, this.cmdById, new Keymap(this.baseKeys()));
+          setSetting('keymap', kept);
+          this.rebuildKeymap();
+          this.toast(translate('Shortcuts saved.'));
+        } catch (err) {
+          this.toast(translate('Could not save shortcuts: {err}', { err: errorText(err) }), 'error');
+        }
+      }
+    },
+  },
+
+  install(app) {
+    app.commands = [];
+    app.cmdById = new Map();
+    app.keymap = null;
+    app.keymapPreset = presetFor(getSetting('keymapPreset')).id;
+    app.keyHandler = (e) => app.onKey(e);
+
+    app.addCommands((a) => [
+      { id: 'keymap.preset', run: () => a.presetPicker() },
+      { id: 'keymap.edit', run: () => a.keymapEditor() },
+    ]);
+
+    // Every feature has contributed its rows once the constructor is done.
+    const rebuild = () => {
+      app.buildCommands();
+      app.rebuildKeymap();
+    };
+    app.on('constructed', rebuild);
+    app.on('tools-changed', rebuild);
+
+    app.onStart('keys', () => {
+      document.addEventListener('keydown', app.keyHandler, true);
+    });
+    app.addDisposer(() => document.removeEventListener('keydown', app.keyHandler, true));
+  },
+};
+
+function mergeRows(app) {
+  const missing = (command) => app.toast(translate('{title} is not available yet', { title: command.title }));
+  return mergeCommandRows(app.commandRows(), (text) => translate(text), missing);
+}

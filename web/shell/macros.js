@@ -1,0 +1,106 @@
+// One keyboard macro: record editing keys and editing commands, store the
+// recording in setting "macro", replay it on the active document.
+
+import { translate, translatePlural } from '../i18n/index.js';
+import { getSetting, setSetting } from './settings.js';
+import { errorText } from './errors.js';
+import { isRecordable, macroSteps, spacesToTabStop, charBefore, charAfter, indentBefore } from './macro-steps.js';
+
+export const feature = {
+  name: 'macros',
+  methods: {
+    isRecordable(id) {
+      return isRecordable(id);
+    },
+
+    recordStep(step) {
+      if (this.recording) this.recording.push(step);
+    },
+
+    toggleRecord() {
+      if (this.recording) {
+        const steps = this.recording;
+        this.recording = null;
+        this.lastMacro = steps;
+        setSetting('macro', steps);
+        this.statusRec.textContent = '';
+        this.toast(translatePlural('Macro recorded: {n} step.', 'Macro recorded: {n} steps.', steps.length));
+      } else {
+        this.recording = [];
+        this.statusRec.textContent = translate('● REC');
+        this.toast(translate('Recording — do your changes, then stop with the same shortcut.'));
+      }
+    },
+
+    async playMacro() {
+      const steps = [...(this.lastMacro.length ? this.lastMacro : this.recording || [])];
+      if (!steps.length) {
+        this.toast(translate('No macro recorded.'), 'error');
+        return;
+      }
+      if (this.recording) {
+        this.recording = null;
+        this.statusRec.textContent = '';
+      }
+      const doc = this.active;
+      if (!doc) return;
+      // One step at a time: a command step finishes before the next key
+      // lands, so an asynchronous command cannot overwrite what follows it.
+      for (const step of steps) {
+        try {
+          await this.replayStep(doc, step);
+        } catch (err) {
+          if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
+        }
+      }
+      this.toast(translatePlural('Macro run: {n} step.', 'Macro run: {n} steps.', steps.length));
+    },
+
+    /** Performs one step on a document's editor; a command step answers its run. */
+    replayStep(doc, step) {
+      if (step.k === 'cmd') return this.exec(step.id);
+      const ed = doc?.editor;
+      if (!ed) return undefined;
+      const from = ed.selectionStart();
+      const to = ed.selectionEnd();
+      switch (step.k) {
+        case 'type':
+          ed.edit(from, to, step.t);
+          break;
+        case 'bs':
+          if (from !== to) ed.edit(from, to, '');
+          else if (from > 0) ed.edit(from - charBefore(ed.getValue(), from), from, '');
+          break;
+        case 'del':
+          if (from !== to) ed.edit(from, to, '');
+          else {
+            const n = charAfter(ed.getValue(), from);
+            if (n) ed.edit(from, from + n, '');
+          }
+          break;
+        case 'enter':
+          ed.edit(from, to, '\n' + indentBefore(ed.getValue(), from));
+          break;
+        case 'tab':
+          if (!this.insertSpaces) ed.edit(from, to, '\t');
+          else ed.edit(from, to, ' '.repeat(spacesToTabStop(ed.lineColOf(from).col, ed.getTabWidth())));
+          break;
+        case 'outdent':
+          ed.outdentSelection();
+          break;
+        default:
+          break;
+      }
+      return undefined;
+    },
+  },
+
+  install(app) {
+    app.recording = null;
+    app.lastMacro = macroSteps(getSetting('macro'));
+    app.addCommands((a) => [
+      { id: 'macro.record', run: () => a.toggleRecord() },
+      { id: 'macro.play', run: () => a.playMacro() },
+    ]);
+  },
+};
