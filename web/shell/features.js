@@ -14,7 +14,8 @@ import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
 import { feature as lines } from '../editor/lines-feature.js';
+import { feature as update } from './update-feature.js';
 
-export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom, editor, documents, panes, tabs, opening, saving, closing, lines]);
+export const FEATURES = Object.freeze([pendingFields, skins, tools, zoom, editor, documents, panes, tabs, opening, saving, closing, lines, update]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);
