@@ -9,6 +9,8 @@
 
 namespace tv {
 
+const char* product_website() { return TORVANE_WEBSITE; }
+
 std::string content_security_policy(const std::string& script_hashes, const std::string& ipc_address) {
   std::string script_src = "'self'";
   if (!script_hashes.empty()) script_src += " " + script_hashes;

@@ -18,4 +18,7 @@ inline constexpr const char* kDescription = "Torvane - a fast, professional, ski
 std::string content_security_policy(const std::string& script_hashes, const std::string& ipc_address);
 const std::set<std::string>& allowed_window_operations();
 
+// The product web site (a build setting), without a final "/".
+const char* product_website();
+
 }  // namespace tv

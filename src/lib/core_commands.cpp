@@ -1,7 +1,9 @@
 // The bridge's own small commands: the file-system information record and the
 // two immediate operation-registry commands.
 #include "drives/fs_info.hpp"
+#include "lib/app_config.hpp"
 #include "lib/command_table.hpp"
+#include "lib/update_check.hpp"
 #include "lib/portable.hpp"
 
 namespace tv {
@@ -36,6 +38,7 @@ CommandTable build_command_table() {
   register_findfiles_commands(table);
   register_lsp_commands(table);
   register_tool_commands(table);
+  register_update_commands(table, product_website());
   return table;
 }
 

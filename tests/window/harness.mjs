@@ -17,6 +17,7 @@
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
 //   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
 //   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
+//   launchApp({ manifest: {latest: "1.18.0"} })            // what the stand-in product web site's /update.json says
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
@@ -25,6 +26,7 @@
 import { spawn } from "node:child_process";
 import { cpSync, copyFileSync, existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
+import { createServer as createHttpServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 
@@ -141,6 +143,24 @@ class WebDriver {
   }
 }
 
+// The product web site as the update check sees it: /update.json answers the
+// given manifest (a value, or a text sent as it is); nothing reaches the network.
+async function startSite(manifest) {
+  const requests = [];
+  const server = createHttpServer((req, res) => {
+    requests.push(req.url);
+    if (req.url === "/update.json") {
+      res.writeHead(200, { "Content-Type": "application/json" });
+      res.end(typeof manifest === "string" ? manifest : JSON.stringify(manifest));
+    } else {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  return { server, requests, url: `http://127.0.0.1:${server.address().port}` };
+}
+
 export async function launchApp(options = {}) {
   // A home handed in (from an earlier launch with keepHome) is reused and left in place.
   const home = options.home ?? mkdtempSync(join(tmpdir(), "tv-home-"));
@@ -151,6 +171,7 @@ export async function launchApp(options = {}) {
   const x = await startDisplay();
   const bus = await startBus();
   const [inspectorPort, driverPort] = await freePorts(2);
+  const site = await startSite(options.manifest ?? { latest: "1.17.1" });
   const env = {
     PATH: process.env.PATH,
     HOME: home,
@@ -161,6 +182,7 @@ export async function launchApp(options = {}) {
     XDG_RUNTIME_DIR: home,
     NO_AT_BRIDGE: "1",
     TORVANE_AUTOMATION: "1",
+    TORVANE_TEST_WEBSITE: site.url,
     WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
     ...options.env,
   };
@@ -181,6 +203,7 @@ export async function launchApp(options = {}) {
   const driver = new WebDriver(`http://127.0.0.1:${driverPort}`);
 
   const cleanup = () => {
+    site.server.close();
     for (const p of [driverProcess, app, bus.child, x.child]) {
       try {
         p.kill("SIGKILL");
@@ -220,6 +243,8 @@ export async function launchApp(options = {}) {
   const api = {
     home,
     dataDir,
+    siteRequests: site.requests,
+    siteUrl: site.url,
     exe,
     display: x.display,
     busAddress: bus.address,

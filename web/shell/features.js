@@ -20,6 +20,7 @@ import { feature as palette } from './palette.js';
 import { feature as bars } from './bars.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
+import { feature as update } from './update-feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -40,6 +41,7 @@ export const FEATURES = Object.freeze([
   bars,
   contextMenus,
   openers,
+  update,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -100,11 +100,7 @@ export const feature = {
     app.lspUris = new Map();
     app.lspTransport = null;
 
-    // Update check
-    app.updateAsked = false;
-    app.updateInfo = null;
-    app.updateWarned = false;
-    app.updateTimer = 0;
+    // Skin gallery
     app.galleryFetch = null;
   },
 };

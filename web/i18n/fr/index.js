@@ -6,6 +6,7 @@ import lines from './lines.js';
 import search from './search.js';
 import texttools from './texttools.js';
 import tools from './tools.js';
+import update from './update.js';
 import viewers from './viewers.js';
 import zoom from './zoom.js';
 import files from './files.js';
@@ -13,4 +14,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
