@@ -141,7 +141,7 @@ if (inWindow) {
   await ready("return !!document.querySelector('.ed .ed-ta') && document.activeElement?.id === 'app'");
   // The run outlasts one driver call: start it, then ask for the result.
   await app.script(`window.__bench = null;
-    const ClassicEditor = document.querySelector('.ed').parentNode.scratchDoc.editor.constructor;
+    const ClassicEditor = document.querySelector('#app').editorApp.active.editor.constructor;
     (${measure.toString()})(${JSON.stringify({ sizes: SIZES, keys })}, { ClassicEditor })
       .then((r) => { window.__bench = r; }, (e) => { window.__bench = { error: String(e) }; });
     return true;`);

@@ -114,13 +114,13 @@ const PAGE_TEXT = `
     const t = out.join('\\n');
     return lines ? t : t.slice(0, chars);
   };
-  window.__editor = () => document.querySelector('.editor-host').scratchDoc.editor;
+  window.__editor = () => document.querySelector('#app').editorApp.active.editor;
 `;
 
 async function waitEditor(app) {
   for (let i = 0; i < 200; i++) {
     const ok = await app.script(`const h = document.querySelector('.editor-host');
-      return !!(h && h.scratchDoc) && document.querySelector('#app').dataset.boot === 'native';`);
+      return !!(h && document.querySelector('#app').editorApp?.active) && document.querySelector('#app').dataset.boot === 'native';`);
     if (ok) return;
     await sleep(100);
   }

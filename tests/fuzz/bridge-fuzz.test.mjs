@@ -221,7 +221,11 @@ test("the bridge survives random and malformed calls of every command", { timeou
       fetch("/index.html").then((r) => done(r.headers.get("content-security-policy") || ""), () => done(""));`);
     const loopback = /http:\/\/127\.0\.0\.1:\d+/.test(csp);
     if (loopback) console.log("sockets are not counted: this build still carries raw bytes through the loopback server");
-    const counted = (targets) => (loopback ? targets.filter((t) => !t.startsWith("socket:")) : targets);
+    // WebKit's memory-pressure monitor opens the kernel's memory figures once,
+    // whenever it first looks (under load, at any moment of the run), and keeps
+    // them open: those are not descriptors of ours.
+    const monitor = (t) => /^\/proc\/(meminfo|zoneinfo|\d+\/cgroup)$/.test(t) || t.startsWith("/sys/fs/cgroup/");
+    const counted = (targets) => targets.filter((t) => !monitor(t) && !(loopback && t.startsWith("socket:")));
     const descriptors = () => counted(fdTargets()).length;
     const rssKiB = () => Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))[1]);
     const runCalls = (batch) =>

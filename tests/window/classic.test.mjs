@@ -33,7 +33,7 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
       // The start ends by focusing the page; type only after that.
       await waitFor(app, "return !!document.querySelector('.ed .ed-ta') && document.activeElement?.id === 'app'", 'the classic editor');
       const engine = await app.script(`const host = document.querySelector('.ed').parentNode;
-        const ed = host.scratchDoc.editor;
+        const ed = document.querySelector('#app').editorApp.active.editor;
         ed.setLanguage('c');
         ed.focus();
         return [ed.el.className, ed.ta === document.activeElement, !!document.querySelector('.cm-editor')];`);

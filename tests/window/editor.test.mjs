@@ -21,7 +21,7 @@ const shots = process.env.TORVANE_SHOT_DIR || mkdtempSync(path.join(tmpdir(), 't
 async function editorReady(app) {
   for (let i = 0; i < 150; i++) {
     const ok = await app.script(`const host = document.querySelector('.editor-host');
-      return document.querySelector('#app').dataset.boot === 'native' && !!(host && host.scratchDoc && host.querySelector('.cm-content'));`);
+      return document.querySelector('#app').dataset.boot === 'native' && !!(host && document.querySelector('#app').editorApp?.active && host.querySelector('.cm-content'));`);
     if (ok) return;
     await sleep(100);
   }
@@ -50,9 +50,9 @@ const keys =
 async function typeAndHighlight(app) {
   await editorReady(app);
   await app.typeKeys('.cm-content', keys);
-  await app.script(`document.querySelector('.editor-host').scratchDoc.editor.setLanguage('c');`);
+  await app.script(`document.querySelector('#app').editorApp.active.editor.setLanguage('c');`);
   await sleep(200);
-  return app.script(`const ed = document.querySelector('.editor-host').scratchDoc.editor;
+  return app.script(`const ed = document.querySelector('#app').editorApp.active.editor;
     const kw = [...document.querySelectorAll('.cm-content .tok-keyword')];
     const str = document.querySelector('.cm-content .tok-string');
     const com = document.querySelector('.cm-content .tok-comment');

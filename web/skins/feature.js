@@ -37,6 +37,10 @@ export const feature = {
     },
   },
   install(app) {
+    app.addCommands(() => [
+      { id: 'skin', title: 'Choose skin', menu: 'Config', keys: ['F10'], run: () => app.chooseSkin() },
+      { id: 'theme.toggle', title: 'Bright / dark colours', menu: 'Config', keys: ['Ctrl+Alt+D'], run: () => app.toggleTheme() },
+    ]);
     app.onStart('layout', () => {
       app.refreshSkinLabel();
       app.refreshThemeButton();
