@@ -11,6 +11,10 @@ let page;
 before(async () => {
   site = await startSite();
   page = await site.boot();
+  // These engines stand alone beside the page's own documents: the page's key
+  // map (which runs its commands on the active document) is taken down so the
+  // keys reach the engine under test.
+  await page.evaluate(() => document.querySelector('#app').editorApp.stop());
   // A fresh host per test; the engines come from the unbundled modules.
   await page.evaluate(async () => {
     window.tv = {

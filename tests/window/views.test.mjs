@@ -1,0 +1,68 @@
+// Two views in the real window: files from the command line, one of them moved
+// to the second view through the command table, both views drawn with their
+// tabs and highlighted text; the screenshot is for a person to look at.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+let harness = null;
+let why = '';
+try {
+  harness = await import('./harness.mjs');
+} catch (err) {
+  why = `window harness not available: ${err.message}`;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(app, script, want, tries = 100) {
+  let got;
+  for (let i = 0; i < tries; i++) {
+    got = await app.script(script);
+    if (JSON.stringify(got) === JSON.stringify(want)) return got;
+    await sleep(100);
+  }
+  return got;
+}
+
+const C_FILE = '#include <stdio.h>\n\n/* Greets. */\nint main(void) {\n\tprintf("hello\\n");\n\treturn 0; // done\n}\n';
+const MD_FILE = '# Notes\n\nSome *text* and a [link](other.md).\n\n- one\n- two\n';
+
+describe('two views in the window', { skip: harness ? false : why }, () => {
+  test('a file moved to the other view shows beside the first, each with its tab', async () => {
+    const app = await harness.launchApp({
+      args: ['proj/main.c', 'proj/notes.md'],
+      beforeStart: ({ home }) => {
+        mkdirSync(join(home, 'proj'), { recursive: true });
+        writeFileSync(join(home, 'proj', 'main.c'), C_FILE);
+        writeFileSync(join(home, 'proj', 'notes.md'), MD_FILE);
+      },
+    });
+    try {
+      assert.equal(await until(app, `return document.querySelector('#app').dataset.boot`, 'native'), 'native');
+      assert.equal(await until(app, `return document.querySelectorAll('.tab').length`, 2), 2);
+      // The active document is the last opened; the command moves it.
+      await app.script(`document.querySelector('#app').editorApp.exec('view.moveOther')`);
+      const views = await until(
+        app,
+        `const seen = (el) => { const r = el.getBoundingClientRect(); return r.width > 50 && r.height > 50; };
+         return [...document.querySelectorAll('.pane')].filter(seen).map((p) => [...p.querySelectorAll('.tab')].map((t) => t.textContent.trim()).join(','));`,
+        ['main.c', 'notes.md'],
+      );
+      assert.deepEqual(views, ['main.c', 'notes.md']);
+      const coloured = await app.script(`return [...document.querySelectorAll('.pane')].map((p) => p.querySelectorAll('.cm-content [class*="tok-"]').length > 0)`);
+      assert.deepEqual(coloured.slice(0, 2), [true, true]);
+      assert.equal(await app.script(`return document.title`), 'notes.md - Torvane');
+      await sleep(300);
+      try {
+        execFileSync('import', ['-window', 'root', '/tmp/torvane-two-views.png'], { env: { ...process.env, DISPLAY: app.display } });
+      } catch {
+        // the picture is for people; the checks above are the test
+      }
+    } finally {
+      await app.close();
+    }
+  });
+});
