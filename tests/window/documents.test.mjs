@@ -65,7 +65,7 @@ function utf16le(text) {
 }
 
 describe('documents in the window', { skip: harness ? false : why }, () => {
-  test('a UTF-16 LE file with a mark and CR LF: edit, save; bytes, mode and name kept, no part file left', async () => {
+  test('a UTF-16 LE file with a mark and CR LF: edit, Ctrl+S; bytes, mode and name kept, no part file left', async () => {
     let file;
     const app = await harness.launchApp({
       beforeStart: ({ home }) => {
@@ -85,8 +85,11 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
       assert.equal(s.dirty, true);
       assert.equal(s.title, '* u16.txt - Torvane');
       assert.equal(await app.countWindows('* u16.txt - Torvane'), 1, 'the window title follows the page');
-      assert.equal(await ctl(app, `return app.saveActive();`), true);
+      // Ctrl+S from the keyboard, through the key map to the save.
+      await app.chord('\uE009', 's');
+      for (let i = 0; i < 100 && !readFileSync(file).equals(utf16le('Ähéllo\r\nwörld\r\n')); i++) await sleep(100);
       assert.deepEqual(readFileSync(file), utf16le('Ähéllo\r\nwörld\r\n'));
+      for (let i = 0; i < 50 && (await activeInfo(app)).dirty; i++) await sleep(100);
       assert.equal(statSync(file).mode & 0o777, 0o640);
       assert.deepEqual(readdirSync(app.home).filter((n) => n.includes('.qm-part-')), []);
       s = await activeInfo(app);

@@ -9,6 +9,7 @@
 //   await app.text("#app");  await app.find("css")        // read the DOM
 //   await app.typeKeys(".cm-content", "hello\uE007");     // W3C key codes: \uE007 Enter, \uE009 Ctrl ...
 //   await app.keys("abc");                                // keys to the focused element, no click first
+//   await app.chord("\uE009", "s");                       // Ctrl+S to the focused element
 //   await app.pressKeys("abc", 40);                        // keys into the focused element, 40 ms apart
 //   await app.screenshot("/tmp/shot.png");
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
@@ -288,6 +289,12 @@ export async function launchApp(options = {}) {
         { type: "keyDown", value: ch },
         { type: "keyUp", value: ch },
       ]);
+      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+    },
+    // One combination into whatever has the focus: every key goes down in
+    // order, then up in reverse ("\uE009", "s" is Ctrl+S).
+    async chord(...keys) {
+      const actions = [...keys.map((k) => ({ type: "keyDown", value: k })), ...[...keys].reverse().map((k) => ({ type: "keyUp", value: k }))];
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
     // Keys pressed one after another, with a pause between them, into

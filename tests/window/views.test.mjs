@@ -48,12 +48,17 @@ describe('two views in the window', { skip: harness ? false : why }, () => {
       const views = await until(
         app,
         `const seen = (el) => { const r = el.getBoundingClientRect(); return r.width > 50 && r.height > 50; };
-         return [...document.querySelectorAll('.pane')].filter(seen).map((p) => [...p.querySelectorAll('.tab')].map((t) => t.textContent.trim()).join(','));`,
+         return [...document.querySelectorAll('.pane')].filter(seen).map((p) => [...p.querySelectorAll('.tab .tab-name')].map((t) => t.textContent.trim()).join(','));`,
         ['main.c', 'notes.md'],
       );
       assert.deepEqual(views, ['main.c', 'notes.md']);
-      const coloured = await app.script(`return [...document.querySelectorAll('.pane')].map((p) => p.querySelectorAll('.cm-content [class*="tok-"]').length > 0)`);
-      assert.deepEqual(coloured.slice(0, 2), [true, true]);
+      const coloured = await until(
+        app,
+        `return [...document.querySelectorAll('.pane')].slice(0, 2).map((p) => p.querySelectorAll('.cm-content [class*="tok-"]').length > 0)`,
+        [true, true],
+      );
+      const languages = await app.script(`return document.querySelector('#app').editorApp.docs.map((d) => d.language)`);
+      assert.deepEqual([coloured, languages], [[true, true], ['c', 'markdown']]);
       assert.equal(await app.script(`return document.title`), 'notes.md - Torvane');
       await sleep(300);
       try {

@@ -217,7 +217,7 @@ export const feature = {
       doc.path = [...folder];
       doc.name = name;
       doc.drive = doc.vfs.drive;
-      doc.language = detectLanguage(name, doc.editor.getValue());
+      doc.language = detectLanguage(name, doc.editor.getValue()).id;
       doc.manualLanguage = false;
       this.applyDocLanguage(doc);
       this.emit('file-target', doc, hadFile);
