@@ -311,10 +311,15 @@ export async function launchApp(options = {}) {
     keys(text) {
       return api.pressKeys(text);
     },
+    // A picture of the app's X display: WebDriver's own screenshot can hang
+    // while an editor is open, the display's picture does not.
     async screenshot(file) {
       await sleep(300);
-      const data = await driver.run("GET", "/screenshot");
-      writeFileSync(file, Buffer.from(data, "base64"));
+      await new Promise((resolveShot, reject) => {
+        const child = spawn("import", ["-window", "root", file], { stdio: "ignore", env: { ...process.env, DISPLAY: x.display } });
+        child.on("error", reject);
+        child.on("exit", (code) => (code === 0 ? resolveShot() : reject(new Error(`import exited with ${code}`))));
+      });
     },
     // Starts the program again on the same display and bus.
     launchSecond(args = [], secondOptions = {}) {
