@@ -7,6 +7,7 @@ import { createHash } from "node:crypto";
 import { existsSync, readdirSync, readFileSync, truncateSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { launchApp } from "./harness.mjs";
+import { pattern, PAGE_PATTERN } from "./byte-pattern.mjs";
 
 let app;
 before(async () => {
@@ -20,25 +21,7 @@ const segs = (abs) => abs.split("/").filter(Boolean);
 const sha256 = (buf) => createHash("sha256").update(buf).digest("hex");
 const MiB = 1024 * 1024;
 
-function pattern(size, seed) {
-  const out = Buffer.alloc(size);
-  let x = seed >>> 0;
-  for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    out[i] = x >>> 24;
-  }
-  return out;
-}
-const PAGE_HELPERS = `function pattern(size, seed) {
-  const out = new Uint8Array(size);
-  let x = seed >>> 0;
-  for (let i = 0; i < size; i++) { x = (Math.imul(x, 1103515245) + 12345) >>> 0; out[i] = x >>> 24; }
-  return out;
-}
-async function hex(buf) {
-  const d = new Uint8Array(await crypto.subtle.digest("SHA-256", buf));
-  return Array.from(d, (b) => b.toString(16).padStart(2, "0")).join("");
-}
+const PAGE_HELPERS = `${PAGE_PATTERN}
 const inv = window.__TORVANE__.invoke;
 const BYTES = window.__TORVANE__ && window.__TORVANE_BYTES__;
 const header = (over) => ({ headers: { "x-qm": encodeURIComponent(JSON.stringify(over)) } });

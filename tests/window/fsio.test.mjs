@@ -6,6 +6,7 @@ import { createHash } from "node:crypto";
 import { readFileSync, writeFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { launchApp } from "./harness.mjs";
+import { pattern, PAGE_PATTERN as PATTERN_JS } from "./byte-pattern.mjs";
 
 let app;
 before(async () => {
@@ -18,26 +19,6 @@ after(async () => {
 const segs = (abs) => abs.split("/").filter(Boolean);
 const sha256 = (buf) => createHash("sha256").update(buf).digest("hex");
 
-// The same bytes on both sides: a cheap generator the page can repeat.
-function pattern(size, seed) {
-  const out = Buffer.alloc(size);
-  let x = seed >>> 0;
-  for (let i = 0; i < size; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) >>> 0;
-    out[i] = x >>> 24;
-  }
-  return out;
-}
-const PATTERN_JS = `function pattern(size, seed) {
-  const out = new Uint8Array(size);
-  let x = seed >>> 0;
-  for (let i = 0; i < size; i++) { x = (Math.imul(x, 1103515245) + 12345) >>> 0; out[i] = x >>> 24; }
-  return out;
-}
-async function hex(buf) {
-  const d = new Uint8Array(await crypto.subtle.digest("SHA-256", buf));
-  return Array.from(d, (b) => b.toString(16).padStart(2, "0")).join("");
-}`;
 
 test("fs_read and fs_read_range answer exactly the bytes of the file", async () => {
   const small = join(app.home, "small.bin");
