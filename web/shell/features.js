@@ -21,6 +21,8 @@ import { feature as bars } from './bars.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
+import { feature as spelling } from '../tools/spell-feature.js';
+import { feature as textTools } from '../tools/texttools-feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -42,6 +44,8 @@ export const FEATURES = Object.freeze([
   contextMenus,
   openers,
   update,
+  spelling,
+  textTools,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

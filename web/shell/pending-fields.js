@@ -83,15 +83,6 @@ export const feature = {
     app.snippetStops = null;
     app.snippetIndex = -1;
 
-    // Spelling
-    app.spellOn = getSetting('spellOn') === true;
-    app.spellWords = textList(getSetting('spellWords'));
-    app.spellIgnored = new Set();
-    app.spellDict = null;
-    app.spellLoading = null;
-    app.spellErrorShown = false;
-    app.spellLoad = null;
-
     // Language servers
     app.lspOn = getSetting('lspOn') === true;
     app.lspClients = new Map();
