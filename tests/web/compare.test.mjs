@@ -83,6 +83,16 @@ describe('stepBlock and blockAtLine', () => {
   ];
   for (const [name, line, left, dir, want] of steps) test(name, () => assert.equal(stepBlock(blocks, line, left, dir), want));
 
+  test('an addition past the end of this side counts as on its last line, so stepping wraps', () => {
+    // Left: six lines; the last change adds a line after them on the right.
+    const end = [blk(1, 2, 1, 2), blk(6, 6, 6, 7)];
+    assert.equal(stepBlock(end, 5, true, 1, 5), 0, 'from the last line forward wraps to the first');
+    assert.equal(stepBlock(end, 3, true, 1, 5), 1);
+    assert.equal(stepBlock(end, 5, true, 1), 1, 'without the last line the block stays ahead');
+    assert.equal(blockAtLine(end, 5, true, 5), 1);
+    assert.equal(blockAtLine(end, 5, true), -1);
+  });
+
   test('no blocks: −1 both ways', () => {
     assert.equal(stepBlock([], 5, true, 1), -1);
     assert.equal(stepBlock([], 5, true, -1), -1);

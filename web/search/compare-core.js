@@ -61,11 +61,16 @@ export function mapLineAcross(blocks, line, fromLeft) {
  * The index of the block to step to from `line` of one side: forward, the
  * first block starting after the line; backward, the last one ending at or
  * before it; each wrapping round. −1 without blocks.
+ *
+ * `lastLine` is that side's last line: a block that starts past it (lines
+ * added after the end of the other text) counts as starting on it, because
+ * the caret can go no further; without that, stepping forward from there
+ * would land on the same block again and never wrap.
  */
-export function stepBlock(blocks, line, left, direction) {
+export function stepBlock(blocks, line, left, direction, lastLine = Infinity) {
   if (!blocks || !blocks.length) return -1;
   if (direction >= 0) {
-    const i = blocks.findIndex((blk) => sideOf(blk, left)[0] > line);
+    const i = blocks.findIndex((blk) => Math.min(sideOf(blk, left)[0], lastLine) > line);
     return i >= 0 ? i : 0;
   }
   for (let i = blocks.length - 1; i >= 0; i--) {
@@ -75,12 +80,15 @@ export function stepBlock(blocks, line, left, direction) {
   return blocks.length - 1;
 }
 
-/** The index of the block that holds `line` on one side (an empty side holds its start line only), or −1. */
-export function blockAtLine(blocks, line, left) {
+/**
+ * The index of the block that holds `line` on one side (an empty side holds
+ * its start line only, a start past `lastLine` counting as on it), or −1.
+ */
+export function blockAtLine(blocks, line, left, lastLine = Infinity) {
   if (!blocks) return -1;
   return blocks.findIndex((blk) => {
     const [start, end] = sideOf(blk, left);
-    return start === end ? line === start : line >= start && line < end;
+    return start === end ? line === Math.min(start, lastLine) : line >= start && line < end;
   });
 }
 

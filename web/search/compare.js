@@ -153,8 +153,8 @@ export const feature = {
       const onLeft = this.active !== c.right;
       const side = onLeft ? c.left : c.right;
       const other = onLeft ? c.right : c.left;
-      const ref = fromTop ? -1 : side.editor.status().line - 1;
-      const index = stepBlock(c.blocks, ref, onLeft, direction);
+      const st = side.editor.status();
+      const index = stepBlock(c.blocks, fromTop ? -1 : st.line - 1, onLeft, direction, st.totalLines - 1);
       const blk = c.blocks[index];
       const here = onLeft ? blk.aStart : blk.bStart;
       const there = onLeft ? blk.bStart : blk.aStart;
@@ -180,7 +180,8 @@ export const feature = {
       }
       const onLeft = this.active !== c.right;
       const side = onLeft ? c.left : c.right;
-      const index = blockAtLine(c.blocks, side.editor.status().line - 1, onLeft);
+      const st = side.editor.status();
+      const index = blockAtLine(c.blocks, st.line - 1, onLeft, st.totalLines - 1);
       if (index < 0) {
         this.toast(translate('Put the caret in a coloured change first (Alt+F5 goes to the next one).'));
         return;
