@@ -1,0 +1,81 @@
+// Compare views in the real window beside GNU diff on the same files.
+// Prints figures; asserts nothing.
+//
+//   node bench/compare.mjs        (needs build/app/torvane: bash scripts/build.sh)
+//
+// For each pair of files the program is started with both on its command
+// line, the two tabs are compared once (startCompare), and then
+// `refreshCompare` (the whole diff of both texts, the blocks, both sides'
+// line marks and the title) is timed five times in the page; the median is
+// printed beside the median of five runs of `diff` on the same two files,
+// with the ratio.
+
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { launchApp } from '../tests/window/harness.mjs';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const line = (i) => `line ${i}: some words of text to make a line of ordinary length`;
+function pair(count, changes) {
+  const a = Array.from({ length: count }, (_, i) => line(i));
+  const b = a.slice();
+  const step = Math.floor(count / changes);
+  for (let c = 0; c < changes; c++) b[c * step + 7] = `replaced ${c}`;
+  return [a.join('\n') + '\n', b.join('\n') + '\n'];
+}
+
+const CASES = [
+  ['200,000 lines, 100 scattered replacements', ...pair(200_000, 100)],
+  ['200,000 lines, 1,000 scattered replacements', ...pair(200_000, 1000)],
+  ['20,000 lines, 300 scattered replacements', ...pair(20_000, 300)],
+];
+
+function diffMs(a, b) {
+  const times = [];
+  for (let i = 0; i < 5; i++) {
+    const t0 = process.hrtime.bigint();
+    spawnSync('diff', [a, b], { stdio: 'ignore' });
+    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  return median(times);
+}
+
+const dir = mkdtempSync(join(tmpdir(), 'tv-bench-compare-'));
+try {
+  console.log('case | refreshCompare ms (median of 5) | diff ms (median of 5) | ratio | title');
+  for (const [name, a, b] of CASES) {
+    const fa = join(dir, 'a.txt');
+    const fb = join(dir, 'b.txt');
+    writeFileSync(fa, a);
+    writeFileSync(fb, b);
+    const app = await launchApp({ args: [fa, fb] });
+    try {
+      for (let i = 0; i < 200; i++) {
+        if ((await app.script(`return document.querySelectorAll('.tab').length`)) === 2) break;
+        await sleep(100);
+      }
+      const got = await app.asyncScript(`const done = arguments[arguments.length - 1];
+        const app = document.querySelector('#app').editorApp;
+        app.startCompare(app.docs[0], app.docs[1]);
+        const times = [];
+        for (let i = 0; i < 5; i++) {
+          const t0 = performance.now();
+          app.refreshCompare();
+          times.push(performance.now() - t0);
+        }
+        done({ times, title: document.querySelector('.cmp-title').textContent });`);
+      const page = median(got.times);
+      const tool = diffMs(fa, fb);
+      console.log(`${name} | ${page.toFixed(1)} | ${tool.toFixed(1)} | ${(page / tool).toFixed(1)}x | ${got.title}`);
+    } finally {
+      await app.close();
+    }
+  }
+} finally {
+  rmSync(dir, { recursive: true, force: true });
+}
