@@ -229,6 +229,38 @@ describe('compare with the file on disk', () => {
   });
 });
 
+describe('compare with a kept version', () => {
+  test('no versions, then the picker of versions newest first and its temporary side', async () => {
+    const page = await desktop({ 'v/k.txt': 'now\nsame' });
+    await open(page, 'v/k.txt');
+    await run(page, `app.history = { list: async () => [], get: async () => null }; await app.exec('compare.version');`);
+    assert.equal((await view(page)).toast, 'No earlier version of "k.txt" yet. Torvane keeps the version on disk each time it saves over it.');
+    await run(page, `
+      const records = [
+        { id: 1, file: 'c:/v/k.txt', time: Date.UTC(2026, 0, 2, 9, 30), size: 8, lines: 2, reason: 'save' },
+        { id: 2, file: 'c:/v/k.txt', time: Date.UTC(2026, 0, 3, 9, 30), size: 12, lines: 3, reason: 'save' },
+      ];
+      const texts = { 1: 'first\\nsame', 2: 'second\\nsame\\nmore' };
+      window.asked = [];
+      app.history = { list: async (key) => (window.asked.push(key), records), get: async (id) => ({ ...records[id - 1], text: texts[id] }) };
+      window.picking = app.exec('compare.version');`);
+    await page.waitForSelector('.pick-row');
+    assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Compare with a kept version');
+    const hints = await page.$$eval('.pick-row .pick-hint', (els) => els.map((e) => e.textContent));
+    assert.deepEqual(hints, ['3 lines', '2 lines'], 'newest first');
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => window.picking);
+    const s = await view(page);
+    assert.match(s.panes[1], /^k\.txt \(version of .+\)$/);
+    assert.match(s.title, /: 2 changes \(\+2 −1\)$/);
+    assert.deepEqual(await page.evaluate(() => window.asked), ['c:/v/k.txt']);
+    // The temporary side cannot be compared with git.
+    await run(page, `app.activate(app.docs[1]); await app.exec('compare.git');`);
+    assert.equal((await view(page)).toast, 'That side is a read-only copy.');
+    await page.context().close();
+  });
+});
+
 describe('git marks and the branch', () => {
   const head = 'l1\nl2\nl3\nl4\nl5';
 
