@@ -29,9 +29,12 @@ function pair(count, changes) {
   return [a.join('\n') + '\n', b.join('\n') + '\n'];
 }
 
+// At 200,000 lines on each side the diff keeps at most 74 passes (the cell
+// limit), so 30 scattered replacements (distance 60) answer and 100
+// (distance 200) give up: the second row is the time to give up.
 const CASES = [
+  ['200,000 lines, 30 scattered replacements', ...pair(200_000, 30)],
   ['200,000 lines, 100 scattered replacements', ...pair(200_000, 100)],
-  ['200,000 lines, 1,000 scattered replacements', ...pair(200_000, 1000)],
   ['20,000 lines, 300 scattered replacements', ...pair(20_000, 300)],
 ];
 
