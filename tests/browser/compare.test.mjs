@@ -213,6 +213,26 @@ describe('compare with the file on disk', () => {
     await page.context().close();
   });
 
+  test('a file grown past 256 MiB on disk is not read to compare; a failed read is an error toast', async () => {
+    const page = await desktop({ 'h.txt': 'small' });
+    await open(page, 'h.txt');
+    await run(page, `
+      window.reads = 0;
+      const fs = app.docs[0].vfs;
+      fs.stat = async () => ({ name: 'h.txt', isDir: false, size: 256 * 1024 * 1024 + 1, mtime: 1 });
+      fs.readBytes = async () => { window.reads++; return new Uint8Array(0); };
+      await app.exec('compare.disk');`);
+    let s = await view(page);
+    assert.equal(s.toast, '"h.txt" on disk is larger than 256 MiB: too big to compare.');
+    assert.deepEqual([s.bar, s.docs, await page.evaluate(() => window.reads)], [false, ['h.txt'], 0]);
+    await page.evaluate(() => window.__fake.files.delete('h.txt'));
+    await run(page, `delete app.docs[0].vfs.stat; delete app.docs[0].vfs.readBytes; await app.exec('compare.disk');`);
+    s = await view(page);
+    assert.deepEqual([s.toast, s.bar, s.docs], ['Not found', false, ['h.txt']]);
+    assert.equal(await page.evaluate(() => document.querySelector('.toast').classList.contains('error')), true);
+    await page.context().close();
+  });
+
   test('scrolling the left side past a deleted block keeps the right side aligned', async () => {
     const left = Array.from({ length: 300 }, (_, i) => `line ${i}`);
     const right = left.filter((_, i) => i < 20 || i >= 30);
