@@ -9,9 +9,14 @@
 // line marks and the title) is timed five times in the page; the median is
 // printed beside the median of five runs of `diff` on the same two files,
 // with the ratio.
+//
+// Then the source-control list with 50 open files of a git repository: the
+// time from `git.panel` to the picker on screen (each file asked with
+// `git_info`, all at once), beside the same git runs from a shell for the 50
+// files one after another (rev-parse --abbrev-ref HEAD and show HEAD:<file>).
 
-import { spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawnSync } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
@@ -79,6 +84,61 @@ try {
       await app.close();
     }
   }
+
+  await sourceControl(dir);
 } finally {
   rmSync(dir, { recursive: true, force: true });
+}
+
+async function sourceControl(base) {
+  const repo = join(base, 'repo');
+  mkdirSync(repo);
+  const env = { PATH: process.env.PATH, HOME: base, GIT_CONFIG_NOSYSTEM: '1' };
+  const git = (...args) => execFileSync('git', ['-C', repo, ...args], { env, stdio: 'ignore' });
+  execFileSync('git', ['init', '-q', '-b', 'main', repo], { env });
+  const names = Array.from({ length: 50 }, (_, i) => `file${i}.txt`);
+  for (const [i, name] of names.entries()) writeFileSync(join(repo, name), Array.from({ length: 2000 }, (_, j) => line(i * 2000 + j)).join('\n'));
+  git('add', '.');
+  git('-c', 'user.name=B', '-c', 'user.email=b@example.com', 'commit', '-q', '-m', 'bench');
+  const shell = [];
+  for (let r = 0; r < 5; r++) {
+    const t0 = process.hrtime.bigint();
+    for (const name of names) {
+      spawnSync('git', ['-C', repo, 'rev-parse', '--abbrev-ref', 'HEAD'], { env, stdio: 'ignore' });
+      spawnSync('git', ['-C', repo, 'show', `HEAD:${name}`], { env, stdio: 'ignore', maxBuffer: 1 << 26 });
+    }
+    shell.push(Number(process.hrtime.bigint() - t0) / 1e6);
+  }
+  const app = await launchApp({ args: names.map((n) => join(repo, n)), env: { GIT_CONFIG_NOSYSTEM: '1' } });
+  try {
+    for (let i = 0; i < 300; i++) {
+      if ((await app.script(`return document.querySelectorAll('.tab').length`)) === 50) break;
+      await sleep(100);
+    }
+    await sleep(1000);
+    const runs = [];
+    for (let r = 0; r < 5; r++) {
+      const ms = await app.asyncScript(`const done = arguments[arguments.length - 1];
+        const app = document.querySelector('#app').editorApp;
+        const t0 = performance.now();
+        app.exec('git.panel');
+        const wait = () => {
+          if (document.querySelectorAll('.pick-row').length === 50) {
+            const ms = performance.now() - t0;
+            document.querySelector('.pick-in').dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }));
+            done(ms);
+          } else setTimeout(wait, 1);
+        };
+        wait();`);
+      runs.push(ms);
+      await sleep(300);
+    }
+    const page = median(runs);
+    const tool = median(shell);
+    console.log('');
+    console.log('source control, 50 open files | git.panel to picker ms (median of 5) | git runs from a shell ms | ratio');
+    console.log(`50 files of 2,000 lines | ${page.toFixed(1)} | ${tool.toFixed(1)} | ${(page / tool).toFixed(2)}x`);
+  } finally {
+    await app.close();
+  }
 }
