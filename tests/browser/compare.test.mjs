@@ -10,7 +10,7 @@ import { fakeDesktop } from './docs-fakes.mjs';
 
 // Runs before fakeDesktop: wraps the bridge it defines so git_info is ours.
 function gitBridge() {
-  const git = { answers: new Map(), calls: [], hold: null, release: null };
+  const git = { answers: new Map(), calls: [], hold: null, release: null, defer: false, pending: [] };
   git.holdNext = () => {
     git.hold = new Promise((resolve) => {
       git.release = () => {
@@ -29,6 +29,8 @@ function gitBridge() {
       if (cmd !== 'git_info') return inner.invoke(cmd, args, options);
       git.calls.push(JSON.parse(JSON.stringify(args)));
       const answer = () => (git.answers.has(args.path.join('/')) ? git.answers.get(args.path.join('/')) : null);
+      // With `defer` set each call waits until the test answers it: git.pending[i](answer).
+      if (git.defer) return new Promise((resolve) => git.pending.push(resolve));
       return git.hold ? git.hold.then(answer) : Promise.resolve(answer());
     };
     return define.call(Object, obj, key, { ...desc, value: Object.freeze({ ...inner, invoke }) });
@@ -343,6 +345,18 @@ describe('git marks and the branch', () => {
     await sleep(50);
     const s = await run(page, `return { states: [...app.gitState.keys()], git: app.statusGit.textContent };`);
     assert.deepEqual(s, { states: [], git: '' });
+    await page.context().close();
+  });
+
+  test('two questions in flight: the answer to the later one is kept, whichever arrives first', async () => {
+    const page = await desktop({ 'q/a.txt': 'a' }, { 'q/a.txt': { branch: 'main', head: 'a' } });
+    await open(page, 'q/a.txt');
+    await page.waitForFunction(() => document.querySelector('.st-git').textContent === '⎇ main');
+    await run(page, `window.__git.defer = true; app.refreshGit(app.docs[0]); app.refreshGit(app.docs[0]);`);
+    await page.waitForFunction(() => window.__git.pending.length === 2);
+    await run(page, `window.__git.pending[1]({ branch: 'newer', head: 'a' }); await new Promise((r) => setTimeout(r, 20));
+      window.__git.pending[0]({ branch: 'older', head: 'a' }); await new Promise((r) => setTimeout(r, 20));`);
+    assert.equal(await page.textContent('.st-git'), '⎇ newer');
     await page.context().close();
   });
 
