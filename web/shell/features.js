@@ -18,6 +18,8 @@ import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
 import { feature as bars } from './bars.js';
+import { feature as git } from '../search/git.js';
+import { feature as compare } from '../search/compare.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
@@ -41,6 +43,8 @@ export const FEATURES = Object.freeze([
   macros,
   palette,
   bars,
+  git,
+  compare,
   contextMenus,
   openers,
   update,

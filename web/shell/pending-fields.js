@@ -56,7 +56,6 @@ export const feature = {
     app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
     app.preview = null;
     app.previewFit = null;
-    app.cmp = null;
 
     // Search
     app.searchBar = null;
@@ -68,10 +67,6 @@ export const feature = {
     app.openDocOfFile = null;
     app.lastFif = null;
     app.fifHistory = textList(getSetting('fifHistory'));
-
-    // Bars
-    app.gitState = new Map();
-    app.gitTimers = new Map();
 
     // Minimap (the other editor preferences belong to the editor feature)
     app.minimapOn = getSetting('minimap') !== false;

@@ -1,5 +1,6 @@
 // The whole table of this language, merged from the texts of each area.
 import commands from './commands.js';
+import compare from './compare.js';
 import documents from './documents.js';
 import engine from './engine.js';
 import lines from './lines.js';
@@ -14,4 +15,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
