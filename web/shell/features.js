@@ -25,6 +25,7 @@ import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
 import { feature as spelling } from '../tools/spell-feature.js';
 import { feature as textTools } from '../tools/texttools-feature.js';
+import { feature as help } from './help.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -50,6 +51,7 @@ export const FEATURES = Object.freeze([
   update,
   spelling,
   textTools,
+  help,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "تعذّر بدء تشغيل Torvane: ",
   "Quick access": "وصول سريع",
   "Drag to resize the sidebar": "اسحب لتغيير حجم الشريط الجانبي",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "محرر نصوص وشيفرات سريع واحترافي وقابل لتغيير المظهر.",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "مبني على تقنيات الويب (CodeMirror 6 في عرض ويب أصلي) ومصمم لأنظمة Windows وmacOS وLinux.",
+  "Contents": "المحتويات",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "كل شيء يعمل من لوحة المفاتيح. يمكن تغيير الاختصارات من الإعدادات > تحرير اختصارات لوحة المفاتيح.",
+  "Torvane help": "مساعدة Torvane",
+  "Version {v}": "الإصدار {v}",
 };

@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Torvane চালু করা যায়নি: ",
   "Quick access": "দ্রুত প্রবেশ",
   "Drag to resize the sidebar": "সাইডবারের আকার বদলাতে টেনে আনুন",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "একটি দ্রুত, পেশাদার, স্কিন বদলানো যায় এমন টেক্সট ও কোড এডিটর।",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "ওয়েব প্রযুক্তিতে তৈরি (নেটিভ ওয়েব ভিউতে CodeMirror 6), Windows, macOS ও Linux-এর জন্য।",
+  "Contents": "সূচিপত্র",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "সবকিছু কীবোর্ড থেকে চলে। শর্টকাট বদলাতে কনফিগ > কীবোর্ড শর্টকাট সম্পাদনা ব্যবহার করুন।",
+  "Torvane help": "Torvane সহায়তা",
+  "Version {v}": "সংস্করণ {v}",
 };

@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "No se pudo iniciar Torvane: ",
   "Quick access": "Acceso rápido",
   "Drag to resize the sidebar": "Arrastre para cambiar el tamaño de la barra lateral",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "Un editor de texto y código rápido, profesional y personalizable con temas.",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "Hecho con tecnología web (CodeMirror 6 en una vista web nativa) para Windows, macOS y Linux.",
+  "Contents": "Contenido",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "Todo funciona desde el teclado. Los atajos se cambian en Configuración > Editar atajos de teclado.",
+  "Torvane help": "Ayuda de Torvane",
+  "Version {v}": "Versión {v}",
 };

@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Échec du démarrage de Torvane : ",
   "Quick access": "Accès rapide",
   "Drag to resize the sidebar": "Faites glisser pour redimensionner la barre latérale",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "Un éditeur de texte et de code rapide, professionnel et personnalisable par thèmes.",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "Construit avec les technologies du web (CodeMirror 6 dans une vue web native), pour Windows, macOS et Linux.",
+  "Contents": "Sommaire",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "Tout fonctionne au clavier. Les raccourcis se changent dans Configuration > Modifier les raccourcis clavier.",
+  "Torvane help": "Aide de Torvane",
+  "Version {v}": "Version {v}",
 };

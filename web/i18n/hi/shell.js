@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Torvane शुरू नहीं हो सका: ",
   "Quick access": "त्वरित पहुँच",
   "Drag to resize the sidebar": "साइडबार का आकार बदलने के लिए खींचें",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "एक तेज़, पेशेवर, स्किन बदलने योग्य टेक्स्ट और कोड संपादक।",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "वेब तकनीक (नेटिव वेब व्यू में CodeMirror 6) पर बना, Windows, macOS और Linux के लिए।",
+  "Contents": "विषय-सूची",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "सब कुछ कीबोर्ड से काम करता है। शॉर्टकट कॉन्फ़िग > कीबोर्ड शॉर्टकट संपादित करें में बदले जा सकते हैं।",
+  "Torvane help": "Torvane सहायता",
+  "Version {v}": "संस्करण {v}",
 };

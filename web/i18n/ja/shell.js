@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Torvane を起動できませんでした: ",
   "Quick access": "クイックアクセス",
   "Drag to resize the sidebar": "ドラッグしてサイドバーのサイズを変更",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "高速でプロ仕様、スキン変更可能なテキスト・コードエディター。",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "Web 技術（ネイティブ Web ビュー上の CodeMirror 6）で作られ、Windows・macOS・Linux に対応。",
+  "Contents": "目次",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "すべてキーボードで操作できます。ショートカットは「設定 > キーボードショートカットの編集」で変更できます。",
+  "Torvane help": "Torvane ヘルプ",
+  "Version {v}": "バージョン {v}",
 };

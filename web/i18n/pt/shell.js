@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Falha ao iniciar o Torvane: ",
   "Quick access": "Acesso rápido",
   "Drag to resize the sidebar": "Arraste para redimensionar a barra lateral",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "Um editor de texto e código rápido, profissional e personalizável com temas.",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "Feito com tecnologia web (CodeMirror 6 em uma visualização web nativa) para Windows, macOS e Linux.",
+  "Contents": "Conteúdo",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "Tudo funciona pelo teclado. Os atalhos podem ser alterados em Configuração > Editar atalhos de teclado.",
+  "Torvane help": "Ajuda do Torvane",
+  "Version {v}": "Versão {v}",
 };

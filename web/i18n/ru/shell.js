@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Не удалось запустить Torvane: ",
   "Quick access": "Быстрый доступ",
   "Drag to resize the sidebar": "Перетащите, чтобы изменить ширину боковой панели",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "Быстрый профессиональный редактор текста и кода со сменными темами.",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "Создан на веб-технологиях (CodeMirror 6 в нативном веб-представлении) для Windows, macOS и Linux.",
+  "Contents": "Содержание",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "Всё работает с клавиатуры. Сочетания клавиш меняются в «Настройка > Изменить сочетания клавиш».",
+  "Torvane help": "Справка Torvane",
+  "Version {v}": "Версия {v}",
 };

@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "เริ่ม Torvane ไม่สำเร็จ: ",
   "Quick access": "เข้าถึงด่วน",
   "Drag to resize the sidebar": "ลากเพื่อปรับขนาดแถบด้านข้าง",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "โปรแกรมแก้ไขข้อความและโค้ดที่รวดเร็ว เป็นมืออาชีพ และเปลี่ยนสกินได้",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "สร้างด้วยเทคโนโลยีเว็บ (CodeMirror 6 ในเว็บวิวแบบเนทีฟ) สำหรับ Windows, macOS และ Linux",
+  "Contents": "สารบัญ",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "ทุกอย่างใช้งานได้จากแป้นพิมพ์ เปลี่ยนปุ่มลัดได้ที่ การตั้งค่า > แก้ไขปุ่มลัด",
+  "Torvane help": "วิธีใช้ Torvane",
+  "Version {v}": "เวอร์ชัน {v}",
 };

@@ -16,4 +16,11 @@ export default {
   "Torvane failed to start: ": "Torvane 启动失败：",
   "Quick access": "快速访问",
   "Drag to resize the sidebar": "拖动以调整侧边栏大小",
+  // Help, the guide and the About box
+  "A fast, professional, skinnable text and code editor.": "快速、专业、可换肤的文本和代码编辑器。",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "基于网页技术（原生网页视图中的 CodeMirror 6）构建，适用于 Windows、macOS 和 Linux。",
+  "Contents": "目录",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "所有操作都可以用键盘完成。快捷键可在“配置 > 编辑键盘快捷键”中更改。",
+  "Torvane help": "Torvane 帮助",
+  "Version {v}": "版本 {v}",
 };

@@ -1,0 +1,107 @@
+// Help: the list of every menu's commands with their keys (F1), the guide
+// (Shift+F1) and the About box.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from './dom.js';
+import { showAlert, showDialog } from './dialogs.js';
+import { errorText } from './errors.js';
+import { nativeInfo } from './native.js';
+import { iconSvg, menuLabel } from './bars.js';
+import { PAGE_VERSION, PRODUCT_SITE, SOCIAL_LINKS } from './product.js';
+
+const HELP_MENUS = ['Files', 'Edit', 'Search', 'View', 'Language', 'Config', 'Help'];
+
+export const feature = {
+  name: 'help',
+  methods: {
+    /** Opens an address, with an error toast when that fails. */
+    async openLink(url) {
+      try {
+        await this.openUrl(url);
+      } catch (err) {
+        this.toast(errorText(err), 'error');
+      }
+    },
+
+    showHelp() {
+      const body = makeElement('div', { cls: 'help' });
+      body.append(makeElement('p', { cls: 'muted', text: translate('Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.') }));
+      for (const menu of HELP_MENUS) {
+        const commands = this.commands.filter((c) => c.menu === menu);
+        if (!commands.length) continue;
+        body.append(makeElement('h3', { text: menuLabel(menu) }));
+        const table = makeElement('table', { cls: 'keys' });
+        for (const c of commands) {
+          const keys = this.keymap ? this.keymap.keysFor(c.id) : [];
+          table.append(makeElement('tr', {}, makeElement('td', { cls: 'k', text: keys.length ? keys.join('  /  ') : '-' }), makeElement('td', { text: c.title })));
+        }
+        body.append(table);
+      }
+      return showAlert(translate('Torvane help'), body, translate('Close'));
+    },
+
+    async openGuideDialog() {
+      const { openGuide } = await import('./guide.js');
+      return openGuide((url) => this.openLink(url));
+    },
+
+    infoBox() {
+      let close = null;
+      const host = new URL(PRODUCT_SITE).host;
+      const site = makeElement(
+        'button',
+        {
+          cls: 'btn primary site-btn',
+          attrs: { type: 'button' },
+          on: {
+            click: () => {
+              void this.openLink(PRODUCT_SITE);
+              close?.(null);
+            },
+          },
+        },
+        makeElement('span', { cls: 'ico', html: iconSvg('globe'), attrs: { 'aria-hidden': 'true' } }),
+        makeElement('span', { text: translate('Visit the web site') }),
+        makeElement('span', { cls: 'site-url', text: host }),
+      );
+      const social = makeElement(
+        'div',
+        { cls: 'about-social' },
+        ...SOCIAL_LINKS.map((s) =>
+          makeElement('button', { cls: 'btn about-social-btn', text: s.label, attrs: { type: 'button' }, on: { click: () => void this.openLink(s.url) } }),
+        ),
+      );
+      const body = makeElement(
+        'div',
+        { cls: 'about' },
+        makeElement('img', { cls: 'about-logo', attrs: { src: './icon.svg', alt: '' } }),
+        makeElement('div', { cls: 'about-name', text: 'Torvane' }),
+        makeElement('div', { cls: 'about-ver muted', text: translate('Version {v}', { v: PAGE_VERSION }) }),
+        makeElement('div', { cls: 'about-desc', text: translate('A fast, professional, skinnable text and code editor.') }),
+        makeElement('div', {
+          cls: 'about-desc muted',
+          text: translate('Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.'),
+        }),
+        nativeInfo()?.portable
+          ? makeElement('div', { cls: 'about-desc muted', text: translate('Portable mode: settings, session and history are kept in a data folder next to the program.') })
+          : null,
+        site,
+        social,
+      );
+      const pending = showDialog(translate('About Torvane'), body, {
+        cls: 'about-dlg',
+        buttons: [{ label: translate('Close'), value: null, primary: true }],
+      });
+      close = pending.close;
+      return pending;
+    },
+  },
+  install(app) {
+    app.addCommands((a) => [
+      { id: 'help', run: () => a.showHelp() },
+      { id: 'guide', run: () => a.openGuideDialog() },
+      { id: 'about', run: () => a.infoBox() },
+      { id: 'website', run: () => a.openLink(PRODUCT_SITE) },
+    ]);
+  },
+};
