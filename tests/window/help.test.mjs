@@ -33,7 +33,7 @@ test("F1 shows every menu's commands with their keys; Escape closes it", async (
 
 test("Shift+F1 opens the guide with its contents, About names the version", async () => {
   await app.typeKeys(".cm-content", "");
-  await app.chord("\uE008", "\uE032");
+  await app.chord("\uE008", "\uE031");
   const toc = await eventually(() => app.script("return [...document.querySelectorAll('.guide-toc a')].map((a) => a.textContent)").then((t) => (t.length ? t : null)));
   assert.equal(toc[0], "The window");
   assert.equal(toc.length, 46);
