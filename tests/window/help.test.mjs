@@ -1,5 +1,6 @@
 // Help in the real window: F1 lists the commands with their keys, Shift+F1
-// opens the guide on its contents, and the About box names the version.
+// opens the guide on its contents, the About box names the version, and the
+// associations dialog explains it is for Windows.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { launchApp } from "./harness.mjs";
@@ -40,4 +41,10 @@ test("Shift+F1 opens the guide with its contents, About names the version", asyn
   await app.script("document.querySelector('.guide-dlg .dlg-x').click()");
   await app.script("document.querySelector('#app').editorApp.exec('about')");
   assert.equal(await eventually(() => app.script("return document.querySelector('.about-ver')?.textContent")), "Version 1.17.1");
+});
+
+test("File associations on Linux says they are managed on Windows only", async () => {
+  await app.script("document.querySelectorAll('.overlay .dlg-x').forEach((x) => x.click()); document.querySelector('#app').editorApp.exec('assoc')");
+  const text = await eventually(() => app.script("return document.querySelector('.dialog .msg')?.textContent"));
+  assert.equal(text, "File associations can only be managed by the desktop app on Windows.");
 });

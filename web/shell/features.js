@@ -26,6 +26,7 @@ import { feature as update } from './update-feature.js';
 import { feature as spelling } from '../tools/spell-feature.js';
 import { feature as textTools } from '../tools/texttools-feature.js';
 import { feature as help } from './help.js';
+import { feature as associations } from './associations.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -52,6 +53,7 @@ export const FEATURES = Object.freeze([
   spelling,
   textTools,
   help,
+  associations,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);
