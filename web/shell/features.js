@@ -13,6 +13,8 @@ import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
+import { feature as history } from '../files/history-feature.js';
+import { feature as editorconfig } from '../files/editorconfig-feature.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
@@ -21,6 +23,7 @@ import { feature as bars } from './bars.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
+import { feature as workspace } from '../workspace/feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -34,6 +37,8 @@ export const FEATURES = Object.freeze([
   opening,
   saving,
   closing,
+  history,
+  editorconfig,
   lines,
   commands,
   macros,
@@ -42,6 +47,7 @@ export const FEATURES = Object.freeze([
   contextMenus,
   openers,
   update,
+  workspace,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);
