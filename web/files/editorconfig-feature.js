@@ -97,7 +97,7 @@ export const feature = {
       }
       const active = this.active;
       if (active && (active === doc || active === this.twinOf?.(doc)) && active.editor && !active.viewer && !active.hex) {
-        this.updateStatus?.(active.editor.status());
+        this.updateStatus(active.editor.status());
       }
     },
 

@@ -181,9 +181,9 @@ export const feature = {
         const moved = [...to, ...full.slice(from.length)];
         doc.path = moved.slice(0, -1);
         doc.name = moved[moved.length - 1];
-        this.updateTab?.(doc);
+        this.updateTab(doc);
       }
-      this.updateTitle?.();
+      this.updateTitle();
       this.emit('session-changed');
     },
   },
