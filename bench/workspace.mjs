@@ -78,6 +78,42 @@ try {
   } catch {
     console.log("rg --files: not installed");
   }
+
+  // Saving 1 MB with local history off, on, and with the store near its total limit.
+  const dir = execFileSync("mktemp", ["-d"]).toString().trim();
+  const file = `${dir}/one-mb.txt`;
+  execFileSync("sh", ["-c", `yes 'the quick brown fox jumps over the lazy dog 0123456789' | head -c 1000000 > '${file}'`]);
+  const saves = await page(
+    app,
+    `await app.openAbsolutePath(arguments[0]);
+     const doc = app.active;
+     const once = async () => {
+       doc.editor.replaceAll(doc.editor.getValue().replace(/^./, (c) => (c === 't' ? 'T' : 't')));
+       const t0 = performance.now();
+       await app.saveDoc(doc);
+       return (performance.now() - t0) / 1000;
+     };
+     const out = {};
+     app.historyOn = false;
+     await once();
+     out.off = await once();
+     app.historyOn = true;
+     await once();
+     out.on = await once();
+     // Fill the store to about 99,000,000 characters under other file keys.
+     const filler = 'x'.repeat(990000);
+     for (let i = 0; i < 100; i++) await app.history.add({ file: 'C:/bench/' + i, time: i, size: filler.length, lines: 1, reason: 'save', text: filler });
+     out.near = await once();
+     await app.history.clear();
+     return out;`,
+    file,
+  );
+  const cp = timeShell(`cp '${file}' '${file}.copy' && sync '${file}.copy'`);
+  console.log(`save 1 MB, history off              ${fmt(saves.off)}   ratio to cp + sync ${(saves.off / cp.s).toFixed(1)}x`);
+  console.log(`save 1 MB, history on               ${fmt(saves.on)}   ratio ${(saves.on / cp.s).toFixed(1)}x`);
+  console.log(`save 1 MB, history near 100 M chars ${fmt(saves.near)}   ratio ${(saves.near / cp.s).toFixed(1)}x`);
+  console.log(`cp + sync of the same file          ${fmt(cp.s)}`);
+  execFileSync("rm", ["-rf", dir]);
 } finally {
   await app.close();
 }

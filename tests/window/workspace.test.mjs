@@ -133,11 +133,11 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
         app,
         `const out = {};
          for (const n of ['Read.me', 'read.ME']) {
-           const list = await app.history.list('C:/' + arguments[0].concat(n).join('/'));
+           const d = app.docs.find((x) => x.name === n);
+           const list = await app.history.list(d.drive + ':/' + [...d.path, n].join('/'));
            out[n] = await Promise.all(list.map(async (r) => (await app.history.get(r.id)).text));
          }
          return out;`,
-        dir.split('/').filter(Boolean),
       );
       assert.deepEqual(kept, { 'Read.me': ['upper 1\n'], 'read.ME': ['lower 1\n'] });
     } finally {

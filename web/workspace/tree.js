@@ -332,7 +332,7 @@ export class WorkspaceTree {
     }
     try {
       if (isFolder) await this.vfs.mkdir(path);
-      else await this.vfs.write(path, new Uint8Array(0));
+      else await this.vfs.write(path, new Uint8Array(0), { exclusive: true });
     } catch (err) {
       await showAlert(translate('New file'), errorText(err));
       return;
