@@ -214,7 +214,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
     try {
       await ready(app);
       await until(app, `return document.querySelectorAll('.ws-row').length > 0`, 'the tree');
-      assert.equal(await app.text('.ws-title'), 'proj');
+      assert.equal(await ctl(app, `return document.querySelector('.ws-title').textContent + '|' + app.wsPanel.el.hidden + '|' + app.mainRow.className + '|' + getComputedStyle(app.sideCol).display`), 'proj|false|main-row has-ws|flex');
       assert.deepEqual(await rows(), ['.git', 'docs', 'node_modules', 'src', 'a.txt', 'keep.txt']);
       await until(app, `return app.wsIndex.length === 4`, 'the index');
       assert.deepEqual(await ctl(app, `return app.wsIndex.map((e) => e.rel).sort()`), ['a.txt', 'docs/guide.md', 'keep.txt', 'src/lib/deep.js']);
@@ -244,7 +244,8 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.equal(readFileSync(join(proj, 'keep.txt'), 'utf8'), 'precious\n');
 
       // Rename an open dirty file from the tree's menu: Ctrl+S writes only the new name.
-      await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue('changed\\n');`, join(proj, 'a.txt'));
+      await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.replaceAll('changed\\n');`, join(proj, 'a.txt'));
+      await until(app, `return app.active.dirty`, 'the edit');
       await ctl(
         app,
         `const row = app.wsPanel.rows.find((r) => r.name === 'a.txt'); const el = document.querySelectorAll('.ws-row')[app.wsPanel.rows.indexOf(row)];
