@@ -144,7 +144,7 @@ export class WorkspaceTree {
         },
         makeElement('span', { cls: 'ws-indent' }),
         makeElement('span', { cls: 'ws-tw', text: tw }),
-        makeElement('span', { cls: 'ws-ico', text: r.isDir ? '📁' : '📄', attrs: { 'aria-hidden': 'true' } }),
+        makeElement('span', { cls: r.isDir ? 'ws-ico dir' : 'ws-ico', attrs: { 'aria-hidden': 'true' } }),
         makeElement('span', { cls: 'ws-name', text: r.name }),
       );
       el.firstChild.style.width = `${r.depth * 13 + 4}px`;
