@@ -5,6 +5,8 @@
 export const WS_MAX_FILES = 20_000;
 export const WS_MAX_DEPTH = 24;
 export const WS_RANK_LIMIT = 60;
+/** Folders listed at once while the index is built. */
+export const WS_LIST_AHEAD = 8;
 /** What a match on the file name alone is worth above a match on the path. */
 export const WS_NAME_BONUS = 60;
 
@@ -137,18 +139,23 @@ export function treeRows(ws, dirs, expanded) {
 export async function buildWorkspaceIndex(list, ws, options = {}) {
   const maxFiles = options.maxFiles ?? WS_MAX_FILES;
   const maxDepth = options.maxDepth ?? WS_MAX_DEPTH;
+  const ahead = Math.max(1, options.parallel ?? WS_LIST_AHEAD);
   const base = ws.path.length;
   const index = [];
   const queue = [{ folder: [...ws.path], depth: 0 }];
+  // Listings of the next few queued folders are asked for at once; they are
+  // used in queue order, so the index is the same as a walk one by one.
+  const pending = new Map();
+  const ask = (q) => {
+    if (!pending.has(q)) pending.set(q, Promise.resolve().then(() => list(queue[q].folder)).catch(() => null));
+    return pending.get(q);
+  };
   for (let q = 0; q < queue.length && index.length < maxFiles; q++) {
-    const { folder, depth } = queue[q];
-    let entries;
-    try {
-      entries = await list(folder);
-    } catch {
-      continue;
-    }
+    for (let k = q; k < queue.length && k < q + ahead; k++) ask(k);
+    const entries = await ask(q);
+    pending.delete(q);
     if (!Array.isArray(entries)) continue;
+    const { folder, depth } = queue[q];
     for (const e of sortEntries(entries)) {
       if (e.isDir) {
         if (depth < maxDepth && !e.link && !isIgnoredFolder(e.name) && !e.name.startsWith('.')) {
