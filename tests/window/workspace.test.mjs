@@ -275,7 +275,16 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.ok(existsSync(trash) && readdirSync(trash).some((n) => n.startsWith('keep')), 'in the trash');
       await until(app, `return !app.wsPanel.rows.some((r) => r.name === 'keep.txt')`, 'the row gone');
 
+      // Ctrl+B hides the sidebar and brings it back; the status field stays.
+      await ctl(app, `app.active.editor.focus();`);
+      await app.chord('\uE009', 'b');
+      await until(app, `return !app.mainRow.classList.contains('has-ws')`, 'the sidebar hidden');
+      await app.chord('\uE009', 'b');
+      await until(app, `return app.mainRow.classList.contains('has-ws') && document.activeElement === app.wsPanel.body`, 'the sidebar back, focused');
+      assert.equal(await ctl(app, `return document.querySelector('.st-ws').textContent`), '⌗ proj');
+
       await ctl(app, `await app.closeWorkspace();`);
+      assert.equal(await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify), JSON.stringify([true, 'Workspace closed: proj']));
     } finally {
       await app.close();
       rmSync(home, { recursive: true, force: true });
