@@ -183,3 +183,20 @@ describe('workspace tree', () => {
     assert.equal(await run(page, `return localStorage.getItem('torvane.workspace')`), 'null');
   });
 });
+
+describe('the plain page', () => {
+  test('the command messages without a desktop, a workspace or a file', async () => {
+    const page = await site.boot();
+    const cases = [
+      ['await app.openWorkspaceCmd()', 'A workspace needs the desktop app.'],
+      ['app.toggleWorkspacePane()', 'No folder is open. Files > Open folder... starts a workspace.'],
+      ['await app.openHistory()', `"${await run(page, 'return app.active.name')}" is not saved to a file yet: there is no history.`],
+      ['await app.toggleEditorConfig()', '.editorconfig files are ignored'],
+      ['await app.toggleEditorConfig()', '.editorconfig files are used'],
+    ];
+    for (const [call, toast] of cases) {
+      assert.equal(await run(page, `${call}; return document.querySelector('.toast').textContent;`), toast, call);
+    }
+    assert.equal(await page.$eval('.st-ws', (el) => el.hidden), true);
+  });
+});
