@@ -112,6 +112,8 @@ export class NativeFS {
         const end = Math.min(size, offset + WRITE_CHUNK_SIZE);
         const bytes = await blobSlice(file, offset, end);
         const header = { drive: this.drive, path: target, tag, append: offset > 0, last: end >= size, mtime };
+        // Create only: the commit must not replace a file that appeared meanwhile.
+        if (options.exclusive) header.exclusive = true;
         await nativeCall('fs_write', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
         if (typeof options.onProgress === 'function') options.onProgress(end - offset);
         offset = end;

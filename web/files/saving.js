@@ -102,11 +102,14 @@ export const feature = {
           if (!ok) return false;
         }
         this.emit('before-save', doc);
+        if (doc.ec) this.applyEditorConfigOnSave(doc, autosave);
         const choice = await this.encodableChoice(doc);
         if (!choice) return false;
         const { text, snap } = takeText(doc);
         const bytes = encodeText(text, doc.encoding, doc.bom, doc.eol);
         this.emit('keep-from-disk', doc, 'save', text);
+        // Read before the write starts, so the version kept is the one replaced.
+        await this.keepFromDisk(doc.vfs, path, 'save', text, doc.encoding);
         // The bytes go as they are (no copy into a File); the file's time becomes now.
         await doc.vfs.write(path, bytes);
         if (choice === 'lossy') {
@@ -221,6 +224,13 @@ export const feature = {
       doc.manualLanguage = false;
       this.applyDocLanguage(doc);
       this.emit('file-target', doc, hadFile);
+      await this.loadEditorConfig(doc);
+      // A new file takes the charset its .editorconfig names; an existing one keeps its encoding.
+      if (!hadFile && doc.ec && doc.ec.encoding) {
+        doc.encoding = doc.ec.encoding;
+        doc.bom = !!doc.ec.bom;
+        if (doc === this.active) this.emit('encoding-changed', doc);
+      }
     },
   },
   install(app) {

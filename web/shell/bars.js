@@ -250,7 +250,7 @@ export const feature = {
       this.statusLang.title = `${translate('Document language')} (${langName})`;
       this.statusEnc.textContent = encodingDisplayName(doc.encoding, doc.bom);
       this.statusEol.textContent = eolLabel(doc.eol);
-      if (doc.ecProps && Object.keys(doc.ecProps).length) {
+      if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
         this.statusEc.textContent = 'EditorConfig';
         this.statusEc.title = translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? '');
       } else {

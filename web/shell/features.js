@@ -13,6 +13,8 @@ import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
+import { feature as history } from '../files/history-feature.js';
+import { feature as editorconfig } from '../files/editorconfig-feature.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
@@ -27,6 +29,7 @@ import { feature as spelling } from '../tools/spell-feature.js';
 import { feature as textTools } from '../tools/texttools-feature.js';
 import { feature as help } from './help.js';
 import { feature as associations } from './associations.js';
+import { feature as workspace } from '../workspace/feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -40,6 +43,8 @@ export const FEATURES = Object.freeze([
   opening,
   saving,
   closing,
+  history,
+  editorconfig,
   lines,
   commands,
   macros,
@@ -54,6 +59,7 @@ export const FEATURES = Object.freeze([
   textTools,
   help,
   associations,
+  workspace,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

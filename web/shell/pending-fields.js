@@ -14,7 +14,6 @@ export const feature = {
     // Session, backups and history
     app.sessionOn = getSetting('sessionRestore') !== false;
     app.store = app.services.store ?? null;
-    app.history = app.services.history ?? null;
     app.run = '';
     app.changeCount = 0;
     app.written = new Map();
@@ -23,8 +22,6 @@ export const feature = {
     app.sessionReady = false;
     app.sessionTimer = 0;
     app.sessionSaving = null;
-    app.historyOn = getSetting('historyOn') !== false;
-    app.historyPerFile = getNumberSetting('historyPerFile');
 
     // Files, disk and autosave
     app.autoReload = getSetting('autoReload') !== false;
@@ -38,16 +35,8 @@ export const feature = {
     app.watchSyncTimer = 0;
     app.watchedKey = '';
     app.nativeWatch = false;
-    app.ecOn = getSetting('editorConfig') !== false;
-    app.ecBatch = null;
 
     // Workspace, outline, preview and compare
-    app.ws = null;
-    app.wsWidth = getNumberSetting('wsWidth', 160, 600);
-    app.wsIndex = [];
-    app.wsPanel = null;
-    app.wsPaneOn = getSetting('workspacePane') !== false;
-    app.onWindowResize = null;
     app.outlineOn = getSetting('outline') === true;
     app.outlinePanel = null;
     app.outlineCache = new Map();

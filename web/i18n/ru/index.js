@@ -9,10 +9,11 @@ import texttools from './texttools.js';
 import tools from './tools.js';
 import update from './update.js';
 import viewers from './viewers.js';
+import workspace from './workspace.js';
 import zoom from './zoom.js';
 import files from './files.js';
 import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };

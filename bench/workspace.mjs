@@ -1,0 +1,136 @@
+// Indexing a big folder as the workspace in the running app (the index of
+// "Go to anything": at most 20,000 files, breadth first) beside
+// `find <tree> -type f | head -n 20000 | wc -l` and `find <tree> -type f | wc -l`
+// of the same tree; then ranking 20,000 entries per keystroke in node.
+// Prints figures; asserts nothing.
+// Usage: TORVANE_BINARY=build/app/torvane node bench/workspace.mjs [tree, default /usr/share]
+import { execFileSync } from "node:child_process";
+import { launchApp } from "../tests/window/harness.mjs";
+import { rankWorkspaceFiles } from "../web/workspace/workspace.js";
+import { fuzzyScore } from "../web/shell/fuzzy.js";
+
+const tree = process.argv[2] || "/usr/share";
+const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
+const fmt = (s) => `${s.toFixed(3)} s`.padStart(9);
+
+function timeShell(script) {
+  const t0 = process.hrtime.bigint();
+  const out = execFileSync("sh", ["-c", script], { maxBuffer: 1 << 28 }).toString().trim();
+  return { s: seconds(t0), out };
+}
+
+async function page(app, body, ...args) {
+  await app.script(
+    `const app = document.querySelector('#app').editorApp;
+     window.benchResult = null;
+     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
+       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
+     return null;`,
+    ...args,
+  );
+  for (;;) {
+    const r = await app.script(`return window.benchResult`);
+    if (r) {
+      if (!r.ok) throw new Error(r.e);
+      return r.v;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+const app = await launchApp();
+try {
+  for (let i = 0; i < 200; i++) {
+    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const located = await app.invoke("fs_locate", { paths: [tree] });
+  const { drive, path } = located[0];
+  // A warm-up pass fills the kernel's caches for every tool alike.
+  timeShell(`find '${tree}' -type f | wc -l`);
+  const runs = [];
+  for (let i = 0; i < 3; i++) {
+    runs.push(
+      await page(
+        app,
+        `const t0 = performance.now();
+         await app.setWorkspace({ drive: arguments[0], path: arguments[1], name: 'bench' }, false, false);
+         const shown = performance.now() - t0;
+         app.wsIndex = [];
+         const t1 = performance.now();
+         await app.buildWsIndex();
+         return { shown: shown / 1000, index: (performance.now() - t1) / 1000, files: app.wsIndex.length };`,
+        drive,
+        path,
+      ),
+    );
+  }
+  const best = runs.reduce((a, b) => (a.index < b.index ? a : b));
+  const head = timeShell(`find '${tree}' -type f | head -n 20000 | wc -l`);
+  const all = timeShell(`find '${tree}' -type f | wc -l`);
+  console.log(`tree ${tree}: ${all.out} files in all`);
+  console.log(`torvane index (${best.files} files)  ${fmt(best.index)}   tree shown ${fmt(best.shown)}`);
+  console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(best.index / head.s).toFixed(1)}x`);
+  console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(best.index / all.s).toFixed(1)}x`);
+  try {
+    const rg = timeShell(`rg --files '${tree}' | head -n 20000 | wc -l`);
+    console.log(`rg --files | head -n 20000       ${fmt(rg.s)}   ratio ${(best.index / rg.s).toFixed(1)}x`);
+  } catch {
+    console.log("rg --files: not installed");
+  }
+
+  // Saving 1 MB with local history off, on, and with the store near its total limit.
+  const dir = execFileSync("mktemp", ["-d"]).toString().trim();
+  const file = `${dir}/one-mb.txt`;
+  execFileSync("sh", ["-c", `yes 'the quick brown fox jumps over the lazy dog 0123456789' | head -c 1000000 > '${file}'`]);
+  const saves = await page(
+    app,
+    `await app.openAbsolutePath(arguments[0]);
+     const doc = app.active;
+     const once = async () => {
+       doc.editor.replaceAll(doc.editor.getValue().replace(/^./, (c) => (c === 't' ? 'T' : 't')));
+       const t0 = performance.now();
+       await app.saveDoc(doc);
+       return (performance.now() - t0) / 1000;
+     };
+     const out = {};
+     app.historyOn = false;
+     await once();
+     out.off = await once();
+     app.historyOn = true;
+     await once();
+     out.on = await once();
+     // Fill the store to about 99,000,000 characters under other file keys.
+     const filler = 'x'.repeat(990000);
+     for (let i = 0; i < 100; i++) await app.history.add({ file: 'C:/bench/' + i, time: i, size: filler.length, lines: 1, reason: 'save', text: filler });
+     out.near = await once();
+     await app.history.clear();
+     return out;`,
+    file,
+  );
+  const cp = timeShell(`cp '${file}' '${file}.copy' && sync '${file}.copy'`);
+  console.log(`save 1 MB, history off              ${fmt(saves.off)}   ratio to cp + sync ${(saves.off / cp.s).toFixed(1)}x`);
+  console.log(`save 1 MB, history on               ${fmt(saves.on)}   ratio ${(saves.on / cp.s).toFixed(1)}x`);
+  console.log(`save 1 MB, history near 100 M chars ${fmt(saves.near)}   ratio ${(saves.near / cp.s).toFixed(1)}x`);
+  console.log(`cp + sync of the same file          ${fmt(cp.s)}`);
+  execFileSync("rm", ["-rf", dir]);
+} finally {
+  await app.close();
+}
+
+// Ranking: one call per keystroke of a typed query over 20,000 entries.
+const index = Array.from({ length: 20000 }, (_, i) => {
+  const rel = `src/module${i % 300}/part${i % 17}/file${i}.${["js", "ts", "md", "c"][i % 4]}`;
+  return { path: [], name: rel.split("/").pop(), rel };
+});
+const query = "modpartfile12";
+const times = [];
+for (let n = 1; n <= query.length; n++) {
+  const t0 = process.hrtime.bigint();
+  rankWorkspaceFiles(query.slice(0, n), index, fuzzyScore, 40);
+  times.push(seconds(t0) * 1000);
+}
+times.sort((a, b) => a - b);
+console.log(
+  `rankWorkspaceFiles on 20,000 entries per keystroke: median ${times[times.length >> 1].toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms (a frame is 16.7 ms)`,
+);

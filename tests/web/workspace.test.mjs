@@ -1,0 +1,151 @@
+// The workspace's pure parts: name order, the stored record, the tree rows,
+// the file index and its ranking.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  buildWorkspaceIndex,
+  isIgnoredFolder,
+  isInsideWorkspace,
+  naturalCompare,
+  rankWorkspaceFiles,
+  sortEntries,
+  treeRows,
+  validateWorkspace,
+  workspaceDisplayPath,
+  badEntryName,
+} from '../../web/workspace/workspace.js';
+import { clampWsWidth } from '../../web/workspace/feature.js';
+import { fuzzyScore } from '../../web/shell/fuzzy.js';
+
+const ws = (path = ['w']) => ({ drive: 'C', path, name: path[path.length - 1] });
+
+describe('names', () => {
+  test('natural order: numbers by value, a1 before a01, capitals first when only case differs', () => {
+    const sorted = (list) => [...list].sort(naturalCompare);
+    assert.deepEqual(sorted(['file10.txt', 'file2.txt', 'File1.txt']), ['File1.txt', 'file2.txt', 'file10.txt']);
+    assert.deepEqual(sorted(['a01', 'a1', 'a']), ['a', 'a1', 'a01']);
+    assert.deepEqual(sorted(['b', 'B']), ['B', 'b']);
+    assert.deepEqual(sorted(['x-2', 'x-10', 'x_1']), ['x-2', 'x-10', 'x_1']);
+  });
+  test('folders first', () => {
+    const got = sortEntries([{ name: 'alpha' }, { name: 'zeta', isDir: true }]).map((e) => e.name);
+    assert.deepEqual(got, ['zeta', 'alpha']);
+  });
+  test('ignored folders in any case', () => {
+    for (const n of ['node_modules', 'NODE_MODULES', '.Git', 'Vendor', '__pycache__']) assert.ok(isIgnoredFolder(n), n);
+    for (const n of ['src', 'node_module', 'builds']) assert.ok(!isIgnoredFolder(n), n);
+  });
+  test('names the tree refuses', () => {
+    for (const n of ['.', '..', 'a:b', 'a*', 'a/b', 'a\\b', 'a?', 'a"b', '<a', 'a>', 'a|b']) assert.ok(badEntryName(n), n);
+    for (const n of ['...', '.env', 'a b', 'ä.txt']) assert.ok(!badEntryName(n), n);
+  });
+});
+
+describe('the record', () => {
+  test('validation', () => {
+    const table = [
+      [null, null],
+      [{ drive: '', path: [] }, null],
+      [{ drive: 'C', path: ['a', 1] }, null],
+      [{ drive: 'C', path: 'a' }, null],
+      [{ drive: 'C', path: [] }, { drive: 'C', path: [], name: 'C:' }],
+      [{ drive: 'C', path: ['a', 'b'], name: '' }, { drive: 'C', path: ['a', 'b'], name: 'b' }],
+      [{ drive: 'C', path: ['a'], name: 'n', expanded: ['a/x', 3] }, { drive: 'C', path: ['a'], name: 'n', expanded: ['a/x'] }],
+      [{ drive: 'C', path: ['a'], name: 'n', expanded: 'a/x' }, { drive: 'C', path: ['a'], name: 'n' }],
+    ];
+    for (const [input, want] of table) assert.deepEqual(validateWorkspace(input), want, JSON.stringify(input));
+  });
+  test('inside the workspace: same drive, whole segments', () => {
+    const w = ws(['a', 'b']);
+    assert.ok(isInsideWorkspace(w, 'C', ['a', 'b']));
+    assert.ok(isInsideWorkspace(w, 'C', ['a', 'b', 'c']));
+    assert.ok(!isInsideWorkspace(w, 'C', ['a', 'bc']));
+    assert.ok(!isInsideWorkspace(w, 'D', ['a', 'b']));
+    assert.ok(!isInsideWorkspace(w, 'C', ['a']));
+    assert.equal(workspaceDisplayPath(w), 'C:\\a\\b');
+  });
+  test('sidebar width: 160 up to half the window, never past 600', () => {
+    assert.equal(clampWsWidth(100, 1000), 160);
+    assert.equal(clampWsWidth(550, 1000), 500);
+    assert.equal(clampWsWidth(900, 3000), 600);
+    assert.equal(clampWsWidth(250, 300), 200);
+    assert.equal(clampWsWidth(700, 0), 600);
+  });
+});
+
+describe('tree rows', () => {
+  test('expanded folders are followed by their entries one level deeper', () => {
+    const dirs = new Map([
+      ['w', [{ name: 'b.txt' }, { name: 'src', isDir: true }, { name: 'lib', isDir: true }]],
+      ['w/src', [{ name: 'x.js' }]],
+    ]);
+    const rows = treeRows(ws(), dirs, new Set(['w/src', 'w/lib']));
+    assert.deepEqual(
+      rows.map((r) => [r.key, r.depth, r.isDir, r.expanded, r.loaded]),
+      [
+        ['w/lib', 0, true, true, false],
+        ['w/src', 0, true, true, true],
+        ['w/src/x.js', 1, false, false, false],
+        ['w/b.txt', 0, false, false, false],
+      ],
+    );
+  });
+});
+
+// A listing function over a map of folder key -> entries.
+function lister(tree) {
+  const calls = [];
+  const list = async (folder) => {
+    calls.push(folder.join('/'));
+    const got = tree.get(folder.join('/'));
+    if (!got) throw new Error('gone');
+    return got;
+  };
+  return { list, calls };
+}
+
+describe('the index', () => {
+  test('skips ignored and dot folders in any case, and folder links', async () => {
+    const { list, calls } = lister(
+      new Map([
+        ['w', [{ name: 'a.txt' }, { name: 'Node_Modules', isDir: true }, { name: '.hidden', isDir: true }, { name: 'src', isDir: true }, { name: 'loop', isDir: true, link: true }]],
+        ['w/src', [{ name: 'm.js' }, { name: 'gone', isDir: true }]],
+      ]),
+    );
+    const index = await buildWorkspaceIndex(list, ws());
+    assert.deepEqual(index.map((e) => e.rel), ['a.txt', 'src/m.js']);
+    assert.deepEqual(index[1], { path: ['w', 'src'], name: 'm.js', rel: 'src/m.js' });
+    assert.deepEqual(calls, ['w', 'w/src', 'w/src/gone']);
+  });
+
+  test('exactly 20,000 files at most', async () => {
+    const many = Array.from({ length: 25000 }, (_, i) => ({ name: `f${i}` }));
+    const { list } = lister(new Map([['w', many]]));
+    assert.equal((await buildWorkspaceIndex(list, ws())).length, 20000);
+  });
+
+  test('depth 24 is walked, 25 is not', async () => {
+    const tree = new Map();
+    let key = 'w';
+    for (let d = 0; d <= 25; d++) {
+      tree.set(key, [{ name: `f${d}` }, { name: 'd', isDir: true }]);
+      key += '/d';
+    }
+    const index = await buildWorkspaceIndex(lister(tree).list, ws());
+    const names = index.map((e) => e.name);
+    assert.ok(names.includes('f24'));
+    assert.ok(!names.includes('f25'));
+  });
+
+  test('ranking: a match on the name beats a match spread over the path', () => {
+    const index = [
+      { path: ['w', 'readme'], name: 'x.txt', rel: 'readme/x.txt' },
+      { path: ['w'], name: 'readme.md', rel: 'readme.md' },
+      { path: ['w'], name: 'other', rel: 'other' },
+    ];
+    const got = rankWorkspaceFiles('readme', index, fuzzyScore);
+    assert.equal(got[0].name, 'readme.md');
+    assert.equal(got.length, 2);
+    assert.equal(rankWorkspaceFiles('r', index, fuzzyScore, 1).length, 1);
+  });
+});

@@ -1,0 +1,293 @@
+// Local history, EditorConfig and the workspace tree in the real window:
+// versions saved over come back, .editorconfig rules shape typing and
+// saving, and a folder opened from the command line stays a side tree
+// through a restart.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+let harness = null;
+let why = '';
+try {
+  harness = await import('./harness.mjs');
+  if (!existsSync(harness.BINARY)) throw new Error(`${harness.BINARY} is missing`);
+} catch (err) {
+  why = `window harness not available: ${err.message}`;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function ctl(app, body, ...args) {
+  const r = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const app = document.querySelector('#app').editorApp;
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
+       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
+    ...args,
+  );
+  if (!r.ok) throw new Error(r.e);
+  return r.v;
+}
+
+async function ready(app) {
+  for (let i = 0; i < 200; i++) {
+    const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
+    if (boot === 'native') return;
+    if (boot === 'failed') throw new Error(await app.text('#app'));
+    await sleep(100);
+  }
+  throw new Error('the page did not start');
+}
+
+async function until(app, body, what, ms = 10000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await ctl(app, body);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const untilFile = async (file, want, what) => {
+  for (let i = 0; i < 100; i++) {
+    if (existsSync(file) && readFileSync(file, 'utf8') === want) return;
+    await sleep(100);
+  }
+  assert.equal(existsSync(file) ? readFileSync(file, 'utf8') : null, want, what);
+};
+
+// Ctrl+S from the keyboard, then the toast that says it is done.
+async function save(app, name) {
+  await ctl(app, `document.querySelector('.toast').textContent = ''; app.active.editor.focus();`);
+  await app.chord('\uE009', 's');
+  await until(app, `return document.querySelector('.toast').textContent === ${JSON.stringify(`Saved ${name}`)}`, `the save of ${name}`);
+}
+
+// Answers the top dialog: fills its text field when given, then presses the button with that label.
+async function answer(app, label, text) {
+  await until(app, `return !!document.querySelector('.overlay .dlg-btns')`, 'a dialog');
+  await ctl(
+    app,
+    `const o = [...document.querySelectorAll('.overlay')].pop();
+     const input = o.querySelector('input');
+     if (arguments[1] !== null && input) input.value = arguments[1];
+     [...o.querySelectorAll('.dlg-btns button')].find((b) => b.textContent.includes(arguments[0])).click();`,
+    label,
+    text ?? null,
+  );
+}
+
+describe('local history in the window', { skip: harness ? false : why }, () => {
+  test('three saves keep three versions; Restore makes the tab dirty and Ctrl+Z returns; Read.me and read.ME keep their own', async () => {
+    let dir;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        dir = join(home, 'h');
+        mkdirSync(dir);
+        writeFileSync(join(dir, 'notes.txt'), 'v1\n');
+        writeFileSync(join(dir, 'Read.me'), 'upper 1\n');
+        writeFileSync(join(dir, 'read.ME'), 'lower 1\n');
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(dir, 'notes.txt'));
+      for (const v of ['v2', 'v3', 'v4']) {
+        await ctl(app, `app.active.editor.setValue(arguments[0] + '\\n');`, v);
+        await save(app, 'notes.txt');
+      }
+      assert.equal(readFileSync(join(dir, 'notes.txt'), 'utf8'), 'v4\n');
+      await ctl(app, `app.exec('file.history');`);
+      await until(app, `return document.querySelectorAll('.history-dlg .hist-row').length === 3`, 'three versions');
+      // The oldest is the last row; its change view shows what changed since.
+      await ctl(app, `document.querySelectorAll('.history-dlg .hist-row')[2].click();`);
+      await until(app, `return /\\+1 lines, -1 lines/.test(document.querySelector('.hist-head').textContent)`, 'the diff of v1');
+      assert.deepEqual(
+        await ctl(app, `return [...document.querySelectorAll('.hist-line')].map((l) => l.textContent)`),
+        ['- v1', '+ v4', '  '],
+      );
+      await answer(app, 'Restore this version');
+      const restored = await until(
+        app,
+        `return app.active.editor.getValue() === 'v1\\n' ? { dirty: app.active.dirty, toast: document.querySelector('.toast').textContent } : null`,
+        'the restored text',
+      );
+      assert.equal(restored.dirty, true);
+      assert.equal(restored.toast, 'Version restored in the tab. Save to write it to the file, or Ctrl+Z to go back.');
+      assert.equal(readFileSync(join(dir, 'notes.txt'), 'utf8'), 'v4\n', 'the file is not written');
+      await ctl(app, `app.active.editor.focus();`);
+      await app.chord('\uE009', 'z');
+      await until(app, `return app.active.editor.getValue() === 'v4\\n' && !app.active.dirty`, 'Ctrl+Z back to v4');
+
+      // Two names that differ only in case are two files here, each with its own history.
+      for (const [name, text] of [
+        ['Read.me', 'upper 2\n'],
+        ['read.ME', 'lower 2\n'],
+      ]) {
+        await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`, join(dir, name), text);
+        await save(app, name);
+      }
+      const kept = await ctl(
+        app,
+        `const out = {};
+         for (const n of ['Read.me', 'read.ME']) {
+           const d = app.docs.find((x) => x.name === n);
+           const list = await app.history.list(d.drive + ':/' + [...d.path, n].join('/'));
+           out[n] = await Promise.all(list.map(async (r) => (await app.history.get(r.id)).text));
+         }
+         return out;`,
+      );
+      assert.deepEqual(kept, { 'Read.me': ['upper 1\n'], 'read.ME': ['lower 1\n'] });
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('EditorConfig in the window', { skip: harness ? false : why }, () => {
+  test('Tab gives 4 spaces; Ctrl+S cleans and writes CRLF; undo brings the blanks back; autosave leaves the text; a saved .editorconfig changes the other tab', async () => {
+    let proj;
+    const rules = '[*]\nindent_style = space\nindent_size = 4\ntrim_trailing_whitespace = true\ninsert_final_newline = true\nend_of_line = crlf\n';
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        proj = join(home, 'ec');
+        mkdirSync(proj);
+        writeFileSync(join(proj, '.editorconfig'), rules);
+        writeFileSync(join(proj, 'a.txt'), '');
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(proj, 'a.txt'));
+      await until(app, `return app.active.ec && app.active.ec.tabWidth === 4`, 'the options');
+      assert.equal(await app.text('.st-ec'), 'EditorConfig');
+      await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
+      await app.keys('\uE004');
+      await until(app, `return app.active.editor.getValue() === '    '`, 'four spaces from Tab');
+
+      await ctl(app, `app.active.editor.setValue('x  '); app.active.editor.setSelection(1);`);
+      await save(app, 'a.txt');
+      assert.equal(readFileSync(join(proj, 'a.txt'), 'utf8'), 'x\r\n');
+      assert.deepEqual(await ctl(app, `return [app.active.editor.getValue(), app.active.editor.selectionStart()]`), ['x\n', 1]);
+      await ctl(app, `app.active.editor.undo();`);
+      assert.equal(await ctl(app, `return app.active.editor.getValue()`), 'x  ');
+
+      // An autosave writes the typed blanks and leaves the caret where it is.
+      await ctl(app, `app.active.editor.setValue('y  '); app.active.editor.setSelection(3); await app.saveDoc(app.active, true);`);
+      await untilFile(join(proj, 'a.txt'), 'y  ', 'the autosaved text');
+      assert.deepEqual(await ctl(app, `return [app.active.editor.getValue(), app.active.editor.selectionStart()]`), ['y  ', 3]);
+
+      // Saving the .editorconfig re-applies it to the other tab.
+      await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`, join(proj, '.editorconfig'), rules.replace('indent_size = 4', 'indent_size = 2'));
+      await save(app, '.editorconfig');
+      await until(app, `const d = app.docs.find((x) => x.name === 'a.txt'); return d.ec && d.ec.tabWidth === 2`, 'the new width in the other tab');
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('the workspace in the window', { skip: harness ? false : why }, () => {
+  test('torvane ./proj: the tree, two folders expanded survive a restart; new file, rename of an open dirty file, delete to the trash', async () => {
+    let proj;
+    let app = await harness.launchApp({
+      keepHome: true,
+      cwd: (home) => home,
+      args: ['./proj'],
+      beforeStart: ({ home }) => {
+        proj = join(home, 'proj');
+        for (const d of ['src/lib', 'docs', 'node_modules/pkg', '.git']) mkdirSync(join(proj, d), { recursive: true });
+        writeFileSync(join(proj, 'a.txt'), 'alpha\n');
+        writeFileSync(join(proj, 'keep.txt'), 'precious\n');
+        writeFileSync(join(proj, 'src/lib/deep.js'), 'deep\n');
+        writeFileSync(join(proj, 'docs/guide.md'), '# guide\n');
+        writeFileSync(join(proj, 'node_modules/pkg/index.js'), '');
+        writeFileSync(join(proj, '.git/HEAD'), 'ref\n');
+      },
+    });
+    const home = app.home;
+    const rows = () => ctl(app, `return [...document.querySelectorAll('.ws-row .ws-name')].map((e) => e.textContent)`);
+    const clickRow = (name) =>
+      ctl(app, `[...document.querySelectorAll('.ws-row')].find((r) => r.querySelector('.ws-name').textContent === arguments[0]).click();`, name);
+    try {
+      await ready(app);
+      await until(app, `return document.querySelectorAll('.ws-row').length > 0`, 'the tree');
+      assert.equal(await ctl(app, `return document.querySelector('.ws-title').textContent + '|' + app.wsPanel.el.hidden + '|' + app.mainRow.className + '|' + getComputedStyle(app.sideCol).display`), 'proj|false|main-row has-ws|flex');
+      assert.deepEqual(await rows(), ['.git', 'docs', 'node_modules', 'src', 'a.txt', 'keep.txt']);
+      await until(app, `return app.wsIndex.length === 4`, 'the index');
+      assert.deepEqual(await ctl(app, `return app.wsIndex.map((e) => e.rel).sort()`), ['a.txt', 'docs/guide.md', 'keep.txt', 'src/lib/deep.js']);
+      await clickRow('src');
+      await until(app, `return document.querySelectorAll('.ws-row').length === 7`, 'src expanded');
+      await clickRow('lib');
+      await until(app, `return document.querySelectorAll('.ws-row').length === 8`, 'lib expanded');
+      await clickRow('deep.js');
+      await until(app, `return app.active && app.active.name === 'deep.js'`, 'the file opened from the tree');
+      if (process.env.TORVANE_SHOTS) await app.screenshot(join(process.env.TORVANE_SHOTS, 'workspace-tree.png'));
+    } finally {
+      await app.close();
+    }
+
+    app = await harness.launchApp({ home });
+    try {
+      await ready(app);
+      await until(app, `return document.querySelectorAll('.ws-row').length === 8`, 'the same tree after the restart');
+      assert.deepEqual(await rows(), ['.git', 'docs', 'node_modules', 'src', 'lib', 'deep.js', 'a.txt', 'keep.txt']);
+
+      // New file onto an existing name: refused, the file keeps its content.
+      await ctl(app, `app.wsPanel.newEntryIn(app.ws.path, false);`);
+      await answer(app, 'OK', 'keep.txt');
+      await until(app, `return /already exists here/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the refusal');
+      assert.equal(await app.text('.overlay .msg'), '"keep.txt" already exists here.');
+      await answer(app, 'OK');
+      assert.equal(readFileSync(join(proj, 'keep.txt'), 'utf8'), 'precious\n');
+
+      // Rename an open dirty file from the tree's menu: Ctrl+S writes only the new name.
+      await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.replaceAll('changed\\n');`, join(proj, 'a.txt'));
+      await until(app, `return app.active.dirty`, 'the edit');
+      await ctl(
+        app,
+        `const row = app.wsPanel.rows.find((r) => r.name === 'a.txt'); const el = document.querySelectorAll('.ws-row')[app.wsPanel.rows.indexOf(row)];
+         const box = el.getBoundingClientRect();
+         el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: box.left + 5, clientY: box.top + 5 }));`,
+      );
+      await until(app, `return !!document.querySelector('.ctx-menu')`, 'the tree menu');
+      assert.deepEqual(
+        await ctl(app, `return [...document.querySelectorAll('.ctx-menu .menu-item')].map((i) => i.textContent)`),
+        ['Open', 'New file...', 'New folder...', 'Rename...', 'Delete...', 'Copy path', 'Show in the file manager'],
+      );
+      await ctl(app, `[...document.querySelectorAll('.ctx-menu .menu-item')].find((i) => i.textContent === 'Rename...').click();`);
+      await answer(app, 'OK', 'b.txt');
+      await until(app, `return app.active.name === 'b.txt' && app.active.dirty`, 'the tab under its new name');
+      assert.ok(!existsSync(join(proj, 'a.txt')));
+      await save(app, 'b.txt');
+      assert.equal(readFileSync(join(proj, 'b.txt'), 'utf8'), 'changed\n');
+      assert.ok(!existsSync(join(proj, 'a.txt')), 'the old name is not written back');
+
+      // Delete to the trash of the throw-away HOME.
+      await ctl(app, `app.wsPanel.deleteEntry(app.wsPanel.rows.find((r) => r.name === 'keep.txt'));`);
+      await until(app, `return /recycle bin/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the question');
+      await answer(app, 'Delete');
+      for (let i = 0; i < 50 && existsSync(join(proj, 'keep.txt')); i++) await sleep(100);
+      assert.ok(!existsSync(join(proj, 'keep.txt')));
+      const trash = join(home, '.local/share/Trash/files');
+      assert.ok(existsSync(trash) && readdirSync(trash).some((n) => n.startsWith('keep')), 'in the trash');
+      await until(app, `return !app.wsPanel.rows.some((r) => r.name === 'keep.txt')`, 'the row gone');
+
+      // Ctrl+B hides the sidebar and brings it back; the status field stays.
+      await ctl(app, `app.active.editor.focus();`);
+      await app.chord('\uE009', 'b');
+      await until(app, `return !app.mainRow.classList.contains('has-ws')`, 'the sidebar hidden');
+      await app.chord('\uE009', 'b');
+      await until(app, `return app.mainRow.classList.contains('has-ws') && document.activeElement === app.wsPanel.body`, 'the sidebar back, focused');
+      assert.equal(await ctl(app, `return document.querySelector('.st-ws').textContent`), '⌗ proj');
+
+      await ctl(app, `await app.closeWorkspace();`);
+      assert.equal(await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify), JSON.stringify([true, 'Workspace closed: proj']));
+    } finally {
+      await app.close();
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+});

@@ -1,0 +1,62 @@
+// Matches the sections of one .editorconfig file against a path in a worker
+// under a time budget. A file whose matching runs past the budget counts as
+// unreadable (null); the worker is ended and a new one serves the next file.
+// Without Web Workers the matching runs in place.
+import { editorConfigMatch } from './editorconfig.js';
+
+export const EC_MATCH_BUDGET_MS = 1500;
+
+function defaultWorker() {
+  return new Worker(new URL('./ec-match-worker.js', import.meta.url), { type: 'module' });
+}
+
+export function createEcMatcher({ budgetMs = EC_MATCH_BUDGET_MS, createWorker } = {}) {
+  const make = createWorker ?? (typeof Worker === 'function' ? defaultWorker : null);
+  let worker = null;
+  let nextId = 1;
+  let queue = Promise.resolve();
+
+  const drop = () => {
+    if (worker) worker.terminate();
+    worker = null;
+  };
+
+  function once(globs, rel) {
+    return new Promise((resolve) => {
+      let w;
+      try {
+        w = worker ?? (worker = make());
+      } catch {
+        resolve(globs.map((g) => editorConfigMatch(g, rel)));
+        return;
+      }
+      const id = nextId++;
+      const timer = setTimeout(() => {
+        drop();
+        resolve(null);
+      }, budgetMs);
+      w.onmessage = (event) => {
+        if (event.data?.id !== id) return;
+        clearTimeout(timer);
+        resolve(Array.isArray(event.data.matches) ? event.data.matches : null);
+      };
+      w.onerror = (event) => {
+        event?.preventDefault?.();
+        clearTimeout(timer);
+        drop();
+        resolve(null);
+      };
+      w.postMessage({ id, globs, rel });
+    });
+  }
+
+  /** For each section of the file, whether its glob matches `rel`; null past the budget. */
+  function match(globs, rel) {
+    if (!make || !globs.length) return Promise.resolve(globs.map((g) => editorConfigMatch(g, rel)));
+    const run = queue.then(() => once(globs, rel));
+    queue = run.catch(() => null);
+    return run;
+  }
+
+  return { match, dispose: drop };
+}

@@ -1,0 +1,191 @@
+// The workspace's pure parts: the stored record, name order, the folders the
+// tree and the index leave alone, the tree's rows, the file index for
+// "Go to anything" and its ranking.
+
+export const WS_MAX_FILES = 20_000;
+export const WS_MAX_DEPTH = 24;
+export const WS_RANK_LIMIT = 60;
+/** Folders listed at once while the index is built. */
+export const WS_LIST_AHEAD = 8;
+/** What a match on the file name alone is worth above a match on the path. */
+export const WS_NAME_BONUS = 60;
+
+/** Folders of dependencies, build output and tool state; compared in any case. */
+export const ignoredFolders = Object.freeze([
+  'node_modules',
+  'bower_components',
+  '.git',
+  '.svn',
+  '.hg',
+  '.idea',
+  '.vs',
+  '__pycache__',
+  '.pytest_cache',
+  '.mypy_cache',
+  '.gradle',
+  'target',
+  'dist',
+  'build',
+  'out',
+  '.next',
+  '.nuxt',
+  '.cache',
+  'coverage',
+  'vendor',
+]);
+const IGNORED = new Set(ignoredFolders.map((n) => n.toLowerCase()));
+
+export function isIgnoredFolder(name) {
+  return IGNORED.has(String(name).toLowerCase());
+}
+
+/** The stored workspace as a record {drive, path, name, expanded?}, or null. */
+export function validateWorkspace(value) {
+  if (!value || typeof value !== 'object' || Array.isArray(value)) return null;
+  if (typeof value.drive !== 'string' || !value.drive) return null;
+  if (!Array.isArray(value.path) || !value.path.every((s) => typeof s === 'string')) return null;
+  const path = [...value.path];
+  const name =
+    typeof value.name === 'string' && value.name ? value.name : path.length ? path[path.length - 1] : `${value.drive}:`;
+  const record = { drive: value.drive, path, name };
+  if (Array.isArray(value.expanded)) record.expanded = value.expanded.filter((k) => typeof k === 'string');
+  return record;
+}
+
+/** The folder key of a path: its segments from the drive's root joined by "/". */
+export function folderKey(segments) {
+  return segments.join('/');
+}
+
+/** The key that tells one workspace from another: drive "|" segments. */
+export function workspaceKey(ws) {
+  return ws ? `${ws.drive}|${ws.path.join('/')}` : '';
+}
+
+export function workspaceDisplayPath(ws) {
+  return `${ws.drive}:\\${ws.path.join('\\')}`;
+}
+
+/** Whether a folder is the workspace folder or below it, on the same drive. */
+export function isInsideWorkspace(ws, drive, folder) {
+  if (!ws || drive !== ws.drive || !Array.isArray(folder) || folder.length < ws.path.length) return false;
+  return ws.path.every((s, i) => folder[i] === s);
+}
+
+const TOKEN = /\p{Nd}+|\p{L}+|[^\p{Nd}\p{L}]+/gu;
+
+/**
+ * Names in the order people expect: digit runs by value (file2 before
+ * file10; with equal values the shorter run, a1 before a01), the rest by
+ * code units of the lower-cased names, then the names themselves, so the
+ * order never depends on the locale.
+ */
+export function naturalCompare(a, b) {
+  const ta = String(a).toLowerCase().match(TOKEN) || [];
+  const tb = String(b).toLowerCase().match(TOKEN) || [];
+  const n = Math.min(ta.length, tb.length);
+  for (let i = 0; i < n; i++) {
+    const x = ta[i];
+    const y = tb[i];
+    if (x === y) continue;
+    const dx = /^\p{Nd}+$/u.test(x);
+    const dy = /^\p{Nd}+$/u.test(y);
+    if (dx && dy && /^[0-9]+$/.test(x) && /^[0-9]+$/.test(y)) {
+      const vx = x.replace(/^0+/, '');
+      const vy = y.replace(/^0+/, '');
+      if (vx.length !== vy.length) return vx.length - vy.length;
+      if (vx !== vy) return vx < vy ? -1 : 1;
+      return x.length - y.length;
+    }
+    return x < y ? -1 : 1;
+  }
+  if (ta.length !== tb.length) return ta.length - tb.length;
+  return a < b ? -1 : a > b ? 1 : 0;
+}
+
+/** Folders first, each group in natural name order. */
+export function sortEntries(entries) {
+  return [...entries].sort((a, b) => (!!a.isDir === !!b.isDir ? naturalCompare(a.name, b.name) : a.isDir ? -1 : 1));
+}
+
+/**
+ * The rows of the tree: the workspace folder's entries at depth 0, each
+ * expanded folder followed by its own entries one level deeper.
+ */
+export function treeRows(ws, dirs, expanded) {
+  const rows = [];
+  const walk = (folder, depth) => {
+    const listing = dirs.get(folderKey(folder));
+    if (!listing) return;
+    for (const e of sortEntries(listing)) {
+      const path = [...folder, e.name];
+      const key = folderKey(path);
+      const isDir = !!e.isDir;
+      const open = isDir && expanded.has(key);
+      rows.push({ key, name: e.name, path, isDir, depth, loaded: isDir && dirs.has(key), expanded: open, size: e.size, mtime: e.mtime });
+      if (open) walk(path, depth + 1);
+    }
+  };
+  walk(ws.path, 0);
+  return rows;
+}
+
+/**
+ * The workspace's files, breadth first in tree order: {path (folders from
+ * the drive's root), name, rel (below the workspace folder, "/"-joined)}.
+ * Ignored folders, folders starting with "." and folder links (a loop, or a
+ * link to the root, would fill the index) are not entered.
+ */
+export async function buildWorkspaceIndex(list, ws, options = {}) {
+  const maxFiles = options.maxFiles ?? WS_MAX_FILES;
+  const maxDepth = options.maxDepth ?? WS_MAX_DEPTH;
+  const ahead = Math.max(1, options.parallel ?? WS_LIST_AHEAD);
+  const base = ws.path.length;
+  const index = [];
+  const queue = [{ folder: [...ws.path], depth: 0 }];
+  // Listings of the next few queued folders are asked for at once; they are
+  // used in queue order, so the index is the same as a walk one by one.
+  const pending = new Map();
+  const ask = (q) => {
+    if (!pending.has(q)) pending.set(q, Promise.resolve().then(() => list(queue[q].folder)).catch(() => null));
+    return pending.get(q);
+  };
+  for (let q = 0; q < queue.length && index.length < maxFiles; q++) {
+    for (let k = q; k < queue.length && k < q + ahead; k++) ask(k);
+    const entries = await ask(q);
+    pending.delete(q);
+    if (!Array.isArray(entries)) continue;
+    const { folder, depth } = queue[q];
+    for (const e of sortEntries(entries)) {
+      if (e.isDir) {
+        if (depth < maxDepth && !e.link && !isIgnoredFolder(e.name) && !e.name.startsWith('.')) {
+          queue.push({ folder: [...folder, e.name], depth: depth + 1 });
+        }
+      } else {
+        index.push({ path: folder, name: e.name, rel: [...folder.slice(base), e.name].join('/') });
+        if (index.length >= maxFiles) break;
+      }
+    }
+  }
+  return index;
+}
+
+/** The best entries for a query: the larger of the path's score and the name's plus 60. */
+export function rankWorkspaceFiles(query, index, score, limit = WS_RANK_LIMIT) {
+  const value = (r) => (typeof r === 'number' ? r : r && typeof r.score === 'number' ? r.score : null);
+  const scored = [];
+  for (const entry of index) {
+    const p = value(score(query, entry.rel));
+    const n = value(score(query, entry.name));
+    if (p === null && n === null) continue;
+    const s = Math.max(p === null ? -Infinity : p, n === null ? -Infinity : n + WS_NAME_BONUS);
+    scored.push({ entry, s });
+  }
+  scored.sort((a, b) => b.s - a.s);
+  return scored.slice(0, limit).map((x) => x.entry);
+}
+
+/** A name the tree refuses for a new entry or a rename. */
+export function badEntryName(name) {
+  return name === '.' || name === '..' || /[\\/:*?"<>|]/.test(name);
+}
