@@ -13,6 +13,8 @@ import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
+import { feature as viewers } from '../files/viewers-feature.js';
+import { feature as printing } from '../files/printing.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
@@ -34,6 +36,8 @@ export const FEATURES = Object.freeze([
   opening,
   saving,
   closing,
+  viewers,
+  printing,
   lines,
   commands,
   macros,
