@@ -168,14 +168,22 @@ export class HugeViewer {
   }
 
   async open() {
-    const head = await this.readHead();
+    // One read serves the head (encoding, signature) and the first page.
+    const size = this.src.size;
+    const first = size > 0 ? await this.src.read(0, Math.min(size, Math.max(HEAD_BYTES, this.pageBytes))) : new Uint8Array(0);
+    const head = first.subarray(0, Math.min(HEAD_BYTES, first.length));
     const { encoding, bom } = detectFileEncoding(head);
     this.encoding = encoding;
     this.bom = bom;
-    this.headSig = headSignature(head, this.src.size, this.src.mtime);
+    this.headSig = headSignature(head, size, this.src.mtime);
     this.index = new LineIndex(encoding);
     this.lineScan = new LineScan(this.index);
-    await this.load(0);
+    const src = this.src;
+    const cached = {
+      size,
+      read: (offset, length) => (offset + length <= first.length ? Promise.resolve(first.subarray(offset, offset + length)) : src.read(offset, length)),
+    };
+    await this.load(0, this.pageBytes, 'start', cached);
     this.scan();
   }
 
@@ -206,16 +214,16 @@ export class HugeViewer {
    * Shows the page read at the offset. `caret` is "start", "end" or a
    * byte range {start, end} to select again when it is on the new page.
    */
-  async load(offset, length = this.pageBytes, caret = 'start') {
+  async load(offset, length = this.pageBytes, caret = 'start', src = this.src) {
     const ticket = ++this.loads;
-    const page = await readPageAt(this.src, this.encoding, offset, length);
+    const page = await readPageAt(src, this.encoding, offset, length);
     if (ticket !== this.loads || this.closed) return;
     const focused = this.barFocus();
     this.page = page;
     this.base = page.start === 0 ? 1 : 0;
     this.editor.setLineNumberBase(this.base);
     this.editor.setValue(page.text);
-    const len = this.editor.getValue().length;
+    const len = this.textLength();
     if (caret === 'end') this.editor.setSelection(len, len);
     else if (caret && typeof caret === 'object' && caret.start >= page.start && caret.end <= page.end) {
       this.editor.setSelection(this.posOf(caret.start), this.posOf(caret.end));
@@ -223,6 +231,11 @@ export class HugeViewer {
     focused?.focus();
     this.refreshBase();
     this.refreshInfo();
+  }
+
+  // The page's length in editor positions, without copying the text out.
+  textLength() {
+    return typeof this.editor.docLength === 'function' ? this.editor.docLength() : this.editor.getValue().length;
   }
 
   /** Editor position of a byte offset on the current page. */
@@ -401,7 +414,7 @@ export class HugeViewer {
       return;
     }
     if (action === 'grow' && this.page && this.page.end >= oldSize) {
-      const len = this.editor.getValue().length;
+      const len = this.textLength();
       const a = this.editor.selectionStart();
       const b = this.editor.selectionEnd();
       const keep = a === len && b === len ? 'end' : { start: this.byteOf(a), end: this.byteOf(b) };

@@ -100,7 +100,8 @@ export const feature = {
         const text = viewer.page ? viewer.page.text : '';
         doc.eol = text.slice(0, EOL_SNIFF_CHARS).includes('\r\n') ? EOL_CRLF : EOL_LF;
         this.applyDocLanguage(doc);
-        this.markSaved(doc, editor.getValue());
+        // The page as the baseline; the engine's snapshot stands for its text.
+        this.markSaved(doc, text, typeof editor.snapshot === 'function' ? editor.snapshot() : undefined);
         if (this.focusPane === 1) doc.pane = 1;
         this.docs.push(doc);
         this.activate(doc);
