@@ -163,7 +163,7 @@ describe('huge-file viewer', () => {
     ]);
   });
 
-  test('a file that grows keeps the page and the caret at the end; a rewrite with the same head reloads', async () => {
+  test('a file that grows keeps the page and the caret at the end; a rewrite with the same head reloads; a deleted one stays', async () => {
     const r = await page.evaluate(async () => {
       const enc = new TextEncoder();
       const base = 'a\n'.repeat(40000);
@@ -182,11 +182,20 @@ describe('huge-file viewer', () => {
       await v.refresh();
       await window.settle(v);
       const rewritten = { tail: v.editor.getValue().slice(-4), lines: v.index.lines };
+      // A deleted file: the page and the size stay.
+      src.refreshSize = async () => {
+        src.gone = true;
+        src.size = 0;
+        return 0;
+      };
+      await v.refresh();
+      const gone = { size: v.src.size, tail: v.editor.getValue().slice(-4) };
       v.close();
-      return { grown, rewritten };
+      return { grown, rewritten, gone };
     });
     assert.deepEqual(r.grown, { lines: 40011, caretAtEnd: true, tail: 'b\nb\n' });
     assert.deepEqual(r.rewritten, { tail: 'b\nc\n', lines: 40011 });
+    assert.deepEqual(r.gone, { size: 80020, tail: 'b\nc\n' });
   });
 
   test('UTF-16 LE without a mark: detected, paged on even offsets, labelled', async () => {

@@ -237,6 +237,11 @@ export class HexViewer {
     const oldSize = this.src.size;
     const size = await this.src.refreshSize();
     if (this.closed || !this.page) return;
+    if (this.src.gone) {
+      // A deleted file is the disk check's news; the page stays as it is.
+      this.src.size = oldSize;
+      return;
+    }
     const action = hexRefreshAction(oldSize, size, this.page);
     if (action && action.load !== undefined) await this.load(action.load, size >= oldSize);
     else this.refreshInfo();

@@ -405,6 +405,11 @@ export class HugeViewer {
     const oldSize = this.src.size;
     const size = await this.src.refreshSize();
     if (this.closed) return;
+    if (this.src.gone) {
+      // A deleted file is the disk check's news; the page stays as it is.
+      this.src.size = oldSize;
+      return;
+    }
     const head = await this.readHead();
     const sig = headSignature(head, size, this.src.mtime);
     const action = refreshAction(this.headSig, sig, this.index.scanned);
