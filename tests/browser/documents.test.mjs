@@ -396,9 +396,15 @@ describe('size limits', () => {
       const fs = app.nativeFs('C');
       const stat = fs.stat.bind(fs);
       window.reads = 0;
+      window.largest = 0;
       fs.stat = async (p) => ({ ...(await stat(p)), size: 268435457 });
-      fs.readBytes = fs.readRange = async () => {
+      fs.readBytes = async () => {
         window.reads++;
+        return new Uint8Array(0);
+      };
+      // The viewer reads ranges: a page, or a piece of its line scan.
+      fs.readRange = async (_p, _offset, len) => {
+        window.largest = Math.max(window.largest, len);
         return new Uint8Array(0);
       };
       window.viewer = [];
@@ -415,7 +421,8 @@ describe('size limits', () => {
     await page.click('.dialog .btn.primary');
     await page.evaluate(() => window.opening);
     assert.deepEqual(await page.evaluate(() => [window.reads, window.viewer]), [0, [[[], 'huge.log', 'latin1']]]);
-    assert.deepEqual((await info(page)).docs, []);
+    await page.waitForFunction(() => document.querySelector('#app').editorApp.docs.some((d) => d.viewer));
+    assert.ok((await page.evaluate(() => window.largest)) <= 8 * 1024 * 1024);
     await page.context().close();
   });
 });

@@ -299,6 +299,28 @@ describe('LineIndex', () => {
     assert.equal(await scan.waitForLine(src, 30_001), false);
   });
 
+  test('the scan asks for the next piece before it counts the current one, and reads each piece once', async () => {
+    const bytes = utf8(manyLines(40_000));
+    const index = new LineIndex('utf-8');
+    const reads = [];
+    const src = {
+      size: bytes.length,
+      read: async (o, l) => {
+        // Where the count stood when this piece was asked for.
+        reads.push([o, index.scanned]);
+        await new Promise((r) => setTimeout(r, 1));
+        return bytes.slice(o, o + l);
+      },
+    };
+    await index.extend(src, { chunk: 16_384 });
+    assert.equal(index.breaks, 40_000);
+    assert.equal(reads.length, Math.ceil(bytes.length / 16_384));
+    reads.forEach(([o, counted], k) => {
+      assert.equal(o, k * 16_384);
+      assert.equal(counted, Math.max(0, o - 16_384));
+    });
+  });
+
   test('waiting for a line starts the scan and wakes on its progress', async () => {
     const src = source(utf8(manyLines(20_000)));
     const scan = new LineScan(new LineIndex('utf-8'), { chunk: 16_384 });

@@ -523,15 +523,25 @@ export class LineIndex {
   async extend(src, { chunk = SCAN_CHUNK, until, cancelled, onProgress } = {}) {
     const unit = unitSize(this.encoding);
     const piece = unit === 2 ? Math.max(2, chunk & ~1) : Math.max(1, chunk);
+    // The next piece is asked for while this one is counted, so reading and
+    // counting overlap; at most two pieces are in memory.
+    let ahead = null;
+    const readAt = (at) => {
+      const p = src.read(at, Math.min(piece, src.size - at));
+      p.catch(() => {});
+      return { at, p };
+    };
     while (this.scanned < src.size) {
       if (until && until(this)) return;
       if (cancelled && cancelled()) throw new CancelError();
       const start = this.scanned;
-      const bytes = await src.read(start, Math.min(piece, src.size - start));
+      const bytes = await (ahead && ahead.at === start ? ahead.p : readAt(start).p);
+      ahead = null;
       // A stale scan must not count into an index that was reset meanwhile.
       if (cancelled && cancelled()) throw new CancelError();
       if (!bytes.length || this.scanned !== start) return;
       const usable = unit === 2 ? bytes.length & ~1 : bytes.length;
+      if (usable && start + usable < src.size && bytes.length === Math.min(piece, src.size - start)) ahead = readAt(start + usable);
       const every = this.every;
       let breaks = this.breaks;
       if (unit === 1) breaks = countLf(bytes, usable, breaks, every, start, this.marks);

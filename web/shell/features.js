@@ -15,6 +15,8 @@ import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
 import { feature as history } from '../files/history-feature.js';
 import { feature as editorconfig } from '../files/editorconfig-feature.js';
+import { feature as viewers } from '../files/viewers-feature.js';
+import { feature as printing } from '../files/printing.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
@@ -45,6 +47,8 @@ export const FEATURES = Object.freeze([
   closing,
   history,
   editorconfig,
+  viewers,
+  printing,
   lines,
   commands,
   macros,

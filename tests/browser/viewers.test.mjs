@@ -1,0 +1,344 @@
+// The huge-file and hex viewers in Chromium over byte sources held in
+// memory: exact byte offsets past invalid UTF-8, a line jump that waits for
+// the scan, wrap-around, growth and rewrites on disk, the hex rows, the
+// width fit and a refresh of bytes changed in place; printing in the plain
+// page and the refusals of viewer tabs.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite } from './harness.mjs';
+
+let site;
+let page;
+before(async () => {
+  site = await startSite();
+  page = await site.boot();
+  await page.evaluate(async () => {
+    window.tv = {
+      ...(await import('/src/editor/engines.js')),
+      ...(await import('/src/files/hugeview.js')),
+      ...(await import('/src/files/hexview.js')),
+    };
+    // A byte source over bytes that a test may replace ("the disk").
+    window.memSource = (bytes, mtime = 1) => {
+      const src = {
+        disk: { bytes, mtime },
+        size: bytes.length,
+        mtime,
+        reads: 0,
+        read: async (o, l) => {
+          src.reads++;
+          await new Promise((r) => setTimeout(r, 0));
+          return src.disk.bytes.slice(o, o + l);
+        },
+        refreshSize: async () => {
+          src.size = src.disk.bytes.length;
+          src.mtime = src.disk.mtime;
+          return src.size;
+        },
+      };
+      return src;
+    };
+    window.host = () => {
+      const h = { toasts: [], copies: [], status: 0 };
+      h.toast = (text, kind = 'info') => h.toasts.push([text, kind]);
+      h.onStatus = () => h.status++;
+      h.copy = (text, what) => h.copies.push([text, what]);
+      return h;
+    };
+    window.mount = (el, width = 900) => {
+      const box = document.createElement('div');
+      box.className = 'viewer-box';
+      box.style.cssText = `position:fixed;left:0;top:0;width:${width}px;height:500px;z-index:60`;
+      box.append(el);
+      document.body.append(box);
+      return box;
+    };
+    window.huge = async (bytes, pageBytes, mtime) => {
+      const ed = window.tv.createEditor('cm6', null, {});
+      ed.setReadOnly(true);
+      const src = window.memSource(bytes, mtime);
+      const h = window.host();
+      const v = new window.tv.HugeViewer(src, ed, h, pageBytes);
+      window.mount(v.el);
+      await v.open();
+      return { v, src, h };
+    };
+    window.settle = async (v) => {
+      while (v.scanning) await v.scanning;
+    };
+  });
+});
+after(async () => {
+  await page?.evaluate(() => document.querySelectorAll('.viewer-box').forEach((b) => b.remove()));
+  await site?.close();
+});
+
+describe('huge-file viewer', () => {
+  test('byte offsets come from the bytes: a page past invalid UTF-8 selects and labels exactly', async () => {
+    const r = await page.evaluate(async () => {
+      // 5 MB of lines with stray invalid bytes, then a marked word.
+      const enc = new TextEncoder();
+      const parts = [];
+      for (let i = 0; i < 5000; i++) parts.push(enc.encode(`line ${i} é ` + 'x'.repeat(1000) + '\n'));
+      const head = new Uint8Array(parts.reduce((n, p) => n + p.length, 0));
+      let at = 0;
+      for (const p of parts) {
+        head.set(p, at);
+        at += p.length;
+      }
+      const bad = new Uint8Array([0xff, 0xc3, 0x28, 0xe2, 0x82, 0x0a]);
+      const tail = enc.encode('before MARK after\n');
+      const all = new Uint8Array(head.length + bad.length + tail.length);
+      all.set(head, 0);
+      all.set(bad, head.length);
+      all.set(tail, head.length + bad.length);
+      const mark = head.length + bad.length + 'before '.length;
+      const { v } = await window.huge(all, 1 << 20);
+      await v.jumpTo(mark);
+      await v.show(mark, mark + 4);
+      const a = v.editor.selectionStart();
+      const b = v.editor.selectionEnd();
+      // Before the scan reaches the page, the status shows the caret's byte.
+      v.base = 0;
+      const label = v.lineLabel(v.editor.status());
+      const out = { text: v.editor.getValue().slice(a, b), from: v.byteOf(a), to: v.byteOf(b), mark, label };
+      v.close();
+      return out;
+    });
+    assert.equal(r.text, 'MARK');
+    assert.equal(r.from, r.mark);
+    assert.equal(r.to, r.mark + 4);
+    assert.match(r.label, new RegExp(`^Byte ${(r.mark + 4).toLocaleString('en-US')}, Col \\d+$`));
+  });
+
+  test('go to line waits for the scan with the counting message; past the end gives the count', async () => {
+    const r = await page.evaluate(async () => {
+      let text = '';
+      for (let i = 1; i <= 30000; i++) text += `row ${i}\n`;
+      const { v, h } = await window.huge(new TextEncoder().encode(text), 4096);
+      // A slow scan: one small piece per tick, so the jump has to wait.
+      await v.lineScan.stop();
+      v.index.reset();
+      v.lineScan.chunk = 2048;
+      const seen = new Set();
+      const watch = setInterval(() => seen.add(v.info.textContent), 1);
+      await v.gotoLine(25000);
+      clearInterval(watch);
+      const ed = v.editor;
+      const at = ed.selectionStart();
+      const line = ed.getValue().slice(at, ed.getValue().indexOf('\n', at));
+      await window.settle(v);
+      await v.gotoLine(30002);
+      const out = { counting: [...seen].some((t) => t.startsWith('Counting lines up to 25,000') || t.startsWith('Counting lines up to 25000')), line, toasts: h.toasts };
+      v.close();
+      return out;
+    });
+    assert.equal(r.counting, true);
+    assert.equal(r.line, 'row 25000');
+    assert.equal(r.toasts.length, 1);
+    assert.match(r.toasts[0][0], /^The file has 30.?001 lines\.$/);
+    assert.equal(r.toasts[0][1], 'error');
+  });
+
+  test('find wraps with its toast, and reports a text that is nowhere', async () => {
+    const r = await page.evaluate(async () => {
+      let text = 'needle at the start\n';
+      for (let i = 0; i < 3000; i++) text += `filler ${i}\n`;
+      const { v, h } = await window.huge(new TextEncoder().encode(text), 4096);
+      await v.last();
+      v.findBox.value = 'needle';
+      await v.find(1);
+      const a = v.editor.selectionStart();
+      const got = [v.page.start, v.editor.getValue().slice(a, v.editor.selectionEnd())];
+      v.findBox.value = 'nowhere';
+      await v.find(1);
+      v.close();
+      return { got, toasts: h.toasts };
+    });
+    assert.deepEqual(r.got, [0, 'needle']);
+    assert.deepEqual(r.toasts, [
+      ['Search went on from the start of the file.', 'info'],
+      ['"nowhere" was not found.', 'info'],
+    ]);
+  });
+
+  test('a file that grows keeps the page and the caret at the end; a rewrite with the same head reloads; a deleted one stays', async () => {
+    const r = await page.evaluate(async () => {
+      const enc = new TextEncoder();
+      const base = 'a\n'.repeat(40000);
+      const { v, src } = await window.huge(enc.encode(base), 1 << 20, 1);
+      await window.settle(v);
+      const len = v.editor.getValue().length;
+      v.editor.setSelection(len, len);
+      src.disk = { bytes: enc.encode(base + 'b\n'.repeat(10)), mtime: 2 };
+      await v.refresh();
+      await window.settle(v);
+      const grown = { lines: v.index.lines, caretAtEnd: v.editor.selectionEnd() === v.editor.getValue().length, tail: v.editor.getValue().slice(-4) };
+      // Same size, same first 64 KiB, a newer time: the bytes changed in place.
+      const same = enc.encode(base + 'b\n'.repeat(10));
+      same[same.length - 2] = 0x63;
+      src.disk = { bytes: same, mtime: 3 };
+      await v.refresh();
+      await window.settle(v);
+      const rewritten = { tail: v.editor.getValue().slice(-4), lines: v.index.lines };
+      // A deleted file: the page and the size stay.
+      src.refreshSize = async () => {
+        src.gone = true;
+        src.size = 0;
+        return 0;
+      };
+      await v.refresh();
+      const gone = { size: v.src.size, tail: v.editor.getValue().slice(-4) };
+      v.close();
+      return { grown, rewritten, gone };
+    });
+    assert.deepEqual(r.grown, { lines: 40011, caretAtEnd: true, tail: 'b\nb\n' });
+    assert.deepEqual(r.rewritten, { tail: 'b\nc\n', lines: 40011 });
+    assert.deepEqual(r.gone, { size: 80020, tail: 'b\nc\n' });
+  });
+
+  test('UTF-16 LE without a mark: detected, paged on even offsets, labelled', async () => {
+    const r = await page.evaluate(async () => {
+      let text = '';
+      for (let i = 0; i < 2000; i++) text += `ligne ${i} — été\n`;
+      const bytes = new Uint8Array(text.length * 2);
+      for (let i = 0; i < text.length; i++) {
+        bytes[2 * i] = text.charCodeAt(i) & 0xff;
+        bytes[2 * i + 1] = text.charCodeAt(i) >> 8;
+      }
+      const { v } = await window.huge(bytes, 8192);
+      await v.next();
+      const out = { label: v.encodingLabel, even: v.page.start % 2 === 0, first: v.editor.getValue().split('\n')[0] };
+      v.close();
+      return out;
+    });
+    assert.equal(r.label, 'UTF-16 LE');
+    assert.equal(r.even, true);
+    assert.match(r.first, /^ligne \d+ — été$/);
+  });
+});
+
+describe('hex viewer', () => {
+  test('a 10-byte file: one row, blank cells after the last byte, ten characters', async () => {
+    const r = await page.evaluate(async () => {
+      const v = new window.tv.HexViewer(window.memSource(new TextEncoder().encode('0123456789')), window.host());
+      window.mount(v.el, 1400);
+      await v.open();
+      v.fitWidth();
+      const rows = v.el.querySelectorAll('.hex-row');
+      const out = {
+        rows: rows.length,
+        bytes: rows[0].querySelectorAll('.hex-byte:not(.hex-gap)').length,
+        gaps: rows[0].querySelectorAll('.hex-gap').length,
+        per: v.perRow,
+        ascii: rows[0].querySelector('.hex-ascii').textContent,
+      };
+      v.close();
+      return out;
+    });
+    assert.equal(r.rows, 1);
+    assert.equal(r.bytes, 10);
+    assert.equal(r.gaps, r.per - 10);
+    assert.equal(r.ascii, '0123456789');
+  });
+
+  test('narrowing the view shrinks the rows in steps of 4 without a horizontal scroll bar', async () => {
+    const r = await page.evaluate(async () => {
+      const bytes = new Uint8Array(5000).map((_, i) => i & 0xff);
+      const v = new window.tv.HexViewer(window.memSource(bytes), window.host());
+      const box = window.mount(v.el, 1200);
+      await v.open();
+      const seen = [];
+      for (const w of [1200, 900, 640, 420, 300, 200, 120]) {
+        box.style.width = w + 'px';
+        v.fitWidth();
+        const dump = v.el.querySelector('.hex-dump');
+        seen.push({ per: v.perRow, overflow: dump.scrollWidth - dump.clientWidth });
+      }
+      v.close();
+      return seen;
+    });
+    for (const { per, overflow } of r) {
+      assert.ok(per >= 1, JSON.stringify(r));
+      if (per >= 4) assert.equal(per % 4, 0, JSON.stringify(r));
+      // A single byte per row is as narrow as a row gets.
+      if (per > 1) assert.ok(overflow <= 1, JSON.stringify(r));
+    }
+    assert.ok(r[0].per > r.at(-1).per, JSON.stringify(r));
+  });
+
+  test('the last page ends at the end; a refresh of the same size shows the changed bytes', async () => {
+    const r = await page.evaluate(async () => {
+      const bytes = new Uint8Array(70000).fill(0x41);
+      const src = window.memSource(bytes);
+      const v = new window.tv.HexViewer(src, window.host());
+      window.mount(v.el, 1000);
+      await v.open();
+      await v.last();
+      const last = { start: v.page.start, end: v.page.end };
+      const changed = bytes.slice();
+      changed[69999] = 0x42;
+      src.disk = { bytes: changed, mtime: 2 };
+      await v.refresh();
+      const tail = v.el.querySelectorAll('.hex-ascii');
+      const out = { last, after: tail[tail.length - 1].textContent.slice(-1) };
+      v.close();
+      return out;
+    });
+    assert.deepEqual(r.last, { start: 70000 - 65536 - ((70000 - 65536) % 16), end: 70000 });
+    assert.equal(r.after, 'B');
+  });
+});
+
+describe('printing and export in the plain page', () => {
+  test('printing leaves no "#tv-print" and never two; viewer tabs are refused', async () => {
+    const r = await page.evaluate(async () => {
+      const app = document.querySelector('#app').editorApp;
+      app.newDoc();
+      app.active.editor.setValue('const x = 1;\n');
+      let during = -1;
+      window.print = () => {
+        during = document.querySelectorAll('#tv-print').length;
+        window.dispatchEvent(new Event('afterprint'));
+      };
+      await app.printActive();
+      await app.printActive();
+      const after = document.querySelectorAll('#tv-print').length;
+      const toasts = [];
+      const keep = app.toast;
+      app.toast = (text, kind) => toasts.push([text, kind]);
+      const doc = app.active;
+      doc.viewer = { close() {} };
+      await app.printActive();
+      await app.exportHtml();
+      delete doc.viewer;
+      app.toast = keep;
+      return { during, after, toasts };
+    });
+    assert.equal(r.during, 1);
+    assert.equal(r.after, 0);
+    assert.deepEqual(r.toasts, [
+      ['This view cannot be printed: open the file in the editor.', 'error'],
+      ['This view cannot be exported: open the file in the editor.', 'error'],
+    ]);
+  });
+
+  test('the viewers need the desktop app', async () => {
+    const r = await page.evaluate(async () => {
+      const app = document.querySelector('#app').editorApp;
+      const toasts = [];
+      const keep = app.toast;
+      app.toast = (text, kind) => toasts.push([text, kind]);
+      app.newDoc();
+      await app.openViewerDialog();
+      await app.viewHexDialog();
+      app.toast = keep;
+      return toasts;
+    });
+    assert.deepEqual(r, [
+      ['The huge-file viewer needs the desktop app.', 'error'],
+      ['The hex viewer needs the desktop app.', 'error'],
+    ]);
+  });
+});

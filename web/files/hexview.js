@@ -1,0 +1,395 @@
+// The hex viewer: a read-only tab that shows any file as a hex dump, one
+// page of 64 KiB at a time, with rows fitted to the view's width, a byte
+// selection by mouse and copying as hex or text. Every byte and character
+// goes in as element text. Loaded on demand.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from '../shell/dom.js';
+import { errorText } from '../shell/errors.js';
+import { formatSize } from '../shell/format.js';
+import { sliderOffset, sliderValue } from './hugefile.js';
+import {
+  HEX_PAGE_BYTES, HEX_ROW_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText, bytesThatFit, fitRows,
+  pressSelection, rangeBetween, selectionInPage, hexInfo, hexStatus, offsetProblem, clampOffset, hexRefreshAction,
+} from './hexview-core.js';
+
+export { HEX_PAGE_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText };
+
+function button(text, title, cls = 'btn hv-btn') {
+  return makeElement('button', { cls, text, attrs: { type: 'button', title, 'aria-label': title } });
+}
+
+const px = (v) => {
+  const n = parseFloat(v);
+  return Number.isFinite(n) ? n : 0;
+};
+
+export class HexViewer {
+  /**
+   * @param {{size: number, read: (offset: number, length: number) => Promise<Uint8Array>, refreshSize: () => Promise<number>}} src
+   * @param {{toast: (text: string, kind?: string) => void, onStatus?: () => void, copy: (text: string, what: string) => void}} host
+   */
+  constructor(src, host, pageBytes = HEX_PAGE_BYTES) {
+    this.src = src;
+    this.host = host;
+    this.pageBytes = pageBytes;
+    this.page = null;
+    this.sel = null;
+    this.closed = false;
+    this.cells = [];
+    this.highlighted = new Set();
+    this.dragFrom = -1;
+    this.dragging = false;
+    this.perRow = HEX_ROW_BYTES;
+    this.refitting = false;
+    this.fitFrame = 0;
+    this.fittedFor = null;
+    this.loads = 0;
+    this.build();
+  }
+
+  build() {
+    const badge = makeElement('span', {
+      cls: 'hv-badge',
+      text: translate('Read-only'),
+      attrs: { title: translate('The file is shown as a hex dump and cannot be edited here.') },
+    });
+    this.sizeEl = makeElement('span', { cls: 'hv-size' });
+    const firstBtn = button('⇤', translate('Start of the file'));
+    const prevBtn = button('◀', translate('Previous page (Alt+PageUp)'));
+    const nextBtn = button('▶', translate('Next page (Alt+PageDown)'));
+    const lastBtn = button('⇥', translate('End of the file'));
+    this.slider = makeElement('input', {
+      cls: 'hv-slider',
+      attrs: { type: 'range', min: '0', max: '1000', step: '1', value: '0', title: translate('Position in the file'), 'aria-label': translate('Position in the file') },
+    });
+    this.offBox = makeElement('input', {
+      cls: 'input hv-line hex-offbox',
+      attrs: { type: 'text', placeholder: translate('Offset'), 'aria-label': translate('Go to offset'), title: translate('Go to offset'), spellcheck: 'false' },
+    });
+    this.copyHexBtn = button(translate('Copy hex'), translate('Copy hex'));
+    this.copyAsciiBtn = button(translate('Copy ASCII'), translate('Copy ASCII'));
+    this.copyHexBtn.disabled = true;
+    this.copyAsciiBtn.disabled = true;
+    this.info = makeElement('span', { cls: 'hv-info', attrs: { 'aria-live': 'polite' } });
+    const bar = makeElement(
+      'div',
+      { cls: 'hv-bar', attrs: { role: 'toolbar', 'aria-label': translate('Hex viewer') } },
+      badge,
+      this.sizeEl,
+      makeElement('span', { cls: 'hv-group' }, firstBtn, prevBtn, nextBtn, lastBtn),
+      this.slider,
+      this.offBox,
+      makeElement('span', { cls: 'hv-group' }, this.copyHexBtn, this.copyAsciiBtn),
+      this.info,
+    );
+    this.dump = makeElement('div', { cls: 'hex-dump', attrs: { tabindex: '0' } });
+    this.probe = makeElement('span', { cls: 'hex-probe', text: '0'.repeat(64), attrs: { 'aria-hidden': 'true' } });
+    this.el = makeElement('div', { cls: 'hex-wrap' }, bar, this.dump, this.probe);
+
+    const on = (el, fn) => el.addEventListener('click', () => this.guard(fn));
+    on(firstBtn, () => this.first());
+    on(prevBtn, () => this.prev());
+    on(nextBtn, () => this.next());
+    on(lastBtn, () => this.last());
+    on(this.copyHexBtn, () => this.copyHex());
+    on(this.copyAsciiBtn, () => this.copyAscii());
+    this.slider.addEventListener('change', () => this.guard(() => this.jumpTo(sliderOffset(this.slider.value, this.src.size))));
+    this.offBox.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      const offset = parseOffset(this.offBox.value);
+      const problem = offsetProblem(offset, this.src.size);
+      if (problem) this.host.toast(problem, 'error');
+      else this.guard(() => this.jumpTo(offset));
+    });
+    this.el.addEventListener('keydown', (e) => {
+      if (e.altKey && !e.ctrlKey && (e.key === 'PageDown' || e.key === 'PageUp')) {
+        e.preventDefault();
+        e.stopPropagation();
+        this.guard(() => (e.key === 'PageDown' ? this.next() : this.prev()));
+      }
+    });
+
+    const cellIndex = (target) => {
+      const cell = target instanceof Element ? target.closest('.hex-byte') : null;
+      if (!cell || !cell.dataset.i) return -1;
+      return Number(cell.dataset.i);
+    };
+    this.dump.addEventListener('mousedown', (e) => {
+      if (e.button !== 0) return;
+      const i = cellIndex(e.target);
+      if (i < 0) return;
+      e.preventDefault();
+      this.beginSelect(this.page.start + i, e.shiftKey);
+    });
+    this.dump.addEventListener('mouseover', (e) => {
+      if (!this.dragging) return;
+      const i = cellIndex(e.target);
+      if (i >= 0) this.extendSelect(this.page.start + i);
+    });
+    const up = () => {
+      this.dragging = false;
+    };
+    globalThis.addEventListener?.('mouseup', up);
+    this.stopDrag = () => {
+      this.dragging = false;
+      globalThis.removeEventListener?.('mouseup', up);
+    };
+
+    if (typeof ResizeObserver === 'function') {
+      this.ro = new ResizeObserver(() => this.scheduleFit());
+      this.ro.observe(this.dump);
+      this.ro.observe(this.probe);
+    } else this.ro = null;
+  }
+
+  async guard(fn) {
+    try {
+      await fn();
+    } catch (err) {
+      if (err?.name !== 'CancelError') this.host.toast(errorText(err), 'error');
+    }
+  }
+
+  open() {
+    return this.load(0);
+  }
+
+  close() {
+    this.closed = true;
+    this.ro?.disconnect();
+    this.ro = null;
+    if (this.fitFrame) {
+      (globalThis.cancelAnimationFrame || clearTimeout)(this.fitFrame);
+      this.fitFrame = 0;
+    }
+    this.stopDrag();
+  }
+
+  async load(offset, keepSel = false) {
+    const ticket = ++this.loads;
+    const page = await readHexPage(this.src, offset, this.pageBytes);
+    if (ticket !== this.loads || this.closed) return;
+    this.page = page;
+    if (!keepSel) this.sel = null;
+    this.render();
+    this.fitWidth();
+    this.refreshInfo();
+  }
+
+  first() {
+    return this.load(0);
+  }
+
+  async next() {
+    if (!this.page || this.page.end >= this.src.size) {
+      this.host.toast(translate('This is the end of the file.'));
+      return;
+    }
+    await this.load(this.page.end);
+  }
+
+  async prev() {
+    if (!this.page || this.page.start <= 0) {
+      this.host.toast(translate('This is the start of the file.'));
+      return;
+    }
+    await this.load(Math.max(0, this.page.start - this.pageBytes));
+  }
+
+  last() {
+    return this.load(Math.max(0, this.src.size - this.pageBytes));
+  }
+
+  /** Loads the page of the byte, selects it and scrolls it into view. */
+  async jumpTo(offset) {
+    const at = clampOffset(offset, this.src.size);
+    if (at < 0) return;
+    await this.load(at);
+    this.sel = { a: at, b: at + 1 };
+    this.applySel();
+    this.refreshInfo();
+    this.cells[at - this.page.start]?.scrollIntoView?.({ block: 'center', inline: 'nearest' });
+  }
+
+  focusOffset() {
+    this.offBox.focus();
+    this.offBox.select();
+  }
+
+  /** The selected bytes inside the page. */
+  selectedBytes() {
+    const part = selectionInPage(this.sel, this.page);
+    return part ? this.page.bytes.subarray(part.from, part.to) : new Uint8Array(0);
+  }
+
+  copyHex() {
+    return this.host.copy(hexText(this.selectedBytes()), 'hex');
+  }
+
+  copyAscii() {
+    return this.host.copy(asciiText(this.selectedBytes()), 'ASCII');
+  }
+
+  /** Follows a change on disk; the page is read again even when the size stayed. */
+  async refresh() {
+    const oldSize = this.src.size;
+    const size = await this.src.refreshSize();
+    if (this.closed || !this.page) return;
+    if (this.src.gone) {
+      // A deleted file is the disk check's news; the page stays as it is.
+      this.src.size = oldSize;
+      return;
+    }
+    const action = hexRefreshAction(oldSize, size, this.page);
+    if (action && action.load !== undefined) await this.load(action.load, size >= oldSize);
+    else this.refreshInfo();
+  }
+
+  hexStatus() {
+    return hexStatus(this.sel, this.page);
+  }
+
+  sizeLabel() {
+    return formatSize(this.src.size);
+  }
+
+  // ---- drawing ----
+
+  render() {
+    const page = this.page;
+    if (!page) return;
+    const doc = this.dump.ownerDocument;
+    const frag = doc.createDocumentFragment();
+    const cells = new Array(page.bytes.length);
+    for (const row of hexRows(page.bytes, page.start, this.perRow)) {
+      const rowEl = doc.createElement('div');
+      rowEl.className = 'hex-row';
+      const off = doc.createElement('span');
+      off.className = 'hex-off';
+      off.textContent = row.offText;
+      rowEl.appendChild(off);
+      const bytes = doc.createElement('span');
+      bytes.className = 'hex-bytes';
+      for (const cell of row.cells) {
+        const c = doc.createElement('span');
+        c.className = 'hex-byte' + (cell.group ? ' hex-grp' : '') + (cell.gap ? ' hex-gap' : '');
+        c.textContent = cell.hex;
+        if (!cell.gap) {
+          c.dataset.i = String(cell.index);
+          cells[cell.index] = c;
+        }
+        bytes.appendChild(c);
+      }
+      rowEl.appendChild(bytes);
+      const ascii = doc.createElement('span');
+      ascii.className = 'hex-ascii';
+      ascii.textContent = row.ascii;
+      rowEl.appendChild(ascii);
+      frag.appendChild(rowEl);
+    }
+    this.dump.replaceChildren(frag);
+    this.cells = cells;
+    this.highlighted = new Set();
+    this.applySel();
+  }
+
+  scheduleFit() {
+    if (this.closed || this.fitFrame) return;
+    const raf = globalThis.requestAnimationFrame;
+    const run = () => {
+      this.fitFrame = 0;
+      this.fitWidth();
+    };
+    this.fitFrame = typeof raf === 'function' ? raf(run) : setTimeout(run, 16);
+  }
+
+  charWidth() {
+    const w = this.probe.getBoundingClientRect().width;
+    return w > 0 ? w / 64 : 0;
+  }
+
+  // Bytes per row that fit the dump's width as it is drawn now.
+  bytesThatFit() {
+    const style = getComputedStyle(this.dump);
+    const inner = this.dump.clientWidth - px(style.paddingLeft) - px(style.paddingRight);
+    const charWidth = this.charWidth();
+    const row = this.dump.querySelector('.hex-row');
+    const cell = row?.querySelector('.hex-byte:not(.hex-grp)');
+    const off = row?.querySelector('.hex-off');
+    const rowStyle = row ? getComputedStyle(row) : null;
+    const gap = px(getComputedStyle(this.el).getPropertyValue('--hex-group-gap'));
+    const cellStyle = cell ? getComputedStyle(cell) : null;
+    const cellWidth = cell ? cell.getBoundingClientRect().width + px(cellStyle.marginLeft) + px(cellStyle.marginRight) : 0;
+    return bytesThatFit({
+      innerWidth: inner,
+      charWidth,
+      cellWidth,
+      offsetWidth: off ? off.getBoundingClientRect().width + px(rowStyle.columnGap) : 0,
+      textPad: rowStyle ? px(rowStyle.columnGap) : undefined,
+      groupGap: gap,
+    });
+  }
+
+  fitWidth() {
+    if (this.refitting || this.closed || !this.dump.isConnected) return;
+    const width = this.dump.clientWidth;
+    if (!width) return;
+    const charWidth = this.charWidth();
+    if (this.fittedFor && this.fittedFor.width === width && this.fittedFor.charWidth === charWidth) return;
+    this.refitting = true;
+    try {
+      const n = this.bytesThatFit();
+      if (n <= 0) return;
+      const overflow = () => this.dump.scrollWidth - this.dump.clientWidth;
+      this.perRow = fitRows(n, this.perRow, (per) => {
+        this.perRow = per;
+        this.render();
+      }, overflow);
+      this.fittedFor = { width, charWidth };
+    } finally {
+      this.refitting = false;
+    }
+  }
+
+  // ---- selection ----
+
+  beginSelect(offset, shift) {
+    const prior = this.sel;
+    this.sel = pressSelection(prior, offset, shift);
+    // A drag after Shift grows from the far end of the earlier selection.
+    this.dragFrom = shift && prior ? (offset >= prior.a ? prior.a : prior.b - 1) : offset;
+    this.dragging = true;
+    this.applySel();
+    this.refreshInfo();
+  }
+
+  extendSelect(offset) {
+    if (this.dragFrom < 0) return;
+    this.sel = rangeBetween(this.dragFrom, offset);
+    this.applySel();
+    this.refreshInfo();
+  }
+
+  /** Marks the selected cells, touching only those whose state changes. */
+  applySel() {
+    const part = selectionInPage(this.sel, this.page);
+    const next = new Set();
+    if (part) for (let i = part.from; i < part.to; i++) next.add(i);
+    for (const i of this.highlighted) if (!next.has(i)) this.cells[i]?.classList.remove('hex-sel');
+    for (const i of next) if (!this.highlighted.has(i)) this.cells[i]?.classList.add('hex-sel');
+    this.highlighted = next;
+  }
+
+  refreshInfo() {
+    if (this.closed) return;
+    this.info.textContent = hexInfo(this.sel, this.page);
+    this.sizeEl.textContent = formatSize(this.src.size);
+    if (this.page) this.slider.value = String(sliderValue(this.page.start, this.src.size));
+    const none = this.selectedBytes().length === 0;
+    this.copyHexBtn.disabled = none;
+    this.copyAsciiBtn.disabled = none;
+    this.host.onStatus?.();
+  }
+}
