@@ -14,6 +14,10 @@ import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
 import { feature as lines } from '../editor/lines-feature.js';
+import { feature as minimap } from '../editor/minimap-feature.js';
+import { feature as outline } from '../editor/outline-feature.js';
+import { feature as snippets } from '../editor/snippet-feature.js';
+import { feature as viewOptions } from '../editor/view-options.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
@@ -35,6 +39,10 @@ export const FEATURES = Object.freeze([
   saving,
   closing,
   lines,
+  minimap,
+  outline,
+  snippets,
+  viewOptions,
   commands,
   macros,
   palette,

@@ -41,19 +41,13 @@ export const feature = {
     app.ecOn = getSetting('editorConfig') !== false;
     app.ecBatch = null;
 
-    // Workspace, outline, preview and compare
+    // Workspace, preview and compare
     app.ws = null;
     app.wsWidth = getNumberSetting('wsWidth', 160, 600);
     app.wsIndex = [];
     app.wsPanel = null;
     app.wsPaneOn = getSetting('workspacePane') !== false;
     app.onWindowResize = null;
-    app.outlineOn = getSetting('outline') === true;
-    app.outlinePanel = null;
-    app.outlineCache = new Map();
-    app.outlineTimer = 0;
-    app.outlineClose = null;
-    app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
     app.preview = null;
     app.previewFit = null;
     app.cmp = null;
@@ -72,16 +66,6 @@ export const feature = {
     // Bars
     app.gitState = new Map();
     app.gitTimers = new Map();
-
-    // Minimap (the other editor preferences belong to the editor feature)
-    app.minimapOn = getSetting('minimap') !== false;
-    app.minimapWidth = getNumberSetting('minimapWidth', 60, Infinity);
-
-    // Snippets
-    const snippets = getSetting('snippets');
-    app.userSnippets = snippets && typeof snippets === 'object' && !Array.isArray(snippets) ? snippets : {};
-    app.snippetStops = null;
-    app.snippetIndex = -1;
 
     // Spelling
     app.spellOn = getSetting('spellOn') === true;
