@@ -162,6 +162,7 @@ export class Minimap {
     this.stale = true;
     this.analyzedEditor = null;
     this.analyzedLang = null;
+    this.analyzedLen = -1;
     this.cols = null;
     this.onContextMenu = null;
     this.dragging = null;
@@ -309,7 +310,9 @@ export class Minimap {
     const ed = this.editor;
     try {
       const lang = ed.getLanguage();
-      if (this.stale || !this.tones || this.analyzedEditor !== ed || this.analyzedLang !== lang) {
+      // A text replaced without a change event (a reload) is noticed by its length.
+      const len = ed.status().length;
+      if (this.stale || !this.tones || this.analyzedEditor !== ed || this.analyzedLang !== lang || this.analyzedLen !== len) {
         if (!this.cols) this.cols = readColours(this.el);
         const text = ed.getValue();
         const got = analyseText(text, lang, this.cols);
@@ -320,6 +323,7 @@ export class Minimap {
         this.buildTokenized = got.tokenized;
         this.analyzedEditor = ed;
         this.analyzedLang = lang;
+        this.analyzedLen = text.length;
         this.stale = false;
       }
       this.scaleY = minimapScale(h, this.lines);
