@@ -15,7 +15,7 @@ import { join, dirname } from 'node:path';
 import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { analyseText, minimapScale, indentColumns, INDENT_PX } from '../web/editor/minimap.js';
+import { analyseText, analysisJob, minimapScale, indentColumns, INDENT_PX } from '../web/editor/minimap.js';
 import { outlineItems } from '../web/editor/outline.js';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -104,17 +104,32 @@ for (const [lang, roots, exts] of [
   cases.push(['javascript 2 MB one line', 'javascript', js.slice(0, 2 * 1024 * 1024)]);
 }
 
-console.log('case | chars | analysis ms | paint ms | outline ms | wc -l ms | (analysis+outline)/wc');
+// The page runs the analysis of long texts in slices: the longest one holds the page.
+function longestSlice(text, lang) {
+  const job = analysisJob(text, lang, COLS);
+  let longest = 0;
+  let slices = 0;
+  for (;;) {
+    const t0 = performance.now();
+    const done = job.step();
+    longest = Math.max(longest, performance.now() - t0);
+    slices++;
+    if (done) return { longest, slices };
+  }
+}
+
+console.log('case | chars | analysis ms | longest slice ms (slices) | paint ms | outline ms | wc -l ms | (analysis+outline)/wc');
 for (const [name, lang, text] of cases) {
   const file = join(dir, 'f.txt');
   writeFileSync(file, text);
   const a = median(() => analyseText(text, lang, COLS));
   const p = median(() => paintBars(a.value, 900));
   const o = median(() => outlineItems(lang, text));
+  const sl = longestSlice(text, lang);
   const wc = wcMs(file);
   const ratio = (a.ms + o.ms) / wc;
   console.log(
-    `${name} | ${text.length} | ${a.ms.toFixed(1)}${a.value.tokenized ? '' : ' (cheap)'} | ${p.ms.toFixed(2)} | ${o.ms.toFixed(1)} (${o.value.length} symbols) | ${wc.toFixed(1)} | ${ratio.toFixed(1)}x`,
+    `${name} | ${text.length} | ${a.ms.toFixed(1)}${a.value.tokenized ? '' : ' (cheap)'} | ${sl.longest.toFixed(1)} (${sl.slices}) | ${p.ms.toFixed(2)} | ${o.ms.toFixed(1)} (${o.value.length} symbols) | ${wc.toFixed(1)} | ${ratio.toFixed(1)}x`,
   );
 }
 rmSync(dir, { recursive: true, force: true });

@@ -115,6 +115,16 @@ describe('minimap', () => {
     await page.close();
   });
 
+  test('a long text is analysed in slices while the old picture stays', async () => {
+    const page = await pageWithText(JS, 'javascript', 'a.js');
+    await until(page, `return app.panes[0].minimap.lines;`, 10);
+    const long = Array.from({ length: 40_000 }, (_, i) => (i % 2 ? '// note ' + i : 'let v' + i + ' = ' + i + ';')).join('\n');
+    const during = await run(page, `const map = app.panes[0].minimap; app.active.editor.setValue(arg); map.refresh(); return [!!map.job, map.n];`, long);
+    assert.deepEqual(during, [true, 10], 'the job runs and the old tones are still drawn');
+    assert.equal(await until(page, `const map = app.panes[0].minimap; return !map.job && map.n;`, 40_000), 40_000);
+    await page.close();
+  });
+
   test('the grip keeps the width between 60 px and half the window, stored on release', async () => {
     const page = await pageWithText('x\ny', 'plaintext');
     const grip = await run(page, `const r = app.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`);

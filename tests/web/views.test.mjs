@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 
 import {
   plainTone, minimapScale, rebuildDelay, cheapTone, tokenTone, indentColumns, lineAtY, frameOffset,
-  analyseText, TONE_TYPES, DRAW_MAX_LINES,
+  analyseText, analysisJob, TONE_TYPES, DRAW_MAX_LINES,
 } from '../../web/editor/minimap.js';
 import { clampMinimapWidth, minimapMaxWidth } from '../../web/editor/minimap-feature.js';
 import { filterOutline } from '../../web/editor/outline-panel.js';
+import { outlineInSlices } from '../../web/editor/outline-feature.js';
 import { outlineItems, outlineTrail } from '../../web/editor/outline.js';
 import {
   normalizeBookmarks, toggleBookmark, stepBookmark, bookmarkPosition, linePreview, parseTabWidth, clampTabWidth,
@@ -119,6 +120,18 @@ describe('minimap tones and scale', () => {
     assert.equal(analyseText('just words', 'plaintext', COLS).tones[0], null);
   });
 
+  test('the sliced analysis gives the tones of the whole pass, a slice at a time', () => {
+    const text = Array.from({ length: 30_000 }, (_, i) => (i % 3 === 0 ? '/* open' : i % 3 === 1 ? 'still comment */ x' : 'let y = "s";')).join('\n');
+    const whole = analyseText(text, 'javascript', COLS);
+    let clock = 0;
+    const job = analysisJob(text, 'javascript', COLS, () => (clock += 1), 10);
+    let slices = 0;
+    while (!job.step()) slices++;
+    assert.ok(slices > 5, `${slices} slices`);
+    assert.deepEqual(job.tones, whole.tones);
+    assert.equal(job.tokenized, true);
+  });
+
   test('the grip keeps the width between 60 and half the host or window', () => {
     assert.equal(minimapMaxWidth(1000, 800), 400);
     assert.equal(minimapMaxWidth(100, 800), 60);
@@ -141,6 +154,23 @@ describe('outline filter and trail', () => {
     assert.deepEqual(filterOutline(items, '  ').map((s) => s.item.name), ['Shape', 'area', 'main']);
     assert.deepEqual(filterOutline(items, 'ma').map((s) => s.item.name), ['main']);
     assert.deepEqual(filterOutline(items, 'zzz'), []);
+  });
+
+  test('a long text outlined in slices gives the items of one pass', async () => {
+    for (const [lang, line] of [
+      ['python', (i) => (i % 50 === 0 ? 'class C' + i + ':' : i % 10 === 0 ? '    def m' + i + '(self):' : '        pass')],
+      ['markdown', (i) => (i % 7 === 0 ? '#'.repeat((i % 3) + 1) + ' H' + i : 'text')],
+    ]) {
+      const text = Array.from({ length: 9000 }, (_, i) => line(i)).join('\n');
+      let clock = 0;
+      const pending = [];
+      const got = await new Promise((resolve) => {
+        outlineInSlices(lang, text, resolve, () => (clock += 10), (fn) => pending.push(fn));
+        while (pending.length) pending.shift()();
+      });
+      assert.ok(clock > 30, 'more than one slice');
+      assert.deepEqual(got, outlineItems(lang, text), lang);
+    }
   });
 
   test('the trail on the method line is class then method; after the function only the function', () => {

@@ -5,7 +5,7 @@
 // The analysis (split, tokenize, tones) runs only when the text, the engine
 // or the language changed; scrolling repaints from the stored tones.
 
-import { tokenizeDocument } from './highlight/index.js';
+import { tokenizeDocument, tokenizeLine, STATE_NONE } from './highlight/index.js';
 
 export const TOKENIZE_MAX_CHARS = 4_000_000;
 export const TOKENIZE_MAX_LINES = 100_000;
@@ -20,6 +20,9 @@ export const FRAME_LINE = 3;
 export const FRAME_MIN = 6;
 export const MAX_RETRIES = 40;
 export const RETRY_MS = 60;
+/** Longer texts are analysed in slices of about 30 ms, the old picture kept meanwhile. */
+export const SLICE_ABOVE_LINES = 5_000;
+export const SLICE_MS = 30;
 
 /** The token types that colour a line, the first found in the line wins. */
 export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
@@ -131,6 +134,41 @@ export function analyseText(text, lang, cols) {
   return { raw, tones, n, tokenized: !large };
 }
 
+/**
+ * The same analysis as `analyseText`, run in slices: `step` works for about
+ * `sliceMs` and answers true when every line is toned.
+ */
+export function analysisJob(text, lang, cols, now = () => performance.now(), sliceMs = SLICE_MS) {
+  const raw = String(text ?? '').split('\n');
+  const large = text.length > TOKENIZE_MAX_CHARS || raw.length > TOKENIZE_MAX_LINES;
+  const n = Math.min(raw.length, DRAW_MAX_LINES);
+  const tones = new Array(n).fill(null);
+  let i = 0;
+  let state = STATE_NONE;
+  return {
+    raw,
+    tones,
+    n,
+    tokenized: !large,
+    step() {
+      const t0 = now();
+      while (i < n) {
+        const end = Math.min(n, i + 256);
+        for (; i < end; i++) {
+          if (large) tones[i] = cheapTone(raw[i], cols);
+          else {
+            const r = tokenizeLine(lang, raw[i], state);
+            tones[i] = tokenTone(r.tokens, cols);
+            state = r.state;
+          }
+        }
+        if (now() - t0 >= sliceMs) break;
+      }
+      return i >= n;
+    },
+  };
+}
+
 const raf = (fn) => (typeof requestAnimationFrame === 'function' ? requestAnimationFrame(fn) : 0);
 const caf = (id) => {
   if (id && typeof cancelAnimationFrame === 'function') cancelAnimationFrame(id);
@@ -163,6 +201,7 @@ export class Minimap {
     this.analyzedEditor = null;
     this.analyzedLang = null;
     this.analyzedLen = -1;
+    this.job = null;
     this.cols = null;
     this.onContextMenu = null;
     this.dragging = null;
@@ -181,6 +220,7 @@ export class Minimap {
     }
     this.editor = ed;
     if (!ed) {
+      this.cancelJob();
       this.lines = 0;
       this.built = false;
       this.clear();
@@ -235,6 +275,7 @@ export class Minimap {
     this.editor = null;
     clearTimeout(this.timer);
     clearTimeout(this.retryTimer);
+    this.cancelJob();
     caf(this.paintFrame);
     caf(this.buildFrame);
     this.timer = this.retryTimer = this.paintFrame = this.buildFrame = 0;
@@ -312,19 +353,19 @@ export class Minimap {
       const lang = ed.getLanguage();
       // A text replaced without a change event (a reload) is noticed by its length.
       const len = ed.status().length;
-      if (this.stale || !this.tones || this.analyzedEditor !== ed || this.analyzedLang !== lang || this.analyzedLen !== len) {
+      const fresh = !this.stale && this.analyzedEditor === ed && this.analyzedLang === lang && this.analyzedLen === len;
+      const running = this.job && !this.stale && this.job.ed === ed && this.job.lang === lang && this.job.len === len;
+      if (!fresh && !running) {
         if (!this.cols) this.cols = readColours(this.el);
         const text = ed.getValue();
-        const got = analyseText(text, lang, this.cols);
-        this.raw = got.raw;
-        this.tones = got.tones;
-        this.n = got.n;
-        this.lines = got.raw.length;
-        this.buildTokenized = got.tokenized;
-        this.analyzedEditor = ed;
-        this.analyzedLang = lang;
-        this.analyzedLen = text.length;
         this.stale = false;
+        this.cancelJob();
+        if (text.length && ed.status().totalLines > SLICE_ABOVE_LINES) {
+          this.startJob(ed, lang, text);
+        } else {
+          const got = analyseText(text, lang, this.cols);
+          this.keep(got, ed, lang, text.length);
+        }
       }
       this.scaleY = minimapScale(h, this.lines);
     } catch (err) {
@@ -344,6 +385,50 @@ export class Minimap {
     this.retryLeft = MAX_RETRIES;
     this.paint();
     return true;
+  }
+
+  keep(got, ed, lang, len) {
+    this.raw = got.raw;
+    this.tones = got.tones;
+    this.n = got.n;
+    this.lines = got.raw.length;
+    this.buildTokenized = got.tokenized;
+    this.analyzedEditor = ed;
+    this.analyzedLang = lang;
+    this.analyzedLen = len;
+  }
+
+  // Analyses a long text in slices; the old picture stays until it is done.
+  // A text of another engine shows only the frame meanwhile.
+  startJob(ed, lang, text) {
+    const work = analysisJob(text, lang, this.cols);
+    const job = { ed, lang, len: text.length, work, timer: 0 };
+    this.job = job;
+    if (this.analyzedEditor !== ed) {
+      this.raw = [];
+      this.tones = [];
+      this.n = 0;
+      this.lines = work.raw.length;
+      this.analyzedEditor = null;
+    }
+    const step = () => {
+      job.timer = 0;
+      if (this.job !== job) return;
+      if (!work.step()) {
+        job.timer = setTimeout(step, 0);
+        return;
+      }
+      this.job = null;
+      if (this.editor !== ed) return;
+      this.keep(work, ed, lang, job.len);
+      this.rebuild();
+    };
+    step();
+  }
+
+  cancelJob() {
+    if (this.job) clearTimeout(this.job.timer);
+    this.job = null;
   }
 
   schedulePaint() {

@@ -5,10 +5,44 @@
 import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { makeElement } from '../shell/dom.js';
-import { outlineItems, outlineTrail } from './outline.js';
+import { outlineItems, outlineTrail, outlineSymbols, outlineDepths } from './outline.js';
 import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
 
 export const OUTLINE_DELAY_MS = 250;
+/** Texts longer than this are outlined in slices of about 30 ms between frames. */
+export const OUTLINE_SLICE_ABOVE_LINES = 20_000;
+const SLICE_MS = 30;
+const CHUNK_LINES = 2000;
+
+/**
+ * Outlines a long text a chunk of lines at a time, yielding between slices;
+ * `done` gets the items. Answers a function that cancels it.
+ */
+export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0)) {
+  const lines = String(text).split('\n');
+  const symbols = [];
+  let i = 0;
+  let cancelled = false;
+  const step = () => {
+    if (cancelled) return;
+    const t0 = now();
+    while (i < lines.length && now() - t0 < SLICE_MS) {
+      const end = Math.min(lines.length, i + CHUNK_LINES);
+      for (const s of outlineSymbols(lang, lines.slice(i, end).join('\n'))) {
+        const sym = { line: s.line + i, name: s.name, kind: s.kind };
+        if (s.level) Object.defineProperty(sym, 'level', { value: s.level, enumerable: false });
+        symbols.push(sym);
+      }
+      i = end;
+    }
+    if (i < lines.length) schedule(step);
+    else done(outlineDepths(symbols, lines));
+  };
+  step();
+  return () => {
+    cancelled = true;
+  };
+}
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
@@ -66,8 +100,29 @@ export const feature = {
       const lang = doc.language;
       const hit = this.outlineCache.get(doc.id);
       if (hit && hit.version === version && hit.len === len && hit.lang === lang) return hit.items;
+      const key = { version, len, lang };
+      if (doc.editor.status().totalLines > OUTLINE_SLICE_ABOVE_LINES) {
+        // A long text: the last items stand until the sliced pass is done.
+        const job = this.outlineJob;
+        const same = job && job.doc === doc && job.version === version && job.len === len && job.lang === lang;
+        if (!same) {
+          job?.cancel();
+          const next = { doc, ...key, cancel: null };
+          this.outlineJob = next;
+          next.cancel = outlineInSlices(lang, doc.editor.getValue(), (items) => {
+            if (this.outlineJob !== next) return;
+            this.outlineJob = null;
+            this.outlineLast.set(doc.id, items);
+            if ((doc.changeCount || 0) !== version || !this.docs.includes(doc)) return;
+            this.outlineCache.set(doc.id, { ...key, items });
+            if (doc === this.active) this.refreshOutlineNow();
+          });
+        }
+        return this.outlineLast.get(doc.id) ?? [];
+      }
       const items = outlineItems(lang, doc.editor.getValue());
-      this.outlineCache.set(doc.id, { version, len, lang, items });
+      this.outlineCache.set(doc.id, { ...key, items });
+      this.outlineLast.set(doc.id, items);
       return items;
     },
 
@@ -140,6 +195,8 @@ export const feature = {
     app.outlineTimer = 0;
     app.outlineClose = null;
     app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
+    app.outlineJob = null;
+    app.outlineLast = new Map();
 
     app.onStart('layout', () => {
       const panel = new OutlinePanel((line) => app.gotoOutlineLine(line));
@@ -154,8 +211,14 @@ export const feature = {
     });
     app.on('activated', () => app.refreshOutlineNow());
     app.on('empty', () => app.refreshOutlineNow());
-    app.on('doc-closed', (doc) => app.outlineCache.delete(doc?.id));
-    app.addDisposer(() => clearTimeout(app.outlineTimer));
+    app.on('doc-closed', (doc) => {
+      app.outlineCache.delete(doc?.id);
+      app.outlineLast.delete(doc?.id);
+    });
+    app.addDisposer(() => {
+      clearTimeout(app.outlineTimer);
+      app.outlineJob?.cancel();
+    });
 
     app.addCommands((a) => [
       { id: 'view.outline', title: 'Outline (on/off)', menu: 'View', keys: ['Ctrl+Alt+O'], run: () => a.toggleOutline() },
