@@ -127,7 +127,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
     let hasSession = false;
     try {
       await openPy(app);
-      hasSession = await app.script(`return typeof ${ctl}.saveSession === 'function'`);
+      hasSession = await app.script(`return typeof ${ctl}.saveSessionNow === 'function'`);
       await app.script(`${ctl}.active.editor.gotoLine(5)`);
       await app.chord(CTRL, F2);
       await app.script(`${ctl}.active.editor.gotoLine(20)`);
@@ -146,7 +146,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       // Alt+0 folds in the new engine.
       await app.chord(ALT, '0');
       await sleep(200);
-      if (hasSession) await app.script(`return ${ctl}.saveSession?.()`);
+      if (hasSession) await app.script(`return ${ctl}.saveSessionNow?.()`);
     } finally {
       await app.close();
     }
