@@ -209,6 +209,14 @@ describe('outline and breadcrumbs', () => {
     await page.keyboard.press('Escape');
     assert.equal((await panel()).rows.length, 3);
 
+    // Select all and undo in the filter are the field's own.
+    await page.fill('.out-filter', 'abc');
+    await page.focus('.out-filter');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Backspace');
+    assert.equal(await page.inputValue('.out-filter'), '');
+    assert.equal(await run(page, `const e = app.active.editor; return [e.getValue() === arg, e.selectionStart() === e.selectionEnd()];`, PY).then(JSON.stringify), '[true,true]');
+
     // Tab in the filter field inserts nothing into the text.
     await page.focus('.out-filter');
     await page.keyboard.type('def');
