@@ -66,6 +66,8 @@ describe('comboFromEvent', () => {
     ['PageDown', ev('PageDown', 'PageDown'), 'PageDown'],
     ['Ctrl+Alt+Shift+Enter', ev('Enter', 'Enter', { ctrl: true, alt: true, shift: true }), 'Ctrl+Alt+Shift+Enter'],
     ['other character with Ctrl is upper-cased', ev('é', 'Quote', { ctrl: true }), 'Ctrl+É'],
+    ['Ctrl+Alt+F2 arrives as X\'s console switch', ev('Unidentified', 'F2', { ctrl: true, alt: true }), 'Ctrl+Alt+F2'],
+    ['an unidentified key elsewhere stays unidentified', ev('Unidentified', 'KeyQ', { ctrl: true, alt: true }), 'Ctrl+Alt+Q'],
   ];
   for (const [name, event, want] of cases) {
     test(name, () => assert.equal(comboFromEvent(event), want));

@@ -42,6 +42,7 @@ function textChanged(app, ed) {
   if (app.cmp && (app.cmp.left === doc || app.cmp.right === doc)) seam(app, 'scheduleCompare');
   if (app.preview && app.preview.doc === doc) seam(app, 'schedulePreview');
   if (app.gitState && app.gitState.has(doc.id)) seam(app, 'scheduleGitMarks', doc);
+  app.emit('text-changed', doc);
 }
 
 // The engine's `onCursor`: the status bar, the session and the outline follow the caret.

@@ -161,7 +161,11 @@ function indentWidth(line) {
 export function outlineItems(languageId, text) {
   const symbols = outlineSymbols(languageId, text);
   if (!symbols.length) return [];
-  const lines = String(text).split('\n');
+  return outlineDepths(symbols, String(text).split('\n'));
+}
+
+/** Depths of symbols found in `lines` (see `outlineItems`). */
+export function outlineDepths(symbols, lines) {
   const stack = [];
   return symbols.map((s) => {
     const width = s.kind === 'heading' ? Math.max(0, (s.level ?? 1) - 1) : indentWidth(lines[s.line]);

@@ -16,6 +16,7 @@ import { PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from './command
 import { isRecordable, keyStep } from './macro-steps.js';
 
 const CLIPBOARD_COMMANDS = new Set(['edit.cut', 'edit.copy', 'edit.paste']);
+const FIELD_COMMANDS = new Set(['edit.undo', 'edit.redo', 'edit.selectAll']);
 
 /** True for a text area, an input field or anything editable, the editor's text included. */
 export function isEditableTarget(target) {
@@ -110,6 +111,8 @@ export const feature = {
       if (!combo) return;
       const id = this.keymap?.commandFor(combo);
       if (id && CLIPBOARD_COMMANDS.has(id) && isEditableTarget(e.target)) return;
+      // Undo, redo and select all in a field of a panel or bar are the field's own.
+      if (id && FIELD_COMMANDS.has(id) && isEditableTarget(e.target) && !this.active?.editor?.el?.contains?.(e.target)) return;
       // Until a command's feature lands, its key stays with the editor, which
       // may handle it itself (undo, select all, the comment key).
       if (id && this.cmdById.get(id)?.placeholder && isEditableTarget(e.target)) return;

@@ -18,6 +18,10 @@ import { feature as editorconfig } from '../files/editorconfig-feature.js';
 import { feature as viewers } from '../files/viewers-feature.js';
 import { feature as printing } from '../files/printing.js';
 import { feature as lines } from '../editor/lines-feature.js';
+import { feature as minimap } from '../editor/minimap-feature.js';
+import { feature as outline } from '../editor/outline-feature.js';
+import { feature as snippets } from '../editor/snippet-feature.js';
+import { feature as viewOptions } from '../editor/view-options.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
@@ -50,6 +54,10 @@ export const FEATURES = Object.freeze([
   viewers,
   printing,
   lines,
+  minimap,
+  outline,
+  snippets,
+  viewOptions,
   commands,
   macros,
   palette,

@@ -44,6 +44,9 @@ export function comboFromEvent(e) {
   else if (isSingleChar(key) && !ctrl && !alt) return key; // typing is never a combo
   else if (/^Key[A-Z]$/.test(code)) name = code.slice(3);
   else if (/^Digit[0-9]$/.test(code)) name = code.slice(5);
+  // X maps Ctrl+Alt+F1..F12 to its console-switch keys, which reach the page
+  // as "Unidentified"; the physical key still names the function key.
+  else if (key === 'Unidentified' && /^F([1-9]|1[0-9]|2[0-4])$/.test(code)) name = code;
   else if (isSingleChar(key)) name = key.toUpperCase();
   else name = key;
 

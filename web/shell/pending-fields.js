@@ -43,6 +43,13 @@ export const feature = {
     app.outlineTimer = 0;
     app.outlineClose = null;
     app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
+    // Workspace, preview and compare
+    app.ws = null;
+    app.wsWidth = getNumberSetting('wsWidth', 160, 600);
+    app.wsIndex = [];
+    app.wsPanel = null;
+    app.wsPaneOn = getSetting('workspacePane') !== false;
+    app.onWindowResize = null;
     app.preview = null;
     app.previewFit = null;
 
@@ -66,6 +73,18 @@ export const feature = {
     app.userSnippets = snippets && typeof snippets === 'object' && !Array.isArray(snippets) ? snippets : {};
     app.snippetStops = null;
     app.snippetIndex = -1;
+    // Bars
+    app.gitState = new Map();
+    app.gitTimers = new Map();
+
+    // Spelling
+    app.spellOn = getSetting('spellOn') === true;
+    app.spellWords = textList(getSetting('spellWords'));
+    app.spellIgnored = new Set();
+    app.spellDict = null;
+    app.spellLoading = null;
+    app.spellErrorShown = false;
+    app.spellLoad = null;
 
     // Language servers
     app.lspOn = getSetting('lspOn') === true;

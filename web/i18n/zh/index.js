@@ -9,6 +9,7 @@ import texttools from './texttools.js';
 import tools from './tools.js';
 import update from './update.js';
 import viewers from './viewers.js';
+import views from './views.js';
 import workspace from './workspace.js';
 import zoom from './zoom.js';
 import files from './files.js';
@@ -16,4 +17,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };

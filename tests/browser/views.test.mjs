@@ -1,0 +1,413 @@
+// The minimap, the outline panel and breadcrumbs, snippet sessions, bookmarks
+// and the view commands in headless Chromium, on the real page and engine.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite } from './harness.mjs';
+
+let site;
+before(async () => {
+  site = await startSite();
+});
+after(async () => {
+  await site?.close();
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const run = (page, body, arg) =>
+  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
+
+// A booted page whose one document holds `text` in `language`.
+async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
+  const page = await site.boot();
+  await run(
+    page,
+    `const doc = app.active;
+     doc.name = arg.name;
+     doc.editor.setValue(arg.text);
+     doc.language = arg.language;
+     app.applyDocLanguage(doc);
+     app.renderTabs();
+     app.syncMinimaps();
+     doc.editor.setSelection(0);
+     doc.editor.focus();`,
+    { text, language, name },
+  );
+  return page;
+}
+
+const toast = (page) => page.evaluate(() => document.querySelector('.toast').textContent);
+
+async function until(page, body, want, tries = 60) {
+  let got;
+  for (let i = 0; i < tries; i++) {
+    got = await run(page, body);
+    if (JSON.stringify(got) === JSON.stringify(want)) return got;
+    await sleep(50);
+  }
+  return got;
+}
+
+// Pixels of the first pane's minimap: one [r,g,b,a] per y at x.
+const column = (page, x) =>
+  run(
+    page,
+    `const map = app.panes[0].minimap; const c = map.el; const ctx = c.getContext('2d');
+     const d = ctx.getImageData(${x}, 0, 1, c.height).data; const out = [];
+     for (let y = 0; y < c.height; y++) out.push([d[y*4], d[y*4+1], d[y*4+2], d[y*4+3]].join(','));
+     return { rows: out, dpr: devicePixelRatio, scale: map.scaleY, built: map.built, tones: map.tones };`,
+  );
+
+const JS = ['// a comment', 'let a = 1;', '', 'const s = "text";', '  return 2;', 'x', '', '', '', 'y'].join('\n');
+
+describe('minimap', () => {
+  test('JavaScript draws 5 px bars in token colours; plain text only the frame; a skin change recolours', async () => {
+    const page = await pageWithText(JS, 'javascript', 'a.js');
+    assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 10), 10);
+    assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
+    const cols = await run(page, `const s = getComputedStyle(app.panes[0].minimap.el); return ['comment','keyword','string'].map((t) => s.getPropertyValue('--tok-' + t).trim());`);
+    const got = await column(page, 60);
+    assert.equal(got.scale, 5);
+    assert.deepEqual(got.tones.slice(0, 3), [cols[0], cols[1], null]);
+    const px = (line, dy = 2) => got.rows[Math.round((line * 5 + dy) * got.dpr)];
+    // A bar is 5 px high: the same colour across its line, another on the next
+    // (the frame's 3 px outline covers the top rows of line 0).
+    assert.equal(px(1, 0), px(1, 4));
+    assert.equal(px(0, 3), px(0, 4));
+    assert.notEqual(px(0, 4), px(1, 0));
+    assert.notEqual(px(1, 4), px(2, 0));
+    // The blank line shows only the frame; the frame also covers below the bars.
+    assert.equal(px(2), px(7));
+
+    // Plain text: every line untoned, so every row is the frame alone.
+    await run(page, `app.active.language = 'plaintext'; app.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
+    const plain = await column(page, 60);
+    assert.ok(plain.tones.every((t) => t === null));
+    const rows = plain.rows.slice(0, Math.round(48 * plain.dpr));
+    assert.equal(new Set(rows.slice(Math.round(4 * plain.dpr))).size, 1, 'one colour inside the frame');
+
+    // Another skin: new colours without a text change.
+    await run(page, `app.active.language = 'javascript'; app.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
+    const before = (await column(page, 60)).rows;
+    await run(page, `app.setSkin('dracula');`);
+    const after = await column(page, 60);
+    assert.notDeepEqual(after.rows.slice(0, 50), before.slice(0, 50));
+    await page.close();
+  });
+
+  test('a press below the last line scrolls to the last line; a release outside ends the drag', async () => {
+    const text = Array.from({ length: 30 }, (_, i) => `line ${i}`).join('\n');
+    const page = await pageWithText(text);
+    await until(page, `return app.panes[0].minimap.built;`, true);
+    const box = await run(page, `const r = app.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height };`);
+    await run(page, `const ed = app.active.editor; window.__lines = []; const orig = ed.scrollToLine.bind(ed); ed.scrollToLine = (l) => { window.__lines.push(l); orig(l); };`);
+    await page.mouse.move(box.x + box.w / 2, box.y + box.h - 2);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.w / 2, box.y + box.h + 200);
+    const pressed = await run(page, `return window.__lines.slice();`);
+    assert.equal(pressed.at(-1), 29, `below the end is the last line: ${JSON.stringify({ pressed, box })}`);
+    await page.mouse.move(box.x - 300, box.y + 10);
+    await page.mouse.up();
+    const count = (await run(page, `return window.__lines.length;`));
+    await page.mouse.move(box.x + box.w / 2, box.y + 20);
+    assert.equal(await run(page, `return window.__lines.length;`), count, 'moves after the release do not scroll');
+    await page.close();
+  });
+
+  test('a long text is analysed in slices while the old picture stays', async () => {
+    const page = await pageWithText(JS, 'javascript', 'a.js');
+    await until(page, `return app.panes[0].minimap.lines;`, 10);
+    const long = Array.from({ length: 40_000 }, (_, i) => (i % 2 ? '// note ' + i : 'let v' + i + ' = ' + i + ';')).join('\n');
+    const during = await run(page, `const map = app.panes[0].minimap; app.active.editor.setValue(arg); map.refresh(); return [!!map.job, map.n];`, long);
+    assert.deepEqual(during, [true, 10], 'the job runs and the old tones are still drawn');
+    assert.equal(await until(page, `const map = app.panes[0].minimap; return !map.job && map.n;`, 40_000), 40_000);
+    await page.close();
+  });
+
+  test('the grip keeps the width between 60 px and half the window, stored on release', async () => {
+    const page = await pageWithText('x\ny', 'plaintext');
+    const grip = await run(page, `const r = app.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`);
+    await page.mouse.move(grip.x, grip.y);
+    await page.mouse.down();
+    await page.mouse.move(grip.x + 500, grip.y);
+    assert.equal(await run(page, `return app.minimapWidth;`), 60);
+    await page.mouse.move(5, grip.y);
+    const wide = await run(page, `return app.minimapWidth;`);
+    assert.ok(wide <= grip.win / 2 && wide > 60, String(wide));
+    await page.mouse.up();
+    assert.equal(await run(page, `return JSON.parse(localStorage.getItem('torvane.minimapWidth'));`), wide);
+    assert.equal(await run(page, `return app.panes[0].host.style.getPropertyValue('--minimap-w');`), `${Math.round(wide)}px`);
+    await page.close();
+  });
+
+  test('the minimap menu turns it off; the command turns it back on', async () => {
+    const page = await pageWithText('a\nb');
+    const box = await run(page, `const r = app.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x + 5, y: r.y + 5 };`);
+    await page.mouse.click(box.x, box.y, { button: 'right' });
+    await page.click('text=Remove preview');
+    assert.equal(await run(page, `return [app.minimapOn, app.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify), '[false,false]');
+    assert.equal(await toast(page), 'Minimap off');
+    await run(page, `app.exec('view.minimap');`);
+    assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
+    assert.equal(await toast(page), 'Minimap on');
+    await page.close();
+  });
+});
+
+const PY = 'import os\n\nclass Shape:\n    def area(self):\n        return 0\n\ndef main():\n    pass\n';
+
+describe('outline and breadcrumbs', () => {
+  test('the panel lists symbols, filters, walks with keys and opens lines; crumbs follow the caret', async () => {
+    const page = await pageWithText(PY, 'python', 'app.py');
+    await run(page, `app.exec('view.outline');`);
+    assert.equal(await toast(page), 'Outline on');
+    const panel = () =>
+      run(page, `const p = document.querySelector('.out-panel'); return { hidden: p.hidden, title: p.querySelector('.ws-title').textContent,
+        rows: [...p.querySelectorAll('.out-tree > *')].map((r) => r.className + '|' + r.textContent + '|' + (r.title || '')),
+        hasWs: document.querySelector('.main-row').classList.contains('has-ws') };`);
+    let p = await panel();
+    assert.equal(p.hidden, false);
+    assert.equal(p.hasWs, true);
+    assert.equal(p.title, 'app.py (3)');
+    assert.deepEqual(p.rows, ['out-row|◈Shape|Shape — type', 'out-row|ƒarea|area — method', 'out-row|ƒmain|main — function']);
+    assert.equal(await run(page, `return document.activeElement.className;`), 'out-tree');
+
+    // Keys in the list: Down, Down, Enter opens the method's line.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('End');
+    await page.keyboard.press('Home');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Enter');
+    assert.equal(await run(page, `return app.active.editor.status().line;`), 4);
+    await until(page, `return document.querySelector('.out-row.cur')?.textContent ?? null;`, 'ƒarea');
+
+    // Crumbs on the line inside the method: file › class › method.
+    await run(page, `app.refreshOutlineNow();`);
+    const crumbs = await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`);
+    assert.equal(crumbs.hidden, false);
+    assert.deepEqual(crumbs.parts, ['crumb file:app.py', 'crumb-sep:›', 'crumb:◈Shape', 'crumb-sep:›', 'crumb:ƒarea']);
+    assert.equal(crumbs.tip, 'type · line 3');
+
+    // A click on a crumb goes to its line.
+    await page.click('.pane-0 .crumbs button.crumb');
+    assert.equal(await run(page, `return app.active.editor.status().line;`), 3);
+
+    // The caret before the first symbol hides the bar.
+    await run(page, `app.active.editor.setSelection(0); app.refreshOutlineNow();`);
+    assert.equal(await run(page, `return app.panes[0].crumbs.hidden;`), true);
+
+    // Filter: a match, then nothing, then Escape clears it.
+    await page.fill('.out-filter', 'mai');
+    p = await panel();
+    assert.deepEqual(p.rows, ['out-row|ƒmain|main — function']);
+    await page.fill('.out-filter', 'zzz');
+    p = await panel();
+    assert.deepEqual(p.rows, ['ws-empty muted|No symbol matches.|']);
+    await page.focus('.out-filter');
+    await page.keyboard.press('Escape');
+    assert.equal((await panel()).rows.length, 3);
+
+    // Select all and undo in the filter are the field's own.
+    await page.fill('.out-filter', 'abc');
+    await page.focus('.out-filter');
+    await page.keyboard.press('Control+a');
+    await page.keyboard.press('Backspace');
+    assert.equal(await page.inputValue('.out-filter'), '');
+    assert.equal(await run(page, `const e = app.active.editor; return [e.getValue() === arg, e.selectionStart() === e.selectionEnd()];`, PY).then(JSON.stringify), '[true,true]');
+
+    // Tab in the filter field inserts nothing into the text.
+    await page.focus('.out-filter');
+    await page.keyboard.type('def');
+    await page.keyboard.press('Tab');
+    assert.equal(await run(page, `return app.active.editor.getValue();`), PY);
+
+    // The close button turns the outline off.
+    await page.click('.out-panel .ws-head .tb-btn');
+    assert.equal(await run(page, `return [app.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(JSON.stringify), '[false,true,false]');
+    await page.close();
+  });
+
+  test('no symbols, names as text, and the Markdown trail', async () => {
+    const page = await pageWithText('# <img src=x onerror=alert(1)>\n## Two\n### Three\nbody\n## Four\n', 'markdown', 'n.md');
+    await run(page, `app.exec('view.outline');`);
+    const names = await run(page, `return [...document.querySelectorAll('.out-row .ws-name')].map((e) => e.textContent);`);
+    assert.deepEqual(names, ['<img src=x onerror=alert(1)>', 'Two', 'Three', 'Four']);
+    assert.equal(await run(page, `return document.querySelectorAll('.out-panel img, .crumbs img').length;`), 0);
+    const indents = await run(page, `return [...document.querySelectorAll('.out-row .ws-indent')].map((e) => e.style.width);`);
+    assert.deepEqual(indents, ['4px', '17px', '30px', '17px']);
+    await run(page, `app.active.editor.gotoLine(4); app.refreshOutlineNow();`);
+    const trail = await run(page, `return [...app.panes[0].crumbs.querySelectorAll('button.crumb')].map((e) => e.textContent);`);
+    assert.deepEqual(trail, ['§<img src=x onerror=alert(1)>', '§Two', '§Three']);
+    await run(page, `app.active.editor.setValue('no symbols here'); app.refreshOutlineNow();`);
+    assert.equal(await run(page, `return document.querySelector('.out-tree').textContent;`), 'No symbols in this file.');
+    await page.close();
+  });
+
+  test('typing computes the outline only while it or the crumbs are shown, once per pause', async () => {
+    const page = await pageWithText('function a() {}\n', 'javascript', 'a.js');
+    await run(page, `window.__passes = 0; const orig = app.outlineOf.bind(app); app.outlineOf = (d) => { window.__passes++; return orig(d); };`);
+    await run(page, `app.exec('view.breadcrumbs');`);
+    assert.equal(await toast(page), 'Breadcrumbs off');
+    await sleep(300);
+    await run(page, `window.__passes = 0; app.active.editor.focus();`);
+    for (let i = 0; i < 20; i++) await page.keyboard.type('x');
+    await sleep(400);
+    assert.equal(await run(page, `return window.__passes;`), 0);
+    await run(page, `app.exec('view.breadcrumbs');`);
+    await sleep(300);
+    await run(page, `window.__passes = 0; app.active.editor.focus();`);
+    for (let i = 0; i < 20; i++) await page.keyboard.type('y');
+    await sleep(400);
+    assert.equal(await run(page, `return window.__passes;`), 1);
+    await page.close();
+  });
+});
+
+describe('snippets', () => {
+  test('Tab expands, walks the stops forward and back; Escape ends the session', async () => {
+    const page = await pageWithText('', 'javascript', 'a.js');
+    await page.keyboard.type('for');
+    await page.keyboard.press('Tab');
+    const sel = () => run(page, `const e = app.active.editor; return e.getValue().slice(e.selectionStart(), e.selectionEnd());`);
+    assert.equal(await run(page, `return app.active.editor.getValue();`), 'for (let i = 0; i < n; i++) {\n\t\n}');
+    assert.equal(await sel(), 'i');
+    // Typing over the stop grows it: later stops follow the text.
+    await page.keyboard.type('index');
+    await page.keyboard.press('Tab');
+    assert.equal(await run(page, `return app.active.editor.getValue().split('\\n')[0];`), 'for (let index = 0; i < n; i++) {');
+    assert.equal(await run(page, `return app.snippetIndex;`), 1);
+    await page.keyboard.press('Tab');
+    await page.keyboard.press('Tab');
+    assert.equal(await sel(), 'n');
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('Escape');
+    assert.equal(await run(page, `return app.snippetStops;`), null);
+    await page.close();
+  });
+
+  test('Tab after a word that is no snippet, or in a field, is left to its owner', async () => {
+    const page = await pageWithText('', 'javascript', 'a.js');
+    await page.keyboard.type('zz(');
+    await page.keyboard.press('Tab');
+    assert.equal(await run(page, `return app.active.editor.getValue();`), 'zz(\t');
+    await page.keyboard.type('date');
+    await page.keyboard.press('Tab');
+    const value = await run(page, `return app.active.editor.getValue();`);
+    assert.match(value, /^zz\(\t\d{4}-\d\d-\d\d$/);
+    assert.equal(await run(page, `return app.snippetStops;`), null, 'a snippet without stops ends the session at once');
+    await page.close();
+  });
+
+  test('a user snippet is found by name unless a built-in has it; the editor refuses bad sets', async () => {
+    const page = await pageWithText('', 'python', 'm.py');
+    const got = await run(
+      page,
+      `const out = [];
+       for (const text of ['[]', '{"python": 3}', '{"python": [{"name": 1}]}', '{oops', '{"python": [{"name": "def", "body": "mine"}, {"name": "hey", "body": "hi $1!"}]}']) {
+         out.push([app.saveSnippetText(text), document.querySelector('.toast').textContent]);
+       }
+       return out;`,
+    );
+    assert.deepEqual(got.slice(0, 3), [
+      [false, 'Could not save snippets: object'],
+      [false, 'Could not save snippets: list for python'],
+      [false, 'Could not save snippets: snippet shape'],
+    ]);
+    assert.equal(got[3][0], false);
+    assert.match(got[3][1], /^Could not save snippets: /);
+    assert.deepEqual(got[4], [true, 'Snippets saved.']);
+    assert.equal(await run(page, `return JSON.parse(localStorage.getItem('torvane.snippets')).python.length;`), 2);
+    await page.keyboard.type('def');
+    await page.keyboard.press('Tab');
+    assert.match(await run(page, `return app.active.editor.getValue();`), /^def /);
+    await run(page, `app.active.editor.setValue(''); app.clearSnippetSession();`);
+    await page.keyboard.type('HEY');
+    await page.keyboard.press('Tab');
+    assert.equal(await run(page, `return app.active.editor.getValue();`), 'hi !');
+    await page.close();
+  });
+});
+
+describe('bookmarks and view commands', () => {
+  test('the 22 commands are real rows with their keys', async () => {
+    const page = await site.boot();
+    const rows = await run(page, `return app.commands.filter((c) => arg.includes(c.id)).map((c) => [c.id, c.placeholder, c.keys.join(' ')]);`, [
+      'bookmark.toggle', 'bookmark.next', 'bookmark.prev', 'bookmark.list', 'bookmark.clear', 'view.wrap', 'view.lineNumbers',
+      'view.whitespace', 'view.fold', 'view.unfold', 'view.foldAll', 'view.unfoldAll', 'edit.undo', 'edit.redo', 'edit.selectAll',
+      'edit.selectNext', 'edit.selectAllMatches', 'lang.detect', 'lang.pick', 'tabwidth', 'indent.spaces', 'editor.autocomplete',
+      'view.minimap', 'view.outline', 'view.breadcrumbs', 'snippet.insert', 'snippet.edit',
+    ]);
+    const keys = Object.fromEntries(rows.map(([id, placeholder, k]) => [id, placeholder ? 'PLACEHOLDER' : k]));
+    assert.deepEqual(keys, {
+      'view.outline': 'Ctrl+Alt+O', 'view.breadcrumbs': '', 'edit.undo': 'Ctrl+Z', 'edit.redo': 'Ctrl+Y Ctrl+Shift+Z',
+      'edit.selectAll': 'Ctrl+A', 'edit.selectNext': '', 'edit.selectAllMatches': '', 'snippet.insert': '', 'snippet.edit': '',
+      'view.wrap': 'Alt+Z', 'view.lineNumbers': '', 'view.minimap': '', 'view.whitespace': '', 'bookmark.toggle': 'Ctrl+F2',
+      'bookmark.next': 'Ctrl+Shift+F2', 'bookmark.prev': 'Ctrl+Alt+F2', 'bookmark.list': '', 'bookmark.clear': '',
+      'view.fold': 'Ctrl+Alt+F', 'view.unfold': 'Ctrl+Alt+Shift+F', 'view.foldAll': 'Alt+0', 'view.unfoldAll': 'Alt+Shift+0',
+      'lang.detect': '', 'lang.pick': '', 'tabwidth': '', 'indent.spaces': '', 'editor.autocomplete': '',
+    });
+    await page.close();
+  });
+
+  test('toggle, step with wrap, clear; the classic engine refuses with its sentence', async () => {
+    const text = Array.from({ length: 30 }, (_, i) => `line ${i + 1}`).join('\n');
+    const page = await pageWithText(text);
+    const say = async (body) => {
+      await run(page, body);
+      return toast(page);
+    };
+    assert.equal(await say(`app.active.editor.gotoLine(6); await app.exec('bookmark.toggle');`), 'Bookmark added: line 6');
+    assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmark removed: line 6');
+    await run(page, `app.toggleBookmarkAtLine(4); app.toggleBookmarkAtLine(19);`);
+    assert.deepEqual(await run(page, `return app.bookmarksOf(app.active);`), [4, 19]);
+    assert.equal(await say(`app.active.editor.gotoLine(25); await app.exec('bookmark.next');`), 'Bookmark 1 of 2');
+    assert.equal(await run(page, `return app.active.editor.status().line;`), 5);
+    assert.equal(await say(`await app.exec('bookmark.next');`), 'Bookmark 2 of 2');
+    assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 1 of 2');
+    assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 2 of 2');
+    assert.equal(await say(`await app.exec('bookmark.clear');`), '2 bookmarks removed.');
+    assert.equal(await say(`await app.exec('bookmark.next');`), 'No bookmarks in this file.');
+    await run(page, `app.toggleEngine();`);
+    assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmarks need the new editor engine (Config menu)');
+    assert.equal(await say(`await app.exec('view.fold');`), 'Folding needs the new editor engine (Config menu)');
+    assert.equal(await say(`await app.exec('edit.selectNext');`), 'Several cursors need the new editor engine (Settings > Editor).');
+    await page.close();
+  });
+
+  test('tab width prompt, EditorConfig wins, wrap and spaces toggles are kept', async () => {
+    const page = await pageWithText('a\tb');
+    const prompt = async (value) => {
+      const pending = run(page, `await app.exec('tabwidth');`);
+      await page.waitForSelector('.overlay input');
+      await page.fill('.overlay input', value);
+      await page.keyboard.press('Enter');
+      await pending;
+      return toast(page);
+    };
+    for (const bad of ['0', '101', 'abc']) assert.equal(await prompt(bad), 'Tab width must be a number between 1 and 100.');
+    await prompt('2.6');
+    assert.deepEqual(await run(page, `return [app.tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`), [3, 3, 3]);
+    await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app.setTabWidth(8);`);
+    assert.equal(await run(page, `return app.active.editor.getTabWidth();`), 2);
+    await run(page, `app.exec('view.wrap');`);
+    assert.equal(await toast(page), 'Word wrap on');
+    assert.equal(await run(page, `return [app.active.editor.getWordWrap(), JSON.parse(localStorage.getItem('torvane.wordWrap'))];`).then(JSON.stringify), '[true,true]');
+    await run(page, `app.exec('indent.spaces');`);
+    assert.equal(await toast(page), 'Tab inserts spaces');
+    await page.close();
+  });
+
+  test('undo of a large text shows "Undoing"; re-detect drops the manual language', async () => {
+    const page = await pageWithText('', 'plaintext', 'big.js');
+    await run(page, `app.active.editor.edit(0, 0, 'x'.repeat(300000));`);
+    const seen = run(page, `const p = app.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`);
+    assert.match(await seen, /Undoing/);
+    assert.equal(await run(page, `return [app.active.editor.getValue().length, !!document.querySelector('.overlay')];`).then(JSON.stringify), '[0,false]');
+    await run(page, `app.active.manualLanguage = true; await app.exec('lang.detect');`);
+    assert.equal(await toast(page), 'Language: JavaScript');
+    assert.deepEqual(await run(page, `return [app.active.language, app.active.manualLanguage];`), ['javascript', false]);
+    await page.close();
+  });
+});

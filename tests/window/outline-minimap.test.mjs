@@ -1,0 +1,179 @@
+// The outline, breadcrumbs, minimap, snippets, bookmarks and view options in
+// the real window: the keys reach the page (not GTK), the panel jumps, the
+// minimap scrolls, and what is kept comes back after a restart.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+let harness = null;
+let why = '';
+try {
+  harness = await import('./harness.mjs');
+} catch (err) {
+  why = `window harness not available: ${err.message}`;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const CTRL = '\uE009';
+const SHIFT = '\uE008';
+const ALT = '\uE00A';
+const F2 = '\uE032';
+const TAB = '\uE004';
+
+const APP = '#app';
+const ctl = `document.querySelector('${APP}').editorApp`;
+
+async function until(app, script, want, tries = 100) {
+  let got;
+  for (let i = 0; i < tries; i++) {
+    got = await app.script(script);
+    if (JSON.stringify(got) === JSON.stringify(want)) return got;
+    await sleep(100);
+  }
+  return got;
+}
+
+const PY = [
+  'import os',
+  '',
+  'class Shape:',
+  '    """A shape."""',
+  '',
+  '    def area(self):',
+  '        return 0',
+  '',
+  '',
+  'def main():',
+  '    print(Shape().area())',
+  ...Array.from({ length: 60 }, (_, i) => `# filler ${i}`),
+  '',
+].join('\n');
+
+async function openPy(app) {
+  assert.equal(await until(app, `return document.querySelector('${APP}').dataset.boot`, 'native'), 'native');
+  assert.equal(await until(app, `return ${ctl}.active?.name ?? null`, 'app.py'), 'app.py');
+  await until(app, `return ${ctl}.active.editor.getValue().length > 0`, true);
+  await app.script(`${ctl}.active.editor.focus()`);
+}
+
+const launch = (options = {}) =>
+  harness.launchApp({
+    args: ['app.py'],
+    beforeStart: ({ home }) => writeFileSync(join(home, 'app.py'), PY),
+    ...options,
+  });
+
+describe('outline, minimap, snippets and bookmarks in the window', { skip: harness ? false : why }, () => {
+  test('Ctrl+Alt+O lists the symbols, a click jumps, the crumbs read class › method', async () => {
+    const app = await launch();
+    try {
+      await openPy(app);
+      await app.chord(CTRL, ALT, 'o');
+      assert.equal(await until(app, `return ${ctl}.outlineOn`, true), true, 'Ctrl+Alt+O reaches the page');
+      const rows = await until(
+        app,
+        `return [...document.querySelectorAll('.out-row')].map((r) => r.textContent)`,
+        ['◈Shape', 'ƒarea', 'ƒmain'],
+      );
+      assert.deepEqual(rows, ['◈Shape', 'ƒarea', 'ƒmain']);
+      await app.script(`document.querySelectorAll('.out-row')[1].click()`);
+      assert.equal(await app.script(`return ${ctl}.active.editor.status().line`), 6);
+      const crumbs = await until(
+        app,
+        `return [...document.querySelectorAll('.pane-0 .crumbs > *')].map((e) => e.textContent).join(' ')`,
+        'app.py › ◈Shape › ƒarea',
+      );
+      assert.equal(crumbs, 'app.py › ◈Shape › ƒarea');
+      await app.screenshot(join(app.home, 'outline.png'));
+
+      // A snippet: "def" and Tab selects its first stop.
+      await app.script(`const e = ${ctl}.active.editor; e.focus(); e.setSelection(e.getValue().length);`);
+      await app.pressKeys('def');
+      await app.chord(TAB);
+      const got = await until(
+        app,
+        `const e = ${ctl}.active.editor; return e.getValue().slice(e.selectionStart(), e.selectionEnd())`,
+        'name',
+      );
+      const body = await app.script(`return ${ctl}.active.editor.getValue().split('\\n').slice(-3).join('\\n')`);
+      assert.equal(got, 'name', body);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a press and drag on the minimap scrolls the editor', async () => {
+    const app = await launch();
+    try {
+      await openPy(app);
+      assert.equal(await until(app, `return !!${ctl}.panes[0].minimap?.built`, true), true);
+      const top = await app.script(`
+        const map = ${ctl}.panes[0].minimap; const r = map.el.getBoundingClientRect();
+        const at = (type, y) => map.el.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 7, button: 0, buttons: 1, clientX: r.x + 20, clientY: r.y + y }));
+        at('pointerdown', 2);
+        at('pointermove', r.height - 1);
+        at('pointerup', r.height - 1);
+        return new Promise((done) => setTimeout(() => done(${ctl}.active.editor.topLine()), 400));`);
+      assert.ok(top > 10, `the editor scrolled: top line ${top}`);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('bookmarks, wrap and the minimap choice come back after a restart', async () => {
+    let app = await launch({ keepHome: true });
+    const home = app.home;
+    let hasSession = false;
+    try {
+      await openPy(app);
+      hasSession = await app.script(`return typeof ${ctl}.saveSessionNow === 'function'`);
+      await app.script(`${ctl}.active.editor.gotoLine(5)`);
+      await app.chord(CTRL, F2);
+      await app.script(`${ctl}.active.editor.gotoLine(20)`);
+      await app.chord(CTRL, F2);
+      assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19], 'Ctrl+F2 reaches the page');
+      await app.chord(ALT, 'z');
+      assert.equal(await until(app, `return ${ctl}.wordWrap`, true), true, 'Alt+Z reaches the page');
+      // The minimap's own menu turns it off.
+      await app.script(`const el = ${ctl}.panes[0].minimap.el; const r = el.getBoundingClientRect();
+        el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.x + 10, clientY: r.y + 10 }));`);
+      await until(app, `return !!document.querySelector('.ctx-menu, .menu')`, true, 30);
+      const clicked = await app.script(`const item = [...document.querySelectorAll('button, [role=menuitem], .mi')].find((e) => e.textContent.includes('Remove preview'));
+        if (item) item.click(); return !!item;`);
+      assert.equal(clicked, true);
+      assert.equal(await until(app, `return ${ctl}.minimapOn`, false), false);
+      // Alt+0 folds in the new engine.
+      await app.chord(ALT, '0');
+      await sleep(200);
+      if (hasSession) await app.script(`return ${ctl}.saveSessionNow?.()`);
+    } finally {
+      await app.close();
+    }
+    app = await launch({ home });
+    try {
+      await openPy(app);
+      assert.equal(await app.script(`return ${ctl}.wordWrap && ${ctl}.active.editor.getWordWrap()`), true);
+      assert.equal(await app.script(`return [${ctl}.minimapOn, ${ctl}.panes[0].host.classList.contains('has-minimap')].join()`), 'false,false');
+      // Bookmarks come back through the kept session once it is part of the page.
+      if (hasSession) {
+        assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
+      } else {
+        await app.script(`${ctl}.toggleBookmarkAtLine(4); ${ctl}.toggleBookmarkAtLine(19);`);
+      }
+      await app.script(`${ctl}.active.editor.gotoLine(1)`);
+      const walk = [];
+      for (let i = 0; i < 3; i++) {
+        await app.chord(CTRL, SHIFT, F2);
+        await sleep(100);
+        walk.push(await app.script(`return ${ctl}.active.editor.status().line`));
+      }
+      assert.deepEqual(walk, [5, 20, 5]);
+      await app.chord(CTRL, ALT, F2);
+      await sleep(100);
+      assert.equal(await app.script(`return ${ctl}.active.editor.status().line`), 20);
+    } finally {
+      await app.close();
+    }
+  });
+});

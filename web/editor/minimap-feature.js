@@ -1,0 +1,111 @@
+// The minimap of each view: on or off, its width and grip, and which engine
+// it follows. The canvas itself is in minimap.js.
+
+import { translate } from '../i18n/index.js';
+import { getSetting, getNumberSetting, setSetting } from '../shell/settings.js';
+import { Minimap } from './minimap.js';
+
+export const MINIMAP_MIN_WIDTH = 60;
+
+/** The widest the minimap may be dragged: half the host or half the window, never below 60. */
+export function minimapMaxWidth(hostWidth, windowWidth) {
+  return Math.max(MINIMAP_MIN_WIDTH, Math.min(hostWidth / 2, windowWidth / 2));
+}
+
+/** A dragged width within its bounds. */
+export function clampMinimapWidth(width, hostWidth, windowWidth) {
+  return Math.min(minimapMaxWidth(hostWidth, windowWidth), Math.max(MINIMAP_MIN_WIDTH, width));
+}
+
+const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
+
+export const feature = {
+  name: 'minimap',
+  methods: {
+    toggleMinimap() {
+      this.minimapOn = !this.minimapOn;
+      setSetting('minimap', this.minimapOn);
+      this.syncMinimaps();
+      this.toast(this.minimapOn ? translate('Minimap on') : translate('Minimap off'));
+    },
+
+    syncMinimapForPane(index) {
+      const pane = this.panes[index];
+      if (!pane) return;
+      if (!pane.minimap) {
+        pane.minimap = new Minimap();
+        pane.minimap.listenContextMenu();
+        pane.minimap.onContextMenu = (x, y) => this.minimapMenu?.(x, y);
+        this.setupMinimapGrip(pane);
+      }
+      const doc = pane.active;
+      const occupied = !!(this.preview && this.preview.pane === index);
+      const on = !!(this.minimapOn && doc && !isViewer(doc) && !occupied && doc.editor);
+      if (on) {
+        if (pane.grip.parentNode !== pane.host) pane.host.append(pane.grip);
+        if (pane.minimap.el.parentNode !== pane.host) pane.host.append(pane.minimap.el);
+      }
+      pane.host.classList.toggle('has-minimap', on);
+      this.applyMinimapWidth(pane);
+      pane.minimap.bind(on ? doc.editor : null);
+      if (on) pane.minimap.refresh();
+    },
+
+    syncMinimaps() {
+      for (let i = 0; i < this.panes.length; i++) this.syncMinimapForPane(i);
+    },
+
+    applyMinimapWidth(pane) {
+      const w = Math.round(this.minimapWidth);
+      pane.host.style.setProperty('--minimap-w', `${w}px`);
+      pane.grip.style.right = `${w - 4}px`;
+    },
+
+    setupMinimapGrip(pane) {
+      const grip = pane.grip;
+      grip.title = translate('Drag to resize the minimap');
+      let dragging = null;
+      grip.addEventListener('pointerdown', (e) => {
+        if (e.button !== 0) return;
+        e.preventDefault();
+        e.stopPropagation();
+        dragging = e.pointerId;
+        try {
+          grip.setPointerCapture?.(e.pointerId);
+        } catch {
+          // a synthetic pointer cannot be captured
+        }
+      });
+      grip.addEventListener('pointermove', (e) => {
+        if (dragging === null) return;
+        const box = pane.host.getBoundingClientRect();
+        this.minimapWidth = clampMinimapWidth(box.right - e.clientX, box.width, globalThis.innerWidth || box.width);
+        for (const p of this.panes) this.applyMinimapWidth(p);
+      });
+      const end = () => {
+        if (dragging === null) return;
+        dragging = null;
+        setSetting('minimapWidth', this.minimapWidth);
+        this.syncMinimaps();
+      };
+      grip.addEventListener('pointerup', end);
+      grip.addEventListener('pointercancel', end);
+    },
+  },
+
+  install(app) {
+    app.minimapOn = getSetting('minimap') !== false;
+    app.minimapWidth = getNumberSetting('minimapWidth', MINIMAP_MIN_WIDTH, Infinity);
+
+    // Whatever a view shows, its minimap follows.
+    app.on('pane-shown', (index) => app.syncMinimapForPane(index));
+    app.on('empty', () => app.syncMinimaps());
+    app.addDisposer(() => {
+      for (const pane of app.panes) pane.minimap?.dispose();
+    });
+
+    app.addCommands((a) => [
+      { id: 'view.minimap', title: 'Minimap (on/off)', menu: 'View', keys: [], run: () => a.toggleMinimap() },
+    ]);
+  },
+};

@@ -1,0 +1,520 @@
+// The minimap: a narrow canvas beside a pane's editor that draws every line
+// as a thin bar in the colour of its most telling token, frames the part in
+// view, and scrolls the editor while the pointer is pressed on it.
+//
+// The analysis (split, tokenize, tones) runs only when the text, the engine
+// or the language changed; scrolling repaints from the stored tones.
+
+import { tokenizeDocument, tokenizeLine, STATE_NONE } from './highlight/index.js';
+
+export const TOKENIZE_MAX_CHARS = 4_000_000;
+export const TOKENIZE_MAX_LINES = 100_000;
+export const DRAW_MAX_LINES = 200_000;
+export const MIN_SCALE = 0.5;
+export const MAX_SCALE = 5;
+export const INDENT_PX = 0.5;
+export const BAR_ALPHA = 0.9;
+export const PLAIN_FACTOR = 0.45;
+export const FRAME_ALPHA = 0.28;
+export const FRAME_LINE = 3;
+export const FRAME_MIN = 6;
+export const MAX_RETRIES = 40;
+export const RETRY_MS = 60;
+/** Longer texts are analysed in slices of about 30 ms, the old picture kept meanwhile. */
+export const SLICE_ABOVE_LINES = 5_000;
+export const SLICE_MS = 30;
+
+/** The token types that colour a line, the first found in the line wins. */
+export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
+const TONE_SET = new Set(TONE_TYPES);
+
+const FALLBACK = Object.freeze({ fg: '#e0e0e0', border: 'rgba(128,128,128,.4)', accent: '#1E9BFF' });
+
+/** Pixels per line: the canvas height shared by the lines, within 0.5 and 5. */
+export function minimapScale(height, lineCount) {
+  return Math.min(MAX_SCALE, Math.max(MIN_SCALE, height / Math.max(1, lineCount)));
+}
+
+/** How long after a change the analysis waits, by the last known line count. */
+export function rebuildDelay(lineCount) {
+  if (lineCount > 20_000) return 1000;
+  if (lineCount > 5_000) return 500;
+  return 250;
+}
+
+/** The text colour darkened for lines whose tokens carry no colour of their own. */
+export function plainTone(fg) {
+  const text = String(fg ?? '').trim();
+  const m = /^#([0-9a-f]{3}|[0-9a-f]{6})$/i.exec(text);
+  if (!m) return text;
+  let hex = m[1];
+  if (hex.length === 3) hex = hex.replace(/./g, (c) => c + c);
+  const ch = [0, 2, 4].map((i) => Math.round(parseInt(hex.slice(i, i + 2), 16) * PLAIN_FACTOR));
+  return `rgb(${ch.join(',')})`;
+}
+
+/** Indentation in columns: a space counts 1, a tab 4. */
+export function indentColumns(line) {
+  let n = 0;
+  for (let i = 0; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 32) n += 1;
+    else if (c === 9) n += 4;
+    else break;
+  }
+  return n;
+}
+
+const CHEAP_COMMENT = ['//', '/*', '*', '#', ';', '--', '%', "'"];
+
+/** The tone of a line without tokens: comments and strings by their opener, else plain. */
+export function cheapTone(line, cols) {
+  let i = 0;
+  while (i < line.length && /\s/.test(line[i])) i++;
+  if (i >= line.length) return null;
+  const rest = line.slice(i, i + 2);
+  if (CHEAP_COMMENT.some((p) => rest.startsWith(p))) return cols.comment || cols.plain;
+  if (rest[0] === '"' || rest[0] === '`') return cols.string || cols.plain;
+  return cols.plain;
+}
+
+/** The tone of a line's tokens: none without tokens, else the first colouring type's colour. */
+export function tokenTone(tokens, cols) {
+  if (!tokens || !tokens.length) return null;
+  for (const t of tokens) {
+    if (TONE_SET.has(t.type)) return cols[t.type] || cols.plain;
+  }
+  return cols.plain;
+}
+
+/** The line under a pointer at `y` pixels below the canvas top. */
+export function lineAtY(y, height, offset, scale, lineCount) {
+  const at = Math.min(Math.max(y, 0), height);
+  return Math.max(0, Math.min(lineCount - 1, Math.floor((at + offset) / scale)));
+}
+
+/**
+ * The minimap's scroll offset that keeps the view frame on the canvas: the
+ * old offset while the frame fits, else just enough to show it.
+ */
+export function frameOffset(old, top, frameH, height, drawnH) {
+  let off = old;
+  if (top < off) off = top;
+  else if (top + frameH > off + height) off = top + frameH - height;
+  return Math.max(0, Math.min(off, Math.max(0, drawnH - height)));
+}
+
+/** The colours the minimap paints with, read from the element's computed style. */
+export function readColours(el) {
+  const style = typeof getComputedStyle === 'function' ? getComputedStyle(el) : null;
+  const read = (name) => (style ? style.getPropertyValue(name).trim() : '');
+  const fg = read('--fg') || FALLBACK.fg;
+  const cols = {
+    fg,
+    plain: plainTone(fg),
+    border: read('--border') || FALLBACK.border,
+    accent: read('--accent') || FALLBACK.accent,
+  };
+  for (const type of TONE_TYPES) cols[type] = read('--tok-' + type) || '';
+  return cols;
+}
+
+/** Tones of the first lines of a text: by tokens, or by the cheap rule for a large text. */
+export function analyseText(text, lang, cols) {
+  const raw = String(text ?? '').split('\n');
+  const large = text.length > TOKENIZE_MAX_CHARS || raw.length > TOKENIZE_MAX_LINES;
+  const n = Math.min(raw.length, DRAW_MAX_LINES);
+  const tones = new Array(n);
+  if (large) {
+    for (let i = 0; i < n; i++) tones[i] = cheapTone(raw[i], cols);
+  } else {
+    const { lines } = tokenizeDocument(lang, text);
+    for (let i = 0; i < n; i++) tones[i] = tokenTone(lines[i], cols);
+  }
+  return { raw, tones, n, tokenized: !large };
+}
+
+/**
+ * The same analysis as `analyseText`, run in slices: `step` works for about
+ * `sliceMs` and answers true when every line is toned.
+ */
+export function analysisJob(text, lang, cols, now = () => performance.now(), sliceMs = SLICE_MS) {
+  const raw = String(text ?? '').split('\n');
+  const large = text.length > TOKENIZE_MAX_CHARS || raw.length > TOKENIZE_MAX_LINES;
+  const n = Math.min(raw.length, DRAW_MAX_LINES);
+  const tones = new Array(n).fill(null);
+  let i = 0;
+  let state = STATE_NONE;
+  return {
+    raw,
+    tones,
+    n,
+    tokenized: !large,
+    step() {
+      const t0 = now();
+      while (i < n) {
+        const end = Math.min(n, i + 256);
+        for (; i < end; i++) {
+          if (large) tones[i] = cheapTone(raw[i], cols);
+          else {
+            const r = tokenizeLine(lang, raw[i], state);
+            tones[i] = tokenTone(r.tokens, cols);
+            state = r.state;
+          }
+        }
+        if (now() - t0 >= sliceMs) break;
+      }
+      return i >= n;
+    },
+  };
+}
+
+const raf = (fn) => (typeof requestAnimationFrame === 'function' ? requestAnimationFrame(fn) : 0);
+const caf = (id) => {
+  if (id && typeof cancelAnimationFrame === 'function') cancelAnimationFrame(id);
+};
+
+export class Minimap {
+  constructor() {
+    this.el = document.createElement('canvas');
+    this.el.className = 'minimap';
+    this.el.setAttribute('aria-hidden', 'true');
+    this.ctx = this.el.getContext('2d');
+    this.editor = null;
+    this.unlisten = null;
+    this.resizeObs = null;
+    this.onWinResize = null;
+    this.timer = 0;
+    this.paintFrame = 0;
+    this.buildFrame = 0;
+    this.retryTimer = 0;
+    this.lines = 0;
+    this.buildTokenized = false;
+    this.scaleY = MIN_SCALE;
+    this.offset = 0;
+    this.raw = [];
+    this.tones = [];
+    this.n = 0;
+    this.built = false;
+    this.retryLeft = MAX_RETRIES;
+    this.stale = true;
+    this.analyzedEditor = null;
+    this.analyzedLang = null;
+    this.analyzedLen = -1;
+    this.job = null;
+    this.cols = null;
+    this.onContextMenu = null;
+    this.dragging = null;
+    this.size = { w: 0, h: 0, dpr: 0 };
+    this.listenPointer();
+  }
+
+  bind(editor) {
+    const ed = editor || null;
+    if (ed && ed === this.editor && this.built) return;
+    this.dropObservers();
+    if (ed !== this.editor) {
+      if (this.unlisten) this.unlisten();
+      this.unlisten = null;
+      this.stale = true;
+    }
+    this.editor = ed;
+    if (!ed) {
+      this.cancelJob();
+      this.lines = 0;
+      this.built = false;
+      this.clear();
+      return;
+    }
+    if (!this.unlisten) this.unlisten = ed.addScrollListener(() => this.schedulePaint());
+    const later = () => this.requestRebuild();
+    if (typeof ResizeObserver === 'function') {
+      this.resizeObs = new ResizeObserver(later);
+      this.resizeObs.observe(this.el);
+      if (this.el.parentNode) this.resizeObs.observe(this.el.parentNode);
+    }
+    this.onWinResize = later;
+    globalThis.addEventListener?.('resize', this.onWinResize);
+    this.rebuild();
+  }
+
+  refresh() {
+    if (!this.editor) return;
+    this.retryLeft = MAX_RETRIES;
+    if (!this.rebuild()) this.retry();
+  }
+
+  changed() {
+    this.stale = true;
+    this.retryLeft = MAX_RETRIES;
+    clearTimeout(this.timer);
+    this.timer = setTimeout(() => {
+      this.timer = 0;
+      if (!this.rebuild()) this.retry();
+    }, rebuildDelay(this.lines));
+  }
+
+  themeChanged() {
+    this.cols = null;
+    this.stale = true;
+    if (this.editor) this.rebuild();
+  }
+
+  listenContextMenu() {
+    this.el.addEventListener('contextmenu', (e) => {
+      e.preventDefault();
+      e.stopPropagation();
+      if (this.onContextMenu) this.onContextMenu(e.clientX, e.clientY);
+    });
+  }
+
+  dispose() {
+    this.dropObservers();
+    if (this.unlisten) this.unlisten();
+    this.unlisten = null;
+    this.editor = null;
+    clearTimeout(this.timer);
+    clearTimeout(this.retryTimer);
+    this.cancelJob();
+    caf(this.paintFrame);
+    caf(this.buildFrame);
+    this.timer = this.retryTimer = this.paintFrame = this.buildFrame = 0;
+    this.raw = [];
+    this.tones = [];
+    this.n = 0;
+    this.built = false;
+    this.el.remove();
+  }
+
+  // ---- internals ----
+
+  dropObservers() {
+    if (this.resizeObs) this.resizeObs.disconnect();
+    this.resizeObs = null;
+    if (this.onWinResize) globalThis.removeEventListener?.('resize', this.onWinResize);
+    this.onWinResize = null;
+  }
+
+  clear() {
+    this.ctx?.clearRect(0, 0, this.el.width, this.el.height);
+  }
+
+  requestRebuild() {
+    if (this.buildFrame) return;
+    this.buildFrame = raf(() => {
+      this.buildFrame = 0;
+      this.rebuild();
+    });
+    if (!this.buildFrame) this.rebuild();
+  }
+
+  retry() {
+    if (this.retryLeft <= 0 || this.retryTimer || !this.editor) return;
+    this.retryLeft--;
+    let done = false;
+    const once = () => {
+      if (done) return;
+      done = true;
+      clearTimeout(this.retryTimer);
+      this.retryTimer = 0;
+      if (!this.rebuild()) this.retry();
+    };
+    this.retryTimer = setTimeout(once, RETRY_MS);
+    raf(once);
+  }
+
+  measure() {
+    const box = this.el.getBoundingClientRect();
+    let w = box.width;
+    let h = box.height;
+    if (!(w > 0 && h > 0) && this.el.parentNode?.getBoundingClientRect) {
+      const p = this.el.parentNode.getBoundingClientRect();
+      w = w > 0 ? w : p.width;
+      h = h > 0 ? h : p.height;
+    }
+    if (!(w > 0 && h > 0)) {
+      w = this.el.clientWidth;
+      h = this.el.clientHeight;
+    }
+    return { w: Math.max(1, Math.round(w || 0)), h: Math.max(1, Math.round(h || 0)) };
+  }
+
+  /** Analyses when needed and sizes the canvas; true when built. */
+  rebuild() {
+    if (!this.editor) return false;
+    const { w, h } = this.measure();
+    if (w < 4 || h < 4) {
+      this.built = false;
+      this.retry();
+      return false;
+    }
+    const ed = this.editor;
+    try {
+      const lang = ed.getLanguage();
+      // A text replaced without a change event (a reload) is noticed by its length.
+      const len = ed.status().length;
+      const fresh = !this.stale && this.analyzedEditor === ed && this.analyzedLang === lang && this.analyzedLen === len;
+      const running = this.job && !this.stale && this.job.ed === ed && this.job.lang === lang && this.job.len === len;
+      if (!fresh && !running) {
+        if (!this.cols) this.cols = readColours(this.el);
+        const text = ed.getValue();
+        this.stale = false;
+        this.cancelJob();
+        if (text.length && ed.status().totalLines > SLICE_ABOVE_LINES) {
+          this.startJob(ed, lang, text);
+        } else {
+          const got = analyseText(text, lang, this.cols);
+          this.keep(got, ed, lang, text.length);
+        }
+      }
+      this.scaleY = minimapScale(h, this.lines);
+    } catch (err) {
+      console.error('Torvane:', err);
+      this.built = false;
+      this.retry();
+      return false;
+    }
+    const dpr = globalThis.devicePixelRatio || 1;
+    if (this.size.w !== w || this.size.h !== h || this.size.dpr !== dpr) {
+      this.el.width = Math.round(w * dpr);
+      this.el.height = Math.round(h * dpr);
+      this.size = { w, h, dpr };
+    }
+    this.ctx?.setTransform(dpr, 0, 0, dpr, 0, 0);
+    this.built = true;
+    this.retryLeft = MAX_RETRIES;
+    this.paint();
+    return true;
+  }
+
+  keep(got, ed, lang, len) {
+    this.raw = got.raw;
+    this.tones = got.tones;
+    this.n = got.n;
+    this.lines = got.raw.length;
+    this.buildTokenized = got.tokenized;
+    this.analyzedEditor = ed;
+    this.analyzedLang = lang;
+    this.analyzedLen = len;
+  }
+
+  // Analyses a long text in slices; the old picture stays until it is done.
+  // A text of another engine shows only the frame meanwhile.
+  startJob(ed, lang, text) {
+    const work = analysisJob(text, lang, this.cols);
+    const job = { ed, lang, len: text.length, work, timer: 0 };
+    this.job = job;
+    if (this.analyzedEditor !== ed) {
+      this.raw = [];
+      this.tones = [];
+      this.n = 0;
+      this.lines = work.raw.length;
+      this.analyzedEditor = null;
+    }
+    const step = () => {
+      job.timer = 0;
+      if (this.job !== job) return;
+      if (!work.step()) {
+        job.timer = setTimeout(step, 0);
+        return;
+      }
+      this.job = null;
+      if (this.editor !== ed) return;
+      this.keep(work, ed, lang, job.len);
+      this.rebuild();
+    };
+    step();
+  }
+
+  cancelJob() {
+    if (this.job) clearTimeout(this.job.timer);
+    this.job = null;
+  }
+
+  schedulePaint() {
+    if (typeof requestAnimationFrame !== 'function') {
+      this.paint();
+      return;
+    }
+    if (this.paintFrame) return;
+    this.paintFrame = requestAnimationFrame(() => {
+      this.paintFrame = 0;
+      this.paint();
+    });
+  }
+
+  paint() {
+    const ed = this.editor;
+    const { w, h } = this.size;
+    if (!ed || w < 4 || h < 4) {
+      this.retry();
+      return;
+    }
+    if (!this.built || !this.lines || !this.tones) {
+      this.rebuild();
+      return;
+    }
+    const ctx = this.ctx;
+    if (!ctx) return;
+    const scale = this.scaleY;
+    ctx.clearRect(0, 0, w, h);
+    const top = ed.topLine() * scale;
+    const frameH = Math.max(FRAME_MIN, Math.min(h, ed.visibleLines() * scale));
+    this.offset = frameOffset(this.offset, top, frameH, h, this.n * scale);
+    const first = Math.max(0, Math.floor(this.offset / scale));
+    const last = Math.min(this.n, Math.ceil((this.offset + h) / scale));
+    ctx.globalAlpha = BAR_ALPHA;
+    for (let i = first; i < last; i++) {
+      const tone = this.tones[i];
+      if (!tone) continue;
+      const x = Math.min(w, indentColumns(this.raw[i]) * INDENT_PX);
+      ctx.fillStyle = tone;
+      ctx.fillRect(x, i * scale - this.offset, w - x, scale);
+    }
+    const cols = this.cols || readColours(this.el);
+    const y = top - this.offset;
+    ctx.globalAlpha = FRAME_ALPHA;
+    ctx.fillStyle = cols.accent;
+    ctx.fillRect(0, y, w, frameH);
+    ctx.globalAlpha = 1;
+    ctx.strokeStyle = cols.accent;
+    ctx.lineWidth = FRAME_LINE;
+    ctx.strokeRect(FRAME_LINE / 2, y + FRAME_LINE / 2, w - FRAME_LINE, frameH - FRAME_LINE);
+  }
+
+  scrollTo(e) {
+    const box = this.el.getBoundingClientRect();
+    const line = lineAtY(e.clientY - box.top, box.height, this.offset, this.scaleY, this.lines);
+    this.editor.scrollToLine(line);
+  }
+
+  listenPointer() {
+    this.el.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0 || !this.editor || !this.lines) return;
+      e.preventDefault();
+      this.dragging = e.pointerId;
+      try {
+        this.el.setPointerCapture?.(e.pointerId);
+      } catch {
+        // a synthetic pointer cannot be captured; moves on the canvas still scroll
+      }
+      this.scrollTo(e);
+    });
+    this.el.addEventListener('pointermove', (e) => {
+      if (this.dragging === null || e.pointerId !== this.dragging || !this.editor) return;
+      this.scrollTo(e);
+    });
+    const end = (e) => {
+      if (this.dragging === null || e.pointerId !== this.dragging) return;
+      this.dragging = null;
+      try {
+        this.el.releasePointerCapture?.(e.pointerId);
+      } catch {
+        // already released
+      }
+    };
+    this.el.addEventListener('pointerup', end);
+    this.el.addEventListener('pointercancel', end);
+    this.el.addEventListener('lostpointercapture', end);
+  }
+}

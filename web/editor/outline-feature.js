@@ -1,0 +1,228 @@
+// The outline panel in the side column and the breadcrumb bar of each view:
+// both follow the active document's symbols and the caret, a short while
+// after typing stops.
+
+import { translate } from '../i18n/index.js';
+import { getSetting, setSetting } from '../shell/settings.js';
+import { makeElement } from '../shell/dom.js';
+import { outlineItems, outlineTrail, outlineSymbols, outlineDepths } from './outline.js';
+import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
+
+export const OUTLINE_DELAY_MS = 250;
+/** Texts longer than this are outlined in slices of about 30 ms between frames. */
+export const OUTLINE_SLICE_ABOVE_LINES = 20_000;
+const SLICE_MS = 30;
+const CHUNK_LINES = 2000;
+
+/**
+ * Outlines a long text a chunk of lines at a time, yielding between slices;
+ * `done` gets the items. Answers a function that cancels it.
+ */
+export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0)) {
+  const lines = String(text).split('\n');
+  const symbols = [];
+  let i = 0;
+  let cancelled = false;
+  const step = () => {
+    if (cancelled) return;
+    const t0 = now();
+    while (i < lines.length && now() - t0 < SLICE_MS) {
+      const end = Math.min(lines.length, i + CHUNK_LINES);
+      for (const s of outlineSymbols(lang, lines.slice(i, end).join('\n'))) {
+        const sym = { line: s.line + i, name: s.name, kind: s.kind };
+        if (s.level) Object.defineProperty(sym, 'level', { value: s.level, enumerable: false });
+        symbols.push(sym);
+      }
+      i = end;
+    }
+    if (i < lines.length) schedule(step);
+    else done(outlineDepths(symbols, lines));
+  };
+  step();
+  return () => {
+    cancelled = true;
+  };
+}
+
+const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
+
+// Shows the outline panel in the side column. The workspace feature owns the
+// column's layout when it is installed; until then the column holds only
+// the outline.
+function layoutSide(app) {
+  if (typeof app.applyWsPane === 'function') {
+    app.applyWsPane(app.wsPaneOn !== false);
+    return;
+  }
+  const panel = app.outlinePanel;
+  if (!panel) return;
+  if (app.outlineOn) panel.show();
+  else panel.el.hidden = true;
+  const wsShown = !!(app.wsPanel && app.wsPanel.el && !app.wsPanel.el.hidden);
+  const on = app.outlineOn || wsShown;
+  app.mainRow.classList.toggle('has-ws', on);
+  if (app.outlineOn) app.refreshOutlineNow();
+}
+
+export const feature = {
+  name: 'outline',
+  methods: {
+    toggleOutline() {
+      this.setOutlineShown(!this.outlineOn);
+      this.toast(this.outlineOn ? translate('Outline on') : translate('Outline off'));
+      if (this.outlineOn) this.outlinePanel?.focus();
+    },
+
+    /** Shows or hides the outline panel and keeps the setting. */
+    setOutlineShown(on) {
+      this.outlineOn = !!on;
+      setSetting('outline', this.outlineOn);
+      if (this.outlinePanel && !this.outlineOn) this.outlinePanel.el.hidden = true;
+      layoutSide(this);
+      if (this.outlineOn) this.refreshOutlineNow();
+    },
+
+    toggleBreadcrumbs() {
+      this.breadcrumbsOn = !this.breadcrumbsOn;
+      setSetting('breadcrumbs', this.breadcrumbsOn);
+      for (const pane of this.panes) pane.crumbs.hidden = !this.breadcrumbsOn;
+      this.refreshOutlineNow();
+      this.toast(this.breadcrumbsOn ? translate('Breadcrumbs on') : translate('Breadcrumbs off'));
+    },
+
+    /** The document's outline items, from the cache while its text is unchanged. */
+    outlineOf(doc) {
+      if (!doc || isViewer(doc) || !doc.editor) return [];
+      // Very large texts get no outline: the rules would run at every pause.
+      if (doc.editor.isLarge()) return [];
+      const version = doc.changeCount || 0;
+      const len = typeof doc.editor.docLength === 'function' ? doc.editor.docLength() : doc.editor.getValue().length;
+      const lang = doc.language;
+      const hit = this.outlineCache.get(doc.id);
+      if (hit && hit.version === version && hit.len === len && hit.lang === lang) return hit.items;
+      const key = { version, len, lang };
+      if (doc.editor.status().totalLines > OUTLINE_SLICE_ABOVE_LINES) {
+        // A long text: the last items stand until the sliced pass is done.
+        const job = this.outlineJob;
+        const same = job && job.doc === doc && job.version === version && job.len === len && job.lang === lang;
+        if (!same) {
+          job?.cancel();
+          const next = { doc, ...key, cancel: null };
+          this.outlineJob = next;
+          next.cancel = outlineInSlices(lang, doc.editor.getValue(), (items) => {
+            if (this.outlineJob !== next) return;
+            this.outlineJob = null;
+            this.outlineLast.set(doc.id, items);
+            if ((doc.changeCount || 0) !== version || !this.docs.includes(doc)) return;
+            this.outlineCache.set(doc.id, { ...key, items });
+            if (doc === this.active) this.refreshOutlineNow();
+          });
+        }
+        return this.outlineLast.get(doc.id) ?? [];
+      }
+      const items = outlineItems(lang, doc.editor.getValue());
+      this.outlineCache.set(doc.id, { ...key, items });
+      this.outlineLast.set(doc.id, items);
+      return items;
+    },
+
+    scheduleOutline() {
+      clearTimeout(this.outlineTimer);
+      this.outlineTimer = setTimeout(() => {
+        this.outlineTimer = 0;
+        this.refreshOutlineNow();
+      }, OUTLINE_DELAY_MS);
+    },
+
+    refreshOutlineNow() {
+      clearTimeout(this.outlineTimer);
+      this.outlineTimer = 0;
+      const doc = this.active;
+      const showPanel = !!(this.outlineOn && this.outlinePanel);
+      const wanted = showPanel || this.breadcrumbsOn;
+      const items = doc && wanted ? this.outlineOf(doc) : [];
+      const line = doc && !isViewer(doc) && doc.editor ? doc.editor.status().line - 1 : 0;
+      if (showPanel) {
+        this.outlinePanel.setName(doc ? doc.name : '');
+        this.outlinePanel.setItems(items, line);
+      }
+      for (let i = 0; i < this.panes.length; i++) this.updateCrumbs(i, items, line);
+    },
+
+    updateCrumbs(index, items, line) {
+      const pane = this.panes[index];
+      if (!pane) return;
+      const bar = pane.crumbs;
+      const doc = this.active;
+      const hide = () => {
+        bar.replaceChildren();
+        bar.hidden = true;
+      };
+      if (!this.breadcrumbsOn || !doc || pane.active !== doc || isViewer(doc)) return hide();
+      const trail = outlineTrail(items || [], line);
+      if (!trail.length) return hide();
+      const parts = [makeElement('span', { cls: 'crumb file', text: doc.name })];
+      for (const item of trail) {
+        parts.push(makeElement('span', { cls: 'crumb-sep', text: '›' }));
+        const button = makeElement(
+          'button',
+          {
+            cls: 'crumb',
+            attrs: { type: 'button', tabindex: '-1', title: `${kindLabel(item.kind)} · ${translate('line')} ${item.line + 1}` },
+          },
+          makeElement('span', { cls: 'crumb-glyph', text: kindGlyph(item.kind) }),
+          makeElement('span', { text: item.name }),
+        );
+        button.addEventListener('click', () => this.gotoOutlineLine(item.line));
+        parts.push(button);
+      }
+      bar.replaceChildren(...parts);
+      bar.hidden = false;
+    },
+
+    gotoOutlineLine(line) {
+      const ed = this.active && !isViewer(this.active) ? this.active.editor : null;
+      if (!ed) return;
+      ed.gotoLine(line + 1);
+      ed.focus();
+    },
+  },
+
+  install(app) {
+    app.outlineOn = getSetting('outline') === true;
+    app.outlinePanel = null;
+    app.outlineCache = new Map();
+    app.outlineTimer = 0;
+    app.outlineClose = null;
+    app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
+    app.outlineJob = null;
+    app.outlineLast = new Map();
+
+    app.onStart('layout', () => {
+      const panel = new OutlinePanel((line) => app.gotoOutlineLine(line));
+      app.outlinePanel = panel;
+      app.outlineClose = () => {
+        if (app.outlineOn) app.toggleOutline();
+      };
+      panel.onClose = app.outlineClose;
+      app.sideCol.append(panel.el);
+      for (const pane of app.panes) pane.crumbs.hidden = true;
+      layoutSide(app);
+    });
+    app.on('activated', () => app.refreshOutlineNow());
+    app.on('empty', () => app.refreshOutlineNow());
+    app.on('doc-closed', (doc) => {
+      app.outlineCache.delete(doc?.id);
+      app.outlineLast.delete(doc?.id);
+    });
+    app.addDisposer(() => {
+      clearTimeout(app.outlineTimer);
+      app.outlineJob?.cancel();
+    });
+
+    app.addCommands((a) => [
+      { id: 'view.outline', title: 'Outline (on/off)', menu: 'View', keys: ['Ctrl+Alt+O'], run: () => a.toggleOutline() },
+      { id: 'view.breadcrumbs', title: 'Breadcrumbs (on/off)', menu: 'View', keys: [], run: () => a.toggleBreadcrumbs() },
+    ]);
+  },
+};

@@ -1,0 +1,200 @@
+// The outline's side panel: the symbols of the active document, a fuzzy
+// filter, and keys to walk and open them. Symbol names come from the text,
+// so they are only ever element text.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from '../shell/dom.js';
+import { fuzzyScore } from '../shell/fuzzy.js';
+import { OUTLINE_KINDS } from './outline.js';
+
+/** The translated label of a symbol kind. */
+export function kindLabel(kind) {
+  switch (kind) {
+    case 'function':
+      return translate('function');
+    case 'method':
+      return translate('method');
+    case 'type':
+      return translate('type');
+    case 'heading':
+      return translate('heading');
+    case 'section':
+      return translate('section');
+    case 'macro':
+      return translate('macro');
+    default:
+      return String(kind ?? '');
+  }
+}
+
+export const kindGlyph = (kind) => OUTLINE_KINDS[kind] ?? '';
+
+/** The items a filter shows: all for a blank filter, else the fuzzy matches, best first. */
+export function filterOutline(items, filter) {
+  const q = String(filter ?? '').trim();
+  if (!q) return items.map((item, index) => ({ item, index }));
+  const scored = [];
+  items.forEach((item, index) => {
+    const m = fuzzyScore(q, item.name);
+    if (m) scored.push({ item, index, score: m.score });
+  });
+  scored.sort((a, b) => b.score - a.score || a.index - b.index);
+  return scored;
+}
+
+export class OutlinePanel {
+  /** @param {(line: number) => void} openLine */
+  constructor(openLine) {
+    this.openLine = openLine;
+    this.onClose = null;
+    this.items = [];
+    this.shown = [];
+    this.sel = -1;
+    this.curLine = -1;
+    this.name = '';
+
+    this.title = makeElement('span', { cls: 'ws-title' });
+    this.closeBtn = makeElement('button', {
+      cls: 'tb-btn',
+      text: '×',
+      attrs: { type: 'button', title: translate('Close the outline'), 'aria-label': translate('Close the outline') },
+    });
+    this.closeBtn.addEventListener('focus', () => this.closeBtn.blur());
+    this.closeBtn.addEventListener('mousedown', (e) => e.preventDefault());
+    this.closeBtn.addEventListener('click', () => this.hide());
+    this.filter = makeElement('input', {
+      cls: 'input out-filter',
+      attrs: {
+        type: 'text',
+        placeholder: translate('Filter symbols...'),
+        'aria-label': translate('Filter symbols'),
+        spellcheck: 'false',
+        autocomplete: 'off',
+      },
+    });
+    this.list = makeElement('div', { cls: 'out-tree', attrs: { tabindex: '0', role: 'tree', 'aria-label': translate('Outline') } });
+    this.el = makeElement('aside', { cls: 'out-panel' }, makeElement('div', { cls: 'ws-head' }, this.title, this.closeBtn), this.filter, this.list);
+    this.el.hidden = true;
+
+    this.filter.addEventListener('input', () => {
+      this.sel = -1;
+      this.render();
+    });
+    this.filter.addEventListener('keydown', (e) => this.filterKey(e));
+    this.list.addEventListener('keydown', (e) => this.listKey(e));
+  }
+
+  isOpen() {
+    return !this.el.hidden;
+  }
+
+  show() {
+    this.el.hidden = false;
+  }
+
+  hide() {
+    this.el.hidden = true;
+    if (this.onClose) this.onClose();
+  }
+
+  focus() {
+    if (this.filter.value) this.filter.focus();
+    else this.list.focus();
+  }
+
+  setName(name) {
+    this.name = String(name ?? '');
+    this.renderTitle();
+  }
+
+  setItems(items, line) {
+    this.items = Array.isArray(items) ? items : [];
+    let cur = -1;
+    for (const item of this.items) {
+      if (item.line > line) break;
+      cur = item.line;
+    }
+    this.curLine = cur;
+    this.render();
+  }
+
+  select(index) {
+    if (!this.shown.length) {
+      this.sel = -1;
+      return;
+    }
+    this.sel = Math.max(0, Math.min(this.shown.length - 1, index));
+    this.render();
+    this.list.querySelector('.out-row.on')?.scrollIntoView?.({ block: 'nearest' });
+  }
+
+  renderTitle() {
+    this.title.textContent = this.items.length ? `${this.name} (${this.items.length})` : this.name;
+  }
+
+  render() {
+    this.renderTitle();
+    this.shown = filterOutline(this.items, this.filter.value).map((s) => s.item);
+    if (!this.shown.length) {
+      this.sel = -1;
+      const text = this.items.length ? translate('No symbol matches.') : translate('No symbols in this file.');
+      this.list.replaceChildren(makeElement('div', { cls: 'ws-empty muted', text }));
+      return;
+    }
+    if (this.sel >= this.shown.length) this.sel = this.shown.length - 1;
+    const rows = this.shown.map((item, i) => {
+      let cls = 'out-row';
+      if (item.line === this.curLine) cls += ' cur';
+      if (i === this.sel) cls += ' on';
+      const row = makeElement(
+        'div',
+        { cls, attrs: { role: 'treeitem', title: `${item.name} — ${kindLabel(item.kind)}` } },
+        makeElement('span', { cls: 'ws-indent' }),
+        makeElement('span', { cls: 'out-glyph', text: kindGlyph(item.kind) }),
+        makeElement('span', { cls: 'ws-name', text: item.name }),
+      );
+      row.firstChild.style.width = `${Math.min(item.depth, 12) * 13 + 4}px`;
+      row.addEventListener('click', () => {
+        this.sel = i;
+        this.list.focus();
+        this.openLine(item.line);
+        this.render();
+      });
+      return row;
+    });
+    this.list.replaceChildren(...rows);
+  }
+
+  listKey(e) {
+    if (!this.shown.length) return;
+    let next = null;
+    if (e.key === 'ArrowDown') next = this.sel + 1;
+    else if (e.key === 'ArrowUp') next = this.sel - 1;
+    else if (e.key === 'Home') next = 0;
+    else if (e.key === 'End') next = this.shown.length - 1;
+    else if (e.key === 'Enter') {
+      e.preventDefault();
+      e.stopPropagation();
+      const item = this.shown[this.sel];
+      if (item) this.openLine(item.line);
+      return;
+    } else return;
+    e.preventDefault();
+    e.stopPropagation();
+    this.select(next);
+  }
+
+  filterKey(e) {
+    if (e.key === 'ArrowDown') {
+      e.preventDefault();
+      e.stopPropagation();
+      this.list.focus();
+      this.select(this.sel >= 0 ? this.sel : 0);
+    } else if (e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      this.filter.value = '';
+      this.render();
+    }
+  }
+}

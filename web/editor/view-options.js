@@ -1,0 +1,326 @@
+// Bookmarks and the editor's view and preference commands: line numbers,
+// wrap, whitespace, tab width, indentation with spaces, word completion,
+// folding, several cursors, undo of large texts and the document language.
+
+import { translate, translatePlural } from '../i18n/index.js';
+import { setSetting } from '../shell/settings.js';
+import { promptText } from '../shell/dialogs.js';
+import { pickFromList } from '../shell/picker.js';
+import { showProgress } from '../shell/progress.js';
+import { sleep } from '../shell/dom.js';
+import { detectLanguage, languageById, languageMenu } from './languages.js';
+
+export const TAB_MIN = 1;
+export const TAB_MAX = 100;
+export const UNDO_PROGRESS_CHARS = 200_000;
+export const PREVIEW_MAX = 70;
+
+const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
+
+/** Each non-negative integer once, ascending; anything else dropped. */
+export function normalizeBookmarks(list) {
+  if (!Array.isArray(list)) return [];
+  return [...new Set(list.filter((n) => Number.isInteger(n) && n >= 0))].sort((a, b) => a - b);
+}
+
+/** The list with the line added when missing, removed when present. */
+export function toggleBookmark(list, line) {
+  const marks = normalizeBookmarks(list);
+  if (!Number.isInteger(line) || line < 0) return marks;
+  const at = marks.indexOf(line);
+  if (at >= 0) marks.splice(at, 1);
+  else {
+    marks.push(line);
+    marks.sort((a, b) => a - b);
+  }
+  return marks;
+}
+
+/** The bookmark to go to from a line, wrapping at either end; null for none. */
+export function stepBookmark(list, line, direction) {
+  const marks = normalizeBookmarks(list);
+  if (!marks.length) return null;
+  if (direction < 0) {
+    for (let i = marks.length - 1; i >= 0; i--) if (marks[i] < line) return marks[i];
+    return marks[marks.length - 1];
+  }
+  for (const m of marks) if (m > line) return m;
+  return marks[0];
+}
+
+/** The 1-based place of a line among the bookmarks (0 when it is none of them). */
+export function bookmarkPosition(list, line) {
+  return normalizeBookmarks(list).indexOf(line) + 1;
+}
+
+/** A line's text for a list: white space folded, at most 70 characters with "…". */
+export function linePreview(text, max = PREVIEW_MAX) {
+  const flat = String(text ?? '').replace(/\s+/g, ' ').trim();
+  if (flat.length <= max) return flat;
+  return flat.slice(0, max - 1).trimEnd() + '…';
+}
+
+/** The tab width a typed value gives, or null when it is refused. */
+export function parseTabWidth(value) {
+  const text = String(value ?? '').trim();
+  if (!text) return null;
+  const n = Number(text);
+  if (!Number.isFinite(n) || n < TAB_MIN || n > TAB_MAX) return null;
+  return n;
+}
+
+/** A tab width rounded and clamped to 1..100. */
+export function clampTabWidth(n) {
+  const r = Math.round(Number(n));
+  return Math.min(TAB_MAX, Math.max(TAB_MIN, Number.isFinite(r) ? r : 4));
+}
+
+const needNewEngine = () => translate('Bookmarks need the new editor engine (Config menu)');
+
+export const feature = {
+  name: 'view-options',
+  methods: {
+    bookmarksOf(doc) {
+      const ed = doc && doc.editor;
+      return ed && typeof ed.bookmarks === 'function' ? ed.bookmarks() : null;
+    },
+
+    // The active editor document and its bookmarks, or null after the refusal's toast.
+    bookmarkTarget() {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return null;
+      const marks = this.bookmarksOf(doc);
+      if (!marks) {
+        this.toast(needNewEngine());
+        return null;
+      }
+      return { doc, marks };
+    },
+
+    toggleBookmarkAtLine(line) {
+      const got = this.bookmarkTarget();
+      if (!got) return;
+      const { doc, marks } = got;
+      const at = Number.isInteger(line) ? line : doc.editor.status().line - 1;
+      const had = marks.includes(at);
+      doc.editor.setBookmarks(toggleBookmark(marks, at));
+      this.scheduleSession?.();
+      this.toast(had ? translate('Bookmark removed: line {n}', { n: at + 1 }) : translate('Bookmark added: line {n}', { n: at + 1 }));
+    },
+
+    stepBookmark(direction) {
+      const got = this.bookmarkTarget();
+      if (!got) return;
+      const { doc, marks } = got;
+      if (!marks.length) {
+        this.toast(translate('No bookmarks in this file.'));
+        return;
+      }
+      const target = stepBookmark(marks, doc.editor.status().line - 1, direction);
+      doc.editor.gotoLine(target + 1);
+      doc.editor.focus();
+      this.toast(translate('Bookmark {n} of {total}', { n: bookmarkPosition(marks, target), total: marks.length }));
+    },
+
+    async bookmarkPicker() {
+      const got = this.bookmarkTarget();
+      if (!got) return;
+      const { doc, marks } = got;
+      if (!marks.length) {
+        this.toast(translate('No bookmarks in this file.'));
+        return;
+      }
+      const text = doc.editor.getValue().split('\n');
+      const items = marks.map((m) => ({ label: translate('Line {n}', { n: m + 1 }), hint: linePreview(text[m] ?? ''), value: m }));
+      const chosen = await pickFromList(translate('Bookmarks'), items, { placeholder: translate('Filter...') });
+      if (chosen === null || chosen === undefined || !this.docs.includes(doc)) return;
+      doc.editor.gotoLine(chosen + 1);
+      doc.editor.focus();
+    },
+
+    clearBookmarks() {
+      const got = this.bookmarkTarget();
+      if (!got) return;
+      const { doc, marks } = got;
+      if (!marks.length) {
+        this.toast(translate('No bookmarks in this file.'));
+        return;
+      }
+      doc.editor.setBookmarks([]);
+      this.scheduleSession?.();
+      this.toast(translatePlural('{n} bookmark removed.', '{n} bookmarks removed.', marks.length));
+    },
+
+    // Flips one preference, stores it and hands it to every engine.
+    flipPreference(field, key, apply) {
+      this[field] = !this[field];
+      setSetting(key, this[field]);
+      for (const doc of this.docs) if (doc.editor && !isViewer(doc)) apply(doc.editor, this[field]);
+      return this[field];
+    },
+
+    toggleLineNumbers() {
+      this.flipPreference('lineNumbers', 'lineNumbers', (ed, v) => ed.setLineNumbers(v));
+    },
+
+    toggleWhitespace() {
+      this.flipPreference('showWhitespace', 'showWhitespace', (ed, v) => ed.setShowWhitespace(v));
+    },
+
+    toggleWrap() {
+      const on = this.flipPreference('wordWrap', 'wordWrap', (ed, v) => ed.setWordWrap(v));
+      this.toast(on ? translate('Word wrap on') : translate('Word wrap off'));
+    },
+
+    toggleAutocomplete() {
+      const on = this.flipPreference('autocomplete', 'autocomplete', (ed, v) => ed.setAutocomplete(v));
+      this.toast(on ? translate('Word completion on') : translate('Word completion off'));
+    },
+
+    toggleInsertSpaces() {
+      this.insertSpaces = !this.insertSpaces;
+      setSetting('insertSpaces', this.insertSpaces);
+      for (const doc of this.docs) this.applyEditorPrefs(doc);
+      this.toast(this.insertSpaces ? translate('Tab inserts spaces') : translate('Tab inserts a tab character'));
+    },
+
+    async tabWidthPicker() {
+      const value = await promptText(translate('Tab width'), translate('Spaces per tab:'), String(this.tabWidth), { ok: translate('OK') });
+      if (value === null || value === undefined) return;
+      const n = parseTabWidth(value);
+      if (n === null) {
+        this.toast(translate('Tab width must be a number between {min} and {max}.', { min: TAB_MIN, max: TAB_MAX }), 'error');
+        return;
+      }
+      this.setTabWidth(n);
+    },
+
+    setTabWidth(n) {
+      this.tabWidth = clampTabWidth(n);
+      setSetting('tabWidth', this.tabWidth);
+      for (const doc of this.docs) this.applyEditorPrefs(doc);
+    },
+
+    /**
+     * The document's tab preferences: its EditorConfig result (`doc.ec`, set
+     * by the EditorConfig feature) wins where it sets them.
+     */
+    applyEditorPrefs(doc) {
+      const ed = doc && doc.editor;
+      if (!ed || isViewer(doc)) return;
+      const ec = doc.ec || {};
+      ed.setTabWidth(Number.isInteger(ec.tabWidth) ? ec.tabWidth : this.tabWidth);
+      ed.setInsertSpaces(typeof ec.insertSpaces === 'boolean' ? ec.insertSpaces : this.insertSpaces);
+    },
+
+    fold(kind) {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return;
+      if (!doc.editor.fold(kind)) this.toast(translate('Folding needs the new editor engine (Config menu)'));
+      doc.editor.focus();
+    },
+
+    multiCursor(mode) {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return;
+      const ok = mode === 'all' ? doc.editor.selectAllOccurrences() : doc.editor.selectNextOccurrence();
+      if (ok === false) this.toast(translate('Several cursors need the new editor engine (Settings > Editor).'));
+    },
+
+    async undoActive() {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return;
+      const ed = doc.editor;
+      const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
+      if (len < UNDO_PROGRESS_CHARS) {
+        ed.undo();
+        return;
+      }
+      const progress = showProgress(translate('Undoing'), false);
+      try {
+        await sleep(30);
+        ed.undo();
+      } finally {
+        progress.close();
+      }
+    },
+
+    redoActive() {
+      const doc = this.active;
+      if (doc && !isViewer(doc) && doc.editor) doc.editor.redo();
+    },
+
+    selectAllActive() {
+      const doc = this.active;
+      if (doc && !isViewer(doc) && doc.editor) doc.editor.selectAll();
+    },
+
+    // A language change redraws what depends on it at once.
+    languageChanged(doc) {
+      this.applyDocLanguage(doc);
+      this.outlineCache?.delete(doc.id);
+      const pane = this.panes[doc.pane === 1 ? 1 : 0];
+      if (pane?.minimap && pane.active === doc) pane.minimap.refresh();
+      if (doc === this.active) {
+        this.refreshOutlineNow?.();
+        this.updateStatus?.();
+      }
+    },
+
+    redetectLanguage() {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return;
+      const lang = detectLanguage(doc.name, doc.editor.getValue());
+      doc.manualLanguage = false;
+      doc.language = lang.id;
+      this.languageChanged(doc);
+      this.syncTwin?.(doc);
+      this.toast(translate('Language: {name}', { name: lang.name }));
+    },
+
+    async languagePicker() {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return;
+      const list = languageMenu();
+      const items = list.map((l) => ({ label: l.name, value: l.id }));
+      const start = Math.max(0, list.findIndex((l) => l.id === doc.language));
+      const chosen = await pickFromList(translate('Document language'), items, {
+        noFilter: true,
+        start,
+        help: translate('Syntax highlighting follows the document language; it never changes the interface language.'),
+      });
+      if (!chosen || !this.docs.includes(doc)) return;
+      doc.language = languageById(chosen).id;
+      doc.manualLanguage = true;
+      this.languageChanged(doc);
+      this.syncTwin?.(doc);
+    },
+  },
+
+  install(app) {
+    app.addCommands((a) => [
+      { id: 'bookmark.toggle', title: 'Toggle bookmark', menu: 'View', keys: ['Ctrl+F2'], run: () => a.toggleBookmarkAtLine() },
+      { id: 'bookmark.next', title: 'Next bookmark', menu: 'View', keys: ['Ctrl+Shift+F2'], run: () => a.stepBookmark(1) },
+      { id: 'bookmark.prev', title: 'Previous bookmark', menu: 'View', keys: ['Ctrl+Alt+F2'], run: () => a.stepBookmark(-1) },
+      { id: 'bookmark.list', title: 'Bookmarks...', menu: 'View', keys: [], run: () => a.bookmarkPicker() },
+      { id: 'bookmark.clear', title: 'Remove all bookmarks in this file', menu: 'View', keys: [], run: () => a.clearBookmarks() },
+      { id: 'view.wrap', title: 'Word wrap', menu: 'View', keys: ['Alt+Z'], run: () => a.toggleWrap() },
+      { id: 'view.lineNumbers', title: 'Line numbers', menu: 'View', keys: [], run: () => a.toggleLineNumbers() },
+      { id: 'view.whitespace', title: 'Show whitespace', menu: 'View', keys: [], run: () => a.toggleWhitespace() },
+      { id: 'view.fold', title: 'Fold block', menu: 'View', keys: ['Ctrl+Alt+F'], run: () => a.fold('fold') },
+      { id: 'view.unfold', title: 'Unfold block', menu: 'View', keys: ['Ctrl+Alt+Shift+F'], run: () => a.fold('unfold') },
+      { id: 'view.foldAll', title: 'Fold all', menu: 'View', keys: ['Alt+0'], run: () => a.fold('foldAll') },
+      { id: 'view.unfoldAll', title: 'Unfold all', menu: 'View', keys: ['Alt+Shift+0'], run: () => a.fold('unfoldAll') },
+      { id: 'edit.undo', title: 'Undo', menu: 'Edit', keys: ['Ctrl+Z'], run: () => a.undoActive() },
+      { id: 'edit.redo', title: 'Redo', menu: 'Edit', keys: ['Ctrl+Y', 'Ctrl+Shift+Z'], run: () => a.redoActive() },
+      { id: 'edit.selectAll', title: 'Select all', menu: 'Edit', keys: ['Ctrl+A'], run: () => a.selectAllActive() },
+      { id: 'edit.selectNext', title: 'Add the next occurrence to the selection', menu: 'Edit', keys: [], run: () => a.multiCursor('next') },
+      { id: 'edit.selectAllMatches', title: 'Select all occurrences', menu: 'Edit', keys: [], run: () => a.multiCursor('all') },
+      { id: 'lang.detect', title: 'Re-detect language', menu: 'Language', keys: [], run: () => a.redetectLanguage() },
+      { id: 'lang.pick', title: 'Choose language...', menu: 'Language', keys: [], run: () => a.languagePicker() },
+      { id: 'tabwidth', title: 'Tab width...', menu: 'Config', keys: [], run: () => a.tabWidthPicker() },
+      { id: 'indent.spaces', title: 'Indent with spaces (on/off)', menu: 'Config', keys: [], run: () => a.toggleInsertSpaces() },
+      { id: 'editor.autocomplete', title: 'Word completion (on/off)', menu: 'Config', keys: [], run: () => a.toggleAutocomplete() },
+    ]);
+  },
+};
