@@ -14,6 +14,8 @@ import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
 import { feature as lines } from '../editor/lines-feature.js';
+import { feature as search } from '../search/search-feature.js';
+import { feature as findInFiles } from '../search/fif-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
@@ -35,6 +37,8 @@ export const FEATURES = Object.freeze([
   saving,
   closing,
   lines,
+  search,
+  findInFiles,
   commands,
   macros,
   palette,

@@ -58,17 +58,6 @@ export const feature = {
     app.previewFit = null;
     app.cmp = null;
 
-    // Search
-    app.searchBar = null;
-    app.searchMatches = [];
-    app.searchIndex = 0;
-    app.findPanel = null;
-    app.fifHeight = getNumberSetting('fifHeight');
-    app.fifFs = null;
-    app.openDocOfFile = null;
-    app.lastFif = null;
-    app.fifHistory = textList(getSetting('fifHistory'));
-
     // Bars
     app.gitState = new Map();
     app.gitTimers = new Map();
