@@ -61,7 +61,11 @@ const FIND = `
                   subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex: false };
   await app.runFindInFiles(fs, segments, query, null);
   const res = app.lastFif.res;
-  return { first, end: performance.now() - t0, files: res.files.length, matches: res.matches, truncated: res.truncated,
+  const end = performance.now() - t0;
+  // The panel adds its rows in slices after it is shown.
+  const listed = res.files.reduce((s, f) => s + f.lines.length, 0);
+  while (app.findPanel.rows.length < listed) await new Promise((r) => setTimeout(r, 20));
+  return { first, end, rows: performance.now() - t0, files: res.files.length, matches: res.matches, truncated: res.truncated,
            title: app.findPanel.title.textContent };
 `;
 
@@ -84,6 +88,7 @@ async function main() {
     console.log(`rg -n -F -i:           ${fmt(rgN.s)}  (${rgN.lines} lines)`);
     console.log(`torvane first result:  ${fmt(ours.first / 1000)}`);
     console.log(`torvane to the end:    ${fmt(ours.end / 1000)}  (${ours.files} files, ${ours.matches} matches${ours.truncated ? ", truncated" : ""})`);
+    console.log(`torvane every row:     ${fmt(ours.rows / 1000)}`);
     console.log(`panel: ${ours.title}`);
     console.log(`ratio to the end / rg -n: ${(ours.end / 1000 / rgN.s).toFixed(2)}x`);
     console.log(`ratio to the end / rg -l: ${(ours.end / 1000 / rgL.s).toFixed(2)}x`);

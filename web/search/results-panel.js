@@ -8,6 +8,8 @@ import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 
 export const FIF_HEIGHT_MIN = 90;
+const FIRST_ROWS = 400;
+const ROWS_PER_SLICE = 1500;
 
 /** The largest panel height for a window height (800 when unknown). */
 export function maxPanelHeight(innerHeight) {
@@ -56,6 +58,9 @@ export class FindResultsPanel {
     this.boxes = [];
     this.groups = [];
     this.truncationCap = 5000;
+    this.showSeq = 0;
+    this.withBoxes = false;
+    this.totalLines = 0;
 
     const grip = makeElement('div', { cls: 'fif-grip', attrs: { title: translate('Drag to resize') } });
     this.title = makeElement('span', { cls: 'fif-title' });
@@ -140,13 +145,16 @@ export class FindResultsPanel {
   show(result, query, place, { replace = false } = {}) {
     this.title.textContent = resultTitle(result, query, place, this.truncationCap);
     const withBoxes = !!replace && result.files.length > 0;
+    const token = ++this.showSeq;
     this.rows = [];
     this.boxes = [];
     this.groups = [];
     this.cur = -1;
+    this.withBoxes = withBoxes;
+    this.totalLines = 0;
     const blocks = [];
+    const todo = [];
     for (const file of result.files) {
-      const lineBoxes = [];
       const tw = makeElement('span', { cls: 'fif-tw', text: '▾' });
       const headBox = withBoxes ? this.box(translate('Use this file')) : null;
       const head = makeElement(
@@ -158,49 +166,24 @@ export class FindResultsPanel {
         makeElement('span', { cls: 'muted fif-count', text: ` (${file.count})` }),
       );
       const lines = makeElement('div', { cls: 'fif-lines' });
+      // Groups out of view are not laid out (see the style sheet); this is their stand-in height.
+      lines.style.containIntrinsicSize = `auto ${file.lines.length * 20}px`;
       head.addEventListener('click', (e) => {
         if (headBox && e.target === headBox) return;
         const closed = lines.classList.toggle('closed');
         tw.textContent = closed ? '▸' : '▾';
       });
-      for (const line of file.lines) {
-        const box = withBoxes ? this.box(translate('Replace this match')) : null;
-        const start = Math.max(0, Math.min(line.textCol, line.text.length));
-        const end = Math.min(line.text.length, start + line.len);
-        const row = makeElement(
-          'div',
-          { cls: 'fif-row', attrs: { role: 'option' } },
-          box,
-          makeElement('span', { cls: 'fif-ln', text: String(line.line) }),
-          makeElement(
-            'span',
-            { cls: 'fif-tx' },
-            line.text.slice(0, start),
-            makeElement('mark', { cls: 'fif-hit', text: line.text.slice(start, end) }),
-            line.text.slice(end),
-          ),
-        );
-        const index = this.rows.length;
-        this.rows.push({ row, file, line });
-        row.addEventListener('click', (e) => {
-          if (box && e.target === box) return;
-          this.select(index);
-          this.open(index);
-        });
-        if (box) {
-          box.addEventListener('change', () => this.refreshChecked());
-          this.boxes.push({ box, file, line });
-          lineBoxes.push(box);
-        }
-        lines.append(row);
-      }
+      const group = { head: headBox, lines: [], file, total: file.lines.length, defaultOn: true, container: lines, boxOf: new Map() };
       if (headBox) {
         headBox.addEventListener('change', () => {
-          for (const b of lineBoxes) b.checked = headBox.checked;
+          group.defaultOn = headBox.checked;
+          for (const b of group.lines) b.checked = headBox.checked;
           this.refreshChecked();
         });
-        this.groups.push({ head: headBox, lines: lineBoxes });
+        this.groups.push(group);
       }
+      this.totalLines += file.lines.length;
+      todo.push(group);
       blocks.push(head, lines);
     }
     this.list.replaceChildren(...blocks);
@@ -208,8 +191,70 @@ export class FindResultsPanel {
     this.previewBtn.hidden = !withBoxes;
     this.replaceBtn.hidden = !withBoxes;
     this.el.hidden = false;
+
+    // Rows are built in slices, so a result of many thousand lines shows at
+    // once and the window stays responsive while the rest is added.
+    let g = 0;
+    let k = 0;
+    const build = (budget) => {
+      while (g < todo.length && budget > 0) {
+        const group = todo[g];
+        const lines = group.file.lines;
+        const frag = document.createDocumentFragment();
+        for (; k < lines.length && budget > 0; k++, budget--) frag.append(this.makeRow(group, lines[k]));
+        group.container.append(frag);
+        if (k >= lines.length) {
+          g++;
+          k = 0;
+        }
+      }
+      return g >= todo.length;
+    };
+    const more = () => {
+      if (token !== this.showSeq) return;
+      if (!build(ROWS_PER_SLICE)) setTimeout(more, 0);
+      else this.refreshChecked();
+    };
+    const done = build(FIRST_ROWS);
     this.refreshChecked();
-    if (this.rows.length) this.select(0);
+    // The first row is at the top already; scrolling to it would lay out the whole list.
+    if (this.rows.length) this.select(0, false);
+    if (!done) setTimeout(more, 0);
+  }
+
+  makeRow(group, line) {
+    const file = group.file;
+    const box = this.withBoxes ? this.box(translate('Replace this match')) : null;
+    const start = Math.max(0, Math.min(line.textCol, line.text.length));
+    const end = Math.min(line.text.length, start + line.len);
+    const row = makeElement(
+      'div',
+      { cls: 'fif-row', attrs: { role: 'option' } },
+      box,
+      makeElement('span', { cls: 'fif-ln', text: String(line.line) }),
+      makeElement(
+        'span',
+        { cls: 'fif-tx' },
+        line.text.slice(0, start),
+        makeElement('mark', { cls: 'fif-hit', text: line.text.slice(start, end) }),
+        line.text.slice(end),
+      ),
+    );
+    const index = this.rows.length;
+    this.rows.push({ row, file, line });
+    row.addEventListener('click', (e) => {
+      if (box && e.target === box) return;
+      this.select(index);
+      this.open(index);
+    });
+    if (box) {
+      box.checked = group.defaultOn;
+      box.addEventListener('change', () => this.refreshChecked());
+      this.boxes.push({ box, file, line });
+      group.lines.push(box);
+      group.boxOf.set(line, box);
+    }
+    return row;
   }
 
   box(name) {
@@ -218,29 +263,38 @@ export class FindResultsPanel {
     return box;
   }
 
+  /** Whether a listed line is checked; a row not built yet follows its file's box. */
+  isChecked(group, line) {
+    const box = group.boxOf.get(line);
+    return box ? box.checked : group.defaultOn;
+  }
+
   refreshChecked() {
-    if (!this.boxes.length) {
+    if (!this.withBoxes || !this.groups.length) {
       this.countLabel.textContent = '';
       return;
     }
-    const on = this.boxes.filter((b) => b.box.checked).length;
-    this.countLabel.textContent = translate('{on} of {total} matches checked', { on, total: this.boxes.length });
+    let on = 0;
+    for (const g of this.groups) {
+      let checked = 0;
+      for (const line of g.file.lines) if (this.isChecked(g, line)) checked++;
+      on += checked;
+      g.head.checked = checked === g.total;
+      g.head.indeterminate = checked > 0 && checked < g.total;
+    }
+    this.countLabel.textContent = translate('{on} of {total} matches checked', { on, total: this.totalLines });
     this.previewBtn.disabled = on === 0;
     this.replaceBtn.disabled = on === 0;
-    for (const g of this.groups) {
-      const checked = g.lines.filter((b) => b.checked).length;
-      g.head.checked = checked === g.lines.length;
-      g.head.indeterminate = checked > 0 && checked < g.lines.length;
-    }
   }
 
   /** The result with only the checked lines (the result itself without boxes). */
   checkedResult(result) {
-    if (!this.boxes.length) return result;
-    const kept = new Set(this.boxes.filter((b) => b.box.checked).map((b) => b.line));
+    if (!this.withBoxes || !this.groups.length) return result;
+    const byFile = new Map(this.groups.map((g) => [g.file, g]));
     const files = [];
     for (const f of result.files) {
-      const lines = f.lines.filter((l) => kept.has(l));
+      const g = byFile.get(f);
+      const lines = g ? f.lines.filter((l) => this.isChecked(g, l)) : f.lines;
       if (lines.length) files.push({ ...f, lines, count: lines.length });
     }
     return { ...result, files, matches: files.reduce((s, f) => s + f.count, 0) };
@@ -249,6 +303,7 @@ export class FindResultsPanel {
   clearActions() {
     this.boxes = [];
     this.groups = [];
+    this.withBoxes = false;
     this.onPreview = null;
     this.onReplace = null;
     this.el.classList.remove('fif-has-actions');
@@ -257,7 +312,7 @@ export class FindResultsPanel {
     this.countLabel.textContent = '';
   }
 
-  select(i) {
+  select(i, scroll = true) {
     const was = this.rows[this.cur];
     if (was) {
       was.row.classList.remove('on');
@@ -268,7 +323,7 @@ export class FindResultsPanel {
     if (!r) return;
     r.row.classList.add('on');
     r.row.setAttribute('aria-selected', 'true');
-    if (typeof r.row.scrollIntoView === 'function') r.row.scrollIntoView({ block: 'nearest' });
+    if (scroll && typeof r.row.scrollIntoView === 'function') r.row.scrollIntoView({ block: 'nearest' });
   }
 
   step(d) {
