@@ -226,4 +226,36 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       rmSync(dir, { recursive: true, force: true });
     }
   });
+
+  test('find in open documents lists the tabs\' matches; the replace preview shows what will be written', async () => {
+    await ctl(app, `app.exec('search.findInOpenDocs');`);
+    await until(app, `return !!document.querySelector('.fif-dlg');`, 'the open-documents form');
+    await fillForm(app, ['beta']);
+    await clickButton(app, 'Find all');
+    const title = await until(app, `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"beta" in open documents') && p.title.textContent;`, 'the results');
+    assert.match(title, /: \d+ matches in \d+ files$/);
+    const names = await ctl(app, `return [...new Set(app.findPanel.rows.map((r) => r.file.name))];`);
+    assert.ok(names.includes('notes.txt') && names.includes('deep.txt'), names.join());
+    await ctl(app, `app.findPanel.rows.find((r) => r.file.name === 'deep.txt').row.click();`);
+    assert.equal((await active(app)).name, 'deep.txt');
+    assert.equal((await active(app)).sel, 'beta');
+
+    const dir = mkdtempSync(join(tmpdir(), 'tv-prev-'));
+    try {
+      writeFileSync(join(dir, 'p.txt'), 'keep cat here\nno\n');
+      await ctl(app, `app.exec('search.findInFiles');`);
+      await until(app, `return !!document.querySelector('.fif-dlg');`, 'the form');
+      await fillForm(app, ['cat', 'dog', '', dir, '']);
+      await clickButton(app, 'Replace in files');
+      await until(app, `return !!document.querySelector('.dialog .msg');`, 'the question');
+      await clickButton(app, 'Cancel');
+      await ctl(app, `app.findPanel.previewBtn.click();`);
+      const rows = await until(app, `const r = [...document.querySelectorAll('.fif-prev-row')]; return r.length && r.map((x) => [...x.children].map((c) => c.textContent));`, 'the preview');
+      assert.deepEqual(rows, [['1', 'keep cat here', '→', 'keep dog here']]);
+      await clickButton(app, 'OK');
+      assert.equal(readFileSync(join(dir, 'p.txt'), 'utf8'), 'keep cat here\nno\n');
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
 });
