@@ -22,6 +22,8 @@ import { feature as minimap } from '../editor/minimap-feature.js';
 import { feature as outline } from '../editor/outline-feature.js';
 import { feature as snippets } from '../editor/snippet-feature.js';
 import { feature as viewOptions } from '../editor/view-options.js';
+import { feature as search } from '../search/search-feature.js';
+import { feature as findInFiles } from '../search/fif-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
@@ -58,6 +60,8 @@ export const FEATURES = Object.freeze([
   outline,
   snippets,
   viewOptions,
+  search,
+  findInFiles,
   commands,
   macros,
   palette,

@@ -63,6 +63,9 @@ export const feature = {
     app.openDocOfFile = null;
     app.lastFif = null;
     app.fifHistory = textList(getSetting('fifHistory'));
+    // Bars
+    app.gitState = new Map();
+    app.gitTimers = new Map();
 
     // Minimap (the other editor preferences belong to the editor feature)
     app.minimapOn = getSetting('minimap') !== false;

@@ -1,0 +1,308 @@
+// The find bar and the results panel in headless Chromium: counts, stepping,
+// replace one and replace all with undo, a catastrophic pattern that must
+// not freeze the page, and the panel's title, check boxes, keys and height.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite } from './harness.mjs';
+
+let site;
+before(async () => {
+  site = await startSite();
+});
+after(async () => {
+  await site?.close();
+});
+
+const run = (page, body, arg) =>
+  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
+
+async function pageWithText(text) {
+  const page = await site.boot();
+  await run(page, `if (!app.active) app.newDoc(); app.active.editor.setValue(arg); app.active.editor.focus();`, text);
+  return page;
+}
+
+const barState = (page) =>
+  run(
+    page,
+    `return { count: document.querySelector('.search-count').textContent, open: document.querySelector('.searchbar').classList.contains('open'),
+      text: app.active.editor.getValue(), sel: [app.active.editor.selectionStart(), app.active.editor.selectionEnd()],
+      caret: app.active.editor.selectionStart(), toast: document.querySelector('.toast').textContent, index: app.searchIndex };`,
+  );
+
+async function waitFor(page, fn, what) {
+  for (let i = 0; i < 100; i++) {
+    const s = await barState(page);
+    if (fn(s)) return s;
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  throw new Error(`timed out waiting for ${what}: ${JSON.stringify(await barState(page))}`);
+}
+
+describe('find bar', () => {
+  test('Ctrl+F with a selection, counts, Enter and Shift+Enter wrap, Escape keeps the marks', async () => {
+    const page = await pageWithText('one two one\nthree one');
+    await run(page, `app.active.editor.setSelection(0, 3);`);
+    await page.keyboard.press('Control+f');
+    let s = await barState(page);
+    assert.equal(s.open, true);
+    assert.equal(await page.evaluate(() => document.activeElement.className), 'input search-in');
+    assert.equal(await page.evaluate(() => document.querySelector('.search-in').value), 'one');
+    await page.keyboard.press('End');
+    await page.keyboard.type('x');
+    s = await waitFor(page, (v) => v.count === 'No matches', 'no matches');
+    await page.keyboard.press('Backspace');
+    s = await waitFor(page, (v) => v.count === '1 / 3', 'three matches');
+    await page.keyboard.press('Enter');
+    s = await waitFor(page, (v) => v.count === '2 / 3', 'the second match');
+    assert.equal(s.caret, 8);
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    s = await waitFor(page, (v) => v.count === '1 / 3', 'wrap to the first');
+    await page.keyboard.press('Shift+Enter');
+    s = await waitFor(page, (v) => v.count === '3 / 3', 'wrap back to the last');
+    await page.keyboard.press('Escape');
+    s = await barState(page);
+    assert.equal(s.open, false);
+    // F3 keeps stepping through the matches the closed bar left.
+    await page.keyboard.press('F3');
+    s = await waitFor(page, (v) => v.count === '1 / 3' && v.caret === 0, 'F3 after closing');
+    assert.equal(await run(page, `return app.searchMatches.length;`), 3);
+  });
+
+  test('the toggles: case, whole word and a plain a.b that never matches axb', async () => {
+    const page = await pageWithText('Cat cat concat a.b axb');
+    await page.keyboard.press('Control+f');
+    await page.keyboard.type('cat');
+    await waitFor(page, (v) => v.count === '1 / 3', 'any case');
+    await page.click('.search-opt[title="Case sensitive"]');
+    await waitFor(page, (v) => v.count === '1 / 2', 'case sensitive');
+    await page.click('.search-opt[title="Whole word"]');
+    await waitFor(page, (v) => v.count === '1 / 1', 'whole word');
+    assert.equal(await page.evaluate(() => document.querySelector('.search-opt[title="Whole word"]').dataset.on), '1');
+    await page.fill('.search-in', 'a.b');
+    await waitFor(page, (v) => v.count === '1 / 1' && v.caret === 15, 'a.b once');
+    await page.click('.search-opt[title="Regular expression"]');
+    await page.fill('.search-in', 'x*');
+    await waitFor(page, (v) => v.count === '1 / 1', 'x* finds the one x');
+    await run(page, `app.active.editor.setValue('yyy');`);
+    await page.fill('.search-in', 'x*');
+    await waitFor(page, (v) => v.count === 'No matches', 'x* on yyy');
+  });
+
+  test('replace one moves past the inserted text, replace all is one undoable edit', async () => {
+    const page = await pageWithText('aaa');
+    await page.keyboard.press('F4');
+    await page.fill('.search-in', 'a');
+    await waitFor(page, (v) => v.count === '1 / 3', 'three a');
+    await page.fill('.searchbar .search-in:nth-of-type(2)', 'aa');
+    const replaceBtn = page.locator('.searchbar .btn', { hasText: /^Replace$/ });
+    await replaceBtn.click();
+    let s = await waitFor(page, (v) => v.text === 'aaaa' && v.count === '3 / 4', 'first replaced');
+    await replaceBtn.click();
+    s = await waitFor(page, (v) => v.text === 'aaaaa' && v.count === '5 / 5', 'second replaced');
+    await replaceBtn.click();
+    s = await waitFor(page, (v) => v.text === 'aaaaaa' && v.count === '1 / 6', 'third replaced, wraps to the first');
+
+    await run(page, `app.active.editor.setValue('x1 y22 x3');`);
+    await page.click('.search-opt[title="Regular expression"]');
+    await page.fill('.search-in', '([a-z])(\\d+)');
+    await waitFor(page, (v) => v.count === '1 / 3', 'three pairs');
+    await page.fill('.searchbar .search-in:nth-of-type(2)', '$2$1$$');
+    await page.locator('.searchbar .btn', { hasText: 'Replace all' }).click();
+    s = await waitFor(page, (v) => v.text === '1x$ 22y$ 3x$', 'all replaced');
+    assert.equal(s.toast, 'Replaced 3 occurrences');
+    await run(page, `app.active.editor.undo();`);
+    s = await barState(page);
+    assert.equal(s.text, 'x1 y22 x3');
+  });
+
+  test('a catastrophic pattern on a long line leaves the page responsive and says why it stopped', async () => {
+    const page = await pageWithText('a'.repeat(3000) + 'b');
+    await page.keyboard.press('Control+f');
+    await page.click('.search-opt[title="Regular expression"]');
+    const ticks = await page.evaluate(async () => {
+      let n = 0;
+      const t = setInterval(() => n++, 50);
+      const input = document.querySelector('.search-in');
+      input.value = '(a+)+$';
+      input.dispatchEvent(new Event('input'));
+      await new Promise((r) => setTimeout(r, 1500));
+      clearInterval(t);
+      return n;
+    });
+    assert.ok(ticks >= 15, `timers ran ${ticks} times while the pattern was matched`);
+    const s = await waitFor(page, (v) => v.toast.includes('regular expression takes too long'), 'the budget sentence');
+    assert.equal(s.count, 'No matches');
+    // The bar still works afterwards.
+    await page.fill('.search-in', 'b$');
+    await waitFor(page, (v) => v.count === '1 / 1', 'a simple pattern');
+  });
+
+  test('go to line: line:column, line,column and blanks; anything else does nothing', async () => {
+    const page = await pageWithText(Array.from({ length: 30 }, (_, i) => `line ${i + 1}`).join('\n'));
+    for (const [typed, line, col] of [
+      ['12:5', 12, 5],
+      [' 7 , 2 ', 7, 2],
+      [' 20 ', 20, 1],
+      ['3:', 20, 1],
+      ['abc', 20, 1],
+    ]) {
+      await page.keyboard.press('Control+g');
+      await page.waitForSelector('.dialog input');
+      assert.equal(await page.evaluate(() => document.querySelector('.dialog .dlg-title-text').textContent), 'Go to line');
+      await page.fill('.dialog input', typed);
+      await page.keyboard.press('Enter');
+      await page.waitForSelector('.overlay', { state: 'detached' });
+      const st = await run(page, `return app.active.editor.status();`);
+      assert.deepEqual([st.line, st.col], [line, col], typed);
+    }
+  });
+
+  test('go to anything: :40 and 40 offer the line, @ lists the symbols, a tab is activated', async () => {
+    const page = await pageWithText(['function alpha() {', '}', 'function beta() {', '}', ...Array(50).fill('x')].join('\n'));
+    await run(page, `app.active.language = 'javascript'; app.newDoc('other.txt'); app.activate(app.docs[0]);`);
+    await page.keyboard.press('Control+p');
+    await page.waitForSelector('.pick-in');
+    const labels = () => page.evaluate(() => [...document.querySelectorAll('.pick-row')].map((r) => [r.querySelector('.pick-label').textContent, r.querySelector('.pick-hint').textContent]));
+    for (const q of [':40', '40', ' : 40 ']) {
+      await page.fill('.pick-in', q);
+      assert.deepEqual((await labels()).map((l) => l[0]), ['Go to line 40'], q);
+    }
+    await page.fill('.pick-in', '@');
+    assert.deepEqual(await labels(), [
+      ['alpha', 'function · line 1'],
+      ['beta', 'function · line 3'],
+    ]);
+    await page.fill('.pick-in', '@bet');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.overlay', { state: 'detached' });
+    assert.equal((await run(page, `return app.active.editor.status();`)).line, 3);
+    await page.keyboard.press('Control+p');
+    await page.waitForSelector('.pick-in');
+    await page.fill('.pick-in', 'other');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('.overlay', { state: 'detached' });
+    assert.equal(await run(page, `return app.active.name;`), 'other.txt');
+  });
+
+  test('find in files in a plain browser only says it needs the desktop app', async () => {
+    const page = await pageWithText('x');
+    await page.keyboard.press('Control+Shift+F');
+    const s = await waitFor(page, (v) => v.toast !== '', 'the toast');
+    assert.equal(s.toast, 'Find in files needs the desktop app.');
+  });
+});
+
+describe('results panel', () => {
+  const result = {
+    files: [
+      {
+        path: ['src'],
+        name: 'a.txt',
+        count: 2,
+        lines: [
+          { line: 1, col: 0, len: 3, text: 'one <b>x</b>', textCol: 0 },
+          { line: 4, col: 4, len: 3, text: 'the one', textCol: 4 },
+        ],
+      },
+      { path: [], name: 'b.txt', count: 1, lines: [{ line: 2, col: 0, len: 3, text: 'one', textCol: 0 }] },
+    ],
+    matches: 3,
+    skippedBinary: 3,
+    skippedLarge: 0,
+    unreadable: 2,
+    truncated: true,
+    cancelled: true,
+  };
+
+  test('title notes in order, text as text, mixed file boxes, folding, keys and step', async () => {
+    const page = await site.boot();
+    const got = await page.evaluate(async (res) => {
+      const app = document.querySelector('#app').editorApp;
+      const opened = [];
+      app.openResult = (file, line) => opened.push(`${file.name}:${line.line}`);
+      const panel = app.findPanel;
+      panel.show(res, 'one', 'C:\\w', { replace: true });
+      const out = { title: panel.title.textContent, bold: panel.list.querySelectorAll('b').length };
+      out.hit = panel.list.querySelector('.fif-hit').textContent;
+      out.counts = [...panel.list.querySelectorAll('.fif-count')].map((e) => e.textContent);
+      out.label0 = panel.countLabel.textContent;
+      const boxes = panel.list.querySelectorAll('.fif-row .fif-pick');
+      boxes[1].click();
+      const head = panel.list.querySelector('.fif-file .fif-pick');
+      out.mixed = [head.checked, head.indeterminate];
+      out.label1 = panel.countLabel.textContent;
+      out.checked = panel.checkedResult(res).files.map((f) => [f.name, f.count, f.lines.map((l) => l.line)]);
+      boxes[0].click();
+      panel.list.querySelectorAll('.fif-row .fif-pick')[2].click();
+      out.disabled = [panel.previewBtn.disabled, panel.replaceBtn.disabled];
+      // Fold the first file: arrow keys skip its rows, step does not.
+      panel.list.querySelector('.fif-file .fif-path').click();
+      panel.select(2);
+      const key = (k) => panel.list.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true }));
+      key('ArrowUp');
+      out.afterUp = panel.cur;
+      key('Home');
+      out.afterHome = panel.cur;
+      out.step = [panel.step(1), panel.cur, panel.step(1), panel.cur];
+      key('Enter');
+      await new Promise((r) => setTimeout(r, 20));
+      out.opened = opened;
+      key('Escape');
+      out.hidden = panel.el.hidden;
+      return out;
+    }, result);
+    assert.equal(got.title, '"one" in C:\\w: 3 matches in 2 files (stopped, only the first 5000 files were searched, 3 binary files skipped)');
+    assert.equal(got.bold, 0, 'line text stays text');
+    assert.equal(got.hit, 'one');
+    assert.deepEqual(got.counts, [' (2)', ' (1)']);
+    assert.equal(got.label0, '3 of 3 matches checked');
+    assert.deepEqual(got.mixed, [false, true]);
+    assert.equal(got.label1, '2 of 3 matches checked');
+    assert.deepEqual(got.checked, [
+      ['a.txt', 1, [1]],
+      ['b.txt', 1, [2]],
+    ]);
+    assert.deepEqual(got.disabled, [true, true]);
+    assert.equal(got.afterUp, 2, 'the folded rows are skipped');
+    assert.equal(got.afterHome, 2);
+    assert.deepEqual(got.step, [true, 0, true, 1]);
+    assert.deepEqual(got.opened, ['a.txt:1', 'a.txt:4', 'a.txt:4']);
+    assert.equal(got.hidden, true);
+  });
+
+  test('an empty result says No matches; the grip resizes within its limits and the height is kept', async () => {
+    const page = await site.boot();
+    const got = await page.evaluate(async () => {
+      const app = document.querySelector('#app').editorApp;
+      const panel = app.findPanel;
+      panel.show({ files: [], matches: 0, skippedBinary: 0, skippedLarge: 0, unreadable: 0, truncated: false, cancelled: false }, 'q', 'open documents');
+      const out = { title: panel.title.textContent, rows: panel.list.children.length, actions: panel.el.classList.contains('fif-has-actions') };
+      const grip = panel.el.querySelector('.fif-grip');
+      const ev = (type, y) => grip.dispatchEvent(new PointerEvent(type, { pointerId: 1, clientY: y, bubbles: true }));
+      panel.setHeight(220);
+      ev('pointerdown', 500);
+      ev('pointermove', 400);
+      ev('pointerup', 400);
+      out.h1 = panel.height;
+      out.stored = JSON.parse(localStorage.getItem('torvane.fifHeight') ?? 'null') ?? app.fifHeight;
+      ev('pointerdown', 500);
+      ev('pointermove', -5000);
+      ev('pointerup', -5000);
+      out.h2 = panel.height;
+      out.max = Math.round(Math.max(120, innerHeight * 0.7));
+      panel.setHeight(10);
+      out.h3 = panel.height;
+      return out;
+    });
+    assert.equal(got.title, '"q" in open documents: No matches');
+    assert.equal(got.rows, 0);
+    assert.equal(got.actions, false);
+    assert.equal(got.h1, 320);
+    assert.equal(got.stored, 320);
+    assert.equal(got.h2, got.max);
+    assert.equal(got.h3, 90);
+  });
+});

@@ -1,0 +1,331 @@
+// Find and replace in the active document, go to line and go to anything.
+//
+// Plain queries are matched in place (their cost is linear in the text); a
+// regular expression is matched in a worker under a time budget, so a
+// pattern that backtracks for ever stops with a sentence instead of
+// freezing the window.
+
+import { translate, translatePlural } from '../i18n/index.js';
+import { errorText } from '../shell/errors.js';
+import { nativePathText } from '../shell/format.js';
+import { fuzzyFilter, fuzzyScore } from '../shell/fuzzy.js';
+import { pickFromList } from '../shell/picker.js';
+import { promptText } from '../shell/dialogs.js';
+import { outlineSymbols } from '../editor/outline.js';
+import { expandReplacement, findMatches } from './matcher.js';
+import { createMatchRunner } from './match-runner.js';
+import { SearchBar, parseGotoLine } from './find-bar.js';
+
+export const GOTO_FIRST_ITEMS = 60;
+export const GOTO_RANKED_ITEMS = 40;
+
+const isTextDoc = (doc) => !!(doc && doc.editor && !doc.viewer && !doc.hex);
+
+/** Translated symbol kinds of go to anything; the English words are the keys. */
+function kindText(kind) {
+  switch (kind) {
+    case 'function':
+      return translate('function');
+    case 'method':
+      return translate('method');
+    case 'type':
+      return translate('type');
+    case 'heading':
+      return translate('heading');
+    case 'section':
+      return translate('section');
+    case 'macro':
+      return translate('macro');
+    default:
+      return String(kind ?? '');
+  }
+}
+
+/** The key of an open or listed file: drive, ":", folder segments joined by "/", "/", name. */
+export function fileKeyText(drive, folder, name) {
+  return `${drive}:${(folder || []).join('/')}/${name}`;
+}
+
+/**
+ * The best workspace entries for a query: the better of the fuzzy score of
+ * the relative path and that of the name plus 60, best first.
+ */
+export function rankWsEntries(query, index, limit) {
+  const scored = [];
+  for (const entry of index || []) {
+    const byPath = fuzzyScore(query, entry.rel);
+    const byName = fuzzyScore(query, entry.name);
+    if (!byPath && !byName) continue;
+    const score = Math.max(byPath ? byPath.score : -Infinity, byName ? byName.score + 60 : -Infinity);
+    scored.push({ entry, score });
+  }
+  scored.sort((a, b) => b.score - a.score);
+  return scored.slice(0, limit).map((s) => s.entry);
+}
+
+/**
+ * The filter of go to anything over its item groups: {tabs, ws, recent,
+ * symbols} as picker items, and the active document's name.
+ */
+export function gotoAnythingFilter(groups, activeName) {
+  const { tabs = [], ws = [], recent = [], symbols = [] } = groups;
+  return (query) => {
+    const q = String(query ?? '');
+    const trimmed = q.trim();
+    if (!trimmed) return [...tabs, ...ws, ...recent].slice(0, GOTO_FIRST_ITEMS);
+    const line = /^\s*:?\s*(\d+)\s*$/.exec(q);
+    if (line) {
+      const n = Number(line[1]);
+      return [{ label: translate('Go to line {n}', { n }), hint: activeName ?? '', value: { kind: 'line', line: n } }];
+    }
+    if (trimmed.startsWith('@')) {
+      const rest = trimmed.slice(1).trim();
+      if (!rest) return [...symbols];
+      return fuzzyFilter(rest, symbols.map((s) => ({ text: s.label, value: s }))).map((r) => r.value);
+    }
+    const wsIndex = ws.map((item) => item.value.entry);
+    const bestWs = rankWsEntries(trimmed, wsIndex, GOTO_RANKED_ITEMS).map((entry) => ws.find((it) => it.value.entry === entry));
+    const others = [...tabs, ...recent];
+    const bestOthers = fuzzyFilter(trimmed, others.map((it) => ({ text: it.text, value: it })))
+      .slice(0, GOTO_RANKED_ITEMS)
+      .map((r) => r.value);
+    return [...bestWs, ...bestOthers];
+  };
+}
+
+export const feature = {
+  name: 'search',
+  methods: {
+    /** Matches of a query in a text: in place for plain text, in the worker for a regular expression. */
+    matchText(text, query, options) {
+      if (!options || !options.regex) return Promise.resolve(findMatches(text, query, options || {}));
+      if (!this.searchRunner) this.searchRunner = createMatchRunner();
+      return this.searchRunner.run(text, query, options);
+    },
+
+    openSearch(withReplace) {
+      const doc = this.active;
+      if (!isTextDoc(doc)) return;
+      const ed = doc.editor;
+      const selected = ed.getValue().slice(ed.selectionStart(), ed.selectionEnd());
+      this.searchBar.open(selected.includes('\n') ? '' : selected, !!withReplace);
+    },
+
+    /**
+     * The matches of the query in the active document, with the editor's
+     * search length set. Answers false when the search ended without an
+     * answer (a newer search took over, the document changed, the budget ran out).
+     */
+    async collectMatches(query, options) {
+      const doc = this.active;
+      if (!isTextDoc(doc)) return false;
+      let matches;
+      try {
+        matches = await this.matchText(doc.editor.getValue(), query, options);
+      } catch (err) {
+        if (err?.name === 'AbortError') return false;
+        matches = [];
+        this.toast(errorText(err), 'error');
+      }
+      if (doc !== this.active) return false;
+      this.searchMatches = matches;
+      doc.editor.setSearchLen(query ? query.length : 1);
+      return true;
+    },
+
+    async runFind(query, options) {
+      if (!(await this.collectMatches(query, options))) return;
+      this.searchIndex = 0;
+      this.refreshSearch();
+    },
+
+    refreshSearch() {
+      const doc = this.active;
+      if (!isTextDoc(doc)) return;
+      const matches = this.searchMatches;
+      doc.editor.setSearchMatches(
+        matches.map((m) => m.start),
+        this.searchIndex,
+        matches.map((m) => m.end - m.start),
+      );
+      this.searchBar.setCount(matches.length, this.searchIndex);
+      if (!matches.length) return;
+      // Moving the caret focuses the editor; typing in the bar goes on in the bar.
+      const typing = globalThis.document?.activeElement;
+      doc.editor.gotoOffset(matches[this.searchIndex].start);
+      if (typing && typing !== globalThis.document.activeElement && this.searchBar.el.contains(typing)) typing.focus();
+    },
+
+    async nextMatch(d) {
+      if (!isTextDoc(this.active)) return;
+      const n = this.searchMatches.length;
+      if (!n) {
+        await this.runFind(this.searchBar.query(), this.searchBar.options());
+        return;
+      }
+      this.searchIndex = (((this.searchIndex + d) % n) + n) % n;
+      this.refreshSearch();
+    },
+
+    async replaceOne(replacement) {
+      const doc = this.active;
+      if (!isTextDoc(doc) || !this.searchMatches.length) return;
+      const query = this.searchBar.query();
+      const options = this.searchBar.options();
+      const old = this.searchMatches[Math.min(this.searchIndex, this.searchMatches.length - 1)];
+      let fresh;
+      try {
+        fresh = await this.matchText(doc.editor.getValue(), query, options);
+      } catch (err) {
+        if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
+        return;
+      }
+      if (doc !== this.active) return;
+      const match = fresh.find((m) => m.start === old.start) ?? old;
+      const insert = expandReplacement(String(replacement ?? ''), match, !!options.regex);
+      doc.editor.replaceRange(match.start, match.end, insert);
+      if (!(await this.collectMatches(query, options))) return;
+      const after = match.start + insert.length;
+      const next = this.searchMatches.findIndex((m) => m.start >= after);
+      this.searchIndex = next < 0 ? 0 : next;
+      this.refreshSearch();
+    },
+
+    async replaceAllMatches(replacement) {
+      const doc = this.active;
+      if (!isTextDoc(doc)) return;
+      const query = this.searchBar.query();
+      const options = this.searchBar.options();
+      const text = doc.editor.getValue();
+      let matches;
+      try {
+        matches = await this.matchText(text, query, options);
+      } catch (err) {
+        if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
+        return;
+      }
+      if (doc !== this.active || !matches.length) return;
+      const parts = [];
+      let at = 0;
+      for (const m of matches) {
+        parts.push(text.slice(at, m.start), expandReplacement(String(replacement ?? ''), m, !!options.regex));
+        at = m.end;
+      }
+      parts.push(text.slice(at));
+      doc.editor.replaceAll(parts.join(''));
+      this.toast(translatePlural('Replaced {n} occurrence', 'Replaced {n} occurrences', matches.length));
+      await this.runFind(query, options);
+    },
+
+    clearSearch() {
+      this.searchMatches = [];
+      this.searchIndex = 0;
+      this.searchBar?.close();
+      for (const doc of this.docs) if (isTextDoc(doc)) doc.editor.clearSearchMarks();
+    },
+
+    async gotoLine() {
+      const doc = this.active;
+      if (!isTextDoc(doc)) return;
+      const answer = await promptText(
+        translate('Go to line'),
+        translate('Line number (or line:column):'),
+        String(doc.editor.status().line),
+        { ok: translate('Go') },
+      );
+      const at = parseGotoLine(answer);
+      if (!at || doc !== this.active || !this.docs.includes(doc)) return;
+      doc.editor.gotoLine(at.line, at.col);
+    },
+
+    /** Item groups of go to anything (see gotoAnythingFilter). */
+    gotoItems() {
+      const listed = this.docs.filter((d) => d.editor && !d.temp && !d.viewer && !d.hex && !d.isClone);
+      const tabs = listed.map((d) => {
+        const where = d.drive && Array.isArray(d.path) ? nativePathText(d.drive, [...d.path, d.name]) : '';
+        return { text: `${d.name} ${where}`, label: d.name, hint: where, value: { kind: 'tab', doc: d } };
+      });
+      const openKeys = new Set(this.docs.filter((d) => d.drive && Array.isArray(d.path)).map((d) => fileKeyText(d.drive, d.path, d.name)));
+      const ws = [];
+      const root = this.ws;
+      if (root && Array.isArray(this.wsIndex)) {
+        for (const entry of this.wsIndex) {
+          if (!entry || openKeys.has(fileKeyText(root.drive, entry.path, entry.name))) continue;
+          const rel = String(entry.rel ?? entry.name);
+          const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : root.name ?? '';
+          ws.push({ text: rel, label: entry.name, hint: folder, value: { kind: 'ws', entry } });
+        }
+      }
+      const recent = [];
+      for (const e of this.recent ?? []) {
+        if (!e || openKeys.has(fileKeyText(e.drive, e.path, e.name))) continue;
+        const where = nativePathText(e.drive, [...e.path, e.name]);
+        recent.push({ text: `${e.name} ${where}`, label: e.name, hint: where, value: { kind: 'recent', entry: e } });
+      }
+      const symbols = [];
+      const doc = this.active;
+      if (isTextDoc(doc)) {
+        for (const s of outlineSymbols(doc.language, doc.editor.getValue())) {
+          symbols.push({
+            label: s.name,
+            hint: `${kindText(s.kind)} · ${translate('line')} ${s.line + 1}`,
+            value: { kind: 'symbol', line: s.line + 1 },
+          });
+        }
+      }
+      return { tabs, ws, recent, symbols };
+    },
+
+    async gotoAnything() {
+      const groups = this.gotoItems();
+      const filter = gotoAnythingFilter(groups, this.active?.name ?? '');
+      const chosen = await pickFromList(translate('Go to anything'), [...groups.tabs, ...groups.ws, ...groups.recent], {
+        placeholder: translate('Type a file, @symbol or :line...'),
+        filter,
+      });
+      if (!chosen) return;
+      if (chosen.kind === 'tab') {
+        if (this.docs.includes(chosen.doc)) this.activate(chosen.doc);
+      } else if (chosen.kind === 'recent') {
+        const e = chosen.entry;
+        await this.openNativeFile(this.nativeFs(e.drive), e.path, e.name);
+      } else if (chosen.kind === 'ws') {
+        const e = chosen.entry;
+        if (typeof this.openFromTree === 'function') await this.openFromTree([...e.path, e.name]);
+        else if (this.ws) await this.openNativeFile(this.nativeFs(this.ws.drive), e.path, e.name);
+      } else if (chosen.kind === 'symbol' || chosen.kind === 'line') {
+        const doc = this.active;
+        if (isTextDoc(doc)) doc.editor.gotoLine(chosen.line, 1);
+      }
+    },
+  },
+
+  install(app) {
+    app.searchMatches = [];
+    app.searchIndex = 0;
+    app.searchRunner = null;
+    app.searchBar = new SearchBar({
+      find: (query, options) => app.runFind(query, options),
+      next: (d) => app.nextMatch(d),
+      replace: (text) => app.replaceOne(text),
+      replaceAll: (text) => app.replaceAllMatches(text),
+      close: () => {
+        app.searchBar.close();
+        if (isTextDoc(app.active)) app.active.editor.focus();
+      },
+    });
+    app.on('activated', () => {
+      if (app.searchMatches.length || app.searchBar.isOpen()) app.clearSearch();
+    });
+    app.addDisposer(() => app.searchRunner?.dispose());
+
+    app.addCommands((a) => [
+      { id: 'search.find', title: 'Find', menu: 'Search', keys: ['Ctrl+F'], run: () => a.openSearch(false) },
+      { id: 'search.replace', title: 'Replace', menu: 'Search', keys: ['F4'], run: () => a.openSearch(true) },
+      { id: 'search.next', title: 'Find next', menu: 'Search', keys: ['F3'], run: () => a.nextMatch(1) },
+      { id: 'search.prev', title: 'Find previous', menu: 'Search', keys: ['Shift+F3'], run: () => a.nextMatch(-1) },
+      { id: 'search.gotoLine', title: 'Go to line...', menu: 'Search', keys: ['Ctrl+G'], run: () => a.gotoLine() },
+      { id: 'file.goto', title: 'Go to anything...', menu: 'Files', keys: ['Ctrl+P', 'F9'], run: () => a.gotoAnything() },
+    ]);
+  },
+};
