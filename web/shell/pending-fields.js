@@ -4,10 +4,6 @@
 
 import { getSetting, getNumberSetting } from './settings.js';
 
-function textList(value) {
-  return Array.isArray(value) ? value.filter((v) => typeof v === 'string') : [];
-}
-
 export const feature = {
   name: 'pending-fields',
   install(app) {
@@ -36,58 +32,9 @@ export const feature = {
     app.watchedKey = '';
     app.nativeWatch = false;
 
-    // Workspace, outline, preview and compare
-    app.outlineOn = getSetting('outline') === true;
-    app.outlinePanel = null;
-    app.outlineCache = new Map();
-    app.outlineTimer = 0;
-    app.outlineClose = null;
-    app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
-    // Workspace, preview and compare
-    app.ws = null;
-    app.wsWidth = getNumberSetting('wsWidth', 160, 600);
-    app.wsIndex = [];
-    app.wsPanel = null;
-    app.wsPaneOn = getSetting('workspacePane') !== false;
-    app.onWindowResize = null;
+    // Preview
     app.preview = null;
     app.previewFit = null;
-
-    // Search
-    app.searchBar = null;
-    app.searchMatches = [];
-    app.searchIndex = 0;
-    app.findPanel = null;
-    app.fifHeight = getNumberSetting('fifHeight');
-    app.fifFs = null;
-    app.openDocOfFile = null;
-    app.lastFif = null;
-    app.fifHistory = textList(getSetting('fifHistory'));
-    // Bars
-    app.gitState = new Map();
-    app.gitTimers = new Map();
-
-    // Minimap (the other editor preferences belong to the editor feature)
-    app.minimapOn = getSetting('minimap') !== false;
-    app.minimapWidth = getNumberSetting('minimapWidth', 60, Infinity);
-
-    // Snippets
-    const snippets = getSetting('snippets');
-    app.userSnippets = snippets && typeof snippets === 'object' && !Array.isArray(snippets) ? snippets : {};
-    app.snippetStops = null;
-    app.snippetIndex = -1;
-    // Bars
-    app.gitState = new Map();
-    app.gitTimers = new Map();
-
-    // Spelling
-    app.spellOn = getSetting('spellOn') === true;
-    app.spellWords = textList(getSetting('spellWords'));
-    app.spellIgnored = new Set();
-    app.spellDict = null;
-    app.spellLoading = null;
-    app.spellErrorShown = false;
-    app.spellLoad = null;
 
     // Language servers
     app.lspOn = getSetting('lspOn') === true;
