@@ -91,7 +91,8 @@ async function waitToast(page, text) {
 describe('menus', () => {
   test('every menu opens by mouse and by keyboard and lists its commands', async () => {
     const page = await fixture();
-    const want = [24, 21, 25, 11, 47, 10, 2, 27, 3, 4];
+    // Tools: its three commands and the five example tools.
+    const want = [24, 21, 25, 11, 47, 10, 2, 27, 8, 4];
     const names = await page.evaluate(() => [...document.querySelectorAll('.topmenu .mb')].map((e) => e.textContent));
     assert.deepEqual(names, ['Files', 'Edit', 'Lines', 'Search', 'View', 'Encoding', 'Language', 'Config', 'Tools', 'Help']);
     const shown = () =>
@@ -117,11 +118,11 @@ describe('menus', () => {
     assert.equal((await shown()).on, 'Files', 'Right wraps around');
     const files = await page.evaluate(() => [...document.querySelectorAll('.menu-drop .menu-item')].slice(0, 3).map((r) => r.textContent));
     assert.deepEqual(files, ['NewCtrl+N', 'Open...Ctrl+O', 'Go to anything...Ctrl+P / F9']);
-    // Left wraps to Help; Enter runs its first item, a command not built yet, which says so.
+    // Left wraps to Help; Enter runs its first item, the help.
     await page.keyboard.press('ArrowLeft');
     assert.equal((await shown()).on, 'Help');
     await page.keyboard.press('Enter');
-    await waitToast(page, 'Help and shortcuts is not available yet');
+    await page.waitForSelector('.help .keys');
     assert.deepEqual(page.consoleErrors, []);
     await page.context().close();
   });
@@ -143,7 +144,8 @@ describe('keys and bars', () => {
     assert.equal(await page.locator('.picker-dlg .dlg-title-text').textContent(), 'Command palette');
     await page.keyboard.press('Escape');
     await page.locator('.fkey', { hasText: 'Help' }).click();
-    await waitToast(page, 'Help and shortcuts is not available yet');
+    await page.waitForSelector('.help .keys');
+    await page.keyboard.press('Escape');
     const fkeys = await page.evaluate(() => [...document.querySelectorAll('.fkey')].map((b) => b.title));
     assert.equal(fkeys.length, 10);
     assert.equal(fkeys[7], '2nd view (F8)');

@@ -37,6 +37,7 @@ import { feature as spelling } from '../tools/spell-feature.js';
 import { feature as textTools } from '../tools/texttools-feature.js';
 import { feature as help } from './help.js';
 import { feature as associations } from './associations.js';
+import { feature as settings } from './settings-feature.js';
 import { feature as workspace } from '../workspace/feature.js';
 
 export const FEATURES = Object.freeze([
@@ -75,6 +76,7 @@ export const FEATURES = Object.freeze([
   textTools,
   help,
   associations,
+  settings,
   workspace,
 ]);
 

@@ -1,0 +1,77 @@
+// The settings dialog in headless Chromium: number fields round and clamp,
+// an empty entry shows the value again, a section's reset shows its values at
+// once, and the language picker does nothing for the language in force.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite } from './harness.mjs';
+
+let site;
+before(async () => {
+  site = await startSite();
+});
+after(async () => {
+  await site?.close();
+});
+
+const row = (page, label) => page.locator('.set-row', { hasText: label }).first();
+
+test('font size 60 stores 48, tab width 2.6 stores 3, an empty entry shows the value again', async () => {
+  const page = await site.boot();
+  await page.keyboard.press('Control+,');
+  await page.waitForSelector('.settings-dlg .set-tab.on');
+  assert.deepEqual(await page.$$eval('.set-tab', (t) => t.map((e) => e.textContent)), ['Editor', 'Files', 'Appearance', 'Keys and system']);
+  const font = row(page, 'Font size').locator('input');
+  await font.fill('60');
+  await font.dispatchEvent('change');
+  await page.waitForFunction(() => document.querySelector('.set-num').value === '48');
+  assert.equal(await page.evaluate(() => localStorage.getItem('torvane.fontSize')), '48');
+  const tab = row(page, 'Tab width').locator('input');
+  await tab.fill('2.6');
+  await tab.dispatchEvent('change');
+  await page.waitForFunction(() => document.querySelector('#app').editorApp.tabWidth === 3);
+  await tab.fill('');
+  await tab.dispatchEvent('change');
+  await page.waitForFunction(() => [...document.querySelectorAll('.set-num')][1].value === '3');
+  // A check box goes through its toggle, and the row reads the truth afterwards.
+  const wrap = row(page, 'Word wrap').locator('input');
+  await wrap.check();
+  await page.waitForFunction(() => document.querySelector('#app').editorApp.wordWrap === true);
+  assert.equal(await wrap.isChecked(), true);
+  await page.close();
+});
+
+test('Appearance: "Reset this section" sets the default skin and 100 % zoom, and the rows show them at once', async () => {
+  const page = await site.boot();
+  await page.evaluate(() => void document.querySelector('#app').editorApp.openSettings(2));
+  await page.waitForSelector('.set-title');
+  assert.equal(await page.textContent('.set-title'), 'Appearance');
+  const skin = row(page, 'Skin').locator('select');
+  const zoom = row(page, 'Window zoom').locator('select');
+  await skin.selectOption('pellory-light');
+  await zoom.selectOption('1.25');
+  await page.waitForFunction(() => localStorage.getItem('torvane.skin') === '"pellory-light"');
+  await page.click('.set-reset');
+  await page.waitForFunction(() => document.querySelector('.set-row select').value === 'pellory');
+  assert.equal(await zoom.inputValue(), '1');
+  assert.equal(await page.evaluate(() => localStorage.getItem('torvane.skin')), '"pellory"');
+  await page.close();
+});
+
+test('the language picker: the language in force changes nothing', async () => {
+  const page = await site.boot();
+  await page.evaluate(() => {
+    window.restarts = 0;
+    const app = document.querySelector('#app').editorApp;
+    app.restart = async () => {
+      window.restarts += 1;
+    };
+    window.picked = app.interfaceLanguagePicker();
+  });
+  await page.waitForSelector('.pick-row.on');
+  assert.equal(await page.textContent('.pick-row.on .pick-label'), 'English');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.evaluate(() => window.picked), false);
+  assert.equal(await page.evaluate(() => window.restarts), 0);
+  await page.close();
+});
