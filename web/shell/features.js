@@ -21,6 +21,9 @@ import { feature as bars } from './bars.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
+import { feature as formats } from '../format/feature.js';
+import { feature as preview } from '../preview/feature.js';
+import { feature as table } from '../table/feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -42,6 +45,9 @@ export const FEATURES = Object.freeze([
   contextMenus,
   openers,
   update,
+  formats,
+  preview,
+  table,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

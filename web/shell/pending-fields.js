@@ -54,8 +54,6 @@ export const feature = {
     app.outlineTimer = 0;
     app.outlineClose = null;
     app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
-    app.preview = null;
-    app.previewFit = null;
     app.cmp = null;
 
     // Search
