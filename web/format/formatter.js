@@ -407,6 +407,7 @@ function pythonFormatter(indent) {
   let triple = '';
   let depth = 0; // open brackets carried from earlier lines
   let continued = false; // the line before ended in a backslash
+  let logicalCol = 0; // input indentation of the current logical line
   return (raw) => {
     if (triple) {
       // A line begun inside a triple-quoted string is part of the string.
@@ -421,17 +422,22 @@ function pythonFormatter(indent) {
     const line = raw.trim();
     if (!line) return '';
     const inside = depth > 0 || continued;
-    const col = inputIndent(raw);
-    if (!inside) while (blocks.length && blocks[blocks.length - 1] >= col) blocks.pop();
-    const level = blocks.length;
+    // A comment line's indentation says nothing about the blocks.
+    if (!inside && line.startsWith('#')) return pad.repeat(blocks.length) + line;
+    if (!inside) {
+      // A logical line's indentation in the input says which blocks it left.
+      logicalCol = inputIndent(raw);
+      while (blocks.length && blocks[blocks.length - 1] >= logicalCol) blocks.pop();
+    }
+    const level = inside ? blocks.length + 1 : blocks.length;
     const scan = scanPython(line);
     triple = scan.triple;
-    const opening = !inside && depth + scan.depth <= 0 && !scan.continued && !triple && scan.code.trimEnd().endsWith(':');
+    const ends = depth + scan.depth <= 0 && !scan.continued && !triple;
+    const opening = ends && scan.code.trimEnd().endsWith(':');
     depth = Math.max(0, depth + scan.depth);
     continued = scan.continued;
-    const out = pad.repeat(inside ? level + 1 : level) + line;
-    if (opening) blocks.push(col);
-    return triple ? pad.repeat(inside ? level + 1 : level) + raw.trimStart() : out;
+    if (opening) blocks.push(logicalCol);
+    return pad.repeat(level) + (triple ? raw.trimStart() : line);
   };
 }
 
@@ -441,6 +447,7 @@ export function scanPython(line) {
   let d = 0;
   let i = 0;
   let triple = '';
+  let comment = false;
   const n = line.length;
   while (i < n) {
     const c = line[i];
@@ -462,13 +469,16 @@ export function scanPython(line) {
       i = j + 1;
       continue;
     }
-    if (c === '#') break;
+    if (c === '#') {
+      comment = true;
+      break;
+    }
     if (c === '(' || c === '[' || c === '{') d++;
     else if (c === ')' || c === ']' || c === '}') d--;
     code += c;
     i++;
   }
-  const continued = !triple && /\\$/.test(line) && !line.slice(0, i).includes('#');
+  const continued = !triple && !comment && /\\$/.test(line);
   return { code, depth: d, triple, continued };
 }
 
