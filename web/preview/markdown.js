@@ -223,12 +223,12 @@ export function renderInline(input) {
   }
 
   // 5. automatic links
-  text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>]*)>/gi, (m, address) =>
+  text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>
     linkAllowed(address) ? aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) : m,
   );
 
-  // 6. bare addresses
-  text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()]+)/gi, (m, before, found) => {
+  // 6. bare addresses (a set-aside piece ends one: it must never land inside an attribute)
+  text = text.replace(/(^|[\s(\uE001])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
     const address = found.replace(/[.,;:!?'"]+$/, '');
     const rest = found.slice(address.length);
     if (!address || !linkAllowed(address) || /^https?:\/\/$/i.test(address)) return m;
