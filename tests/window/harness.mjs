@@ -291,6 +291,17 @@ export async function launchApp(options = {}) {
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
+    // A real pointer click on the first element that matches (button 0 left, 1 middle).
+    async click(css, button = 0) {
+      const id = await api.find(css);
+      const origin = { "element-6066-11e4-a52e-4f735466cecf": id };
+      const actions = [
+        { type: "pointerMove", origin, x: 0, y: 0, duration: 0 },
+        { type: "pointerDown", button },
+        { type: "pointerUp", button },
+      ];
+      await driver.run("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+    },
     // One combination into whatever has the focus: every key goes down in
     // order, then up in reverse ("\uE009", "s" is Ctrl+S).
     async chord(...keys) {

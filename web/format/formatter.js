@@ -512,7 +512,7 @@ export function lineFormatter(lang, indent = 4) {
 }
 
 function finish(lines) {
-  const text = lines.join('\n').replace(/\s+$/, '');
+  const text = lines.join('\n').trimEnd();
   return text ? text + '\n' : '';
 }
 

@@ -150,7 +150,7 @@ export function removeComments(text, lineMarkers, block, opts = {}) {
     i++;
   }
   endRun();
-  return parts.join('').replace(/\s+$/, '');
+  return parts.join('').trimEnd();
 }
 
 /**
