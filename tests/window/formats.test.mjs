@@ -89,8 +89,12 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
       assert.deepEqual(images, { blob: true, off: '[web]' });
       await app.screenshot('/tmp/torvane-md-preview.png').catch(() => {});
 
-      // A middle click on a link changes nothing.
-      await app.click('.md-preview a[href="other.md"]', 1);
+      // A middle click on a link changes nothing. The driver turns a middle
+      // button's release into a left click, so the events come from the page.
+      await app.script(
+        `const a = document.querySelector('.md-preview a[href="other.md"]');
+         for (const type of ['mousedown', 'mouseup', 'auxclick']) a.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 1, buttons: type === 'mousedown' ? 4 : 0 }));`,
+      );
       await sleep(500);
       assert.deepEqual(await app.script(`${APP} return [app.docs.length, location.pathname.endsWith('index.html') || location.pathname === '/']`), [1, true]);
 
@@ -125,7 +129,7 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
       assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'long.md'), 'long.md');
       await app.script(`${APP} app.exec('view.mdPreview');`);
       assert.equal(await until(app, `return document.querySelectorAll('.md-preview h2').length`, 120), 120);
-      await app.script(`${APP} app.active.editor.focus(); app.active.editor.setSelection(0, 0);`);
+      await app.script(`${APP} app.active.editor.focus(); app.active.editor.setSelection(3, 3);`);
       await app.pressKeys('Hello ');
       assert.equal(await until(app, `return document.querySelector('.md-preview h2').textContent`, 'Hello Part 0'), 'Hello Part 0');
       await app.script(`${APP} app.active.editor.scrollToLine(200);`);

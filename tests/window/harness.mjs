@@ -291,8 +291,10 @@ export async function launchApp(options = {}) {
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
-    // A real pointer click on the first element that matches (button 0 left, 1 middle).
-    async click(css, button = 0) {
+    // A real left click on the first element that matches. (WebKitWebDriver
+    // reports the release of any other button as the left one's.)
+    async click(css) {
+      const button = 0;
       const id = await api.find(css);
       const origin = { "element-6066-11e4-a52e-4f735466cecf": id };
       const actions = [
