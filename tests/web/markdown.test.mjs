@@ -54,6 +54,7 @@ const ATTACKS = [
   ['a quote in a bare address stays inside href', 'see https://x.org/"onmouseover="alert', ['href="https://x.org/&quot;onmouseover=&quot;alert"'], ['" onmouseover']],
   ['a quote in a title is escaped', '[a](b.md "x&quot; onclick=&quot;y")', ['title="x&amp;quot; onclick=&amp;quot;y"'], ['" onclick']],
   ['the placeholder marker in the text names no piece', '`code` \uE0000\uE001 [a](b.md) \uE0001\uE001', ['&#xE000;0&#xE001;', '&#xE000;1&#xE001;'], []],
+  ['a bare address ends where a finished piece begins', 'http://x/"a<https://y.org/>b `c`http://z/', ['<a href="http://x/&quot;a">', '<a href="https://y.org/">https://y.org/</a>b', '<code>c</code>http://z/'], ['&quot;a<a', 'href="http://z/"']],
   ['other schemes in automatic links are text', '<vbscript:x> <file:///etc/passwd>', ['&lt;vbscript:x&gt;'], ['href']],
 ];
 

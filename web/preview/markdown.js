@@ -228,7 +228,7 @@ export function renderInline(input) {
   );
 
   // 6. bare addresses (a set-aside piece ends one: it must never land inside an attribute)
-  text = text.replace(/(^|[\s(\uE001])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
+  text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
     const address = found.replace(/[.,;:!?'"]+$/, '');
     const rest = found.slice(address.length);
     if (!address || !linkAllowed(address) || /^https?:\/\/$/i.test(address)) return m;
