@@ -73,7 +73,7 @@ function timeTool(cmd, args, input) {
   const file = join(work, 'in');
   writeFileSync(file, input);
   const t0 = performance.now();
-  const r = spawnSync(cmd, [...args, file], { stdio: ['ignore', 'ignore', 'ignore'], maxBuffer: 1 << 30 });
+  const r = spawnSync(cmd, [...args, file], { stdio: ['ignore', 'ignore', 'ignore'], timeout: 120000 });
   const ms = performance.now() - t0;
   return r.status === 0 ? ms : null;
 }

@@ -75,6 +75,10 @@ const ESCAPABLE = '\\`*_{}[]()#+-.!|~<>';
 const PH_OPEN = '\uE000';
 const PH_CLOSE = '\uE001';
 const PH_RE = /\uE000(\d+)\uE001/g;
+// Text without any of these needs no inline step but escaping.
+const PLAIN_SKIP = /[\\`[<*_~\n\uE000\uE001]|https?:/i;
+const HAS_WEB = /https?:\/\//i;
+const HAS_EMPHASIS = /[*_~]/;
 
 // An address with an optional title in double quotes, inside "(" ... ")" from `i` (after "(").
 function parseTarget(text, i) {
@@ -129,13 +133,16 @@ export function renderInline(input) {
   };
   // The placeholder characters of the document itself are set aside first, so
   // a document cannot name a piece.
-  let text = String(input).replace(/[\uE000\uE001]/g, (c) => aside(c === PH_OPEN ? '&#xE000;' : '&#xE001;'));
+  let text = String(input);
+  // Most cells and many lines hold nothing to format: escaping is all they need.
+  if (!PLAIN_SKIP.test(text)) return escapeHtml(text);
+  text = text.replace(/[\uE000\uE001]/g, (c) => aside(c === PH_OPEN ? '&#xE000;' : '&#xE001;'));
 
   // 1. backslash escapes
-  text = text.replace(/\\([\\`*_{}[\]()#+\-.!|~<>])/g, (m, c) => (ESCAPABLE.includes(c) ? aside(escapeHtml(c)) : m));
+  if (text.includes('\\')) text = text.replace(/\\([\\`*_{}[\]()#+\-.!|~<>])/g, (m, c) => (ESCAPABLE.includes(c) ? aside(escapeHtml(c)) : m));
 
   // 2. code spans
-  {
+  if (text.includes('`')) {
     const out = [];
     let i = 0;
     const n = text.length;
@@ -179,7 +186,7 @@ export function renderInline(input) {
   }
 
   // 3 and 4. images and links
-  {
+  if (text.includes('[')) {
     const out = [];
     let i = 0;
     const n = text.length;
@@ -223,12 +230,12 @@ export function renderInline(input) {
   }
 
   // 5. automatic links
-  text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>
+  if (text.includes('<')) text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>
     linkAllowed(address) ? aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) : m,
   );
 
   // 6. bare addresses (a set-aside piece ends one: it must never land inside an attribute)
-  text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
+  if (HAS_WEB.test(text)) text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
     const address = found.replace(/[.,;:!?'"]+$/, '');
     const rest = found.slice(address.length);
     if (!address || !linkAllowed(address) || /^https?:\/\/$/i.test(address)) return m;
@@ -239,7 +246,7 @@ export function renderInline(input) {
   text = escapeHtml(text);
 
   // 8. emphasis
-  text = text
+  if (HAS_EMPHASIS.test(text)) text = text
     .replace(/\*\*\*(?=\S)([\s\S]*?\S)\*\*\*/g, '<strong><em>$1</em></strong>')
     .replace(/___(?=\S)([\s\S]*?\S)___/g, '<strong><em>$1</em></strong>')
     .replace(/\*\*(?=\S)([\s\S]*?\S)\*\*/g, '<strong>$1</strong>')
@@ -249,7 +256,7 @@ export function renderInline(input) {
     .replace(/~~(?=\S)([\s\S]*?\S)~~/g, '<del>$1</del>');
 
   // 9. hard line breaks
-  text = text.replace(/(?: {2,}|\\)\n/g, '<br>\n');
+  if (text.includes('\n')) text = text.replace(/(?: {2,}|\\)\n/g, '<br>\n');
 
   return restore(text, pieces, false);
 }
