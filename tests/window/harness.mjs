@@ -291,6 +291,19 @@ export async function launchApp(options = {}) {
       ]);
       await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
     },
+    // A real left click on the first element that matches. (WebKitWebDriver
+    // reports the release of any other button as the left one's.)
+    async click(css) {
+      const button = 0;
+      const id = await api.find(css);
+      const origin = { "element-6066-11e4-a52e-4f735466cecf": id };
+      const actions = [
+        { type: "pointerMove", origin, x: 0, y: 0, duration: 0 },
+        { type: "pointerDown", button },
+        { type: "pointerUp", button },
+      ];
+      await driver.run("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+    },
     // One combination into whatever has the focus: every key goes down in
     // order, then up in reverse ("\uE009", "s" is Ctrl+S).
     async chord(...keys) {

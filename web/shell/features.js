@@ -39,6 +39,9 @@ import { feature as help } from './help.js';
 import { feature as associations } from './associations.js';
 import { feature as settings } from './settings-feature.js';
 import { feature as workspace } from '../workspace/feature.js';
+import { feature as formats } from '../format/feature.js';
+import { feature as preview } from '../preview/feature.js';
+import { feature as table } from '../table/feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -78,6 +81,9 @@ export const FEATURES = Object.freeze([
   associations,
   settings,
   workspace,
+  formats,
+  preview,
+  table,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -32,10 +32,6 @@ export const feature = {
     app.watchedKey = '';
     app.nativeWatch = false;
 
-    // Preview
-    app.preview = null;
-    app.previewFit = null;
-
     // Language servers
     app.lspOn = getSetting('lspOn') === true;
     app.lspClients = new Map();

@@ -3,6 +3,7 @@ import commands from './commands.js';
 import compare from './compare.js';
 import documents from './documents.js';
 import engine from './engine.js';
+import formats from './formats.js';
 import lines from './lines.js';
 import search from './search.js';
 import texttools from './texttools.js';
@@ -17,4 +18,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };

@@ -1,0 +1,110 @@
+// Format, minify and unminify of the active document, each one undoable
+// edit. Long texts are formatted in slices behind a progress dialog that can
+// cancel; the result goes in only when the document is still open and has not
+// changed meanwhile.
+
+import { translate } from '../i18n/index.js';
+import { languageById } from '../editor/languages.js';
+import { showProgress } from '../shell/progress.js';
+import { sleep } from '../shell/dom.js';
+import { clampIndent, formatCode, formatCodeAsync, formatterFamily } from './formatter.js';
+import { minifyCode, unminifyCode } from './minify.js';
+
+/** Texts from this length are formatted in slices behind the progress dialog. */
+export const ASYNC_FROM = 50000;
+
+// The active document's engine when it may be changed; null after the refusal's toast.
+function writableEngine(app) {
+  const doc = app.active;
+  if (!doc) return null;
+  const ed = doc.editor;
+  if (doc.viewer || doc.hex || !ed || (typeof ed.isReadOnly === 'function' && ed.isReadOnly())) {
+    app.toast(translate('This tab is read-only.'));
+    return null;
+  }
+  return ed;
+}
+
+export const feature = {
+  name: 'formats',
+  methods: {
+    async formatActive() {
+      const doc = this.active;
+      if (!doc) return;
+      const ed = writableEngine(this);
+      if (!ed) return;
+      const lang = doc.language;
+      if (formatterFamily(lang) === 'plain') {
+        if (typeof this.lspFormat === 'function' && (await this.lspFormat(doc))) return;
+        this.toast(translate('Code format is not available for {lang} files.', { lang: translate(languageById(lang).name) }));
+        return;
+      }
+      const text = ed.getValue();
+      const indent = clampIndent(this.tabWidth);
+      let out;
+      if (text.length < ASYNC_FROM) {
+        out = formatCode(text, lang, indent);
+      } else {
+        const changes = doc.changeCount || 0;
+        const dlg = showProgress(translate('Formatting code'), true);
+        await sleep(30);
+        const line = translate('Formatting code…');
+        out = await formatCodeAsync(text, lang, indent, (done, total) => {
+          if (dlg.cancelled()) return false;
+          dlg.update({ file: `${line} ${translate('{done} of {total} lines', { done, total })}`, done, total });
+          return true;
+        });
+        const cancelled = dlg.cancelled();
+        dlg.close();
+        const same = this.docs.includes(doc) && (doc.changeCount || 0) === changes && doc.editor === ed && ed.getValue() === text;
+        if (out === null || cancelled || !same) {
+          this.toast(translate('Formatting cancelled.'));
+          return;
+        }
+      }
+      if (out === text) {
+        this.toast(translate('Code is already formatted.'));
+        return;
+      }
+      ed.replaceAll(out);
+      this.toast(translate('Code formatted. Press Undo to revert.'));
+    },
+
+    minifyActive() {
+      const doc = this.active;
+      if (!doc) return;
+      const ed = writableEngine(this);
+      if (!ed) return;
+      const text = ed.getValue();
+      const out = minifyCode(text, doc.language);
+      if (out === text) {
+        this.toast(translate('Nothing to minify.'));
+        return;
+      }
+      ed.replaceAll(out);
+      this.toast(translate('Minified. Press Undo to revert.'));
+    },
+
+    unminifyActive() {
+      const doc = this.active;
+      if (!doc) return;
+      const ed = writableEngine(this);
+      if (!ed) return;
+      const text = ed.getValue();
+      const out = unminifyCode(text, doc.language, clampIndent(this.tabWidth));
+      if (out === text) {
+        this.toast(translate('Nothing to unminify.'));
+        return;
+      }
+      ed.replaceAll(out);
+      this.toast(translate('Unminified. Press Undo to revert.'));
+    },
+  },
+  install(app) {
+    app.addCommands((a) => [
+      { id: 'edit.format', title: 'Format code', menu: 'Edit', keys: ['Shift+Alt+F', 'F6'], run: () => a.formatActive() },
+      { id: 'edit.minify', title: 'Minify', menu: 'Edit', keys: ['Ctrl+Alt+M'], run: () => a.minifyActive() },
+      { id: 'edit.unminify', title: 'Unminify', menu: 'Edit', keys: ['Ctrl+Alt+U'], run: () => a.unminifyActive() },
+    ]);
+  },
+};

@@ -1,0 +1,334 @@
+// The Markdown preview: the active Markdown document rendered in the other
+// pane, kept current while the user types and scrolled with the editor.
+// No link navigates the page and no web image loads: links go through
+// `previewClick`, and an image gets a picture only from a local file's blob.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from '../shell/dom.js';
+import { errorText } from '../shell/errors.js';
+import { showContextMenu } from '../shell/menus.js';
+import { renderMarkdown, resolveRelativePath } from './markdown.js';
+import { safeFragment } from './safe-dom.js';
+
+export const PREVIEW_DELAY_MS = 200;
+export const IMAGE_LIMIT = 20 * 1024 * 1024;
+const WEB_ADDRESS = /^(https?|mailto):/i;
+
+const IMAGE_TYPES = {
+  png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp',
+  svg: 'image/svg+xml', bmp: 'image/bmp', ico: 'image/x-icon', avif: 'image/avif',
+};
+
+function imageType(name) {
+  const ext = String(name).split('.').pop().toLowerCase();
+  return IMAGE_TYPES[ext] || 'application/octet-stream';
+}
+
+const paneIndexOf = (doc) => (doc && doc.pane === 1 ? 1 : 0);
+
+/** The line spacing that lets a short document fill the pane: 1.9 to 5, two decimals. */
+export function fitLineSpacing(innerHeight, contentHeight) {
+  if (!(contentHeight > 0) || !(innerHeight > contentHeight)) return 1.9;
+  return Math.round(Math.max(1.9, Math.min(5, (1.9 * innerHeight) / contentHeight)) * 100) / 100;
+}
+
+function offSpan(text, tip) {
+  return makeElement('span', { cls: 'md-img-off', text, attrs: { title: tip } });
+}
+
+export const feature = {
+  name: 'preview',
+  methods: {
+    togglePreview() {
+      if (this.preview) {
+        this.endPreview();
+        return;
+      }
+      const doc = this.active;
+      if (!doc) return;
+      if (doc.language !== 'markdown') {
+        this.toast(translate('The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.'));
+        return;
+      }
+      if (this.cmp && typeof this.endCompare === 'function') this.endCompare();
+      const pane = 1 - paneIndexOf(doc);
+      const el = makeElement('div', { cls: 'md-preview', attrs: { tabindex: '0' } });
+      el.addEventListener('click', (e) => this.previewClick(e));
+      el.addEventListener('auxclick', (e) => this.previewClick(e));
+      el.addEventListener('mousedown', (e) => {
+        if (e.button === 1) e.preventDefault();
+      });
+      el.addEventListener('contextmenu', (e) => {
+        e.preventDefault();
+        this.mdPreviewMenu(e.clientX, e.clientY);
+      });
+      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null };
+      this.preview.tab = this.previewTab();
+      this.splitRatio = 0.5;
+      const host = this.panes[pane].host;
+      host.replaceChildren(el);
+      host.hidden = false;
+      doc.editor.onScroll = () => this.syncPreviewScroll();
+      if (typeof ResizeObserver === 'function') {
+        this.previewFit = new ResizeObserver(() => this.fitPreview());
+        this.previewFit.observe(el);
+      }
+      this.renderPreviewNow();
+      this.renderTabs();
+      doc.editor.focus();
+    },
+
+    previewTab() {
+      const p = this.preview;
+      const name = p?.doc?.name ?? '';
+      const tab = makeElement('div', {
+        cls: 'tab on preview-tab',
+        attrs: { role: 'tab', 'aria-selected': 'true', title: translate('Markdown preview of {name}', { name }) },
+      });
+      tab.append(makeElement('span', { cls: 'tab-name', text: translate('Preview: {name}', { name }) }));
+      const close = makeElement('button', {
+        cls: 'tab-x',
+        text: '×',
+        attrs: { type: 'button', tabindex: '-1', 'aria-label': translate('Close'), title: translate('Close') },
+      });
+      close.addEventListener('click', (e) => {
+        e.stopPropagation();
+        this.endPreview();
+      });
+      tab.append(close);
+      tab.addEventListener('contextmenu', (e) => {
+        e.preventDefault();
+        this.mdPreviewMenu(e.clientX, e.clientY);
+      });
+      return tab;
+    },
+
+    followPreview(doc) {
+      const p = this.preview;
+      if (!p || !doc || p.doc === doc) return;
+      if (p.doc?.editor) p.doc.editor.onScroll = null;
+      clearTimeout(p.timer);
+      p.timer = 0;
+      p.doc = doc;
+      doc.editor.onScroll = () => this.syncPreviewScroll();
+      p.tab = this.previewTab();
+      this.renderPreviewNow();
+      this.renderTabs();
+    },
+
+    endPreview() {
+      const p = this.preview;
+      if (!p) return;
+      this.preview = null;
+      this.previewFit?.disconnect?.();
+      this.previewFit = null;
+      clearTimeout(p.timer);
+      if (p.doc?.editor) p.doc.editor.onScroll = null;
+      for (const url of p.blobs) URL.revokeObjectURL(url);
+      p.blobs = [];
+      p.el.remove();
+      const pane = this.panes[p.pane];
+      const own = pane.active && this.docs.includes(pane.active) ? pane.active : null;
+      this.showInPane(p.pane, own);
+      this.normalizePanes();
+      this.renderTabs();
+    },
+
+    schedulePreview() {
+      const p = this.preview;
+      if (!p) return;
+      clearTimeout(p.timer);
+      p.timer = setTimeout(() => {
+        if (this.preview !== p) return;
+        p.timer = 0;
+        this.renderPreviewNow();
+      }, PREVIEW_DELAY_MS);
+    },
+
+    renderPreviewNow() {
+      const p = this.preview;
+      if (!p) return;
+      clearTimeout(p.timer);
+      p.timer = 0;
+      const el = p.el;
+      const top = el.scrollTop;
+      for (const url of p.blobs) URL.revokeObjectURL(url);
+      p.blobs = [];
+      el.replaceChildren(safeFragment(renderMarkdown(p.doc.editor.getValue())));
+      el.scrollTop = top;
+      this.fitPreview();
+      const doc = p.doc;
+      for (const img of el.querySelectorAll('img[data-src]')) {
+        img.removeAttribute('src');
+        const address = img.getAttribute('data-src') || '';
+        const alt = img.getAttribute('alt') || '';
+        if (WEB_ADDRESS.test(address.trim())) {
+          img.replaceWith(offSpan(`[${alt || translate('image')}]`, translate('Images from the web are not loaded: {url}', { url: address })));
+          continue;
+        }
+        const path = this.resolveRelative(doc, address);
+        if (!path || !doc.vfs) continue;
+        this.loadPreviewImage(p, doc, img, path, address, alt);
+      }
+    },
+
+    async loadPreviewImage(p, doc, img, path, address, alt) {
+      const fail = () => {
+        if (this.preview === p && p.doc === doc && img.isConnected) {
+          img.replaceWith(offSpan(`[${alt || address}]`, translate('Image not found: {url}', { url: address })));
+        }
+      };
+      try {
+        const entry = await doc.vfs.stat(path);
+        if (!entry || entry.isDir) return fail();
+        if ((entry.size || 0) > IMAGE_LIMIT) return undefined;
+        if (this.preview !== p || p.doc !== doc || !img.isConnected) return undefined;
+        const bytes = await doc.vfs.readBytes(path);
+        if (this.preview !== p || p.doc !== doc || !img.isConnected) return undefined;
+        const url = URL.createObjectURL(new Blob([bytes], { type: imageType(path[path.length - 1]) }));
+        p.blobs.push(url);
+        img.src = url;
+      } catch {
+        fail();
+      }
+      return undefined;
+    },
+
+    fitPreview() {
+      const el = this.preview?.el;
+      if (!el) return;
+      el.style.setProperty('--md-line', '1.9');
+      const first = el.firstElementChild;
+      const last = el.lastElementChild;
+      if (!first || !last) return;
+      const cs = getComputedStyle(el);
+      const inner = el.clientHeight - (parseFloat(cs.paddingTop) || 0) - (parseFloat(cs.paddingBottom) || 0);
+      const content = last.getBoundingClientRect().bottom - first.getBoundingClientRect().top;
+      const value = fitLineSpacing(inner, content);
+      if (value !== 1.9) el.style.setProperty('--md-line', value.toFixed(2));
+    },
+
+    resolveRelative(doc, address) {
+      if (!doc || !Array.isArray(doc.path)) return null;
+      return resolveRelativePath(doc.path, address);
+    },
+
+    async previewClick(event) {
+      const p = this.preview;
+      if (!p) return;
+      const target = event.target instanceof Element ? event.target : null;
+      if (!target) return;
+      const box = target.closest('input.md-task');
+      if (box && p.el.contains(box)) {
+        event.preventDefault();
+        // After an edit the boxes' lines may be stale: bring them up to date first.
+        if (p.timer) {
+          this.renderPreviewNow();
+          return;
+        }
+        if (event.button === 0) this.toggleTaskAt(Number(box.getAttribute('data-task')));
+        return;
+      }
+      const link = target.closest('a');
+      if (!link || !p.el.contains(link)) return;
+      event.preventDefault();
+      if (event.button !== 0) return;
+      const href = (link.getAttribute('href') || '').trim();
+      if (href.startsWith('#')) {
+        let name = href.slice(1);
+        try {
+          name = decodeURIComponent(name);
+        } catch {
+          // kept as written
+        }
+        const hit = [...p.el.querySelectorAll('[id]')].find((e) => e.id === name || e.id === 'tv-md-' + name);
+        if (hit) p.el.scrollTop += hit.getBoundingClientRect().top - p.el.getBoundingClientRect().top;
+        return;
+      }
+      if (WEB_ADDRESS.test(href)) {
+        try {
+          await this.openUrl(href);
+        } catch (err) {
+          this.toast(errorText(err), 'error');
+        }
+        return;
+      }
+      const doc = p.doc;
+      const path = this.resolveRelative(doc, href);
+      if (!path || !doc.vfs) return;
+      try {
+        await this.openNativeFile(doc.vfs, path.slice(0, -1), path[path.length - 1]);
+      } catch (err) {
+        if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
+      }
+    },
+
+    syncPreviewScroll() {
+      const p = this.preview;
+      if (!p) return;
+      const top = p.doc.editor.topLine();
+      let hit = null;
+      for (const child of p.el.children) {
+        const line = Number(child.getAttribute('data-line'));
+        if (Number.isFinite(line) && line <= top) hit = child;
+        else if (Number.isFinite(line) && line > top) break;
+      }
+      if (!hit) {
+        p.el.scrollTop = 0;
+        return;
+      }
+      p.el.scrollTop += hit.getBoundingClientRect().top - p.el.getBoundingClientRect().top - 8;
+    },
+
+    toggleTaskAt(line) {
+      const doc = this.preview?.doc ?? this.active;
+      if (!doc || !Number.isInteger(line) || line < 0) return;
+      const ed = doc.editor;
+      if (!ed || doc.viewer || doc.hex) return;
+      if (typeof ed.isReadOnly === 'function' && ed.isReadOnly()) {
+        this.toast(translate('That side is a read-only copy.'));
+        return;
+      }
+      const text = ed.getValue();
+      let start = 0;
+      for (let k = 0; k < line; k++) {
+        const next = text.indexOf('\n', start);
+        if (next < 0) return;
+        start = next + 1;
+      }
+      const end = text.indexOf('\n', start);
+      const lineText = text.slice(start, end < 0 ? text.length : end);
+      const m = /^(\s*(?:[-*+]|\d+[.)])\s+\[)([ xX])\]/.exec(lineText);
+      if (!m) return;
+      const at = start + m[1].length;
+      const a = ed.selectionStart();
+      const b = ed.selectionEnd();
+      ed.edit(at, at + 1, m[2] === ' ' ? 'x' : ' ', [a, b]);
+      ed.focus();
+    },
+
+    mdPreviewMenu(x, y) {
+      const keys = typeof this.firstKey === 'function' ? this.firstKey('view.mdPreview') : '';
+      return showContextMenu([{ title: translate('Close preview'), keys, run: () => this.endPreview() }], x, y);
+    },
+  },
+  install(app) {
+    app.preview = null;
+    app.previewFit = null;
+    app.on('before-activate', (doc) => {
+      const p = app.preview;
+      if (p && paneIndexOf(doc) === p.pane) app.endPreview();
+    });
+    app.on('activated', (doc) => {
+      const p = app.preview;
+      if (p && doc && doc !== p.doc && doc.language === 'markdown' && !doc.temp && paneIndexOf(doc) !== p.pane) app.followPreview(doc);
+    });
+    app.on('doc-closed', (doc) => {
+      if (app.preview && app.preview.doc === doc) app.endPreview();
+    });
+    app.addDisposer(() => app.endPreview());
+    app.addCommands((a) => [
+      { id: 'view.mdPreview', title: 'Markdown preview (on/off)', menu: 'View', keys: ['Ctrl+Shift+V'], run: () => a.togglePreview() },
+    ]);
+  },
+};

@@ -1,0 +1,586 @@
+// The Markdown renderer of the preview: a line-based block parser and an
+// inline pass that sets finished pieces aside behind placeholders. Everything
+// from the document is escaped; the only markup is what this module writes,
+// links and images keep only web, mail and relative addresses, and images
+// carry their address in data-src alone (the preview decides what loads).
+
+import { isLanguageId, languageByExtension } from '../editor/languages.js';
+import { tokenizeDocument } from '../editor/highlight/index.js';
+
+/** Text escaped for element content and attribute values. */
+export function escapeHtml(text) {
+  return String(text).replace(/[&<>"]/g, (c) => (c === '&' ? '&amp;' : c === '<' ? '&lt;' : c === '>' ? '&gt;' : '&quot;'));
+}
+
+const SENTINEL = 'https://tv-md.invalid/base/';
+const SENTINEL_ORIGIN = 'https://tv-md.invalid';
+const SCHEME = /^[a-z][a-z0-9+.-]*:/i;
+const WEB = /^(https?|mailto):/i;
+
+/**
+ * Whether a link or image address may be used: a web or mail address, or a
+ * relative one that stays on the page's own origin (no "//host", no "\\host",
+ * no scheme hidden by tabs or line breaks).
+ */
+export function linkAllowed(address) {
+  const a = String(address ?? '').trim();
+  let u;
+  try {
+    u = new URL(a, SENTINEL);
+  } catch {
+    return false;
+  }
+  if (WEB.test(a)) return u.protocol === 'http:' || u.protocol === 'https:' || u.protocol === 'mailto:';
+  if (SCHEME.test(a)) return false;
+  return u.origin === SENTINEL_ORIGIN;
+}
+
+/** The language id of a code fence's info text. */
+export function fenceLanguage(info) {
+  const word = String(info ?? '').trim().split(/\s+/)[0].toLowerCase();
+  if (!word || word === 'text' || word === 'plaintext') return 'plaintext';
+  if (isLanguageId(word)) return word;
+  return languageByExtension(word)?.id ?? 'plaintext';
+}
+
+export const HIGHLIGHT_LIMIT = 200000;
+
+/** Code as markup: token spans of class "tok-" plus the type, everything else escaped. */
+export function highlightCode(code, lang) {
+  if (lang === 'plaintext' || code.length > HIGHLIGHT_LIMIT) return escapeHtml(code);
+  let doc;
+  try {
+    doc = tokenizeDocument(lang, code);
+  } catch {
+    return escapeHtml(code);
+  }
+  const out = [];
+  doc.texts.forEach((text, i) => {
+    if (i) out.push('\n');
+    let at = 0;
+    for (const t of doc.lines[i] || []) {
+      if (t.start < at || t.end <= t.start) continue;
+      if (t.start > at) out.push(escapeHtml(text.slice(at, t.start)));
+      out.push(`<span class="tok-${escapeHtml(t.type)}">${escapeHtml(text.slice(t.start, t.end))}</span>`);
+      at = t.end;
+    }
+    if (at < text.length) out.push(escapeHtml(text.slice(at)));
+  });
+  return out.join('');
+}
+
+// ---------------------------------------------------------------- inline
+
+const ESCAPABLE = '\\`*_{}[]()#+-.!|~<>';
+const PH_OPEN = '\uE000';
+const PH_CLOSE = '\uE001';
+const PH_RE = /\uE000(\d+)\uE001/g;
+// Text without any of these needs no inline step but escaping.
+const PLAIN_SKIP = /[\\`[<*_~\n\uE000\uE001]|https?:/i;
+const HAS_WEB = /https?:\/\//i;
+const HAS_EMPHASIS = /[*_~]/;
+
+// An address with an optional title in double quotes, inside "(" ... ")" from `i` (after "(").
+function parseTarget(text, i) {
+  const n = text.length;
+  let j = i;
+  while (j < n && (text[j] === ' ' || text[j] === '\t')) j++;
+  let address;
+  if (text[j] === '<') {
+    const e = text.indexOf('>', j + 1);
+    if (e < 0) return null;
+    address = text.slice(j + 1, e);
+    if (/[\s<]/.test(address)) return null;
+    j = e + 1;
+  } else {
+    const start = j;
+    let depth = 0;
+    while (j < n) {
+      const c = text[j];
+      if (c === ' ' || c === '\t' || c === '\n') break;
+      if (c === '(') {
+        if (depth >= 1) return null;
+        depth++;
+      } else if (c === ')') {
+        if (depth === 0) break;
+        depth--;
+      }
+      j++;
+    }
+    if (depth) return null;
+    address = text.slice(start, j);
+  }
+  let title = null;
+  let k = j;
+  while (k < n && (text[k] === ' ' || text[k] === '\t' || text[k] === '\n')) k++;
+  if (k > j && text[k] === '"') {
+    const e = text.indexOf('"', k + 1);
+    if (e < 0) return null;
+    title = text.slice(k + 1, e);
+    k = e + 1;
+    while (k < n && (text[k] === ' ' || text[k] === '\t' || text[k] === '\n')) k++;
+  }
+  if (text[k] !== ')') return null;
+  return { address, title, end: k + 1 };
+}
+
+/** The inline markup of a text (see the block parser for where it is used). */
+export function renderInline(input) {
+  const pieces = [];
+  const aside = (html) => {
+    pieces.push(html);
+    return PH_OPEN + (pieces.length - 1) + PH_CLOSE;
+  };
+  // The placeholder characters of the document itself are set aside first, so
+  // a document cannot name a piece.
+  let text = String(input);
+  // Most cells and many lines hold nothing to format: escaping is all they need.
+  if (!PLAIN_SKIP.test(text)) return escapeHtml(text);
+  text = text.replace(/[\uE000\uE001]/g, (c) => aside(c === PH_OPEN ? '&#xE000;' : '&#xE001;'));
+
+  // 1. backslash escapes
+  if (text.includes('\\')) text = text.replace(/\\([\\`*_{}[\]()#+\-.!|~<>])/g, (m, c) => (ESCAPABLE.includes(c) ? aside(escapeHtml(c)) : m));
+
+  // 2. code spans
+  if (text.includes('`')) {
+    const out = [];
+    let i = 0;
+    const n = text.length;
+    while (i < n) {
+      const at = text.indexOf('`', i);
+      if (at < 0) break;
+      let k = at;
+      while (k < n && text[k] === '`') k++;
+      const run = k - at;
+      // the closing run: the same number of backticks, neither longer
+      let close = -1;
+      let s = k;
+      while (s < n) {
+        const b = text.indexOf('`', s);
+        if (b < 0) break;
+        let e = b;
+        while (e < n && text[e] === '`') e++;
+        if (e - b === run) {
+          close = b;
+          break;
+        }
+        s = e;
+      }
+      if (close < 0) {
+        out.push(text.slice(i, k));
+        i = k;
+        // no run of this length follows: runs of the same length later on cannot close either
+        if (s >= n) {
+          out.push(text.slice(k));
+          i = n;
+        }
+        continue;
+      }
+      let content = text.slice(k, close);
+      if (content.length >= 2 && content[0] === ' ' && content[content.length - 1] === ' ') content = content.slice(1, -1);
+      out.push(text.slice(i, at), aside('<code>' + escapeHtml(restore(content, pieces, true)) + '</code>'));
+      i = close + run;
+    }
+    out.push(text.slice(i));
+    text = out.join('');
+  }
+
+  // 3 and 4. images and links
+  if (text.includes('[')) {
+    const out = [];
+    let i = 0;
+    const n = text.length;
+    let nextClose = -2;
+    while (i < n) {
+      const at = text.indexOf('[', i);
+      if (at < 0) break;
+      if (nextClose !== -1 && nextClose < at) nextClose = text.indexOf(']', at);
+      if (nextClose < 0) break;
+      const close = nextClose;
+      if (text[close + 1] !== '(') {
+        out.push(text.slice(i, at + 1));
+        i = at + 1;
+        continue;
+      }
+      const target = parseTarget(text, close + 2);
+      if (!target) {
+        out.push(text.slice(i, at + 1));
+        i = at + 1;
+        continue;
+      }
+      const image = at > 0 && text[at - 1] === '!' && at - 1 >= i;
+      const label = text.slice(at + 1, close);
+      const raw = restore(target.address, pieces, true).trim();
+      const ok = linkAllowed(raw);
+      const address = escapeHtml(raw);
+      const title = target.title != null ? ` title="${escapeHtml(restore(target.title, pieces, true))}"` : '';
+      if (image) {
+        const alt = escapeHtml(restore(label, pieces, true));
+        out.push(text.slice(i, at - 1));
+        out.push(ok ? aside(`<img data-src="${address}" alt="${alt}"${title} loading="lazy">`) : aside(alt));
+      } else {
+        out.push(text.slice(i, at));
+        if (ok) out.push(aside(`<a href="${address}"${title}>`), label, aside('</a>'));
+        else out.push(label);
+      }
+      i = target.end;
+    }
+    out.push(text.slice(i));
+    text = out.join('');
+  }
+
+  // 5. automatic links
+  if (text.includes('<')) text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>
+    linkAllowed(address) ? aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) : m,
+  );
+
+  // 6. bare addresses (a set-aside piece ends one: it must never land inside an attribute)
+  if (HAS_WEB.test(text)) text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
+    const address = found.replace(/[.,;:!?'"]+$/, '');
+    const rest = found.slice(address.length);
+    if (!address || !linkAllowed(address) || /^https?:\/\/$/i.test(address)) return m;
+    return before + aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) + rest;
+  });
+
+  // 7. the rest escaped
+  text = escapeHtml(text);
+
+  // 8. emphasis
+  if (HAS_EMPHASIS.test(text)) text = text
+    .replace(/\*\*\*(?=\S)([\s\S]*?\S)\*\*\*/g, '<strong><em>$1</em></strong>')
+    .replace(/___(?=\S)([\s\S]*?\S)___/g, '<strong><em>$1</em></strong>')
+    .replace(/\*\*(?=\S)([\s\S]*?\S)\*\*/g, '<strong>$1</strong>')
+    .replace(/__(?=\S)([\s\S]*?\S)__/g, '<strong>$1</strong>')
+    .replace(/(^|[^\w*])\*(?=\S)([\s\S]*?\S)\*(?![\w*])/g, '$1<em>$2</em>')
+    .replace(/(^|[^\w_])_(?=\S)([\s\S]*?\S)_(?![\w_])/g, '$1<em>$2</em>')
+    .replace(/~~(?=\S)([\s\S]*?\S)~~/g, '<del>$1</del>');
+
+  // 9. hard line breaks
+  if (text.includes('\n')) text = text.replace(/(?: {2,}|\\)\n/g, '<br>\n');
+
+  return restore(text, pieces, false);
+}
+
+// Puts the set-aside pieces back; `plain` gives their text (for code and attributes).
+function restore(text, pieces, plain) {
+  let out = text;
+  for (let round = 0; round < 4 && out.includes(PH_OPEN); round++) {
+    out = out.replace(PH_RE, (m, k) => {
+      const piece = pieces[Number(k)] ?? '';
+      if (!plain) return piece;
+      return piece
+        .replace(/<[^>]*>/g, '')
+        .replace(/&#xE000;/g, PH_OPEN)
+        .replace(/&#xE001;/g, PH_CLOSE)
+        .replace(/&lt;/g, '<')
+        .replace(/&gt;/g, '>')
+        .replace(/&quot;/g, '"')
+        .replace(/&amp;/g, '&');
+    });
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- blocks
+
+const FENCE = /^( {0,3})(`{3,}|~{3,})(.*)$/;
+const HEADING = /^ {0,3}(#{1,6})(?:[ \t]+(.*?))?[ \t]*$/;
+const THEMATIC = /^ {0,3}([-*_])(?:[ \t]*\1){2,}[ \t]*$/;
+const QUOTE = /^ {0,3}> ?/;
+const LIST_ITEM = /^( {0,3})([-+*]|\d{1,9}[.)])([ \t]+|$)/;
+const SETEXT = /^ {0,3}(=+|-+)\s*$/;
+const DELIM_ROW = /^ {0,3}\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$/;
+const TASK = /^\[([ xX])\][ \t]+/;
+
+const blank = (line) => /^\s*$/.test(line);
+const isFence = (l) => {
+  const m = FENCE.exec(l);
+  return !!m && !(m[2][0] === '`' && m[3].includes('`'));
+};
+const isHeading = (l) => HEADING.test(l);
+const isThematic = (l) => THEMATIC.test(l);
+const isListItem = (l) => LIST_ITEM.test(l);
+
+/** Whether a line starts a block that ends a paragraph or a lazy continuation. */
+export function startsBlock(line) {
+  return isFence(line) || isThematic(line) || isHeading(line) || isListItem(line) || QUOTE.test(line);
+}
+
+/** Quotes and lists nested deeper than this are shown as text. */
+export const MAX_NESTING = 100;
+
+class Renderer {
+  constructor() {
+    this.ids = new Map();
+  }
+
+  headingId(inner) {
+    let id = inner
+      .replace(/<[^>]*>/g, '')
+      .toLowerCase()
+      .replace(/[^\p{L}\p{N}\s-]/gu, '')
+      .trim()
+      .replace(/\s+/g, '-');
+    if (!id) id = 'section';
+    const seen = this.ids.get(id) ?? 0;
+    this.ids.set(id, seen + 1);
+    return 'tv-md-' + (seen ? `${id}-${seen}` : id);
+  }
+
+  heading(level, text, line) {
+    const inner = renderInline(text);
+    return `<h${level} id="${escapeHtml(this.headingId(inner))}" data-line="${line}">${inner}</h${level}>`;
+  }
+
+  blocks(lines, base, depth = 0) {
+    const out = [];
+    let i = 0;
+    const n = lines.length;
+    if (depth > MAX_NESTING) {
+      const text = lines.filter((l) => !blank(l)).join('\n');
+      return text ? `<p data-line="${base}">${escapeHtml(text)}</p>` : '';
+    }
+    while (i < n) {
+      const line = lines[i];
+      const at = base + i;
+      if (blank(line)) {
+        i++;
+        continue;
+      }
+      const fence = FENCE.exec(line);
+      if (fence && isFence(line)) {
+        const ch = fence[2][0];
+        const size = fence[2].length;
+        const closeRe = new RegExp(`^ {0,3}${ch === '`' ? '`' : '~'}{${size},}\\s*$`);
+        const code = [];
+        i++;
+        while (i < n && !closeRe.test(lines[i])) code.push(lines[i++]);
+        if (i < n) i++;
+        const lang = fenceLanguage(fence[3]);
+        out.push(`<pre data-line="${at}"><code class="lang-${lang}">${highlightCode(code.join('\n'), lang)}</code></pre>`);
+        continue;
+      }
+      const heading = HEADING.exec(line);
+      if (heading) {
+        const text = (heading[2] || '').replace(/(?:^|[ \t]+)#+$/, '').trim();
+        out.push(this.heading(heading[1].length, text, at));
+        i++;
+        continue;
+      }
+      if (isThematic(line)) {
+        out.push(`<hr data-line="${at}">`);
+        i++;
+        continue;
+      }
+      if (/^( {4}|\t)/.test(line)) {
+        const code = [];
+        while (i < n && (/^( {4}|\t)/.test(lines[i]) || blank(lines[i]))) {
+          code.push(lines[i].replace(/^( {4}|\t)/, ''));
+          i++;
+        }
+        while (code.length && blank(code[code.length - 1])) code.pop();
+        out.push(`<pre data-line="${at}"><code>${escapeHtml(code.join('\n'))}</code></pre>`);
+        continue;
+      }
+      if (QUOTE.test(line)) {
+        const inner = [];
+        let prevBlank = false;
+        while (i < n) {
+          const l = lines[i];
+          if (QUOTE.test(l)) {
+            const rest = l.replace(QUOTE, '');
+            inner.push(rest);
+            prevBlank = blank(rest);
+          } else if (!blank(l) && !startsBlock(l) && !prevBlank && inner.length) {
+            inner.push(l);
+          } else break;
+          i++;
+        }
+        out.push(`<blockquote data-line="${at}">${this.blocks(inner, at, depth + 1)}</blockquote>`);
+        continue;
+      }
+      if (isListItem(line)) {
+        i = this.list(lines, i, base, depth, out);
+        continue;
+      }
+      if (line.includes('|') && i + 1 < n && DELIM_ROW.test(lines[i + 1]) && lines[i + 1].includes('-')) {
+        i = this.table(lines, i, base, out);
+        continue;
+      }
+      // paragraph
+      const para = [line];
+      i++;
+      let setext = 0;
+      while (i < n) {
+        const l = lines[i];
+        if (blank(l)) break;
+        const m = SETEXT.exec(l);
+        if (m) {
+          setext = m[1][0] === '=' ? 1 : 2;
+          i++;
+          break;
+        }
+        if (startsBlock(l)) break;
+        para.push(l);
+        i++;
+      }
+      if (setext) out.push(this.heading(setext, para.map((l) => l.trim()).join(' '), at));
+      else out.push(`<p data-line="${at}">${renderInline(para.map((l) => l.replace(/^\s+/, '')).join('\n'))}</p>`);
+    }
+    return out.join('');
+  }
+
+  list(lines, start, base, depth, out) {
+    const n = lines.length;
+    const first = LIST_ITEM.exec(lines[start]);
+    const ordered = /\d/.test(first[2]);
+    const firstIndent = first[1].length;
+    const items = [];
+    let i = start;
+    while (i < n) {
+      const m = LIST_ITEM.exec(lines[i]);
+      if (!m || /\d/.test(m[2]) !== ordered || m[1].length > firstIndent + 1) break;
+      const itemLine = i;
+      const spaces = m[3].length ? Math.min(m[3].replace(/\t/g, ' ').length, 4) : 1;
+      const column = m[1].length + m[2].length + spaces;
+      const body = [lines[i].slice(Math.min(lines[i].length, m[0].length))];
+      if (m[3].length > 4) body[0] = lines[i].slice(m[1].length + m[2].length + spaces);
+      i++;
+      let prevBlank = false;
+      while (i < n) {
+        const l = lines[i];
+        if (blank(l)) {
+          if (i + 1 < n && /^\s{2,}/.test(lines[i + 1]) && !blank(lines[i + 1])) {
+            body.push('');
+            prevBlank = true;
+            i++;
+            continue;
+          }
+          break;
+        }
+        const lead = /^\s*/.exec(l)[0].length;
+        if (lead >= 2) {
+          let cut = 0;
+          while (cut < column && cut < l.length && (l[cut] === ' ' || l[cut] === '\t')) cut++;
+          body.push(l.slice(cut));
+        } else if (!startsBlock(l) && !prevBlank) {
+          body.push(l.trim());
+        } else break;
+        prevBlank = false;
+        i++;
+      }
+      items.push({ line: itemLine, body, number: ordered ? parseInt(m[2], 10) : 0 });
+      // blank lines between items
+      let j = i;
+      while (j < n && blank(lines[j])) j++;
+      if (j > i && j < n && isListItem(lines[j])) i = j;
+    }
+    const tag = ordered ? 'ol' : 'ul';
+    const startAttr = ordered && items[0].number !== 1 ? ` start="${items[0].number}"` : '';
+    const parts = [`<${tag}${startAttr} data-line="${base + start}">`];
+    for (const item of items) {
+      const body = item.body;
+      let task = null;
+      const t = TASK.exec(body[0]);
+      if (t) {
+        task = t[1];
+        body[0] = body[0].slice(t[0].length);
+      }
+      const simple = body.length === 1 || body.slice(1).every((l) => !blank(l) && !startsBlock(l));
+      const content = simple
+        ? renderInline(body.map((l) => l.trim()).join('\n'))
+        : this.blocks(body, base + item.line, depth + 1);
+      const box = task !== null
+        ? `<input type="checkbox" class="md-task" data-task="${base + item.line}"${task === ' ' ? '' : ' checked'}>`
+        : '';
+      parts.push(`<li${task !== null ? ' class="task"' : ''} data-line="${base + item.line}">${box}${content}</li>`);
+    }
+    parts.push(`</${tag}>`);
+    out.push(parts.join(''));
+    return i;
+  }
+
+  table(lines, start, base, out) {
+    const n = lines.length;
+    const head = splitRow(lines[start]);
+    const aligns = splitRow(lines[start + 1]).map((c) => {
+      const l = c.startsWith(':');
+      const r = c.endsWith(':');
+      return l && r ? 'center' : r ? 'right' : l ? 'left' : '';
+    });
+    let i = start + 2;
+    const rows = [];
+    while (i < n && !blank(lines[i]) && lines[i].includes('|')) rows.push(splitRow(lines[i++]));
+    const cols = head.length;
+    const cell = (tag, text, k) => {
+      const a = aligns[k];
+      return `<${tag}${a ? ` style="text-align:${a}"` : ''}>${renderInline(text)}</${tag}>`;
+    };
+    const html = [`<div class="table-wrap" data-line="${base + start}"><table><thead><tr>`];
+    head.forEach((h, k) => html.push(cell('th', h, k)));
+    html.push('</tr></thead><tbody>');
+    for (const row of rows) {
+      html.push('<tr>');
+      for (let k = 0; k < cols; k++) html.push(cell('td', row[k] ?? '', k));
+      html.push('</tr>');
+    }
+    html.push('</tbody></table></div>');
+    out.push(html.join(''));
+    return i;
+  }
+}
+
+/** The cells of a table row: split at "|" not after a backslash, "\|" becomes "|". */
+export function splitRow(line) {
+  let s = line.trim();
+  if (s.startsWith('|')) s = s.slice(1);
+  if (s.endsWith('|') && !s.endsWith('\\|')) s = s.slice(0, -1);
+  const cells = [];
+  let cur = '';
+  for (let i = 0; i < s.length; i++) {
+    if (s[i] === '|' && s[i - 1] !== '\\') {
+      cells.push(cur);
+      cur = '';
+    } else cur += s[i];
+  }
+  cells.push(cur);
+  return cells.map((c) => c.trim().replace(/\\\|/g, '|'));
+}
+
+/** The preview markup of a Markdown text. */
+export function renderMarkdown(text) {
+  const lines = String(text ?? '').replace(/\r\n?/g, '\n').split('\n');
+  return new Renderer().blocks(lines, 0, 0);
+}
+
+/**
+ * The path a relative address names from a document's folder: the address
+ * without its "#" and "?" parts, each segment percent-decoded, "." and empty
+ * segments skipped, ".." one folder up. Null when nothing is left, or when
+ * ".." would climb above the root.
+ * @param {string[]|null} folder the document's folder segments
+ * @returns {string[]|null}
+ */
+export function resolveRelativePath(folder, address) {
+  if (!Array.isArray(folder)) return null;
+  const bare = String(address ?? '').split('#')[0].split('?')[0];
+  if (!bare) return null;
+  const out = [...folder];
+  for (const raw of bare.split('/')) {
+    let seg = raw;
+    try {
+      seg = decodeURIComponent(raw);
+    } catch {
+      seg = raw;
+    }
+    if (seg === '' || seg === '.') continue;
+    if (seg === '..') {
+      if (!out.length) return null;
+      out.pop();
+      continue;
+    }
+    if (seg.includes('/') || seg.includes('\\') || seg.includes('\0')) return null;
+    out.push(seg);
+  }
+  return out.length ? out : null;
+}

@@ -1,0 +1,44 @@
+// The table view command: the active document's text as a table, in a
+// dialog module that loads on first use.
+
+import { translate } from '../i18n/index.js';
+import { errorText } from '../shell/errors.js';
+
+/** Texts longer than this are refused: the huge-file viewer is the place for them. */
+export const TABLE_TEXT_LIMIT = 24000000;
+
+export const feature = {
+  name: 'table',
+  methods: {
+    async tableView() {
+      const doc = this.active;
+      if (!doc || doc.viewer || doc.hex || !doc.editor) return;
+      const ed = doc.editor;
+      if (typeof ed.isReadOnly === 'function' && ed.isReadOnly()) {
+        this.toast(translate('That side is a read-only copy.'));
+        return;
+      }
+      const text = ed.getValue();
+      if (text.length > TABLE_TEXT_LIMIT) {
+        this.toast(translate('This file is too big for the table view: open it in the huge-file viewer instead.'), 'error');
+        return;
+      }
+      let view;
+      try {
+        view = await import('./table-view.js');
+      } catch (err) {
+        this.toast(errorText(err), 'error');
+        return;
+      }
+      await view.openTableView(
+        { text, name: doc.name, copy: (t) => this.copyText(t, translate('the table')) },
+        view.delimiterFromName(doc.name),
+      );
+    },
+  },
+  install(app) {
+    app.addCommands((a) => [
+      { id: 'view.table', title: 'Table view (CSV / TSV)', menu: 'View', keys: ['Ctrl+Alt+V'], run: () => a.tableView() },
+    ]);
+  },
+};
