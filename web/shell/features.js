@@ -13,6 +13,10 @@ import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
 import { feature as closing } from '../files/closing.js';
+import { feature as session } from '../files/session.js';
+import { feature as diskWatch } from '../files/disk-watch.js';
+import { feature as autosave } from '../files/autosave.js';
+import { feature as quit } from './quit.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
@@ -34,6 +38,10 @@ export const FEATURES = Object.freeze([
   opening,
   saving,
   closing,
+  session,
+  diskWatch,
+  autosave,
+  quit,
   lines,
   commands,
   macros,

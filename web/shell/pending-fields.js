@@ -11,33 +11,12 @@ function textList(value) {
 export const feature = {
   name: 'pending-fields',
   install(app) {
-    // Session, backups and history
-    app.sessionOn = getSetting('sessionRestore') !== false;
-    app.store = app.services.store ?? null;
+    // History (the session and its backups belong to the session feature)
     app.history = app.services.history ?? null;
-    app.run = '';
-    app.changeCount = 0;
-    app.written = new Map();
-    app.restoredKeys = new Set();
-    app.adoptedKeys = new Set();
-    app.sessionReady = false;
-    app.sessionTimer = 0;
-    app.sessionSaving = null;
     app.historyOn = getSetting('historyOn') !== false;
     app.historyPerFile = getNumberSetting('historyPerFile');
 
-    // Files, disk and autosave
-    app.autoReload = getSetting('autoReload') !== false;
-    app.autosaveMinutes = getNumberSetting('autosaveMinutes');
-    app.autosaveOnBlur = getSetting('autosaveOnBlur') === true;
-    app.autosaveTimer = 0;
-    app.checkingDisk = false;
-    app.diskTimer = 0;
-    app.changedSoon = new Set();
-    app.changedTimer = 0;
-    app.watchSyncTimer = 0;
-    app.watchedKey = '';
-    app.nativeWatch = false;
+    // EditorConfig (disk changes and autosave have their own features)
     app.ecOn = getSetting('editorConfig') !== false;
     app.ecBatch = null;
 
