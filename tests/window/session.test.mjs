@@ -307,3 +307,72 @@ describe('quitting, in the window', { skip: harness ? false : why }, () => {
     }
   });
 });
+
+describe('autosave and the switches, in the window', { skip: harness ? false : why }, () => {
+  test('autosave saves a dirty file, skips one changed on disk, an untitled tab and a Windows-1252 tab it cannot store', async () => {
+    let plain;
+    let changed;
+    let western;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        plain = join(home, 'plain.txt');
+        changed = join(home, 'changed.txt');
+        western = join(home, 'western.txt');
+        writeFileSync(plain, 'plain\n');
+        writeFileSync(changed, 'changed\n');
+        writeFileSync(western, Buffer.from('caf\xe9\n', 'latin1'));
+      },
+    });
+    try {
+      await ready(app);
+      // The timer would take a minute; the pass it runs is the same.
+      await ctl(app, `app.setAutosaveMinutes(1.4); app.autoReload = false;`);
+      assert.equal(await ctl(app, `return [app.autosaveMinutes, !!app.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
+      for (const f of [plain, changed, western]) {
+        await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+        await typeAtStart(app, f === western ? '€ok ' : 'x');
+      }
+      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'western.txt')); app.active.encoding = 'cp:windows-1252';
+        app.active.editor.setSelection(0); app.active.editor.replaceSelection('\u0416');`);
+      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
+      await app.keys('draft');
+      rewrite(changed, 'theirs\n');
+      assert.equal(await ctl(app, `return app.autosaveTick();`), 1);
+      assert.equal(readFileSync(plain, 'utf8'), 'xplain\n');
+      assert.equal(readFileSync(changed, 'utf8'), 'theirs\n', 'a file changed on disk is never overwritten');
+      assert.deepEqual(readFileSync(western), Buffer.from('caf\xe9\n', 'latin1'));
+      const dirty = await ctl(app, `return app.docs.filter((d) => d.dirty).map((d) => d.name).sort();`);
+      assert.deepEqual(dirty, ['Untitled', 'changed.txt', 'western.txt']);
+      await ctl(app, `app.setAutosaveMinutes(0);`);
+      assert.equal(await ctl(app, `return app.autosaveTimer;`), 0);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('the automatic reload switch: off, a change is not picked up; on again, it reloads at once', async () => {
+    let file;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        file = join(home, 'r.txt');
+        writeFileSync(file, 'one\n');
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.exec('file.autoReload');`);
+      assert.equal(await toastText(app), 'Files changed by other programs are no longer checked');
+      await sleep(500);
+      rewrite(file, 'two\n');
+      await sleep(1500);
+      await ctl(app, `await app.checkDiskChanges();`);
+      assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'one\n');
+      await ctl(app, `await app.exec('file.autoReload');`);
+      await until(app, `return app.active.editor.getValue() === 'two\\n'`, 'the reload after switching on');
+      assert.equal(await ctl(app, `return JSON.parse(localStorage.getItem('torvane.autoReload'));`), true);
+    } finally {
+      await app.close();
+    }
+  });
+});
