@@ -18,6 +18,7 @@ import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, va
 
 /** A session save follows the first unsaved change by this much. */
 export const SESSION_DELAY_MS = 1500;
+const SESSION_MIN_DELAY_MS = 250;
 export const RESTORE_WORKERS = 6;
 export const RESTORE_PROGRESS_MS = 300;
 
@@ -33,15 +34,17 @@ export const feature = {
   methods: {
     /**
      * A session save soon. The first call after a save starts the timer and
-     * later calls leave it running, so steady typing is backed up every
-     * 1.5 s instead of only after a pause.
+     * later calls leave it running, so steady typing is backed up within
+     * 1.5 s instead of only after a pause; the wait leaves room for the
+     * write itself, as long as the last one took.
      */
     scheduleSession() {
       if (!this.sessionOn || !this.sessionReady || this.sessionTimer) return;
+      const delay = Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.sessionSaveMs);
       this.sessionTimer = setTimeout(() => {
         this.sessionTimer = 0;
         this.saveSessionNow();
-      }, SESSION_DELAY_MS);
+      }, delay);
     },
 
     /** The documents a session keeps, as plain records, and the active one's place. */
@@ -87,12 +90,14 @@ export const feature = {
       this.sessionTimer = 0;
       while (this.sessionSaving) await this.sessionSaving.catch(() => {});
       if (!this.sessionOn || !this.sessionReady) return true;
+      const started = Date.now();
       const run = this.writeSession();
       this.sessionSaving = run;
       try {
         return await run;
       } finally {
         if (this.sessionSaving === run) this.sessionSaving = null;
+        this.sessionSaveMs = Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, Date.now() - started);
       }
     },
 
@@ -369,6 +374,7 @@ export const feature = {
     app.sessionReady = false;
     app.sessionTimer = 0;
     app.sessionSaving = null;
+    app.sessionSaveMs = 0;
 
     app.on('tabs-changed', () => app.scheduleSession());
     app.on('session-changed', () => app.scheduleSession());
