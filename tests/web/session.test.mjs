@@ -461,3 +461,36 @@ describe('restoring a session', () => {
     assert.equal(most, 1);
   });
 });
+
+describe('quit', () => {
+  test('a session save that fails falls back to asking about each unsaved document; Cancel keeps everything', async () => {
+    const { feature: quit } = await import('../../web/shell/quit.js');
+    const calls = [];
+    const app = Object.create(quit.methods);
+    Object.assign(app, {
+      quitting: false,
+      sessionOn: true,
+      saveSessionNow: async () => {
+        calls.push('save');
+        return false;
+      },
+      resolveUnsaved: async () => {
+        calls.push('ask');
+        return false;
+      },
+      toast: (text) => calls.push(text),
+    });
+    const twice = [app.quit(), app.quit()];
+    await Promise.all(twice);
+    assert.deepEqual(calls, ['save', 'ask'], 'one quit at a time, and nothing closes after Cancel');
+    assert.equal(app.quitting, false);
+
+    calls.length = 0;
+    app.saveSessionNow = async () => {
+      calls.push('save');
+      return true;
+    };
+    await app.quit();
+    assert.deepEqual(calls, ['save', 'Close this browser tab or window to exit.'], 'a saved session asks nothing');
+  });
+});

@@ -141,6 +141,38 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     }
   });
 
+  test('a dirty file tab whose backup vanished comes back with the disk text and says so', async () => {
+    let file;
+    const first = await harness.launchApp({
+      keepHome: true,
+      beforeStart: ({ home }) => {
+        file = join(home, 'f.txt');
+        writeFileSync(file, 'on disk\n');
+      },
+    });
+    const home = first.home;
+    try {
+      await ready(first);
+      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await typeAtStart(first, 'lost ');
+      await ctl(first, `await app.saveSessionNow();`);
+      await killHard(first);
+      rmSync(join(home, '.local/share/Torvane/backups'), { recursive: true, force: true });
+      const second = await harness.launchApp({ home, keepHome: true });
+      try {
+        await ready(second);
+        await until(second, `return app.docs.some((d) => d.name === 'f.txt')`, 'the tab');
+        assert.equal(await ctl(second, `return app.docs.find((d) => d.name === 'f.txt').editor.getValue();`), 'on disk\n');
+        await until(second, `return document.querySelector('.toast')?.textContent.includes('could not be recovered')`, 'the toast');
+        assert.equal(await toastText(second), 'The unsaved changes of "f.txt" could not be recovered; the tab shows the file on disk.');
+      } finally {
+        await second.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
   test('a backup that cannot be read at start is named, kept on disk and offered again', async () => {
     const first = await harness.launchApp({ keepHome: true });
     const home = first.home;
@@ -186,6 +218,34 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
 });
 
 describe('files changed by other programs, in the window', { skip: harness ? false : why }, () => {
+  test('a touch of a Windows-1251 file leaves the tab clean; a rewrite in that encoding reloads in it', async () => {
+    let file;
+    const cyr = (text) => Buffer.from([...text].map((c) => (c === '\n' ? 10 : c.charCodeAt(0) - 0x410 + 0xc0)));
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        file = join(home, 'ru.txt');
+        writeFileSync(file, cyr('ПРИВЕТ\n'));
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
+      assert.deepEqual(await ctl(app, `return [app.active.encoding, app.active.editor.getValue()];`), ['cp:windows-1251', 'ПРИВЕТ\n']);
+      await sleep(800);
+      const later = new Date(Date.now() + 3000);
+      utimesSync(file, later, later);
+      await sleep(1000); // the change event and its check
+      await ctl(app, `await app.checkDiskChanges();`);
+      assert.equal(await ctl(app, `return app.active.mtime;`), later.getTime(), 'the new time is taken');
+      assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
+      rewrite(file, cyr('МИР\n'));
+      await until(app, `return app.active.editor.getValue() === 'МИР\\n'`, 'the reload in Windows-1251');
+      assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a clean tab reloads and Ctrl+Z brings the old text back; a dirty tab asks (both answers); a deleted file', async () => {
     let clean;
     let dirty;
