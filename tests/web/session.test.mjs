@@ -494,3 +494,30 @@ describe('quit', () => {
     assert.deepEqual(calls, ['save', 'Close this browser tab or window to exit.'], 'a saved session asks nothing');
   });
 });
+
+describe('scheduleSession', () => {
+  test('steady calls do not push the save back: it runs 1.5 s after the first one, less the last save\'s time', async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const app = fakeApp(new MemoryBackupStore());
+    let saves = 0;
+    app.saveSessionNow = async () => {
+      saves += 1;
+    };
+    app.sessionReady = true;
+    for (let ms = 0; ms < 1500; ms += 100) {
+      app.scheduleSession();
+      t.mock.timers.tick(100);
+    }
+    assert.equal(saves, 1, 'typing every 100 ms still saves after 1.5 s');
+    app.sessionSaveMs = 400;
+    app.scheduleSession();
+    t.mock.timers.tick(1099);
+    assert.equal(saves, 1);
+    t.mock.timers.tick(1);
+    assert.equal(saves, 2, 'the wait leaves room for a write as long as the last one');
+    app.sessionOn = false;
+    app.scheduleSession();
+    t.mock.timers.tick(5000);
+    assert.equal(saves, 2, 'nothing while session restore is off');
+  });
+});
