@@ -4,7 +4,7 @@
 // the record; the bytes written per minute while typing steadily into the
 // 20 MB tab; and a start that restores 30 tabs, to the first painted editor.
 // Prints figures; asserts nothing.
-// Usage: TORVANE_BINARY=build/app/torvane node bench/session.mjs
+// Usage: TORVANE_BINARY=build/app/torvane node bench/session.mjs [big restored tabs in MB...]
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -65,6 +65,8 @@ const makeTabs = (app, sizes) =>
 
 const timeSave = (app) => ctl(app, `const t0 = performance.now(); await app.saveSessionNow(); return (performance.now() - t0) / 1000;`);
 
+// Big restored tabs in MB: node bench/session.mjs 50 200
+const big = process.argv.slice(2).map(Number).filter((n) => n > 0).slice(0, 30);
 const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
 const app = await launchApp({ home, keepHome: true });
 try {
@@ -115,9 +117,10 @@ try {
   }
   console.log(`last keystroke to the backup on disk (20 MB tab): ${fmt((Date.now() - k0) / 1000)}`);
 
-  // 30 tabs of 100 kB to restore at the next start.
+  // 30 tabs to restore at the next start: 100 kB each, and the big ones asked for.
   await ctl(app, `while (app.docs.length) { const d = app.docs.pop(); d.editor.dispose(); } app.renderEmpty();`);
-  await makeTabs(app, Array(30).fill(100 * 1000));
+  const restoreSizes = [...big.map((n) => n * MB), ...Array(30 - big.length).fill(100 * 1000)];
+  await makeTabs(app, restoreSizes);
   await ctl(app, `await app.saveSessionNow();`);
   app.process.kill("SIGKILL");
   await app.exited;
@@ -132,7 +135,8 @@ try {
       `for (;;) { if (app.docs.length >= 30 && document.querySelector('.cm-line')) break; await new Promise((r) => setTimeout(r, 10)); }
        return performance.now();`,
     );
-    console.log(`start restoring 30 tabs of 100 kB to the first painted editor: ${(painted / 1000).toFixed(2)} s after the page began (launch to there ${((Date.now() - t0) / 1000).toFixed(1)} s incl. the driver)`);
+    const kinds = big.length ? `${30 - big.length} of 100 kB and ${big.join(", ")} MB` : "30 of 100 kB";
+    console.log(`start restoring ${kinds} to the first painted editor: ${(painted / 1000).toFixed(2)} s after the page began (launch to there ${((Date.now() - t0) / 1000).toFixed(1)} s incl. the driver)`);
   } finally {
     await second.close();
   }
