@@ -43,8 +43,9 @@ before(async () => {
   mkdirSync(bin);
   copyFileSync(join(ROOT, "tests/cpp/fixtures/fake_lsp.py"), join(bin, "pylsp"));
   chmodSync(join(bin, "pylsp"), 0o755);
-  writeFileSync(join(bin, "xterm"), `#!/bin/sh\necho "xterm $# $PWD" >> '${join(work, "terminal.log")}'\n`);
-  chmodSync(join(bin, "xterm"), 0o755);
+  // The first terminal program of the list, ahead of any the machine has.
+  writeFileSync(join(bin, "x-terminal-emulator"), `#!/bin/sh\necho "x-terminal-emulator $# $PWD" >> '${join(work, "terminal.log")}'\n`);
+  chmodSync(join(bin, "x-terminal-emulator"), 0o755);
   app = await launchApp({ env: { PATH: `${bin}:/usr/bin:/bin` } });
 });
 after(async () => {
@@ -109,7 +110,7 @@ test("a command line and a terminal start in the folder, and the answer does not
   assert.ok(await eventually(() => existsSync(join(folder, "done"))));
   assert.equal(await app.invoke("sys_terminal", { drive: "C", path: segs(folder) }), null);
   assert.ok(await eventually(() => existsSync(join(work, "terminal.log"))));
-  assert.equal(readFileSync(join(work, "terminal.log"), "utf8"), `xterm 0 ${folder}\n`);
+  assert.equal(readFileSync(join(work, "terminal.log"), "utf8"), `x-terminal-emulator 0 ${folder}\n`);
   await assert.rejects(
     app.invoke("sys_terminal", { drive: "C", path: segs(join(folder, "missing")) }),
     /^Error: The working folder was not found\.$/,

@@ -108,8 +108,11 @@ export const feature = {
       const viewer = isViewer(doc);
       const selection = ed ? ed.selectionEnd() > ed.selectionStart() : false;
       const k = (id) => this.firstKey(id);
+      // The spelling feature offers help for a misspelled word under the pointer.
+      const spelling = typeof this.spellMenuItems === 'function' ? this.spellMenuItems(doc, x, y) : [];
       const items = [
-        { title: translate('Cut'), keys: k('edit.cut'), disabled: !ed || viewer || !selection, run: () => this.clipboard('cut') },
+        ...spelling,
+        { sep: spelling.length > 0, title: translate('Cut'), keys: k('edit.cut'), disabled: !ed || viewer || !selection, run: () => this.clipboard('cut') },
         { title: translate('Copy'), keys: k('edit.copy'), disabled: !ed || !selection, run: () => this.clipboard('copy') },
         { title: translate('Paste'), keys: k('edit.paste'), disabled: !ed || viewer, run: () => this.clipboard('paste') },
         { title: translate('Select all'), keys: k('edit.selectAll'), disabled: !ed, run: () => this.exec('edit.selectAll') },

@@ -22,9 +22,13 @@ import { feature as commands } from './commands.js';
 import { feature as macros } from './macros.js';
 import { feature as palette } from './palette.js';
 import { feature as bars } from './bars.js';
+import { feature as git } from '../search/git.js';
+import { feature as compare } from '../search/compare.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
+import { feature as spelling } from '../tools/spell-feature.js';
+import { feature as textTools } from '../tools/texttools-feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -47,9 +51,13 @@ export const FEATURES = Object.freeze([
   macros,
   palette,
   bars,
+  git,
+  compare,
   contextMenus,
   openers,
   update,
+  spelling,
+  textTools,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

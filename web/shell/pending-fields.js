@@ -35,7 +35,6 @@ export const feature = {
     app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
     app.preview = null;
     app.previewFit = null;
-    app.cmp = null;
 
     // Search
     app.searchBar = null;
@@ -48,10 +47,6 @@ export const feature = {
     app.lastFif = null;
     app.fifHistory = textList(getSetting('fifHistory'));
 
-    // Bars
-    app.gitState = new Map();
-    app.gitTimers = new Map();
-
     // Minimap (the other editor preferences belong to the editor feature)
     app.minimapOn = getSetting('minimap') !== false;
     app.minimapWidth = getNumberSetting('minimapWidth', 60, Infinity);
@@ -61,15 +56,6 @@ export const feature = {
     app.userSnippets = snippets && typeof snippets === 'object' && !Array.isArray(snippets) ? snippets : {};
     app.snippetStops = null;
     app.snippetIndex = -1;
-
-    // Spelling
-    app.spellOn = getSetting('spellOn') === true;
-    app.spellWords = textList(getSetting('spellWords'));
-    app.spellIgnored = new Set();
-    app.spellDict = null;
-    app.spellLoading = null;
-    app.spellErrorShown = false;
-    app.spellLoad = null;
 
     // Language servers
     app.lspOn = getSetting('lspOn') === true;

@@ -602,7 +602,8 @@ export class CmEditor {
   scrollToLine(line) {
     const doc = this.view.state.doc;
     const n = Math.min(doc.lines, Math.max(1, (Math.trunc(Number(line)) || 0) + 1));
-    this.view.dispatch({ effects: EditorView.scrollIntoView(doc.line(n).from, { y: 'start' }) });
+    // No margin above: the line becomes exactly the one `topLine` answers.
+    this.view.dispatch({ effects: EditorView.scrollIntoView(doc.line(n).from, { y: 'start', yMargin: 0 }) });
   }
 
   addScrollListener(fn) {

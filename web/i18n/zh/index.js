@@ -1,5 +1,6 @@
 // The whole table of this language, merged from the texts of each area.
 import commands from './commands.js';
+import compare from './compare.js';
 import documents from './documents.js';
 import engine from './engine.js';
 import lines from './lines.js';
@@ -15,4 +16,4 @@ import skins from './skins.js';
 import shell from './shell.js';
 import session from './session.js';
 
-export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell, ...session };
+export default { ...commands, ...compare, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell, ...session };

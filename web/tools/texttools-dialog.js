@@ -1,0 +1,123 @@
+// The text tools dialog: the list of converters on the left, the input and
+// the live result on the right. Loaded the first time it opens.
+
+import { translate } from '../i18n/index.js';
+import { makeElement } from '../shell/dom.js';
+import { showDialog } from '../shell/dialogs.js';
+import { TEXT_TOOLS, createTextToolRunner, textToolById } from './texttools.js';
+
+/**
+ * Opens the dialog on {text, canApply, apply, copy}; `firstId` picks the
+ * tool selected at first. Resolves with the applied result, or null.
+ */
+export function openTextTools(params, firstId) {
+  let sel = Math.max(0, TEXT_TOOLS.indexOf(textToolById(firstId)));
+  let state = { result: '', error: '', canAct: false };
+  let applied = null;
+
+  const list = makeElement('div', { cls: 'tt-list', attrs: { role: 'listbox', tabindex: '0', 'aria-label': translate('Tools') } });
+  const hint = makeElement('div', { cls: 'tt-hint' });
+  const input = makeElement('textarea', { cls: 'input tt-in', attrs: { rows: '8', spellcheck: 'false', 'aria-label': translate('Input') } });
+  input.value = params.text ?? '';
+  const output = makeElement('textarea', {
+    cls: 'input tt-out',
+    attrs: { rows: '8', readonly: true, spellcheck: 'false', 'aria-label': translate('Result') },
+  });
+  const error = makeElement('div', { cls: 'tool-errors tt-error', attrs: { role: 'alert' } });
+
+  let replaceButton = null;
+  let copyButton = null;
+  const syncButtons = () => {
+    if (replaceButton) replaceButton.disabled = !state.canAct || !params.canApply;
+    if (copyButton) copyButton.disabled = !state.canAct;
+  };
+
+  const runner = createTextToolRunner((next) => {
+    state = next;
+    output.value = next.result;
+    error.textContent = next.error;
+    syncButtons();
+  });
+  const run = () => runner(TEXT_TOOLS[sel], input.value);
+
+  function render() {
+    const tool = TEXT_TOOLS[sel];
+    list.replaceChildren(
+      ...TEXT_TOOLS.map((t, i) =>
+        makeElement('div', {
+          cls: i === sel ? 'tt-row on' : 'tt-row',
+          text: translate(t.label),
+          attrs: { role: 'option', 'aria-selected': i === sel ? 'true' : 'false', 'data-id': t.id },
+          on: {
+            click: () => {
+              sel = i;
+              render();
+              run();
+            },
+          },
+        }),
+      ),
+    );
+    list.querySelector('.tt-row.on')?.scrollIntoView?.({ block: 'nearest' });
+    hint.textContent = translate(tool.hint);
+    input.disabled = tool.noInput;
+  }
+
+  list.addEventListener('keydown', (e) => {
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    const step = e.key === 'ArrowDown' ? 1 : e.key === 'ArrowUp' ? -1 : 0;
+    if (step) {
+      e.preventDefault();
+      e.stopPropagation();
+      const next = sel + step;
+      if (next < 0 || next >= TEXT_TOOLS.length) return;
+      sel = next;
+      render();
+      run();
+    } else if (e.key === 'Enter') {
+      e.preventDefault();
+      e.stopPropagation();
+      run();
+    }
+  });
+  input.addEventListener('input', run);
+
+  const body = makeElement(
+    'div',
+    { cls: 'tt-body' },
+    list,
+    makeElement('div', { cls: 'tt-main' }, hint, input, makeElement('div', { cls: 'tt-arrow', text: '↓', attrs: { 'aria-hidden': 'true' } }), output, error),
+  );
+
+  render();
+  const pending = showDialog(translate('Text tools'), body, {
+    cls: 'wide tt-dlg',
+    buttons: [
+      {
+        label: translate('Replace the selection'),
+        primary: true,
+        act: (close) => {
+          if (!state.canAct || !params.canApply) return true;
+          applied = state.result;
+          params.apply(applied);
+          close('applied');
+          return true;
+        },
+      },
+      {
+        label: translate('Copy the result'),
+        act: () => {
+          if (state.canAct) params.copy(state.result);
+          return true;
+        },
+      },
+      { label: translate('Close'), value: null },
+    ],
+    focus: () => list,
+  });
+  [replaceButton, copyButton] = [...(body.closest('.dialog')?.querySelectorAll('.dlg-btns button') ?? [])];
+  if (replaceButton && !params.canApply) replaceButton.title = translate('That side is a read-only copy; copy the result instead.');
+  syncButtons();
+  run();
+  return pending.then(() => applied);
+}

@@ -1,0 +1,40 @@
+// "Text tools...": converts the selection (or the whole text) of the active
+// document with one of the small converters of the text tools dialog.
+
+import { translate } from '../i18n/index.js';
+
+const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
+
+export const feature = {
+  name: 'text-tools',
+  methods: {
+    async textTools(firstId) {
+      const doc = this.active;
+      if (!doc || isViewer(doc) || !doc.editor) return null;
+      const ed = doc.editor;
+      let from = ed.selectionStart();
+      let to = ed.selectionEnd();
+      const text = ed.getValue();
+      if (from === to) {
+        from = 0;
+        to = text.length;
+      }
+      const { openTextTools } = await import('./texttools-dialog.js');
+      return openTextTools(
+        {
+          text: text.slice(from, to),
+          canApply: !doc.temp && !ed.isReadOnly(),
+          apply: (result) => {
+            ed.edit(from, to, result, 'select');
+            ed.focus();
+          },
+          copy: (result) => this.copyText(result, translate('the result')),
+        },
+        firstId,
+      );
+    },
+  },
+  install(app) {
+    app.addCommands((a) => [{ id: 'tools.text', run: () => a.textTools() }]);
+  },
+};
