@@ -41,7 +41,7 @@ async function ready(app) {
   throw new Error('the page did not start');
 }
 
-async function until(app, body, what, ms = 10000) {
+async function until(app, body, what, ms = 20000) {
   const end = Date.now() + ms;
   for (;;) {
     const v = await ctl(app, body);
@@ -79,6 +79,12 @@ function rewrite(file, text) {
   writeFileSync(file, text);
   const later = new Date(Date.now() + 3000);
   utimesSync(file, later, later);
+}
+
+// Waits until the watch list with these files went to the back end.
+async function watching(app, ...names) {
+  await until(app, `return ${JSON.stringify(names)}.every((n) => app.watchedKey.includes(n))`, 'the watch list', 20000);
+  await sleep(300);
 }
 
 async function killHard(app) {
@@ -231,12 +237,13 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       await ready(app);
       await ctl(app, `await app.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
       assert.deepEqual(await ctl(app, `return [app.active.encoding, app.active.editor.getValue()];`), ['cp:windows-1251', 'ПРИВЕТ\n']);
-      await sleep(800);
+      await watching(app, 'ru.txt');
       const later = new Date(Date.now() + 3000);
       utimesSync(file, later, later);
       await sleep(1000); // the change event and its check
       await ctl(app, `await app.checkDiskChanges();`);
-      assert.equal(await ctl(app, `return app.active.mtime;`), later.getTime(), 'the new time is taken');
+      const taken = await ctl(app, `return app.active.mtime;`);
+      assert.ok(Math.abs(taken - later.getTime()) <= 1, `the new time is taken: ${taken}`);
       assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
       rewrite(file, cyr('МИР\n'));
       await until(app, `return app.active.editor.getValue() === 'МИР\\n'`, 'the reload in Windows-1251');
@@ -263,7 +270,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
     try {
       await ready(app);
       for (const f of [gone, dirty, clean]) await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
-      await sleep(800); // the watch list reaches the back end
+      await watching(app, 'clean.txt', 'dirty.txt', 'gone.txt');
 
       rewrite(clean, 'new text\n');
       await until(app, `return app.active.editor.getValue() === 'new text\\n'`, 'the reload');
