@@ -76,8 +76,11 @@ describe('editor in the window', { skip: harness ? false : why }, () => {
       assert.equal(dark.dark, '1');
       await app.screenshot(path.join(shots, 'editor-c-dark.png'));
 
-      // The bright skin comes from the stored setting at the next load.
-      await app.script(`localStorage.setItem('torvane.skin', JSON.stringify('daylight')); location.reload();`);
+      // The bright skin comes from the stored setting at the next load; the
+      // session is not restored, so the program is typed into an empty tab.
+      await app.script(
+        `localStorage.setItem('torvane.skin', JSON.stringify('daylight')); localStorage.setItem('torvane.sessionRestore', 'false'); location.reload();`,
+      );
       await sleep(500);
       const bright = await typeAndHighlight(app);
       assert.equal(bright.text, want);

@@ -17,6 +17,10 @@ import { feature as history } from '../files/history-feature.js';
 import { feature as editorconfig } from '../files/editorconfig-feature.js';
 import { feature as viewers } from '../files/viewers-feature.js';
 import { feature as printing } from '../files/printing.js';
+import { feature as session } from '../files/session.js';
+import { feature as diskWatch } from '../files/disk-watch.js';
+import { feature as autosave } from '../files/autosave.js';
+import { feature as quit } from './quit.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as minimap } from '../editor/minimap-feature.js';
 import { feature as outline } from '../editor/outline-feature.js';
@@ -59,6 +63,10 @@ export const FEATURES = Object.freeze([
   editorconfig,
   viewers,
   printing,
+  session,
+  diskWatch,
+  autosave,
+  quit,
   lines,
   minimap,
   outline,

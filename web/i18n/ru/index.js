@@ -6,6 +6,7 @@ import engine from './engine.js';
 import formats from './formats.js';
 import lines from './lines.js';
 import search from './search.js';
+import session from './session.js';
 import texttools from './texttools.js';
 import tools from './tools.js';
 import update from './update.js';
@@ -18,4 +19,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...search, ...session, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };

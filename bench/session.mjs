@@ -1,0 +1,145 @@
+// The session save in the running app: 20 dirty tabs of 500 kB, one tab of
+// 10 MB and one of 20 MB, each beside `cp` + `sync` of the same bytes (a
+// backup is flushed to the disk like that); an idle save that writes only
+// the record; the bytes written per minute while typing steadily into the
+// 20 MB tab; and a start that restores 30 tabs, to the first painted editor.
+// Prints figures; asserts nothing.
+// Usage: TORVANE_BINARY=build/app/torvane node bench/session.mjs [big restored tabs in MB...]
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launchApp } from "../tests/window/harness.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const MB = 1000 * 1000;
+const fmt = (s) => `${(s * 1000).toFixed(1)} ms`.padStart(11);
+
+async function ctl(app, body, ...args) {
+  const r = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const app = document.querySelector('#app').editorApp;
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
+       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
+    ...args,
+  );
+  if (!r.ok) throw new Error(r.e);
+  return r.v;
+}
+
+async function ready(app) {
+  for (let i = 0; i < 300; i++) {
+    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") return;
+    await sleep(100);
+  }
+  throw new Error("the page did not start");
+}
+
+// cp of files of these sizes into a fresh folder, then sync: seconds.
+function cpSync(sizes) {
+  const dir = mkdtempSync(join(tmpdir(), "tv-bench-"));
+  try {
+    const sources = sizes.map((n, i) => {
+      const f = join(dir, `s${i}`);
+      writeFileSync(f, Buffer.alloc(n, 0x61));
+      return f;
+    });
+    execFileSync("sync");
+    const t0 = process.hrtime.bigint();
+    execFileSync("sh", ["-c", 'for f in "$@"; do cp "$f" "$f.copy"; done; sync', "sh", ...sources]);
+    return Number(process.hrtime.bigint() - t0) / 1e9;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// Dirty untitled tabs of these sizes, made in the page.
+const makeTabs = (app, sizes) =>
+  ctl(
+    app,
+    `for (const n of args[0]) { app.newDoc(); const line = 'the quick brown fox jumps over the lazy dog 0123456789\\n';
+       app.active.editor.replaceAll(line.repeat(Math.ceil(n / line.length)).slice(0, n)); }
+     return app.docs.filter((d) => d.dirty).length;`,
+    sizes,
+  );
+
+const timeSave = (app) => ctl(app, `const t0 = performance.now(); await app.saveSessionNow(); return (performance.now() - t0) / 1000;`);
+
+// Big restored tabs in MB: node bench/session.mjs 50 200
+const big = process.argv.slice(2).map(Number).filter((n) => n > 0).slice(0, 30);
+const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
+const app = await launchApp({ home, keepHome: true });
+try {
+  await ready(app);
+  console.log("session save                          torvane     cp+sync   ratio");
+  for (const [label, sizes] of [
+    ["20 tabs of 500 kB", Array(20).fill(500 * 1000)],
+    ["one tab of 10 MB", [10 * MB]],
+    ["one tab of 20 MB", [20 * MB]],
+  ]) {
+    await makeTabs(app, sizes);
+    const ours = await timeSave(app);
+    const theirs = cpSync(sizes);
+    console.log(`${label.padEnd(34)}${fmt(ours)} ${fmt(theirs)} ${(ours / theirs).toFixed(2).padStart(7)}`);
+  }
+  const idle = await timeSave(app);
+  console.log(`${"idle save (the record only)".padEnd(34)}${fmt(idle)}`);
+
+  // Steady typing into the 20 MB tab: 10 keys a second for 20 s.
+  await ctl(
+    app,
+    `const doc = app.active; window.putBytes = 0; window.saves = 0;
+     const put = app.store.put.bind(app.store);
+     app.store.put = async (k, t) => { window.putBytes += new TextEncoder().encode(t).length; window.saves += 1; return put(k, t); };
+     window.typer = setInterval(() => { doc.editor.setSelection(0); doc.editor.replaceSelection('x'); }, 100);`,
+  );
+  const seconds = 20;
+  await sleep(seconds * 1000);
+  const typed = await ctl(app, `clearInterval(window.typer); await app.saveSessionNow(); return { bytes: window.putBytes, saves: window.saves };`);
+  console.log(
+    `typing into 20 MB for ${seconds} s: ${typed.saves} backups, ${((typed.bytes / seconds) * 60 / MB).toFixed(0)} MB written per minute`,
+  );
+
+  // Last keystroke to the backup on disk: one key, then watch the file until it holds it.
+  const { key } = await ctl(app, `return { key: app.run + '-' + app.active.id };`);
+  const file = join(app.dataDir, "backups", `vb-${key.replace(/[^A-Za-z0-9._-]/g, (c) => "~" + c.charCodeAt(0).toString(16).padStart(2, "0"))}.txt`);
+  await ctl(app, `app.active.editor.setSelection(0); app.active.editor.replaceSelection('Q');`);
+  const k0 = Date.now();
+  for (;;) {
+    await sleep(10);
+    let head = "";
+    try {
+      head = readFileSync(file, { encoding: "utf8", flag: "r" }).slice(0, 1);
+    } catch {
+      // being replaced
+    }
+    if (head === "Q" || Date.now() - k0 > 20000) break;
+  }
+  console.log(`last keystroke to the backup on disk (20 MB tab): ${fmt((Date.now() - k0) / 1000)}`);
+
+  // 30 tabs to restore at the next start: 100 kB each, and the big ones asked for.
+  await ctl(app, `while (app.docs.length) { const d = app.docs.pop(); d.editor.dispose(); } app.renderEmpty();`);
+  const restoreSizes = [...big.map((n) => n * MB), ...Array(30 - big.length).fill(100 * 1000)];
+  await makeTabs(app, restoreSizes);
+  await ctl(app, `await app.saveSessionNow();`);
+  app.process.kill("SIGKILL");
+  await app.exited;
+  await app.close();
+
+  const t0 = Date.now();
+  const second = await launchApp({ home, keepHome: true });
+  try {
+    await ready(second);
+    const painted = await ctl(
+      second,
+      `for (;;) { if (app.docs.length >= 30 && document.querySelector('.cm-line')) break; await new Promise((r) => setTimeout(r, 10)); }
+       return performance.now();`,
+    );
+    const kinds = big.length ? `${30 - big.length} of 100 kB and ${big.join(", ")} MB` : "30 of 100 kB";
+    console.log(`start restoring ${kinds} to the first painted editor: ${(painted / 1000).toFixed(2)} s after the page began (launch to there ${((Date.now() - t0) / 1000).toFixed(1)} s incl. the driver)`);
+  } finally {
+    await second.close();
+  }
+} finally {
+  rmSync(home, { recursive: true, force: true });
+}

@@ -1,0 +1,523 @@
+// The session record's rules, the backup stores' fallbacks, and a restore
+// followed by a save against a store that fails, without a page.
+import { test, describe, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
+
+import {
+  adoptionKey,
+  backupKey,
+  backupKeyTime,
+  buildSession,
+  docIdentity,
+  makeRunId,
+  mergeSession,
+  staleBackupKeys,
+  validateSession,
+} from '../../web/files/session-record.js';
+import { MemoryBackupStore, TwoLevelBackupStore } from '../../web/files/backup-stores.js';
+import { decodeAs } from '../../web/files/disk-text.js';
+import { encodeText } from '../../web/files/encoding.js';
+import { autosaveMinutesOf } from '../../web/files/autosave.js';
+import { feature as session } from '../../web/files/session.js';
+import { feature as documents } from '../../web/files/documents.js';
+
+const DAY = 86400000;
+const NOW = Date.UTC(2026, 11, 16);
+const RUN = makeRunId(NOW - 1000, () => 0.5);
+
+function item(over) {
+  return {
+    id: 1,
+    name: 'a.txt',
+    drive: 'root',
+    path: ['home'],
+    encoding: 'utf-8',
+    bom: false,
+    eol: '\n',
+    language: 'plaintext',
+    manualLanguage: false,
+    dirty: false,
+    mtime: 5,
+    caret: [0, 0],
+    pinned: false,
+    text: () => 'text',
+    noFile: false,
+    pane: 0,
+    shown: false,
+    ...over,
+  };
+}
+
+describe('run ids and backup keys', () => {
+  test('a key carries the time of its run; other shapes have none', () => {
+    assert.match(RUN, /^[0-9a-z]+\.[0-9a-z]{6}$/);
+    const key = backupKey(RUN, 7);
+    assert.equal(key, `${RUN}-7`);
+    assert.equal(backupKeyTime(key), NOW - 1000);
+    for (const other of ['x', 'abc.def', 'abc.def-', 'ABC.def-1', 'abc.def-1x', '../etc-1']) assert.equal(backupKeyTime(other), 0, other);
+  });
+
+  test('identity and adoption keys', () => {
+    assert.equal(docIdentity({ name: 'a', drive: 'root', path: ['x', 'y'] }), 'root|x/y|a');
+    assert.equal(docIdentity({ name: 'a' }), null);
+    assert.equal(adoptionKey({ name: 'a', drive: 'root', path: [], backup: 'k' }), 'f:root||a');
+    assert.equal(adoptionKey({ name: 'a', backup: 'k' }), 'b:k');
+    assert.equal(adoptionKey({ name: 'a' }), null);
+  });
+});
+
+describe('buildSession', () => {
+  const count = () => 3;
+  const cases = [
+    {
+      name: 'a clean file tab keeps no backup',
+      items: [item()],
+      check: ({ session, writes }) => {
+        assert.equal(writes.length, 0);
+        assert.equal(session.docs[0].backup, undefined);
+        assert.deepEqual(session.docs[0].path, ['home']);
+      },
+    },
+    {
+      name: 'a dirty file tab is written under this run and the id',
+      items: [item({ dirty: true, text: () => 'changed' })],
+      check: ({ session, writes }) => {
+        assert.deepEqual(writes, [{ key: `${RUN}-1`, text: 'changed', version: 3 }]);
+        assert.equal(session.docs[0].backup, `${RUN}-1`);
+        assert.equal(session.docs[0].dirty, true);
+      },
+    },
+    {
+      name: 'an empty untitled tab is left out; one with text is kept',
+      items: [item({ id: 1, noFile: true, text: () => '' }), item({ id: 2, noFile: true, text: () => 'note' })],
+      check: ({ session, writes }) => {
+        assert.equal(session.docs.length, 1);
+        assert.equal(session.docs[0].drive, undefined);
+        assert.equal(session.docs[0].path, undefined);
+        assert.deepEqual(writes.map((w) => w.text), ['note']);
+      },
+    },
+    {
+      name: 'an untitled tab holding the empty text while dirty is kept (its text is a text)',
+      items: [item({ noFile: true, dirty: true, text: () => '' })],
+      check: ({ session, writes }) => {
+        assert.equal(session.docs.length, 1);
+        assert.deepEqual(writes, [{ key: `${RUN}-1`, text: '', version: 3 }]);
+      },
+    },
+    {
+      name: 'second view, shown, pins and bookmarks only when set',
+      items: [item({ pane: 1, shown: true, pinned: true, bookmarks: [2, 5] }), item({ id: 2, bookmarks: [] })],
+      check: ({ session }) => {
+        assert.deepEqual(
+          { pane: session.docs[0].pane, shown: session.docs[0].shown, pinned: session.docs[0].pinned, b: session.docs[0].bookmarks },
+          { pane: 1, shown: true, pinned: true, b: [2, 5] },
+        );
+        for (const key of ['pane', 'shown', 'pinned', 'bookmarks']) assert.equal(key in session.docs[1], false, key);
+        assert.equal(session.docs[1].window, RUN);
+      },
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, () => c.check(buildSession(c.items, 0, RUN, new Map(), count, NOW)));
+  }
+
+  test('a backup already written at this change count is not written again', () => {
+    const written = new Map([[`${RUN}-1`, 3]]);
+    const { writes } = buildSession([item({ dirty: true })], 0, RUN, written, count, NOW);
+    assert.deepEqual(writes, []);
+    assert.equal(buildSession([item({ dirty: true })], 0, RUN, written, () => 4, NOW).writes.length, 1);
+  });
+
+  test('the active index follows the entries that are kept', () => {
+    const items = [item({ id: 1, noFile: true, text: () => '' }), item({ id: 2 }), item({ id: 3, noFile: true, text: () => '' }), item({ id: 4 })];
+    const table = [
+      [-1, 0],
+      [0, 0],
+      [1, 0],
+      [2, 0],
+      [3, 1],
+    ];
+    for (const [activeItem, want] of table) {
+      assert.equal(buildSession(items, activeItem, RUN, new Map(), count, NOW).session.active, want, `item ${activeItem}`);
+    }
+    assert.equal(buildSession([], 0, RUN, new Map(), count, NOW).session.active, 0);
+  });
+});
+
+describe('validateSession', () => {
+  test('records that are not version 1 are ignored', () => {
+    for (const bad of [null, 3, 'x', '{', '{"version":2,"docs":[]}', { version: 1 }, { version: 1, docs: {} }, []]) {
+      assert.equal(validateSession(bad), null, JSON.stringify(bad));
+    }
+  });
+
+  test('entries are dropped one by one; bookmarks are cleaned; numbers default to 0', () => {
+    const good = { name: 'a', encoding: 'utf-8', caret: [1, 1] };
+    const got = validateSession({
+      version: 1,
+      active: 'x',
+      docs: [
+        good,
+        { ...good, name: 3 },
+        { ...good, caret: 'x' },
+        { ...good, backup: 5 },
+        { ...good, path: 'x' },
+        { ...good, path: ['a', 1] },
+        { ...good, window: {} },
+        'entry',
+        { ...good, bookmarks: [3, 3, -1, 2.5, 999, 'x'] },
+        { ...good, bookmarks: 'none' },
+      ],
+    });
+    assert.equal(got.docs.length, 3);
+    assert.deepEqual(got.docs[1].bookmarks, [3, 3, 999]);
+    assert.equal('bookmarks' in got.docs[2], false);
+    assert.equal(got.active, 0);
+    assert.equal(got.savedAt, 0);
+  });
+});
+
+describe('mergeSession', () => {
+  const entry = (name, window, extra = {}) => ({ name, encoding: 'utf-8', caret: [0, 0], window, ...extra });
+  const file = (name, window) => entry(name, window, { drive: 'root', path: ['p'] });
+  const mine = { version: 1, docs: [file('a', RUN), entry('u', RUN, { backup: `${RUN}-2` })], active: 1, savedAt: 0 };
+
+  test('the table of carried-over entries', () => {
+    const cases = [
+      { name: 'nothing stored', stored: null, adopted: [], want: ['a', 'u'], active: 1 },
+      { name: 'an empty record', stored: { docs: [], active: 3 }, adopted: [], want: ['a', 'u'], active: 1 },
+      { name: 'this run’s old entries go', stored: { docs: [file('old', RUN)], active: 0 }, adopted: [], want: ['a', 'u'], active: 1 },
+      { name: 'another run’s file stays', stored: { docs: [file('b', 'other')], active: 0 }, adopted: [], want: ['b', 'a', 'u'], active: 2 },
+      { name: 'the same file open here goes', stored: { docs: [file('a', 'other')], active: 0 }, adopted: [], want: ['a', 'u'], active: 1 },
+      {
+        name: 'an adopted entry goes',
+        stored: { docs: [entry('v', 'other', { backup: 'k1' }), entry('w', 'other', { backup: 'k2' })], active: 1 },
+        adopted: ['b:k1'],
+        want: ['w', 'a', 'u'],
+        active: 2,
+      },
+    ];
+    for (const c of cases) {
+      const stored = c.stored && { version: 1, savedAt: 0, ...c.stored };
+      const got = mergeSession(stored, mine, RUN, new Set(c.adopted), NOW);
+      assert.deepEqual(got.docs.map((d) => d.name), c.want, c.name);
+      assert.equal(got.active, c.active, c.name);
+      assert.equal(got.savedAt, NOW, c.name);
+    }
+  });
+
+  test('with no entries of this run the stored active index is kept within the others', () => {
+    const stored = { version: 1, docs: [file('b', 'o'), file('c', 'o')], active: 9, savedAt: 0 };
+    assert.equal(mergeSession(stored, { version: 1, docs: [], active: 0 }, RUN, new Set(), NOW).active, 1);
+  });
+});
+
+describe('staleBackupKeys', () => {
+  const other = (days) => `${(NOW - days * DAY).toString(36)}.zzzzzz-4`;
+  test('this run’s and restored unreferenced keys go; another run’s stay until 30 days', () => {
+    const merged = { docs: [{ backup: `${RUN}-1` }, { backup: other(40) }] };
+    const keys = [`${RUN}-1`, `${RUN}-2`, other(1), other(29), other(31), other(40), 'odd-key', 'restored.aaaaaa-1'];
+    const got = staleBackupKeys(merged, keys, RUN, new Set(['restored.aaaaaa-1']), NOW);
+    assert.deepEqual(got, [`${RUN}-2`, other(31), 'odd-key', 'restored.aaaaaa-1']);
+  });
+});
+
+describe('backup stores', () => {
+  const failing = (message) => ({
+    get: async () => {
+      throw new Error(message);
+    },
+    put: async () => {
+      throw new Error(message);
+    },
+    delete: async () => {
+      throw new Error(message);
+    },
+    keys: async () => {
+      throw new Error(message);
+    },
+  });
+
+  test('two levels: the fallback takes a failed put; the primary copy wins; the legacy copy goes after a good put', async () => {
+    const legacy = new MemoryBackupStore();
+    const broken = new TwoLevelBackupStore(failing('disk full'), legacy);
+    await broken.put('k', 'text');
+    assert.equal(await legacy.get('k'), 'text');
+    assert.deepEqual(await broken.keys(), ['k']);
+
+    const primary = new MemoryBackupStore();
+    const both = new TwoLevelBackupStore(primary, legacy);
+    assert.equal(await both.get('k'), 'text', 'missing in the primary: the legacy answers');
+    await both.put('k', 'newer');
+    await new Promise((r) => setTimeout(r, 0));
+    assert.equal(await legacy.get('k'), null);
+    assert.equal(await both.get('k'), 'newer');
+    await primary.put('j', '');
+    assert.equal(await both.get('j'), '', 'the empty text is a text');
+  });
+
+  test('a primary that cannot be read is a failure, not a missing backup', async () => {
+    const store = new TwoLevelBackupStore(failing('Permission denied (os error 13)'), new MemoryBackupStore());
+    await assert.rejects(store.get('k'), /Permission denied/);
+  });
+});
+
+describe('reading a file back in its recorded encoding', () => {
+  test('the table of encodings', () => {
+    const cases = [
+      ['cp:windows-1251', 'Привет', 'cp:windows-1251'],
+      ['latin1', 'café', 'latin1'],
+      ['utf-16le', 'hé', 'utf-16le'],
+      ['utf-8', 'é', 'utf-8'],
+    ];
+    for (const [encoding, text, want] of cases) {
+      const got = decodeAs(encodeText(text, encoding, false), encoding);
+      assert.equal(got.text, text, encoding);
+      assert.equal(got.encoding, want, encoding);
+    }
+    // A mark that names another encoding wins over the record.
+    const marked = decodeAs(encodeText('x', 'utf-16be', true), 'latin1');
+    assert.equal(marked.encoding, 'utf-16be');
+    assert.equal(decodeAs(new Uint8Array([0x63, 0x61, 0x66, 0xe9]), 'utf-8').encoding, 'latin1');
+  });
+
+  test('autosave minutes are whole and within 0-120', () => {
+    for (const [v, want] of [[0, 0], [1.4, 1], [1.5, 2], [-3, 0], [500, 120], ['x', 0], [null, 0]]) assert.equal(autosaveMinutesOf(v), want, String(v));
+  });
+});
+
+// A controller just big enough for restoring and saving a session.
+class MemoryStorage {
+  constructor() {
+    this.map = new Map();
+  }
+  getItem(k) {
+    return this.map.has(k) ? this.map.get(k) : null;
+  }
+  setItem(k, v) {
+    this.map.set(k, String(v));
+  }
+  removeItem(k) {
+    this.map.delete(k);
+  }
+}
+
+function fakeEditor() {
+  const ed = {
+    text: '',
+    start: 0,
+    end: 0,
+    setValue: (t) => {
+      ed.text = t;
+    },
+    getValue: () => ed.text,
+    setSelection: (a, b) => {
+      ed.start = a;
+      ed.end = b;
+    },
+    selectionStart: () => ed.start,
+    selectionEnd: () => ed.end,
+    setLanguage() {},
+    focus() {},
+    dispose() {},
+  };
+  return ed;
+}
+
+function fakeApp(store) {
+  const app = Object.create({ ...documents.methods, ...session.methods });
+  Object.assign(app, {
+    docs: [],
+    active: null,
+    seq: 1,
+    panes: [{ active: null }, { active: null }],
+    focusPane: 0,
+    toasts: [],
+    hooks: [],
+    services: { store },
+    lastSaved: new Map(),
+    savedMeta: new Map(),
+  });
+  app.emit = () => {};
+  app.on = () => {};
+  app.onStart = () => {};
+  app.addDisposer = () => {};
+  app.addCommands = () => {};
+  app.toast = (text, kind) => app.toasts.push({ text, kind });
+  app.makeEditor = fakeEditor;
+  app.applyDocLanguage = () => {};
+  app.twinOf = () => null;
+  app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
+  app.normalizePinnedOrder = () => {};
+  app.normalizePanes = () => {};
+  app.showInPane = (i, d) => {
+    app.panes[i].active = d;
+  };
+  app.activate = (d) => {
+    app.active = d;
+  };
+  app.renderTabs = () => {};
+  session.install(app);
+  return app;
+}
+
+describe('restoring a session', () => {
+  beforeEach(() => {
+    globalThis.localStorage = new MemoryStorage();
+  });
+
+  const old = `${(NOW - DAY).toString(36)}.oldrun`;
+  const storeRecord = (docs) =>
+    localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs, active: 0, savedAt: 0 }));
+  const untitled = (name, key, dirty = true) => ({ name, encoding: 'utf-8', caret: [2, 99], dirty, backup: key, window: old });
+
+  test('a backup that fails to read keeps its key and file; the others come back and their old keys go', async () => {
+    const store = new MemoryBackupStore();
+    await store.put(`${old}-1`, 'first text');
+    await store.put(`${old}-2`, 'second text');
+    await store.put(`${old}-3`, '');
+    const realGet = store.get.bind(store);
+    store.get = async (key) => {
+      if (key === `${old}-2`) throw new Error('Input/output error (os error 5)');
+      return realGet(key);
+    };
+    storeRecord([untitled('one', `${old}-1`), untitled('two', `${old}-2`), untitled('three', `${old}-3`)]);
+    const app = fakeApp(store);
+    await app.restoreSession();
+
+    assert.deepEqual(app.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]), [
+      ['one', 'first text', true],
+      ['two', '', false],
+      ['three', '', false],
+    ]);
+    assert.deepEqual([app.docs[0].editor.start, app.docs[0].editor.end], [2, 10], 'the caret is clamped to the text');
+    assert.ok(app.toasts.some((t) => t.kind === 'error' && t.text.includes('"two"')), JSON.stringify(app.toasts));
+    assert.equal(app.restoredKeys.has(`${old}-2`), false);
+    assert.equal(app.adoptedKeys.has(`b:${old}-2`), false);
+
+    app.sessionReady = true;
+    app.docs[0].changeCount = 1;
+    assert.equal(await app.saveSessionNow(), true);
+    const keys = await store.keys();
+    assert.ok(keys.includes(`${old}-2`), 'the unread backup stays');
+    assert.equal(keys.includes(`${old}-1`), false, 'the restored backup goes once nothing names it');
+    const mine = `${app.run}-${app.docs[0].id}`;
+    assert.ok(keys.includes(mine), 'this run keeps the restored text under its own key');
+    assert.equal(await realGet(mine), 'first text');
+    const record = JSON.parse(localStorage.getItem('torvane.session'));
+    assert.ok(record.docs.some((d) => d.backup === `${old}-2`), 'the unread entry stays in the record for the next start');
+  });
+
+  test('an empty backup text is a text; a missing backup of a dirty entry is named', async () => {
+    const store = new MemoryBackupStore();
+    await store.put(`${old}-1`, '');
+    storeRecord([untitled('empty', `${old}-1`, true), untitled('gone', `${old}-9`, true)]);
+    const app = fakeApp(store);
+    await app.restoreSession();
+    assert.deepEqual(app.docs.map((d) => d.name), ['empty']);
+    assert.ok(app.toasts.some((t) => t.text.includes('1 tab of the last session could not be restored.')), JSON.stringify(app.toasts));
+  });
+
+  test('a failing backup write is reported and tried again by the next save', async () => {
+    const store = new MemoryBackupStore();
+    const app = fakeApp(store);
+    app.sessionReady = true;
+    const ed = fakeEditor();
+    ed.setValue('unsaved');
+    app.docs.push({ id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed });
+    const put = store.put.bind(store);
+    store.put = async () => {
+      throw new Error('No space left on device (os error 28)');
+    };
+    assert.equal(await app.saveSessionNow(), false);
+    assert.match(app.toasts.at(-1).text, /^Could not save the session backup: No space left/);
+    store.put = put;
+    assert.equal(await app.saveSessionNow(), true);
+    assert.equal(await store.get(`${app.run}-1`), 'unsaved');
+  });
+
+  test('saves never overlap', async () => {
+    const store = new MemoryBackupStore();
+    const app = fakeApp(store);
+    app.sessionReady = true;
+    let running = 0;
+    let most = 0;
+    const put = store.put.bind(store);
+    store.put = async (k, t) => {
+      running += 1;
+      most = Math.max(most, running);
+      await new Promise((r) => setTimeout(r, 5));
+      running -= 1;
+      return put(k, t);
+    };
+    const ed = fakeEditor();
+    ed.setValue('x');
+    const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
+    app.docs.push(doc);
+    const saves = [app.saveSessionNow(), app.saveSessionNow(), app.saveSessionNow()];
+    doc.changeCount = 2;
+    await Promise.all(saves);
+    assert.equal(most, 1);
+  });
+});
+
+describe('quit', () => {
+  test('a session save that fails falls back to asking about each unsaved document; Cancel keeps everything', async () => {
+    const { feature: quit } = await import('../../web/shell/quit.js');
+    const calls = [];
+    const app = Object.create(quit.methods);
+    Object.assign(app, {
+      quitting: false,
+      sessionOn: true,
+      saveSessionNow: async () => {
+        calls.push('save');
+        return false;
+      },
+      resolveUnsaved: async () => {
+        calls.push('ask');
+        return false;
+      },
+      toast: (text) => calls.push(text),
+    });
+    const twice = [app.quit(), app.quit()];
+    await Promise.all(twice);
+    assert.deepEqual(calls, ['save', 'ask'], 'one quit at a time, and nothing closes after Cancel');
+    assert.equal(app.quitting, false);
+
+    calls.length = 0;
+    app.saveSessionNow = async () => {
+      calls.push('save');
+      return true;
+    };
+    await app.quit();
+    assert.deepEqual(calls, ['save', 'Close this browser tab or window to exit.'], 'a saved session asks nothing');
+  });
+});
+
+describe('scheduleSession', () => {
+  test('steady calls do not push the save back: it runs 1.5 s after the first one, less the last save\'s time', async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const app = fakeApp(new MemoryBackupStore());
+    let saves = 0;
+    app.saveSessionNow = async () => {
+      saves += 1;
+    };
+    app.sessionReady = true;
+    for (let ms = 0; ms < 1500; ms += 100) {
+      app.scheduleSession();
+      t.mock.timers.tick(100);
+    }
+    assert.equal(saves, 1, 'typing every 100 ms still saves after 1.5 s');
+    app.sessionSaveMs = 400;
+    app.scheduleSession();
+    t.mock.timers.tick(1099);
+    assert.equal(saves, 1);
+    t.mock.timers.tick(1);
+    assert.equal(saves, 2, 'the wait leaves room for a write as long as the last one');
+    app.sessionOn = false;
+    app.scheduleSession();
+    t.mock.timers.tick(5000);
+    assert.equal(saves, 2, 'nothing while session restore is off');
+  });
+});

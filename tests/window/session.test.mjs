@@ -1,0 +1,445 @@
+// Never losing text, in the real window: a kill -9 after typing brings the
+// tabs and their unsaved text back; a backup that cannot be read is kept and
+// named; files changed, rewritten or deleted by another program; quitting
+// with and without session restore; the window's close button.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+let harness = null;
+let why = '';
+try {
+  harness = await import('./harness.mjs');
+  if (!existsSync(harness.BINARY)) throw new Error(`${harness.BINARY} is missing`);
+} catch (err) {
+  why = `window harness not available: ${err.message}`;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Runs an async body in the page with `app` bound to the controller.
+async function ctl(app, body, ...args) {
+  const r = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const app = document.querySelector('#app').editorApp;
+     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
+       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
+    ...args,
+  );
+  if (!r.ok) throw new Error(r.e);
+  return r.v;
+}
+
+async function ready(app) {
+  for (let i = 0; i < 200; i++) {
+    const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
+    if (boot === 'native') return;
+    if (boot === 'failed') throw new Error(await app.text('#app'));
+    await sleep(100);
+  }
+  throw new Error('the page did not start');
+}
+
+async function until(app, body, what, ms = 20000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await ctl(app, body);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+const tabs = (app) =>
+  ctl(
+    app,
+    `return app.docs.map((d) => ({ name: d.name, dirty: !!d.dirty, text: d.editor.getValue(), pinned: !!d.pinned,
+       pane: d.pane === 1 ? 1 : 0, caret: [d.editor.selectionStart(), d.editor.selectionEnd()], active: d === app.active }));`,
+  );
+
+const toastText = (app) => ctl(app, `return document.querySelector('.toast')?.textContent ?? '';`);
+const backupFiles = (app) => {
+  const dir = join(app.dataDir, 'backups');
+  return existsSync(dir) ? readdirSync(dir).filter((n) => n.startsWith('vb-')).sort() : [];
+};
+const dialogTitle = (app) => ctl(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent ?? null;`);
+const clickButton = (app, label) =>
+  ctl(app, `[...document.querySelectorAll('.overlay .dlg-btns button')].find((b) => b.textContent === arguments[0]).click();`, label);
+
+// Types at the start of the active tab through the keyboard.
+async function typeAtStart(app, text) {
+  await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
+  await app.keys(text);
+  await sleep(150);
+}
+
+// A change another program makes: new bytes and a time the tab has not seen.
+function rewrite(file, text) {
+  writeFileSync(file, text);
+  const later = new Date(Date.now() + 3000);
+  utimesSync(file, later, later);
+}
+
+// Waits until the watch list with these files went to the back end.
+async function watching(app, ...names) {
+  await until(app, `return ${JSON.stringify(names)}.every((n) => app.watchedKey.includes(n))`, 'the watch list', 20000);
+  await sleep(300);
+}
+
+async function killHard(app) {
+  app.process.kill('SIGKILL');
+  await app.exited;
+  await app.close();
+}
+
+describe('session restore in the window', { skip: harness ? false : why }, () => {
+  test('kill -9 after typing: both tabs come back dirty with carets, pin and second view; old backups go after the next save', async () => {
+    let file;
+    const first = await harness.launchApp({
+      keepHome: true,
+      beforeStart: ({ home }) => {
+        file = join(home, 'notes.txt');
+        writeFileSync(file, 'disk line\n');
+      },
+    });
+    let home = first.home;
+    try {
+      await ready(first);
+      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await typeAtStart(first, 'typed ');
+      await ctl(first, `app.setPinned(app.active, true); app.newDoc();`);
+      await typeAtStart(first, 'untitled words');
+      await ctl(first, `app.moveToOtherView(app.active); app.active.editor.setSelection(3, 8);`);
+      await ctl(first, `const d = app.docs.find((x) => x.name === 'notes.txt'); d.editor.setSelection(2);`);
+      await sleep(3000);
+      const oldFiles = backupFiles(first);
+      assert.equal(oldFiles.length, 2, `two backups on disk: ${oldFiles}`);
+      await killHard(first);
+
+      const second = await harness.launchApp({ home, keepHome: true });
+      try {
+        await ready(second);
+        await until(second, `return app.docs.length === 2`, 'the two restored tabs');
+        const got = await tabs(second);
+        const notes = got.find((t) => t.name === 'notes.txt');
+        const untitled = got.find((t) => t.name !== 'notes.txt');
+        assert.deepEqual(
+          { text: notes.text, dirty: notes.dirty, pinned: notes.pinned, pane: notes.pane, caret: notes.caret },
+          { text: 'typed disk line\n', dirty: true, pinned: true, pane: 0, caret: [2, 2] },
+        );
+        assert.deepEqual(
+          { text: untitled.text, dirty: untitled.dirty, pane: untitled.pane, caret: untitled.caret, active: untitled.active },
+          { text: 'untitled words', dirty: true, pane: 1, caret: [3, 8], active: true },
+        );
+        assert.equal(readFileSync(file, 'utf8'), 'disk line\n', 'the file itself was never written');
+        await ctl(second, `await app.saveSessionNow();`);
+        const newFiles = backupFiles(second);
+        assert.equal(newFiles.length, 2, `${newFiles}`);
+        for (const name of oldFiles) assert.equal(newFiles.includes(name), false, `${name} of the old run is gone`);
+        const run = await ctl(second, `return app.run;`);
+        for (const name of newFiles) assert.ok(name.startsWith(`vb-${run}-`), name);
+      } finally {
+        await second.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  test('a dirty file tab whose backup vanished comes back with the disk text and says so', async () => {
+    let file;
+    const first = await harness.launchApp({
+      keepHome: true,
+      beforeStart: ({ home }) => {
+        file = join(home, 'f.txt');
+        writeFileSync(file, 'on disk\n');
+      },
+    });
+    const home = first.home;
+    try {
+      await ready(first);
+      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await typeAtStart(first, 'lost ');
+      await ctl(first, `await app.saveSessionNow();`);
+      await killHard(first);
+      rmSync(join(home, '.local/share/Torvane/backups'), { recursive: true, force: true });
+      const second = await harness.launchApp({ home, keepHome: true });
+      try {
+        await ready(second);
+        await until(second, `return app.docs.some((d) => d.name === 'f.txt')`, 'the tab');
+        assert.equal(await ctl(second, `return app.docs.find((d) => d.name === 'f.txt').editor.getValue();`), 'on disk\n');
+        await until(second, `return document.querySelector('.toast')?.textContent.includes('could not be recovered')`, 'the toast');
+        assert.equal(await toastText(second), 'The unsaved changes of "f.txt" could not be recovered; the tab shows the file on disk.');
+      } finally {
+        await second.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+
+  test('a backup that cannot be read at start is named, kept on disk and offered again', async () => {
+    const first = await harness.launchApp({ keepHome: true });
+    const home = first.home;
+    try {
+      await ready(first);
+      await typeAtStart(first, 'precious');
+      await ctl(first, `await app.saveSessionNow();`);
+      const [name] = backupFiles(first);
+      assert.ok(name, 'the untitled text is backed up');
+      await killHard(first);
+
+      // A folder in place of the file: reading it fails, as a broken disk would.
+      const path = join(home, '.local/share/Torvane/backups', name);
+      rmSync(path);
+      mkdirSync(path);
+      const second = await harness.launchApp({ home, keepHome: true });
+      try {
+        await ready(second);
+        await until(second, `return document.querySelector('.toast')?.textContent.includes('could not be read')`, 'the toast');
+        assert.match(await toastText(second), /^The unsaved text of "Untitled" could not be read now; its backup is kept/);
+        await ctl(second, `await app.saveSessionNow();`);
+        assert.ok(existsSync(path), 'the unread backup is still there after a save');
+        await second.close();
+      } catch (err) {
+        await second.close();
+        throw err;
+      }
+
+      // Readable again: the next start brings the text back.
+      rmSync(path, { recursive: true });
+      writeFileSync(path, 'precious');
+      const third = await harness.launchApp({ home, keepHome: true });
+      try {
+        await ready(third);
+        await until(third, `return app.docs.some((d) => d.editor.getValue() === 'precious' && d.dirty)`, 'the text back');
+      } finally {
+        await third.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('files changed by other programs, in the window', { skip: harness ? false : why }, () => {
+  test('a touch of a Windows-1251 file leaves the tab clean; a rewrite in that encoding reloads in it', async () => {
+    let file;
+    const cyr = (text) => Buffer.from([...text].map((c) => (c === '\n' ? 10 : c.charCodeAt(0) - 0x410 + 0xc0)));
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        file = join(home, 'ru.txt');
+        writeFileSync(file, cyr('ПРИВЕТ\n'));
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
+      assert.deepEqual(await ctl(app, `return [app.active.encoding, app.active.editor.getValue()];`), ['cp:windows-1251', 'ПРИВЕТ\n']);
+      await watching(app, 'ru.txt');
+      const later = new Date(Date.now() + 3000);
+      utimesSync(file, later, later);
+      await sleep(1000); // the change event and its check
+      await ctl(app, `await app.checkDiskChanges();`);
+      const taken = await ctl(app, `return app.active.mtime;`);
+      assert.ok(Math.abs(taken - later.getTime()) <= 1, `the new time is taken: ${taken}`);
+      assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
+      rewrite(file, cyr('МИР\n'));
+      await until(app, `return app.active.editor.getValue() === 'МИР\\n'`, 'the reload in Windows-1251');
+      assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('a clean tab reloads and Ctrl+Z brings the old text back; a dirty tab asks (both answers); a deleted file', async () => {
+    let clean;
+    let dirty;
+    let gone;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        clean = join(home, 'clean.txt');
+        dirty = join(home, 'dirty.txt');
+        gone = join(home, 'gone.txt');
+        writeFileSync(clean, 'old text\n');
+        writeFileSync(dirty, 'theirs v1\n');
+        writeFileSync(gone, 'soon gone\n');
+      },
+    });
+    try {
+      await ready(app);
+      for (const f of [gone, dirty, clean]) await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+      await watching(app, 'clean.txt', 'dirty.txt', 'gone.txt');
+
+      rewrite(clean, 'new text\n');
+      await until(app, `return app.active.editor.getValue() === 'new text\\n'`, 'the reload');
+      assert.equal(await toastText(app), '"clean.txt" was changed by another program and has been reloaded.');
+      assert.equal(await ctl(app, `return app.active.dirty;`), false);
+      await ctl(app, `app.active.editor.focus();`);
+      await app.chord('\uE009', 'z');
+      await until(app, `return app.active.editor.getValue() === 'old text\\n'`, 'undo to the old text');
+
+      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'dirty.txt'));`);
+      await typeAtStart(app, 'mine ');
+      rewrite(dirty, 'theirs v2\n');
+      await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'File changed on disk'`, 'the question');
+      assert.equal(
+        await app.text('.overlay .msg'),
+        '"dirty.txt" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
+      );
+      await clickButton(app, 'Keep mine');
+      await sleep(300);
+      assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'mine theirs v1\n');
+      // The next save overwrites without the "File changed" question.
+      assert.equal(await ctl(app, `return app.saveActive();`), true);
+      assert.equal(readFileSync(dirty, 'utf8'), 'mine theirs v1\n');
+
+      await typeAtStart(app, 'again ');
+      rewrite(dirty, 'theirs v3\n');
+      await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'File changed on disk'`, 'the question again');
+      await clickButton(app, 'Reload from disk');
+      await until(app, `return app.active.editor.getValue() === 'theirs v3\\n' && !app.active.dirty`, 'the reload from disk');
+
+      rmSync(gone);
+      await until(app, `return app.docs.find((d) => d.name === 'gone.txt').dirty`, 'the deleted tab turning dirty');
+      assert.equal(await toastText(app), '"gone.txt" was deleted or moved by another program. The tab is kept: save it to write the file again.');
+      await ctl(app, `app.toast('marker');`);
+      await ctl(app, `await app.checkDiskChanges();`);
+      assert.equal(await toastText(app), 'marker', 'later checks say nothing more');
+      // The same text back on disk: clean again.
+      writeFileSync(gone, 'soon gone\n');
+      await until(app, `return !app.docs.find((d) => d.name === 'gone.txt').dirty`, 'clean after the file came back');
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+describe('quitting, in the window', { skip: harness ? false : why }, () => {
+  test('with session restore off Ctrl+Q asks per document: Cancel keeps the window, Don\'t save ends it', async () => {
+    const app = await harness.launchApp();
+    try {
+      await ready(app);
+      await ctl(app, `const t = app.toggleSession(); await new Promise((r) => setTimeout(r, 200));
+        const ok = [...document.querySelectorAll('.overlay .dlg-btns button')].find((b) => b.textContent === 'Switch off');
+        if (ok) ok.click(); await t;`);
+      assert.equal(await ctl(app, `return app.sessionOn;`), false);
+      await typeAtStart(app, 'unsaved');
+      await ctl(app, `app.newDoc();`);
+      await typeAtStart(app, 'second');
+      await app.chord('\uE009', 'q');
+      await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'the first question');
+      await clickButton(app, "Don't save");
+      await sleep(400);
+      await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'the second question');
+      await clickButton(app, 'Cancel');
+      await sleep(500);
+      assert.equal(await app.countWindows(), 1, 'the window stays');
+      assert.equal(await ctl(app, `return app.docs.length;`), 2, 'both documents stay open');
+
+      await app.chord('\uE009', 'q');
+      for (const _ of [1, 2]) {
+        await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'a question');
+        await clickButton(app, "Don't save").catch(() => {});
+        await sleep(200);
+      }
+      const code = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
+      assert.notEqual(code, 'still running');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('the close button with session restore on asks nothing and the next start has the text', async () => {
+    const first = await harness.launchApp({ keepHome: true });
+    const home = first.home;
+    try {
+      await ready(first);
+      await typeAtStart(first, 'closed with the button');
+      // The close request as the window manager sends it.
+      await first.invoke('plugin:window|close').catch(() => {});
+      const code = await Promise.race([first.exited, sleep(10000).then(() => 'still running')]);
+      assert.notEqual(code, 'still running', 'the window went without a question');
+      await first.close();
+      const second = await harness.launchApp({ home, keepHome: true });
+      try {
+        await ready(second);
+        await until(second, `return app.docs.some((d) => d.editor.getValue() === 'closed with the button' && d.dirty)`, 'the text back');
+      } finally {
+        await second.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
+    }
+  });
+});
+
+describe('autosave and the switches, in the window', { skip: harness ? false : why }, () => {
+  test('autosave saves a dirty file, skips one changed on disk, an untitled tab and a Windows-1252 tab it cannot store', async () => {
+    let plain;
+    let changed;
+    let western;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        plain = join(home, 'plain.txt');
+        changed = join(home, 'changed.txt');
+        western = join(home, 'western.txt');
+        writeFileSync(plain, 'plain\n');
+        writeFileSync(changed, 'changed\n');
+        writeFileSync(western, Buffer.from('caf\xe9\n', 'latin1'));
+      },
+    });
+    try {
+      await ready(app);
+      // The timer would take a minute; the pass it runs is the same.
+      await ctl(app, `app.setAutosaveMinutes(1.4); app.autoReload = false;`);
+      assert.equal(await ctl(app, `return [app.autosaveMinutes, !!app.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
+      for (const f of [plain, changed, western]) {
+        await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+        await typeAtStart(app, f === western ? '€ok ' : 'x');
+      }
+      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'western.txt')); app.active.encoding = 'cp:windows-1252';
+        app.active.editor.setSelection(0); app.active.editor.replaceSelection('\u0416');`);
+      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
+      await app.keys('draft');
+      rewrite(changed, 'theirs\n');
+      assert.equal(await ctl(app, `return app.autosaveTick();`), 1);
+      assert.equal(readFileSync(plain, 'utf8'), 'xplain\n');
+      assert.equal(readFileSync(changed, 'utf8'), 'theirs\n', 'a file changed on disk is never overwritten');
+      assert.deepEqual(readFileSync(western), Buffer.from('caf\xe9\n', 'latin1'));
+      const dirty = await ctl(app, `return app.docs.filter((d) => d.dirty).map((d) => d.name).sort();`);
+      assert.deepEqual(dirty, ['Untitled', 'changed.txt', 'western.txt']);
+      await ctl(app, `app.setAutosaveMinutes(0);`);
+      assert.equal(await ctl(app, `return app.autosaveTimer;`), 0);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('the automatic reload switch: off, a change is not picked up; on again, it reloads at once', async () => {
+    let file;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        file = join(home, 'r.txt');
+        writeFileSync(file, 'one\n');
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.exec('file.autoReload');`);
+      assert.equal(await toastText(app), 'Files changed by other programs are no longer checked');
+      await sleep(500);
+      rewrite(file, 'two\n');
+      await sleep(1500);
+      await ctl(app, `await app.checkDiskChanges();`);
+      assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'one\n');
+      await ctl(app, `await app.exec('file.autoReload');`);
+      await until(app, `return app.active.editor.getValue() === 'two\\n'`, 'the reload after switching on');
+      assert.equal(await ctl(app, `return JSON.parse(localStorage.getItem('torvane.autoReload'));`), true);
+    } finally {
+      await app.close();
+    }
+  });
+});

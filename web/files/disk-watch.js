@@ -1,0 +1,301 @@
+// Files that other programs change, delete or bring back while they are
+// open: the back end's change events for the watched files, a poll of the
+// modification times and a check when the window gets the focus. A clean
+// tab is reloaded (as one undoable edit), a dirty one asks, a deleted file's
+// tab stays open as unsaved text.
+
+import { translate } from '../i18n/index.js';
+import { isModalOpen, showChoice } from '../shell/dialogs.js';
+import { isNative } from '../shell/native.js';
+import { getSetting, setSetting } from '../shell/settings.js';
+import { DELETED_BASELINE, hasFile } from './doc-model.js';
+import { decodeAs } from './disk-text.js';
+import { NativeFS, listenEvent } from './native-fs.js';
+
+export const EVENT_COLLECT_MS = 150;
+export const BUSY_RETRY_MS = 300;
+export const WATCH_SYNC_MS = 300;
+export const POLL_MS = 4000;
+/** While the back end watches, only every 8th poll looks (every 32 s). */
+export const POLL_EVERY_WITH_WATCH = 8;
+
+const filePath = (doc) => [...doc.path, doc.name];
+
+/** True when a document shows the file that a change event names. */
+export function docShowsFile(doc, drive, path) {
+  return (
+    !!doc &&
+    hasFile(doc) &&
+    doc.vfs instanceof NativeFS &&
+    doc.vfs.drive === drive &&
+    Array.isArray(path) &&
+    filePath(doc).join('/') === path.join('/')
+  );
+}
+
+/** The watch list: every open file on a native drive, in tab order. */
+export function watchList(docs) {
+  const list = [];
+  for (const doc of docs) {
+    if (!hasFile(doc) || !(doc.vfs instanceof NativeFS)) continue;
+    list.push({ drive: doc.drive, path: filePath(doc) });
+  }
+  return list;
+}
+
+export const feature = {
+  name: 'disk-watch',
+  methods: {
+    watchDisk() {
+      window.addEventListener('focus', this.onFocusCheck);
+      this.listenDiskChanges();
+      let tick = 0;
+      clearInterval(this.diskTimer);
+      this.diskTimer = setInterval(() => {
+        tick += 1;
+        if (this.nativeWatch && tick % POLL_EVERY_WITH_WATCH !== 0) return;
+        if (document.hidden) return;
+        this.checkDiskChanges();
+      }, POLL_MS);
+    },
+
+    listenDiskChanges() {
+      if (!isNative()) return;
+      try {
+        const stop = listenEvent('fs-changed', (payload) => {
+          if (!payload || typeof payload.drive !== 'string' || !Array.isArray(payload.path)) return;
+          let matched = false;
+          for (const doc of this.docs) {
+            if (!docShowsFile(doc, payload.drive, payload.path)) continue;
+            this.changedSoon.add(doc);
+            matched = true;
+          }
+          if (matched) this.checkChangedSoon(EVENT_COLLECT_MS);
+        });
+        this.addDisposer(stop);
+        this.nativeWatch = true;
+        this.syncWatch();
+      } catch {
+        this.nativeWatch = false;
+      }
+    },
+
+    // Checks the documents collected from events after a pause.
+    checkChangedSoon(delay) {
+      clearTimeout(this.changedTimer);
+      this.changedTimer = setTimeout(() => {
+        this.changedTimer = 0;
+        const set = new Set(this.changedSoon);
+        this.changedSoon.clear();
+        if (set.size) this.checkDiskChanges(set);
+      }, delay);
+    },
+
+    syncWatch() {
+      if (!this.nativeWatch) return;
+      clearTimeout(this.watchSyncTimer);
+      this.watchSyncTimer = setTimeout(() => {
+        this.watchSyncTimer = 0;
+        const list = watchList(this.docs);
+        const key = JSON.stringify(list);
+        if (key === this.watchedKey) return;
+        this.watchedKey = key;
+        NativeFS.watch(list).catch(() => {
+          this.watchedKey = '';
+        });
+      }, WATCH_SYNC_MS);
+    },
+
+    /** Checks every open file, or only the documents of `set`. */
+    async checkDiskChanges(set) {
+      if (!this.autoReload || isModalOpen()) return;
+      if (this.checkingDisk) {
+        if (set) {
+          for (const doc of set) this.changedSoon.add(doc);
+          this.checkChangedSoon(BUSY_RETRY_MS);
+        }
+        return;
+      }
+      this.checkingDisk = true;
+      try {
+        const handled = new Set();
+        for (const doc of [...this.docs]) {
+          if (set && !set.has(doc) && !(doc.twin && set.has(doc.twin))) continue;
+          if (!hasFile(doc) || this.saving.has(doc.id) || !this.docs.includes(doc)) continue;
+          const twin = this.twinOf(doc);
+          if (twin && handled.has(twin)) continue;
+          handled.add(doc);
+          let info;
+          try {
+            info = await doc.vfs.stat(filePath(doc));
+          } catch {
+            continue; // the next check tries again
+          }
+          if (!this.docs.includes(doc) || this.saving.has(doc.id)) continue;
+          const gone = !info || info.isDir;
+          const view = doc.viewer || doc.hex;
+          if (view) {
+            await this.checkViewer(doc, view, gone ? null : info);
+            continue;
+          }
+          if (gone) {
+            if (doc.missing) continue;
+            doc.missing = true;
+            this.markSaved(doc, DELETED_BASELINE);
+            doc.dirty = true;
+            this.updateTab(doc);
+            this.updateTitle();
+            this.toast(
+              translate('"{name}" was deleted or moved by another program. The tab is kept: save it to write the file again.', {
+                name: doc.name,
+              }),
+              'error',
+            );
+            continue;
+          }
+          if (doc.missing || info.mtime !== doc.mtime) {
+            await this.onDiskChange(doc, info.mtime);
+            this.syncTwin(doc);
+          }
+        }
+      } finally {
+        this.checkingDisk = false;
+      }
+    },
+
+    // A huge-file or hex viewer follows its file; it has no text of its own to keep.
+    async checkViewer(doc, view, info) {
+      if (!info) {
+        if (doc.missing) return;
+        doc.missing = true;
+        this.toast(translate('"{name}" was deleted or moved by another program.', { name: doc.name }), 'error');
+        return;
+      }
+      if (!doc.missing && info.mtime === doc.mtime) return;
+      delete doc.missing;
+      doc.mtime = info.mtime;
+      try {
+        if (typeof view.refresh === 'function') await view.refresh();
+      } catch (err) {
+        this.toast(err instanceof Error ? err.message : String(err), 'error');
+      }
+    },
+
+    async onDiskChange(doc, time) {
+      let decoded;
+      try {
+        decoded = decodeAs(await doc.vfs.readBytes(filePath(doc)), doc.encoding);
+      } catch {
+        return; // the time stays, so the next check reads again
+      }
+      if (!this.docs.includes(doc)) return;
+      const wasMissing = !!doc.missing;
+      delete doc.missing;
+      const name = doc.name;
+      if (decoded.text === doc.editor.getValue()) {
+        doc.mtime = time;
+        this.markSaved(doc, decoded.text);
+        this.savedMeta.set(doc.id, this.metaKey(decoded));
+        this.computeDirty(doc);
+        this.updateTab(doc);
+        this.updateTitle();
+        return;
+      }
+      if (doc.dirty && !wasMissing) {
+        this.activate(doc);
+        const answer = await showChoice(
+          translate('File changed on disk'),
+          translate(
+            '"{name}" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
+            { name },
+          ),
+          [
+            { label: translate('Keep mine'), value: 'keep', primary: true, key: 'k' },
+            { label: translate('Reload from disk'), value: 'reload', key: 'r' },
+          ],
+        );
+        if (!this.docs.includes(doc)) return;
+        if (answer !== 'reload') {
+          // The next save overwrites without asking again.
+          doc.mtime = time;
+          return;
+        }
+      } else if (doc.dirty && wasMissing) {
+        doc.mtime = time;
+        this.markSaved(doc, decoded.text);
+        this.computeDirty(doc);
+        this.updateTab(doc);
+        this.updateTitle();
+        this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
+        return;
+      }
+      this.reloadFromDisk(doc, decoded, time);
+      this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
+    },
+
+    /** The disk's text as one undoable edit, and the disk's encoding state. */
+    reloadFromDisk(doc, decoded, time) {
+      doc.encoding = decoded.encoding;
+      doc.bom = decoded.bom;
+      doc.eol = decoded.eol;
+      doc.editor.replaceAll(decoded.text);
+      this.markSaved(doc, decoded.text);
+      doc.mtime = time;
+      this.computeDirty(doc);
+      doc.dirty = false;
+      this.updateTab(doc);
+      this.updateTitle();
+      if (doc === this.active && typeof this.updateStatus === 'function') this.updateStatus(doc.editor.status());
+    },
+
+    toggleAutoReload() {
+      this.autoReload = !this.autoReload;
+      setSetting('autoReload', this.autoReload);
+      this.toast(
+        this.autoReload
+          ? translate('Files changed by other programs are reloaded')
+          : translate('Files changed by other programs are no longer checked'),
+      );
+      if (this.autoReload) this.checkDiskChanges();
+    },
+  },
+
+  install(app) {
+    app.autoReload = getSetting('autoReload') !== false;
+    app.checkingDisk = false;
+    app.diskTimer = 0;
+    app.changedSoon = new Set();
+    app.changedTimer = 0;
+    app.watchSyncTimer = 0;
+    app.watchedKey = '';
+    app.nativeWatch = false;
+    app.onFocusCheck = () => {
+      app.checkDiskChanges();
+      if (typeof app.refreshGit !== 'function') return;
+      for (const pane of app.panes) {
+        const doc = pane.active;
+        if (doc && app.gitState?.has(doc.id)) app.refreshGit(doc);
+      }
+    };
+
+    app.on('tabs-changed', () => app.syncWatch());
+    app.onStart('running', () => app.watchDisk());
+    app.addDisposer(() => {
+      window.removeEventListener('focus', app.onFocusCheck);
+      clearInterval(app.diskTimer);
+      clearTimeout(app.changedTimer);
+      clearTimeout(app.watchSyncTimer);
+      app.diskTimer = 0;
+    });
+
+    app.addCommands((a) => [
+      {
+        id: 'file.autoReload',
+        title: 'Reload files changed by other programs (on/off)',
+        menu: 'Config',
+        keys: [],
+        run: () => a.toggleAutoReload(),
+      },
+    ]);
+  },
+};

@@ -1,0 +1,27 @@
+// Texts of this area in this language: English text -> translation.
+// Sessions, backups, files changed on disk, autosave and quitting.
+export default {
+  "Could not save the session backup: {msg}": "Não foi possível guardar a cópia da sessão: {msg}",
+  "Reopening your tabs...": "A reabrir os seus separadores...",
+  "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "O texto não guardado de «{name}» não pôde ser lido agora; a sua cópia é mantida para o próximo arranque.",
+  "{n} tab of the last session could not be restored.": "{n} separador da última sessão não pôde ser restaurado.",
+  "{n} tabs of the last session could not be restored.": "{n} separadores da última sessão não puderam ser restaurados.",
+  "The unsaved changes of \"{name}\" could not be recovered; the tab shows the file on disk.": "As alterações não guardadas de «{name}» não puderam ser recuperadas; o separador mostra o ficheiro do disco.",
+  "Torvane will reopen your tabs, unsaved changes included": "O Torvane vai reabrir os seus separadores, incluindo as alterações não guardadas",
+  "Forget unsaved changes?": "Esquecer as alterações não guardadas?",
+  "A backup holds the unsaved text of {n} tab. Switching this off deletes it for good.": "Uma cópia contém o texto não guardado de {n} separador. Desligar isto apaga-a de vez.",
+  "Backups hold the unsaved text of {n} tabs. Switching this off deletes them for good.": "Há cópias com o texto não guardado de {n} separadores. Desligar isto apaga-as de vez.",
+  "Switch off": "Desligar",
+  "Open tabs are no longer remembered; Torvane asks about unsaved changes on exit": "Os separadores abertos já não são lembrados; o Torvane pergunta pelas alterações não guardadas ao sair",
+  "\"{name}\" was deleted or moved by another program. The tab is kept: save it to write the file again.": "«{name}» foi apagado ou movido por outro programa. O separador fica: guarde-o para voltar a escrever o ficheiro.",
+  "\"{name}\" was deleted or moved by another program.": "«{name}» foi apagado ou movido por outro programa.",
+  "File changed on disk": "Ficheiro alterado no disco",
+  "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "«{name}» foi alterado por outro programa e tem aqui alterações não guardadas. Manter a sua versão ou recarregar o ficheiro do disco?",
+  "Keep mine": "Manter a minha",
+  "Reload from disk": "Recarregar do disco",
+  "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "«{name}» voltou ao disco com outro conteúdo; a sua versão no separador fica como não guardada.",
+  "\"{name}\" was changed by another program and has been reloaded.": "«{name}» foi alterado por outro programa e foi recarregado.",
+  "Files changed by other programs are reloaded": "Os ficheiros alterados por outros programas são recarregados",
+  "Files changed by other programs are no longer checked": "Os ficheiros alterados por outros programas já não são verificados",
+  "Close this browser tab or window to exit.": "Feche este separador ou janela do navegador para sair.",
+};

@@ -1,0 +1,27 @@
+// Texts of this area in this language: English text -> translation.
+// Sessions, backups, files changed on disk, autosave and quitting.
+export default {
+  "Could not save the session backup: {msg}": "บันทึกข้อมูลสำรองของเซสชันไม่ได้: {msg}",
+  "Reopening your tabs...": "กำลังเปิดแท็บของคุณอีกครั้ง...",
+  "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "อ่านข้อความที่ยังไม่บันทึกของ \"{name}\" ไม่ได้ในตอนนี้ ข้อมูลสำรองจะถูกเก็บไว้สำหรับการเปิดครั้งถัดไป",
+  "{n} tab of the last session could not be restored.": "กู้คืนแท็บจากเซสชันล่าสุดไม่ได้ {n} แท็บ",
+  "{n} tabs of the last session could not be restored.": "กู้คืนแท็บจากเซสชันล่าสุดไม่ได้ {n} แท็บ",
+  "The unsaved changes of \"{name}\" could not be recovered; the tab shows the file on disk.": "กู้คืนการเปลี่ยนแปลงที่ยังไม่บันทึกของ \"{name}\" ไม่ได้ แท็บจะแสดงไฟล์บนดิสก์",
+  "Torvane will reopen your tabs, unsaved changes included": "Torvane จะเปิดแท็บของคุณอีกครั้ง รวมถึงการเปลี่ยนแปลงที่ยังไม่บันทึก",
+  "Forget unsaved changes?": "ลืมการเปลี่ยนแปลงที่ยังไม่บันทึกหรือไม่",
+  "A backup holds the unsaved text of {n} tab. Switching this off deletes it for good.": "ข้อมูลสำรองเก็บข้อความที่ยังไม่บันทึกของ {n} แท็บ การปิดตัวเลือกนี้จะลบข้อมูลนั้นถาวร",
+  "Backups hold the unsaved text of {n} tabs. Switching this off deletes them for good.": "ข้อมูลสำรองเก็บข้อความที่ยังไม่บันทึกของ {n} แท็บ การปิดตัวเลือกนี้จะลบข้อมูลเหล่านั้นถาวร",
+  "Switch off": "ปิด",
+  "Open tabs are no longer remembered; Torvane asks about unsaved changes on exit": "จะไม่จำแท็บที่เปิดอยู่อีกต่อไป Torvane จะถามเรื่องการเปลี่ยนแปลงที่ยังไม่บันทึกเมื่อออก",
+  "\"{name}\" was deleted or moved by another program. The tab is kept: save it to write the file again.": "\"{name}\" ถูกลบหรือย้ายโดยโปรแกรมอื่น แท็บยังคงอยู่: บันทึกเพื่อเขียนไฟล์อีกครั้ง",
+  "\"{name}\" was deleted or moved by another program.": "\"{name}\" ถูกลบหรือย้ายโดยโปรแกรมอื่น",
+  "File changed on disk": "ไฟล์บนดิสก์เปลี่ยนไป",
+  "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "\"{name}\" ถูกเปลี่ยนโดยโปรแกรมอื่น และที่นี่มีการเปลี่ยนแปลงที่ยังไม่บันทึก จะเก็บฉบับของคุณไว้ หรือโหลดไฟล์จากดิสก์ใหม่",
+  "Keep mine": "เก็บของฉันไว้",
+  "Reload from disk": "โหลดจากดิสก์ใหม่",
+  "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "\"{name}\" กลับมาบนดิสก์ด้วยเนื้อหาอื่น ฉบับของคุณในแท็บยังคงเป็นแบบยังไม่บันทึก",
+  "\"{name}\" was changed by another program and has been reloaded.": "\"{name}\" ถูกเปลี่ยนโดยโปรแกรมอื่นและโหลดใหม่แล้ว",
+  "Files changed by other programs are reloaded": "ไฟล์ที่โปรแกรมอื่นเปลี่ยนจะถูกโหลดใหม่",
+  "Files changed by other programs are no longer checked": "ไม่ตรวจไฟล์ที่โปรแกรมอื่นเปลี่ยนอีกต่อไป",
+  "Close this browser tab or window to exit.": "ปิดแท็บหรือหน้าต่างเบราว์เซอร์นี้เพื่อออก",
+};
