@@ -70,4 +70,10 @@ int fsync_fd(int fd);
 // umask); answers 0 or the errno of the step that failed.
 int make_dirs(const std::string& path);
 
+// Renames `from` to `to` only when nothing is at `to`: 0, or the errno
+// (EEXIST when the name is taken). Where the file system cannot rename that
+// way, a file is linked under the new name and the old one unlinked, which
+// refuses a taken name just the same.
+int rename_noreplace(const std::string& from, const std::string& to);
+
 }  // namespace tv

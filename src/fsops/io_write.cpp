@@ -139,6 +139,18 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::u
   }
 
   // Commit. A save is done only once its bytes are on the disk.
+  if (h.exclusive) {
+    // A new file: whatever was seen before, a name taken meanwhile is never replaced.
+    set_mtime_fd(fd.get(), h.mtime);
+    if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
+    if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
+    if (int e = rename_noreplace(part, target)) {
+      remove_quietly(part);
+      return fail(e == EEXIST ? "Already exists" : io_error_text(e));
+    }
+    sync_folder(parent);
+    return {};
+  }
   struct stat tst {};
   const bool have_target = ::stat(target.c_str(), &tst) == 0;
   const bool regular = have_target && S_ISREG(tst.st_mode);

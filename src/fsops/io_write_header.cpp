@@ -60,7 +60,9 @@ bool ends_in_two_escapes(const std::string& t) {
   return escape_at(t.size() - 12) && escape_at(t.size() - 6);
 }
 
-constexpr const char* kFields[6] = {"drive", "path", "tag", "append", "last", "mtime"};
+// The first six are required; "exclusive" (create only, never replace) is optional.
+constexpr const char* kFields[7] = {"drive", "path", "tag", "append", "last", "mtime", "exclusive"};
+constexpr int kRequiredFields = 6;
 constexpr std::size_t kMaxDepth = 128;
 
 // Reads the header as the JSON library's parser reports it, value by value:
@@ -97,7 +99,7 @@ class HeaderReader : public nlohmann::json_sax<Json> {
     after_token_ = true;
     if (stack_.size() != 1) return true;
     field_ = -1;
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
       if (k == kFields[i]) field_ = i;
     if (field_ >= 0) {
       if (seen_[field_]) return stop("duplicate field `" + k + "`", consumed_);
@@ -231,7 +233,8 @@ class HeaderReader : public nlohmann::json_sax<Json> {
       case 2: return "a string";
       case 1: return "a sequence";
       case 3:
-      case 4: return "a boolean";
+      case 4:
+      case 6: return "a boolean";
       default: return "f64";
     }
   }
@@ -259,6 +262,7 @@ class HeaderReader : public nlohmann::json_sax<Json> {
       case 2: fits = v.is_string(); if (fits) h_.tag = v.get<std::string>(); break;
       case 3: fits = v.is_boolean(); if (fits) h_.append = v.get<bool>(); break;
       case 4: fits = v.is_boolean(); if (fits) h_.last = v.get<bool>(); break;
+      case 6: fits = v.is_boolean(); if (fits) h_.exclusive = v.get<bool>(); break;
       default: fits = v.is_number(); if (fits) h_.mtime = v.get<double>(); break;
     }
     return fits ? true : stop(mismatch(describe_json(v), expected_of(field_)), end);
@@ -288,7 +292,7 @@ class HeaderReader : public nlohmann::json_sax<Json> {
     stack_.pop_back();
     if (stack_.empty()) {
       if (kind == 'a') return stop(mismatch("sequence", "struct WriteHdr"), consumed_);
-      for (int i = 0; i < 6; ++i)
+      for (int i = 0; i < kRequiredFields; ++i)
         if (!seen_[i]) return stop(std::string("missing field `") + kFields[i] + "`", consumed_);
       done_ = true;
       end_ = consumed_;
@@ -321,7 +325,7 @@ class HeaderReader : public nlohmann::json_sax<Json> {
   bool after_token_ = false;  // that token was a key or a value (not "{" or "[")
   std::vector<char> stack_;
   int field_ = -1;
-  bool seen_[6] = {false, false, false, false, false, false};
+  bool seen_[7] = {false, false, false, false, false, false, false};
   std::optional<std::string> pending_;
   bool done_ = false;
   std::size_t end_ = 0;

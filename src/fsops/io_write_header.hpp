@@ -19,6 +19,7 @@ struct WriteHdr {
   bool append = false;
   bool last = false;
   double mtime = 0;  // milliseconds since 1970; 0 or less keeps the write's own time
+  bool exclusive = false;  // create a new file only: an existing target fails the save
 };
 
 // Decodes the raw header value (absent: "Missing x-qm header").

@@ -1,6 +1,6 @@
 #include "fsops/tree_mkdir.hpp"
 
-#include <cstdio>
+#include <cerrno>
 
 #include "core/paths.hpp"
 #include "drives/io_error.hpp"
@@ -22,8 +22,9 @@ Result<bool> fs_rename(DriveState& drives, const std::string& from_drive, const 
   std::string parent = parent_path(to);
   if (!parent.empty())
     if (int e = make_dirs(parent)) return fail(io_error_text(e));
-  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  int e = errno;
+  // A rename never replaces what is already at the new name.
+  int e = rename_noreplace(from, to);
+  if (e == 0) return true;
   if (e == EXDEV || e == EEXIST) return false;
   return fail(io_error_text(e));
 }

@@ -343,3 +343,22 @@ TEST(ChunkedWrite, CommandWrappers) {
   auto abs = call(tv::Args::named("fs_abs", {{"drive", "C"}, {"path", tv::Json::array()}}));
   EXPECT_EQ(std::get<tv::Json>(abs->body), "/");
 }
+
+// A new file is created only when its name is free, whatever the page saw
+// when it asked: an existing file keeps its bytes and no part file stays.
+TEST(ChunkedWrite, ExclusiveCreateNeverReplaces) {
+  TempDir t;
+  Saver s;
+  auto exclusive = [&](const std::string& abs, const std::string& data) {
+    tv::WriteHdr h{"C", segs(abs), "x1", false, true, 0};
+    h.exclusive = true;
+    auto r = tv::write_chunk(s.drives, h, bytes(data));
+    return r.ok() ? std::string("ok") : r.message();
+  };
+  EXPECT_EQ(exclusive(t / "new.txt", "fresh"), "ok");
+  EXPECT_EQ(get(t / "new.txt"), "fresh");
+  put(t / "taken.txt", "keep me");
+  EXPECT_EQ(exclusive(t / "taken.txt", "overwrite?"), "Already exists");
+  EXPECT_EQ(get(t / "taken.txt"), "keep me");
+  EXPECT_TRUE(part_files(t.path()).empty());
+}

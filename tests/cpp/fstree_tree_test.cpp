@@ -38,11 +38,26 @@ TEST_F(FsTree, RenameMovesAndCreatesTheTargetParent) {
   EXPECT_EQ(tv::fs_rename(st_.drives, "C", {}, "C", seg("x")).message(), "Invalid path");
   EXPECT_EQ(tv::fs_rename(st_.drives, "C", seg("gone"), "C", seg("x")).message(), "Not found");
 
+  // A file at the new name is never replaced: the answer is false and both stay.
+  write(at("one.txt"), "1");
+  write(at("two.txt"), "2");
+  auto taken = tv::fs_rename(st_.drives, "C", seg("one.txt"), "C", seg("two.txt"));
+  ASSERT_TRUE(taken.ok()) << taken.message();
+  EXPECT_FALSE(*taken);
+  EXPECT_EQ(read(at("one.txt")), "1");
+  EXPECT_EQ(read(at("two.txt")), "2");
+
   fs::create_directories(at("full/inner"));
   fs::create_directories(at("other"));
-  auto onto = tv::fs_rename(st_.drives, "C", seg("other"), "C", seg("full"));
-  ASSERT_FALSE(onto.ok());
-  EXPECT_EQ(onto.message(), "The folder is not empty");
+  // Nor a folder, empty or not.
+  for (const char* target : {"full", "empty"}) {
+    fs::create_directories(at("empty"));
+    auto onto = tv::fs_rename(st_.drives, "C", seg("other"), "C", seg(target));
+    ASSERT_TRUE(onto.ok()) << onto.message();
+    EXPECT_FALSE(*onto) << target;
+    EXPECT_TRUE(fs::is_directory(at("other")));
+  }
+  EXPECT_TRUE(fs::is_directory(at("full/inner")));
 }
 
 TEST_F(FsTree, RemoveRefusesDriveRoots) {

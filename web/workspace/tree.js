@@ -334,7 +334,9 @@ export class WorkspaceTree {
       if (isFolder) await this.vfs.mkdir(path);
       else await this.vfs.write(path, new Uint8Array(0), { exclusive: true });
     } catch (err) {
-      await showAlert(translate('New file'), errorText(err));
+      // A file made under that name meanwhile is kept: the back end creates only new files.
+      const taken = errorText(err) === errorText('Already exists');
+      await showAlert(translate('New file'), taken ? translate('"{name}" already exists here.', { name }) : errorText(err));
       return;
     }
     if (folderKey(folder) !== this.key() && !this.expanded.has(folderKey(folder))) this.expanded.add(folderKey(folder));
@@ -362,8 +364,9 @@ export class WorkspaceTree {
       return;
     }
     try {
+      // The back end never replaces a name; taken meanwhile, the rename answers false.
       const ok = await this.vfs.rename(row.path, target);
-      if (ok === false) throw new Error(translate('This file cannot be renamed here.'));
+      if (ok === false) throw new Error(translate('"{name}" already exists here.', { name }));
     } catch (err) {
       await showAlert(title, errorText(err));
       return;
