@@ -21,6 +21,7 @@ import { feature as bars } from './bars.js';
 import { feature as contextMenus } from './context-menus.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
+import { feature as lsp } from '../lsp/feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -42,6 +43,7 @@ export const FEATURES = Object.freeze([
   contextMenus,
   openers,
   update,
+  lsp,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -92,14 +92,6 @@ export const feature = {
     app.spellErrorShown = false;
     app.spellLoad = null;
 
-    // Language servers
-    app.lspOn = getSetting('lspOn') === true;
-    app.lspClients = new Map();
-    app.lspStarting = new Map();
-    app.lspDocState = new Map();
-    app.lspUris = new Map();
-    app.lspTransport = null;
-
     // Skin gallery
     app.galleryFetch = null;
   },

@@ -13,5 +13,6 @@ import files from './files.js';
 import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
+import lsp from './lsp.js';
 
-export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...documents, ...engine, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...zoom, ...files, ...editor, ...skins, ...shell, ...lsp };
