@@ -214,7 +214,8 @@ export const feature = {
     /** Opens the document at the client (didOpen), or sends what is queued when it is open there. */
     async ensureLspSync(doc, client) {
       const server = lspServerFor(doc.language);
-      if (!server || !this.docs.includes(doc)) return;
+      // A clone shows its twin's text, which the server already has.
+      if (!server || doc.isClone) return;
       const state = this.lspDocState.get(doc.id);
       if (state && state.client === client && state.opened) {
         this.lspFlush(doc);
@@ -223,7 +224,8 @@ export const feature = {
       // Another language's client had it: it closes there first.
       if (state && state.client !== client) this.lspForget(doc);
       const uri = await this.lspUri(doc);
-      // A newer sync (or a forget) came in while the URI was looked up.
+      // A newer sync (or a forget) came in while the URI was looked up, or
+      // the document closed. (A document being opened is listed by now.)
       if (this.lspUris.get(doc.id) !== uri || !this.docs.includes(doc) || !client.running) return;
       const now = this.lspDocState.get(doc.id);
       if (now && now.client === client && now.opened) {
