@@ -8,7 +8,8 @@
 #   definition   the line "def NAME" in an open document or a file of the root
 #   rename       every whole-word occurrence in open documents and root files
 # Each message it receives is logged as "method uri" to $FAKE_LSP_LOG.
-# A document text holding "QUIT_SERVER" makes it exit at once.
+# A document text holding "QUIT_SERVER" makes it exit at once; a
+# "torvane/hold" request is never answered.
 import json
 import os
 import re
@@ -202,7 +203,7 @@ def main():
             publish(uri)
         elif method == 'textDocument/didClose':
             docs.pop(uri, None)
-        if 'id' in msg and method:
+        if 'id' in msg and method and method != 'torvane/hold':
             send({'jsonrpc': '2.0', 'id': msg['id'], 'result': answer(method, params)})
 
 

@@ -151,7 +151,7 @@ test('F12 opens the file of the definition at its line', async () => {
   assert.ok(at, 'util.py did not open');
   assert.equal(at.line, 1);
   assert.equal(at.col, 5);
-  assert.ok(logLines().some((l) => l.startsWith('textDocument/didOpen') && l.endsWith('/util.py')));
+  assert.ok(await until(() => logLines().some((l) => l.startsWith('textDocument/didOpen') && l.endsWith('/util.py'))));
 });
 
 test('rename edits the open files and a closed one, saves none, and says how many', async () => {
@@ -193,7 +193,7 @@ test('a server that ends shows its sentence once; quitting leaves no server', as
   await activate('c.py');
   const pending = app.asyncScript(`const done = arguments[arguments.length - 1];
     ${ctl} const c = a.lspClients.get('python');
-    const p = c.request('torvane/never', {});
+    const p = c.request('torvane/hold', {});
     a.active.editor.edit(0, 0, 'QUIT_SERVER = 1\\n');
     p.then(() => done('answered'), (e) => done(e.message));`);
   assert.equal(await pending, 'The language server was stopped.');
