@@ -198,3 +198,44 @@ test('diagnostics published under another escape of the URI reach the document',
   await p.waitForSelector('.cm-lintRange-error');
   assert.equal(await p.textContent('.cm-lintRange-error'), 'missing');
 });
+
+test('the commands say why they cannot run: off, no server, no capability, nothing found', async () => {
+  const p = await page({ 'w/a.py': 'a = 1\n', 'w/n.txt': 'text' }, { textDocumentSync: 2, definitionProvider: true, renameProvider: false });
+  await open(p, 'w/a.py');
+  const said = async (body) => {
+    const before = await run(p, `return L.toasts.length`);
+    await run(p, body);
+    return run(p, `return L.toasts.slice(arg)`, before);
+  };
+  assert.deepEqual(await said(`await app.exec('lsp.definition');`), [['Turn the language server on first (Config > Settings).', 'error']]);
+  await run(p, `app.toggleLsp();`);
+  // The first command waits for the start under way.
+  await run(p, `L.answers['textDocument/definition'] = () => [];`);
+  assert.deepEqual(await said(`await app.exec('lsp.definition');`), [['No definition found.', 'info']]);
+  assert.deepEqual(await said(`await app.exec('lsp.rename');`), [['The language server for Python cannot do this.', 'error']]);
+  assert.equal(await run(p, `return L.transports[0].notices('initialize').length`), 1);
+  await open(p, 'w/n.txt');
+  assert.deepEqual(await said(`await app.exec('lsp.definition');`), [['No language server for Plain text.', 'error']]);
+  assert.equal(await run(p, `return L.transports.length`), 1);
+});
+
+test('a definition in the same file moves the caret; formatting applies the server\'s edits', async () => {
+  const p = await page({ 'w/a.py': 'def f():  \n    pass\nf()\n' }, { textDocumentSync: 2, definitionProvider: true, documentFormattingProvider: true });
+  await open(p, 'w/a.py');
+  await run(p, `app.toggleLsp();`);
+  await waitFor(p, `return !!app.lspClients.get('python')`);
+  await run(p, `L.answers['textDocument/definition'] = () => ({ uri: 'file:///w/a.py', range: { start: { line: 0, character: 4 }, end: { line: 0, character: 5 } } });
+    L.answers['textDocument/formatting'] = (params) => { L.formatOptions = params.options;
+      return [{ range: { start: { line: 0, character: 8 }, end: { line: 0, character: 10 } }, newText: '' }]; };
+    app.active.editor.setSelection(22);`);
+  await run(p, `await app.exec('lsp.definition');`);
+  assert.deepEqual(await run(p, `const s = app.active.editor.status(); return [s.line, s.col]`), [1, 5]);
+  assert.equal(await run(p, `return app.lspFormat()`), true);
+  assert.deepEqual(await run(p, `return [app.active.editor.getValue(), app.active.dirty, L.formatOptions]`), [
+    'def f():\n    pass\nf()\n',
+    true,
+    { tabSize: await run(p, `return app.tabWidth`), insertSpaces: await run(p, `return app.insertSpaces`) },
+  ]);
+  await run(p, `L.answers['textDocument/formatting'] = () => null;`);
+  assert.equal(await run(p, `return app.lspFormat()`), false);
+});
