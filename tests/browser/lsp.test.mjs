@@ -239,3 +239,32 @@ test('a definition in the same file moves the caret; formatting applies the serv
   await run(p, `L.answers['textDocument/formatting'] = () => null;`);
   assert.equal(await run(p, `return app.lspFormat()`), false);
 });
+
+test('TypeScript and JavaScript run as two clients of one program', async () => {
+  const p = await page({ 'w/a.ts': 'let a = 1;\n', 'w/b.js': 'let b = 2;\n', 'w/c.ts': 'let c = 3;\n' });
+  for (const f of ['w/a.ts', 'w/b.js', 'w/c.ts']) await open(p, f);
+  await run(p, `app.toggleLsp();`);
+  await waitFor(p, `return app.lspClients.size === 2 && app.lspDocState.size === 3`);
+  const opened = await run(p, `return L.transports.map((t) => [t.cmd, t.notices('textDocument/didOpen').map((m) => [m.params.textDocument.uri, m.params.textDocument.languageId])])`);
+  opened.sort((x, y) => x[1].length - y[1].length);
+  assert.deepEqual(opened, [
+    [['typescript-language-server', '--stdio'], [['file:///w/b.js', 'typescript']]],
+    [['typescript-language-server', '--stdio'], [['file:///w/a.ts', 'typescript'], ['file:///w/c.ts', 'typescript']]],
+  ]);
+});
+
+test('a document whose language changes closes at the old client before it opens at the new one', async () => {
+  const p = await page({ 'w/a.txt': 'x = 1\n' });
+  await open(p, 'w/a.txt');
+  await run(p, `app.toggleLsp(); app.active.language = 'python'; app.applyDocLanguage(app.active);`);
+  await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
+  await run(p, `app.active.language = 'ruby'; app.applyDocLanguage(app.active);`);
+  await waitFor(p, `return L.transports[1]?.notices('textDocument/didOpen').length === 1`);
+  assert.deepEqual(await run(p, `return [L.transports[0].notices('textDocument/didClose').length, L.transports[1].cmd, L.transports[1].notices('textDocument/didOpen')[0].params.textDocument.languageId]`), [
+    1,
+    ['solargraph', 'stdio'],
+    'ruby',
+  ]);
+  await run(p, `app.active.language = 'plaintext'; app.applyDocLanguage(app.active);`);
+  assert.deepEqual(await run(p, `return [L.transports[1].notices('textDocument/didClose').length, app.lspDocState.size]`), [1, 0]);
+});
