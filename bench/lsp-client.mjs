@@ -3,9 +3,11 @@
 // server and back, beside N lines sent one at a time through `cat | cat`
 // and read back (the same two pipes a line has to cross, without the
 // program in between). Prints both and the ratio.
+// Where clangd is installed, also keystroke to paint in a 20,000-line C
+// file with the language server off and on (ratio on / off).
 // Usage: node bench/lsp-client.mjs [N]   (build first: scripts/build.sh)
 import { spawn } from 'node:child_process';
-import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
@@ -65,4 +67,54 @@ try {
 } finally {
   await app.close();
   rmSync(work, { recursive: true, force: true });
+}
+
+// Keystroke to paint: one typed character, then two animation frames (the
+// frame that draws it has run), averaged over many keys.
+const KEYS = Number(process.env.KEYS || 50);
+async function keysToPaint(target) {
+  return target.asyncScript(
+    `const done = arguments[arguments.length - 1];
+    const ed = document.querySelector('#app').editorApp.active.editor;
+    const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    (async () => {
+      ed.setSelection(ed.offsetOf(10000, 0)); ed.focus();
+      const times = [];
+      for (let i = 0; i < arguments[0]; i++) {
+        const t = performance.now();
+        ed.insertText(i % 20 === 19 ? ';' : 'x');
+        await frame();
+        times.push(performance.now() - t);
+      }
+      times.sort((a, b) => a - b);
+      return { median: times[Math.floor(times.length / 2)], p95: times[Math.floor(times.length * 0.95)] };
+    })().then(done, (e) => done({ error: String(e) }));`,
+    KEYS,
+  );
+}
+
+if (existsSync('/usr/bin/clangd')) {
+  const cwork = mkdtempSync(join(tmpdir(), 'tv-lsp-bench-c-'));
+  const lines = ['#include <stdio.h>', ''];
+  for (let i = 0; i < 19990; i += 5) lines.push(`int f${i}(int a) {`, `  int b = a * ${i};`, '  printf("%d", b);', '  return b;', '}');
+  writeFileSync(join(cwork, 'compile_flags.txt'), '-std=c11\n');
+  writeFileSync(join(cwork, 'big.c'), lines.join('\n') + '\n');
+  const capp = await launchApp({ args: [join(cwork, 'big.c')], env: { PATH: '/usr/bin:/bin' } });
+  try {
+    const ctl = `const a = document.querySelector('#app').editorApp;`;
+    for (let i = 0; i < 100 && !(await capp.script(`${ctl} return a.docs.some((d) => d.name === 'big.c')`)); i++) await sleep(100);
+    const off = await keysToPaint(capp);
+    await capp.script(`${ctl} a.exec('editor.lsp')`);
+    for (let i = 0; i < 600 && !(await capp.script(`${ctl} return a.lspDocState.size === 1`)); i++) await sleep(100);
+    await sleep(3000);
+    const on = await keysToPaint(capp);
+    if (off.error || on.error) throw new Error(off.error || on.error);
+    console.log(`keystroke to paint, 20,000-line C file, ${KEYS} keys: off median ${off.median.toFixed(1)} ms (p95 ${off.p95.toFixed(1)}), clangd on median ${on.median.toFixed(1)} ms (p95 ${on.p95.toFixed(1)})`);
+    console.log(`ratio (on / off, median): ${(on.median / off.median).toFixed(2)}x`);
+  } finally {
+    await capp.close();
+    rmSync(cwork, { recursive: true, force: true });
+  }
+} else {
+  console.log('keystroke to paint with clangd: clangd is not installed, skipped');
 }
