@@ -274,7 +274,8 @@ export const feature = {
         this.toast(translate('Turn the language server on first (Config > Settings).'), 'error');
         return null;
       }
-      if (!doc) return null;
+      // Positions come from the CodeMirror engine; the classic engine has none.
+      if (!doc || typeof doc.editor?.positionOf !== 'function') return null;
       const language = languageName(doc.language);
       let client = this.lspClientFor(doc);
       if (!client && this.lspStarting.has(doc.language)) {
