@@ -46,6 +46,7 @@ import { feature as workspace } from '../workspace/feature.js';
 import { feature as formats } from '../format/feature.js';
 import { feature as preview } from '../preview/feature.js';
 import { feature as table } from '../table/feature.js';
+import { feature as lsp } from '../lsp/feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -92,6 +93,7 @@ export const FEATURES = Object.freeze([
   formats,
   preview,
   table,
+  lsp,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

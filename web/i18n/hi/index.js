@@ -5,6 +5,7 @@ import documents from './documents.js';
 import engine from './engine.js';
 import formats from './formats.js';
 import lines from './lines.js';
+import lsp from './lsp.js';
 import search from './search.js';
 import session from './session.js';
 import texttools from './texttools.js';
@@ -19,4 +20,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...search, ...session, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...lsp, ...search, ...session, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
