@@ -259,8 +259,8 @@ describe('compare with a kept version', () => {
     assert.equal((await view(page)).toast, 'No earlier version of "k.txt" yet. Torvane keeps the version on disk each time it saves over it.');
     await run(page, `
       const records = [
-        { id: 1, file: 'c:/v/k.txt', time: Date.UTC(2026, 0, 2, 9, 30), size: 8, lines: 2, reason: 'save' },
-        { id: 2, file: 'c:/v/k.txt', time: Date.UTC(2026, 0, 3, 9, 30), size: 12, lines: 3, reason: 'save' },
+        { id: 1, file: 'C:/v/k.txt', time: Date.UTC(2026, 0, 2, 9, 30), size: 8, lines: 2, reason: 'save' },
+        { id: 2, file: 'C:/v/k.txt', time: Date.UTC(2026, 0, 3, 9, 30), size: 12, lines: 3, reason: 'save' },
       ];
       const texts = { 1: 'first\\nsame', 2: 'second\\nsame\\nmore' };
       window.asked = [];
@@ -275,7 +275,8 @@ describe('compare with a kept version', () => {
     const s = await view(page);
     assert.match(s.panes[1], /^k\.txt \(version of .+\)$/);
     assert.match(s.title, /: 2 changes \(\+2 −1\)$/);
-    assert.deepEqual(await page.evaluate(() => window.asked), ['c:/v/k.txt']);
+    // The key the local history keeps the file's versions under, letter case and all.
+    assert.deepEqual(await page.evaluate(() => window.asked), ['C:/v/k.txt']);
     // The temporary side cannot be compared with git.
     await run(page, `app.activate(app.docs[1]); await app.exec('compare.git');`);
     assert.equal((await view(page)).toast, 'That side is a read-only copy.');

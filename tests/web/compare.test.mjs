@@ -12,7 +12,6 @@ import {
   mapLineAcross,
   stepBlock,
 } from '../../web/search/compare-core.js';
-import { versionKey } from '../../web/search/compare.js';
 
 const blocksOf = (a, b) => compareBlocks(diffLines(a.split('\n'), b.split('\n')));
 const blk = (aStart, aEnd, bStart, bEnd) => ({ aStart, aEnd, bStart, bEnd });
@@ -134,9 +133,4 @@ describe('copyBlock', () => {
     const got = copyBlock(many, '', blk(0, 200_000, 0, 1), true);
     assert.equal(got, many);
   });
-});
-
-test('the history key of a file: lower case for a letter drive, as written otherwise', () => {
-  assert.equal(versionKey('C', ['Work', 'Src'], 'A.TXT'), 'c:/work/src/a.txt');
-  assert.equal(versionKey('net1', ['Share'], 'B.md'), 'net1:/Share/B.md');
 });

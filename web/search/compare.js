@@ -12,6 +12,7 @@ import { decodeBytes } from '../files/encoding.js';
 import { hasFile } from '../files/doc-model.js';
 import { diffLines, diffStats } from './diff.js';
 import { blockAtLine, compareBlocks, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from './compare-core.js';
+import { historyFileKey } from '../files/history.js';
 
 export const COMPARE_DELAY_MS = 250;
 /** A file larger than this is not read whole to compare with. */
@@ -20,12 +21,6 @@ export const DISK_COMPARE_MAX_BYTES = 256 * 1024 * 1024;
 const STEP_CONTEXT = 3;
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
-
-/** The history key of a file: drive, ":/", folder and name; a one-letter drive's key in lower case. */
-export function versionKey(drive, folder, name) {
-  const key = `${drive}:/${[...(folder || []), name].join('/')}`;
-  return /^[a-z]$/i.test(String(drive)) ? key.toLowerCase() : key;
-}
 
 // One side follows the other only after two frames have passed since a
 // scroll was made on purpose, so the follower's own scroll event is not
@@ -281,7 +276,7 @@ export const feature = {
       const store = this.history;
       let versions = [];
       try {
-        versions = store ? [...(await store.list(versionKey(doc.drive, doc.path, doc.name)))].reverse() : [];
+        versions = store ? [...(await store.list(historyFileKey(doc.drive, doc.path, doc.name)))].reverse() : [];
       } catch {
         versions = [];
       }
