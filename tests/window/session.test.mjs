@@ -7,49 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-  if (!existsSync(harness.BINARY)) throw new Error(`${harness.BINARY} is missing`);
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-// Runs an async body in the page with `app` bound to the controller.
-async function ctl(app, body, ...args) {
-  const r = await app.asyncScript(
-    `const done = arguments[arguments.length - 1];
-     const app = document.querySelector('#app').editorApp;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
-    ...args,
-  );
-  if (!r.ok) throw new Error(r.e);
-  return r.v;
-}
-
-async function ready(app) {
-  for (let i = 0; i < 200; i++) {
-    const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
-    if (boot === 'native') return;
-    if (boot === 'failed') throw new Error(await app.text('#app'));
-    await sleep(100);
-  }
-  throw new Error('the page did not start');
-}
-
-async function until(app, body, what, ms = 20000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await ctl(app, body);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
+import { harness, why, sleep, ctl, ready, until } from './page-kit.mjs';
 
 const tabs = (app) =>
   ctl(

@@ -7,43 +7,11 @@
 // disk and asks before replacing it; `/p` prints the file after opening it.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { closeSync, existsSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
+import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, writeFileSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-  if (!existsSync(harness.BINARY)) throw new Error(`${harness.BINARY} is missing`);
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function ctl(app, body, ...args) {
-  const r = await app.asyncScript(
-    `const done = arguments[arguments.length - 1];
-     const app = document.querySelector('#app').editorApp;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
-    ...args,
-  );
-  if (!r.ok) throw new Error(r.e);
-  return r.v;
-}
-
-async function ready(app) {
-  for (let i = 0; i < 200; i++) {
-    const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
-    if (boot === 'native') return;
-    if (boot === 'failed') throw new Error(await app.text('#app'));
-    await sleep(100);
-  }
-  throw new Error('the page did not start');
-}
-
+import { harness, why, sleep, ctl, ready } from './page-kit.mjs';
 // Polls the body until it answers `want` (deep-equal) or, without `want`, anything truthy.
 async function until(app, body, want, what, ms = 20000) {
   const end = Date.now() + ms;
