@@ -6,8 +6,9 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
+import { barButton as button, pagingControls } from './viewer-bar.js';
 import { formatSize } from '../shell/format.js';
-import { sliderOffset, sliderValue } from './hugefile.js';
+import { sliderValue } from './hugefile.js';
 import {
   HEX_PAGE_BYTES, HEX_ROW_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText, bytesThatFit, fitRows,
   pressSelection, rangeBetween, selectionInPage, hexInfo, hexStatus, offsetProblem, clampOffset, hexRefreshAction,
@@ -15,9 +16,6 @@ import {
 
 export { HEX_PAGE_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText };
 
-function button(text, title, cls = 'btn hv-btn') {
-  return makeElement('button', { cls, text, attrs: { type: 'button', title, 'aria-label': title } });
-}
 
 const px = (v) => {
   const n = parseFloat(v);
@@ -55,14 +53,8 @@ export class HexViewer {
       attrs: { title: translate('The file is shown as a hex dump and cannot be edited here.') },
     });
     this.sizeEl = makeElement('span', { cls: 'hv-size' });
-    const firstBtn = button('⇤', translate('Start of the file'));
-    const prevBtn = button('◀', translate('Previous page (Alt+PageUp)'));
-    const nextBtn = button('▶', translate('Next page (Alt+PageDown)'));
-    const lastBtn = button('⇥', translate('End of the file'));
-    this.slider = makeElement('input', {
-      cls: 'hv-slider',
-      attrs: { type: 'range', min: '0', max: '1000', step: '1', value: '0', title: translate('Position in the file'), 'aria-label': translate('Position in the file') },
-    });
+    const paging = pagingControls(this);
+    this.slider = paging.slider;
     this.offBox = makeElement('input', {
       cls: 'input hv-line hex-offbox',
       attrs: { type: 'text', placeholder: translate('Offset'), 'aria-label': translate('Go to offset'), title: translate('Go to offset'), spellcheck: 'false' },
@@ -77,7 +69,7 @@ export class HexViewer {
       { cls: 'hv-bar', attrs: { role: 'toolbar', 'aria-label': translate('Hex viewer') } },
       badge,
       this.sizeEl,
-      makeElement('span', { cls: 'hv-group' }, firstBtn, prevBtn, nextBtn, lastBtn),
+      paging.group,
       this.slider,
       this.offBox,
       makeElement('span', { cls: 'hv-group' }, this.copyHexBtn, this.copyAsciiBtn),
@@ -88,13 +80,8 @@ export class HexViewer {
     this.el = makeElement('div', { cls: 'hex-wrap' }, bar, this.dump, this.probe);
 
     const on = (el, fn) => el.addEventListener('click', () => this.guard(fn));
-    on(firstBtn, () => this.first());
-    on(prevBtn, () => this.prev());
-    on(nextBtn, () => this.next());
-    on(lastBtn, () => this.last());
     on(this.copyHexBtn, () => this.copyHex());
     on(this.copyAsciiBtn, () => this.copyAscii());
-    this.slider.addEventListener('change', () => this.guard(() => this.jumpTo(sliderOffset(this.slider.value, this.src.size))));
     this.offBox.addEventListener('keydown', (e) => {
       if (e.key !== 'Enter') return;
       e.preventDefault();

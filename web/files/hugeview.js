@@ -6,9 +6,10 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
+import { barButton as button, pagingControls } from './viewer-bar.js';
 import {
   PAGE_BYTES, HEAD_BYTES, detectFileEncoding, encodingLabel, readPageAt, pageStartBefore, prevLineStart, nextLineStart,
-  pagePosOfByte, pageByteOfPos, LineIndex, LineScan, headSignature, refreshAction, parseLineNumber, sliderOffset,
+  pagePosOfByte, pageByteOfPos, LineIndex, LineScan, headSignature, refreshAction, parseLineNumber,
   sliderValue,
 } from './hugefile.js';
 import {
@@ -21,9 +22,6 @@ export { PAGE_BYTES };
 /** Status and info refreshes during the scan, at most this often. */
 const SCAN_REFRESH_MS = 250;
 
-function button(text, title, cls = 'btn hv-btn') {
-  return makeElement('button', { cls, text, attrs: { type: 'button', title, 'aria-label': title } });
-}
 
 export class HugeViewer {
   /**
@@ -72,14 +70,8 @@ export class HugeViewer {
       attrs: { title: translate('The file is shown a page at a time, so files of any size open at once. It cannot be edited here.') },
     });
     this.sizeEl = makeElement('span', { cls: 'hv-size' });
-    const firstBtn = button('⇤', translate('Start of the file'));
-    const prevBtn = button('◀', translate('Previous page (Alt+PageUp)'));
-    const nextBtn = button('▶', translate('Next page (Alt+PageDown)'));
-    const lastBtn = button('⇥', translate('End of the file'));
-    this.slider = makeElement('input', {
-      cls: 'hv-slider',
-      attrs: { type: 'range', min: '0', max: '1000', step: '1', value: '0', title: translate('Position in the file'), 'aria-label': translate('Position in the file') },
-    });
+    const paging = pagingControls(this);
+    this.slider = paging.slider;
     this.lineBox = makeElement('input', {
       cls: 'input hv-line',
       attrs: { type: 'text', placeholder: translate('Line'), 'aria-label': translate('Go to line'), title: translate('Go to line'), spellcheck: 'false' },
@@ -105,7 +97,7 @@ export class HugeViewer {
       { cls: 'hv-bar', attrs: { role: 'toolbar', 'aria-label': translate('Huge-file viewer') } },
       badge,
       this.sizeEl,
-      makeElement('span', { cls: 'hv-group' }, firstBtn, prevBtn, nextBtn, lastBtn),
+      paging.group,
       this.slider,
       this.lineBox,
       makeElement('span', { cls: 'hv-group' }, this.findBox, this.caseBtn, this.reBtn, upBtn, downBtn, this.stopBtn),
@@ -115,16 +107,11 @@ export class HugeViewer {
     this.el = makeElement('div', { cls: 'huge-wrap' }, bar, this.edHost);
 
     const on = (el, fn) => el.addEventListener('click', () => this.guard(fn));
-    on(firstBtn, () => this.first());
-    on(prevBtn, () => this.prev());
-    on(nextBtn, () => this.next());
-    on(lastBtn, () => this.last());
     on(upBtn, () => this.find(-1));
     on(downBtn, () => this.find(1));
     this.stopBtn.addEventListener('click', () => {
       this.stopSearch = true;
     });
-    this.slider.addEventListener('change', () => this.guard(() => this.jumpTo(sliderOffset(this.slider.value, this.src.size))));
     this.lineBox.addEventListener('keydown', (e) => {
       if (e.key !== 'Enter') return;
       e.preventDefault();

@@ -51,6 +51,35 @@ function guarded(app, fn) {
     });
 }
 
+// The record of a read-only viewer tab over a file and its read-only
+// engine; null (after a toast) when the file is gone.
+async function startViewerTab(app, fs, folder, name) {
+  const path = [...folder, name];
+  const entry = await fs.stat(path);
+  if (!entry) {
+    app.toast(translate('Cannot open "{name}".', { name }), 'error');
+    return null;
+  }
+  const editor = app.makeEditor('cm6');
+  editor.setReadOnly(true);
+  const doc = {
+    id: app.seq++,
+    name,
+    drive: fs.drive,
+    path: [...folder],
+    vfs: fs,
+    encoding: 'utf-8',
+    bom: false,
+    eol: EOL_LF,
+    language: detectLanguage(name, '').id,
+    manualLanguage: false,
+    dirty: false,
+    mtime: Number(entry.mtime) || 0,
+    editor,
+  };
+  return { doc, editor, src: byteSource(fs, path, entry) };
+}
+
 export const feature = {
   name: 'viewers',
   methods: {
@@ -61,32 +90,11 @@ export const feature = {
         this.activate(open);
         return open;
       }
-      const path = [...folder, name];
-      const entry = await fs.stat(path);
-      if (!entry) {
-        this.toast(translate('Cannot open "{name}".', { name }), 'error');
-        return null;
-      }
-      const src = byteSource(fs, path, entry);
-      const editor = this.makeEditor('cm6');
+      const start = await startViewerTab(this, fs, folder, name);
+      if (!start) return null;
+      const { doc, editor, src } = start;
       try {
-        editor.setReadOnly(true);
         const { HugeViewer } = await import('./hugeview.js');
-        const doc = {
-          id: this.seq++,
-          name,
-          drive: fs.drive,
-          path: [...folder],
-          vfs: fs,
-          encoding: 'utf-8',
-          bom: false,
-          eol: EOL_LF,
-          language: detectLanguage(name, '').id,
-          manualLanguage: false,
-          dirty: false,
-          mtime: Number(entry.mtime) || 0,
-          editor,
-        };
         const viewer = new HugeViewer(src, editor, {
           toast: (text, kind) => this.toast(text, kind),
           onStatus: () => {
@@ -154,32 +162,11 @@ export const feature = {
         this.activate(open);
         return open;
       }
-      const path = [...folder, name];
-      const entry = await fs.stat(path);
-      if (!entry) {
-        this.toast(translate('Cannot open "{name}".', { name }), 'error');
-        return null;
-      }
-      const src = byteSource(fs, path, entry);
-      const editor = this.makeEditor('cm6');
+      const start = await startViewerTab(this, fs, folder, name);
+      if (!start) return null;
+      const { doc, editor, src } = start;
       try {
-        editor.setReadOnly(true);
         const { HexViewer } = await import('./hexview.js');
-        const doc = {
-          id: this.seq++,
-          name,
-          drive: fs.drive,
-          path: [...folder],
-          vfs: fs,
-          encoding: 'utf-8',
-          bom: false,
-          eol: EOL_LF,
-          language: detectLanguage(name, '').id,
-          manualLanguage: false,
-          dirty: false,
-          mtime: Number(entry.mtime) || 0,
-          editor,
-        };
         const hex = new HexViewer(src, {
           toast: (text, kind) => this.toast(text, kind),
           onStatus: () => {

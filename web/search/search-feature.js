@@ -12,6 +12,7 @@ import { fuzzyFilter, fuzzyScore } from '../shell/fuzzy.js';
 import { pickFromList } from '../shell/picker.js';
 import { promptText } from '../shell/dialogs.js';
 import { outlineSymbols } from '../editor/outline.js';
+import { kindLabel } from '../editor/outline-panel.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { createMatchRunner } from './match-runner.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
@@ -20,26 +21,6 @@ export const GOTO_FIRST_ITEMS = 60;
 export const GOTO_RANKED_ITEMS = 40;
 
 const isTextDoc = (doc) => !!(doc && doc.editor && !doc.viewer && !doc.hex);
-
-/** Translated symbol kinds of go to anything; the English words are the keys. */
-function kindText(kind) {
-  switch (kind) {
-    case 'function':
-      return translate('function');
-    case 'method':
-      return translate('method');
-    case 'type':
-      return translate('type');
-    case 'heading':
-      return translate('heading');
-    case 'section':
-      return translate('section');
-    case 'macro':
-      return translate('macro');
-    default:
-      return String(kind ?? '');
-  }
-}
 
 /** The key of an open or listed file: drive, ":", folder segments joined by "/", "/", name. */
 export function fileKeyText(drive, folder, name) {
@@ -268,7 +249,7 @@ export const feature = {
         for (const s of outlineSymbols(doc.language, doc.editor.getValue())) {
           symbols.push({
             label: s.name,
-            hint: `${kindText(s.kind)} · ${translate('line')} ${s.line + 1}`,
+            hint: `${kindLabel(s.kind)} · ${translate('line')} ${s.line + 1}`,
             value: { kind: 'symbol', line: s.line + 1 },
           });
         }
