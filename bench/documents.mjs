@@ -7,6 +7,7 @@ import { execFileSync } from "node:child_process";
 import { openSync, writeSync, closeSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { launchApp } from "../tests/window/harness.mjs";
+import { page } from './page-kit.mjs';
 
 const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
 const MB = 1000 * 1000;
@@ -36,24 +37,6 @@ function timeShell(script, ...args) {
 
 // Runs a body in the page without holding the driver's script time limit:
 // it is started, then its result is polled.
-async function page(app, body, ...args) {
-  await app.script(
-    `const app = document.querySelector('#app').editorApp;
-     window.benchResult = null;
-     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
-       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
-     return null;`,
-    ...args,
-  );
-  for (;;) {
-    const r = await app.script(`return window.benchResult`);
-    if (r) {
-      if (!r.ok) throw new Error(r.e);
-      return r.v;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 // In the page: opens a file, answers the large-file question with "Open in
 // the editor", and times the first painted lines and the first keystroke.

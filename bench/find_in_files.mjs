@@ -7,6 +7,7 @@
 import { execFileSync } from "node:child_process";
 import { existsSync } from "node:fs";
 import { launchApp } from "../tests/window/harness.mjs";
+import { page } from './page-kit.mjs';
 
 const tree = process.argv[2] || (existsSync("/usr/src/linux-source") ? "/usr/src/linux-source" : "/usr/include");
 const needle = process.argv[3] || "mutex_lock";
@@ -22,25 +23,6 @@ function timeRg(args) {
     out = String(err.stdout ?? ""); // no match exits 1
   }
   return { s: seconds(t0), lines: out ? out.trimEnd().split("\n").length : 0 };
-}
-
-async function page(app, body, ...args) {
-  await app.script(
-    `const app = document.querySelector('#app').editorApp;
-     window.benchResult = null;
-     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
-       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
-     return null;`,
-    ...args,
-  );
-  for (;;) {
-    const r = await app.script(`return window.benchResult`);
-    if (r) {
-      if (!r.ok) throw new Error(r.e);
-      return r.v;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 // The page's whole find in files on a folder through the controller (the

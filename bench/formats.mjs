@@ -19,25 +19,11 @@ import { fileURLToPath } from 'node:url';
 import { formatCode } from '../web/format/formatter.js';
 import { minifyCode, unminifyCode } from '../web/format/minify.js';
 import { renderMarkdown } from '../web/preview/markdown.js';
+import { walk } from './page-kit.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const want = Number(process.argv[2] || 10) * 1024 * 1024;
 const work = mkdtempSync(join(tmpdir(), 'tv-bench-formats-'));
-
-function* walk(dir, depth = 0) {
-  let entries;
-  try {
-    entries = readdirSync(dir, { withFileTypes: true });
-  } catch {
-    return;
-  }
-  entries.sort((a, b) => (a.name < b.name ? -1 : 1));
-  for (const e of entries) {
-    const p = join(dir, e.name);
-    if (e.isDirectory() && depth < 12) yield* walk(p, depth + 1);
-    else if (e.isFile()) yield p;
-  }
-}
 
 function gather(roots, exts, size) {
   let text = '';

@@ -12,6 +12,7 @@ import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, readdirS
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../tests/window/harness.mjs";
+import { page } from './page-kit.mjs';
 
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const ms = (s) => `${(s * 1000).toFixed(1)} ms`.padStart(11);
@@ -82,25 +83,6 @@ function appRss(home) {
     }
   }
   return total;
-}
-
-async function page(app, body, ...args) {
-  await app.script(
-    `const app = document.querySelector('#app').editorApp;
-     window.benchResult = null;
-     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
-       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
-     return null;`,
-    ...args,
-  );
-  for (;;) {
-    const r = await app.script(`return window.benchResult`);
-    if (r) {
-      if (!r.ok) throw new Error(r.e);
-      return r.v;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
 }
 
 // Opens the file in the viewer and times the first painted page (two

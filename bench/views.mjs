@@ -17,23 +17,9 @@ import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { analyseText, analysisJob, minimapScale, indentColumns, INDENT_PX } from '../web/editor/minimap.js';
 import { outlineItems } from '../web/editor/outline.js';
+import { walk } from './page-kit.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
-
-function* walk(dir, depth = 0) {
-  let entries;
-  try {
-    entries = readdirSync(dir, { withFileTypes: true });
-  } catch {
-    return;
-  }
-  entries.sort((a, b) => (a.name < b.name ? -1 : 1));
-  for (const e of entries) {
-    const p = join(dir, e.name);
-    if (e.isDirectory() && depth < 12) yield* walk(p, depth + 1);
-    else if (e.isFile()) yield p;
-  }
-}
 
 function gatherLines(roots, exts, count) {
   const out = [];

@@ -8,6 +8,7 @@ import { execFileSync } from "node:child_process";
 import { launchApp } from "../tests/window/harness.mjs";
 import { rankWorkspaceFiles } from "../web/workspace/workspace.js";
 import { fuzzyScore } from "../web/shell/fuzzy.js";
+import { page } from './page-kit.mjs';
 
 const tree = process.argv[2] || "/usr/share";
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
@@ -17,25 +18,6 @@ function timeShell(script) {
   const t0 = process.hrtime.bigint();
   const out = execFileSync("sh", ["-c", script], { maxBuffer: 1 << 28 }).toString().trim();
   return { s: seconds(t0), out };
-}
-
-async function page(app, body, ...args) {
-  await app.script(
-    `const app = document.querySelector('#app').editorApp;
-     window.benchResult = null;
-     (async () => { ${body} })(...arguments).then((v) => (window.benchResult = { ok: true, v }),
-       (e) => (window.benchResult = { ok: false, e: String(e && e.stack || e) }));
-     return null;`,
-    ...args,
-  );
-  for (;;) {
-    const r = await app.script(`return window.benchResult`);
-    if (r) {
-      if (!r.ok) throw new Error(r.e);
-      return r.v;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
 }
 
 const app = await launchApp();
