@@ -5,45 +5,15 @@
 // a file changed since the search is left alone.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-  if (!existsSync(harness.BINARY)) throw new Error(`${harness.BINARY} is missing`);
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
+import { harness, why, sleep, ctl, until } from './page-kit.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTRL = '\uE009';
 const SHIFT = '\uE008';
 const ENTER = '\uE007';
-
-async function ctl(app, body, ...args) {
-  const r = await app.asyncScript(
-    `const done = arguments[arguments.length - 1];
-     const app = document.querySelector('#app').editorApp;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
-    ...args,
-  );
-  if (!r.ok) throw new Error(r.e);
-  return r.v;
-}
-
-async function until(app, body, what, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await ctl(app, body);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
 
 const active = (app) =>
   ctl(
