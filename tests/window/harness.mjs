@@ -293,16 +293,26 @@ export async function launchApp(options = {}) {
     },
     // A real left click on the first element that matches. (WebKitWebDriver
     // reports the release of any other button as the left one's.)
+    // A real left click on the element; found again when the page replaced
+    // it between the look-up and the click (a re-render), a few times.
     async click(css) {
       const button = 0;
-      const id = await api.find(css);
-      const origin = { "element-6066-11e4-a52e-4f735466cecf": id };
-      const actions = [
-        { type: "pointerMove", origin, x: 0, y: 0, duration: 0 },
-        { type: "pointerDown", button },
-        { type: "pointerUp", button },
-      ];
-      await driver.run("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+      for (let attempt = 1; ; attempt++) {
+        const id = await api.find(css);
+        const origin = { "element-6066-11e4-a52e-4f735466cecf": id };
+        const actions = [
+          { type: "pointerMove", origin, x: 0, y: 0, duration: 0 },
+          { type: "pointerDown", button },
+          { type: "pointerUp", button },
+        ];
+        try {
+          await driver.run("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+          return;
+        } catch (err) {
+          if (attempt >= 5 || !/stale element/i.test(String(err && err.message))) throw err;
+          await sleep(100);
+        }
+      }
     },
     // One combination into whatever has the focus: every key goes down in
     // order, then up in reverse ("\uE009", "s" is Ctrl+S).

@@ -62,7 +62,9 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
       await until(app, `return document.querySelectorAll('.history-dlg .hist-row').length === 3`, 'three versions');
       // The oldest is the last row; its change view shows what changed since.
       await ctl(app, `document.querySelectorAll('.history-dlg .hist-row')[2].click();`);
-      await until(app, `return /\\+1 lines, -1 lines/.test(document.querySelector('.hist-head').textContent)`, 'the diff of v1');
+      // Every version differs from v4 by one line, so wait for v1's own lines, not the head.
+      await until(app, `return [...document.querySelectorAll('.hist-line')].some((l) => l.textContent === '- v1')`, 'the diff of v1');
+      await until(app, `return /\\+1 lines, -1 lines/.test(document.querySelector('.hist-head').textContent)`, 'the head of v1');
       assert.deepEqual(
         await ctl(app, `return [...document.querySelectorAll('.hist-line')].map((l) => l.textContent)`),
         ['- v1', '+ v4', '  '],
