@@ -42,6 +42,7 @@ import { feature as workspace } from '../workspace/feature.js';
 import { feature as formats } from '../format/feature.js';
 import { feature as preview } from '../preview/feature.js';
 import { feature as table } from '../table/feature.js';
+import { feature as skinwork } from '../skins/skinwork-feature.js';
 
 export const FEATURES = Object.freeze([
   pendingFields,
@@ -84,6 +85,7 @@ export const FEATURES = Object.freeze([
   formats,
   preview,
   table,
+  skinwork,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -39,8 +39,5 @@ export const feature = {
     app.lspDocState = new Map();
     app.lspUris = new Map();
     app.lspTransport = null;
-
-    // Skin gallery
-    app.galleryFetch = null;
   },
 };

@@ -17,5 +17,6 @@ import files from './files.js';
 import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
+import skinwork from './skinwork.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...search, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell, ...skinwork };
