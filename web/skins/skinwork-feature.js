@@ -9,6 +9,7 @@ import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
 import { download } from '../files/saving.js';
 import { fileDialog } from '../files/file-dialog.js';
+import { hasFile } from '../files/doc-model.js';
 import { addCustomSkin, allSkins, applySkin, currentSkin, importSkinJson, selectSkin } from './engine.js';
 import {
   GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, readSkinFile, skinFileName, skinToJson,
@@ -50,7 +51,9 @@ export const feature = {
         this.toast(translate('Exported: {name}', { name }));
         return;
       }
-      const target = await fileDialog({ title: translate('Export this skin'), mode: 'save', name });
+      const doc = this.active;
+      const start = doc && hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
+      const target = await fileDialog({ title: translate('Export this skin'), mode: 'save', name, start });
       if (!target) return;
       const fileName = String(target.name || '').trim() || name;
       const path = [...target.path, fileName];
