@@ -69,3 +69,31 @@ test('exporting onto an existing file asks, then writes exactly the skin file un
     await app.close();
   }
 });
+
+test('the designer recolours the window live, saves a skin, and Cancel restores the one in force', async () => {
+  const app = await harness.launchApp({});
+  try {
+    await until(app, `return document.querySelector('#app')?.dataset.boot ?? null`, 'native', 'the start');
+    const accent = `return getComputedStyle(document.documentElement).getPropertyValue('--accent').trim();`;
+    const setHex = (label, value) => ctl(app, `const r = [...document.querySelectorAll('.sd-row')].find((x) => x.querySelector('.sd-label')?.textContent === arguments[0]);
+      const i = r.querySelector('.sd-hex'); i.value = arguments[1]; i.dispatchEvent(new Event('change'));`, label, value);
+    await ctl(app, `app.exec('skin.design');`);
+    await until(app, `return !!document.querySelector('.sd-dlg')`, true, 'the designer');
+    await setHex('Accent', '#E0457B');
+    assert.equal(await until(app, accent, '#e0457b', 'the live accent'), '#e0457b');
+    await ctl(app, `[...document.querySelectorAll('.sd-dlg .dlg-btns .btn')].find((b) => b.textContent === 'Cancel').click();`);
+    assert.equal(await until(app, `return document.documentElement.dataset.skin`, 'pellory', 'the skin restored'), 'pellory');
+    assert.equal(await ctl(app, accent), '#1E9BFF');
+
+    await ctl(app, `app.exec('skin.design');`);
+    await until(app, `return !!document.querySelector('.sd-dlg')`, true, 'the designer again');
+    await ctl(app, `const n = document.querySelector('.sd-name'); n.value = 'Rose'; n.dispatchEvent(new Event('input'));`);
+    await setHex('Accent', '#E0457B');
+    await ctl(app, `document.querySelector('.sd-dlg .dlg-btns .btn.primary').click();`);
+    assert.equal(await until(app, toast, 'Skin "Rose" saved.', 'the saved toast'), 'Skin "Rose" saved.');
+    assert.equal(await ctl(app, `return document.documentElement.dataset.skin`), 'custom-rose');
+    assert.equal(await ctl(app, accent), '#e0457b');
+  } finally {
+    await app.close();
+  }
+});
