@@ -205,7 +205,10 @@ test('every text the skin modules show has a translation in all ten tables', asy
   for (const t of ['Accent', 'OK', 'Danger']) used.add(t); // chip labels go through translate(label)
   assert.ok(used.has('Skins (live preview)') && used.has('dark') && used.has('Bright colours'), [...used].join(' | '));
   for (const code of ['zh', 'hi', 'es', 'fr', 'ar', 'bn', 'pt', 'ru', 'ja', 'th']) {
-    const table = (await import(`../../web/i18n/${code}/skins.js`)).default;
+    const table = {
+      ...(await import(`../../web/i18n/${code}/skins.js`)).default,
+      ...(await import(`../../web/i18n/${code}/skinwork.js`)).default,
+    };
     for (const key of used) {
       assert.equal(typeof table[key], 'string', `${code} lacks "${key}"`);
       assert.ok(table[key].trim(), `${code} "${key}" is empty`);

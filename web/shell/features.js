@@ -2,7 +2,6 @@
 // fields, commands and start-up steps arrive with it (see feature.js).
 
 import { defineFeatureMethods } from './feature.js';
-import { feature as pendingFields } from './pending-fields.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
 import { feature as zoom } from './zoom-feature.js';
@@ -47,9 +46,9 @@ import { feature as formats } from '../format/feature.js';
 import { feature as preview } from '../preview/feature.js';
 import { feature as table } from '../table/feature.js';
 import { feature as lsp } from '../lsp/feature.js';
+import { feature as skinwork } from '../skins/skinwork-feature.js';
 
 export const FEATURES = Object.freeze([
-  pendingFields,
   skins,
   tools,
   zoom,
@@ -94,6 +93,7 @@ export const FEATURES = Object.freeze([
   preview,
   table,
   lsp,
+  skinwork,
 ]);
 
 for (const feature of FEATURES) defineFeatureMethods(feature);

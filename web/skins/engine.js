@@ -4,6 +4,8 @@
 import { getSetting, setSetting } from '../shell/settings.js';
 import { BUILTIN_SKINS } from './builtin.js';
 import { cssVarName, mergedVars, completeCustomSkin, findSkin } from './model.js';
+import { uniqueSkinId } from './design.js';
+import { readSkinFile } from './skinfile.js';
 
 export { makeSkin, BASE_SKIN_VARS } from './model.js';
 export { BUILTIN_SKINS } from './builtin.js';
@@ -97,4 +99,23 @@ export function removeCustomSkin(id) {
 // Called once by the controller at start, before the bars are built.
 export function applyStartupSkin() {
   selectSkin(currentSkin().id);
+}
+
+export {
+  DESIGNER_DARK, DESIGNER_LIGHT, isHexColour, normalizeHex, shadeColor, mixColors, contrastRatio,
+  skinProblems, uniqueSkinId, skinFromDesign, designFromSkin,
+} from './design.js';
+
+/**
+ * Stores a skin file as a custom skin and returns it; throws with a message on bad
+ * input. An id a built-in skin has gets a fresh one, so the file's skin is not
+ * hidden behind the built-in; `keepCss` false leaves the file's style sheet out.
+ */
+export function importSkinJson(text, { keepCss = true } = {}) {
+  const skin = readSkinFile(text, {
+    builtinIds: BUILTIN_SKINS.map((s) => s.id),
+    freshId: (name) => uniqueSkinId(name, allSkins().map((s) => s.id)),
+  });
+  if (!keepCss) delete skin.css;
+  return addCustomSkin(skin);
 }

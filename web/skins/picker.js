@@ -48,7 +48,7 @@ export async function skinPicker(app) {
   else applySkin(entry);
   app.refreshSkinLabel?.();
   (app.refreshThemeBtn || app.refreshThemeButton)?.call(app);
-  if (after === 'design' && typeof app.designSkin === 'function') app.designSkin(currentSkin(), true);
-  if (after === 'export' && typeof app.exportSkin === 'function') app.exportSkin(currentSkin());
+  if (after === 'design' && typeof app.designSkin === 'function') app.designSkin(true);
+  if (after === 'export' && typeof app.exportSkin === 'function') app.exportSkin();
   return chosen;
 }

@@ -8,6 +8,7 @@ import lines from './lines.js';
 import lsp from './lsp.js';
 import search from './search.js';
 import session from './session.js';
+import skinwork from './skinwork.js';
 import texttools from './texttools.js';
 import tools from './tools.js';
 import update from './update.js';
@@ -20,4 +21,4 @@ import editor from './editor.js';
 import skins from './skins.js';
 import shell from './shell.js';
 
-export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...lsp, ...search, ...session, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };
+export default { ...commands, ...compare, ...documents, ...engine, ...formats, ...lines, ...lsp, ...search, ...session, ...skinwork, ...texttools, ...tools, ...update, ...viewers, ...views, ...workspace, ...zoom, ...files, ...editor, ...skins, ...shell };

@@ -1,0 +1,132 @@
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import {
+  skinToJson, skinFileName, readSkinFile, validateSkinJson, parseGalleryIndex, galleryLabel, galleryId, loadsOutside, cssPlainText,
+} from '../../web/skins/skinfile.js';
+import { BUILTIN_SKINS, importSkinJson, allSkins, isCustomSkin } from '../../web/skins/engine.js';
+
+test('skinToJson writes the keys in order, two spaces, one final line feed, no empty css', () => {
+  const skin = { css: '', vars: { bg: '#000' }, dark: false, name: 'N', id: 'i', extra: 1 };
+  assert.equal(skinToJson(skin), '{\n  "id": "i",\n  "name": "N",\n  "dark": false,\n  "vars": {\n    "bg": "#000"\n  }\n}\n');
+  assert.equal(skinToJson({ ...skin, css: '.a{}' }).endsWith('  },\n  "css": ".a{}"\n}\n'), true);
+});
+
+test('file names keep letters, digits, _ and -, white space becomes dashes', () => {
+  for (const [name, file] of [
+    [BUILTIN_SKINS[0].name, 'Pellory-Blue-default.skin.json'],
+    ['  Ocean   deep!  ', 'Ocean-deep.skin.json'],
+    ['!!!', 'skin.skin.json'],
+    ['Ümlaut_1 - x', 'mlaut_1---x.skin.json'],
+  ]) assert.equal(skinFileName({ name }), file, name);
+  assert.equal(BUILTIN_SKINS[0].name, 'Pellory Blue (default)');
+});
+
+test('every built-in skin exported and imported back keeps its variables and css', () => {
+  for (const skin of BUILTIN_SKINS) {
+    const back = importSkinJson(skinToJson(skin));
+    assert.ok(isCustomSkin(back.id), skin.id);
+    assert.notEqual(back.id, skin.id, 'a built-in id is not shadowed');
+    for (const [k, v] of Object.entries(skin.vars)) assert.equal(back.vars[k], v, `${skin.id} ${k}`);
+    assert.equal(back.css, skin.css, skin.id);
+  }
+});
+
+test('imported files: names, ids, dark flag, and a custom id replaced', () => {
+  const a = importSkinJson('{"name":"My Theme!","vars":{"bg":"#111"}}');
+  assert.equal(a.id, 'custom-my-theme-');
+  assert.equal(a.dark, true);
+  const b = importSkinJson('{"id":"custom-my-theme-","name":"Again","dark":false,"vars":[]}');
+  assert.equal(b.dark, false);
+  assert.equal(allSkins().filter((s) => s.id === 'custom-my-theme-').length, 1);
+  assert.equal(allSkins().at(-1).name, 'Again');
+  assert.equal(importSkinJson('{"vars":{}}').name, 'Custom skin');
+  const shadow = importSkinJson('{"id":"pellory","name":"Mine","vars":{}}');
+  assert.match(shadow.id, /^custom-mine/);
+  assert.equal(importSkinJson('{"vars":{},"css":".x{}"}', { keepCss: false }).css, undefined);
+});
+
+test('imported files are refused when a value or the style sheet could load from outside', () => {
+  for (const [text, message] of [
+    ['not json', /JSON|Unexpected/],
+    ['[1]', /needs a "vars" object/],
+    ['{"vars":3}', /needs a "vars" object/],
+    ['{"vars":{"bg":1}}', /^vars\.bg$/],
+    ['{"vars":{"bg":"url(https://x/y.png)"}}', /^vars\.bg$/],
+    ['{"vars":{"bg":"\\\\75rl(https://x)"}}', /^vars\.bg$/],
+    ['{"vars":{"bg":"image-set(\\"https://x\\" 1x)"}}', /^vars\.bg$/],
+    ['{"vars":{"bg":"-webkit-image-set(\\"a.png\\" 1x)"}}', /^vars\.bg$/],
+    ['{"vars":{"bg":"expression (alert(1))"}}', /^vars\.bg$/],
+    ['{"vars":{},"css":"@import \\"https://x/a.css\\";"}', /^css$/],
+    ['{"vars":{},"css":"@\\\\69mport \\"a.css\\";"}', /^css$/],
+    ['{"vars":{},"css":".a{background:url( \'//evil/x\')}"}', /^css$/],
+    ['{"vars":{},"css":7}', /^css$/],
+  ]) assert.throws(() => readSkinFile(text), { message }, text);
+  const art = `url("data:image/svg+xml,${encodeURIComponent('<svg><g filter="url(#b)"/></svg>')}") center/cover, #000`;
+  assert.equal(loadsOutside(art), false);
+  assert.equal(loadsOutside("url('data:image/png;base64,AAAA'), url(https://x)"), true);
+  assert.equal(cssPlainText('\\75 rl(\\28'), 'url((');
+});
+
+test('gallery skins pass the strict check, in its order', () => {
+  const vars = (n, v = '#000') => Object.fromEntries(Array.from({ length: n }, (_, i) => ['v' + i, v]));
+  const json = (o) => JSON.stringify(o);
+  for (const [text, error] of [
+    ['{', 'not JSON'],
+    ['null', 'not a skin'],
+    ['"text"', 'not a skin'],
+    [json({ name: 'A' }), 'no vars'],
+    [json({ name: 'A', vars: [] }), 'no vars'],
+    [json({ name: 'A', vars: { bg: 3 } }), 'vars.bg'],
+    [json({ vars: { bg: 3 } }), 'vars.bg'],
+    [json({ name: '  ', vars: {} }), 'no name'],
+    [json({ name: 'A', vars: vars(401) }), 'too many vars'],
+    [json({ name: 'A', vars: vars(400) }), null],
+    [json({ name: 'A', vars: { bg: 'x'.repeat(600) } }), null],
+    [json({ name: 'A', vars: { bg: 'x'.repeat(601) } }), 'vars.bg too long'],
+    [json({ name: 'A', vars: { bg: 'URL (x)' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { bg: 'url(data:image/png;base64,AA)' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { a: '#000', bg: '@IMPORT x' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { bg: 'Expression\t(1)' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { bg: '\\75rl(x)' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { bg: '\\000075 rl(x)' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { bg: '-webkit-image-set("x" 1x)' } }), 'vars.bg'],
+    [json({ name: 'A', vars: { bg: 'u/**/rl(x)' } }), 'vars.bg'],
+  ]) assert.equal(validateSkinJson(text).error ?? null, error, text.slice(0, 60));
+  const ok = validateSkinJson(json({ id: 7, name: ' Sea ', dark: 0, vars: { bg: '#123' }, css: '.x{}' }));
+  assert.deepEqual(ok, { skin: { id: '7', name: 'Sea', dark: true, vars: { bg: '#123' } } });
+  assert.equal(validateSkinJson(json({ name: 'A', dark: false, vars: {} })).skin.id, '');
+  assert.equal(validateSkinJson(json({ name: 'A', dark: false, vars: {} })).skin.dark, false);
+});
+
+test('gallery index: both shapes, https only, relative addresses, trimming', () => {
+  const entries = [
+    { name: ' Sea ', url: 'sea.skin.json', author: ' Ann ', about: ' Blue ', dark: false },
+    { name: 'Plain', url: 'http://example.org/a.json' },
+    { name: 'Local', url: 'file:///etc/passwd' },
+    { name: 'Upper', url: 'HTTPS://Example.org/b.json' },
+    { name: '', url: 'x.json' },
+    { name: 'No url', url: ' ' },
+    'text',
+    null,
+    [1],
+    { name: 'Blank author', url: '/c.json', author: '  ', about: 5 },
+  ];
+  const base = 'https://torvane.app/skins/index.json';
+  const want = [
+    { name: 'Sea', dark: false, url: 'https://torvane.app/skins/sea.skin.json', author: 'Ann', about: 'Blue' },
+    { name: 'Upper', dark: true, url: 'https://example.org/b.json' },
+    { name: 'Blank author', dark: true, url: 'https://torvane.app/c.json' },
+  ];
+  assert.deepEqual(parseGalleryIndex(entries, base), want);
+  assert.deepEqual(parseGalleryIndex({ skins: entries }, base), want);
+  assert.deepEqual(parseGalleryIndex({ list: entries }, base), []);
+  assert.deepEqual(parseGalleryIndex('x', base), []);
+  assert.equal(galleryLabel(want[0]), 'Sea — Ann');
+  assert.equal(galleryLabel(want[1]), 'Upper');
+});
+
+test('kept gallery skins keep a free id, else a "gallery-" one', () => {
+  assert.equal(galleryId({ id: 'sea' }, { name: 'Sea' }, ['pellory']), 'sea');
+  assert.equal(galleryId({ id: 'pellory' }, { name: 'Deep Sea!' }, ['pellory']), 'gallery-deep-sea-');
+  assert.equal(galleryId({ id: '' }, { name: 'Sea' }, []), 'gallery-sea');
+});
