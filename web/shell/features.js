@@ -11,6 +11,7 @@ import { feature as panes } from './panes.js';
 import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../files/opening.js';
 import { feature as saving } from '../files/saving.js';
+import { feature as encodings } from '../files/encoding-feature.js';
 import { feature as closing } from '../files/closing.js';
 import { feature as history } from '../files/history-feature.js';
 import { feature as editorconfig } from '../files/editorconfig-feature.js';
@@ -58,6 +59,7 @@ export const FEATURES = Object.freeze([
   tabs,
   opening,
   saving,
+  encodings,
   closing,
   history,
   editorconfig,
