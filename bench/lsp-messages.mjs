@@ -1,0 +1,75 @@
+// Messages from a language server to the page: a scripted server writes
+// 10,000 framed messages of 1 KiB, and then one of 32 MiB, to its standard
+// output; the page counts them on the server's channel. Beside it, `cat` of
+// the same bytes through a pipe. Prints both and the ratio.
+// Usage: node bench/lsp-messages.mjs [count]   (build first: scripts/build.sh)
+import { execFileSync } from 'node:child_process';
+import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
+
+const COUNT = Number(process.argv[2] || 10000);
+const ROOT = resolve(import.meta.dirname, '..');
+
+// One framed message whose body is `size` bytes of JSON.
+function frame(id, size) {
+  const head = `{"jsonrpc":"2.0","method":"x/note","params":{"id":${id},"pad":"`;
+  const tail = '"}}';
+  const body = head + 'a'.repeat(Math.max(0, size - head.length - tail.length)) + tail;
+  return `Content-Length: ${Buffer.byteLength(body)}\r\n\r\n${body}`;
+}
+
+function serverFolder(work, name, bytes) {
+  const dir = join(work, name);
+  mkdirSync(dir);
+  writeFileSync(join(dir, 'emit.bin'), bytes);
+  writeFileSync(join(dir, 'fake.json'), JSON.stringify({ then: 'wait' }));
+  return dir;
+}
+
+function catMs(file) {
+  const t0 = performance.now();
+  execFileSync('sh', ['-c', `cat '${file}' | cat > /dev/null`]);
+  return performance.now() - t0;
+}
+
+const work = mkdtempSync(join(tmpdir(), 'tv-lsp-msgs-'));
+mkdirSync(join(work, 'bin'));
+copyFileSync(join(ROOT, 'tests/cpp/fixtures/fake_lsp.py'), join(work, 'bin', 'pylsp'));
+chmodSync(join(work, 'bin', 'pylsp'), 0o755);
+const many = serverFolder(work, 'many', Buffer.from(Array.from({ length: COUNT }, (_, i) => frame(i, 1024)).join('')));
+const big = serverFolder(work, 'big', Buffer.from(frame(0, 32 * 1024 * 1024)));
+
+const app = await launchApp({ env: { PATH: `${join(work, 'bin')}:/usr/bin:/bin` } });
+try {
+  // Starts the server in `dir` and times until `want` messages have reached the page.
+  const receive = (dir, id, want) =>
+    app.asyncScript(
+      `const done = arguments[arguments.length - 1];
+      const t = window.__TORVANE__;
+      let n = 0, bytes = 0, t0 = 0;
+      const id = t.channel((i, m) => { n += 1; bytes += String(m).length; }, () => {});
+      const wait = () => new Promise((r) => { const tick = () => (n >= arguments[2] ? r() : setTimeout(tick, 5)); tick(); });
+      t0 = performance.now();
+      t.invoke("lsp_start", { id: arguments[1], cmd: ["pylsp"], cwd: arguments[0], out: { __channel: id } })
+        .then(wait)
+        .then(() => { const ms = performance.now() - t0; return t.invoke("lsp_stop", { id: arguments[1] }).then(() => done({ ms, n, bytes })); })
+        .catch((e) => done({ error: String(e) }));`,
+      dir,
+      id,
+      want,
+    );
+  for (const [label, dir, id, want] of [
+    [`${COUNT} messages of 1 KiB`, many, 51, COUNT],
+    ['one message of 32 MiB', big, 52, 1],
+  ]) {
+    const got = await receive(dir, id, want);
+    if (got.error) throw new Error(got.error);
+    const cat = catMs(join(dir, 'emit.bin'));
+    console.log(`${label}: page ${got.ms.toFixed(0)} ms (${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB); cat | cat ${cat.toFixed(1)} ms; ratio ${(got.ms / cat).toFixed(1)}x`);
+  }
+} finally {
+  await app.close();
+  rmSync(work, { recursive: true, force: true });
+}
