@@ -8,13 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
+import { harness, why, sleep, settled as until } from './page-kit.mjs';
 let gitMissing = '';
 try {
   execFileSync('git', ['--version'], { stdio: 'ignore' });
@@ -22,22 +16,11 @@ try {
   gitMissing = 'git is not installed';
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTRL = '\uE009';
 const ALT = '\uE00A';
 const SHIFT = '\uE008';
 const F5 = '\uE035';
 const ENTER = '\uE007';
-
-async function until(app, script, want, tries = 100) {
-  let got;
-  for (let i = 0; i < tries; i++) {
-    got = await app.script(script);
-    if (JSON.stringify(got) === JSON.stringify(want)) return got;
-    await sleep(100);
-  }
-  return got;
-}
 
 const APP = `const app = document.querySelector('#app').editorApp;`;
 // What a person sees of a compare: the panes' tabs, both sides' coloured lines, the bar and the toast.

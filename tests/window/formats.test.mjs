@@ -10,26 +10,8 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileS
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
+import { harness, why, sleep, settled as until } from './page-kit.mjs';
 const XCLIP = existsSync('/usr/bin/xclip');
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(app, script, want, tries = 100) {
-  let got;
-  for (let i = 0; i < tries; i++) {
-    got = await app.script(script);
-    if (JSON.stringify(got) === JSON.stringify(want)) return got;
-    await sleep(100);
-  }
-  return got;
-}
 
 const APP = `const app = document.querySelector('#app').editorApp;`;
 // A 1 by 1 PNG.

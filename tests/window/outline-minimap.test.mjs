@@ -6,15 +6,8 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
+import { harness, why, sleep, settled as until } from './page-kit.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTRL = '\uE009';
 const SHIFT = '\uE008';
 const ALT = '\uE00A';
@@ -23,16 +16,6 @@ const TAB = '\uE004';
 
 const APP = '#app';
 const ctl = `document.querySelector('${APP}').editorApp`;
-
-async function until(app, script, want, tries = 100) {
-  let got;
-  for (let i = 0; i < tries; i++) {
-    got = await app.script(script);
-    if (JSON.stringify(got) === JSON.stringify(want)) return got;
-    await sleep(100);
-  }
-  return got;
-}
 
 const PY = [
   'import os',

@@ -48,3 +48,14 @@ export async function until(app, body, what, ms = 20000) {
     await sleep(100);
   }
 }
+
+/** Runs a synchronous page script until it answers `want` (deep-equal); answers what it last gave. */
+export async function settled(app, script, want, tries = 100) {
+  let got;
+  for (let i = 0; i < tries; i++) {
+    got = await app.script(script);
+    if (JSON.stringify(got) === JSON.stringify(want)) return got;
+    await sleep(100);
+  }
+  return got;
+}

@@ -7,25 +7,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-let harness = null;
-let why = '';
-try {
-  harness = await import('./harness.mjs');
-} catch (err) {
-  why = `window harness not available: ${err.message}`;
-}
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(app, script, want, tries = 100) {
-  let got;
-  for (let i = 0; i < tries; i++) {
-    got = await app.script(script);
-    if (JSON.stringify(got) === JSON.stringify(want)) return got;
-    await sleep(100);
-  }
-  return got;
-}
+import { harness, why, sleep, settled as until } from './page-kit.mjs';
 
 const C_FILE = '#include <stdio.h>\n\n/* Greets. */\nint main(void) {\n\tprintf("hello\\n");\n\treturn 0; // done\n}\n';
 const MD_FILE = '# Notes\n\nSome *text* and a [link](other.md).\n\n- one\n- two\n';
