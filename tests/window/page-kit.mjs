@@ -59,3 +59,15 @@ export async function settled(app, script, want, tries = 100) {
   }
   return got;
 }
+
+/** Polls a body until it answers `want` (deep-equal) or, without `want`, anything truthy; throws past `ms`. */
+export async function untilEqual(app, body, want, what, ms = 20000) {
+  const end = Date.now() + ms;
+  let last;
+  for (;;) {
+    last = await ctl(app, body);
+    if (want === undefined ? last : JSON.stringify(last) === JSON.stringify(want)) return last;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last)}`);
+    await sleep(100);
+  }
+}

@@ -7,36 +7,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { skinToJson } from '../../web/skins/skinfile.js';
 import { BUILTIN_SKINS } from '../../web/skins/builtin.js';
+import { sleep, ctl, untilEqual as until } from './page-kit.mjs';
 
 let harness;
 before(async () => {
   harness = await import('./harness.mjs');
 });
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function ctl(app, body, ...args) {
-  const r = await app.asyncScript(
-    `const done = arguments[arguments.length - 1];
-     const app = document.querySelector('#app').editorApp;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
-    ...args,
-  );
-  if (!r.ok) throw new Error(r.e);
-  return r.v;
-}
-
-async function until(app, body, want, what, ms = 20000) {
-  const end = Date.now() + ms;
-  let last;
-  for (;;) {
-    last = await ctl(app, body);
-    if (want === undefined ? last : JSON.stringify(last) === JSON.stringify(want)) return last;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last)}`);
-    await sleep(100);
-  }
-}
 
 const toast = `return document.querySelector('.toast')?.textContent ?? ''`;
 

@@ -11,19 +11,7 @@ import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, ready } from './page-kit.mjs';
-// Polls the body until it answers `want` (deep-equal) or, without `want`, anything truthy.
-async function until(app, body, want, what, ms = 20000) {
-  const end = Date.now() + ms;
-  let last;
-  for (;;) {
-    last = await ctl(app, body);
-    if (want === undefined ? last : JSON.stringify(last) === JSON.stringify(want)) return last;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last)}`);
-    await sleep(100);
-  }
-}
-
+import { harness, why, sleep, ctl, ready, untilEqual as until } from './page-kit.mjs';
 const toast = `return document.querySelector('.toast')?.textContent ?? ''`;
 
 // Lines of the big file: a head of text, a hole of zero bytes, a tail of text.

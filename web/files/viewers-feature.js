@@ -52,8 +52,14 @@ function guarded(app, fn) {
 }
 
 // The record of a read-only viewer tab over a file and its read-only
-// engine; null (after a toast) when the file is gone.
-async function startViewerTab(app, fs, folder, name) {
+// engine; {open} when a tab of that kind (`flag`) already shows the file,
+// which is activated; null (after a toast) when the file is gone.
+async function startViewerTab(app, flag, fs, folder, name) {
+  const open = app.docs.find((d) => d[flag] && isSameFile(d, fs.drive, folder, name));
+  if (open) {
+    app.activate(open);
+    return { open };
+  }
   const path = [...folder, name];
   const entry = await fs.stat(path);
   if (!entry) {
@@ -85,13 +91,8 @@ export const feature = {
   methods: {
     /** Opens the file in a huge-file viewer tab (or activates the one that shows it). */
     async openViewer(fs, folder, name) {
-      const open = this.docs.find((d) => d.viewer && isSameFile(d, fs.drive, folder, name));
-      if (open) {
-        this.activate(open);
-        return open;
-      }
-      const start = await startViewerTab(this, fs, folder, name);
-      if (!start) return null;
+      const start = await startViewerTab(this, 'viewer', fs, folder, name);
+      if (!start || start.open) return start ? start.open : null;
       const { doc, editor, src } = start;
       try {
         const { HugeViewer } = await import('./hugeview.js');
@@ -157,13 +158,8 @@ export const feature = {
 
     /** Opens the file as a hex dump in a tab of its own (or activates the one that shows it). */
     async openHex(fs, folder, name) {
-      const open = this.docs.find((d) => d.hex && isSameFile(d, fs.drive, folder, name));
-      if (open) {
-        this.activate(open);
-        return open;
-      }
-      const start = await startViewerTab(this, fs, folder, name);
-      if (!start) return null;
+      const start = await startViewerTab(this, 'hex', fs, folder, name);
+      if (!start || start.open) return start ? start.open : null;
       const { doc, editor, src } = start;
       try {
         const { HexViewer } = await import('./hexview.js');
