@@ -164,7 +164,7 @@ describe('outline and breadcrumbs', () => {
     assert.equal(await toast(page), 'Outline on');
     const panel = () =>
       run(page, `const p = document.querySelector('.out-panel'); return { hidden: p.hidden, title: p.querySelector('.ws-title').textContent,
-        rows: [...p.querySelectorAll('.out-tree > *')].map((r) => r.className + '|' + r.textContent + '|' + (r.title || '')),
+        rows: [...p.querySelectorAll('.out-rows > *')].map((r) => r.className + '|' + r.textContent + '|' + (r.title || '')),
         hasWs: document.querySelector('.main-row').classList.contains('has-ws') };`);
     let p = await panel();
     assert.equal(p.hidden, false);
@@ -242,6 +242,43 @@ describe('outline and breadcrumbs', () => {
     assert.deepEqual(trail, ['§<img src=x onerror=alert(1)>', '§Two', '§Three']);
     await run(page, `app.active.editor.setValue('no symbols here'); app.refreshOutlineNow();`);
     assert.equal(await run(page, `return document.querySelector('.out-tree').textContent;`), 'No symbols in this file.');
+    await page.close();
+  });
+
+  test('a long outline draws only the rows in view; keys, scrolling and clicks reach every symbol', async () => {
+    // 30,000 lines, a function on every other one: outlined in slices, 15,000 rows.
+    const text = Array.from({ length: 30_000 }, (_, i) => (i % 2 ? '  work();' : `function f${i}() {`)).join('\n');
+    const page = await pageWithText(text, 'javascript', 'long.js');
+    await run(page, `app.exec('view.outline');`);
+    await until(page, `return document.querySelector('.out-panel .ws-title').textContent;`, 'long.js (15000)', 200);
+    const shape = () =>
+      run(page, `const l = document.querySelector('.out-tree'); const rows = [...l.querySelectorAll('.out-row')];
+        const box = l.getBoundingClientRect();
+        const seen = rows.filter((r) => { const b = r.getBoundingClientRect(); return b.top >= box.top - 1 && b.bottom <= box.bottom + 1; });
+        return { rows: rows.length, scroll: l.scrollHeight, boxH: Math.round(box.height), first: seen[0]?.textContent, on: l.querySelector('.out-row.on')?.textContent ?? null,
+          onSeen: seen.some((r) => r.classList.contains('on')) };`);
+    let got = await shape();
+    assert.ok(got.rows > 0 && got.rows < 300, `${got.rows} rows in the page`);
+    assert.ok(got.scroll >= 15_000 * 20, `the list scrolls over every row (${got.scroll} px)`);
+    assert.ok(got.boxH < 2000, `the list keeps the panel's height (${got.boxH} px)`);
+    assert.equal(got.first, 'ƒf0');
+
+    // End selects the last symbol and brings it into view; Up walks back from it.
+    await page.focus('.out-tree');
+    await page.keyboard.press('End');
+    await page.keyboard.press('ArrowUp');
+    got = await shape();
+    assert.equal(got.on, 'ƒf29996');
+    assert.equal(got.onSeen, true, 'the selected row is in view');
+    await page.keyboard.press('Enter');
+    assert.equal(await run(page, `return app.active.editor.status().line;`), 29_997);
+
+    // Scrolling to the middle draws the rows there; a click opens its line.
+    await run(page, `document.querySelector('.out-tree').scrollTop = 7_500 * 20;`);
+    await until(page, `return [...document.querySelectorAll('.out-row')].some((r) => r.textContent === 'ƒf15000');`, true);
+    await run(page, `[...document.querySelectorAll('.out-row')].find((r) => r.textContent === 'ƒf15000').click();`);
+    assert.equal(await run(page, `return app.active.editor.status().line;`), 15_001);
+    assert.ok((await shape()).rows < 300);
     await page.close();
   });
 

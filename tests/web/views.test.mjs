@@ -7,6 +7,7 @@ import {
   plainTone, minimapScale, rebuildDelay, cheapTone, tokenTone, indentColumns, lineAtY, frameOffset,
   analyseText, analysisJob, TONE_TYPES, DRAW_MAX_LINES,
 } from '../../web/editor/minimap.js';
+import { tokenizeDocument } from '../../web/editor/highlight/index.js';
 import { clampMinimapWidth, minimapMaxWidth } from '../../web/editor/minimap-feature.js';
 import { filterOutline } from '../../web/editor/outline-panel.js';
 import { outlineInSlices } from '../../web/editor/outline-feature.js';
@@ -122,14 +123,18 @@ describe('minimap tones and scale', () => {
 
   test('the sliced analysis gives the tones of the whole pass, a slice at a time', () => {
     const text = Array.from({ length: 30_000 }, (_, i) => (i % 3 === 0 ? '/* open' : i % 3 === 1 ? 'still comment */ x' : 'let y = "s";')).join('\n');
-    const whole = analyseText(text, 'javascript', COLS);
+    // The whole document tokenized at once, and its lines split at once.
+    const tones = tokenizeDocument('javascript', text).lines.map((tokens) => tokenTone(tokens, COLS));
+    const indents = text.split('\n').map(indentColumns);
     let clock = 0;
     const job = analysisJob(text, 'javascript', COLS, () => (clock += 1), 10);
     let slices = 0;
     while (!job.step()) slices++;
     assert.ok(slices > 5, `${slices} slices`);
-    assert.deepEqual(job.tones, whole.tones);
+    assert.deepEqual(job.tones, tones);
+    assert.deepEqual([...job.indents], indents);
     assert.equal(job.tokenized, true);
+    assert.equal(analyseText(`${text}\n`, 'javascript', COLS).lines, 30_001, 'a closing line feed starts one more line');
   });
 
   test('the grip keeps the width between 60 and half the host or window', () => {
@@ -171,6 +176,23 @@ describe('outline filter and trail', () => {
       assert.ok(clock > 30, 'more than one slice');
       assert.deepEqual(got, outlineItems(lang, text), lang);
     }
+  });
+
+  test('chunk edges: symbols on the lines around each cut and a closing line feed keep their lines', async () => {
+    const drain = (lang, text) =>
+      new Promise((resolve) => {
+        const pending = [];
+        outlineInSlices(lang, text, resolve, () => 0, (fn) => pending.push(fn));
+        while (pending.length) pending.shift()();
+      });
+    const line = (i) => ([0, 1998, 1999, 2000, 2001, 3999, 4000].includes(i) ? `function f${i}() {` : '  x();');
+    for (const count of [1, 1999, 2000, 2001, 4000, 4001]) {
+      for (const tail of ['', '\n']) {
+        const text = Array.from({ length: count }, (_, i) => line(i)).join('\n') + tail;
+        assert.deepEqual(await drain('javascript', text), outlineItems('javascript', text), `${count} lines${tail ? ' and a line feed' : ''}`);
+      }
+    }
+    assert.deepEqual(await drain('javascript', ''), []);
   });
 
   test('the trail on the method line is class then method; after the function only the function', () => {

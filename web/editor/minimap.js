@@ -2,10 +2,10 @@
 // as a thin bar in the colour of its most telling token, frames the part in
 // view, and scrolls the editor while the pointer is pressed on it.
 //
-// The analysis (split, tokenize, tones) runs only when the text, the engine
+// The analysis (tokenize, tones, indents) runs only when the text, the engine
 // or the language changed; scrolling repaints from the stored tones.
 
-import { tokenizeDocument, tokenizeLine, STATE_NONE } from './highlight/index.js';
+import { tokenizeLine, STATE_NONE } from './highlight/index.js';
 
 export const TOKENIZE_MAX_CHARS = 4_000_000;
 export const TOKENIZE_MAX_LINES = 100_000;
@@ -119,35 +119,40 @@ export function readColours(el) {
   return cols;
 }
 
-/** Tones of the first lines of a text: by tokens, or by the cheap rule for a large text. */
+/** Lines of a text: one more than its line feeds. */
+export function countLines(text) {
+  let n = 1;
+  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) n++;
+  return n;
+}
+
+/** Tones and indents of the first lines of a text: by tokens, or by the cheap rule for a large text. */
 export function analyseText(text, lang, cols) {
-  const raw = String(text ?? '').split('\n');
-  const large = text.length > TOKENIZE_MAX_CHARS || raw.length > TOKENIZE_MAX_LINES;
-  const n = Math.min(raw.length, DRAW_MAX_LINES);
-  const tones = new Array(n);
-  if (large) {
-    for (let i = 0; i < n; i++) tones[i] = cheapTone(raw[i], cols);
-  } else {
-    const { lines } = tokenizeDocument(lang, text);
-    for (let i = 0; i < n; i++) tones[i] = tokenTone(lines[i], cols);
-  }
-  return { raw, tones, n, tokenized: !large };
+  const job = analysisJob(text, lang, cols, () => 0, Infinity);
+  job.step();
+  return job;
 }
 
 /**
- * The same analysis as `analyseText`, run in slices: `step` works for about
- * `sliceMs` and answers true when every line is toned.
+ * The analysis in slices: `step` works for about `sliceMs` and answers true
+ * when every line is toned. The text is read a line at a time, never split
+ * whole, so starting a job costs only a count of its line feeds.
  */
 export function analysisJob(text, lang, cols, now = () => performance.now(), sliceMs = SLICE_MS) {
-  const raw = String(text ?? '').split('\n');
-  const large = text.length > TOKENIZE_MAX_CHARS || raw.length > TOKENIZE_MAX_LINES;
-  const n = Math.min(raw.length, DRAW_MAX_LINES);
+  const src = String(text ?? '');
+  const lines = countLines(src);
+  const large = src.length > TOKENIZE_MAX_CHARS || lines > TOKENIZE_MAX_LINES;
+  const n = Math.min(lines, DRAW_MAX_LINES);
   const tones = new Array(n).fill(null);
+  // Bars start at most at the canvas's width, so a capped count is enough.
+  const indents = new Uint16Array(n);
   let i = 0;
+  let pos = 0;
   let state = STATE_NONE;
   return {
-    raw,
+    lines,
     tones,
+    indents,
     n,
     tokenized: !large,
     step() {
@@ -155,9 +160,13 @@ export function analysisJob(text, lang, cols, now = () => performance.now(), sli
       while (i < n) {
         const end = Math.min(n, i + 256);
         for (; i < end; i++) {
-          if (large) tones[i] = cheapTone(raw[i], cols);
+          const nl = src.indexOf('\n', pos);
+          const line = src.slice(pos, nl < 0 ? src.length : nl);
+          pos = nl < 0 ? src.length : nl + 1;
+          indents[i] = Math.min(0xffff, indentColumns(line));
+          if (large) tones[i] = cheapTone(line, cols);
           else {
-            const r = tokenizeLine(lang, raw[i], state);
+            const r = tokenizeLine(lang, line, state);
             tones[i] = tokenTone(r.tokens, cols);
             state = r.state;
           }
@@ -192,7 +201,7 @@ export class Minimap {
     this.buildTokenized = false;
     this.scaleY = MIN_SCALE;
     this.offset = 0;
-    this.raw = [];
+    this.indents = new Uint16Array(0);
     this.tones = [];
     this.n = 0;
     this.built = false;
@@ -279,7 +288,7 @@ export class Minimap {
     caf(this.paintFrame);
     caf(this.buildFrame);
     this.timer = this.retryTimer = this.paintFrame = this.buildFrame = 0;
-    this.raw = [];
+    this.indents = new Uint16Array(0);
     this.tones = [];
     this.n = 0;
     this.built = false;
@@ -388,10 +397,10 @@ export class Minimap {
   }
 
   keep(got, ed, lang, len) {
-    this.raw = got.raw;
+    this.indents = got.indents;
     this.tones = got.tones;
     this.n = got.n;
-    this.lines = got.raw.length;
+    this.lines = got.lines;
     this.buildTokenized = got.tokenized;
     this.analyzedEditor = ed;
     this.analyzedLang = lang;
@@ -405,10 +414,10 @@ export class Minimap {
     const job = { ed, lang, len: text.length, work, timer: 0 };
     this.job = job;
     if (this.analyzedEditor !== ed) {
-      this.raw = [];
+      this.indents = new Uint16Array(0);
       this.tones = [];
       this.n = 0;
-      this.lines = work.raw.length;
+      this.lines = work.lines;
       this.analyzedEditor = null;
     }
     const step = () => {
@@ -423,7 +432,8 @@ export class Minimap {
       this.keep(work, ed, lang, job.len);
       this.rebuild();
     };
-    step();
+    // Even the first slice waits, so the change that started the job paints first.
+    job.timer = setTimeout(step, 0);
   }
 
   cancelJob() {
@@ -467,7 +477,7 @@ export class Minimap {
     for (let i = first; i < last; i++) {
       const tone = this.tones[i];
       if (!tone) continue;
-      const x = Math.min(w, indentColumns(this.raw[i]) * INDENT_PX);
+      const x = Math.min(w, this.indents[i] * INDENT_PX);
       ctx.fillStyle = tone;
       ctx.fillRect(x, i * scale - this.offset, w - x, scale);
     }

@@ -5,7 +5,7 @@
 import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { makeElement } from '../shell/dom.js';
-import { outlineItems, outlineTrail, outlineSymbols, outlineDepths } from './outline.js';
+import { outlineTrail, outlineItems, outlineSymbols, outlineDepthsBy, indentWidth } from './outline.js';
 import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
 
 export const OUTLINE_DELAY_MS = 250;
@@ -16,29 +16,42 @@ const CHUNK_LINES = 2000;
 
 /**
  * Outlines a long text a chunk of lines at a time, yielding between slices;
- * `done` gets the items. Answers a function that cancels it.
+ * `done` gets the items. The text is cut a chunk at a time, never split
+ * whole, and even the first slice waits for `schedule`. Answers a function
+ * that cancels it.
  */
 export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0)) {
-  const lines = String(text).split('\n');
+  const src = String(text);
   const symbols = [];
-  let i = 0;
+  const widths = [];
+  let pos = 0; // where the next chunk starts; -1 once the last is done
+  let base = 0;
   let cancelled = false;
   const step = () => {
     if (cancelled) return;
     const t0 = now();
-    while (i < lines.length && now() - t0 < SLICE_MS) {
-      const end = Math.min(lines.length, i + CHUNK_LINES);
-      for (const s of outlineSymbols(lang, lines.slice(i, end).join('\n'))) {
-        const sym = { line: s.line + i, name: s.name, kind: s.kind };
+    while (pos >= 0 && now() - t0 < SLICE_MS) {
+      // `end`: the start of the line after the chunk, or -1 when the chunk runs to the end.
+      let end = pos;
+      for (let k = 0; k < CHUNK_LINES && end >= 0; k++) {
+        const nl = src.indexOf('\n', end);
+        end = nl < 0 ? -1 : nl + 1;
+      }
+      const chunk = end < 0 ? src.slice(pos) : src.slice(pos, end - 1);
+      const lines = chunk.split('\n');
+      for (const s of outlineSymbols(lang, chunk)) {
+        const sym = { line: s.line + base, name: s.name, kind: s.kind };
         if (s.level) Object.defineProperty(sym, 'level', { value: s.level, enumerable: false });
         symbols.push(sym);
+        widths.push(indentWidth(lines[s.line]));
       }
-      i = end;
+      base += lines.length;
+      pos = end;
     }
-    if (i < lines.length) schedule(step);
-    else done(outlineDepths(symbols, lines));
+    if (pos >= 0) schedule(step);
+    else done(outlineDepthsBy(symbols, (_, k) => widths[k]));
   };
-  step();
+  schedule(step);
   return () => {
     cancelled = true;
   };

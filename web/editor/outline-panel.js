@@ -42,6 +42,13 @@ export function filterOutline(items, filter) {
   return scored;
 }
 
+/** Every row of the list is this tall (the style sheet says so too). */
+export const OUTLINE_ROW_PX = 20;
+/** Rows drawn beyond the visible ones on each side, so a short scroll shows no gap. */
+const OUTLINE_ROWS_AROUND = 40;
+/** Rows drawn while the list has no height yet (hidden, or not laid out). */
+const OUTLINE_ROWS_UNMEASURED = 60;
+
 export class OutlinePanel {
   /** @param {(line: number) => void} openLine */
   constructor(openLine) {
@@ -52,6 +59,8 @@ export class OutlinePanel {
     this.sel = -1;
     this.curLine = -1;
     this.name = '';
+    this.drawn = null;
+    this.scrollFrame = 0;
 
     this.title = makeElement('span', { cls: 'ws-title' });
     this.closeBtn = makeElement('button', {
@@ -72,7 +81,14 @@ export class OutlinePanel {
         autocomplete: 'off',
       },
     });
-    this.list = makeElement('div', { cls: 'out-tree', attrs: { tabindex: '0', role: 'tree', 'aria-label': translate('Outline') } });
+    // The list scrolls; `rows` holds the drawn rows and the padding that
+    // stands in for the others.
+    this.rows = makeElement('div', { cls: 'out-rows' });
+    this.list = makeElement(
+      'div',
+      { cls: 'out-tree', attrs: { tabindex: '0', role: 'tree', 'aria-label': translate('Outline') } },
+      this.rows,
+    );
     this.el = makeElement('aside', { cls: 'out-panel' }, makeElement('div', { cls: 'ws-head' }, this.title, this.closeBtn), this.filter, this.list);
     this.el.hidden = true;
 
@@ -82,6 +98,7 @@ export class OutlinePanel {
     });
     this.filter.addEventListener('keydown', (e) => this.filterKey(e));
     this.list.addEventListener('keydown', (e) => this.listKey(e));
+    this.list.addEventListener('scroll', () => this.followScroll(), { passive: true });
   }
 
   isOpen() {
@@ -108,12 +125,15 @@ export class OutlinePanel {
   }
 
   setItems(items, line) {
-    this.items = Array.isArray(items) ? items : [];
+    const list = Array.isArray(items) ? items : [];
     let cur = -1;
-    for (const item of this.items) {
+    for (const item of list) {
       if (item.line > line) break;
       cur = item.line;
     }
+    // The caret moving inside the same symbol changes nothing that shows.
+    if (list === this.items && cur === this.curLine && this.drawn) return;
+    this.items = list;
     this.curLine = cur;
     this.render();
   }
@@ -124,8 +144,8 @@ export class OutlinePanel {
       return;
     }
     this.sel = Math.max(0, Math.min(this.shown.length - 1, index));
+    this.revealSelected();
     this.render();
-    this.list.querySelector('.out-row.on')?.scrollIntoView?.({ block: 'nearest' });
   }
 
   renderTitle() {
@@ -138,31 +158,77 @@ export class OutlinePanel {
     if (!this.shown.length) {
       this.sel = -1;
       const text = this.items.length ? translate('No symbol matches.') : translate('No symbols in this file.');
-      this.list.replaceChildren(makeElement('div', { cls: 'ws-empty muted', text }));
+      this.rows.style.paddingTop = '';
+      this.rows.style.paddingBottom = '';
+      this.drawn = null;
+      this.rows.replaceChildren(makeElement('div', { cls: 'ws-empty muted', text }));
       return;
     }
     if (this.sel >= this.shown.length) this.sel = this.shown.length - 1;
-    const rows = this.shown.map((item, i) => {
-      let cls = 'out-row';
-      if (item.line === this.curLine) cls += ' cur';
-      if (i === this.sel) cls += ' on';
-      const row = makeElement(
-        'div',
-        { cls, attrs: { role: 'treeitem', title: `${item.name} — ${kindLabel(item.kind)}` } },
-        makeElement('span', { cls: 'ws-indent' }),
-        makeElement('span', { cls: 'out-glyph', text: kindGlyph(item.kind) }),
-        makeElement('span', { cls: 'ws-name', text: item.name }),
-      );
-      row.firstChild.style.width = `${Math.min(item.depth, 12) * 13 + 4}px`;
-      row.addEventListener('click', () => {
-        this.sel = i;
-        this.list.focus();
-        this.openLine(item.line);
-        this.render();
-      });
-      return row;
+    this.renderRows();
+  }
+
+  // Only the rows in and near the scrolled-to part of the list exist; the
+  // list's padding stands in for the others, so a file with tens of
+  // thousands of symbols costs no more to show than one with a hundred.
+  renderRows() {
+    const count = this.shown.length;
+    const seen = Math.ceil((this.list.clientHeight || 0) / OUTLINE_ROW_PX) || OUTLINE_ROWS_UNMEASURED;
+    const top = Math.floor((this.list.scrollTop || 0) / OUTLINE_ROW_PX);
+    const first = Math.max(0, Math.min(top, count - seen) - OUTLINE_ROWS_AROUND);
+    const last = Math.min(count, top + seen + OUTLINE_ROWS_AROUND);
+    const rows = [];
+    for (let i = first; i < last; i++) rows.push(this.row(this.shown[i], i));
+    this.rows.style.paddingTop = first ? `${first * OUTLINE_ROW_PX}px` : '';
+    this.rows.style.paddingBottom = last < count ? `${(count - last) * OUTLINE_ROW_PX}px` : '';
+    this.rows.replaceChildren(...rows);
+    this.drawn = { first, last };
+  }
+
+  row(item, i) {
+    let cls = 'out-row';
+    if (item.line === this.curLine) cls += ' cur';
+    if (i === this.sel) cls += ' on';
+    const row = makeElement(
+      'div',
+      { cls, attrs: { role: 'treeitem', title: `${item.name} — ${kindLabel(item.kind)}` } },
+      makeElement('span', { cls: 'ws-indent' }),
+      makeElement('span', { cls: 'out-glyph', text: kindGlyph(item.kind) }),
+      makeElement('span', { cls: 'ws-name', text: item.name }),
+    );
+    row.firstChild.style.width = `${Math.min(item.depth, 12) * 13 + 4}px`;
+    row.addEventListener('click', () => {
+      this.sel = i;
+      this.list.focus();
+      this.openLine(item.line);
+      this.render();
     });
-    this.list.replaceChildren(...rows);
+    return row;
+  }
+
+  // Scrolls the list just enough that the selected row is in view.
+  revealSelected() {
+    const list = this.list;
+    const y = this.sel * OUTLINE_ROW_PX;
+    const h = list.clientHeight || 0;
+    if (y < list.scrollTop) list.scrollTop = y;
+    else if (h && y + OUTLINE_ROW_PX > list.scrollTop + h) list.scrollTop = y + OUTLINE_ROW_PX - h;
+  }
+
+  // A scroll past the rows that exist draws the rows now in view.
+  followScroll() {
+    if (this.scrollFrame || !this.drawn) return;
+    const draw = () => {
+      this.scrollFrame = 0;
+      if (!this.shown.length || !this.drawn) return;
+      const top = Math.floor(this.list.scrollTop / OUTLINE_ROW_PX);
+      const seen = Math.ceil(this.list.clientHeight / OUTLINE_ROW_PX);
+      const { first, last } = this.drawn;
+      if (top >= first && Math.min(this.shown.length, top + seen) <= last) return;
+      this.renderRows();
+    };
+    if (typeof requestAnimationFrame === 'function') this.scrollFrame = requestAnimationFrame(draw);
+    else draw();
   }
 
   listKey(e) {

@@ -147,7 +147,8 @@ export function outlineSymbols(languageId, text) {
   return out;
 }
 
-function indentWidth(line) {
+/** A line's indentation: a space counts 1, a tab 4. */
+export function indentWidth(line) {
   let w = 0;
   for (const c of line) {
     if (c === ' ') w += 1;
@@ -166,9 +167,14 @@ export function outlineItems(languageId, text) {
 
 /** Depths of symbols found in `lines` (see `outlineItems`). */
 export function outlineDepths(symbols, lines) {
+  return outlineDepthsBy(symbols, (s) => indentWidth(lines[s.line]));
+}
+
+/** Depths of symbols whose indentation `widthOf(symbol, index)` tells. */
+export function outlineDepthsBy(symbols, widthOf) {
   const stack = [];
-  return symbols.map((s) => {
-    const width = s.kind === 'heading' ? Math.max(0, (s.level ?? 1) - 1) : indentWidth(lines[s.line]);
+  return symbols.map((s, k) => {
+    const width = s.kind === 'heading' ? Math.max(0, (s.level ?? 1) - 1) : widthOf(s, k);
     while (stack.length && width <= stack[stack.length - 1]) stack.pop();
     const depth = Math.min(stack.length, OUTLINE_MAX_DEPTH);
     stack.push(width);
