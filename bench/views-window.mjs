@@ -2,31 +2,21 @@
 // real window: keystroke to the next painted frame (median, p95) with the
 // three on and with them off, as a ratio, and the longest gap between
 // frames while typing in bursts with 1.1 s pauses (each pause sets off a
-// rebuild), taken from a requestAnimationFrame loop. Real JavaScript from
-// the page's packages, cut to the line counts below.
-// Usage: node bench/views-window.mjs [lines...]   (build first: scripts/build.sh)
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+// rebuild), taken from a requestAnimationFrame loop. Real C headers and
+// JavaScript at 5,000, 20,001, 100,000 and 300,000 lines and a 2 MB line of
+// JavaScript, the same cases as bench/views.mjs; `wc -l` of each file in the
+// same run for scale.
+// Usage: node bench/views-window.mjs [case name part...]   (build first: scripts/build.sh)
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
-import { walk } from './page-kit.mjs';
+import { sourceCases } from './page-kit.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..');
-const COUNTS = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const WANTED = process.argv.slice(2);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function gatherLines(count) {
-  const out = [];
-  for (const file of walk(join(ROOT, 'node_modules/@codemirror'))) {
-    if (!file.endsWith('.js')) continue;
-    for (const line of readFileSync(file, 'utf8').split('\n')) {
-      out.push(line);
-      if (out.length >= count) return out.join('\n') + '\n';
-    }
-  }
-  while (out.length < count) out.push(...out.slice(0, count - out.length));
-  return out.join('\n') + '\n';
-}
 
 const stats = (list) => {
   const s = [...list].sort((a, b) => a - b);
@@ -34,14 +24,14 @@ const stats = (list) => {
   return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN };
 };
 
-async function run(lines, on) {
+async function run(ext, text, on) {
   const work = mkdtempSync(join(tmpdir(), 'tv-views-bench-'));
-  const file = join(work, 'big.js');
-  writeFileSync(file, gatherLines(lines));
+  const file = join(work, `big.${ext}`);
+  writeFileSync(file, text);
   const app = await launchApp({ args: [file] });
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   try {
-    for (let i = 0; i < 300 && !(await app.script(`${ctl} return a.active?.name === 'big.js'`)); i++) await sleep(100);
+    for (let i = 0; i < 300 && !(await app.script(`${ctl} return a.active?.name === arguments[0]`, `big.${ext}`)); i++) await sleep(100);
     await app.script(`${ctl}
       if (a.minimapOn !== arguments[0]) a.toggleMinimap();
       if (a.outlineOn !== arguments[0]) a.toggleOutline();
@@ -69,17 +59,30 @@ async function run(lines, on) {
   }
 }
 
-for (const lines of COUNTS.length ? COUNTS : [5000, 100000]) {
+function wcMs(text) {
+  const dir = mkdtempSync(join(tmpdir(), 'tv-views-wc-'));
+  const file = join(dir, 'f');
+  writeFileSync(file, text);
+  spawnSync('wc', ['-l', file]);
+  const t0 = performance.now();
+  spawnSync('wc', ['-l', file]);
+  const ms = performance.now() - t0;
+  rmSync(dir, { recursive: true, force: true });
+  return ms;
+}
+
+const cases = sourceCases(join(ROOT, 'node_modules')).filter(([name]) => !WANTED.length || WANTED.some((w) => name.includes(w)));
+for (const [name, , ext, text] of cases) {
   let on;
   let off;
   try {
-    on = await run(lines, true);
-    off = await run(lines, false);
+    on = await run(ext, text, true);
+    off = await run(ext, text, false);
   } catch (err) {
-    console.log(`${lines} lines of JavaScript: no answer from the page while typing (${err.message})`);
+    console.log(`${name}: no answer from the page while typing (${err.message})`);
     continue;
   }
   console.log(
-    `${lines} lines of JavaScript, ${on.keys} keys: minimap, outline and crumbs on: median ${on.median.toFixed(0)} ms, p95 ${on.p95.toFixed(0)} ms, longest frame gap ${on.gap.toFixed(0)} ms; off: median ${off.median.toFixed(0)} ms, p95 ${off.p95.toFixed(0)} ms, longest gap ${off.gap.toFixed(0)} ms; ratio on/off ${(on.median / off.median).toFixed(2)}x (p95 ${(on.p95 / off.p95).toFixed(2)}x)`,
+    `${name}, ${on.keys} keys: minimap, outline and crumbs on: median ${on.median.toFixed(0)} ms, p95 ${on.p95.toFixed(0)} ms, longest frame gap ${on.gap.toFixed(0)} ms; off: median ${off.median.toFixed(0)} ms, p95 ${off.p95.toFixed(0)} ms, longest gap ${off.gap.toFixed(0)} ms; ratio on/off ${(on.median / off.median).toFixed(2)}x (p95 ${(on.p95 / off.p95).toFixed(2)}x); wc -l of the file ${wcMs(text).toFixed(1)} ms`,
   );
 }

@@ -254,6 +254,9 @@ export class Minimap {
   }
 
   changed() {
+    // An analysis under way is of a text that no longer is; the old picture
+    // stands until the pause after typing.
+    this.cancelJob();
     this.stale = true;
     this.retryLeft = MAX_RETRIES;
     clearTimeout(this.timer);

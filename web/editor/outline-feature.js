@@ -224,6 +224,12 @@ export const feature = {
     });
     app.on('activated', () => app.refreshOutlineNow());
     app.on('empty', () => app.refreshOutlineNow());
+    // A pass over a text that changed meanwhile would be thrown away: stop it.
+    app.on('text-changed', (doc) => {
+      if (app.outlineJob?.doc !== doc) return;
+      app.outlineJob.cancel();
+      app.outlineJob = null;
+    });
     app.on('doc-closed', (doc) => {
       app.outlineCache.delete(doc?.id);
       app.outlineLast.delete(doc?.id);
