@@ -8,6 +8,8 @@ import {
   analyseText, analysisJob, TONE_TYPES, DRAW_MAX_LINES,
 } from '../../web/editor/minimap.js';
 import { tokenizeDocument } from '../../web/editor/highlight/index.js';
+import { lineReader } from '../../web/editor/line-reader.js';
+import { Text } from '@codemirror/state';
 import { clampMinimapWidth, minimapMaxWidth } from '../../web/editor/minimap-feature.js';
 import { filterOutline } from '../../web/editor/outline-panel.js';
 import { outlineInSlices } from '../../web/editor/outline-feature.js';
@@ -135,6 +137,20 @@ describe('minimap tones and scale', () => {
     assert.deepEqual([...job.indents], indents);
     assert.equal(job.tokenized, true);
     assert.equal(analyseText(`${text}\n`, 'javascript', COLS).lines, 30_001, 'a closing line feed starts one more line');
+  });
+
+  test('a line reader of a string and of an editor snapshot give the lines a split gives', () => {
+    for (const text of ['', 'a', 'a\n', '\n\nb', 'x\ny\n', 'only one long line '.repeat(50)]) {
+      for (const [kind, source] of [['string', text], ['snapshot', Text.of(text.split('\n'))]]) {
+        const r = lineReader(source);
+        const got = Array.from({ length: r.count }, () => r.next());
+        assert.deepEqual([got, r.length, r.next()], [text.split('\n'), text.length, ''], `${kind} ${JSON.stringify(text.slice(0, 12))}`);
+      }
+    }
+    const text = 'let a = 1;\n/* c\n d */\n  "s"\n';
+    const fromSnapshot = analyseText(lineReader(Text.of(text.split('\n'))), 'javascript', COLS);
+    const fromString = analyseText(text, 'javascript', COLS);
+    assert.deepEqual([fromSnapshot.tones, [...fromSnapshot.indents]], [fromString.tones, [...fromString.indents]]);
   });
 
   test('the grip keeps the width between 60 and half the host or window', () => {

@@ -6,6 +6,7 @@
 // or the language changed; scrolling repaints from the stored tones.
 
 import { tokenizeLine, STATE_NONE } from './highlight/index.js';
+import { lineReader, documentLines } from './line-reader.js';
 
 export const TOKENIZE_MAX_CHARS = 4_000_000;
 export const TOKENIZE_MAX_LINES = 100_000;
@@ -119,14 +120,7 @@ export function readColours(el) {
   return cols;
 }
 
-/** Lines of a text: one more than its line feeds. */
-export function countLines(text) {
-  let n = 1;
-  for (let i = text.indexOf('\n'); i >= 0; i = text.indexOf('\n', i + 1)) n++;
-  return n;
-}
-
-/** Tones and indents of the first lines of a text: by tokens, or by the cheap rule for a large text. */
+/** Tones and indents of the first lines of a text (or a line reader of one): by tokens, or by the cheap rule for a large text. */
 export function analyseText(text, lang, cols) {
   const job = analysisJob(text, lang, cols, () => 0, Infinity);
   job.step();
@@ -135,22 +129,22 @@ export function analyseText(text, lang, cols) {
 
 /**
  * The analysis in slices: `step` works for about `sliceMs` and answers true
- * when every line is toned. The text is read a line at a time, never split
- * whole, so starting a job costs only a count of its line feeds.
+ * when every line is toned. `source` is a text or a line reader of one
+ * (see line-reader.js); it is read a line at a time, never split whole.
  */
-export function analysisJob(text, lang, cols, now = () => performance.now(), sliceMs = SLICE_MS) {
-  const src = String(text ?? '');
-  const lines = countLines(src);
+export function analysisJob(source, lang, cols, now = () => performance.now(), sliceMs = SLICE_MS) {
+  const src = typeof source === 'object' && source && typeof source.next === 'function' ? source : lineReader(source);
+  const lines = src.count;
   const large = src.length > TOKENIZE_MAX_CHARS || lines > TOKENIZE_MAX_LINES;
   const n = Math.min(lines, DRAW_MAX_LINES);
   const tones = new Array(n).fill(null);
   // Bars start at most at the canvas's width, so a capped count is enough.
   const indents = new Uint16Array(n);
   let i = 0;
-  let pos = 0;
   let state = STATE_NONE;
   return {
     lines,
+    length: src.length,
     tones,
     indents,
     n,
@@ -160,9 +154,7 @@ export function analysisJob(text, lang, cols, now = () => performance.now(), sli
       while (i < n) {
         const end = Math.min(n, i + 256);
         for (; i < end; i++) {
-          const nl = src.indexOf('\n', pos);
-          const line = src.slice(pos, nl < 0 ? src.length : nl);
-          pos = nl < 0 ? src.length : nl + 1;
+          const line = src.next();
           indents[i] = Math.min(0xffff, indentColumns(line));
           if (large) tones[i] = cheapTone(line, cols);
           else {
@@ -369,14 +361,14 @@ export class Minimap {
       const running = this.job && !this.stale && this.job.ed === ed && this.job.lang === lang && this.job.len === len;
       if (!fresh && !running) {
         if (!this.cols) this.cols = readColours(this.el);
-        const text = ed.getValue();
+        const lines = documentLines(ed);
         this.stale = false;
         this.cancelJob();
-        if (text.length && ed.status().totalLines > SLICE_ABOVE_LINES) {
-          this.startJob(ed, lang, text);
+        if (lines.length && lines.count > SLICE_ABOVE_LINES) {
+          this.startJob(ed, lang, lines);
         } else {
-          const got = analyseText(text, lang, this.cols);
-          this.keep(got, ed, lang, text.length);
+          const got = analyseText(lines, lang, this.cols);
+          this.keep(got, ed, lang, lines.length);
         }
       }
       this.scaleY = minimapScale(h, this.lines);
@@ -412,9 +404,9 @@ export class Minimap {
 
   // Analyses a long text in slices; the old picture stays until it is done.
   // A text of another engine shows only the frame meanwhile.
-  startJob(ed, lang, text) {
-    const work = analysisJob(text, lang, this.cols);
-    const job = { ed, lang, len: text.length, work, timer: 0 };
+  startJob(ed, lang, lines) {
+    const work = analysisJob(lines, lang, this.cols);
+    const job = { ed, lang, len: lines.length, work, timer: 0 };
     this.job = job;
     if (this.analyzedEditor !== ed) {
       this.indents = new Uint16Array(0);

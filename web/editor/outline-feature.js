@@ -7,6 +7,7 @@ import { getSetting, setSetting } from '../shell/settings.js';
 import { makeElement } from '../shell/dom.js';
 import { outlineTrail, outlineItems, outlineSymbols, outlineDepthsBy, indentWidth } from './outline.js';
 import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
+import { lineReader, documentLines } from './line-reader.js';
 
 export const OUTLINE_DELAY_MS = 250;
 /** Texts longer than this are outlined in slices of about 30 ms between frames. */
@@ -16,39 +17,31 @@ const CHUNK_LINES = 2000;
 
 /**
  * Outlines a long text a chunk of lines at a time, yielding between slices;
- * `done` gets the items. The text is cut a chunk at a time, never split
- * whole, and even the first slice waits for `schedule`. Answers a function
- * that cancels it.
+ * `done` gets the items. `text` is a string or a line reader of one (see
+ * line-reader.js), read a chunk at a time; even the first slice waits for
+ * `schedule`. Answers a function that cancels it.
  */
 export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0)) {
-  const src = String(text);
+  const src = typeof text === 'object' && text && typeof text.next === 'function' ? text : lineReader(String(text));
   const symbols = [];
   const widths = [];
-  let pos = 0; // where the next chunk starts; -1 once the last is done
   let base = 0;
   let cancelled = false;
   const step = () => {
     if (cancelled) return;
     const t0 = now();
-    while (pos >= 0 && now() - t0 < SLICE_MS) {
-      // `end`: the start of the line after the chunk, or -1 when the chunk runs to the end.
-      let end = pos;
-      for (let k = 0; k < CHUNK_LINES && end >= 0; k++) {
-        const nl = src.indexOf('\n', end);
-        end = nl < 0 ? -1 : nl + 1;
-      }
-      const chunk = end < 0 ? src.slice(pos) : src.slice(pos, end - 1);
-      const lines = chunk.split('\n');
-      for (const s of outlineSymbols(lang, chunk)) {
+    while (base < src.count && now() - t0 < SLICE_MS) {
+      const lines = [];
+      for (let k = 0; k < CHUNK_LINES && base + k < src.count; k++) lines.push(src.next());
+      for (const s of outlineSymbols(lang, lines.join('\n'))) {
         const sym = { line: s.line + base, name: s.name, kind: s.kind };
         if (s.level) Object.defineProperty(sym, 'level', { value: s.level, enumerable: false });
         symbols.push(sym);
         widths.push(indentWidth(lines[s.line]));
       }
       base += lines.length;
-      pos = end;
     }
-    if (pos >= 0) schedule(step);
+    if (base < src.count) schedule(step);
     else done(outlineDepthsBy(symbols, (_, k) => widths[k]));
   };
   schedule(step);
@@ -122,7 +115,7 @@ export const feature = {
           job?.cancel();
           const next = { doc, ...key, cancel: null };
           this.outlineJob = next;
-          next.cancel = outlineInSlices(lang, doc.editor.getValue(), (items) => {
+          next.cancel = outlineInSlices(lang, documentLines(doc.editor), (items) => {
             if (this.outlineJob !== next) return;
             this.outlineJob = null;
             this.outlineLast.set(doc.id, items);

@@ -11,13 +11,49 @@ const WORD_ONLY = /^[\p{L}\p{N}_$]*$/u;
 /** Options shown at most. */
 export const MAX_OPTIONS = 60;
 
-/** Document words: asked for, or at least two word characters before the caret. */
-export function documentWordSource(ctx) {
-  if (!ctx.explicit) {
-    const w = ctx.matchBefore(WORD_BEFORE);
-    if (!w || w.to - w.from < 2) return null;
+/** Documents longer than this offer only the words near the caret. */
+export const NEAR_WORDS_ABOVE = 1_000_000;
+/** How far before and after the caret those words are looked for. */
+export const NEAR_WORDS_RANGE = 50_000;
+/** Words offered at most from one look. */
+export const MAX_WORDS = 2000;
+
+/**
+ * The distinct words of `text`, first seen first, at most `max`: the word
+ * that starts at `skipAt` (the one being typed) is left out, and so are the
+ * words cut by the text's ends when `cutStart`/`cutEnd` say it was cut from
+ * a longer one.
+ */
+export function nearWords(text, skipAt, { cutStart = false, cutEnd = false, max = MAX_WORDS } = {}) {
+  const seen = new Set();
+  const out = [];
+  for (const m of String(text).matchAll(/[\p{L}\p{N}_$]+/gu)) {
+    const end = m.index + m[0].length;
+    if (m.index === skipAt || (cutStart && m.index === 0) || (cutEnd && end === text.length)) continue;
+    if (seen.has(m[0])) continue;
+    seen.add(m[0]);
+    out.push({ type: 'text', label: m[0] });
+    if (out.length >= max) break;
   }
-  return completeAnyWord(ctx);
+  return out;
+}
+
+/**
+ * Document words: asked for, or at least two word characters before the
+ * caret. A long document is not read whole at every word typed (that held
+ * the page for most of a second in a 4 MB file): only the words within
+ * 50,000 characters of the caret are offered.
+ */
+export function documentWordSource(ctx) {
+  const w = ctx.matchBefore(WORD_BEFORE);
+  if (!ctx.explicit && (!w || w.to - w.from < 2)) return null;
+  const doc = ctx.state.doc;
+  if (doc.length <= NEAR_WORDS_ABOVE) return completeAnyWord(ctx);
+  const from = w ? w.from : ctx.pos;
+  const start = Math.max(0, ctx.pos - NEAR_WORDS_RANGE);
+  const end = Math.min(doc.length, ctx.pos + NEAR_WORDS_RANGE);
+  const options = nearWords(ctx.state.sliceDoc(start, end), from - start, { cutStart: start > 0, cutEnd: end < doc.length });
+  return { from, options, validFor: WORD_ONLY };
 }
 
 /**
