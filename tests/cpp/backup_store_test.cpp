@@ -225,3 +225,39 @@ TEST_F(BackupStore, ThroughTheCommandTable) {
   EXPECT_EQ(call("backup_delete", {{"key", "a/b"}}).data, "null");
   EXPECT_EQ(call("backup_keys", tv::Json::object()).data, "[]");
 }
+
+TEST_F(BackupStore, ARawPutCarriesTheTextAsBytesAndTheKeyInItsHeader) {
+  tv::CommandTable table = tv::build_command_table();
+  tv::AppState state;
+  auto raw = [&](const std::string& text, std::optional<std::string> header) {
+    tv::Headers headers;
+    if (header) headers["x-qm"] = *header;
+    tv::Bytes bytes(text.begin(), text.end());
+    auto a = tv::Args::raw("backup_put", tv::SharedBytes(std::move(bytes)), headers);
+    return tv::to_reply(tv::run_guarded(*table.find("backup_put"), a, state));
+  };
+  auto get = [&](const std::string& key) {
+    auto a = tv::Args::named("backup_get", {{"key", key}});
+    return tv::to_reply(tv::run_guarded(*table.find("backup_get"), a, state)).data;
+  };
+  const std::string text = "line \"one\"\n\xc3\xa9t\xc3\xa9 \xe2\x82\xac\r\n\t\\ end";
+  EXPECT_EQ(raw(text, "%7B%22key%22%3A%22r%2F1%22%7D").data, "null");  // {"key":"r/1"}
+  EXPECT_EQ(get("r/1"), tv::Json(text).dump());
+  EXPECT_EQ(raw("", "%7B%22key%22%3A%22r%2F1%22%7D").data, "null");
+  EXPECT_EQ(get("r/1"), "\"\"");
+
+  // A faulty call of the page is refused and leaves the backup as it was.
+  ASSERT_EQ(raw("kept", "%7B%22key%22%3A%22r%2F1%22%7D").data, "null");
+  for (const auto& [body, header, why] : std::vector<std::tuple<std::string, std::optional<std::string>, std::string>>{
+           {"x", std::nullopt, "Missing x-qm header"},
+           {"x", "not json", "missing required key key"},
+           {"x", "%7B%22key%22%3A3%7D", "key"},
+           {"bad \xff byte", "%7B%22key%22%3A%22r%2F1%22%7D", "the raw text is not UTF-8"},
+       }) {
+    auto reply = raw(body, header);
+    EXPECT_NE(reply.data, "null") << why;
+    EXPECT_NE(reply.data.find(why), std::string::npos) << reply.data;
+  }
+  EXPECT_EQ(get("r/1"), "\"kept\"");
+}
+

@@ -14,7 +14,8 @@ import {
   staleBackupKeys,
   validateSession,
 } from '../../web/files/session-record.js';
-import { MemoryBackupStore, TwoLevelBackupStore } from '../../web/files/backup-stores.js';
+import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, utf8InSlices } from '../../web/files/backup-stores.js';
+import { Text } from '@codemirror/state';
 import { decodeAs } from '../../web/files/disk-text.js';
 import { encodeText } from '../../web/files/encoding.js';
 import { autosaveMinutesOf } from '../../web/files/autosave.js';
@@ -255,6 +256,34 @@ describe('backup stores', () => {
     assert.equal(await both.get('k'), 'newer');
     await primary.put('j', '');
     assert.equal(await both.get('j'), '', 'the empty text is a text');
+  });
+
+  test('a text is encoded in slices to the bytes of one encoding, pairs never split; snapshots too', async () => {
+    const whole = (t) => [...new TextEncoder().encode(t)];
+    for (const text of ['', 'abc', 'é€ and 😀 at the edges 😀😀', '\ud83d lone high, lone low \ude00', 'x'.repeat(1000) + '😀']) {
+      for (const slice of [1, 2, 3, 7, 1 << 18]) {
+        assert.deepEqual([...(await utf8InSlices(text, slice))], whole(text), `${JSON.stringify(text.slice(0, 20))} in slices of ${slice}`);
+      }
+      const snapshot = Text.of(text.split('\n'));
+      assert.deepEqual([...(await utf8InSlices(snapshot, 3))], whole(text), 'a snapshot');
+    }
+    const lines = Text.of(['one', 'two 😀', '']);
+    assert.deepEqual([...(await utf8InSlices(lines, 4))], whole('one\ntwo 😀\n'));
+    const memory = new MemoryBackupStore();
+    await memory.put('k', lines);
+    assert.equal(await memory.get('k'), 'one\ntwo 😀\n', 'the memory store keeps the snapshot as its text');
+  });
+
+  test('the disk store sends the text as raw bytes and the key in the header', async (t) => {
+    const calls = [];
+    globalThis.window = { __TORVANE__: { invoke: (cmd, args, options) => (calls.push({ cmd, args, options }), null) } };
+    t.after(() => delete globalThis.window);
+    await new DiskBackupStore().put('run-1/doc 2', Text.of(['é', 'x']));
+    assert.equal(calls.length, 1);
+    assert.equal(calls[0].cmd, 'backup_put');
+    assert.ok(calls[0].args instanceof Uint8Array);
+    assert.equal(new TextDecoder().decode(calls[0].args), 'é\nx');
+    assert.deepEqual(JSON.parse(decodeURIComponent(calls[0].options.headers['x-qm'])), { key: 'run-1/doc 2' });
   });
 
   test('a primary that cannot be read is a failure, not a missing backup', async () => {

@@ -4,12 +4,58 @@
 // the same four asynchronous calls: get, put, delete and keys.
 
 import { nativeCall } from './native-fs.js';
+import { yieldToLoop } from '../shell/yield.js';
 
 export const IDB_NAME = 'torvane-backup';
 export const IDB_VERSION = 1;
 export const IDB_STORE = 'texts';
 
-/** The back end's backup folder; failures are Errors with its sentence. */
+/** Characters encoded between two yields to the page. */
+export const ENCODE_SLICE = 1 << 18;
+
+/** The whole text of a backup: a string, or an editor's snapshot of its text. */
+const textOf = (text) => String(text ?? '');
+
+/**
+ * The UTF-8 bytes of `text` (a string, or a text with `length` and
+ * `sliceString`, like the editor's snapshot), encoded a slice at a time with
+ * the page given back in between, so a long text never holds it for long.
+ * A slice never ends between the two halves of a surrogate pair.
+ */
+export async function utf8InSlices(text, slice = ENCODE_SLICE) {
+  const source = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text) : text;
+  const cut = (from, to) => (typeof source === 'string' ? source.slice(from, to) : source.sliceString(from, to));
+  const encoder = new TextEncoder();
+  const parts = [];
+  let size = 0;
+  for (let at = 0; at < source.length; ) {
+    let end = Math.min(source.length, at + slice);
+    let piece = cut(at, end);
+    const last = piece.charCodeAt(piece.length - 1);
+    if (end < source.length && last >= 0xd800 && last <= 0xdbff) {
+      end += 1;
+      piece = cut(at, end);
+    }
+    const bytes = encoder.encode(piece);
+    parts.push(bytes);
+    size += bytes.length;
+    at = end;
+    if (at < source.length) await yieldToLoop();
+  }
+  if (parts.length === 1) return parts[0];
+  const all = new Uint8Array(size);
+  let offset = 0;
+  for (const p of parts) {
+    all.set(p, offset);
+    offset += p.length;
+  }
+  return all;
+}
+
+/**
+ * The back end's backup folder; failures are Errors with its sentence. A
+ * text goes as raw UTF-8 bytes with its key in the header, never as JSON.
+ */
 export class DiskBackupStore {
   async get(key) {
     const text = await nativeCall('backup_get', { key: String(key) });
@@ -17,7 +63,8 @@ export class DiskBackupStore {
   }
 
   async put(key, text) {
-    await nativeCall('backup_put', { key: String(key), text: String(text) });
+    const bytes = await utf8InSlices(text);
+    await nativeCall('backup_put', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify({ key: String(key) })) } });
   }
 
   async delete(key) {
@@ -41,7 +88,7 @@ export class MemoryBackupStore {
   }
 
   async put(key, text) {
-    this.map.set(String(key), String(text));
+    this.map.set(String(key), textOf(text));
   }
 
   async delete(key) {
@@ -111,7 +158,7 @@ export class IdbBackupStore {
   }
 
   put(key, text) {
-    return this.run('readwrite', (s) => s.put(String(text), String(key))).then(() => undefined);
+    return this.run('readwrite', (s) => s.put(textOf(text), String(key))).then(() => undefined);
   }
 
   delete(key) {

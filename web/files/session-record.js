@@ -45,8 +45,9 @@ export function adoptionKey(entry) {
 
 /**
  * The record of the open tabs and the backup texts to write.
- * `items` are plain records (see the session feature); `text` is a function.
- * @returns {{session: object, writes: {key: string, text: string, version: number}[]}}
+ * `items` are plain records (see the session feature); `text` is a function
+ * that answers the text, a string or the editor's snapshot of it.
+ * @returns {{session: object, writes: {key: string, text: string|object, version: number}[]}}
  */
 export function buildSession(items, activeIndex, runId, written, countOf, now) {
   const docs = [];
@@ -61,7 +62,7 @@ export function buildSession(items, activeIndex, runId, written, countOf, now) {
       const version = countOf(item.id);
       if (!item.dirty) {
         text = item.text();
-        if (text === '') return; // an empty untitled tab is not kept
+        if (!text.length) return; // an empty untitled tab is not kept
       }
       if (written.get(key) !== version) {
         writes.push({ key, text: text ?? item.text(), version });

@@ -74,7 +74,8 @@ export const feature = {
           caret: [ed.selectionStart(), ed.selectionEnd()],
           bookmarks: typeof ed.bookmarks === 'function' ? ed.bookmarks() : undefined,
           pinned: !!doc.pinned,
-          text: () => ed.getValue(),
+          // The engine's snapshot where it has one: the store encodes it in slices.
+          text: () => (typeof ed.snapshot === 'function' ? ed.snapshot() : ed.getValue()),
           noFile: !hasFile(doc),
           pane,
           shown: this.panes[pane]?.active === doc,

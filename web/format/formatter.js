@@ -5,6 +5,7 @@
 // continuation) or inside an html pre or textarea are left exactly as they are,
 // because their leading white space is part of the text.
 
+import { yieldToLoop } from '../shell/yield.js';
 import { lineCommentFor } from '../editor/languages.js';
 
 const BRACES = new Set([
@@ -522,21 +523,6 @@ export function formatCode(text, lang, indent = 4) {
   const lines = String(text ?? '').split('\n');
   for (let i = 0; i < lines.length; i++) lines[i] = fmt(lines[i]);
   return finish(lines);
-}
-
-/** Yields to the event loop without the 4 ms clamp of nested timers. */
-export function yieldToLoop() {
-  if (typeof MessageChannel === 'function') {
-    return new Promise((resolve) => {
-      const ch = new MessageChannel();
-      ch.port1.onmessage = () => {
-        ch.port1.close();
-        resolve();
-      };
-      ch.port2.postMessage(0);
-    });
-  }
-  return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
 export const PROGRESS_EVERY = 256;
