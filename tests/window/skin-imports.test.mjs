@@ -101,6 +101,14 @@ test('Notepad++ shortcuts from disk: the imported keys run their commands in the
     await until(app, `return app.active.dirty`, false, 'the save');
     assert.equal(readFileSync(notes, 'utf8'), 'zero one\ntwo\nthree\n');
 
+    // Ctrl+keypad + and Alt+keypad 0 (read as Alt+0, as the key map reads a
+    // keypad digit) now delete the line.
+    await ctl(app, `app.active.editor.gotoLine(1); app.active.editor.focus();`);
+    await app.chord('\uE009', '\uE025');
+    assert.equal(await until(app, `return app.active.editor.getValue()`, 'two\nthree\n', 'Ctrl+Num+ deleting a line'), 'two\nthree\n');
+    await app.chord('\uE00A', '0');
+    assert.equal(await until(app, `return app.active.editor.getValue()`, 'three\n', 'Alt+0 deleting a line'), 'three\n');
+
     // F12 is now word wrap, each press a toggle.
     const wrapped = `return !!document.querySelector('.cm-content.cm-lineWrapping')`;
     const before = await ctl(app, wrapped);
