@@ -232,7 +232,7 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
   const stored = await page.evaluate(async () => (await import('/src/shell/settings.js')).getSetting('keymap'));
   assert.deepEqual(stored, {
     'file.save': ['Ctrl+Alt+Shift+F'], 'edit.copy': ['Ctrl+Alt+C'],
-    'edit.deleteLine': ['Ctrl+Num+', 'Alt+Num0'], 'view.wrap': ['F12'],
+    'edit.deleteLine': ['Ctrl+Num+', 'Alt+0'], 'view.wrap': ['F12'],
   });
   // F12 now toggles wrapping.
   const wrapBefore = await page.evaluate(() => app.wrap ?? app.wordWrap ?? null);

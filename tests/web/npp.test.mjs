@@ -2,6 +2,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { nppColor, parseStylers, stylersToSkin, parseShortcuts, styleKind, isNppFile, keyName } from '../../web/skins/npp.js';
+import { comboFromEvent, normalizeCombo } from '../../web/shell/keymap.js';
 
 const fixture = (name) => readFileSync(new URL('./fixtures/npp/' + name, import.meta.url), 'utf8');
 
@@ -96,13 +97,32 @@ test('shortcuts: modifiers, key names, unknown ids and other elements', () => {
   const r = parseShortcuts(fixture('shortcuts.xml'));
   assert.deepEqual(r.keys, {
     'file.save': ['Ctrl+Alt+Shift+F'],
-    'edit.deleteLine': ['Ctrl+Num+', 'Alt+Num0'],
+    'edit.deleteLine': ['Ctrl+Num+', 'Alt+0'],
     'view.wrap': ['F12'],
   });
   assert.equal(r.imported, 4);
   assert.equal(r.skipped, 3, 'unnamed key 186, unknown id, "constructor"');
   assert.equal(Object.hasOwn(r.keys, 'constructor'), false);
-  for (const [code, name] of [[8, 'Backspace'], [27, 'Esc'], [48, '0'], [90, 'Z'], [105, 'Num9'], [111, 'Num/'], [112, 'F1'], [110, null], [91, null], [124, null]]) {
+  for (const [code, name] of [[8, 'Backspace'], [27, 'Esc'], [48, '0'], [90, 'Z'], [96, '0'], [105, '9'], [106, 'Num*'], [107, 'Num+'], [109, 'Num-'], [111, 'Num/'], [112, 'F1'], [110, null], [91, null], [124, null]]) {
     assert.equal(keyName(code), name, String(code));
+  }
+});
+
+// An imported combo is only worth something when a key press can produce it:
+// each keypad key Notepad++ can store, pressed with NumLock on, must give the
+// combo the import wrote.
+test('imported keypad shortcuts are the combos the keypad keys give', () => {
+  const keys = [
+    [96, { key: '0', code: 'Numpad0' }], [101, { key: '5', code: 'Numpad5' }], [105, { key: '9', code: 'Numpad9' }],
+    [106, { key: '*', code: 'NumpadMultiply' }], [107, { key: '+', code: 'NumpadAdd' }],
+    [109, { key: '-', code: 'NumpadSubtract' }], [111, { key: '/', code: 'NumpadDivide' }],
+  ];
+  for (const [vk, key] of keys) {
+    for (const [mods, event] of [['Ctrl="yes"', { ctrlKey: true }], ['Alt="yes"', { altKey: true }], ['Ctrl="yes" Shift="yes"', { ctrlKey: true, shiftKey: true }]]) {
+      const file = `<NotepadPlus><InternalCommands><Shortcut id="42024" ${mods} Key="${vk}"/></InternalCommands></NotepadPlus>`;
+      const [combo] = parseShortcuts(file).keys['edit.deleteLine'];
+      const pressed = comboFromEvent({ ...key, ...event, getModifierState: () => false });
+      assert.equal(normalizeCombo(combo), pressed, `${vk} ${mods}`);
+    }
   }
 });

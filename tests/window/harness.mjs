@@ -135,8 +135,8 @@ class WebDriver {
     }
     return data.value;
   }
-  async start() {
-    const value = await this.request("POST", "/session", { capabilities: {} });
+  async start(capabilities = {}) {
+    const value = await this.request("POST", "/session", { capabilities });
     this.session = value.sessionId;
   }
   run(method, path, body) {
@@ -220,7 +220,7 @@ export async function launchApp(options = {}) {
     for (;;) {
       if (exitCode !== null) throw new Error(`torvane exited with ${exitCode}: ${stderr}`);
       try {
-        await driver.start();
+        await driver.start(options.capabilities);
         break;
       } catch (e) {
         if (Date.now() > deadline) throw new Error(`no WebDriver session: ${e.message}\n${stderr}`);
@@ -281,6 +281,12 @@ export async function launchApp(options = {}) {
     async text(css) {
       const id = await api.find(css);
       return driver.run("GET", `/element/${id}/text`);
+    },
+    // WebDriver's "send keys" to an element: on a file input, the paths
+    // (one per line) become its chosen files.
+    async sendKeys(css, text) {
+      const id = await api.find(css);
+      await driver.run("POST", `/element/${id}/value`, { text });
     },
     async typeKeys(css, text) {
       const id = await api.find(css);

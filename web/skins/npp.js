@@ -155,10 +155,14 @@ const NAMED_KEYS = new Map([
   [106, 'Num*'], [107, 'Num+'], [109, 'Num-'], [111, 'Num/'],
 ]);
 
-/** The program's key name of a Windows virtual-key code, or null. */
+/**
+ * The program's key name of a Windows virtual-key code, or null. The key map
+ * reads a keypad digit as that digit (only the keypad's + - * / have names of
+ * their own), so keypad digits become digits; a "Num0" would never match a key.
+ */
 export function keyName(code) {
   if (NAMED_KEYS.has(code)) return NAMED_KEYS.get(code);
-  if (code >= 96 && code <= 105) return 'Num' + (code - 96);
+  if (code >= 96 && code <= 105) return String(code - 96);
   if ((code >= 48 && code <= 57) || (code >= 65 && code <= 90)) return String.fromCharCode(code);
   if (code >= 112 && code <= 123) return 'F' + (code - 111);
   return null;
