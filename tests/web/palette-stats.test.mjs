@@ -3,7 +3,8 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { fuzzyScore, fuzzyFilter } from '../../web/shell/fuzzy.js';
-import { textStats, countWords } from '../../web/shell/text-stats.js';
+import { textStats, countWords, countWordsInSlices } from '../../web/shell/text-stats.js';
+import { lineReader } from '../../web/editor/line-reader.js';
 
 describe('fuzzyScore', () => {
   const examples = [
@@ -88,5 +89,39 @@ describe('text statistics', () => {
   test('without a segmenter, apostrophes and hyphens join a word', () => {
     assert.equal(countWords("don't well-known x_y 12 — ok", false), 5);
     assert.equal(countWords('', false), 0);
+  });
+});
+
+describe('counting the words of a long text in slices', () => {
+  // Pieces of 40 characters, so short texts are cut as long ones are.
+  const sliced = (text) =>
+    new Promise((resolve) => {
+      const pending = [];
+      let clock = 0;
+      countWordsInSlices(lineReader(text), resolve, () => (clock += 7), (fn) => pending.push(fn), 40);
+      while (pending.length) pending.shift()();
+    });
+
+  test('the count of the whole text, whatever the pieces cut', async () => {
+    for (const [name, text] of [
+      ['many short lines', Array.from({ length: 300 }, (_, i) => `line ${i} has five words`).join('\n')],
+      ['one long line with spaces', 'word '.repeat(600)],
+      ['one long line without a space', 'x'.repeat(2_000) + ' tail'],
+      ['blank lines and a closing line feed', '\n\n' + 'a b\n'.repeat(400) + '\n'],
+      ['apostrophes and hyphens', "don't well-known it’s ".repeat(200)],
+      ['no words', ' \n\t'.repeat(500)],
+      ['the empty text', ''],
+    ]) {
+      assert.equal(await sliced(text), countWords(text), name);
+    }
+  });
+
+  test('a cancelled count never answers', async () => {
+    const pending = [];
+    let answered = false;
+    const cancel = countWordsInSlices(lineReader('a b c\n'.repeat(1_000)), () => (answered = true), () => 0, (fn) => pending.push(fn), 40);
+    cancel();
+    while (pending.length) pending.shift()();
+    assert.equal(answered, false);
   });
 });

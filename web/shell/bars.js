@@ -7,13 +7,16 @@ import { makeElement } from './dom.js';
 import { openMenuBar } from './menus.js';
 import { showAlert } from './dialogs.js';
 import { MENU_NAMES } from './command-table.js';
-import { textStats } from './text-stats.js';
+import { textStats, countWords, countWordsInSlices } from './text-stats.js';
+import { documentLines } from '../editor/line-reader.js';
 import { languageById } from '../editor/languages.js';
 import { encodingDisplayName, eolLabel } from '../files/encoding.js';
 
 /** Above this length the word count is not made while typing. */
 export const WORD_COUNT_LIMIT = 4_000_000;
 export const STATS_DELAY_MS = 400;
+/** Texts up to this length are counted at once, longer ones in slices. */
+export const WORD_COUNT_AT_ONCE = 200_000;
 
 // Line drawings on a 24 by 24 grid, drawn in the text colour at 18 by 18 px.
 const ICON_PATHS = {
@@ -278,11 +281,23 @@ export const feature = {
 
     refreshStats(doc) {
       if (!doc || !this.docs.includes(doc) || !isEditorDoc(doc)) return;
-      const text = doc.editor.getValue();
-      const len = text.length;
-      const words = len > WORD_COUNT_LIMIT ? -1 : textStats(text).words;
-      this.wordCounts.set(doc.id, { len, words });
-      if (doc === this.active) this.updateStatus(doc.editor.status());
+      this.statsJob?.();
+      this.statsJob = null;
+      const ed = doc.editor;
+      const show = (len, words) => {
+        this.wordCounts.set(doc.id, { len, words });
+        if (doc === this.active) this.updateStatus(ed.status());
+      };
+      const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
+      if (len > WORD_COUNT_LIMIT) return show(len, -1);
+      if (len <= WORD_COUNT_AT_ONCE) return show(len, countWords(ed.getValue()));
+      // A long text is counted in slices; the old count stands meanwhile.
+      const job = countWordsInSlices(documentLines(ed), (words) => {
+        if (this.statsJob !== job) return;
+        this.statsJob = null;
+        if (this.docs.includes(doc)) show(len, words);
+      });
+      this.statsJob = job;
     },
 
     async statsDialog() {
@@ -300,6 +315,7 @@ export const feature = {
   install(app) {
     app.wordCounts = new Map();
     app.statsTimer = 0;
+    app.statsJob = null;
     app.addCommands((a) => [
       { id: 'menu', run: () => a.openMenu(0) },
       { id: 'view.stats', run: () => a.statsDialog() },
@@ -311,6 +327,9 @@ export const feature = {
     });
     app.on('activated', () => app.updateStatus());
     app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
-    app.addDisposer(() => clearTimeout(app.statsTimer));
+    app.addDisposer(() => {
+      clearTimeout(app.statsTimer);
+      app.statsJob?.();
+    });
   },
 };

@@ -50,3 +50,49 @@ export function textStats(text, useSegmenter = true) {
     readingMinutes: words === 0 ? 0 : Math.max(1, Math.round(words / 200)),
   };
 }
+
+/** Characters counted between two looks at the clock. */
+const WORD_PIECE = 16_384;
+const WORD_SLICE_MS = 30;
+
+/**
+ * Counts the words of a long text in slices of about 30 ms, the page given
+ * back in between; `done` gets the count. `lines` reads the text a line at
+ * a time ({count, next}, see web/editor/line-reader.js). Pieces end at line
+ * ends, or inside a very long line at white space, so no word is cut in
+ * two. Answers a function that cancels the count.
+ */
+export function countWordsInSlices(lines, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0), pieceChars = WORD_PIECE) {
+  let read = 0;
+  let carry = '';
+  let words = 0;
+  let cancelled = false;
+  // The next piece: whole lines up to `pieceChars` characters, or a cut of a longer line.
+  const piece = () => {
+    let text = carry;
+    carry = '';
+    while (text.length < pieceChars && read < lines.count) {
+      text += (text ? '\n' : '') + lines.next();
+      read++;
+    }
+    if (text.length > pieceChars) {
+      let cut = pieceChars;
+      while (cut < text.length && !/\s/.test(text[cut])) cut++;
+      carry = text.slice(cut);
+      text = text.slice(0, cut);
+    }
+    return text;
+  };
+  const step = () => {
+    if (cancelled) return;
+    const t0 = now();
+    do words += countWords(piece());
+    while ((read < lines.count || carry) && now() - t0 < WORD_SLICE_MS);
+    if (read < lines.count || carry) schedule(step);
+    else done(words);
+  };
+  schedule(step);
+  return () => {
+    cancelled = true;
+  };
+}
