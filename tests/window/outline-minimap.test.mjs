@@ -13,6 +13,7 @@ const SHIFT = '\uE008';
 const ALT = '\uE00A';
 const F2 = '\uE032';
 const TAB = '\uE004';
+const ENTER = '\uE007';
 
 const APP = '#app';
 const ctl = `document.querySelector('${APP}').editorApp`;
@@ -99,6 +100,37 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
         at('pointerup', r.height - 1);
         return new Promise((done) => setTimeout(() => done(${ctl}.active.editor.topLine()), 400));`);
       assert.ok(top > 10, `the editor scrolled: top line ${top}`);
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('in a 100,000-line file the outline, crumbs and minimap keep up with typing', async () => {
+    const lines = Array.from({ length: 100_000 }, (_, i) => (i % 4 === 0 ? `function f${i}(a, b) {` : i % 4 === 3 ? '}' : `  return a + b * ${i};`));
+    const app = await harness.launchApp({
+      args: ['big.js'],
+      beforeStart: ({ home }) => writeFileSync(join(home, 'big.js'), lines.join('\n') + '\n'),
+    });
+    try {
+      assert.equal(await until(app, `return ${ctl}.active?.name ?? null`, 'big.js', 300), 'big.js');
+      await app.script(`${ctl}.active.editor.focus()`);
+      await app.chord(CTRL, ALT, 'o');
+      const title = `return document.querySelector('.out-panel .ws-title')?.textContent ?? null`;
+      assert.equal(await until(app, title, 'big.js (25000)', 300), 'big.js (25000)');
+      assert.ok((await app.script(`return document.querySelectorAll('.out-row').length`)) < 300, 'only the rows in view are drawn');
+
+      // A new function typed in the middle: the text is in, then the outline and crumbs follow.
+      await app.script(`const e = ${ctl}.active.editor; e.gotoLine(50001); e.focus();`);
+      await app.pressKeys('function added');
+      await app.chord(ENTER);
+      assert.equal(await until(app, `return ${ctl}.active.editor.lineText(50000)`, 'function added', 300), 'function added');
+      assert.equal(await until(app, title, 'big.js (25001)', 300), 'big.js (25001)');
+      await app.script(`${ctl}.active.editor.gotoLine(50002)`);
+      assert.equal(
+        await until(app, `return [...document.querySelectorAll('.pane-0 .crumbs button.crumb')].map((e) => e.textContent).join(' ')`, 'ƒf50000', 300),
+        'ƒf50000',
+      );
+      assert.equal(await until(app, `return ${ctl}.panes[0].minimap.built && ${ctl}.panes[0].minimap.lines`, 100_002, 300), 100_002);
     } finally {
       await app.close();
     }
