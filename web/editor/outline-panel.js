@@ -169,7 +169,7 @@ export class OutlinePanel {
   }
 
   // Only the rows in and near the scrolled-to part of the list exist; the
-  // list's padding stands in for the others, so a file with tens of
+  // padding of `rows` stands in for the others, so a file with tens of
   // thousands of symbols costs no more to show than one with a hundred.
   renderRows() {
     const count = this.shown.length;
