@@ -12,36 +12,18 @@
 // lines of 10,000 and 20,000 markers; compared with cmark or pandoc when
 // installed, else with cat and wc -l. A benchmark: it asserts nothing.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { formatCode } from '../web/format/formatter.js';
 import { minifyCode, unminifyCode } from '../web/format/minify.js';
 import { renderMarkdown } from '../web/preview/markdown.js';
-import { walk } from './page-kit.mjs';
+import { gather, tablesAndLists } from './gather.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const want = Number(process.argv[2] || 10) * 1024 * 1024;
 const work = mkdtempSync(join(tmpdir(), 'tv-bench-formats-'));
-
-function gather(roots, exts, size) {
-  let text = '';
-  for (const r of roots) {
-    for (const p of walk(r)) {
-      if (!exts.some((x) => p.endsWith(x))) continue;
-      try {
-        if (statSync(p).size > 8 * 1024 * 1024) continue;
-        const s = readFileSync(p, 'utf8');
-        text += s.endsWith('\n') ? s : `${s}\n`;
-      } catch {
-        continue;
-      }
-      if (text.length >= size) return text;
-    }
-  }
-  return text;
-}
 
 function timeJs(fn, minMs = 300) {
   let runs = 0;
@@ -109,15 +91,11 @@ for (const [name, lang, text] of inputs) {
 
 console.log('\nrenderMarkdown');
 const docs = gather(['/usr/share/doc', join(root, 'node_modules')], ['.md'], want);
-const generated = [];
-for (let i = 0; generated.join('\n').length < want; i++) {
-  generated.push(`## Table ${i}`, '', '| a | b | c |', '|:-|:-:|-:|', ...Array.from({ length: 20 }, (_, k) => `| ${k} | *x${k}* | [l](a${k}.md) |`), '');
-  generated.push(...Array.from({ length: 20 }, (_, k) => `${k % 3 ? '-' : '1.'} item **${k}** \`c\``), '');
-}
+const generated = tablesAndLists(want);
 const md = [
   ['1 MB of Markdown docs', docs.slice(0, 1024 * 1024)],
   [`${(docs.length / 1048576).toFixed(0)} MB of Markdown docs`, docs],
-  ['generated tables and lists', generated.join('\n')],
+  [`${(generated.length / 1048576).toFixed(0)} MB of generated tables and lists`, generated],
 ];
 for (const ch of ['*', '_', '[', '`']) for (const n of [10000, 20000]) md.push([`a line of ${n} ${ch}`, ch.repeat(n)]);
 const mdTool = has('cmark') ? ['cmark', []] : has('pandoc') ? ['pandoc', ['-f', 'markdown', '-t', 'html']] : null;

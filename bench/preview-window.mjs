@@ -1,0 +1,202 @@
+// The Markdown preview in the real window, on 1 MB and 10 MB of real
+// Markdown of this machine and on 10 MB of generated tables and lists:
+//   Ctrl+Shift+V to the preview's first painted frame (three opens)
+//                                        vs  cat file >/dev/null and wc -l file
+//   typing latency, keystroke to the next painted frame (median, p95), and the
+//   longest gap between frames, with the preview shut and open, as a ratio
+//   keystroke to the preview showing the typed text (median, p95)
+// Keys come through WebDriver; the page stamps each one with the event's own
+// time and times the frames with requestAnimationFrame. Prints figures;
+// asserts nothing.
+// Usage: node bench/preview-window.mjs [1mb] [10mb] [tables]   (build first: scripts/build.sh)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
+import { gather, tablesAndLists } from './gather.mjs';
+
+const ROOT = resolve(import.meta.dirname, '..');
+const MB = 1024 * 1024;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const CTL = `const a = document.querySelector('#app').editorApp;`;
+const started = Date.now();
+const step = (what) => process.stderr.write(`  [${((Date.now() - started) / 1000).toFixed(0)} s] ${what}\n`);
+
+const stats = (list) => {
+  const s = [...list].sort((x, y) => x - y);
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
+  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN, n: s.length };
+};
+const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(0)} ms` : 'n/a');
+const ratio = (x, y) => (y > 0 && Number.isFinite(x) ? `${(x / y).toFixed(2)}x` : 'n/a');
+
+function timeShell(script, file) {
+  let best = Infinity;
+  for (let i = 0; i < 3; i++) {
+    const t0 = performance.now();
+    execFileSync('sh', ['-c', script, 'sh', file], { stdio: ['ignore', 'ignore', 'ignore'] });
+    best = Math.min(best, performance.now() - t0);
+  }
+  return best;
+}
+
+// Whole lines up to `size` characters.
+const cut = (text, size) => (text.length <= size ? text : text.slice(0, text.lastIndexOf('\n', size) + 1));
+
+// Page-side probes: every key is stamped when it happens (the event's time
+// when the page has one that is plausible, else the time its handler runs).
+// Typed keys are timed to the next painted frame; the opening chord to the
+// first frame that shows the preview; while `viewWait` is on, typed keys wait
+// for the preview to be rendered again and then for a frame.
+const PROBES = `
+  const now = () => performance.now();
+  const stamp = (e) => { const t = now(); const s = e.timeStamp; return s > 0 && s <= t && t - s < 60000 ? s : t; };
+  const painted = (fn) => requestAnimationFrame(() => setTimeout(fn, 0));
+  const w = window.__pv = { lat: [], gap: 0, gapOn: false, opens: [], view: [], pending: [], viewWait: false, typing: false, arm: false };
+  document.addEventListener('keydown', (e) => {
+    const t0 = stamp(e);
+    if (e.ctrlKey && e.shiftKey && e.key.toLowerCase() === 'v') {
+      // Only the chord that opens the preview is timed, not the one that shuts it.
+      if (!w.arm) return;
+      w.arm = false;
+      const check = () => {
+        const el = document.querySelector('.md-preview');
+        if (!el || !el.firstElementChild) return requestAnimationFrame(check);
+        const script = now() - t0;
+        setTimeout(() => w.opens.push({ script, paint: now() - t0 }), 0);
+      };
+      requestAnimationFrame(check);
+      return;
+    }
+    if (e.ctrlKey || e.altKey || e.key.length !== 1 || !w.typing) return;
+    if (w.viewWait) w.pending.push(t0);
+    else painted(() => w.lat.push(now() - t0));
+  }, true);
+  // A render replaces the preview's children in one go: every key stamped
+  // before it is in that render.
+  w.watch = () => {
+    const el = document.querySelector('.md-preview');
+    if (!el || el.__pvWatched) return;
+    el.__pvWatched = true;
+    new MutationObserver(() => {
+      if (!w.pending.length) return;
+      const keys = w.pending.splice(0);
+      painted(() => { const t = now(); for (const t0 of keys) w.view.push(t - t0); });
+    }).observe(el, { childList: true });
+  };
+  let last = now();
+  const loop = (t) => { if (w.gapOn) w.gap = Math.max(w.gap, t - last); last = t; requestAnimationFrame(loop); };
+  requestAnimationFrame(loop);
+`;
+
+async function poll(app, script, what, ms = 600000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await app.script(script);
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(50);
+  }
+}
+
+// Bursts of ten "x " at 40 ms with 1.1 s pauses (each pause lets the
+// preview render): keystroke to frame and the longest frame gap.
+async function typing(app) {
+  await app.script(`window.__pv.lat = []; window.__pv.gap = 0; window.__pv.gapOn = true; window.__pv.typing = true;`);
+  for (let burst = 0; burst < 5; burst++) {
+    await app.pressKeys('x '.repeat(10), 40);
+    await sleep(1100);
+  }
+  const got = await app.script(`const w = window.__pv; w.gapOn = false; w.typing = false; return { lat: w.lat, gap: w.gap }`);
+  return { ...stats(got.lat), gap: got.gap };
+}
+
+async function run(name, text) {
+  const work = mkdtempSync(join(tmpdir(), 'tv-preview-bench-'));
+  const file = join(work, 'doc.md');
+  writeFileSync(file, text);
+  const cat = timeShell('cat "$1" >/dev/null', file);
+  const wc = timeShell('wc -l "$1"', file);
+  const app = await launchApp({ args: [file] });
+  const out = { name, mb: Buffer.byteLength(text) / MB, lines: text.split('\n').length - 1, cat, wc };
+  try {
+    await poll(app, `${CTL} return a.active?.name === 'doc.md' && a.active.language === 'markdown'`, 'the document', 120000);
+    await app.script(PROBES);
+    await app.script(`${CTL} const ed = a.active.editor; ed.gotoLine(Math.ceil(ed.status().totalLines / 2)); ed.focus();`);
+    await sleep(1500);
+    step('typing, preview shut');
+    out.shut = await typing(app);
+
+    // Three opens; the preview stays open after the last one.
+    for (let i = 0; i < 3; i++) {
+      step(`open ${i + 1}`);
+      if (i > 0) {
+        await app.chord('\uE009', '\uE008', 'v');
+        await poll(app, `return !document.querySelector('.md-preview')`, 'the preview to close', 60000);
+        await sleep(500);
+      }
+      await app.script(`${CTL} a.active.editor.focus(); window.__pv.arm = true;`);
+      await app.chord('\uE009', '\uE008', 'v');
+      await poll(app, `return window.__pv.opens.length === ${i + 1}`, 'the first frame of the preview');
+      await sleep(800);
+    }
+    out.opens = await app.script(`return window.__pv.opens`);
+    await app.script(`window.__pv.watch();`);
+    step('typing, preview open');
+    out.open = await typing(app);
+
+    // Letters one at a time, each waiting for the preview to show it.
+    step('keystroke to preview');
+    await sleep(1500);
+    const typed = 'qvzkwj';
+    await app.script(`const w = window.__pv; w.view = []; w.pending = []; w.viewWait = true; w.typing = true;`);
+    for (const [i, ch] of [...typed].entries()) {
+      await app.pressKeys(ch);
+      await poll(app, `return window.__pv.view.length === ${i + 1}`, 'the preview to show the typed letter');
+      await sleep(150);
+    }
+    const view = await app.script(`const w = window.__pv; w.viewWait = false; w.typing = false; return w.view`);
+    out.view = stats(view);
+    out.shows = await app.script(`return document.querySelector('.md-preview').textContent.includes(arguments[0])`, typed);
+  } finally {
+    await app.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+  return out;
+}
+
+function report(r) {
+  console.log(`${r.name}: ${r.mb.toFixed(2)} MB, ${r.lines} lines`);
+  const first = r.opens[0];
+  const paints = stats(r.opens.map((o) => o.paint));
+  console.log(
+    `  Ctrl+Shift+V to first painted frame: ${r.opens.map((o) => ms(o.paint)).join(', ')} (rendered by ${r.opens.map((o) => ms(o.script)).join(', ')});` +
+      `  cat >/dev/null ${r.cat.toFixed(1)} ms, ratio ${ratio(paints.median, r.cat)};  wc -l ${r.wc.toFixed(1)} ms, ratio ${ratio(paints.median, r.wc)}` +
+      (first ? '' : '  (no first paint)'),
+  );
+  console.log(
+    `  typing, keystroke to frame (${r.shut.n} keys): preview shut median ${ms(r.shut.median)}, p95 ${ms(r.shut.p95)}, longest frame gap ${ms(r.shut.gap)};` +
+      ` open median ${ms(r.open.median)}, p95 ${ms(r.open.p95)}, max ${ms(r.open.max)}, longest frame gap ${ms(r.open.gap)};` +
+      ` ratio open/shut ${ratio(r.open.median, r.shut.median)} (p95 ${ratio(r.open.p95, r.shut.p95)})`,
+  );
+  console.log(
+    `  keystroke to the preview showing it (${r.view.n} keys): median ${ms(r.view.median)}, p95 ${ms(r.view.p95)}, max ${ms(r.view.max)}` +
+      ` (render delay 200 ms included); the typed text ${r.shows ? 'is' : 'is NOT'} in the preview`,
+  );
+}
+
+const picks = process.argv.slice(2);
+const want = (k) => !picks.length || picks.includes(k);
+const docs = gather(['/usr/share/doc', join(ROOT, 'node_modules')], ['.md'], 10 * MB);
+const inputs = [];
+if (want('1mb')) inputs.push(['1 MB of Markdown docs', cut(docs, MB)]);
+if (want('10mb')) inputs.push([`${(docs.length / MB).toFixed(0)} MB of Markdown docs`, docs]);
+if (want('tables')) inputs.push(['10 MB of generated tables and lists', tablesAndLists(10 * MB)]);
+for (const [name, text] of inputs) {
+  try {
+    report(await run(name, text));
+  } catch (err) {
+    console.log(`${name}: no answer from the window (${err.message})`);
+  }
+}
