@@ -160,11 +160,13 @@ describe('Markdown in the page', () => {
       ['everything replaced', () => 'only this\n', null],
     ];
     const results = await page.evaluate(async (steps) => {
-      const { renderMarkdown } = await import('/src/preview/markdown.js');
+      const { renderMarkdown, renderMarkdownBlocks } = await import('/src/preview/markdown.js');
       const { safeFragment } = await import('/src/preview/safe-dom.js');
       const { patchBlocks } = await import('/src/preview/patch.js');
       const host = document.createElement('div');
       document.body.append(host);
+      let state = null;
+      const put = (text) => (state = patchBlocks(host, renderMarkdownBlocks(text), state, safeFragment).state);
       const fresh = (text) => {
         const d = document.createElement('div');
         d.append(safeFragment(renderMarkdown(text)));
@@ -172,12 +174,12 @@ describe('Markdown in the page', () => {
       };
       const blockWith = (words) => [...host.children].find((c) => c.textContent.includes(words));
       let text = steps.base;
-      patchBlocks(host, safeFragment(renderMarkdown(text)));
+      put(text);
       const out = [];
       for (const [what, edit, keep] of steps.edits) {
         const before = keep && blockWith(keep);
         text = (0, eval)(edit)(text);
-        patchBlocks(host, safeFragment(renderMarkdown(text)));
+        put(text);
         out.push({ what, same: host.innerHTML === fresh(text), kept: keep ? !!before && blockWith(keep) === before : null });
       }
       return out;

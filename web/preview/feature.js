@@ -7,7 +7,7 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
 import { showContextMenu } from '../shell/menus.js';
-import { renderMarkdown, resolveRelativePath } from './markdown.js';
+import { renderMarkdownBlocks, resolveRelativePath } from './markdown.js';
 import { patchBlocks } from './patch.js';
 import { safeFragment } from './safe-dom.js';
 
@@ -63,7 +63,7 @@ export const feature = {
         e.preventDefault();
         this.mdPreviewMenu(e.clientX, e.clientY);
       });
-      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null };
+      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, blocks: null };
       this.preview.tab = this.previewTab();
       this.splitRatio = 0.5;
       const host = this.panes[pane].host;
@@ -115,6 +115,7 @@ export const feature = {
       p.tab = this.previewTab();
       // Nothing of the last document's render is kept: its images were found beside it.
       p.el.replaceChildren();
+      p.blocks = null;
       this.renderPreviewNow();
       this.renderTabs();
     },
@@ -155,7 +156,8 @@ export const feature = {
       p.timer = 0;
       const el = p.el;
       const top = el.scrollTop;
-      const added = patchBlocks(el, safeFragment(renderMarkdown(p.doc.editor.getValue())));
+      const { added, state } = patchBlocks(el, renderMarkdownBlocks(p.doc.editor.getValue()), p.blocks, safeFragment);
+      p.blocks = state;
       // Blocks that stayed keep their pictures; the addresses of the others go.
       const shown = new Set([...el.querySelectorAll('img[src^="blob:"]')].map((img) => img.getAttribute('src')));
       for (const url of p.blobs) if (!shown.has(url)) URL.revokeObjectURL(url);

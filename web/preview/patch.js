@@ -1,68 +1,60 @@
 // Puts a new render into the preview by replacing only the top-level blocks
 // that changed. A keystroke changes one block or a few: the blocks before and
-// after it keep their elements, so the engine lays out and draws only what is
-// new instead of the whole document again, and loaded images stay loaded.
-// Blocks are compared by their markup with the source-line numbers left out;
-// a kept block whose lines moved (a line added or removed above it) gets the
-// new numbers.
+// after it keep their elements, so only the new blocks are parsed and built,
+// the engine lays out and draws only those, and loaded images stay loaded.
+// Blocks are compared by the renderer's markup with the source-line numbers
+// left out (in that markup a quote inside text or a value is an entity, so
+// the numbers cannot be confused with text); a kept block whose lines moved
+// (a line added or removed above it) gets its numbers shifted.
 
-const LINE_ATTRS = ['data-line', 'data-task'];
-const keys = new WeakMap();
+const LINE_NUMBERS = / data-(?:line|task)="\d*"/g;
+const FIRST_LINE = /data-line="(\d+)"/;
 
-const stripLines = (tag) => tag.replace(/ data-(?:line|task)="\d*"/g, '');
+/** A block's markup without its line numbers: equal keys mean equal blocks wherever they stand. */
+export const blockKey = (html) => html.replace(LINE_NUMBERS, '');
 
-/**
- * A block's markup without its line numbers: equal keys mean equal blocks
- * wherever they stand. Only tags are stripped (text may hold the same
- * letters; in a tag a quote inside a value is written as an entity).
- */
-export function blockKey(node) {
-  if (node.nodeType !== 1) return `#${node.nodeType}:${node.textContent}`;
-  return node.outerHTML.replace(/<[^>]*>/g, stripLines);
-}
+const startLine = (html) => Number(FIRST_LINE.exec(html)?.[1] ?? -1);
 
-const keyOf = (node) => keys.get(node) ?? blockKey(node);
-
-// Copies the line numbers of `from` onto its equal twin `to`, nested blocks included.
-function moveLines(to, from) {
-  if (to.nodeType !== 1 || to.getAttribute('data-line') === from.getAttribute('data-line')) return;
-  const a = [to, ...to.querySelectorAll('[data-line], [data-task]')];
-  const b = [from, ...from.querySelectorAll('[data-line], [data-task]')];
-  for (let i = 0; i < a.length && i < b.length; i++) {
-    for (const name of LINE_ATTRS) {
-      const v = b[i].getAttribute(name);
-      if (v !== null && a[i].getAttribute(name) !== v) a[i].setAttribute(name, v);
+function shiftLines(node, delta) {
+  if (node.nodeType !== 1 || !delta) return;
+  for (const el of [node, ...node.querySelectorAll('[data-line], [data-task]')]) {
+    for (const name of ['data-line', 'data-task']) {
+      const v = el.getAttribute(name);
+      if (v !== null) el.setAttribute(name, String(Number(v) + delta));
     }
   }
 }
 
 /**
- * Makes `host`'s children equal to the fragment's: the unchanged blocks at
- * the start and at the end stay, the ones between are replaced. Answers the
- * nodes that were put in (the ones still to be finished, such as images).
+ * Makes `host` show the rendered blocks (one markup text per top-level
+ * block). `last` is what the previous call answered for this host (or null);
+ * `build` turns markup into a fragment. Answers {added: the nodes put in,
+ * state: to hand to the next call}. When a block's markup does not give
+ * exactly one node, everything is built anew and nothing is kept next time.
  */
-export function patchBlocks(host, fragment) {
+export function patchBlocks(host, blocks, last, build) {
+  const keys = blocks.map(blockKey);
+  const lines = blocks.map(startLine);
   const old = [...host.childNodes];
-  const next = [...fragment.childNodes];
-  const nextKeys = next.map(blockKey);
+  const prev = last && last.keys.length === old.length ? last : { keys: [], lines: [] };
+  const n = blocks.length;
   let head = 0;
-  while (head < old.length && head < next.length && keyOf(old[head]) === nextKeys[head]) head++;
+  while (head < old.length && head < n && prev.keys[head] === keys[head]) head++;
   let tail = 0;
-  while (
-    tail < old.length - head &&
-    tail < next.length - head &&
-    keyOf(old[old.length - 1 - tail]) === nextKeys[next.length - 1 - tail]
-  ) {
-    tail++;
-  }
-  for (let i = 0; i < head; i++) moveLines(old[i], next[i]);
-  for (let i = 1; i <= tail; i++) moveLines(old[old.length - i], next[next.length - i]);
-  const added = next.slice(head, next.length - tail);
-  added.forEach((node, i) => keys.set(node, nextKeys[head + i]));
+  while (tail < old.length - head && tail < n - head && prev.keys[old.length - 1 - tail] === keys[n - 1 - tail]) tail++;
+
   if (head === 0 && tail === 0) {
-    host.replaceChildren(...added);
-    return added;
+    const frag = build(blocks.join(''));
+    const added = [...frag.childNodes];
+    host.replaceChildren(frag);
+    return { added, state: added.length === n ? { keys, lines } : null };
   }
+  const frag = build(blocks.slice(head, n - tail).join(''));
+  const added = [...frag.childNodes];
+  if (added.length !== n - head - tail) return patchBlocks(host, blocks, null, build);
+
+  for (let i = 0; i < head; i++) shiftLines(old[i], lines[i] - prev.lines[i]);
+  for (let i = 1; i <= tail; i++) shiftLines(old[old.length - i], lines[n - i] - prev.lines[old.length - i]);
   const gone = old.slice(head, old.length - tail);
   if (gone.length) {
     const range = host.ownerDocument.createRange();
@@ -70,9 +62,6 @@ export function patchBlocks(host, fragment) {
     range.setEndAfter(gone[gone.length - 1]);
     range.deleteContents();
   }
-  const before = tail ? old[old.length - tail] : null;
-  const frag = host.ownerDocument.createDocumentFragment();
-  frag.append(...added);
-  host.insertBefore(frag, before);
-  return added;
+  host.insertBefore(frag, tail ? old[old.length - tail] : null);
+  return { added, state: { keys, lines } };
 }
