@@ -5,7 +5,8 @@
 //   node bench/formats.mjs [megabytes of gathered text, default 10]
 //
 // Format/Minify/Unminify: jquery.js and jquery.min.js (Debian's libjs-jquery),
-// C headers and JavaScript of node_modules gathered up to the size asked, and
+// C headers (also their first 256 KB, which clang-format can finish) and
+// JavaScript of node_modules gathered up to the size asked, and
 // iso-codes' JSON; compared with clang-format (C), esbuild --minify-whitespace
 // (JavaScript), jq and python3 -m json.tool (JSON). renderMarkdown: 1 MB and
 // the size asked of Markdown docs, a generated file of tables and lists, and
@@ -43,14 +44,17 @@ function timeTool(cmd, args, input) {
   const t0 = performance.now();
   const r = spawnSync(cmd, [...args, file], { stdio: ['ignore', 'ignore', 'ignore'], timeout: 120000 });
   const ms = performance.now() - t0;
-  return r.status === 0 ? ms : null;
+  return r.status === 0 ? ms : toolFailure(r);
 }
+
+// Why a tool gave no figure, printed in its place.
+const toolFailure = (r) => (r.error?.code === 'ETIMEDOUT' ? 'did not finish within 120 s' : `failed (exit ${r.status ?? r.signal})`);
 
 const has = (cmd) => spawnSync('sh', ['-c', `command -v ${cmd}`]).status === 0;
 const mbps = (chars, ms) => (chars / 1048576 / (ms / 1000)).toFixed(1);
 const row = (name, chars, ms, toolName, toolMs) => {
   const ours = `${mbps(chars, ms)} MB/s (${ms.toFixed(1)} ms)`;
-  const tool = toolMs == null ? 'n/a' : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${(ms / toolMs).toFixed(2)}`;
+  const tool = toolMs == null ? 'n/a' : typeof toolMs === 'string' ? `${toolName} ${toolMs}` : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${(ms / toolMs).toFixed(2)}`;
   console.log(`${name.padEnd(34)} ${(chars / 1048576).toFixed(2).padStart(6)} MB  ours ${ours.padEnd(28)} ${tool}`);
 };
 
@@ -59,7 +63,10 @@ const inputs = [];
 for (const f of ['/usr/share/javascript/jquery/jquery.js', '/usr/share/javascript/jquery/jquery.min.js']) {
   if (existsSync(f)) inputs.push([f.split('/').pop(), 'javascript', readFileSync(f, 'utf8')]);
 }
-inputs.push(['C headers', 'c', gather(['/usr/include'], ['.h'], want)]);
+const headers = gather(['/usr/include'], ['.h'], want);
+// clang-format takes minutes on megabytes of joined headers: a smaller piece gives it a figure.
+inputs.push(['C headers, first 256 KB', 'c', headers.slice(0, headers.lastIndexOf('\n', 256 * 1024) + 1)]);
+inputs.push(['C headers', 'c', headers]);
 inputs.push(['JavaScript of node_modules', 'javascript', gather([join(root, 'node_modules')], ['.js'], want)]);
 const iso = '/usr/share/iso-codes/json/iso_639-3.json';
 if (existsSync(iso)) inputs.push(['iso_639-3.json', 'json', readFileSync(iso, 'utf8')]);
@@ -75,7 +82,7 @@ for (const [name, lang, text] of inputs) {
     writeFileSync(file, text);
     const t0 = performance.now();
     const r = spawnSync(esbuild, [file, '--minify-whitespace', '--legal-comments=none'], { stdio: ['ignore', 'ignore', 'ignore'] });
-    [toolName, tool] = ['esbuild --minify-whitespace', r.status === 0 ? performance.now() - t0 : null];
+    [toolName, tool] = ['esbuild --minify-whitespace', r.status === 0 ? performance.now() - t0 : toolFailure(r)];
   } else if (lang === 'json' && has('jq')) [toolName, tool] = ['jq .', timeTool('jq', ['.'], text)];
   row(`format ${name}`, text.length, fmt, toolName, tool);
   const min = timeJs(() => minifyCode(text, lang));

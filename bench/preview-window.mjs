@@ -90,10 +90,43 @@ const PROBES = `
   requestAnimationFrame(loop);
 `;
 
-async function poll(app, script, what, ms = 600000) {
+// A driver request gives up after a minute; while the page is busy longer
+// (a first render of 10 MB) the request is sent again until it is answered.
+const busy = (err) => /aborted|timeout/i.test(String(err && err.message));
+async function answer(app, script, ...args) {
+  for (;;) {
+    try {
+      return await app.script(script, ...args);
+    } catch (err) {
+      if (!busy(err)) throw err;
+    }
+  }
+}
+
+// Keys or a chord; when the driver gives up waiting for the page, the keys
+// are still delivered: wait until the page answers again. An action refused
+// because the last one is still being delivered is sent again later.
+async function send(app, action) {
+  for (;;) {
+    try {
+      await action();
+      return;
+    } catch (err) {
+      if (/still underway/i.test(String(err && err.message))) {
+        await sleep(500);
+        continue;
+      }
+      if (!busy(err)) throw err;
+      await answer(app, 'return 1');
+      return;
+    }
+  }
+}
+
+async function poll(app, script, what, ms = 900000) {
   const end = Date.now() + ms;
   for (;;) {
-    const v = await app.script(script);
+    const v = await answer(app, script);
     if (v) return v;
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(50);
@@ -103,12 +136,12 @@ async function poll(app, script, what, ms = 600000) {
 // Bursts of ten "x " at 40 ms with 1.1 s pauses (each pause lets the
 // preview render): keystroke to frame and the longest frame gap.
 async function typing(app) {
-  await app.script(`window.__pv.lat = []; window.__pv.gap = 0; window.__pv.gapOn = true; window.__pv.typing = true;`);
+  await answer(app, `window.__pv.lat = []; window.__pv.gap = 0; window.__pv.gapOn = true; window.__pv.typing = true;`);
   for (let burst = 0; burst < 5; burst++) {
-    await app.pressKeys('x '.repeat(10), 40);
+    await send(app, () => app.pressKeys('x '.repeat(10), 40));
     await sleep(1100);
   }
-  const got = await app.script(`const w = window.__pv; w.gapOn = false; w.typing = false; return { lat: w.lat, gap: w.gap }`);
+  const got = await answer(app, `const w = window.__pv; w.gapOn = false; w.typing = false; return { lat: w.lat, gap: w.gap }`);
   return { ...stats(got.lat), gap: got.gap };
 }
 
@@ -122,8 +155,8 @@ async function run(name, text) {
   const out = { name, mb: Buffer.byteLength(text) / MB, lines: text.split('\n').length - 1, cat, wc };
   try {
     await poll(app, `${CTL} return a.active?.name === 'doc.md' && a.active.language === 'markdown'`, 'the document', 120000);
-    await app.script(PROBES);
-    await app.script(`${CTL} const ed = a.active.editor; ed.gotoLine(Math.ceil(ed.status().totalLines / 2)); ed.focus();`);
+    await answer(app, PROBES);
+    await answer(app, `${CTL} const ed = a.active.editor; ed.gotoLine(Math.ceil(ed.status().totalLines / 2)); ed.focus();`);
     await sleep(1500);
     step('typing, preview shut');
     out.shut = await typing(app);
@@ -132,17 +165,17 @@ async function run(name, text) {
     for (let i = 0; i < 3; i++) {
       step(`open ${i + 1}`);
       if (i > 0) {
-        await app.chord('\uE009', '\uE008', 'v');
+        await send(app, () => app.chord('\uE009', '\uE008', 'v'));
         await poll(app, `return !document.querySelector('.md-preview')`, 'the preview to close', 60000);
         await sleep(500);
       }
-      await app.script(`${CTL} a.active.editor.focus(); window.__pv.arm = true;`);
-      await app.chord('\uE009', '\uE008', 'v');
+      await answer(app, `${CTL} a.active.editor.focus(); window.__pv.arm = true;`);
+      await send(app, () => app.chord('\uE009', '\uE008', 'v'));
       await poll(app, `return window.__pv.opens.length === ${i + 1}`, 'the first frame of the preview');
       await sleep(800);
     }
-    out.opens = await app.script(`return window.__pv.opens`);
-    await app.script(`window.__pv.watch();`);
+    out.opens = await answer(app, `return window.__pv.opens`);
+    await answer(app, `window.__pv.watch();`);
     step('typing, preview open');
     out.open = await typing(app);
 
@@ -150,15 +183,15 @@ async function run(name, text) {
     step('keystroke to preview');
     await sleep(1500);
     const typed = 'qvzkwj';
-    await app.script(`const w = window.__pv; w.view = []; w.pending = []; w.viewWait = true; w.typing = true;`);
+    await answer(app, `const w = window.__pv; w.view = []; w.pending = []; w.viewWait = true; w.typing = true;`);
     for (const [i, ch] of [...typed].entries()) {
-      await app.pressKeys(ch);
+      await send(app, () => app.pressKeys(ch));
       await poll(app, `return window.__pv.view.length === ${i + 1}`, 'the preview to show the typed letter');
       await sleep(150);
     }
-    const view = await app.script(`const w = window.__pv; w.viewWait = false; w.typing = false; return w.view`);
+    const view = await answer(app, `const w = window.__pv; w.viewWait = false; w.typing = false; return w.view`);
     out.view = stats(view);
-    out.shows = await app.script(`return document.querySelector('.md-preview').textContent.includes(arguments[0])`, typed);
+    out.shows = await answer(app, `return document.querySelector('.md-preview').textContent.includes(arguments[0])`, typed);
   } finally {
     await app.close();
     rmSync(work, { recursive: true, force: true });
