@@ -1,6 +1,6 @@
 // The Markdown preview in the real window, on 1 MB and 10 MB of real
 // Markdown of this machine and on 10 MB of generated tables and lists:
-//   Ctrl+Shift+V to the preview's first painted frame (three opens)
+//   Ctrl+Shift+V to the preview's first painted frame (three opens, two on 10 MB)
 //                                        vs  cat file >/dev/null and wc -l file
 //   typing latency, keystroke to the next painted frame (median, p95), and the
 //   longest gap between frames, with the preview shut and open, as a ratio
@@ -135,9 +135,9 @@ async function poll(app, script, what, ms = 900000) {
 
 // Bursts of ten "x " at 40 ms with 1.1 s pauses (each pause lets the
 // preview render): keystroke to frame and the longest frame gap.
-async function typing(app) {
+async function typing(app, bursts) {
   await answer(app, `window.__pv.lat = []; window.__pv.gap = 0; window.__pv.gapOn = true; window.__pv.typing = true;`);
-  for (let burst = 0; burst < 5; burst++) {
+  for (let burst = 0; burst < bursts; burst++) {
     await send(app, () => app.pressKeys('x '.repeat(10), 40));
     await sleep(1100);
   }
@@ -153,16 +153,19 @@ async function run(name, text) {
   const wc = timeShell('wc -l "$1"', file);
   const app = await launchApp({ args: [file] });
   const out = { name, mb: Buffer.byteLength(text) / MB, lines: text.split('\n').length - 1, cat, wc };
+  // Every render of a large document takes many seconds: fewer rounds there.
+  const large = text.length > 4 * MB;
+  const rounds = { bursts: large ? 2 : 5, opens: large ? 2 : 3, letters: large ? 'qvz' : 'qvzkwj' };
   try {
     await poll(app, `${CTL} return a.active?.name === 'doc.md' && a.active.language === 'markdown'`, 'the document', 120000);
     await answer(app, PROBES);
     await answer(app, `${CTL} const ed = a.active.editor; ed.gotoLine(Math.ceil(ed.status().totalLines / 2)); ed.focus();`);
     await sleep(1500);
     step('typing, preview shut');
-    out.shut = await typing(app);
+    out.shut = await typing(app, rounds.bursts);
 
-    // Three opens; the preview stays open after the last one.
-    for (let i = 0; i < 3; i++) {
+    // Three opens (two of a large document); the preview stays open after the last one.
+    for (let i = 0; i < rounds.opens; i++) {
       step(`open ${i + 1}`);
       if (i > 0) {
         await send(app, () => app.chord('\uE009', '\uE008', 'v'));
@@ -177,12 +180,12 @@ async function run(name, text) {
     out.opens = await answer(app, `return window.__pv.opens`);
     await answer(app, `window.__pv.watch();`);
     step('typing, preview open');
-    out.open = await typing(app);
+    out.open = await typing(app, rounds.bursts);
 
     // Letters one at a time, each waiting for the preview to show it.
     step('keystroke to preview');
     await sleep(1500);
-    const typed = 'qvzkwj';
+    const typed = rounds.letters;
     await answer(app, `const w = window.__pv; w.view = []; w.pending = []; w.viewWait = true; w.typing = true;`);
     for (const [i, ch] of [...typed].entries()) {
       await send(app, () => app.pressKeys(ch));
