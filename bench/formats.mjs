@@ -51,10 +51,12 @@ function timeTool(cmd, args, input) {
 const toolFailure = (r) => (r.error?.code === 'ETIMEDOUT' ? 'did not finish within 120 s' : `failed (exit ${r.status ?? r.signal})`);
 
 const has = (cmd) => spawnSync('sh', ['-c', `command -v ${cmd}`]).status === 0;
-const mbps = (chars, ms) => (chars / 1048576 / (ms / 1000)).toFixed(1);
+// Small figures keep two significant digits instead of rounding to zero.
+const fixed = (v, digits) => (v !== 0 && Math.abs(v) < 10 ** -digits ? v.toPrecision(2) : v.toFixed(digits));
+const mbps = (chars, ms) => fixed(chars / 1048576 / (ms / 1000), 1);
 const row = (name, chars, ms, toolName, toolMs) => {
   const ours = `${mbps(chars, ms)} MB/s (${ms.toFixed(1)} ms)`;
-  const tool = toolMs == null ? 'n/a' : typeof toolMs === 'string' ? `${toolName} ${toolMs}` : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${(ms / toolMs).toFixed(2)}`;
+  const tool = toolMs == null ? 'n/a' : typeof toolMs === 'string' ? `${toolName} ${toolMs}` : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${fixed(ms / toolMs, 2)}`;
   console.log(`${name.padEnd(34)} ${(chars / 1048576).toFixed(2).padStart(6)} MB  ours ${ours.padEnd(28)} ${tool}`);
 };
 

@@ -145,14 +145,16 @@ async function typing(app, bursts) {
   return { ...stats(got.lat), gap: got.gap };
 }
 
+// Each figure is printed as soon as it is taken, so a run cut short (10 MB
+// takes many minutes) still leaves the ones it has.
 async function run(name, text) {
   const work = mkdtempSync(join(tmpdir(), 'tv-preview-bench-'));
   const file = join(work, 'doc.md');
   writeFileSync(file, text);
   const cat = timeShell('cat "$1" >/dev/null', file);
   const wc = timeShell('wc -l "$1"', file);
+  console.log(`${name}: ${(Buffer.byteLength(text) / MB).toFixed(2)} MB, ${text.split('\n').length - 1} lines`);
   const app = await launchApp({ args: [file] });
-  const out = { name, mb: Buffer.byteLength(text) / MB, lines: text.split('\n').length - 1, cat, wc };
   // Every render of a large document takes many seconds: fewer rounds there.
   const large = text.length > 4 * MB;
   const rounds = { bursts: large ? 2 : 5, opens: large ? 2 : 3, letters: large ? 'qvz' : 'qvzkwj' };
@@ -162,7 +164,8 @@ async function run(name, text) {
     await answer(app, `${CTL} const ed = a.active.editor; ed.gotoLine(Math.ceil(ed.status().totalLines / 2)); ed.focus();`);
     await sleep(1500);
     step('typing, preview shut');
-    out.shut = await typing(app, rounds.bursts);
+    const shut = await typing(app, rounds.bursts);
+    console.log(`  typing with the preview shut, keystroke to frame (${shut.n} keys): median ${ms(shut.median)}, p95 ${ms(shut.p95)}, longest frame gap ${ms(shut.gap)}`);
 
     // Three opens (two of a large document); the preview stays open after the last one.
     for (let i = 0; i < rounds.opens; i++) {
@@ -177,10 +180,19 @@ async function run(name, text) {
       await poll(app, `return window.__pv.opens.length === ${i + 1}`, 'the first frame of the preview');
       await sleep(800);
     }
-    out.opens = await answer(app, `return window.__pv.opens`);
+    const opens = await answer(app, `return window.__pv.opens`);
+    const paint = stats(opens.map((o) => o.paint)).median;
+    console.log(
+      `  Ctrl+Shift+V to first painted frame: ${opens.map((o) => ms(o.paint)).join(', ')} (rendered by ${opens.map((o) => ms(o.script)).join(', ')});` +
+        `  cat >/dev/null ${cat.toFixed(1)} ms, ratio ${ratio(paint, cat)};  wc -l ${wc.toFixed(1)} ms, ratio ${ratio(paint, wc)}`,
+    );
     await answer(app, `window.__pv.watch();`);
     step('typing, preview open');
-    out.open = await typing(app, rounds.bursts);
+    const open = await typing(app, rounds.bursts);
+    console.log(
+      `  typing with the preview open (${open.n} keys): median ${ms(open.median)}, p95 ${ms(open.p95)}, max ${ms(open.max)}, longest frame gap ${ms(open.gap)};` +
+        ` ratio open/shut ${ratio(open.median, shut.median)} (p95 ${ratio(open.p95, shut.p95)})`,
+    );
 
     // Letters one at a time, each waiting for the preview to show it.
     step('keystroke to preview');
@@ -192,34 +204,16 @@ async function run(name, text) {
       await poll(app, `return window.__pv.view.length === ${i + 1}`, 'the preview to show the typed letter');
       await sleep(150);
     }
-    const view = await answer(app, `const w = window.__pv; w.viewWait = false; w.typing = false; return w.view`);
-    out.view = stats(view);
-    out.shows = await answer(app, `return document.querySelector('.md-preview').textContent.includes(arguments[0])`, typed);
+    const view = stats(await answer(app, `const w = window.__pv; w.viewWait = false; w.typing = false; return w.view`));
+    const shows = await answer(app, `return document.querySelector('.md-preview').textContent.includes(arguments[0])`, typed);
+    console.log(
+      `  keystroke to the preview showing it (${view.n} keys): median ${ms(view.median)}, p95 ${ms(view.p95)}, max ${ms(view.max)}` +
+        ` (render delay 200 ms included); the typed text ${shows ? 'is' : 'is NOT'} in the preview`,
+    );
   } finally {
     await app.close();
     rmSync(work, { recursive: true, force: true });
   }
-  return out;
-}
-
-function report(r) {
-  console.log(`${r.name}: ${r.mb.toFixed(2)} MB, ${r.lines} lines`);
-  const first = r.opens[0];
-  const paints = stats(r.opens.map((o) => o.paint));
-  console.log(
-    `  Ctrl+Shift+V to first painted frame: ${r.opens.map((o) => ms(o.paint)).join(', ')} (rendered by ${r.opens.map((o) => ms(o.script)).join(', ')});` +
-      `  cat >/dev/null ${r.cat.toFixed(1)} ms, ratio ${ratio(paints.median, r.cat)};  wc -l ${r.wc.toFixed(1)} ms, ratio ${ratio(paints.median, r.wc)}` +
-      (first ? '' : '  (no first paint)'),
-  );
-  console.log(
-    `  typing, keystroke to frame (${r.shut.n} keys): preview shut median ${ms(r.shut.median)}, p95 ${ms(r.shut.p95)}, longest frame gap ${ms(r.shut.gap)};` +
-      ` open median ${ms(r.open.median)}, p95 ${ms(r.open.p95)}, max ${ms(r.open.max)}, longest frame gap ${ms(r.open.gap)};` +
-      ` ratio open/shut ${ratio(r.open.median, r.shut.median)} (p95 ${ratio(r.open.p95, r.shut.p95)})`,
-  );
-  console.log(
-    `  keystroke to the preview showing it (${r.view.n} keys): median ${ms(r.view.median)}, p95 ${ms(r.view.p95)}, max ${ms(r.view.max)}` +
-      ` (render delay 200 ms included); the typed text ${r.shows ? 'is' : 'is NOT'} in the preview`,
-  );
 }
 
 const picks = process.argv.slice(2);
@@ -231,8 +225,8 @@ if (want('10mb')) inputs.push([`${(docs.length / MB).toFixed(0)} MB of Markdown 
 if (want('tables')) inputs.push(['10 MB of generated tables and lists', tablesAndLists(10 * MB)]);
 for (const [name, text] of inputs) {
   try {
-    report(await run(name, text));
+    await run(name, text);
   } catch (err) {
-    console.log(`${name}: no answer from the window (${err.message})`);
+    console.log(`  no answer from the window (${err.message})`);
   }
 }
