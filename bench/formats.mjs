@@ -5,43 +5,26 @@
 //   node bench/formats.mjs [megabytes of gathered text, default 10]
 //
 // Format/Minify/Unminify: jquery.js and jquery.min.js (Debian's libjs-jquery),
-// C headers and JavaScript of node_modules gathered up to the size asked, and
+// C headers (also their first 256 KB, which clang-format can finish) and
+// JavaScript of node_modules gathered up to the size asked, and
 // iso-codes' JSON; compared with clang-format (C), esbuild --minify-whitespace
 // (JavaScript), jq and python3 -m json.tool (JSON). renderMarkdown: 1 MB and
 // the size asked of Markdown docs, a generated file of tables and lists, and
 // lines of 10,000 and 20,000 markers; compared with cmark or pandoc when
 // installed, else with cat and wc -l. A benchmark: it asserts nothing.
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { formatCode } from '../web/format/formatter.js';
 import { minifyCode, unminifyCode } from '../web/format/minify.js';
 import { renderMarkdown } from '../web/preview/markdown.js';
-import { walk } from './page-kit.mjs';
+import { gather, tablesAndLists } from './gather.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const want = Number(process.argv[2] || 10) * 1024 * 1024;
 const work = mkdtempSync(join(tmpdir(), 'tv-bench-formats-'));
-
-function gather(roots, exts, size) {
-  let text = '';
-  for (const r of roots) {
-    for (const p of walk(r)) {
-      if (!exts.some((x) => p.endsWith(x))) continue;
-      try {
-        if (statSync(p).size > 8 * 1024 * 1024) continue;
-        const s = readFileSync(p, 'utf8');
-        text += s.endsWith('\n') ? s : `${s}\n`;
-      } catch {
-        continue;
-      }
-      if (text.length >= size) return text;
-    }
-  }
-  return text;
-}
 
 function timeJs(fn, minMs = 300) {
   let runs = 0;
@@ -61,14 +44,19 @@ function timeTool(cmd, args, input) {
   const t0 = performance.now();
   const r = spawnSync(cmd, [...args, file], { stdio: ['ignore', 'ignore', 'ignore'], timeout: 120000 });
   const ms = performance.now() - t0;
-  return r.status === 0 ? ms : null;
+  return r.status === 0 ? ms : toolFailure(r);
 }
 
+// Why a tool gave no figure, printed in its place.
+const toolFailure = (r) => (r.error?.code === 'ETIMEDOUT' ? 'did not finish within 120 s' : `failed (exit ${r.status ?? r.signal})`);
+
 const has = (cmd) => spawnSync('sh', ['-c', `command -v ${cmd}`]).status === 0;
-const mbps = (chars, ms) => (chars / 1048576 / (ms / 1000)).toFixed(1);
+// Small figures keep two significant digits instead of rounding to zero.
+const fixed = (v, digits) => (v !== 0 && Math.abs(v) < 10 ** -digits ? v.toPrecision(2) : v.toFixed(digits));
+const mbps = (chars, ms) => fixed(chars / 1048576 / (ms / 1000), 1);
 const row = (name, chars, ms, toolName, toolMs) => {
   const ours = `${mbps(chars, ms)} MB/s (${ms.toFixed(1)} ms)`;
-  const tool = toolMs == null ? 'n/a' : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${(ms / toolMs).toFixed(2)}`;
+  const tool = toolMs == null ? 'n/a' : typeof toolMs === 'string' ? `${toolName} ${toolMs}` : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${fixed(ms / toolMs, 2)}`;
   console.log(`${name.padEnd(34)} ${(chars / 1048576).toFixed(2).padStart(6)} MB  ours ${ours.padEnd(28)} ${tool}`);
 };
 
@@ -77,7 +65,10 @@ const inputs = [];
 for (const f of ['/usr/share/javascript/jquery/jquery.js', '/usr/share/javascript/jquery/jquery.min.js']) {
   if (existsSync(f)) inputs.push([f.split('/').pop(), 'javascript', readFileSync(f, 'utf8')]);
 }
-inputs.push(['C headers', 'c', gather(['/usr/include'], ['.h'], want)]);
+const headers = gather(['/usr/include'], ['.h'], want);
+// clang-format takes minutes on megabytes of joined headers: a smaller piece gives it a figure.
+inputs.push(['C headers, first 256 KB', 'c', headers.slice(0, headers.lastIndexOf('\n', 256 * 1024) + 1)]);
+inputs.push(['C headers', 'c', headers]);
 inputs.push(['JavaScript of node_modules', 'javascript', gather([join(root, 'node_modules')], ['.js'], want)]);
 const iso = '/usr/share/iso-codes/json/iso_639-3.json';
 if (existsSync(iso)) inputs.push(['iso_639-3.json', 'json', readFileSync(iso, 'utf8')]);
@@ -93,7 +84,7 @@ for (const [name, lang, text] of inputs) {
     writeFileSync(file, text);
     const t0 = performance.now();
     const r = spawnSync(esbuild, [file, '--minify-whitespace', '--legal-comments=none'], { stdio: ['ignore', 'ignore', 'ignore'] });
-    [toolName, tool] = ['esbuild --minify-whitespace', r.status === 0 ? performance.now() - t0 : null];
+    [toolName, tool] = ['esbuild --minify-whitespace', r.status === 0 ? performance.now() - t0 : toolFailure(r)];
   } else if (lang === 'json' && has('jq')) [toolName, tool] = ['jq .', timeTool('jq', ['.'], text)];
   row(`format ${name}`, text.length, fmt, toolName, tool);
   const min = timeJs(() => minifyCode(text, lang));
@@ -109,15 +100,11 @@ for (const [name, lang, text] of inputs) {
 
 console.log('\nrenderMarkdown');
 const docs = gather(['/usr/share/doc', join(root, 'node_modules')], ['.md'], want);
-const generated = [];
-for (let i = 0; generated.join('\n').length < want; i++) {
-  generated.push(`## Table ${i}`, '', '| a | b | c |', '|:-|:-:|-:|', ...Array.from({ length: 20 }, (_, k) => `| ${k} | *x${k}* | [l](a${k}.md) |`), '');
-  generated.push(...Array.from({ length: 20 }, (_, k) => `${k % 3 ? '-' : '1.'} item **${k}** \`c\``), '');
-}
+const generated = tablesAndLists(want);
 const md = [
   ['1 MB of Markdown docs', docs.slice(0, 1024 * 1024)],
   [`${(docs.length / 1048576).toFixed(0)} MB of Markdown docs`, docs],
-  ['generated tables and lists', generated.join('\n')],
+  [`${(generated.length / 1048576).toFixed(0)} MB of generated tables and lists`, generated],
 ];
 for (const ch of ['*', '_', '[', '`']) for (const n of [10000, 20000]) md.push([`a line of ${n} ${ch}`, ch.repeat(n)]);
 const mdTool = has('cmark') ? ['cmark', []] : has('pandoc') ? ['pandoc', ['-f', 'markdown', '-t', 'html']] : null;

@@ -145,6 +145,93 @@ describe('Markdown in the page', () => {
     );
     assert.deepEqual(r, { near: true, line3: '  - [x] nested', afterPending: '  - [x] nested', task: '4', checked: true, pending: false });
   });
+
+  test('after each edit the preview equals a fresh render; untouched blocks keep their elements', async () => {
+    const page = await site.boot();
+    const BASE = ['# Intro', '', 'first paragraph', '', '- [ ] a task', '  - [ ] nested task', '', '```js', 'let x = 1;', '```', '', 'text data-line="5" here', '', '| a | b |', '|-|-|', '| 1 | 2 |', '', '## End', ''].join('\n');
+    // [what, edit of the text, a block that must keep its element (by text), or null]
+    const EDITS = [
+      ['a word typed in the first paragraph', (t) => t.replace('first paragraph', 'first typed paragraph'), 'End'],
+      ['a line added at the top moves every line number', (t) => `new top\n\n${t}`, 'nested task'],
+      ['a block removed', (t) => t.replace('first typed paragraph\n\n', ''), 'End'],
+      ['a second heading with the same name renames the later one', (t) => t.replace('## End', '## Intro'), 'nested task'],
+      ['text that looks like a line attribute changes', (t) => t.replace('data-line="5"', 'data-line="6"'), 'Intro'],
+      ['a paragraph turned into a list item', (t) => t.replace('new top', '- new top'), 'nested task'],
+      ['everything replaced', () => 'only this\n', null],
+    ];
+    const results = await page.evaluate(async (steps) => {
+      const { renderMarkdown, renderMarkdownBlocks } = await import('/src/preview/markdown.js');
+      const { safeFragment } = await import('/src/preview/safe-dom.js');
+      const { patchBlocks } = await import('/src/preview/patch.js');
+      const host = document.createElement('div');
+      document.body.append(host);
+      let state = null;
+      const put = (text) => (state = patchBlocks(host, renderMarkdownBlocks(text), state, safeFragment).state);
+      const fresh = (text) => {
+        const d = document.createElement('div');
+        d.append(safeFragment(renderMarkdown(text)));
+        return d.innerHTML;
+      };
+      const blockWith = (words) => [...host.children].find((c) => c.textContent.includes(words));
+      let text = steps.base;
+      put(text);
+      const out = [];
+      for (const [what, edit, keep] of steps.edits) {
+        const before = keep && blockWith(keep);
+        text = (0, eval)(edit)(text);
+        put(text);
+        out.push({ what, same: host.innerHTML === fresh(text), kept: keep ? !!before && blockWith(keep) === before : null });
+      }
+      return out;
+    }, { base: BASE, edits: EDITS.map(([what, edit, keep]) => [what, String(edit), keep]) });
+    for (const r of results) assert.deepEqual(r, { what: r.what, same: true, kept: r.kept === null ? null : true }, r.what);
+  });
+
+  test('a local image stays loaded while other blocks change and is let go when its block goes', async () => {
+    const page = await pageWithDoc('# Pic\n\n![a](a.png)\n\nsome text\n', 'markdown', 'pic.md');
+    const r = await run(
+      page,
+      `const doc = app.active;
+       doc.path = ['home', 'pic.md'];
+       // A 1 by 1 PNG from a stand-in file layer.
+       const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));
+       let reads = 0;
+       doc.vfs = { stat: async () => ({ size: png.length, isDir: false }), readBytes: async () => (reads++, png) };
+       app.togglePreview();
+       const settle = () => new Promise((r) => setTimeout(r, 100));
+       await settle();
+       const img = app.preview.el.querySelector('img');
+       const url = img.src;
+       doc.editor.replaceAll(doc.editor.getValue().replace('some text', 'some other text'));
+       app.renderPreviewNow();
+       await settle();
+       const kept = app.preview.el.querySelector('img') === img && img.src === url && app.preview.blobs.includes(url);
+       const alive = await fetch(url).then(() => true, () => false);
+       doc.editor.replaceAll('# Pic\\n');
+       app.renderPreviewNow();
+       await settle();
+       const gone = await fetch(url).then(() => false, () => true);
+       return { blob: url.startsWith('blob:'), kept, alive, gone, reads, blobs: app.preview.blobs.length };`,
+    );
+    assert.deepEqual(r, { blob: true, kept: true, alive: true, gone: true, reads: 1, blobs: 0 });
+  });
+
+  test('no element of the preview gets a layer of its own (a filter, opacity, transform or will-change on every token slows each frame)', async () => {
+    const text = ['# T', '', '```js', 'const a = "s"; // c', 'function f(x) { return x + 1; }', '```', '', '| a | b |', '|-|-|', '| `x` | **y** |', '', '- [ ] t', '', '> q', ''].join('\n');
+    const page = await pageWithDoc(text, 'markdown', 't.md');
+    const layered = await run(
+      page,
+      `app.togglePreview();
+       const found = [];
+       const els = [...app.preview.el.querySelectorAll('*')];
+       for (const el of els) {
+         const cs = getComputedStyle(el);
+         if (cs.filter !== 'none' || cs.opacity !== '1' || cs.transform !== 'none' || cs.willChange !== 'auto') found.push(el.localName + '.' + el.className);
+       }
+       return { tokens: app.preview.el.querySelectorAll('pre span[class^="tok-"]').length > 3, found: found.slice(0, 5) };`,
+    );
+    assert.deepEqual(layered, { tokens: true, found: [] });
+  });
 });
 
 describe('Format in the page', () => {

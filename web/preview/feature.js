@@ -7,7 +7,8 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
 import { showContextMenu } from '../shell/menus.js';
-import { renderMarkdown, resolveRelativePath } from './markdown.js';
+import { renderMarkdownBlocks, resolveRelativePath } from './markdown.js';
+import { patchBlocks } from './patch.js';
 import { safeFragment } from './safe-dom.js';
 
 export const PREVIEW_DELAY_MS = 200;
@@ -62,7 +63,7 @@ export const feature = {
         e.preventDefault();
         this.mdPreviewMenu(e.clientX, e.clientY);
       });
-      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null };
+      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, blocks: null };
       this.preview.tab = this.previewTab();
       this.splitRatio = 0.5;
       const host = this.panes[pane].host;
@@ -112,6 +113,9 @@ export const feature = {
       p.doc = doc;
       doc.editor.onScroll = () => this.syncPreviewScroll();
       p.tab = this.previewTab();
+      // Nothing of the last document's render is kept: its images were found beside it.
+      p.el.replaceChildren();
+      p.blocks = null;
       this.renderPreviewNow();
       this.renderTabs();
     },
@@ -152,23 +156,29 @@ export const feature = {
       p.timer = 0;
       const el = p.el;
       const top = el.scrollTop;
-      for (const url of p.blobs) URL.revokeObjectURL(url);
-      p.blobs = [];
-      el.replaceChildren(safeFragment(renderMarkdown(p.doc.editor.getValue())));
+      const { added, state } = patchBlocks(el, renderMarkdownBlocks(p.doc.editor.getValue()), p.blocks, safeFragment);
+      p.blocks = state;
+      // Blocks that stayed keep their pictures; the addresses of the others go.
+      const shown = new Set([...el.querySelectorAll('img[src^="blob:"]')].map((img) => img.getAttribute('src')));
+      for (const url of p.blobs) if (!shown.has(url)) URL.revokeObjectURL(url);
+      p.blobs = p.blobs.filter((url) => shown.has(url));
       el.scrollTop = top;
       this.fitPreview();
       const doc = p.doc;
-      for (const img of el.querySelectorAll('img[data-src]')) {
-        img.removeAttribute('src');
-        const address = img.getAttribute('data-src') || '';
-        const alt = img.getAttribute('alt') || '';
-        if (WEB_ADDRESS.test(address.trim())) {
-          img.replaceWith(offSpan(`[${alt || translate('image')}]`, translate('Images from the web are not loaded: {url}', { url: address })));
-          continue;
+      for (const block of added) {
+        if (block.nodeType !== 1) continue;
+        for (const img of block.querySelectorAll('img[data-src]')) {
+          img.removeAttribute('src');
+          const address = img.getAttribute('data-src') || '';
+          const alt = img.getAttribute('alt') || '';
+          if (WEB_ADDRESS.test(address.trim())) {
+            img.replaceWith(offSpan(`[${alt || translate('image')}]`, translate('Images from the web are not loaded: {url}', { url: address })));
+            continue;
+          }
+          const path = this.resolveRelative(doc, address);
+          if (!path || !doc.vfs) continue;
+          this.loadPreviewImage(p, doc, img, path, address, alt);
         }
-        const path = this.resolveRelative(doc, address);
-        if (!path || !doc.vfs) continue;
-        this.loadPreviewImage(p, doc, img, path, address, alt);
       }
     },
 
@@ -197,7 +207,11 @@ export const feature = {
     fitPreview() {
       const el = this.preview?.el;
       if (!el) return;
-      el.style.setProperty('--md-line', '1.9');
+      // Writing the spacing restyles every block: write it only when it changes.
+      const put = (value) => {
+        if (el.style.getPropertyValue('--md-line') !== value) el.style.setProperty('--md-line', value);
+      };
+      put('1.9');
       const first = el.firstElementChild;
       const last = el.lastElementChild;
       if (!first || !last) return;
@@ -205,7 +219,7 @@ export const feature = {
       const inner = el.clientHeight - (parseFloat(cs.paddingTop) || 0) - (parseFloat(cs.paddingBottom) || 0);
       const content = last.getBoundingClientRect().bottom - first.getBoundingClientRect().top;
       const value = fitLineSpacing(inner, content);
-      if (value !== 1.9) el.style.setProperty('--md-line', value.toFixed(2));
+      if (value !== 1.9) put(value.toFixed(2));
     },
 
     resolveRelative(doc, address) {

@@ -332,7 +332,7 @@ class Renderer {
     return `<h${level} id="${escapeHtml(this.headingId(inner))}" data-line="${line}">${inner}</h${level}>`;
   }
 
-  blocks(lines, base, depth = 0) {
+  blocks(lines, base, depth = 0, separate = false) {
     const out = [];
     let i = 0;
     const n = lines.length;
@@ -427,7 +427,7 @@ class Renderer {
       if (setext) out.push(this.heading(setext, para.map((l) => l.trim()).join(' '), at));
       else out.push(`<p data-line="${at}">${renderInline(para.map((l) => l.replace(/^\s+/, '')).join('\n'))}</p>`);
     }
-    return out.join('');
+    return separate ? out : out.join('');
   }
 
   list(lines, start, base, depth, out) {
@@ -549,8 +549,13 @@ export function splitRow(line) {
 
 /** The preview markup of a Markdown text. */
 export function renderMarkdown(text) {
+  return renderMarkdownBlocks(text).join('');
+}
+
+/** The same markup as `renderMarkdown`, one text per top-level block, in order. */
+export function renderMarkdownBlocks(text) {
   const lines = String(text ?? '').replace(/\r\n?/g, '\n').split('\n');
-  return new Renderer().blocks(lines, 0, 0);
+  return new Renderer().blocks(lines, 0, 0, true);
 }
 
 /**
