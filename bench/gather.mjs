@@ -1,7 +1,8 @@
-// The texts the format and Markdown benchmarks share: real files of this
-// machine gathered in name order up to a size, and generated Markdown of
-// tables and lists, so the in-window figures and the pure functions' figures
-// are taken on the same kinds of input.
+// The texts the benchmarks share: real files of this machine gathered in
+// name order up to a size or a line count, the source cases of the minimap
+// and outline benchmarks, and generated Markdown of tables and lists, so the
+// in-window figures and the pure functions' figures are taken on the same
+// kinds of input.
 import { readFileSync, statSync } from 'node:fs';
 import { walk } from './page-kit.mjs';
 
@@ -51,4 +52,52 @@ export function tablesAndLists(size) {
     length += block.length + 1;
   }
   return out.join('\n');
+}
+
+/**
+ * `count` lines of the files under `roots` whose names end in one of
+ * `exts`, in walk order, lines over 400 characters left out; repeated from
+ * the start when the files hold fewer.
+ */
+export function gatherLines(roots, exts, count) {
+  const out = [];
+  for (const root of roots) {
+    for (const p of walk(root)) {
+      if (!exts.some((x) => p.endsWith(x))) continue;
+      let s;
+      try {
+        if (statSync(p).size > 4 * 1024 * 1024) continue;
+        s = readFileSync(p, 'utf8');
+      } catch {
+        continue;
+      }
+      for (const line of s.split('\n')) {
+        if (line.length > 400) continue;
+        out.push(line);
+        if (out.length >= count) return out;
+      }
+    }
+  }
+  while (out.length && out.length < count) out.push(...out.slice(0, count - out.length));
+  return out;
+}
+
+/**
+ * The cases the minimap and outline benchmarks share: real C headers and
+ * JavaScript at 5,000, 20,001, 100,000 and 300,000 lines, and a 2 MB line of
+ * JavaScript with its statements joined as a minifier would.
+ * @returns {Array<[name: string, lang: string, ext: string, text: string]>}
+ */
+export function sourceCases(nodeModules, counts = [5_000, 20_001, 100_000, 300_000]) {
+  const cases = [];
+  for (const [lang, ext, roots, exts] of [
+    ['c', 'c', ['/usr/include'], ['.h']],
+    ['javascript', 'js', [nodeModules], ['.js']],
+  ]) {
+    const all = gatherLines(roots, exts, Math.max(...counts));
+    for (const n of counts) cases.push([`${lang} ${n} lines`, lang, ext, all.slice(0, n).join('\n')]);
+  }
+  const js = gatherLines([nodeModules], ['.js'], 200_000).map((l) => l.trim()).join(';');
+  cases.push(['javascript 2 MB one line', 'javascript', 'js', js.slice(0, 2 * 1024 * 1024)]);
+  return cases;
 }

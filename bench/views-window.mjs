@@ -12,7 +12,7 @@ import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
-import { sourceCases } from './page-kit.mjs';
+import { sourceCases } from './gather.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..');
 const WANTED = process.argv.slice(2);

@@ -18,7 +18,7 @@ import { fileURLToPath } from 'node:url';
 import { analyseText, analysisJob, minimapScale, INDENT_PX } from '../web/editor/minimap.js';
 import { outlineInSlices } from '../web/editor/outline-feature.js';
 import { outlineItems } from '../web/editor/outline.js';
-import { sourceCases } from './page-kit.mjs';
+import { sourceCases } from './gather.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
