@@ -10,30 +10,11 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../tests/window/harness.mjs";
+import { ctl, ready } from "../tests/window/page-kit.mjs";
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MB = 1000 * 1000;
 const fmt = (s) => `${(s * 1000).toFixed(1)} ms`.padStart(11);
-
-async function ctl(app, body, ...args) {
-  const r = await app.asyncScript(
-    `const done = arguments[arguments.length - 1];
-     const app = document.querySelector('#app').editorApp;
-     (async (...args) => { ${body} })(...Array.from(arguments).slice(0, -1)).then(
-       (v) => done({ ok: true, v: v === undefined ? null : v }), (e) => done({ ok: false, e: String(e && e.stack || e) }));`,
-    ...args,
-  );
-  if (!r.ok) throw new Error(r.e);
-  return r.v;
-}
-
-async function ready(app) {
-  for (let i = 0; i < 300; i++) {
-    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") return;
-    await sleep(100);
-  }
-  throw new Error("the page did not start");
-}
 
 // cp of files of these sizes into a fresh folder, then sync: seconds.
 function cpSync(sizes) {

@@ -5,7 +5,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 import { fakeDesktop } from './docs-fakes.mjs';
 
 // Runs before fakeDesktop: wraps the bridge it defines so git_info is ours.
@@ -62,9 +62,6 @@ async function desktop(files = {}, git = {}) {
   );
   return page;
 }
-
-const run = (page, body, arg) =>
-  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 const open = (page, path) =>
   run(page, `const p = arg.split('/'); await app.openNativeFile(app.nativeFs('C'), p.slice(0, -1), p[p.length - 1]);`, path);

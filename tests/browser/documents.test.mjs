@@ -5,7 +5,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 import { fakeDesktop, installFakeEngine } from './docs-fakes.mjs';
 
 let site;
@@ -28,9 +28,6 @@ async function desktop(files = {}) {
   }, files);
   return page;
 }
-
-const run = (page, body, arg) =>
-  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 const info = (page) =>
   page.evaluate(() => {

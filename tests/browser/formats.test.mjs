@@ -5,7 +5,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 
 let site;
 before(async () => {
@@ -14,9 +14,6 @@ before(async () => {
 after(async () => {
   await site?.close();
 });
-
-const run = (page, body, arg) =>
-  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 // A booted page with one document of that language and text, active.
 async function pageWithDoc(text, language, name = 'doc') {

@@ -211,3 +211,10 @@ export async function startSite() {
     },
   };
 }
+
+/**
+ * Runs an async body in a booted page with `app` bound to the controller
+ * and `arg` to a JSON copy of `arg`; answers its value.
+ */
+export const run = (page, body, arg) =>
+  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);

@@ -4,7 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 
 let site;
 before(async () => {
@@ -13,9 +13,6 @@ before(async () => {
 after(async () => {
   await site?.close();
 });
-
-const run = (page, body, arg) =>
-  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 async function pageWithText(text) {
   const page = await site.boot();

@@ -4,7 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 import { installFakeEngine } from './docs-fakes.mjs';
 
 let site;
@@ -44,8 +44,6 @@ const state = (page) =>
       toast: document.querySelector('.toast').textContent,
     };
   });
-
-const run = (page, body, arg) => page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 // Types into the active document's editor so that it becomes dirty.
 async function dirty(page, name) {

@@ -3,7 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 
 let site;
 before(async () => {
@@ -14,9 +14,6 @@ after(async () => {
 });
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const run = (page, body, arg) =>
-  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 // A booted page whose one document holds `text` in `language`.
 async function pageWithText(text, language = 'plaintext', name = 'a.txt') {

@@ -3,7 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
 import { fakeDesktop } from './docs-fakes.mjs';
 
 let site;
@@ -22,9 +22,6 @@ async function desktop(files = {}) {
   }, files);
   return page;
 }
-
-const run = (page, body, arg) =>
-  page.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 const openFile = (page, path) =>
   run(page, `const parts = arg.split('/'); await app.openNativeFile(app.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
