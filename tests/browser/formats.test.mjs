@@ -131,6 +131,8 @@ describe('Markdown in the page', () => {
        el.querySelector('a').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const target = el.querySelector('#tv-md-far-away');
        const near = Math.abs(target.getBoundingClientRect().top - el.getBoundingClientRect().top) < 4;
+       // back to the top, where the editor is
+       app.syncPreviewScroll();
        el.querySelector('input.md-task').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const line3 = app.active.editor.getValue().split('\\n')[3];
        // an edit schedules a render; a click before it lands only renders
@@ -144,7 +146,6 @@ describe('Markdown in the page', () => {
   });
 
   test('after each edit the preview equals a fresh render; untouched blocks keep their elements', async () => {
-    const page = await site.boot();
     const BASE = ['# Intro', '', 'first paragraph', '', '- [ ] a task', '  - [ ] nested task', '', '```js', 'let x = 1;', '```', '', 'text data-line="5" here', '', '| a | b |', '|-|-|', '| 1 | 2 |', '', '## End', ''].join('\n');
     // [what, edit of the text, a block that must keep its element (by text), or null]
     const EDITS = [
@@ -156,31 +157,31 @@ describe('Markdown in the page', () => {
       ['a paragraph turned into a list item', (t) => t.replace('new top', '- new top'), 'nested task'],
       ['everything replaced', () => 'only this\n', null],
     ];
-    const results = await page.evaluate(async (steps) => {
-      const { renderMarkdown, renderMarkdownBlocks } = await import('/src/preview/markdown.js');
-      const { safeFragment } = await import('/src/preview/safe-dom.js');
-      const { patchBlocks } = await import('/src/preview/patch.js');
-      const host = document.createElement('div');
-      document.body.append(host);
-      let state = null;
-      const put = (text) => (state = patchBlocks(host, renderMarkdownBlocks(text), state, safeFragment).state);
-      const fresh = (text) => {
-        const d = document.createElement('div');
-        d.append(safeFragment(renderMarkdown(text)));
-        return d.innerHTML;
-      };
-      const blockWith = (words) => [...host.children].find((c) => c.textContent.includes(words));
-      let text = steps.base;
-      put(text);
-      const out = [];
-      for (const [what, edit, keep] of steps.edits) {
-        const before = keep && blockWith(keep);
-        text = (0, eval)(edit)(text);
-        put(text);
-        out.push({ what, same: host.innerHTML === fresh(text), kept: keep ? !!before && blockWith(keep) === before : null });
-      }
-      return out;
-    }, { base: BASE, edits: EDITS.map(([what, edit, keep]) => [what, String(edit), keep]) });
+    const page = await pageWithDoc(BASE, 'markdown', 'e.md');
+    const results = await run(
+      page,
+      `const { renderMarkdown } = await import('/src/preview/markdown.js');
+       const { safeFragment } = await import('/src/preview/safe-dom.js');
+       const ed = app.active.editor;
+       app.togglePreview();
+       const el = app.preview.el;
+       const drawn = () => [...el.children].filter((c) => !c.classList.contains('md-gap'));
+       const fresh = (text) => {
+         const d = document.createElement('div');
+         d.append(safeFragment(renderMarkdown(text)));
+         return d.innerHTML;
+       };
+       const blockWith = (words) => drawn().find((c) => c.textContent.includes(words));
+       const out = [];
+       for (const [what, edit, keep] of arg) {
+         const before = keep && blockWith(keep);
+         ed.replaceAll((0, eval)(edit)(ed.getValue()));
+         app.renderPreviewNow();
+         out.push({ what, same: drawn().map((c) => c.outerHTML).join('') === fresh(ed.getValue()), kept: keep ? !!before && blockWith(keep) === before : null });
+       }
+       return out;`,
+      EDITS.map(([what, edit, keep]) => [what, String(edit), keep]),
+    );
     for (const r of results) assert.deepEqual(r, { what: r.what, same: true, kept: r.kept === null ? null : true }, r.what);
   });
 

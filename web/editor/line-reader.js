@@ -54,3 +54,46 @@ export function documentLines(editor) {
   const snap = typeof editor.snapshot === 'function' ? editor.snapshot() : null;
   return lineReader(snap && typeof snap.iterLines === 'function' ? snap : editor.getValue());
 }
+
+function leavesOf(text, out) {
+  if (text.children) for (const child of text.children) leavesOf(child, out);
+  else out.push(text);
+  return out;
+}
+
+/**
+ * Where two of the engine's snapshots of a text differ, found without
+ * reading it whole: an edit makes a new tree that shares every untouched
+ * leaf with the old one, so equal leaves at both ends are skipped at once and
+ * only the lines in between are compared. Answers the 0-based lines
+ * {from, oldTo, newTo}: lines from..oldTo of `a` became from..newTo of `b`
+ * (ends not included); null when the texts are the same.
+ */
+export function changedLines(a, b) {
+  if (a === b) return null;
+  const la = leavesOf(a, []);
+  const lb = leavesOf(b, []);
+  let from = 0;
+  let i = 0;
+  while (i < la.length && i < lb.length && la[i] === lb[i]) from += la[i++].lines;
+  let tail = 0;
+  for (let j = 1; j <= la.length - i && j <= lb.length - i && la[la.length - j] === lb[lb.length - j]; j++) tail += la[la.length - j].lines;
+  let oldTo = a.lines - tail;
+  let newTo = b.lines - tail;
+  while (from < oldTo && from < newTo && a.line(from + 1).text === b.line(from + 1).text) from++;
+  while (oldTo > from && newTo > from && a.line(oldTo).text === b.line(newTo).text) {
+    oldTo--;
+    newTo--;
+  }
+  if (from === oldTo && from === newTo) return null;
+  return { from, oldTo, newTo };
+}
+
+/** The lines from..to (0-based, `to` not included) of an engine's snapshot. */
+export function snapshotLines(text, from, to) {
+  const out = [];
+  if (to <= from) return out;
+  const iter = text.iterLines(from + 1, to + 1);
+  for (let r = iter.next(); !r.done; r = iter.next()) out.push(r.value);
+  return out;
+}

@@ -7,11 +7,17 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
 import { showContextMenu } from '../shell/menus.js';
-import { renderMarkdownBlocks, resolveRelativePath } from './markdown.js';
-import { patchBlocks } from './patch.js';
+import { changedLines, snapshotLines } from '../editor/line-reader.js';
+import { yieldToLoop } from '../shell/yield.js';
+import { BlockView } from './block-view.js';
+import { PreviewBlocks, blockHtml } from './blocks.js';
+import { resolveRelativePath } from './markdown.js';
 import { safeFragment } from './safe-dom.js';
 
 export const PREVIEW_DELAY_MS = 200;
+// Parsing a long document goes on in slices of about this long, between
+// which the page answers the user.
+const SLICE_MS = 24;
 export const IMAGE_LIMIT = 20 * 1024 * 1024;
 const WEB_ADDRESS = /^(https?|mailto):/i;
 
@@ -35,6 +41,26 @@ export function fitLineSpacing(innerHeight, contentHeight) {
 
 function offSpan(text, tip) {
   return makeElement('span', { cls: 'md-img-off', text, attrs: { title: tip } });
+}
+
+const deadline = (ms) => {
+  const end = performance.now() + ms;
+  return () => performance.now() > end;
+};
+
+// A block's element, made through the allow-list.
+function blockElement(block) {
+  const frag = safeFragment(blockHtml(block));
+  if (frag.childNodes.length === 1) return frag.firstChild;
+  const wrap = document.createElement('div');
+  wrap.append(frag);
+  return wrap;
+}
+
+// The engine's snapshot when it can be compared by lines, else null.
+function snapshotOf(editor) {
+  const snap = typeof editor.snapshot === 'function' ? editor.snapshot() : null;
+  return snap && typeof snap.iterLines === 'function' && typeof snap.line === 'function' && 'children' in snap ? snap : null;
 }
 
 export const feature = {
@@ -63,7 +89,8 @@ export const feature = {
         e.preventDefault();
         this.mdPreviewMenu(e.clientX, e.clientY);
       });
-      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, blocks: null };
+      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, model: null, view: null, snap: null, job: 0, syncLater: false };
+      this.startPreviewModel(this.preview);
       this.preview.tab = this.previewTab();
       this.splitRatio = 0.5;
       const host = this.panes[pane].host;
@@ -71,7 +98,10 @@ export const feature = {
       host.hidden = false;
       doc.editor.onScroll = () => this.syncPreviewScroll();
       if (typeof ResizeObserver === 'function') {
-        this.previewFit = new ResizeObserver(() => this.fitPreview());
+        this.previewFit = new ResizeObserver(() => {
+          this.preview?.view?.resized();
+          this.fitPreview();
+        });
         this.previewFit.observe(el);
       }
       this.renderPreviewNow();
@@ -114,8 +144,8 @@ export const feature = {
       doc.editor.onScroll = () => this.syncPreviewScroll();
       p.tab = this.previewTab();
       // Nothing of the last document's render is kept: its images were found beside it.
-      p.el.replaceChildren();
-      p.blocks = null;
+      this.dropPreviewModel(p);
+      this.startPreviewModel(p);
       this.renderPreviewNow();
       this.renderTabs();
     },
@@ -128,8 +158,7 @@ export const feature = {
       this.previewFit = null;
       clearTimeout(p.timer);
       if (p.doc?.editor) p.doc.editor.onScroll = null;
-      for (const url of p.blobs) URL.revokeObjectURL(url);
-      p.blobs = [];
+      this.dropPreviewModel(p);
       p.el.remove();
       const pane = this.panes[p.pane];
       const own = pane.active && this.docs.includes(pane.active) ? pane.active : null;
@@ -149,42 +178,98 @@ export const feature = {
       }, PREVIEW_DELAY_MS);
     },
 
+    // A fresh model of the blocks and the view that draws them.
+    startPreviewModel(p) {
+      p.job++;
+      p.snap = null;
+      p.model = new PreviewBlocks();
+      p.view = new BlockView(p.el, p.model, {
+        build: (block) => this.buildPreviewBlock(p, block),
+        dropped: (node) => this.dropPreviewImages(p, node),
+      });
+    },
+
+    dropPreviewModel(p) {
+      p.job++;
+      p.view?.dispose();
+      p.view = null;
+      p.model = null;
+      for (const url of p.blobs) URL.revokeObjectURL(url);
+      p.blobs = [];
+    },
+
     renderPreviewNow() {
       const p = this.preview;
       if (!p) return;
       clearTimeout(p.timer);
       p.timer = 0;
-      const el = p.el;
-      const top = el.scrollTop;
-      const { added, state } = patchBlocks(el, renderMarkdownBlocks(p.doc.editor.getValue()), p.blocks, safeFragment);
-      p.blocks = state;
-      // Blocks that stayed keep their pictures; the addresses of the others go.
-      const shown = new Set([...el.querySelectorAll('img[src^="blob:"]')].map((img) => img.getAttribute('src')));
-      for (const url of p.blobs) if (!shown.has(url)) URL.revokeObjectURL(url);
-      p.blobs = p.blobs.filter((url) => shown.has(url));
-      el.scrollTop = top;
+      const editor = p.doc.editor;
+      const model = p.model;
+      const late = deadline(SLICE_MS);
+      const snap = snapshotOf(editor);
+      let gone;
+      if (snap && p.snap) {
+        const d = changedLines(p.snap, snap);
+        gone = d ? model.replaceLines(d.from, d.oldTo, snapshotLines(snap, d.from, d.newTo), late) : null;
+      } else if (snap) {
+        gone = model.replaceLines(0, model.lines.length, snapshotLines(snap, 0, snap.lines), late);
+      } else {
+        gone = model.update(editor.getValue(), late);
+      }
+      p.snap = snap;
+      p.view.forget(gone);
+      p.view.refresh();
       this.fitPreview();
-      const doc = p.doc;
-      for (const block of added) {
-        if (block.nodeType !== 1) continue;
-        for (const img of block.querySelectorAll('img[data-src]')) {
-          img.removeAttribute('src');
-          const address = img.getAttribute('data-src') || '';
-          const alt = img.getAttribute('alt') || '';
-          if (WEB_ADDRESS.test(address.trim())) {
-            img.replaceWith(offSpan(`[${alt || translate('image')}]`, translate('Images from the web are not loaded: {url}', { url: address })));
-            continue;
-          }
-          const path = this.resolveRelative(doc, address);
-          if (!path || !doc.vfs) continue;
-          this.loadPreviewImage(p, doc, img, path, address, alt);
-        }
+      if (!model.done) this.parsePreviewRest(p);
+    },
+
+    // Parses the rest of a long document in slices, drawing as it goes.
+    async parsePreviewRest(p) {
+      const job = ++p.job;
+      while (this.preview === p && p.job === job && !p.model.done) {
+        await yieldToLoop();
+        if (this.preview !== p || p.job !== job) return;
+        p.model.advance(deadline(SLICE_MS));
+        p.view.refresh();
+        if (p.syncLater) this.syncPreviewScroll();
       }
     },
 
-    async loadPreviewImage(p, doc, img, path, address, alt) {
+    // A block's element; its images are looked for as it is made.
+    buildPreviewBlock(p, block) {
+      const node = blockElement(block);
+      if (node.nodeType !== 1) return node;
+      const doc = p.doc;
+      for (const img of node.querySelectorAll('img[data-src]')) {
+        img.removeAttribute('src');
+        const address = img.getAttribute('data-src') || '';
+        const alt = img.getAttribute('alt') || '';
+        if (WEB_ADDRESS.test(address.trim())) {
+          img.replaceWith(offSpan(`[${alt || translate('image')}]`, translate('Images from the web are not loaded: {url}', { url: address })));
+          continue;
+        }
+        const path = this.resolveRelative(doc, address);
+        if (!path || !doc.vfs) continue;
+        this.loadPreviewImage(p, doc, block, img, path, address, alt);
+      }
+      return node;
+    },
+
+    // The pictures of a block that went let go of their addresses.
+    dropPreviewImages(p, node) {
+      if (node.nodeType !== 1) return;
+      for (const img of node.querySelectorAll('img[src^="blob:"]')) {
+        const url = img.getAttribute('src');
+        URL.revokeObjectURL(url);
+        p.blobs = p.blobs.filter((u) => u !== url);
+      }
+    },
+
+    async loadPreviewImage(p, doc, block, img, path, address, alt) {
+      // The block may be scrolled out of the view meanwhile: its element is kept, and so is the picture.
+      const wanted = () => this.preview === p && p.doc === doc && !block.gone && block.node && block.node.contains(img);
       const fail = () => {
-        if (this.preview === p && p.doc === doc && img.isConnected) {
+        if (wanted()) {
           img.replaceWith(offSpan(`[${alt || address}]`, translate('Image not found: {url}', { url: address })));
         }
       };
@@ -192,9 +277,9 @@ export const feature = {
         const entry = await doc.vfs.stat(path);
         if (!entry || entry.isDir) return fail();
         if ((entry.size || 0) > IMAGE_LIMIT) return undefined;
-        if (this.preview !== p || p.doc !== doc || !img.isConnected) return undefined;
+        if (!wanted()) return undefined;
         const bytes = await doc.vfs.readBytes(path);
-        if (this.preview !== p || p.doc !== doc || !img.isConnected) return undefined;
+        if (!wanted()) return undefined;
         const url = URL.createObjectURL(new Blob([bytes], { type: imageType(path[path.length - 1]) }));
         p.blobs.push(url);
         img.src = url;
@@ -205,21 +290,25 @@ export const feature = {
     },
 
     fitPreview() {
-      const el = this.preview?.el;
-      if (!el) return;
+      const p = this.preview;
+      if (!p?.view) return;
+      const el = p.el;
+      const was = el.style.getPropertyValue('--md-line');
       // Writing the spacing restyles every block: write it only when it changes.
       const put = (value) => {
         if (el.style.getPropertyValue('--md-line') !== value) el.style.setProperty('--md-line', value);
       };
       put('1.9');
-      const first = el.firstElementChild;
-      const last = el.lastElementChild;
-      if (!first || !last) return;
-      const cs = getComputedStyle(el);
-      const inner = el.clientHeight - (parseFloat(cs.paddingTop) || 0) - (parseFloat(cs.paddingBottom) || 0);
-      const content = last.getBoundingClientRect().bottom - first.getBoundingClientRect().top;
-      const value = fitLineSpacing(inner, content);
-      if (value !== 1.9) put(value.toFixed(2));
+      // Only a document drawn whole can be shorter than the pane.
+      const nodes = p.view.whole ? p.view.nodes : [];
+      if (nodes.length) {
+        const cs = getComputedStyle(el);
+        const inner = el.clientHeight - (parseFloat(cs.paddingTop) || 0) - (parseFloat(cs.paddingBottom) || 0);
+        const content = nodes[nodes.length - 1].getBoundingClientRect().bottom - nodes[0].getBoundingClientRect().top;
+        const value = fitLineSpacing(inner, content);
+        if (value !== 1.9) put(value.toFixed(2));
+      }
+      if (el.style.getPropertyValue('--md-line') !== was && was) p.view.resized();
     },
 
     resolveRelative(doc, address) {
@@ -255,7 +344,12 @@ export const feature = {
         } catch {
           // kept as written
         }
-        const hit = [...p.el.querySelectorAll('[id]')].find((e) => e.id === name || e.id === 'tv-md-' + name);
+        const names = [name, 'tv-md-' + name];
+        const k = p.view.blockWithId(names);
+        if (k < 0) return;
+        p.view.refresh(k, 0);
+        const node = p.model.blocks[k].node;
+        const hit = node?.nodeType === 1 ? [node, ...node.querySelectorAll('[id]')].find((e) => names.includes(e.id)) : null;
         if (hit) p.el.scrollTop += hit.getBoundingClientRect().top - p.el.getBoundingClientRect().top;
         return;
       }
@@ -281,17 +375,17 @@ export const feature = {
       const p = this.preview;
       if (!p) return;
       const top = p.doc.editor.topLine();
-      let hit = null;
-      for (const child of p.el.children) {
-        const line = Number(child.getAttribute('data-line'));
-        if (Number.isFinite(line) && line <= top) hit = child;
-        else if (Number.isFinite(line) && line > top) break;
-      }
-      if (!hit) {
+      const model = p.model;
+      const k = model.blockAtLine(top);
+      // The line is past what is parsed yet: go as far as there is, and again as parsing goes on.
+      p.syncLater = !model.done && top >= model.frontier;
+      if (k < 0) {
         p.el.scrollTop = 0;
+        p.view.refresh();
         return;
       }
-      p.el.scrollTop += hit.getBoundingClientRect().top - p.el.getBoundingClientRect().top - 8;
+      // The block's top 8 pixels below the top of the box.
+      p.view.refresh(k, 8 - p.el.clientTop);
     },
 
     toggleTaskAt(line) {

@@ -310,8 +310,11 @@ export function startsBlock(line) {
 export const MAX_NESTING = 100;
 
 class Renderer {
-  constructor() {
-    this.ids = new Map();
+  // `ids`: how often each heading id was given above where this renderer starts.
+  constructor(ids = new Map()) {
+    this.ids = ids;
+    // the ids as first made (before "-1", "-2"), in the order given
+    this.given = [];
   }
 
   headingId(inner) {
@@ -322,6 +325,7 @@ class Renderer {
       .trim()
       .replace(/\s+/g, '-');
     if (!id) id = 'section';
+    this.given.push(id);
     const seen = this.ids.get(id) ?? 0;
     this.ids.set(id, seen + 1);
     return 'tv-md-' + (seen ? `${id}-${seen}` : id);
@@ -334,100 +338,98 @@ class Renderer {
 
   blocks(lines, base, depth = 0, separate = false) {
     const out = [];
-    let i = 0;
     const n = lines.length;
     if (depth > MAX_NESTING) {
       const text = lines.filter((l) => !blank(l)).join('\n');
       return text ? `<p data-line="${base}">${escapeHtml(text)}</p>` : '';
     }
+    let i = 0;
     while (i < n) {
-      const line = lines[i];
-      const at = base + i;
-      if (blank(line)) {
-        i++;
-        continue;
-      }
-      const fence = FENCE.exec(line);
-      if (fence && isFence(line)) {
-        const ch = fence[2][0];
-        const size = fence[2].length;
-        const closeRe = new RegExp(`^ {0,3}${ch === '`' ? '`' : '~'}{${size},}\\s*$`);
-        const code = [];
-        i++;
-        while (i < n && !closeRe.test(lines[i])) code.push(lines[i++]);
-        if (i < n) i++;
-        const lang = fenceLanguage(fence[3]);
-        out.push(`<pre data-line="${at}"><code class="lang-${lang}">${highlightCode(code.join('\n'), lang)}</code></pre>`);
-        continue;
-      }
-      const heading = HEADING.exec(line);
-      if (heading) {
-        const text = (heading[2] || '').replace(/(?:^|[ \t]+)#+$/, '').trim();
-        out.push(this.heading(heading[1].length, text, at));
-        i++;
-        continue;
-      }
-      if (isThematic(line)) {
-        out.push(`<hr data-line="${at}">`);
-        i++;
-        continue;
-      }
-      if (/^( {4}|\t)/.test(line)) {
-        const code = [];
-        while (i < n && (/^( {4}|\t)/.test(lines[i]) || blank(lines[i]))) {
-          code.push(lines[i].replace(/^( {4}|\t)/, ''));
-          i++;
-        }
-        while (code.length && blank(code[code.length - 1])) code.pop();
-        out.push(`<pre data-line="${at}"><code>${escapeHtml(code.join('\n'))}</code></pre>`);
-        continue;
-      }
-      if (QUOTE.test(line)) {
-        const inner = [];
-        let prevBlank = false;
-        while (i < n) {
-          const l = lines[i];
-          if (QUOTE.test(l)) {
-            const rest = l.replace(QUOTE, '');
-            inner.push(rest);
-            prevBlank = blank(rest);
-          } else if (!blank(l) && !startsBlock(l) && !prevBlank && inner.length) {
-            inner.push(l);
-          } else break;
-          i++;
-        }
-        out.push(`<blockquote data-line="${at}">${this.blocks(inner, at, depth + 1)}</blockquote>`);
-        continue;
-      }
-      if (isListItem(line)) {
-        i = this.list(lines, i, base, depth, out);
-        continue;
-      }
-      if (line.includes('|') && i + 1 < n && DELIM_ROW.test(lines[i + 1]) && lines[i + 1].includes('-')) {
-        i = this.table(lines, i, base, out);
-        continue;
-      }
-      // paragraph
-      const para = [line];
-      i++;
-      let setext = 0;
-      while (i < n) {
-        const l = lines[i];
-        if (blank(l)) break;
-        const m = SETEXT.exec(l);
-        if (m) {
-          setext = m[1][0] === '=' ? 1 : 2;
-          i++;
-          break;
-        }
-        if (startsBlock(l)) break;
-        para.push(l);
-        i++;
-      }
-      if (setext) out.push(this.heading(setext, para.map((l) => l.trim()).join(' '), at));
-      else out.push(`<p data-line="${at}">${renderInline(para.map((l) => l.replace(/^\s+/, '')).join('\n'))}</p>`);
+      if (blank(lines[i])) i++;
+      else i = this.block(lines, i, base, depth, out);
     }
     return separate ? out : out.join('');
+  }
+
+  // The one block that starts at the line `i` (not blank) put on `out`;
+  // answers the line after it. What it reads ends at the first line after
+  // it that is not blank, so a block depends on nothing further down.
+  block(lines, i, base, depth, out) {
+    const n = lines.length;
+    const line = lines[i];
+    const at = base + i;
+    const fence = FENCE.exec(line);
+    if (fence && isFence(line)) {
+      const ch = fence[2][0];
+      const size = fence[2].length;
+      const closeRe = new RegExp(`^ {0,3}${ch === '`' ? '`' : '~'}{${size},}\\s*$`);
+      const code = [];
+      i++;
+      while (i < n && !closeRe.test(lines[i])) code.push(lines[i++]);
+      if (i < n) i++;
+      const lang = fenceLanguage(fence[3]);
+      out.push(`<pre data-line="${at}"><code class="lang-${lang}">${highlightCode(code.join('\n'), lang)}</code></pre>`);
+      return i;
+    }
+    const heading = HEADING.exec(line);
+    if (heading) {
+      const text = (heading[2] || '').replace(/(?:^|[ \t]+)#+$/, '').trim();
+      out.push(this.heading(heading[1].length, text, at));
+      return i + 1;
+    }
+    if (isThematic(line)) {
+      out.push(`<hr data-line="${at}">`);
+      return i + 1;
+    }
+    if (/^( {4}|\t)/.test(line)) {
+      const code = [];
+      while (i < n && (/^( {4}|\t)/.test(lines[i]) || blank(lines[i]))) {
+        code.push(lines[i].replace(/^( {4}|\t)/, ''));
+        i++;
+      }
+      while (code.length && blank(code[code.length - 1])) code.pop();
+      out.push(`<pre data-line="${at}"><code>${escapeHtml(code.join('\n'))}</code></pre>`);
+      return i;
+    }
+    if (QUOTE.test(line)) {
+      const inner = [];
+      let prevBlank = false;
+      while (i < n) {
+        const l = lines[i];
+        if (QUOTE.test(l)) {
+          const rest = l.replace(QUOTE, '');
+          inner.push(rest);
+          prevBlank = blank(rest);
+        } else if (!blank(l) && !startsBlock(l) && !prevBlank && inner.length) {
+          inner.push(l);
+        } else break;
+        i++;
+      }
+      out.push(`<blockquote data-line="${at}">${this.blocks(inner, at, depth + 1)}</blockquote>`);
+      return i;
+    }
+    if (isListItem(line)) return this.list(lines, i, base, depth, out);
+    if (line.includes('|') && i + 1 < n && DELIM_ROW.test(lines[i + 1]) && lines[i + 1].includes('-')) return this.table(lines, i, base, out);
+    // paragraph
+    const para = [line];
+    i++;
+    let setext = 0;
+    while (i < n) {
+      const l = lines[i];
+      if (blank(l)) break;
+      const m = SETEXT.exec(l);
+      if (m) {
+        setext = m[1][0] === '=' ? 1 : 2;
+        i++;
+        break;
+      }
+      if (startsBlock(l)) break;
+      para.push(l);
+      i++;
+    }
+    if (setext) out.push(this.heading(setext, para.map((l) => l.trim()).join(' '), at));
+    else out.push(`<p data-line="${at}">${renderInline(para.map((l) => l.replace(/^\s+/, '')).join('\n'))}</p>`);
+    return i;
   }
 
   list(lines, start, base, depth, out) {
@@ -551,6 +553,22 @@ export function splitRow(line) {
 export function renderMarkdown(text) {
   return renderMarkdownBlocks(text).join('');
 }
+
+/**
+ * The top-level block of `lines` (split at LF) that starts at the line `at`,
+ * which is not blank, as `renderMarkdownBlocks` gives it: {html, end: the
+ * line after it, ids: the heading ids it gives, as first made}. `ids` counts
+ * the heading ids given above it; it is updated.
+ */
+export function renderBlockAt(lines, at, ids) {
+  const r = new Renderer(ids);
+  const out = [];
+  const end = r.block(lines, at, 0, 0, out);
+  return { html: out[0], end, ids: r.given };
+}
+
+/** Whether a line holds only white space (blank lines part blocks). */
+export const isBlankLine = blank;
 
 /** The same markup as `renderMarkdown`, one text per top-level block, in order. */
 export function renderMarkdownBlocks(text) {

@@ -1,0 +1,232 @@
+// The preview's blocks, kept current as the text changes. A keystroke
+// changes a block or two, so only those are parsed again: parsing restarts
+// at the last block that begins above the first changed line and stops as
+// soon as it reaches, below the last changed line, a line where an old block
+// began; from there on the old blocks hold (their line numbers shifted).
+// A top-level block reads nothing past the first non-blank line after it,
+// which is what makes the restart sound. Heading ids count the ones above
+// them, so when the changed blocks give other ids the later headings that
+// share one are made again.
+//
+// Parsing stops at a deadline and goes on in `advance`: a long text shows its
+// first blocks at once and the rest follows in slices.
+
+import { isBlankLine, renderBlockAt } from './markdown.js';
+
+const LINE_NUMBERS = /data-(line|task)="(\d+)"/g;
+
+/**
+ * One top-level block. `html` was made when the block began at `base`;
+ * `start`/`end` are its lines now (end: the line after it).
+ */
+function makeBlock(lines, at, ids) {
+  const { html, end, ids: given } = renderBlockAt(lines, at, ids);
+  let chars = 0;
+  for (let k = at; k < end; k++) chars += lines[k].length + 1;
+  return { start: at, end, base: at, html, ids: given, chars };
+}
+
+/** A block's markup with its line numbers as they are now. */
+export function blockHtml(block) {
+  const d = block.start - block.base;
+  return d ? block.html.replace(LINE_NUMBERS, (m, kind, n) => `data-${kind}="${Number(n) + d}"`) : block.html;
+}
+
+function splitLines(text) {
+  let t = String(text ?? '');
+  if (t.includes('\r')) t = t.replace(/\r\n?/g, '\n');
+  return t.split('\n');
+}
+
+// The index of the first block that starts at or after `line`.
+function firstFrom(blocks, line) {
+  let lo = 0;
+  let hi = blocks.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (blocks[mid].start < line) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
+// Array.splice with the items as an array (spreading 100,000 items overflows the stack).
+function replaceRange(array, at, count, items) {
+  const removed = array.slice(at, at + count);
+  if (items.length === count) {
+    for (let k = 0; k < count; k++) array[at + k] = items[k];
+    return removed;
+  }
+  const tail = array.slice(at + count);
+  array.length = at;
+  for (const item of items) array.push(item);
+  for (const item of tail) array.push(item);
+  return removed;
+}
+
+function countIds(blocks, upTo, into = new Map()) {
+  for (let k = 0; k < upTo; k++) for (const id of blocks[k].ids) into.set(id, (into.get(id) ?? 0) + 1);
+  return into;
+}
+
+const noDeadline = () => false;
+
+const sameBlock = (a, b) => a.start === b.start && a.end === b.end && blockHtml(a) === b.html && a.ids.join('\n') === b.ids.join('\n');
+
+export class PreviewBlocks {
+  constructor() {
+    this.lines = [''];
+    /** @type {Array<{start:number,end:number,base:number,html:string,ids:string[],chars:number}>} */
+    this.blocks = [];
+    // The line where parsing goes on: every block above it is parsed.
+    this.frontier = 0;
+    // How often each heading id is given by all the blocks (null: to count again).
+    this.allIds = null;
+  }
+
+  /** Whether every block of the text is parsed. */
+  get done() {
+    return this.frontier >= this.lines.length;
+  }
+
+  /**
+   * Takes the new text and parses again what it changed, until `late()`
+   * says the time is up (the rest is left for `advance`). Answers the
+   * blocks that went (null when the text did not change).
+   */
+  update(text, late = noDeadline) {
+    const lines = splitLines(text);
+    const old = this.lines;
+    const limit = Math.min(old.length, lines.length);
+    let c = 0;
+    while (c < limit && old[c] === lines[c]) c++;
+    if (c === old.length && c === lines.length) return null;
+    let oldTail = old.length;
+    let newTail = lines.length;
+    while (oldTail > c && newTail > c && old[oldTail - 1] === lines[newTail - 1]) {
+      oldTail--;
+      newTail--;
+    }
+    return this.replaceLines(c, oldTail, lines.slice(c, newTail), late);
+  }
+
+  /**
+   * As `update`, told which lines changed: the lines from `from` up to
+   * `to` (not included) are now `fresh` (split at LF, no CR in them).
+   */
+  replaceLines(from, to, fresh, late = noDeadline) {
+    const c = from;
+    const oldTail = to;
+    const newTail = from + fresh.length;
+    const delta = fresh.length - (to - from);
+    replaceRange(this.lines, from, to - from, fresh);
+    const lines = this.lines;
+    const blocks = this.blocks;
+    const frontier = this.frontier;
+    // The last block that begins above the change; the one before it cannot
+    // have read the changed lines.
+    let r = firstFrom(blocks, c) - 1;
+    if (r === blocks.length - 1 && frontier < c) {
+      // Only lines past the parsed part changed.
+      this.advance(late);
+      return [];
+    }
+    let i = r < 0 ? 0 : blocks[r].start;
+    if (r < 0) r = 0;
+    const ids = countIds(blocks, r);
+    const added = [];
+    let q = blocks.length;
+    let resumed = -1;
+    for (;;) {
+      while (i < lines.length && isBlankLine(lines[i])) i++;
+      if (i >= lines.length) {
+        this.frontier = lines.length;
+        break;
+      }
+      if (i >= newTail) {
+        const was = i - delta;
+        q = firstFrom(blocks, was);
+        if (q < blocks.length && blocks[q].start === was) {
+          resumed = q;
+          this.frontier = frontier + delta;
+          break;
+        }
+        if (was >= frontier) {
+          this.frontier = i;
+          break;
+        }
+      }
+      if (added.length && late()) {
+        this.frontier = i;
+        q = blocks.length;
+        break;
+      }
+      const block = makeBlock(lines, i, ids);
+      added.push(block);
+      i = block.end;
+    }
+    if (resumed < 0) q = blocks.length;
+    // The block above the change is parsed again in case it read the changed
+    // line; when it comes out the same it stays (and keeps its element).
+    let same = 0;
+    while (same < added.length && r + same < q && sameBlock(blocks[r + same], added[same])) same++;
+    const removed = replaceRange(blocks, r + same, q - r - same, added.slice(same));
+    if (resumed >= 0) {
+      for (let k = r + added.length; k < blocks.length; k++) {
+        blocks[k].start += delta;
+        blocks[k].end += delta;
+      }
+      removed.push(...this.renameHeadings(r + added.length, removed, added.slice(same), ids));
+    }
+    this.allIds = null;
+    if (!this.done) this.advance(late);
+    return removed;
+  }
+
+  // The changed blocks gave other heading ids than the ones they replaced:
+  // the later blocks with a heading sharing one of those ids are made again
+  // (answered: the blocks they replace). `ids` counts the ids above `from`.
+  renameHeadings(from, removed, added, ids) {
+    const gone = [];
+    const diff = new Map();
+    for (const b of removed) for (const id of b.ids) diff.set(id, (diff.get(id) ?? 0) + 1);
+    for (const b of added) for (const id of b.ids) diff.set(id, (diff.get(id) ?? 0) - 1);
+    const touched = new Set([...diff].filter(([, n]) => n !== 0).map(([id]) => id));
+    if (!touched.size) return gone;
+    const blocks = this.blocks;
+    for (let k = from; k < blocks.length; k++) {
+      const b = blocks[k];
+      if (b.ids.some((id) => touched.has(id))) {
+        const again = makeBlock(this.lines, b.start, ids);
+        gone.push(b);
+        blocks[k] = again;
+      } else {
+        for (const id of b.ids) ids.set(id, (ids.get(id) ?? 0) + 1);
+      }
+    }
+    return gone;
+  }
+
+  /** Parses on from the frontier until `late()`; answers how many blocks it added. */
+  advance(late = noDeadline) {
+    const lines = this.lines;
+    const blocks = this.blocks;
+    const before = blocks.length;
+    let i = this.frontier;
+    for (;;) {
+      while (i < lines.length && isBlankLine(lines[i])) i++;
+      if (i >= lines.length || (blocks.length > before && late())) break;
+      this.allIds ??= countIds(blocks, blocks.length);
+      const block = makeBlock(lines, i, this.allIds);
+      blocks.push(block);
+      i = block.end;
+    }
+    this.frontier = i;
+    return blocks.length - before;
+  }
+
+  /** The index of the block that holds the line, or the last one above it (-1: none). */
+  blockAtLine(line) {
+    return firstFrom(this.blocks, line + 1) - 1;
+  }
+}
