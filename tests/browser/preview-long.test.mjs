@@ -98,6 +98,14 @@ describe('the preview of a long document', () => {
        app.renderPreviewNow();
        await frames();
        const still = h.isConnected && Math.abs(topOf(h) - before) < 2 && h.dataset.line === String(line + 3);
+       // Many words typed into that heading: the heading made anew grows downwards from where it was.
+       const tall = h.getBoundingClientRect().height;
+       const at2 = ed.getValue().indexOf('## Part 2000') + 3;
+       ed.edit(at2, at2, 'many words '.repeat(40), [at2, at2]);
+       app.renderPreviewNow();
+       await frames();
+       const h2 = drawn().find((c) => c.textContent.startsWith('many words'));
+       const grows = !!h2 && h2 !== h && Math.abs(topOf(h2) - before) < 2 && h2.getBoundingClientRect().height > 3 * tall;
        // The task of section 2005 is drawn below: its box names its line now.
        const box = [...el.querySelectorAll('input.md-task')].find((b) => b.parentElement.textContent.includes('task 2005'));
        const boxLine = box && Number(box.dataset.task);
@@ -108,9 +116,9 @@ describe('the preview of a long document', () => {
        ed.edit(at, at, 'typed ');
        app.renderPreviewNow();
        const typed = drawn().some((c) => c.textContent.startsWith('typed text 2001'));
-       return { still, boxLine, written, typed, wholeAgain: app.preview.model.blocks.length };`,
+       return { still, grows, boxLine, written, typed, wholeAgain: app.preview.model.blocks.length };`,
     );
-    assert.deepEqual(r, { still: true, boxLine: 3 + 2 + 2005 * 4 + 2, written: '- [x] task 2005', typed: true, wholeAgain: 1 + 2 * (SECTIONS + 1) });
+    assert.deepEqual(r, { still: true, grows: true, boxLine: 3 + 2 + 2005 * 4 + 2, written: '- [x] task 2005', typed: true, wholeAgain: 1 + 2 * (SECTIONS + 1) });
   });
 
   test('a long document is drawn before it is parsed whole; the rest follows', async () => {

@@ -110,7 +110,9 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
     try {
       assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'long.md'), 'long.md');
       await app.script(`${APP} app.exec('view.mdPreview');`);
-      assert.equal(await until(app, `return document.querySelectorAll('.md-preview h2').length`, 120), 120);
+      // Only the blocks near the view are drawn: the first heading, not all 120.
+      assert.equal(await until(app, `return document.querySelector('.md-preview h2')?.textContent`, 'Part 0'), 'Part 0');
+      assert.ok((await app.script(`return document.querySelectorAll('.md-preview h2').length`)) < 120);
       await app.script(`${APP} app.active.editor.focus(); app.active.editor.setSelection(3, 3);`);
       await app.pressKeys('Hello ');
       assert.equal(await until(app, `return document.querySelector('.md-preview h2').textContent`, 'Hello Part 0'), 'Hello Part 0');

@@ -50,6 +50,8 @@ export class BlockView {
     /** the blocks drawn, in order; each holds `node` and the line `nodeAt` its numbers are for */
     this.shown = [];
     this.metrics = null;
+    // the top of the view as it was before blocks were dropped (see `forget`)
+    this.held = null;
     this.onScroll = () => {
       if (this.wantsMore()) this.refresh();
     };
@@ -60,16 +62,30 @@ export class BlockView {
     this.host.removeEventListener('scroll', this.onScroll);
   }
 
-  /** Lets go of the elements of blocks the model dropped. */
+  /**
+   * Lets go of the elements of blocks the model dropped. Called after the
+   * model changed and before `refresh`, while the page still shows the old
+   * blocks: the block at the top of the view is noted first, so that it, or
+   * the block made in its place, stays where it is on the screen.
+   */
   forget(blocks) {
-    for (const b of blocks || []) {
+    if (!blocks?.length) return;
+    this.held = this.topOfView();
+    for (const b of blocks) {
       b.gone = true;
       if (!b.node) continue;
       b.node.remove();
       this.hooks.dropped?.(b.node);
       b.node = null;
     }
-    if (blocks?.length) this.shown = this.shown.filter((b) => !b.gone);
+    this.shown = this.shown.filter((b) => !b.gone);
+  }
+
+  // The first drawn block not above the view: its first line and how far below the view's top it is.
+  topOfView() {
+    const scroll = this.host.scrollTop;
+    const b = this.shown.find((s) => s.node.offsetTop + s.node.offsetHeight > scroll);
+    return b ? { line: b.start, at: b.node.offsetTop - scroll } : null;
   }
 
   /** Whether every block is drawn (a short document). */
@@ -166,30 +182,21 @@ export class BlockView {
     const host = this.host;
     if (!this.metrics) this.measureMetrics();
     const blocks = this.model.blocks;
+    // The block that stays put on the screen, by its first line, and where.
+    let hold = null;
+    if (at >= 0 && at < blocks.length) hold = { line: blocks[at].start, at: offset };
+    else hold = this.held ?? this.topOfView();
+    // Heights measured across the gap of a dropped block would be wrong.
+    const measured = !this.held;
+    this.held = null;
     for (let round = 0; round < 4; round++) {
-      this.measureShown();
+      if (round || measured) this.measureShown();
       const view = host.clientHeight || 600;
       const tops = this.offsets();
-      const pad = this.metrics.pad;
-      // The block that stays put and where it is in the view.
-      let anchor = null;
-      let anchorAt = 0;
-      let y;
-      if (at >= 0 && at < blocks.length) {
-        y = pad + tops[at] - offset;
-      } else {
-        const scroll = host.scrollTop;
-        anchor = this.shown.find((b) => b.node.offsetTop + (b.height ?? 0) > scroll) ?? null;
-        if (anchor) {
-          anchorAt = anchor.node.offsetTop - scroll;
-          y = pad + tops[this.model.blockAtLine(anchor.start)] - anchorAt;
-        } else {
-          y = scroll;
-        }
-      }
-      const from = y - pad - view * AHEAD;
-      const to = y - pad + view * (AHEAD + 1);
-      let i0 = 0;
+      const k = hold ? this.model.blockAtLine(hold.line) : -1;
+      const y = k >= 0 ? this.metrics.pad + tops[k] - hold.at : host.scrollTop;
+      const from = y - this.metrics.pad - view * AHEAD;
+      const to = y - this.metrics.pad + view * (AHEAD + 1);
       let lo = 0;
       let hi = blocks.length;
       while (lo < hi) {
@@ -197,19 +204,14 @@ export class BlockView {
         if (tops[mid + 1] <= from) lo = mid + 1;
         else hi = mid;
       }
-      i0 = Math.min(lo, Math.max(0, blocks.length - 1));
+      const i0 = Math.min(lo, Math.max(0, blocks.length - 1));
       let i1 = i0;
       while (i1 < blocks.length && tops[i1] < to && i1 - i0 < MOST) i1++;
       this.place(blocks.slice(i0, i1));
       this.before.style.height = `${tops[i0] || 0}px`;
       this.after.style.height = `${Math.max(0, tops[blocks.length] - tops[i1])}px`;
-      if (at >= 0 && at < blocks.length) {
-        const node = blocks[at].node;
-        if (node) host.scrollTop = node.offsetTop - offset;
-        at = -1;
-      } else if (anchor?.node) {
-        host.scrollTop = anchor.node.offsetTop - anchorAt;
-      }
+      const node = k >= 0 ? blocks[k].node : null;
+      if (node) host.scrollTop = node.offsetTop - hold.at;
       if (!this.wantsMore()) break;
     }
   }

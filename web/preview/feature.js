@@ -229,6 +229,11 @@ export const feature = {
       while (this.preview === p && p.job === job && !p.model.done) {
         await yieldToLoop();
         if (this.preview !== p || p.job !== job) return;
+        // While the user types (a render is waiting) the keys come first.
+        if (p.timer) {
+          await new Promise((resolve) => setTimeout(resolve, PREVIEW_DELAY_MS / 2));
+          continue;
+        }
         p.model.advance(deadline(SLICE_MS));
         p.view.refresh();
         if (p.syncLater) this.syncPreviewScroll();

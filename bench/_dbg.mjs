@@ -1,0 +1,25 @@
+import { writeFileSync, mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
+import { tablesAndLists } from './gather.mjs';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const work = mkdtempSync(join(tmpdir(), 'dbg-'));
+const file = join(work, 'doc.md');
+writeFileSync(file, tablesAndLists(10 << 20));
+const app = await launchApp({ args: [file] });
+const CTL = `const a = document.querySelector('#app').editorApp;`;
+for (let i = 0; i < 100; i++) { if (await app.script(`${CTL} return !!a.active`)) break; await sleep(200); }
+await app.chord('\uE009', '\uE008', 'v');
+await sleep(300);
+await app.script(`${CTL} const el = a.preview.el; const d = Object.getOwnPropertyDescriptor(Element.prototype, 'scrollTop'); window.__log = [];
+  Object.defineProperty(el, 'scrollTop', { get() { return d.get.call(this); }, set(v) { const was = d.get.call(this); d.set.call(this, v); const now = d.get.call(this); if (Math.abs(now - was) > 50) window.__log.push(was + '->' + now + ' ' + new Error().stack.split('\\n').slice(1, 5).join(' | ')); } });
+  el.addEventListener('scroll', () => { if (el.__last !== undefined && Math.abs(d.get.call(el) - el.__last) > 50) window.__log.push('scroll event ' + el.__last + '->' + d.get.call(el)); el.__last = d.get.call(el); });`);
+await sleep(3000);
+await app.pressKeys('x '.repeat(5), 40);
+await sleep(1500);
+await app.pressKeys('qvz', 200);
+await sleep(1500);
+console.log(await app.script(`${CTL} const p = a.preview; return { text: p.el.textContent.slice(0, 200), ed: a.active.editor.getValue().slice(0, 60), sel: a.active.editor.selectionStart(), scroll: p.el.scrollTop, shown: p.view.shown.map(b => b.start).join(','), done: p.model.done, frontier: p.model.frontier, top: a.active.editor.topLine() }`));
+console.log(await app.script('return window.__log')); console.log((await app.script('return globalThis.__dbg')).slice(-12));
+await app.close();
