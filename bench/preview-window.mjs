@@ -4,6 +4,7 @@
 //                                        vs  cat file >/dev/null and wc -l file
 //   typing latency, keystroke to the next painted frame (median, p95), and the
 //   longest gap between frames, with the preview shut and open, as a ratio
+//   Ctrl+Shift+V to the whole document parsed (the rest after the first blocks)
 //   keystroke to the preview showing the typed text (median, p95)
 // Keys come through WebDriver; the page stamps each one with the event's own
 // time and times the frames with requestAnimationFrame. Prints figures;
@@ -60,6 +61,7 @@ const PROBES = `
       // Only the chord that opens the preview is timed, not the one that shuts it.
       if (!w.arm) return;
       w.arm = false;
+      w.openedAt = t0;
       const check = () => {
         const el = document.querySelector('.md-preview');
         if (!el || !el.firstElementChild) return requestAnimationFrame(check);
@@ -187,12 +189,20 @@ async function run(name, text) {
         `  cat >/dev/null ${cat.toFixed(1)} ms, ratio ${ratio(paint, cat)};  wc -l ${wc.toFixed(1)} ms, ratio ${ratio(paint, wc)}`,
     );
     await answer(app, `window.__pv.watch();`);
+    // A long document is parsed in the background after the first blocks are drawn.
+    await answer(
+      app,
+      `${CTL} const w = window.__pv; const iv = setInterval(() => { if (a.preview?.model?.done) { w.whole = performance.now() - w.openedAt; clearInterval(iv); } }, 20);`,
+    );
     step('typing, preview open');
     const open = await typing(app, rounds.bursts);
     console.log(
       `  typing with the preview open (${open.n} keys): median ${ms(open.median)}, p95 ${ms(open.p95)}, max ${ms(open.max)}, longest frame gap ${ms(open.gap)};` +
         ` ratio open/shut ${ratio(open.median, shut.median)} (p95 ${ratio(open.p95, shut.p95)})`,
     );
+
+    const whole = await poll(app, `return window.__pv.whole`, 'the whole document to be parsed');
+    console.log(`  the whole document parsed ${ms(whole)} after Ctrl+Shift+V (the typing above meanwhile)`);
 
     // Letters one at a time, each waiting for the preview to show it.
     step('keystroke to preview');

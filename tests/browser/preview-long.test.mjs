@@ -72,7 +72,7 @@ describe('the preview of a long document', () => {
        el.querySelector('a').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const target = el.querySelector('#tv-md-part-2500');
        const far = !!target && Math.abs(topOf(target)) < 4;
-       return { atOpen: atOpen < 600, end, atEnd: atEnd < 600, synced, far };`,
+       return { atOpen: atOpen < 150, end, atEnd: atEnd < 150, synced, far };`,
     );
     assert.deepEqual(r, { atOpen: true, end: true, atEnd: true, synced: true, far: true });
   });
@@ -130,7 +130,7 @@ describe('the preview of a long document', () => {
        app.togglePreview();
        const first = { parsed: app.preview.model.blocks.length, drawn: app.preview.el.querySelectorAll('p').length > 0 };
        ${SETTLE}
-       return { partly: first.parsed < 20000, drawn: first.drawn, all: app.preview.model.blocks.length, inPage: drawn().length < 600 };`,
+       return { partly: first.parsed < 20000, drawn: first.drawn, all: app.preview.model.blocks.length, inPage: drawn().length < 150 };`,
       text,
     );
     assert.deepEqual(r, { partly: true, drawn: true, all: 20000, inPage: true });

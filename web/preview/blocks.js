@@ -80,8 +80,8 @@ export class PreviewBlocks {
     this.blocks = [];
     // The line where parsing goes on: every block above it is parsed.
     this.frontier = 0;
-    // How often each heading id is given by all the blocks (null: to count again).
-    this.allIds = null;
+    // How often each heading id is given by all the blocks.
+    this.allIds = new Map();
   }
 
   /** Whether every block of the text is parsed. */
@@ -91,8 +91,9 @@ export class PreviewBlocks {
 
   /**
    * Takes the new text and parses again what it changed, until `late()`
-   * says the time is up (the rest is left for `advance`). Answers the
-   * blocks that went (null when the text did not change).
+   * says the time is up (the rest, and whatever lies past the parsed part,
+   * is left for `advance`). Answers the blocks that went (null when the
+   * text did not change).
    */
   update(text, late = noDeadline) {
     const lines = splitLines(text);
@@ -126,11 +127,8 @@ export class PreviewBlocks {
     // The last block that begins above the change; the one before it cannot
     // have read the changed lines.
     let r = firstFrom(blocks, c) - 1;
-    if (r === blocks.length - 1 && frontier < c) {
-      // Only lines past the parsed part changed.
-      this.advance(late);
-      return [];
-    }
+    // Only lines past the parsed part changed: `advance` comes to them.
+    if (r === blocks.length - 1 && frontier < c) return [];
     let i = r < 0 ? 0 : blocks[r].start;
     if (r < 0) r = 0;
     const ids = countIds(blocks, r);
@@ -171,15 +169,18 @@ export class PreviewBlocks {
     let same = 0;
     while (same < added.length && r + same < q && sameBlock(blocks[r + same], added[same])) same++;
     const removed = replaceRange(blocks, r + same, q - r - same, added.slice(same));
+    const all = this.allIds;
+    for (const b of removed) for (const id of b.ids) all.set(id, all.get(id) - 1);
+    for (let k = same; k < added.length; k++) for (const id of added[k].ids) all.set(id, (all.get(id) ?? 0) + 1);
     if (resumed >= 0) {
-      for (let k = r + added.length; k < blocks.length; k++) {
-        blocks[k].start += delta;
-        blocks[k].end += delta;
+      if (delta) {
+        for (let k = r + added.length; k < blocks.length; k++) {
+          blocks[k].start += delta;
+          blocks[k].end += delta;
+        }
       }
       removed.push(...this.renameHeadings(r + added.length, removed, added.slice(same), ids));
     }
-    this.allIds = null;
-    if (!this.done) this.advance(late);
     return removed;
   }
 
@@ -191,7 +192,8 @@ export class PreviewBlocks {
     const diff = new Map();
     for (const b of removed) for (const id of b.ids) diff.set(id, (diff.get(id) ?? 0) + 1);
     for (const b of added) for (const id of b.ids) diff.set(id, (diff.get(id) ?? 0) - 1);
-    const touched = new Set([...diff].filter(([, n]) => n !== 0).map(([id]) => id));
+    // `ids` now counts the ids down to `from`; the rest of the whole count is below it.
+    const touched = new Set([...diff].filter(([id, n]) => n !== 0 && (this.allIds.get(id) ?? 0) > (ids.get(id) ?? 0)).map(([id]) => id));
     if (!touched.size) return gone;
     const blocks = this.blocks;
     for (let k = from; k < blocks.length; k++) {
@@ -216,7 +218,6 @@ export class PreviewBlocks {
     for (;;) {
       while (i < lines.length && isBlankLine(lines[i])) i++;
       if (i >= lines.length || (blocks.length > before && late())) break;
-      this.allIds ??= countIds(blocks, blocks.length);
       const block = makeBlock(lines, i, this.allIds);
       blocks.push(block);
       i = block.end;

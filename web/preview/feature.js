@@ -43,6 +43,13 @@ function offSpan(text, tip) {
   return makeElement('span', { cls: 'md-img-off', text, attrs: { title: tip } });
 }
 
+// When a key went down, on the page's clock (its event's own time when that is sound).
+function keyTime(event) {
+  const now = performance.now();
+  const t = event.timeStamp;
+  return t > 0 && t <= now && now - t < 1000 ? t : now;
+}
+
 const deadline = (ms) => {
   const end = performance.now() + ms;
   return () => performance.now() > end;
@@ -171,11 +178,15 @@ export const feature = {
       const p = this.preview;
       if (!p) return;
       clearTimeout(p.timer);
+      // The wait counts from the key that made the change, when there was
+      // one just now, not from the moment the engine took it in.
+      const since = performance.now() - this.previewKeyAt;
+      const wait = since >= 0 && since < PREVIEW_DELAY_MS ? PREVIEW_DELAY_MS - since : PREVIEW_DELAY_MS;
       p.timer = setTimeout(() => {
         if (this.preview !== p) return;
         p.timer = 0;
         this.renderPreviewNow();
-      }, PREVIEW_DELAY_MS);
+      }, wait);
     },
 
     // A fresh model of the blocks and the view that draws them.
@@ -428,6 +439,14 @@ export const feature = {
   install(app) {
     app.preview = null;
     app.previewFit = null;
+    app.previewKeyAt = -Infinity;
+    if (typeof document !== 'undefined') {
+      const onKey = (e) => {
+        app.previewKeyAt = keyTime(e);
+      };
+      document.addEventListener('keydown', onKey, true);
+      app.addDisposer(() => document.removeEventListener('keydown', onKey, true));
+    }
     app.on('before-activate', (doc) => {
       const p = app.preview;
       if (p && paneIndexOf(doc) === p.pane) app.endPreview();
