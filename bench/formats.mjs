@@ -11,7 +11,9 @@
 // (JavaScript), jq and python3 -m json.tool (JSON). renderMarkdown: 1 MB and
 // the size asked of Markdown docs, a generated file of tables and lists, and
 // lines of 10,000 and 20,000 markers; compared with cmark or pandoc when
-// installed, else with cat and wc -l. A benchmark: it asserts nothing.
+// installed, else with cat and wc -l; then what the preview parses again at a
+// keystroke in the first three, beside the whole render. A benchmark: it
+// asserts nothing.
 import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -19,6 +21,9 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { formatCode } from '../web/format/formatter.js';
 import { minifyCode, unminifyCode } from '../web/format/minify.js';
+import { Text } from '@codemirror/state';
+import { changedLines, snapshotLines } from '../web/editor/line-reader.js';
+import { PreviewBlocks } from '../web/preview/blocks.js';
 import { renderMarkdown } from '../web/preview/markdown.js';
 import { gather, tablesAndLists } from './gather.mjs';
 
@@ -108,12 +113,36 @@ const md = [
 ];
 for (const ch of ['*', '_', '[', '`']) for (const n of [10000, 20000]) md.push([`a line of ${n} ${ch}`, ch.repeat(n)]);
 const mdTool = has('cmark') ? ['cmark', []] : has('pandoc') ? ['pandoc', ['-f', 'markdown', '-t', 'html']] : null;
+const whole = new Map();
 for (const [name, text] of md) {
   const ms = timeJs(() => renderMarkdown(text), 200);
+  whole.set(name, ms);
   if (mdTool) row(name, text.length, ms, mdTool[0], timeTool(mdTool[0], mdTool[1], text));
   else {
     row(name, text.length, ms, 'wc -l', timeTool('wc', ['-l'], text));
     row(name, text.length, ms, 'cat', timeTool('cat', [], text));
   }
+}
+
+// What the preview does at a keystroke: the changed lines found between the
+// engine's two snapshots and only their blocks parsed again.
+console.log('\nthe preview after a keystroke (a letter typed mid-document, 50 times; median)');
+for (const [name, text] of md.slice(0, 3)) {
+  let snap = Text.of(text.split('\n'));
+  const model = new PreviewBlocks();
+  model.replaceLines(0, 1, snapshotLines(snap, 0, snap.lines));
+  let at = text.indexOf('\n\n', text.length >> 1) + 2;
+  const times = [];
+  for (let k = 0; k < 50; k++, at++) {
+    const next = snap.replace(at, at, Text.of(['x']));
+    const t0 = performance.now();
+    const d = changedLines(snap, next);
+    model.replaceLines(d.from, d.oldTo, snapshotLines(next, d.from, d.newTo));
+    times.push(performance.now() - t0);
+    snap = next;
+  }
+  times.sort((a, b) => a - b);
+  const key = times[times.length >> 1];
+  console.log(`  ${name}: ${fixed(key, 2)} ms, against ${fixed(whole.get(name), 0)} ms for renderMarkdown of the whole (${fixed(whole.get(name) / key, 0)}x less)`);
 }
 rmSync(work, { recursive: true, force: true });

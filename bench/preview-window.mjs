@@ -159,7 +159,7 @@ async function run(name, text) {
   const app = await launchApp({ args: [file] });
   // Every render of a large document takes many seconds: fewer rounds there.
   const large = text.length > 4 * MB;
-  const rounds = { bursts: large ? 2 : 5, opens: large ? 2 : 3, letters: large ? 'qvz' : 'qvzkwj' };
+  const rounds = { bursts: large ? 2 : 5, opens: large ? 2 : 3, letters: large ? 'qvzkwj' : 'qvzkwjpbgmyx' };
   try {
     await poll(app, `${CTL} return a.active?.name === 'doc.md' && a.active.language === 'markdown'`, 'the document', 120000);
     await answer(app, PROBES);
