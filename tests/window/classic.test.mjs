@@ -40,7 +40,8 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
       assert.deepEqual(engine, ['ed', true, false]);
       await sleep(500);
       await waitFor(app, "return document.activeElement === document.querySelector('.ed-ta')", 'the focus in the editor');
-      const pageAge = () => app.script('return performance.timeOrigin');
+      // A mark left in the page is gone if the page is loaded again.
+      const pageAge = () => app.script('return (window.__tvPageMark ??= Math.random())');
       const born = await pageAge();
       const typed = 'int main(void) {\nreturn 42; // done';
       await app.typeKeys('.ed-ta', typed.replace('\n', '\uE007'));

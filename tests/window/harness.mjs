@@ -216,14 +216,15 @@ export async function launchApp(options = {}) {
   };
 
   try {
-    const deadline = Date.now() + 30000;
+    // The monotonic clock: the wall clock of a shared machine may be stepped meanwhile.
+    const deadline = performance.now() + 30000;
     for (;;) {
       if (exitCode !== null) throw new Error(`torvane exited with ${exitCode}: ${stderr}`);
       try {
         await driver.start(options.capabilities);
         break;
       } catch (e) {
-        if (Date.now() > deadline) throw new Error(`no WebDriver session: ${e.message}\n${stderr}`);
+        if (performance.now() > deadline) throw new Error(`no WebDriver session: ${e.message}\n${stderr}`);
         await sleep(200);
       }
     }
@@ -233,7 +234,7 @@ export async function launchApp(options = {}) {
         .run("POST", "/execute/sync", { script: "return document.readyState === 'complete' && !!window.__TORVANE__", args: [] })
         .catch(() => false);
       if (ready) break;
-      if (Date.now() > deadline) throw new Error("the page did not load");
+      if (performance.now() > deadline) throw new Error("the page did not load");
       await sleep(100);
     }
   } catch (e) {

@@ -40,11 +40,11 @@ export async function ready(app) {
 
 /** Polls a body until it answers something truthy. */
 export async function until(app, body, what, ms = 20000) {
-  const end = Date.now() + ms;
+  const end = performance.now() + ms;
   for (;;) {
     const v = await ctl(app, body);
     if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
     await sleep(100);
   }
 }
@@ -62,12 +62,12 @@ export async function settled(app, script, want, tries = 100) {
 
 /** Polls a body until it answers `want` (deep-equal) or, without `want`, anything truthy; throws past `ms`. */
 export async function untilEqual(app, body, want, what, ms = 20000) {
-  const end = Date.now() + ms;
+  const end = performance.now() + ms;
   let last;
   for (;;) {
     last = await ctl(app, body);
     if (want === undefined ? last : JSON.stringify(last) === JSON.stringify(want)) return last;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last)}`);
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last)}`);
     await sleep(100);
   }
 }
