@@ -150,8 +150,9 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     await ctl(app, `await app.exec('search.results');`);
     assert.equal(await ctl(app, `return app.findPanel.isOpen();`), true);
     await ctl(app, `await app.exec('search.prevResult');`);
+    // The other file's tab may come a moment after the command answers.
+    await until(app, `return app.active?.name === 'notes.txt';`, 'notes.txt again');
     assert.equal((await active(app)).line, 3);
-    assert.equal((await active(app)).name, 'notes.txt');
   });
 
   test('replace in files: the open tab changes unsaved and undoable, a closed file is written after its history copy, a file changed since is left alone', async () => {
