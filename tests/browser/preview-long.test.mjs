@@ -16,11 +16,11 @@ after(async () => {
 });
 
 const SECTIONS = 3000;
-// 4 lines a section: "## Part i", "", "text i with *words*" (every 10th a task item), "".
+// 4 lines a section: "## Section i", "", "text i with *words*" (every 10th a task item), "".
 function longDoc() {
-  const lines = ['[far down](#part-2500)', ''];
-  for (let i = 0; i < SECTIONS; i++) lines.push(`## Part ${i}`, '', i % 10 === 5 ? `- [ ] task ${i}` : `text ${i} with *some* words`, '');
-  lines.push('## Part last', '', 'the very end', '');
+  const lines = ['[far down](#section-2500)', ''];
+  for (let i = 0; i < SECTIONS; i++) lines.push(`## Section ${i}`, '', i % 10 === 5 ? `- [ ] task ${i}` : `text ${i} with *some* words`, '');
+  lines.push('## Section last', '', 'the very end', '');
   return lines.join('\n');
 }
 
@@ -64,13 +64,13 @@ describe('the preview of a long document', () => {
        await frames();
        app.syncPreviewScroll();
        const h = drawn().find((c) => c.dataset.line === String(line));
-       const synced = !!h && Math.abs(topOf(h) - 8) < 3 && h.textContent === 'Part 1500';
+       const synced = !!h && Math.abs(topOf(h) - 8) < 3 && h.textContent === 'Section 1500';
        // Back to the top and the "#" link to the last heading.
        app.active.editor.scrollToLine(0);
        await frames();
        app.syncPreviewScroll();
        el.querySelector('a').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
-       const target = el.querySelector('#tv-md-part-2500');
+       const target = el.querySelector('#tv-md-section-2500');
        const far = !!target && Math.abs(topOf(target)) < 4;
        return { atOpen: atOpen < 150, end, atEnd: atEnd < 150, synced, far };`,
     );
@@ -84,7 +84,7 @@ describe('the preview of a long document', () => {
       `${SETTLE}
        const ed = app.active.editor;
        const line = 2 + 2000 * 4;
-       const caret = ed.getValue().indexOf('## Part 2000');
+       const caret = ed.getValue().indexOf('## Section 2000');
        ed.setSelection(caret, caret);
        ed.scrollToLine(line);
        await frames();
@@ -100,7 +100,7 @@ describe('the preview of a long document', () => {
        const still = h.isConnected && Math.abs(topOf(h) - before) < 2 && h.dataset.line === String(line + 3);
        // Many words typed into that heading: the heading made anew grows downwards from where it was.
        const tall = h.getBoundingClientRect().height;
-       const at2 = ed.getValue().indexOf('## Part 2000') + 3;
+       const at2 = ed.getValue().indexOf('## Section 2000') + 3;
        ed.edit(at2, at2, 'many words '.repeat(40), [at2, at2]);
        app.renderPreviewNow();
        await frames();
