@@ -7,6 +7,27 @@ import { readFileSync, statSync } from 'node:fs';
 import { walk } from './page-kit.mjs';
 
 /**
+ * The texts of the files under `roots` whose names end in one of `exts`, in
+ * walk order, skipping files of `maxBytes` and more and those that cannot be
+ * read.
+ */
+export function* readFiles(roots, exts, maxBytes) {
+  for (const r of roots) {
+    for (const p of walk(r)) {
+      if (!exts.some((x) => p.endsWith(x))) continue;
+      let s;
+      try {
+        if (statSync(p).size > maxBytes) continue;
+        s = readFileSync(p, 'utf8');
+      } catch {
+        continue;
+      }
+      yield s;
+    }
+  }
+}
+
+/**
  * The files under `roots` whose names end in one of `exts`, joined (each
  * ending in a LF) until `size` characters are reached. Files of 8 MiB and
  * more and files holding a NUL are left out; CR LF and lone CR become LF and
@@ -14,21 +35,11 @@ import { walk } from './page-kit.mjs';
  */
 export function gather(roots, exts, size) {
   let text = '';
-  for (const r of roots) {
-    for (const p of walk(r)) {
-      if (!exts.some((x) => p.endsWith(x))) continue;
-      let s;
-      try {
-        if (statSync(p).size > 8 * 1024 * 1024) continue;
-        s = readFileSync(p, 'utf8');
-      } catch {
-        continue;
-      }
-      if (s.includes('\0')) continue;
-      s = s.replace(/^\uFEFF/, '').replace(/\r\n?/g, '\n');
-      text += s.endsWith('\n') ? s : `${s}\n`;
-      if (text.length >= size) return text;
-    }
+  for (let s of readFiles(roots, exts, 8 * 1024 * 1024)) {
+    if (s.includes('\0')) continue;
+    s = s.replace(/^\uFEFF/, '').replace(/\r\n?/g, '\n');
+    text += s.endsWith('\n') ? s : `${s}\n`;
+    if (text.length >= size) return text;
   }
   return text;
 }
@@ -61,21 +72,11 @@ export function tablesAndLists(size) {
  */
 export function gatherLines(roots, exts, count) {
   const out = [];
-  for (const root of roots) {
-    for (const p of walk(root)) {
-      if (!exts.some((x) => p.endsWith(x))) continue;
-      let s;
-      try {
-        if (statSync(p).size > 4 * 1024 * 1024) continue;
-        s = readFileSync(p, 'utf8');
-      } catch {
-        continue;
-      }
-      for (const line of s.split('\n')) {
-        if (line.length > 400) continue;
-        out.push(line);
-        if (out.length >= count) return out;
-      }
+  for (const s of readFiles(roots, exts, 4 * 1024 * 1024)) {
+    for (const line of s.split('\n')) {
+      if (line.length > 400) continue;
+      out.push(line);
+      if (out.length >= count) return out;
     }
   }
   while (out.length && out.length < count) out.push(...out.slice(0, count - out.length));

@@ -7,41 +7,22 @@
 // concatenated up to the size asked, then every line is tokenized with the
 // state carried from the line before. Prints MB/s (UTF-16 characters counted
 // as bytes), lines/s and tokens per line. A benchmark: it asserts nothing.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, dirname } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { tokenizeLine, tokenizeDocument, STATE_NONE } from '../web/editor/highlight/index.js';
 import { LineTokenCache } from '../web/editor/highlight/cache.js';
+import { readFiles } from './gather.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const want = Number(process.argv[2] || 16) * 1024 * 1024;
 
-function* walk(dir, depth = 0) {
-  let entries;
-  try { entries = readdirSync(dir, { withFileTypes: true }); } catch { return; }
-  entries.sort((a, b) => (a.name < b.name ? -1 : 1));
-  for (const e of entries) {
-    const p = join(dir, e.name);
-    if (e.isDirectory() && depth < 12) yield* walk(p, depth + 1);
-    else if (e.isFile()) yield p;
-  }
-}
-
 function gather(roots, exts) {
   let text = '';
   let files = 0;
-  for (const root of roots) {
-    for (const p of walk(root)) {
-      if (!exts.some((x) => p.endsWith(x))) continue;
-      let s;
-      try {
-        if (statSync(p).size > 8 * 1024 * 1024) continue;
-        s = readFileSync(p, 'utf8');
-      } catch { continue; }
-      text += s.endsWith('\n') ? s : `${s}\n`;
-      files++;
-      if (text.length >= want) return { text, files };
-    }
+  for (const s of readFiles(roots, exts, 8 * 1024 * 1024)) {
+    text += s.endsWith('\n') ? s : `${s}\n`;
+    files++;
+    if (text.length >= want) break;
   }
   return { text, files };
 }

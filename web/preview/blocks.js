@@ -116,8 +116,6 @@ export class PreviewBlocks {
    * `to` (not included) are now `fresh` (split at LF, no CR in them).
    */
   replaceLines(from, to, fresh, late = noDeadline) {
-    const c = from;
-    const oldTail = to;
     const newTail = from + fresh.length;
     const delta = fresh.length - (to - from);
     replaceRange(this.lines, from, to - from, fresh);
@@ -126,14 +124,14 @@ export class PreviewBlocks {
     const frontier = this.frontier;
     // The last block that begins above the change; the one before it cannot
     // have read the changed lines.
-    let r = firstFrom(blocks, c) - 1;
+    let r = firstFrom(blocks, from) - 1;
     // Only lines past the parsed part changed: `advance` comes to them.
-    if (r === blocks.length - 1 && frontier < c) return [];
+    if (r === blocks.length - 1 && frontier < from) return [];
     let i = r < 0 ? 0 : blocks[r].start;
     if (r < 0) r = 0;
     const ids = countIds(blocks, r);
     const added = [];
-    let q = blocks.length;
+    // The old block parsing met again below the change (-1: none).
     let resumed = -1;
     for (;;) {
       while (i < lines.length && isBlankLine(lines[i])) i++;
@@ -143,7 +141,7 @@ export class PreviewBlocks {
       }
       if (i >= newTail) {
         const was = i - delta;
-        q = firstFrom(blocks, was);
+        const q = firstFrom(blocks, was);
         if (q < blocks.length && blocks[q].start === was) {
           resumed = q;
           this.frontier = frontier + delta;
@@ -156,14 +154,13 @@ export class PreviewBlocks {
       }
       if (added.length && late()) {
         this.frontier = i;
-        q = blocks.length;
         break;
       }
       const block = makeBlock(lines, i, ids);
       added.push(block);
       i = block.end;
     }
-    if (resumed < 0) q = blocks.length;
+    const q = resumed < 0 ? blocks.length : resumed;
     // The block above the change is parsed again in case it read the changed
     // line; when it comes out the same it stays (and keeps its element).
     let same = 0;
