@@ -57,6 +57,7 @@ export const feature = {
             manualLanguage: doc.manualLanguage,
             dirty: false,
             mtime: doc.mtime,
+            stamp: doc.stamp,
           },
         });
         if (this.closed.length > CLOSED_MAX) this.closed.splice(0, this.closed.length - CLOSED_MAX);

@@ -5,11 +5,12 @@
 // tab stays open as unsaved text.
 
 import { translate } from '../i18n/index.js';
-import { isModalOpen, showChoice } from '../shell/dialogs.js';
+import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { DELETED_BASELINE, hasFile } from './doc-model.js';
 import { decodeAs } from './disk-text.js';
+import { changedOnDisk, takeStamp } from './disk-stamp.js';
 import { NativeFS, listenEvent } from './native-fs.js';
 
 export const EVENT_COLLECT_MS = 150;
@@ -48,6 +49,20 @@ export const feature = {
   methods: {
     watchDisk() {
       window.addEventListener('focus', this.onFocusCheck);
+      // Changes made while a dialog was open were not looked at: look now,
+      // once the code that waited for the dialog has run on.
+      this.addDisposer(
+        onAllDialogsClosed(() => {
+          clearTimeout(this.afterDialogTimer);
+          this.afterDialogTimer = setTimeout(() => {
+            this.afterDialogTimer = 0;
+            // A check that is still running (the dialog may have been its
+            // own question) has passed some files already: one more follows it.
+            if (this.checkingDisk) this.recheckDisk = true;
+            else this.checkDiskChanges();
+          }, 0);
+        }),
+      );
       this.listenDiskChanges();
       let tick = 0;
       clearInterval(this.diskTimer);
@@ -153,13 +168,21 @@ export const feature = {
             );
             continue;
           }
-          if (doc.missing || info.mtime !== doc.mtime) {
-            await this.onDiskChange(doc, info.mtime);
+          if (doc.missing || changedOnDisk(doc, info)) {
+            await this.onDiskChange(doc, info);
+            this.syncTwin(doc);
+          } else if (!doc.stamp) {
+            // Restored with its time alone: the same time now names the whole version.
+            takeStamp(doc, info);
             this.syncTwin(doc);
           }
         }
       } finally {
         this.checkingDisk = false;
+        if (this.recheckDisk) {
+          this.recheckDisk = false;
+          this.checkDiskChanges();
+        }
       }
     },
 
@@ -171,9 +194,9 @@ export const feature = {
         this.toast(translate('"{name}" was deleted or moved by another program.', { name: doc.name }), 'error');
         return;
       }
-      if (!doc.missing && info.mtime === doc.mtime) return;
+      if (!doc.missing && !changedOnDisk(doc, info)) return;
       delete doc.missing;
-      doc.mtime = info.mtime;
+      takeStamp(doc, info);
       try {
         if (typeof view.refresh === 'function') await view.refresh();
       } catch (err) {
@@ -181,7 +204,8 @@ export const feature = {
       }
     },
 
-    async onDiskChange(doc, time) {
+    /** `info` is the stat answer that showed the change. */
+    async onDiskChange(doc, info) {
       let decoded;
       try {
         decoded = decodeAs(await doc.vfs.readBytes(filePath(doc)), doc.encoding);
@@ -193,7 +217,7 @@ export const feature = {
       delete doc.missing;
       const name = doc.name;
       if (decoded.text === doc.editor.getValue()) {
-        doc.mtime = time;
+        takeStamp(doc, info);
         this.markSaved(doc, decoded.text);
         this.savedMeta.set(doc.id, this.metaKey(decoded));
         this.computeDirty(doc);
@@ -217,11 +241,11 @@ export const feature = {
         if (!this.docs.includes(doc)) return;
         if (answer !== 'reload') {
           // The next save overwrites without asking again.
-          doc.mtime = time;
+          takeStamp(doc, info);
           return;
         }
       } else if (doc.dirty && wasMissing) {
-        doc.mtime = time;
+        takeStamp(doc, info);
         this.markSaved(doc, decoded.text);
         this.computeDirty(doc);
         this.updateTab(doc);
@@ -229,18 +253,18 @@ export const feature = {
         this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
         return;
       }
-      this.reloadFromDisk(doc, decoded, time);
+      this.reloadFromDisk(doc, decoded, info);
       this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
     },
 
     /** The disk's text as one undoable edit, and the disk's encoding state. */
-    reloadFromDisk(doc, decoded, time) {
+    reloadFromDisk(doc, decoded, info) {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
       doc.editor.replaceAll(decoded.text);
       this.markSaved(doc, decoded.text);
-      doc.mtime = time;
+      takeStamp(doc, info);
       this.computeDirty(doc);
       doc.dirty = false;
       this.updateTab(doc);
@@ -269,6 +293,8 @@ export const feature = {
     app.watchSyncTimer = 0;
     app.watchedKey = '';
     app.nativeWatch = false;
+    app.afterDialogTimer = 0;
+    app.recheckDisk = false;
     app.onFocusCheck = () => {
       app.checkDiskChanges();
       if (typeof app.refreshGit !== 'function') return;
@@ -285,6 +311,7 @@ export const feature = {
       clearInterval(app.diskTimer);
       clearTimeout(app.changedTimer);
       clearTimeout(app.watchSyncTimer);
+      clearTimeout(app.afterDialogTimer);
       app.diskTimer = 0;
     });
 

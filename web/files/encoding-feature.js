@@ -7,6 +7,7 @@ import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { pickFromList } from '../shell/picker.js';
 import { hasFile } from './doc-model.js';
+import { takeStamp } from './disk-stamp.js';
 import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeBytes, encodingDisplayName, encodingTable, unencodableChars } from './encoding.js';
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
@@ -70,7 +71,7 @@ export const feature = {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
-      if (entry && entry.mtime !== undefined) doc.mtime = Number(entry.mtime) || doc.mtime;
+      if (entry && entry.mtime !== undefined) takeStamp(doc, entry);
       doc.editor.setValue(decoded.text);
       this.markSaved(doc, decoded.text);
       this.applyDocLanguage(doc);

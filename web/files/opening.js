@@ -4,7 +4,7 @@
 import { translate } from '../i18n/index.js';
 import { isModalOpen, showChoice } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
-import { formatSize, nativePathText } from '../shell/format.js';
+import { formatSize, nativePathText, shownName } from '../shell/format.js';
 import { isNative } from '../shell/native.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
@@ -12,6 +12,7 @@ import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { decodeBytes } from './encoding.js';
 import { fileKey, isSameFile } from './doc-model.js';
+import { sameVersion, takeStamp } from './disk-stamp.js';
 import { fileDialog } from './file-dialog.js';
 import { listenEvent, nativeCall } from './native-fs.js';
 import { parseCliArgs } from './cli-args.js';
@@ -57,9 +58,6 @@ export function freshSnapshot(editor) {
   return typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
 }
 
-function sameEntry(a, b) {
-  return a && b && a.size === b.size && a.mtime === b.mtime;
-}
 
 export const feature = {
   name: 'opening',
@@ -97,8 +95,7 @@ export const feature = {
             return;
           }
         }
-        const decoded = await this.readDecoded(fs, path, name, size, forced, entry && entry.mtime);
-        const mtime = decoded.mtime ?? (entry && entry.mtime) ?? 0;
+        const decoded = await this.readDecoded(fs, path, name, size, forced, entry);
         const doc = {
           id: this.seq++,
           name,
@@ -111,9 +108,9 @@ export const feature = {
           language: detectLanguage(name, decoded.text).id,
           manualLanguage: false,
           dirty: false,
-          mtime: mtime || 0,
           editor: this.makeEditor(),
         };
+        takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
         this.applyDocLanguage(doc);
@@ -159,12 +156,13 @@ export const feature = {
      * file that changes while its pieces are read is read once more, and
      * then shown with a warning rather than cut short in silence.
      */
-    async readDecoded(fs, path, name, size, forced, mtime) {
+    /** `entry` is the stat answer the size came from; a piecewise read answers the one after it as `entry`. */
+    async readDecoded(fs, path, name, size, forced, entry) {
       if (size <= READ_PIECE_BYTES) return decodeBytes(await fs.readBytes(path), forced);
       const progress = showProgress(translate('Loading...'), false);
       progress.text(name);
       try {
-        let expect = { size, mtime };
+        let expect = { size, entry };
         for (let attempt = 0; ; attempt++) {
           const bytes = new Uint8Array(expect.size);
           let done = 0;
@@ -176,12 +174,12 @@ export const feature = {
             progress.update({ file: name, done: 0, total: 0, bytesDone: done, bytesTotal: expect.size });
           }
           const after = await fs.stat(path).catch(() => null);
-          const now = { size: (after && after.size) || 0, mtime: after && after.mtime };
-          const steady = done === expect.size && (expect.mtime === undefined || sameEntry(now, expect));
+          const now = { size: (after && after.size) || 0, entry: after };
+          const steady = done === expect.size && (!expect.entry || sameVersion(now.entry, expect.entry));
           if (steady || attempt === 1 || now.size > VIEWER_ONLY_BYTES) {
             if (!steady) this.toast(translate('"{name}" changed while it was read; it may be incomplete.', { name }), 'warn');
             const decoded = decodeBytes(bytes.subarray(0, done), forced);
-            decoded.mtime = now.mtime ?? expect.mtime;
+            decoded.entry = now.entry || expect.entry;
             return decoded;
           }
           expect = now;
@@ -308,7 +306,7 @@ export const feature = {
         this.toast(translate('No recent files.'));
         return;
       }
-      const items = this.recent.map((e) => ({ label: e.name, hint: nativePathText(e.drive, e.path), value: e }));
+      const items = this.recent.map((e) => ({ label: shownName(e.name), hint: nativePathText(e.drive, e.path), value: e }));
       const chosen = await pickFromList(translate('Recent files'), items, { placeholder: translate('Filter...') });
       if (chosen) await this.openNativeFile(this.nativeFs(chosen.drive), chosen.path, chosen.name);
     },

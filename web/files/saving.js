@@ -9,6 +9,7 @@ import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
 import { decodeBytes, encodeText, encodingDisplayName, unencodableChars } from './encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
+import { changedOnDisk, dropStamp, knowsDiskVersion, takeStamp } from './disk-stamp.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
 
@@ -91,7 +92,7 @@ export const feature = {
       try {
         const path = [...doc.path, doc.name];
         const entry = await doc.vfs.stat(path);
-        if (doc.mtime && entry && entry.mtime !== doc.mtime) {
+        if (knowsDiskVersion(doc) && entry && changedOnDisk(doc, entry)) {
           if (autosave) return false;
           const ok = await showConfirm(
             translate('File changed'),
@@ -119,8 +120,9 @@ export const feature = {
           this.markSaved(doc, text, snap);
         }
         this.computeDirty(doc);
-        const fresh = await doc.vfs.stat(path).catch(() => null);
-        doc.mtime = (fresh && fresh.mtime) || 0;
+        // The version this save made (a new inode and status-change time):
+        // its own change event then finds nothing new.
+        takeStamp(doc, await doc.vfs.stat(path).catch(() => null));
         delete doc.missing;
         this.updateTab(doc);
         this.updateTitle();
@@ -197,7 +199,7 @@ export const feature = {
       }
       await this.applySaveAsTarget(doc, target.vfs, target.path, target.name);
       // The user agreed to replace that file; its time is not this document's.
-      if (replacing) doc.mtime = 0;
+      if (replacing) dropStamp(doc);
       return this.saveDoc(doc);
     },
 

@@ -13,6 +13,7 @@ import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from './doc-model.js';
 import { makeBackupStore } from './backup-stores.js';
 import { decodeAs } from './disk-text.js';
+import { takeStamp } from './disk-stamp.js';
 import { VIEWER_ONLY_BYTES } from './opening.js';
 import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
 
@@ -254,6 +255,7 @@ export const feature = {
       let vfs = null;
       let disk = null;
       let mtime = null;
+      let read = null;
       if (isText(entry.drive) && Array.isArray(entry.path) && isNative()) {
         vfs = this.nativeFs(entry.drive);
         const path = [...entry.path, entry.name];
@@ -265,6 +267,7 @@ export const feature = {
             } else {
               disk = decodeAs(await vfs.readBytes(path), entry.encoding);
               mtime = info.mtime ?? null;
+              read = info;
             }
           }
         } catch {
@@ -301,6 +304,7 @@ export const feature = {
         mtime: mtime ?? (Number(entry.mtime) || 0),
         editor: this.makeEditor(),
       };
+      if (read) takeStamp(doc, read);
       if (vfs) {
         doc.drive = entry.drive;
         doc.path = [...entry.path];

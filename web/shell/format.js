@@ -30,3 +30,13 @@ export function formatCount(n) {
   if (!Number.isFinite(value)) return '0';
   return Math.round(value).toLocaleString('en-US').replace(/,/g, ' ');
 }
+
+// The back end writes each byte of a file name that is not UTF-8 as U+FFFD
+// and two hex digits, and a U+FFFD of the name as two; the name stays in
+// that form wherever it names the file.
+const NAME_ESCAPE = /\uFFFD(?:\uFFFD|[89A-F][0-9A-F])/g;
+
+/** A file name as a person reads it: each byte that is not UTF-8 shows as �. */
+export function shownName(name) {
+  return String(name ?? '').replace(NAME_ESCAPE, '\uFFFD');
+}

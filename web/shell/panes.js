@@ -6,7 +6,7 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
 import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
-import { nativePathText } from './format.js';
+import { nativePathText, shownName } from './format.js';
 import { newEncodingRow } from '../files/doc-model.js';
 
 export const SPLIT_MIN = 0.15;
@@ -140,7 +140,7 @@ export const feature = {
       });
       tab.dataset.doc = String(doc.id);
       if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', text: '📌', attrs: { 'aria-hidden': 'true' } }));
-      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + doc.name }));
+      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + shownName(doc.name) }));
       let close = null;
       if (!doc.pinned) {
         close = makeElement('button', {
@@ -274,7 +274,7 @@ export const feature = {
       const twin = this.twinOf(doc);
       if (!twin) return;
       const languageChanged = twin.language !== doc.language;
-      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'missing', 'dirty']) {
+      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'stamp', 'missing', 'dirty']) {
         if (doc[key] === undefined) delete twin[key];
         else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
       }
@@ -373,7 +373,7 @@ export const feature = {
     updateTitle() {
       const doc = this.active;
       if (!doc) return;
-      this.setTitle(`${doc.dirty ? '* ' : ''}${doc.name} - ${TITLE}`);
+      this.setTitle(`${doc.dirty ? '* ' : ''}${shownName(doc.name)} - ${TITLE}`);
     },
 
     // The page title, and the window's through the window interface.
