@@ -1,8 +1,8 @@
 // Files changed behind the editor's back, in the real window: a rewrite that
 // puts the old modification time back is still seen, and a save over it
 // asks first; a change made while a dialog is open is seen as soon as the
-// dialog closes; a file whose name is not UTF-8 opens from the command line
-// and the workspace tree and is saved back under the same name.
+// dialog closes; a file whose name is not UTF-8 opens from the command line,
+// a second launch and the workspace tree and is saved back under that name.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -153,21 +153,32 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     }
   });
 
-  test('a file named with bytes that are not UTF-8 opens from the command line and the tree and saves under its name', async () => {
+  test('files named with bytes that are not UTF-8 open from the command line, a second launch and the tree, and save under their names', async () => {
     const dir = mkdtempSync(join(tmpdir(), 'tv-names-'));
     const latin = Buffer.from('caf\xE9.txt', 'latin1');
-    const other = Buffer.from('na\xEFve \xFF.txt', 'latin1');
+    const second = Buffer.from('na\xEFve \xFF.txt', 'latin1');
+    const inTree = Buffer.from('tr\xE8s.txt', 'latin1');
     const pathOf = (name) => Buffer.concat([Buffer.from(dir + '/'), name]);
     writeFileSync(pathOf(latin), 'from the command line\n');
-    writeFileSync(pathOf(other), 'from the tree\n');
-    // The command line carries the raw bytes: a shell hands them on.
+    writeFileSync(pathOf(second), 'from a second launch\n');
+    writeFileSync(pathOf(inTree), 'from the tree\n');
+    // The command line carries raw bytes: a shell makes them from the octal
+    // escapes in TV_ARG (relative names against the working folder).
     const launcher = join(dir, 'launch.sh');
     writeFileSync(
       launcher,
-      Buffer.concat([Buffer.from(`#!/bin/sh\nexec '${harness.BINARY}' '`), pathOf(latin), Buffer.from(`'\n`)]),
+      `#!/bin/sh\nif [ -n "$TV_ARG" ]; then exec '${harness.BINARY}' "$(printf "$TV_ARG")"; fi\nexec '${harness.BINARY}' "$@"\n`,
     );
     chmodSync(launcher, 0o755);
-    const app = await harness.launchApp({ exe: launcher });
+    const app = await harness.launchApp({ exe: launcher, cwd: dir, env: { TV_ARG: 'caf\\351.txt' } });
+    // Types at the start of the active tab, saves with Ctrl+S and waits for it.
+    const editAndSave = async () => {
+      await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
+      await app.keys('saved ');
+      await until(app, `return app.active.dirty`, 'the edit');
+      await app.chord('\uE009', 's');
+      await until(app, `return !app.active.dirty`, 'the save');
+    };
     try {
       await ready(app);
       await until(app, `return app.docs.some((d) => d.name.startsWith('caf'))`, 'the command-line file');
@@ -175,29 +186,30 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
         await ctl(app, `const d = app.active; return [d.name, d.editor.getValue(), document.querySelector('.tab.on .tab-name').textContent];`),
         ['caf\uFFFDE9.txt', 'from the command line\n', 'caf\uFFFD.txt'],
       );
-      await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
-      await app.keys('saved ');
-      await app.chord('\uE009', 's');
-      await until(app, `return !app.active.dirty`, 'the save');
+      await editAndSave();
       assert.equal(readFileSync(pathOf(latin), 'utf8'), 'saved from the command line\n');
+
+      const run = await app.launchSecond([], { cwd: dir, env: { TV_ARG: 'na\\357ve \\377.txt' } });
+      assert.equal(run.code, 0, run.stderr);
+      await until(app, `return app.active.name === 'na\uFFFDEFve \uFFFDFF.txt'`, 'the file of the second launch');
+      assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'from a second launch\n');
+      await editAndSave();
+      assert.equal(readFileSync(pathOf(second), 'utf8'), 'saved from a second launch\n');
 
       // The folder as the workspace; the row shows the name and a real click opens it.
       assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, dir), true);
-      const row = `[...document.querySelectorAll('.ws-row')].find((r) => r.textContent.includes('na\uFFFDve'))`;
+      const row = `[...document.querySelectorAll('.ws-row')].find((r) => r.textContent.includes('tr\uFFFDs'))`;
       await until(app, `return !!${row}`, 'the tree row');
-      assert.equal(await ctl(app, `return ${row}.querySelector('.ws-name').textContent;`), 'na\uFFFDve \uFFFD.txt');
+      assert.equal(await ctl(app, `return ${row}.querySelector('.ws-name').textContent;`), 'tr\uFFFDs.txt');
       await ctl(app, `${row}.classList.add('tv-test-row');`);
       await clickOn(app, '.tv-test-row');
-      await until(app, `return app.active.name === 'na\uFFFDEFve \uFFFDFF.txt'`, 'the file from the tree');
+      await until(app, `return app.active.name === 'tr\uFFFDE8s.txt'`, 'the file from the tree');
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'from the tree\n');
-      await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
-      await app.keys('saved ');
-      await app.chord('\uE009', 's');
-      await until(app, `return !app.active.dirty`, 'the second save');
-      assert.equal(readFileSync(pathOf(other), 'utf8'), 'saved from the tree\n');
+      await editAndSave();
+      assert.equal(readFileSync(pathOf(inTree), 'utf8'), 'saved from the tree\n');
 
       const names = readdirSync(dir, { encoding: 'buffer' }).map((n) => n.toString('latin1')).sort();
-      assert.deepEqual(names, ['caf\xE9.txt', 'launch.sh', 'na\xEFve \xFF.txt'], 'no file under another name');
+      assert.deepEqual(names, ['caf\xE9.txt', 'launch.sh', 'na\xEFve \xFF.txt', 'tr\xE8s.txt'], 'no file under another name');
     } finally {
       await app.close();
       rmSync(dir, { recursive: true, force: true });
