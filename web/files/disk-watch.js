@@ -49,17 +49,18 @@ export const feature = {
   methods: {
     watchDisk() {
       window.addEventListener('focus', this.onFocusCheck);
-      // Changes made while a dialog was open were not looked at: look now,
-      // once the code that waited for the dialog has run on.
+      // Files whose change events came while a dialog was open are looked
+      // at as soon as the last dialog closes, once the code that waited for
+      // the dialog has run on.
       this.addDisposer(
         onAllDialogsClosed(() => {
+          if (!this.afterDialog.size) return;
           clearTimeout(this.afterDialogTimer);
           this.afterDialogTimer = setTimeout(() => {
             this.afterDialogTimer = 0;
-            // A check that is still running (the dialog may have been its
-            // own question) has passed some files already: one more follows it.
-            if (this.checkingDisk) this.recheckDisk = true;
-            else this.checkDiskChanges();
+            const set = new Set([...this.afterDialog].filter((doc) => this.docs.includes(doc)));
+            this.afterDialog.clear();
+            if (set.size) this.checkDiskChanges(set);
           }, 0);
         }),
       );
@@ -123,7 +124,11 @@ export const feature = {
 
     /** Checks every open file, or only the documents of `set`. */
     async checkDiskChanges(set) {
-      if (!this.autoReload || isModalOpen()) return;
+      if (!this.autoReload) return;
+      if (isModalOpen()) {
+        if (set) for (const doc of set) this.afterDialog.add(doc);
+        return;
+      }
       if (this.checkingDisk) {
         if (set) {
           for (const doc of set) this.changedSoon.add(doc);
@@ -179,10 +184,6 @@ export const feature = {
         }
       } finally {
         this.checkingDisk = false;
-        if (this.recheckDisk) {
-          this.recheckDisk = false;
-          this.checkDiskChanges();
-        }
       }
     },
 
@@ -293,8 +294,8 @@ export const feature = {
     app.watchSyncTimer = 0;
     app.watchedKey = '';
     app.nativeWatch = false;
+    app.afterDialog = new Set();
     app.afterDialogTimer = 0;
-    app.recheckDisk = false;
     app.onFocusCheck = () => {
       app.checkDiskChanges();
       if (typeof app.refreshGit !== 'function') return;

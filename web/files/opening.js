@@ -58,7 +58,6 @@ export function freshSnapshot(editor) {
   return typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
 }
 
-
 export const feature = {
   name: 'opening',
   methods: {
