@@ -1,8 +1,9 @@
 // Files that other programs change, delete or bring back while they are
-// open: the back end's change events for the watched files, a poll of the
-// modification times and a check when the window gets the focus. A clean
-// tab is reloaded (as one undoable edit), a dirty one asks, a deleted file's
-// tab stays open as unsaved text.
+// open: the back end's change events for the watched files, a poll of each
+// file's stat answer (the whole version, not the time alone), a check when
+// the window gets the focus and, for events that came under a dialog, when
+// the dialog closes. A clean tab is reloaded (as one undoable edit), a dirty
+// one asks, a deleted file's tab stays open as unsaved text.
 
 import { translate } from '../i18n/index.js';
 import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';

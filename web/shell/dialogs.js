@@ -15,8 +15,9 @@ export function isModalOpen() {
 const allClosedListeners = new Set();
 
 /**
- * Calls `listener` each time the last open dialog closes (after the
- * dialog's answer is handed on); answers the function that unsubscribes.
+ * Calls `listener` each time the last open dialog closes (its answer is
+ * given; the code awaiting it runs after); answers the function that
+ * unsubscribes.
  */
 export function onAllDialogsClosed(listener) {
   allClosedListeners.add(listener);
