@@ -7,6 +7,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
+import { versionTimeText } from '../shell/format.js';
 import { pickFromList } from '../shell/picker.js';
 import { decodeBytes } from '../files/encoding.js';
 import { hasFile } from '../files/doc-model.js';
@@ -286,8 +287,7 @@ export const feature = {
         );
         return;
       }
-      const when = (time) => new Date(time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-      const items = versions.map((v) => ({ label: when(v.time), hint: translate('{n} lines', { n: v.lines }), value: v }));
+      const items = versions.map((v) => ({ label: versionTimeText(v.time), hint: translate('{n} lines', { n: v.lines }), value: v }));
       const chosen = await pickFromList(translate('Compare with a kept version'), items, { noFilter: true });
       if (!chosen) return;
       try {
