@@ -40,3 +40,23 @@ const NAME_ESCAPE = /\uFFFD(?:\uFFFD|[89A-F][0-9A-F])/g;
 export function shownName(name) {
   return String(name ?? '').replace(NAME_ESCAPE, '\uFFFD');
 }
+
+/**
+ * When a kept version was made, in the user's locale: the time with seconds
+ * (so saves a few seconds apart read apart), and the date too unless it is
+ * `now`'s day. The ISO form when the locale cannot format it.
+ */
+export function versionTimeText(time, now = Date.now()) {
+  const when = new Date(time);
+  if (Number.isNaN(when.getTime())) return String(time);
+  try {
+    const today = new Date(now).toDateString() === when.toDateString();
+    return when.toLocaleString(undefined, today ? { timeStyle: 'medium' } : { dateStyle: 'medium', timeStyle: 'medium' });
+  } catch {
+    try {
+      return when.toISOString();
+    } catch {
+      return String(time);
+    }
+  }
+}

@@ -8,6 +8,7 @@ import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
 import { nativePathText, shownName } from './format.js';
 import { newEncodingRow } from '../files/doc-model.js';
+import { watchTabOverflow } from './tab-overflow.js';
 
 export const SPLIT_MIN = 0.15;
 export const SPLIT_MAX = 0.85;
@@ -395,6 +396,7 @@ export const feature = {
 
     app.onStart('layout', () => {
       app.panes.forEach((pane, index) => {
+        watchTabOverflow(pane.tabbar);
         pane.tabbar.addEventListener(
           'wheel',
           (e) => {
