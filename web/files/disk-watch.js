@@ -9,6 +9,7 @@ import { isModalOpen, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { DELETED_BASELINE, hasFile } from './doc-model.js';
+import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
 import { NativeFS, listenEvent } from './native-fs.js';
 
@@ -194,7 +195,7 @@ export const feature = {
       const name = doc.name;
       if (decoded.text === doc.editor.getValue()) {
         doc.mtime = time;
-        this.markSaved(doc, decoded.text);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
         this.savedMeta.set(doc.id, this.metaKey(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
@@ -222,7 +223,7 @@ export const feature = {
         }
       } else if (doc.dirty && wasMissing) {
         doc.mtime = time;
-        this.markSaved(doc, decoded.text);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();
@@ -239,7 +240,7 @@ export const feature = {
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
       doc.editor.replaceAll(decoded.text);
-      this.markSaved(doc, decoded.text);
+      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
       doc.mtime = time;
       this.computeDirty(doc);
       doc.dirty = false;

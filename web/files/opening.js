@@ -10,7 +10,8 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeBytes } from './encoding.js';
+import { decodeFile, looksBinary } from './encoding.js';
+import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { fileDialog } from './file-dialog.js';
 import { listenEvent, nativeCall } from './native-fs.js';
@@ -20,6 +21,8 @@ export const VIEWER_OFFER_BYTES = 64 * 1024 * 1024;
 export const VIEWER_ONLY_BYTES = 256 * 1024 * 1024;
 export const READ_PIECE_BYTES = 4194304;
 export const RECENT_MAX = 20;
+/** The leading bytes the binary test looks at. */
+export const BINARY_SNIFF_BYTES = 8192;
 
 /** The recent list with an entry first, its older copy removed, cut to 20. */
 export function withRecent(list, entry) {
@@ -97,7 +100,25 @@ export const feature = {
             return;
           }
         }
+        // A binary file opens as text only when the user says so.
+        let binaryAnswer = null;
+        const askBinary = async () => {
+          binaryAnswer = await this.askBinaryFile(name);
+          if (binaryAnswer === 'hex') this.emit('open-hex', fs, [...folder], name);
+          return binaryAnswer === 'view' || binaryAnswer === 'edit';
+        };
+        // A large file is tested before it is read whole, a small one as it is decoded.
+        if (size > READ_PIECE_BYTES && looksBinary(await fs.readRange(path, 0, BINARY_SNIFF_BYTES)) && !(await askBinary())) return;
         const decoded = await this.readDecoded(fs, path, name, size, forced, entry && entry.mtime);
+        if (decoded.binary && !binaryAnswer && !(await askBinary())) return;
+        // The question gave another open of the same file its chance.
+        if (binaryAnswer && !forced) {
+          const open = this.docs.find((d) => isSameFile(d, fs.drive, folder, name));
+          if (open) {
+            this.activate(open);
+            return;
+          }
+        }
         const mtime = decoded.mtime ?? (entry && entry.mtime) ?? 0;
         const doc = {
           id: this.seq++,
@@ -116,8 +137,9 @@ export const feature = {
         };
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
+        if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.applyDocLanguage(doc);
-        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
+        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
@@ -127,6 +149,23 @@ export const feature = {
       } finally {
         if (guarded) this.opening.delete(key);
       }
+    },
+
+    // "hex", "view" (text, read-only), "edit" (text, editable) or null.
+    askBinaryFile(name) {
+      return showChoice(
+        translate('Binary file'),
+        translate(
+          '"{name}" is a binary file: it holds zero bytes, so it is not plain text. The hex viewer shows its bytes; as text it opens read-only unless you choose to edit it. A save writes back every byte you did not change.',
+          { name },
+        ),
+        [
+          { label: translate('Open in the hex viewer'), value: 'hex', primary: true, key: 'h' },
+          { label: translate('Open read-only'), value: 'view', key: 'r' },
+          { label: translate('Edit anyway'), value: 'edit', key: 'e' },
+          { label: translate('Cancel'), value: null },
+        ],
+      );
     },
 
     // "viewer", "editor" or null.
@@ -160,7 +199,7 @@ export const feature = {
      * then shown with a warning rather than cut short in silence.
      */
     async readDecoded(fs, path, name, size, forced, mtime) {
-      if (size <= READ_PIECE_BYTES) return decodeBytes(await fs.readBytes(path), forced);
+      if (size <= READ_PIECE_BYTES) return decodeFile(await fs.readBytes(path), forced);
       const progress = showProgress(translate('Loading...'), false);
       progress.text(name);
       try {
@@ -180,7 +219,7 @@ export const feature = {
           const steady = done === expect.size && (expect.mtime === undefined || sameEntry(now, expect));
           if (steady || attempt === 1 || now.size > VIEWER_ONLY_BYTES) {
             if (!steady) this.toast(translate('"{name}" changed while it was read; it may be incomplete.', { name }), 'warn');
-            const decoded = decodeBytes(bytes.subarray(0, done), forced);
+            const decoded = decodeFile(bytes.subarray(0, done), forced);
             decoded.mtime = now.mtime ?? expect.mtime;
             return decoded;
           }
@@ -273,7 +312,7 @@ export const feature = {
       const files = await this.pickFiles();
       for (const file of files) {
         try {
-          const decoded = decodeBytes(new Uint8Array(await file.arrayBuffer()));
+          const decoded = decodeFile(new Uint8Array(await file.arrayBuffer()));
           const doc = {
             id: this.seq++,
             name: file.name,
@@ -289,7 +328,7 @@ export const feature = {
           if (this.focusPane === 1) doc.pane = 1;
           doc.editor.setValue(decoded.text);
           this.applyDocLanguage(doc);
-          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
+          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
           this.docs.push(doc);
           this.activate(doc);
         } catch (err) {
