@@ -52,12 +52,15 @@ export function carryLineEnds(baseText, baseEnds, text, eol) {
   const bMid = b.slice(p, b.length - s);
   const steps = bMid.length && aMid.length ? myersDiff(aMid, bMid) : null;
   if (steps) {
-    // Within a run of changes, the k-th new line takes the end of the k-th line it replaced.
+    // Within a run of changes the lines pair up from the run's end: the text
+    // after the caret carries a line's own end, so a line split by Enter
+    // keeps it on its second half and two lines joined keep the second's.
     let removed = [];
     let added = [];
     const pair = () => {
+      const shift = removed.length - added.length;
       added.forEach((j, k) => {
-        if (j < out.length) out[j] = k < removed.length ? endOf(removed[k]) : fallback;
+        if (j < out.length) out[j] = k + shift >= 0 ? endOf(removed[k + shift]) : fallback;
       });
       removed = [];
       added = [];
