@@ -10,7 +10,7 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeFile, looksBinary } from './encoding.js';
+import { decodeFile } from './encoding.js';
 import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { fileDialog } from './file-dialog.js';
@@ -21,8 +21,6 @@ export const VIEWER_OFFER_BYTES = 64 * 1024 * 1024;
 export const VIEWER_ONLY_BYTES = 256 * 1024 * 1024;
 export const READ_PIECE_BYTES = 4194304;
 export const RECENT_MAX = 20;
-/** The leading bytes the binary test looks at. */
-export const BINARY_SNIFF_BYTES = 8192;
 
 /** The recent list with an entry first, its older copy removed, cut to 20. */
 export function withRecent(list, entry) {
@@ -100,17 +98,13 @@ export const feature = {
             return;
           }
         }
-        // A binary file opens as text only when the user says so.
-        let binaryAnswer = null;
-        const askBinary = async () => {
-          binaryAnswer = await this.askBinaryFile(name);
-          if (binaryAnswer === 'hex') this.emit('open-hex', fs, [...folder], name);
-          return binaryAnswer === 'view' || binaryAnswer === 'edit';
-        };
-        // A large file is tested before it is read whole, a small one as it is decoded.
-        if (size > READ_PIECE_BYTES && looksBinary(await fs.readRange(path, 0, BINARY_SNIFF_BYTES)) && !(await askBinary())) return;
         const decoded = await this.readDecoded(fs, path, name, size, forced, entry && entry.mtime);
-        if (decoded.binary && !binaryAnswer && !(await askBinary())) return;
+        // A binary file opens as text only when the user says so.
+        const binaryAnswer = decoded.binary ? await this.askBinaryFile(name) : null;
+        if (decoded.binary && binaryAnswer !== 'view' && binaryAnswer !== 'edit') {
+          if (binaryAnswer === 'hex') this.emit('open-hex', fs, [...folder], name);
+          return;
+        }
         // The question gave another open of the same file its chance.
         if (binaryAnswer && !forced) {
           const open = this.docs.find((d) => isSameFile(d, fs.drive, folder, name));
