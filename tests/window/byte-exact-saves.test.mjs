@@ -13,7 +13,7 @@ import { harness, why, ctl, ready, until, sleep } from './page-kit.mjs';
 const PROGRAM = '/usr/bin/ls';
 const xdotoolThere = (() => {
   try {
-    execFileSync('xdotool', ['version'], { stdio: 'ignore' });
+    execFileSync('xdotool', ['--version'], { stdio: 'ignore' });
     return true;
   } catch {
     return false;
@@ -25,13 +25,22 @@ function xdo(app, ...args) {
   execFileSync('xdotool', args.map(String), { env: { ...process.env, DISPLAY: app.display } });
 }
 
-// The middle (or a point given as fractions) of the first element matching css, on the screen.
+// The middle (or a point given as fractions) of the first shown element
+// matching css, on the screen; "editor" is the active tab's text and
+// "editor > sel" an element in it.
 async function screenPoint(app, css, fx = 0.5, fy = 0.5) {
   const at = await app.script(
-    `const el = [...document.querySelectorAll(arguments[0])].find((e) => e.getClientRects().length);
+    `const content = document.querySelector('#app').editorApp.active?.editor?.view?.contentDOM;
+     const [first, ...rest] = arguments[0].split(' > ');
+     const scope = first === 'editor' ? content : document;
+     const sel = first === 'editor' ? rest.join(' > ') : arguments[0];
+     const el = sel ? [...scope.querySelectorAll(sel)].find((e) => e.getClientRects().length) : scope;
      if (!el) return null;
      const r = el.getBoundingClientRect();
-     return [Math.round(window.screenX + r.left + r.width * arguments[1]), Math.round(window.screenY + r.top + r.height * arguments[2])];`,
+     // Within the part of the element inside the window: a long line runs far past its right edge.
+     const left = Math.max(r.left, 0);
+     const width = Math.min(r.right, window.innerWidth) - left;
+     return [Math.round(window.screenX + left + width * arguments[1]), Math.round(window.screenY + r.top + r.height * arguments[2])];`,
     css,
     fx,
     fy,
@@ -102,13 +111,13 @@ describe('saves that keep the bytes the user did not change', { skip }, () => {
       const original = readFileSync(PROGRAM);
 
       await startOpen(app, viewCopy);
-      await until(app, `return document.querySelector('.dlg-title')?.textContent === 'Binary file'`, 'the binary-file question');
+      await until(app, `return document.querySelector('.dlg-title-text')?.textContent === 'Binary file'`, 'the binary-file question');
       assert.match(await app.text('.dlg-body'), /^"ls-view" is a binary file/);
       await clickButton(app, 'Open read-only');
       await until(app, `return app.active?.name === 'ls-view' && !app.active.hex`, 'the program as text');
       assert.equal(await ctl(app, `return app.active.editor.isReadOnly();`), true);
       // Typing into it changes nothing.
-      await clickAt(app, '.cm-content', 0.5, 0.1);
+      await clickAt(app, 'editor > .cm-line:nth-child(2)', 0.3, 0.5);
       xdo(app, 'type', '--delay', 30, 'zz');
       xdo(app, 'key', 'Return');
       await pressSave(app, 'ls-view');
@@ -122,7 +131,7 @@ describe('saves that keep the bytes the user did not change', { skip }, () => {
       await startOpen(app, editCopy);
       await clickButton(app, 'Edit anyway');
       await until(app, `return app.active?.name === 'ls-edit' && !app.active.editor.isReadOnly()`, 'the program, editable');
-      await clickAt(app, '.cm-content', 0.5, 0.1);
+      await clickAt(app, 'editor > .cm-line:nth-child(2)', 0.3, 0.5);
       xdo(app, 'type', '--delay', 30, 'Q');
       await until(app, `return app.active.dirty`, 'the typed letter');
       await pressSave(app, 'ls-edit');
@@ -153,12 +162,12 @@ describe('saves that keep the bytes the user did not change', { skip }, () => {
       await startOpen(app, file);
       await until(app, `return app.active?.name === 'mixed.txt'`, 'the mixed file');
       assert.equal(await ctl(app, `return app.active.eol;`), '\r\n');
-      await clickAt(app, '.cm-content', 0.5, 0.02);
+      await clickAt(app, 'editor > .cm-line', 0.5, 0.5);
       await pressSave(app, 'mixed.txt');
       assert.ok(readFileSync(file).equals(original), `no edit, ${readFileSync(file).length} bytes for ${original.length}`);
 
       // The end of the second line (an LF line among CR LF ones), then a letter.
-      await clickAt(app, '.cm-content > .cm-line:nth-child(2)', 0.95, 0.5);
+      await clickAt(app, 'editor > .cm-line:nth-child(2)', 0.95, 0.5);
       xdo(app, 'type', '--delay', 30, 'X');
       await until(app, `return app.active.dirty`, 'the typed letter');
       await pressSave(app, 'mixed.txt');
