@@ -239,7 +239,11 @@ export const feature = {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
+      // A read-only tab (a binary file) follows its file too.
+      const readOnly = !!doc.editor.isReadOnly?.();
+      if (readOnly) doc.editor.setReadOnly(false);
       doc.editor.replaceAll(decoded.text);
+      if (readOnly) doc.editor.setReadOnly(true);
       this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
       doc.mtime = time;
       this.computeDirty(doc);
