@@ -357,22 +357,14 @@ export function eolCode(eol) {
  * The line end of every line break of a text before normalisation, in the
  * order `normalizeEol` finds them, or null when all of them are alike.
  * @param {string} text
+ * @param {{pairs: number, lf: number, cr: number}} [counts] its line ends, counted
  * @returns {Uint8Array|null}
  */
-export function lineEndsOf(text) {
-  if (text.indexOf('\r') < 0) return null;
+export function lineEndsOf(text, counts = eolCounts(text)) {
+  const kinds = (counts.lf > 0) + (counts.pairs > 0) + (counts.cr > 0);
+  if (kinds < 2) return null;
   const n = text.length;
-  let breaks = 0;
-  const seen = [0, 0, 0];
-  for (let i = 0; i < n; i++) {
-    const c = text.charCodeAt(i);
-    if (c === 13) {
-      breaks++;
-      if (i + 1 < n && text.charCodeAt(i + 1) === 10) { seen[1] = 1; i++; } else seen[2] = 1;
-    } else if (c === 10) { breaks++; seen[0] = 1; }
-  }
-  if (seen[0] + seen[1] + seen[2] < 2) return null;
-  const ends = new Uint8Array(breaks);
+  const ends = new Uint8Array(counts.lf + counts.pairs + counts.cr);
   for (let i = 0, k = 0; i < n; i++) {
     const c = text.charCodeAt(i);
     if (c === 13) {
@@ -405,21 +397,28 @@ export function applyLineEnds(text, ends, eol) {
  * lone LF; otherwise LF.
  * @param {string} text
  */
-export function detectEol(text) {
-  if (text.indexOf('\r') < 0) return EOL_LF;
+export function detectEol(text, counts = eolCounts(text)) {
+  const { pairs, lf, cr } = counts;
+  if (pairs > lf && pairs > cr) return EOL_CRLF;
+  if (cr > lf) return EOL_CR;
+  return EOL_LF;
+}
+
+// The CR LF pairs, lone LF and lone CR of a text. A text without CR has
+// one kind of line end, LF, and is not walked: its counts stay 0.
+function eolCounts(text) {
+  const n = text.length;
   let pairs = 0;
   let lf = 0;
   let cr = 0;
-  const n = text.length;
+  if (text.indexOf('\r') < 0) return { pairs, lf, cr };
   for (let i = 0; i < n; i++) {
     const c = text.charCodeAt(i);
     if (c === 13) {
       if (i + 1 < n && text.charCodeAt(i + 1) === 10) { pairs++; i++; } else cr++;
     } else if (c === 10) lf++;
   }
-  if (pairs > lf && pairs > cr) return EOL_CRLF;
-  if (cr > lf) return EOL_CR;
-  return EOL_LF;
+  return { pairs, lf, cr };
 }
 
 /** The text with CR LF and lone CR turned into LF. */
@@ -561,12 +560,13 @@ export function decodeBytes(input, forced) {
 export function decodeFile(input, forced) {
   const bytes = asBytes(input);
   const r = decodeRaw(bytes, forced);
+  const counts = eolCounts(r.text);
   const out = {
     text: normalizeEol(r.text),
     encoding: r.encoding,
     bom: r.bom,
-    eol: detectEol(r.text),
-    ends: lineEndsOf(r.text),
+    eol: detectEol(r.text, counts),
+    ends: lineEndsOf(r.text, counts),
     // Text that decodes as UTF-16 (a mark, the sniff or a forced byte order) is text.
     binary: !r.encoding.startsWith('utf-16') && looksBinary(bytes),
   };

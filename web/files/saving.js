@@ -111,7 +111,7 @@ export const feature = {
         // An EditorConfig end_of_line asks for that line end on every line.
         const written = saveBytes(text, doc, this.lastSaved.get(doc.id), !!(doc.ec && doc.ec.eol));
         const bytes = written.bytes;
-        const form = diskForm({ ...written, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
+        const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
         this.emit('keep-from-disk', doc, 'save', text);
         // Read before the write starts, so the version kept is the one replaced.
         await this.keepFromDisk(doc.vfs, path, 'save', text, doc.encoding);
