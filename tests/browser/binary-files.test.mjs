@@ -1,7 +1,8 @@
 // Binary files in headless Chromium over the fake desktop bridge: the
 // question before one opens as text, and a read-only tab that stays
 // read-only and byte-exact through a clone, a reload from disk, closing and
-// reopening, and session restore.
+// reopening, and session restore. And the line-end commands on a file that
+// mixes line ends.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -102,6 +103,40 @@ describe('binary files', () => {
       savedReopened: true,
       restoredReadOnly: true,
       savedRestored: true,
+    });
+    await page.context().close();
+  });
+
+  test('a file of mixed line ends: converting away and back keeps them; choosing its own line end writes it on every line', async () => {
+    const page = await site.boot({ init: fakeDesktop });
+    await page.evaluate(installFakeEngine);
+    const got = await page.evaluate(async () => {
+      const app = document.querySelector('#app').editorApp;
+      const fake = window.__fake;
+      const text = () => new TextDecoder().decode(fake.files.get('mixed.txt').bytes);
+      fake.put('mixed.txt', 'a\r\nb\nc\r\n');
+      await app.openNativeFile(app.nativeFs('C'), [], 'mixed.txt');
+      const doc = app.active;
+      const out = { eol: doc.eol };
+      app.convertEol('\n');
+      out.dirtyAway = doc.dirty;
+      app.convertEol('\r\n');
+      out.dirtyBack = doc.dirty;
+      await app.saveDoc(doc);
+      out.afterBack = text();
+      app.convertEol('\r\n');
+      out.toast = app.toastEl.textContent;
+      await app.saveDoc(doc);
+      out.afterOne = text();
+      return out;
+    });
+    assert.deepEqual(got, {
+      eol: '\r\n',
+      dirtyAway: true,
+      dirtyBack: false,
+      afterBack: 'a\r\nb\nc\r\n',
+      toast: '"mixed.txt" will be saved with CRLF line endings',
+      afterOne: 'a\r\nb\r\nc\r\n',
     });
     await page.context().close();
   });
