@@ -10,6 +10,7 @@ import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js
 import { isNative } from '../shell/native.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { DELETED_BASELINE, hasFile } from './doc-model.js';
+import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
 import { changedOnDisk, takeStamp } from './disk-stamp.js';
 import { NativeFS, listenEvent } from './native-fs.js';
@@ -220,7 +221,7 @@ export const feature = {
       const name = doc.name;
       if (decoded.text === doc.editor.getValue()) {
         takeStamp(doc, info);
-        this.markSaved(doc, decoded.text);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
         this.savedMeta.set(doc.id, this.metaKey(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
@@ -248,7 +249,7 @@ export const feature = {
         }
       } else if (doc.dirty && wasMissing) {
         takeStamp(doc, info);
-        this.markSaved(doc, decoded.text);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();
@@ -264,8 +265,12 @@ export const feature = {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
+      // A read-only tab (a binary file) follows its file too.
+      const readOnly = !!doc.editor.isReadOnly?.();
+      if (readOnly) doc.editor.setReadOnly(false);
       doc.editor.replaceAll(decoded.text);
-      this.markSaved(doc, decoded.text);
+      if (readOnly) doc.editor.setReadOnly(true);
+      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
       takeStamp(doc, info);
       this.computeDirty(doc);
       doc.dirty = false;

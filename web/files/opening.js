@@ -10,7 +10,8 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeBytes } from './encoding.js';
+import { decodeFile } from './encoding.js';
+import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { sameVersion, takeStamp } from './disk-stamp.js';
 import { fileDialog } from './file-dialog.js';
@@ -95,6 +96,20 @@ export const feature = {
           }
         }
         const decoded = await this.readDecoded(fs, path, name, size, forced, entry);
+        // A binary file opens as text only when the user says so.
+        const binaryAnswer = decoded.binary ? await this.askBinaryFile(name) : null;
+        if (decoded.binary && binaryAnswer !== 'view' && binaryAnswer !== 'edit') {
+          if (binaryAnswer === 'hex') this.emit('open-hex', fs, [...folder], name);
+          return;
+        }
+        // The question gave another open of the same file its chance.
+        if (binaryAnswer && !forced) {
+          const open = this.docs.find((d) => isSameFile(d, fs.drive, folder, name));
+          if (open) {
+            this.activate(open);
+            return;
+          }
+        }
         const doc = {
           id: this.seq++,
           name,
@@ -112,8 +127,9 @@ export const feature = {
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
+        if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.applyDocLanguage(doc);
-        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
+        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
@@ -123,6 +139,23 @@ export const feature = {
       } finally {
         if (guarded) this.opening.delete(key);
       }
+    },
+
+    // "hex", "view" (text, read-only), "edit" (text, editable) or null.
+    askBinaryFile(name) {
+      return showChoice(
+        translate('Binary file'),
+        translate(
+          '"{name}" is a binary file: it holds zero bytes, so it is not plain text. The hex viewer shows its bytes; as text it opens read-only unless you choose to edit it. A save writes back every byte you did not change.',
+          { name },
+        ),
+        [
+          { label: translate('Open in the hex viewer'), value: 'hex', primary: true, key: 'h' },
+          { label: translate('Open read-only'), value: 'view', key: 'r' },
+          { label: translate('Edit anyway'), value: 'edit', key: 'e' },
+          { label: translate('Cancel'), value: null },
+        ],
+      );
     },
 
     // "viewer", "editor" or null.
@@ -157,7 +190,7 @@ export const feature = {
      */
     /** `entry` is the stat answer the size came from; a piecewise read answers the one after it as `entry`. */
     async readDecoded(fs, path, name, size, forced, entry) {
-      if (size <= READ_PIECE_BYTES) return decodeBytes(await fs.readBytes(path), forced);
+      if (size <= READ_PIECE_BYTES) return decodeFile(await fs.readBytes(path), forced);
       const progress = showProgress(translate('Loading...'), false);
       progress.text(name);
       try {
@@ -177,7 +210,7 @@ export const feature = {
           const steady = done === expect.size && (!expect.entry || sameVersion(now.entry, expect.entry));
           if (steady || attempt === 1 || now.size > VIEWER_ONLY_BYTES) {
             if (!steady) this.toast(translate('"{name}" changed while it was read; it may be incomplete.', { name }), 'warn');
-            const decoded = decodeBytes(bytes.subarray(0, done), forced);
+            const decoded = decodeFile(bytes.subarray(0, done), forced);
             decoded.entry = now.entry || expect.entry;
             return decoded;
           }
@@ -270,7 +303,7 @@ export const feature = {
       const files = await this.pickFiles();
       for (const file of files) {
         try {
-          const decoded = decodeBytes(new Uint8Array(await file.arrayBuffer()));
+          const decoded = decodeFile(new Uint8Array(await file.arrayBuffer()));
           const doc = {
             id: this.seq++,
             name: file.name,
@@ -286,7 +319,7 @@ export const feature = {
           if (this.focusPane === 1) doc.pane = 1;
           doc.editor.setValue(decoded.text);
           this.applyDocLanguage(doc);
-          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
+          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
           this.docs.push(doc);
           this.activate(doc);
         } catch (err) {

@@ -12,6 +12,7 @@ import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from './doc-model.js';
 import { makeBackupStore } from './backup-stores.js';
+import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
 import { takeStamp } from './disk-stamp.js';
 import { VIEWER_ONLY_BYTES } from './opening.js';
@@ -311,8 +312,10 @@ export const feature = {
         doc.vfs = vfs;
       }
       doc.editor.setValue(text);
+      // A binary file comes back read-only, as it opened; its edits come back editable.
+      if (useDisk && disk.binary) doc.editor.setReadOnly(true);
       const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
-      this.markSaved(doc, baseline);
+      this.markSaved(doc, baseline, undefined, disk ? diskForm(disk) : null);
       if (disk) this.savedMeta.set(doc.id, this.metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
       this.applyDocLanguage(doc);

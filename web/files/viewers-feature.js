@@ -219,5 +219,6 @@ export const feature = {
       { id: 'file.viewHex', title: 'View as hex...', menu: 'Files', keys: ['Ctrl+H'], run: () => a.viewHexDialog() },
     ]);
     app.on('open-viewer', (fs, folder, name) => guarded(app, () => app.openViewer(fs, folder, name)));
+    app.on('open-hex', (fs, folder, name) => guarded(app, () => app.openHex(fs, folder, name)));
   },
 };

@@ -254,6 +254,7 @@ export const feature = {
         return;
       }
       const clone = { ...doc, id: this.seq++, editor, twin: doc, isClone: true };
+      if (doc.editor.isReadOnly?.()) editor.setReadOnly(true);
       delete clone.pinned;
       if (paneOf(doc) === 0) clone.pane = 1;
       else delete clone.pane;
