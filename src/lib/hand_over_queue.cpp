@@ -55,9 +55,11 @@ void HandOverQueue::delivered(std::uint64_t seq, bool ok) {
     finish(seq, {});
     return;
   }
-  // Not taken: held again in its place until the page listens again.
+  // Not taken: held again in its place until the page listens again, or
+  // refused at once when its time ran out while it was on its way.
   e->sending = false;
   listening_ = false;
+  if (e->deadline <= checked_) finish(seq, fail(too_late_sentence(e->wait)));
 }
 
 void HandOverQueue::finish(std::uint64_t seq, Status status) {
@@ -69,9 +71,11 @@ void HandOverQueue::finish(std::uint64_t seq, Status status) {
 }
 
 void HandOverQueue::expire(Clock::time_point now) {
+  checked_ = std::max(checked_, now);
   std::vector<std::pair<std::uint64_t, std::chrono::milliseconds>> late;
   for (const auto& e : entries_) {
-    if (e.deadline <= now) late.emplace_back(e.seq, e.wait);
+    // A list on its way is in the page's hands: its confirmation decides.
+    if (!e.sending && e.deadline <= now) late.emplace_back(e.seq, e.wait);
   }
   for (const auto& [seq, wait] : late) finish(seq, fail(too_late_sentence(wait)));
 }

@@ -34,7 +34,8 @@ class HandOverQueue : public std::enable_shared_from_this<HandOverQueue> {
   // Whether the page now listens for the lists; when it does, every held
   // list goes to it, oldest first.
   void set_listening(bool listening);
-  // Refuses every list whose deadline is past, sent or not.
+  // Refuses every list whose deadline is past and that is not on its way
+  // to the page (one on its way is decided by its confirmation).
   void expire(Clock::time_point now);
   // Refuses every list still held (the window is closing).
   void refuse_all(const std::string& sentence);
@@ -64,6 +65,7 @@ class HandOverQueue : public std::enable_shared_from_this<HandOverQueue> {
   std::deque<Entry> entries_;  // oldest first
   std::uint64_t next_seq_ = 1;
   bool listening_ = false;
+  Clock::time_point checked_{};  // the latest time expire() was told
 };
 
 }  // namespace tv
