@@ -80,6 +80,27 @@ describe('second launch', { skip: harness ? false : why }, () => {
     }
   });
 
+  test('a launch while the page reloads opens its file in the new page', async () => {
+    let work;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        work = join(home, 'work');
+        mkdirSync(work);
+        writeFileSync(join(work, 'reload.txt'), 'reload\n');
+      },
+    });
+    try {
+      await ready(app);
+      await app.script(`document.querySelector('#app').dataset.boot = 'old page'; location.reload(); return null;`);
+      const second = await app.launchSecond(['reload.txt'], { cwd: work });
+      assert.equal(second.code, 0, second.stderr);
+      await ready(app);
+      await until(app, `return app.docs.some((d) => d.name === 'reload.txt');`, 'reload.txt open in the new page');
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a launch whose files the page never takes fails with a sentence, and they do not open later', async () => {
     let work;
     const app = await harness.launchApp({
