@@ -16,26 +16,38 @@ const CLI_EVENT = 'torvane-cli-args';
 // The names of the open documents, sorted.
 const openNames = (app) => ctl(app, `return app.docs.map((d) => d.name).sort();`);
 
+// The program, with the folder "work" in its home holding `files` (name to
+// text); `duringStart` is also told that folder.
+async function launchWithWork(files, options = {}) {
+  let work;
+  const app = await harness.launchApp({
+    ...options,
+    beforeStart: ({ home }) => {
+      work = join(home, 'work');
+      mkdirSync(work);
+      for (const [name, text] of Object.entries(files)) writeFileSync(join(work, name), text);
+    },
+    duringStart: options.duringStart && ((ctx) => options.duringStart({ ...ctx, work })),
+  });
+  return { app, work };
+}
+
 describe('second launch', { skip: harness ? false : why }, () => {
   // When the second launch comes, counted from the moment the first owns
   // its bus name (the earliest a hand-over can happen): at once, while the
   // window and the web view are made, while the page loads, while it starts.
   for (const delay of [0, 200, 500, 1500]) {
     test(`a second launch ${delay} ms into the start-up opens its files and exits 0`, async () => {
-      let work;
-      const app = await harness.launchApp({
-        beforeStart: ({ home }) => {
-          work = join(home, 'work');
-          mkdirSync(work);
-          writeFileSync(join(work, 'late.txt'), 'late\n');
-          writeFileSync(join(work, 'late two.txt'), 'two\n');
+      const { app } = await launchWithWork(
+        { 'late.txt': 'late\n', 'late two.txt': 'two\n' },
+        {
+          duringStart: async ({ launchSecond, nameOwned, work }) => {
+            await nameOwned();
+            if (delay) await sleep(delay);
+            return launchSecond(['late.txt', 'late two.txt'], { cwd: work, killAfterMs: 60000 });
+          },
         },
-        duringStart: async ({ launchSecond, nameOwned }) => {
-          await nameOwned();
-          if (delay) await sleep(delay);
-          return launchSecond(['late.txt', 'late two.txt'], { cwd: work });
-        },
-      });
+      );
       try {
         const second = await app.duringStart;
         assert.equal(second.code, 0, second.stderr);
@@ -50,14 +62,7 @@ describe('second launch', { skip: harness ? false : why }, () => {
   }
 
   test('a launch waits while the page does not listen and exits 0 only once the page took its files', async () => {
-    let work;
-    const app = await harness.launchApp({
-      beforeStart: ({ home }) => {
-        work = join(home, 'work');
-        mkdirSync(work);
-        writeFileSync(join(work, 'held.txt'), 'held\n');
-      },
-    });
+    const { app, work } = await launchWithWork({ 'held.txt': 'held\n' });
     try {
       await ready(app);
       // The back end hears that the page stopped listening (the page's own
@@ -81,14 +86,7 @@ describe('second launch', { skip: harness ? false : why }, () => {
   });
 
   test('a launch while the page reloads opens its file in the new page', async () => {
-    let work;
-    const app = await harness.launchApp({
-      beforeStart: ({ home }) => {
-        work = join(home, 'work');
-        mkdirSync(work);
-        writeFileSync(join(work, 'reload.txt'), 'reload\n');
-      },
-    });
+    const { app, work } = await launchWithWork({ 'reload.txt': 'reload\n' });
     try {
       await ready(app);
       await app.script(`document.querySelector('#app').dataset.boot = 'old page'; location.reload(); return null;`);
@@ -102,16 +100,10 @@ describe('second launch', { skip: harness ? false : why }, () => {
   });
 
   test('a launch whose files the page never takes fails with a sentence, and they do not open later', async () => {
-    let work;
-    const app = await harness.launchApp({
-      env: { TORVANE_TEST_HANDOVER_WAIT_MS: '2000' },
-      beforeStart: ({ home }) => {
-        work = join(home, 'work');
-        mkdirSync(work);
-        writeFileSync(join(work, 'never.txt'), 'never\n');
-        writeFileSync(join(work, 'probe.txt'), 'probe\n');
-      },
-    });
+    const { app, work } = await launchWithWork(
+      { 'never.txt': 'never\n', 'probe.txt': 'probe\n' },
+      { env: { TORVANE_TEST_HANDOVER_WAIT_MS: '2000' } },
+    );
     try {
       await ready(app);
       await app.invoke('plugin:event|unlisten', { event: CLI_EVENT });
