@@ -85,6 +85,31 @@ describe('second launch', { skip: harness ? false : why }, () => {
     }
   });
 
+  test('a launch is answered when the page received its files, not when they were sent', async () => {
+    const { app, work } = await launchWithWork({ 'sent.txt': 'sent\n' });
+    try {
+      await ready(app);
+      // The page listens, but its process is stopped: the files are on their way.
+      const web = descendants(app.process.pid).filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProc'));
+      assert.ok(web.length > 0, 'no web process found');
+      for (const pid of web) process.kill(pid, 'SIGSTOP');
+      let ended = false;
+      let second;
+      try {
+        second = app.launchSecond(['sent.txt'], { cwd: work }).then((r) => ((ended = true), r));
+        await sleep(1500);
+        assert.equal(ended, false, 'the launch ended before the page received its file');
+      } finally {
+        for (const pid of web) process.kill(pid, 'SIGCONT');
+      }
+      const result = await second;
+      assert.equal(result.code, 0, result.stderr);
+      await until(app, `return app.docs.some((d) => d.name === 'sent.txt');`, 'sent.txt open');
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a launch while the page reloads opens its file in the new page', async () => {
     const { app, work } = await launchWithWork({ 'reload.txt': 'reload\n' });
     try {
