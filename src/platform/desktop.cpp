@@ -40,7 +40,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
   // While the page listens for the close request it decides, and closes the
   // window itself when it is done.
-  if (impl.link && impl.link->listened().count("window-close-requested")) {
+  if (impl.link && impl.link->listens("window-close-requested")) {
     impl.events->emit("window-close-requested", Json());
     return TRUE;
   }
@@ -92,6 +92,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
+}
+
+// A page that starts loading replaces the last one, and its listeners.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  if (event == WEBKIT_LOAD_STARTED && impl.link) impl.link->page_replaced();
 }
 
 void on_view_close(WebKitWebView*, gpointer data) {
@@ -304,7 +310,9 @@ Status Desktop::create_main_window() {
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
   g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
   impl.link = std::make_shared<PageLink>(impl.view);
+  impl.link->watch_listening(impl.listen_watch);
   impl.events->add(impl.link);
+  g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);
 
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
@@ -324,6 +332,21 @@ Status Desktop::create_main_window() {
 void Desktop::run() {
   gtk_main();
   if (impl_->options.window_state_file) save_window_state(*impl_->options.window_state_file, impl_->geometry);
+}
+
+void Desktop::watch_listening(std::function<void(const std::string& event, bool listening)> watch) {
+  impl_->listen_watch = watch;
+  if (impl_->link) impl_->link->watch_listening(std::move(watch));
+}
+
+bool Desktop::listens(const std::string& event) const { return impl_->link && impl_->link->listens(event); }
+
+void Desktop::emit_confirmed(const std::string& event, const Json& payload, std::function<void(bool)> delivered) {
+  if (!impl_->link || !impl_->link->attached()) {
+    delivered(false);
+    return;
+  }
+  impl_->link->post_event_confirmed(event, to_js_json(payload), std::move(delivered));
 }
 
 void Desktop::present() {

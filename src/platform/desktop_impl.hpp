@@ -28,6 +28,7 @@ struct Desktop::Impl {
   GtkWidget* window = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;
   std::shared_ptr<PageLink> link;
+  PageLink::ListenWatch listen_watch;  // told when the page starts or stops listening
   WindowGeometry geometry;
   ByteChannel bytes{std::string(kPageOrigin) + "/"};  // raw answers and bodies (main thread)
 };

@@ -70,8 +70,7 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
                          "`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
       return;
     }
-    if (name == "plugin:event|listen") impl.link->listened().insert(event);
-    else impl.link->listened().erase(event);
+    impl.link->set_listening(event, name == "plugin:event|listen");
     ok(nullptr);
   } else if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
     if (args.contains("event") && args["event"].is_string() && valid_event_name(args["event"].get<std::string>())) {
