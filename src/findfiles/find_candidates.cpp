@@ -14,16 +14,13 @@
 
 #include "core/utf8.hpp"
 #include "findfiles/decode_text.hpp"
+#include "findfiles/first_in_order.hpp"
 #include "findfiles/patterns.hpp"
 #include "findfiles/special_fs.hpp"
 #include "findfiles/text_case.hpp"
 #include "findfiles/walker.hpp"
 
 namespace tv {
-
-namespace {
-
-}  // namespace
 
 // Compares the needle's first and last bytes at sixteen positions at once
 // and checks the rest only where both agree.
@@ -175,90 +172,74 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
   TV_TRY(std::string root, st.drives.resolve_drive_path(request.drive, request.path));
 
   NamePatterns filters = parse_patterns(request.filters);
-  WalkOptions options;
-  if (has_patterns(request.exclude)) options.exclude = parse_patterns(request.exclude);
-  options.recursive = request.subfolders;
-  options.ignore_files = request.gitignore;
-  options.threads = walker_threads();
-  options.cancel = scope.flag();
-
   std::optional<std::string> needle, lowered_needle;
   if (request.needle && !request.needle->empty()) {
     needle = request.needle;
     lowered_needle = lower_full_utf8(*needle);
   }
 
-  std::atomic<std::uint64_t> scanned{0}, binary{0}, large{0}, unreadable{0}, hits{0};
-  std::atomic<bool> truncated{false};
-  std::mutex accepted_mutex;
-  std::vector<std::string> accepted;
+  FirstInOrder kept(kCandidateCap);
+  std::atomic<std::uint64_t> scanned{0};
+  std::mutex seen_mutex;
+  std::vector<std::pair<std::string, CandidateClass>> seen;
+
+  WalkOptions options;
+  if (has_patterns(request.exclude)) options.exclude = parse_patterns(request.exclude);
+  options.recursive = request.subfolders;
+  options.ignore_files = request.gitignore;
+  options.threads = walker_threads();
+  options.cancel = scope.flag();
+  options.enter = [&](std::string_view rel) { return kept.may_enter(rel); };
 
   auto visit = [&](const WalkEntry& e) -> bool {
     if (cancelled(scope.flag())) return false;
-    if (hits.load(std::memory_order_relaxed) >= kCandidateCap) {
-      truncated = true;
-      return false;
-    }
     if (e.type != DT_REG) return true;
     std::string lossy;
     std::string_view text_name = e.name;
     if (!e.valid_names) text_name = lossy = lossy_utf8(e.name);
     if (!wildcard_match(filters, text_name)) return true;
+    // A file after the last of the full set is never read.
+    if (!kept.may_hold(e.rel)) return true;
     std::uint64_t n = scanned.fetch_add(1) + 1;
-    if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", hits.load()}});
+    if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", kept.size()}});
+    CandidateClass c = CandidateClass::unreadable;
     // A name that is not UTF-8 could only be passed on in a lossy form that
     // names another file or none; such a file is not offered.
-    if (!e.valid_names) {
-      ++unreadable;
-      return true;
+    if (e.valid_names) {
+      const char* name = e.name.data();
+      struct stat es {};
+      std::uint64_t size = 0;
+      if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
+      c = check_candidate_file(e.dir_fd, name, size, needle, lowered_needle);
     }
-    const char* name = e.name.data();
-    struct stat es {};
-    std::uint64_t size = 0;
-    if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
-    switch (check_candidate_file(e.dir_fd, name, size, needle, lowered_needle)) {
-      case CandidateClass::binary: ++binary; return true;
-      case CandidateClass::too_large: ++large; return true;
-      case CandidateClass::unreadable: ++unreadable; return true;
-      case CandidateClass::no_match: return true;
-      case CandidateClass::match: break;
-    }
-    if (hits.fetch_add(1) < kCandidateCap) {
-      std::lock_guard<std::mutex> guard(accepted_mutex);
-      accepted.emplace_back(e.rel);
-      return true;
-    }
-    truncated = true;
-    return false;
+    if (c == CandidateClass::match) kept.offer(e.rel);
+    std::lock_guard<std::mutex> guard(seen_mutex);
+    seen.emplace_back(e.rel, c);
+    return true;
   };
   parallel_walk(root, options, visit);
 
   FindCandidatesResult result;
-  result.scanned = scanned.load();
-  result.skipped_binary = binary.load();
-  result.skipped_large = large.load();
-  result.unreadable = unreadable.load();
-  result.truncated = truncated.load();
-
-  struct Keyed {
-    std::vector<std::string> key;
-    std::vector<std::string> segments;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(accepted.size());
-  for (const auto& rel : accepted) {
-    Keyed k;
-    k.segments = request.path;
-    for (auto& part : split_rel(rel)) k.segments.push_back(std::move(part));
-    k.key.reserve(k.segments.size());
-    for (const auto& s : k.segments) k.key.push_back(lower_full_utf8(s));
-    keyed.push_back(std::move(k));
+  result.truncated = kept.cut();
+  std::vector<std::string> accepted = kept.take_sorted();
+  // The counts cover the files up to the last one kept, which is the same
+  // part of the tree whichever thread got where first.
+  std::optional<std::pair<std::string, std::string>> last;
+  if (result.truncated && !accepted.empty()) last.emplace(path_key(accepted.back()), accepted.back());
+  for (const auto& [rel, c] : seen) {
+    if (last && std::make_pair(path_key(rel), rel) > *last) continue;
+    ++result.scanned;
+    if (c == CandidateClass::binary) ++result.skipped_binary;
+    else if (c == CandidateClass::too_large) ++result.skipped_large;
+    else if (c == CandidateClass::unreadable) ++result.unreadable;
   }
-  // UTF-8 byte order is code-point order, and a list that is a prefix of
-  // another sorts first.
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  result.files.reserve(keyed.size());
-  for (auto& k : keyed) result.files.push_back(std::move(k.segments));
+
+  result.files.reserve(accepted.size());
+  for (const auto& rel : accepted) {
+    std::vector<std::string> segments = request.path;
+    for (auto& part : split_rel(rel)) segments.push_back(std::move(part));
+    result.files.push_back(std::move(segments));
+  }
   return result;
 }
 

@@ -237,6 +237,45 @@ TEST_F(FindCandidates, CapAtFiveThousand) {
   EXPECT_TRUE(std::is_sorted(res.files.begin(), res.files.end()));
 }
 
+// The cap keeps the first files of the answer's order, not the first that
+// some thread reached: runs over the same tree agree on the files and on
+// the counts, which cover the same part of the tree.
+TEST_F(FindCandidates, CapKeepsTheSameFilesEveryRun) {
+  // Six folders of 1,000 matching files, binary files and files without the
+  // needle among them; the first 5,000 in order end inside "f4".
+  for (int d = 0; d < 6; ++d) {
+    for (int i = 0; i < 1000; ++i) put("t/f" + std::to_string(d) + "/" + std::to_string(10000 + i), "the needle\n");
+    for (int i = 0; i < 40; ++i) put("t/f" + std::to_string(d) + "/b" + std::to_string(i), std::string("bin\0ary", 7));
+    for (int i = 0; i < 40; ++i) put("t/f" + std::to_string(d) + "/n" + std::to_string(i), "other\n");
+  }
+  auto r = request("t");
+  r.needle = "NEEDLE";
+  auto first = run(r);
+  ASSERT_EQ(first.files.size(), 5000u);
+  EXPECT_TRUE(first.truncated);
+  EXPECT_EQ(rels(first).front(), "t/f0/10000");
+  EXPECT_EQ(rels(first).back(), "t/f4/10999");
+  // f0..f3 whole, then f4's matching files ("b" and "n" sort after digits).
+  EXPECT_EQ(first.skipped_binary, 4u * 40);
+  EXPECT_EQ(first.scanned, 4u * 1080 + 1000);
+  for (int run_no = 0; run_no < 3; ++run_no) {
+    auto again = run(r);
+    EXPECT_EQ(again.files, first.files);
+    EXPECT_EQ(again.scanned, first.scanned);
+    EXPECT_EQ(again.skipped_binary, first.skipped_binary);
+    EXPECT_TRUE(again.truncated);
+  }
+}
+
+// Exactly the cap matches and nothing after them: nothing was cut.
+TEST_F(FindCandidates, CapReachedWithNothingLeftOver) {
+  for (int i = 0; i < 5000; ++i) put("e/" + std::to_string(i / 500) + "/" + std::to_string(i), "x");
+  auto res = run(request("e"));
+  EXPECT_EQ(res.files.size(), 5000u);
+  EXPECT_FALSE(res.truncated);
+  EXPECT_EQ(res.scanned, 5000u);
+}
+
 class CancelAfter : public tv::ChannelSink {
  public:
   CancelAfter(tv::CancelFlag flag, std::uint64_t hits) : flag_(std::move(flag)), hits_(hits) {}
