@@ -120,12 +120,23 @@ std::vector<std::string> split_rel(std::string_view rel) {
 }  // namespace
 
 Json to_json(const FindCandidatesResult& r) {
+  Json lines = Json::array();
+  for (const auto& found : r.lines) {
+    if (!found) {
+      lines.push_back(nullptr);
+      continue;
+    }
+    Json list = Json::array();
+    for (const auto& l : *found) list.push_back(Json::array({l.line, l.text}));
+    lines.push_back(std::move(list));
+  }
   return Json{{"files", r.files},
               {"scanned", r.scanned},
               {"skippedBinary", r.skipped_binary},
               {"skippedLarge", r.skipped_large},
               {"unreadable", r.unreadable},
-              {"truncated", r.truncated}};
+              {"truncated", r.truncated},
+              {"lines", std::move(lines)}};
 }
 
 bool looks_binary(std::string_view bytes) {
@@ -137,7 +148,7 @@ bool looks_binary(std::string_view bytes) {
 
 CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t size,
                                     const std::optional<std::string>& needle,
-                                    const std::optional<std::string>& lowered_needle) {
+                                    const std::optional<std::string>& lowered_needle, FoundLines* lines) {
   if (size > kLargestCandidate) return CandidateClass::too_large;
   struct stat st {};
   UniqueFd fd = open_regular_at(dir_fd, name, st);
@@ -158,13 +169,17 @@ CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t 
   if (static_cast<std::uint64_t>(n) > kLargestCandidate) return CandidateClass::too_large;
   std::string_view raw(bytes.data(), static_cast<std::size_t>(n));
   if (looks_binary(raw)) return CandidateClass::binary;
+  auto matched = [&] {
+    if (lines) *lines = pick_lines(raw, *lowered_needle);
+    return CandidateClass::match;
+  };
   if (ascii_fold_applies(raw, *lowered_needle))
-    return ascii_fold_contains(raw, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
+    return ascii_fold_contains(raw, *lowered_needle) ? matched() : CandidateClass::no_match;
   std::string_view text = decode_text_view(raw, decoded);
-  if (bytes_contain(text, *needle)) return CandidateClass::match;
+  if (bytes_contain(text, *needle)) return matched();
   char* low = lowered.reserve(lower_bound_size(text.size()));
   std::size_t low_len = lower_full_utf8(text, low);
-  return bytes_contain({low, low_len}, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
+  return bytes_contain({low, low_len}, *lowered_needle) ? matched() : CandidateClass::no_match;
 }
 
 Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidatesRequest& request) {
@@ -203,6 +218,7 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
     std::uint64_t n = scanned.fetch_add(1) + 1;
     if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", kept.size()}});
     CandidateClass c = CandidateClass::unreadable;
+    FoundLines found;
     // A name that is not UTF-8 could only be passed on in a lossy form that
     // names another file or none; such a file is not offered.
     if (e.valid_names) {
@@ -210,9 +226,9 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
       struct stat es {};
       std::uint64_t size = 0;
       if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
-      c = check_candidate_file(e.dir_fd, name, size, needle, lowered_needle);
+      c = check_candidate_file(e.dir_fd, name, size, needle, lowered_needle, needle ? &found : nullptr);
     }
-    if (c == CandidateClass::match) kept.offer(e.rel);
+    if (c == CandidateClass::match) kept.offer(e.rel, std::move(found));
     std::lock_guard<std::mutex> guard(seen_mutex);
     seen.emplace_back(e.rel, c);
     return true;
@@ -221,11 +237,11 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
 
   FindCandidatesResult result;
   result.truncated = kept.cut();
-  std::vector<std::string> accepted = kept.take_sorted();
+  std::vector<std::pair<std::string, FoundLines>> accepted = kept.take_sorted();
   // The counts cover the files up to the last one kept, which is the same
   // part of the tree whichever thread got where first.
   std::optional<std::pair<std::string, std::string>> last;
-  if (result.truncated && !accepted.empty()) last.emplace(path_key(accepted.back()), accepted.back());
+  if (result.truncated && !accepted.empty()) last.emplace(path_key(accepted.back().first), accepted.back().first);
   for (const auto& [rel, c] : seen) {
     if (last && std::make_pair(path_key(rel), rel) > *last) continue;
     ++result.scanned;
@@ -235,10 +251,17 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
   }
 
   result.files.reserve(accepted.size());
-  for (const auto& rel : accepted) {
+  std::size_t line_bytes = 0;
+  for (auto& [rel, found] : accepted) {
     std::vector<std::string> segments = request.path;
     for (auto& part : split_rel(rel)) segments.push_back(std::move(part));
     result.files.push_back(std::move(segments));
+    if (!needle) continue;
+    if (found) {
+      for (const auto& l : *found) line_bytes += l.text.size() + 16;
+      if (line_bytes > kFoundLinesTotal) found.reset();
+    }
+    result.lines.push_back(std::move(found));
   }
   return result;
 }

@@ -14,7 +14,7 @@ std::string path_key(std::string_view rel) {
 
 bool FirstInOrder::may_hold(std::string_view rel) {
   if (!full()) return true;
-  Entry e{path_key(rel), std::string(rel)};
+  Entry e{path_key(rel), std::string(rel), std::nullopt};
   std::lock_guard<std::mutex> guard(mutex_);
   if (e < heap_.front()) return true;
   cut_ = true;
@@ -31,8 +31,8 @@ bool FirstInOrder::may_enter(std::string_view rel) {
   return false;
 }
 
-void FirstInOrder::offer(std::string_view rel) {
-  Entry e{path_key(rel), std::string(rel)};
+void FirstInOrder::offer(std::string_view rel, FoundLines lines) {
+  Entry e{path_key(rel), std::string(rel), std::move(lines)};
   std::lock_guard<std::mutex> guard(mutex_);
   if (heap_.size() < cap_) {
     heap_.push_back(std::move(e));
@@ -48,14 +48,14 @@ void FirstInOrder::offer(std::string_view rel) {
   std::push_heap(heap_.begin(), heap_.end());
 }
 
-std::vector<std::string> FirstInOrder::take_sorted() {
+std::vector<std::pair<std::string, FoundLines>> FirstInOrder::take_sorted() {
   std::lock_guard<std::mutex> guard(mutex_);
   std::vector<Entry> all = std::move(heap_);
   heap_.clear();
   std::sort_heap(all.begin(), all.end());
-  std::vector<std::string> out;
+  std::vector<std::pair<std::string, FoundLines>> out;
   out.reserve(all.size());
-  for (auto& e : all) out.push_back(std::move(e.rel));
+  for (auto& e : all) out.emplace_back(std::move(e.rel), std::move(e.lines));
   size_ = 0;
   full_ = false;
   return out;

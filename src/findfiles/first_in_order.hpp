@@ -9,7 +9,10 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "findfiles/found_lines.hpp"
 
 namespace tv {
 
@@ -29,18 +32,19 @@ class FirstInOrder {
   bool may_enter(std::string_view rel);
   // Keeps the file when it sorts among the first `cap`; a file pushed out
   // or turned away counts as a cut.
-  void offer(std::string_view rel);
+  void offer(std::string_view rel, FoundLines lines = std::nullopt);
 
   std::size_t size() const { return size_.load(std::memory_order_relaxed); }
   // True when the cap left out something that was found or never looked at.
   bool cut() const { return cut_.load(std::memory_order_relaxed); }
-  // The kept paths, sorted by key, equal keys by their bytes.
-  std::vector<std::string> take_sorted();
+  // The kept paths with their lines, sorted by key, equal keys by their bytes.
+  std::vector<std::pair<std::string, FoundLines>> take_sorted();
 
  private:
   struct Entry {
     std::string key;
     std::string rel;
+    FoundLines lines;
     bool operator<(const Entry& o) const { return key != o.key ? key < o.key : rel < o.rel; }
   };
   bool full() const { return full_.load(std::memory_order_acquire); }

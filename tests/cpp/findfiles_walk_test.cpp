@@ -9,6 +9,7 @@
 #include <set>
 
 #include "findfiles/find_candidates.hpp"
+#include "findfiles/found_lines.hpp"
 #include "fstree_fixture.hpp"
 
 namespace {
@@ -364,7 +365,41 @@ TEST_F(FindCandidates, AnswerShape) {
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"files", "scanned", "skippedBinary", "skippedLarge", "unreadable",
-                                            "truncated"}));
+                                            "truncated", "lines"}));
+}
+
+// The lines handed over with a match are numbered as the page numbers them
+// and picked only where that is sure to cover every match the page finds;
+// elsewhere the page reads the file itself (null).
+TEST(FoundLines, PickedWhereThePageWouldMatch) {
+  using Lines = std::vector<std::pair<std::uint64_t, std::string>>;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string needle;  // lower-cased
+    std::optional<Lines> want;
+  };
+  const std::vector<Case> cases = {
+      {"LF, CRLF and a lone CR each end one line", "a Key\r\nno\rkey b\nx\nKEY", "key", Lines{{1, "a Key"}, {3, "key b"}, {5, "KEY"}}},
+      {"a mark is not part of line 1", "\xEF\xBB\xBFkey\n", "key", Lines{{1, "key"}}},
+      {"two marks: the page's decoder takes both", "\xEF\xBB\xBF\xEF\xBB\xBFkey", "key", std::nullopt},
+      {"windows-1252 bytes", "caf\xE9 key\n", "key", std::nullopt},
+      {"a zero byte after the sniff window", std::string(9000, 'a') + std::string(1, '\0') + "key", "key", std::nullopt},
+      {"a needle that is not ASCII", "\xC3\xA9t\xC3\xA9\n", "\xC3\xA9t\xC3\xA9", std::nullopt},
+      {"a needle with a line end", "a\nb\n", "a\nb", std::nullopt},
+      {"UTF-8 text around an ASCII needle", "\xC3\xA9KEY\xC3\xA9\n", "key", Lines{{1, "\xC3\xA9KEY\xC3\xA9"}}},
+      {"an empty last line", "x\n\n", "x", Lines{{1, "x"}}},
+      {"too many picked bytes", std::string(70000, 'k'), "k", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    tv::FoundLines got = tv::pick_lines(c.bytes, c.needle);
+    std::optional<Lines> flat;
+    if (got) {
+      flat.emplace();
+      for (const auto& l : *got) flat->emplace_back(l.line, l.text);
+    }
+    EXPECT_EQ(flat, c.want) << c.what;
+  }
 }
 
 }  // namespace

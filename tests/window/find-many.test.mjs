@@ -133,4 +133,62 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     assert.equal(readFileSync(path(5), 'utf8'), fileText(5));
     assert.deepEqual((await ctl(app, `return window.__kept;`)).sort(), expected.slice(1).sort());
   });
+
+  // The walk hands over the lines it picked while testing each file; the
+  // same search with those lines taken away makes the page read and match
+  // every file itself. Both must list the same, in every case mode.
+  test('the lines from the walk give the same result as the page reading every file', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'tv-fif-same-'));
+    try {
+      const utf16 = (s) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(s, 'utf16le')]);
+      const files = {
+        'utf16.txt': utf16('a KEY here\r\nkey\r\nno\r\n'),
+        'cp1252.txt': Buffer.from('caf\xe9 key\r\nKEY caf\xe9\n', 'latin1'),
+        'crlf.txt': 'Key one\r\ntwo KEY\r\n\rkey\rlast key',
+        'long.txt': `${'x'.repeat(600)} key ${'y'.repeat(600)} KEY\nkey ${'z'.repeat(500)}\n`,
+        'words.txt': 'keyboard key_x key. (Key) monkey\n\u00e9key\u00e9 \u212a\u0130 key\n',
+        'many.txt': 'key\n'.repeat(1200),
+        'edge.txt': 'key',
+        'mark.txt': '\ufeffkey at the start\n',
+        'binary.bin': Buffer.concat([Buffer.from('key '), Buffer.alloc(4), Buffer.from(' key')]),
+        'late-zero.txt': Buffer.concat([Buffer.from('key\n'.repeat(3000)), Buffer.alloc(1), Buffer.from('key\n')]),
+        'large.txt': 'key\n'.repeat(2200000),
+      };
+      for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+      const got = await ctl(
+        app,
+        `const [folder] = arguments;
+         const segments = folder.split('/').filter(Boolean);
+         const real = app.nativeFs('C');
+         const reading = Object.create(real);
+         let picked = 0;
+         const counting = Object.create(real);
+         counting.findCandidates = async (...a) => { const r = await real.findCandidates(...a); picked += (r.lines || []).filter(Array.isArray).length; return r; };
+         reading.findCandidates = async (...a) => { const r = await real.findCandidates(...a); delete r.lines; return r; };
+         const out = [];
+         for (const needle of ['key', 'KEY', 'e', 'y k', 'key.']) {
+           for (const caseSensitive of [false, true]) {
+             for (const wholeWord of [false, true]) {
+               const query = { query: needle, replaceText: '', filters: '', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive, wholeWord, regex: false };
+               await app.runFindInFiles(counting, segments, query, null);
+               const fromLines = app.lastFif.res;
+               await app.runFindInFiles(reading, segments, query, null);
+               const fromFiles = app.lastFif.res;
+               out.push({ mode: needle + (caseSensitive ? ' case' : '') + (wholeWord ? ' word' : ''), same: JSON.stringify(fromLines) === JSON.stringify(fromFiles),
+                          matches: fromFiles.matches, skipped: [fromFiles.skippedBinary, fromFiles.skippedLarge] });
+             }
+           }
+         }
+         return { out, picked };`,
+        dir,
+      );
+      for (const r of got.out) assert.ok(r.same, `both ways give the same for ${r.mode}`);
+      assert.ok(got.picked >= 20, `the walk picked lines (${got.picked} files)`);
+      const plain = got.out.find((r) => r.mode === 'key');
+      assert.deepEqual(plain.skipped, [1, 1]);
+      assert.ok(plain.matches > 1200 + 3000, `${plain.matches} matches`);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
 });
