@@ -13,7 +13,7 @@ export const FIF_ROW_PX = 20;
 /** The list's own padding above and below the items. */
 const LIST_PAD = 4;
 /** Items drawn beyond the visible ones on each side, so a short scroll shows no gap. */
-const ROWS_AROUND = 40;
+const ROWS_AROUND = 10;
 /** Items drawn while the list has no height yet (hidden, or not laid out). */
 const ROWS_UNMEASURED = 60;
 
