@@ -10,6 +10,7 @@
 
 #include "asset_table.hpp"
 #include "desktop_impl.hpp"
+#include "key_context.hpp"
 #include "page_script.hpp"
 
 namespace tv::platform {
@@ -298,6 +299,8 @@ Status Desktop::create_main_window() {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   paint_view(impl.view, background);
+  impl.keys.reset(new_key_context(GTK_WIDGET(impl.view)));
+  webkit_web_view_set_input_method_context(impl.view, impl.keys.get());
   impl.bytes.attach(impl.view);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
