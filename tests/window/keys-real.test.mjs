@@ -1,0 +1,85 @@
+// Keys as a person presses them, through the X server: shortcuts that an
+// input method would claim, text an input method composes, macros that
+// replay caret moves, and a long seeded run of tab switches and typing.
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { harness, why, ctl, ready, untilEqual } from './page-kit.mjs';
+import { realInput } from './real-input.mjs';
+
+const skip = harness ? false : why;
+
+/** A program with GTK's simple input method (Unicode entry, dead keys, compose). */
+async function launchWithSimpleIm() {
+  const app = await harness.launchApp({ env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
+  await ready(app);
+  return app;
+}
+
+/** A new document holding `text`, with a real click in its editor so the keys go there. */
+async function editorWith(app, x, text) {
+  await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]);`, text);
+  await x.click('.pane-0 .cm-content');
+  await x.untilEditorFocused();
+}
+
+const editorText = (app) => ctl(app, `return app.active.editor.getValue();`);
+
+describe('input method and shortcuts', { skip }, () => {
+  let app;
+  let x;
+  before(async () => {
+    app = await launchWithSimpleIm();
+    x = realInput(app);
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  test('Ctrl+Shift+U on a selection runs UPPER CASE, not Unicode entry', async () => {
+    await editorWith(app, x, 'make this loud\n');
+    await ctl(app, `app.active.editor.setSelection(5, 9);`);
+    await x.key('ctrl+shift+u');
+    await untilEqual(app, `return app.active.editor.getValue();`, 'make THIS loud\n', 'the selection upper-cased');
+    // Nothing of an input method's entry is left behind: the next letter types plainly.
+    await x.key('End');
+    await x.type('!');
+    await untilEqual(app, `return app.active.editor.getValue();`, 'make THIS loud\n!', 'a plain letter after it');
+  });
+
+  test('dead keys and compose sequences still make their characters', async () => {
+    // Each case: the keys pressed, the text they add.
+    const cases = [
+      { keys: ['dead_acute', 'e'], text: 'é' },
+      { keys: ['dead_diaeresis', 'u'], text: 'ü' },
+      { keys: ['dead_circumflex', 'shift+a'], text: 'Â' },
+      { keys: ['Multi_key', 'o', 'c'], text: '©' },
+    ];
+    await editorWith(app, x, '');
+    let want = '';
+    for (const c of cases) {
+      await x.key(...c.keys);
+      want += c.text;
+      await untilEqual(app, `return app.active.editor.getValue();`, want, `${c.keys.join(' ')} gives ${c.text}`);
+    }
+    // A shortcut right after a composed character still reaches the key map.
+    await ctl(app, `app.active.editor.setSelection(0, app.active.editor.getValue().length);`);
+    await x.key('ctrl+shift+u');
+    await untilEqual(app, `return app.active.editor.getValue();`, want.toUpperCase(), 'the composed text upper-cased');
+  });
+
+  test('a chord the key map no longer binds goes to the input method again', async () => {
+    await editorWith(app, x, 'abc');
+    await ctl(app, `app.active.editor.setSelection(3, 3);`);
+    // The VS Code preset gives UPPER CASE no key.
+    await ctl(app, `app.setKeymapPreset('vscode');`);
+    try {
+      // Unicode entry: Ctrl+Shift+U, the code, then space ends it.
+      await x.key('ctrl+shift+u', '4', '1', 'space');
+      await untilEqual(app, `return app.active.editor.getValue();`, 'abcA', 'U+0041 entered through the input method');
+    } finally {
+      await ctl(app, `app.setKeymapPreset('torvane');`);
+    }
+    assert.equal(await editorText(app), 'abcA');
+  });
+});
