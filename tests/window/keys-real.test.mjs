@@ -83,3 +83,72 @@ describe('input method and shortcuts', { skip }, () => {
     assert.equal(await editorText(app), 'abcA');
   });
 });
+
+describe('macros replay the keys that move the caret', { skip }, () => {
+  let app;
+  let x;
+  before(async () => {
+    app = await harness.launchApp();
+    await ready(app);
+    x = realInput(app);
+  });
+  after(async () => {
+    await app?.close();
+  });
+
+  // Each case: the text, where the caret starts, the keys recorded (typed
+  // text or key combos), how often the macro runs after, and the text then.
+  const cases = [
+    {
+      name: 'word moves and a line step',
+      text: 'one\ntwo\nthree',
+      keys: [{ type: '<' }, { key: 'ctrl+Right' }, { type: '>' }, { key: 'Right' }],
+      runs: 2,
+      want: '<one>\n<two>\n<three>',
+    },
+    {
+      name: 'a Shift selection typed over',
+      text: 'a1 b2 c3',
+      keys: [{ key: 'shift+Right' }, { type: 'X' }, { key: 'ctrl+Right' }, { key: 'Right' }],
+      runs: 2,
+      want: 'X1 X2 X3',
+    },
+    {
+      name: 'Shift+End, Down and Shift+Home on lines',
+      text: 'k1 aaa\nk2 bbb\nk3 ccc',
+      keys: [
+        { key: 'Right' },
+        { key: 'Right' },
+        { key: 'shift+End' },
+        { type: ';' },
+        { key: 'Down' },
+        { key: 'shift+Home' },
+        { key: 'Left' },
+      ],
+      runs: 2,
+      want: 'k1;\nk2;\nk3;',
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]);`, c.text);
+      await x.click('.pane-0 .cm-content');
+      await x.untilEditorFocused();
+      await ctl(app, `app.active.editor.setSelection(0, 0);`);
+      await x.key('ctrl+shift+r');
+      await untilEqual(app, `return Array.isArray(app.recording);`, true, 'recording');
+      for (const k of c.keys) {
+        if (k.type) await x.type(k.type);
+        else await x.key(k.key);
+      }
+      await x.key('ctrl+shift+r');
+      await untilEqual(app, `return app.recording === null && app.lastMacro.length;`, c.keys.length, 'the macro stored, a step a key');
+      for (let i = 0; i < c.runs; i++) {
+        const before = await editorText(app);
+        await x.key('ctrl+shift+m');
+        await untilEqual(app, `return app.active.editor.getValue() !== ${JSON.stringify(before)};`, true, `run ${i + 1}`);
+      }
+      await untilEqual(app, `return app.active.editor.getValue();`, c.want, 'the text after the runs');
+    });
+  }
+});

@@ -6,7 +6,7 @@ import {
   Annotation, Compartment, EditorSelection, EditorState, Prec, Transaction,
 } from '@codemirror/state';
 import {
-  EditorView, keymap, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
+  EditorView, keymap, runScopeHandlers, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
   dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace,
 } from '@codemirror/view';
 import { history, defaultKeymap, historyKeymap, undo, redo, selectLine, isolateHistory } from '@codemirror/commands';
@@ -30,6 +30,7 @@ import {
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
 import { torvaneKeyBindings } from './keys.js';
+import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
 import {
   indentLines, toggleLineComment as toggleComment, duplicateLine as duplicateLineAt, deleteLine as deleteLineAt,
@@ -388,6 +389,13 @@ export class CmEditor {
 
   gotoOffset(offset) {
     this.setSelection(this.clamp(offset));
+  }
+
+  /** Moves the caret as a caret-move combo ("Ctrl+Shift+Left") does when typed, through the same key bindings. */
+  moveCaret(combo) {
+    const init = moveEventInit(combo);
+    if (!init) return false;
+    return runScopeHandlers(this.view, new KeyboardEvent('keydown', init), 'editor');
   }
 
   offsetOf(line, character) {
