@@ -174,6 +174,8 @@ describe('macro rules', () => {
       [{ k: 'type', t: 'a' }, { k: 'enter' }, { k: 'bs' }, { k: 'del' }, { k: 'tab' }],
     );
     assert.deepEqual(keyStep(ev('Tab', { shiftKey: true })), { k: 'outdent' });
+    // WebKitGTK names Shift+Tab "Unidentified"; its physical key is still Tab.
+    assert.deepEqual(keyStep(ev('Unidentified', { code: 'Tab', shiftKey: true })), { k: 'outdent' });
     assert.deepEqual(keyStep(ev('é')), { k: 'type', t: 'é' });
     assert.equal(keyStep(ev('c', { ctrlKey: true })), null);
     assert.equal(keyStep(ev('x', { altKey: true })), null);

@@ -152,3 +152,85 @@ describe('macros replay the keys that move the caret', { skip }, () => {
     });
   }
 });
+
+// A small seeded generator, so a failing run can be run again as it was
+// (TORVANE_SEED=n).
+function generator(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+const DOCS_TEXT = `return Object.fromEntries(app.docs.map((d) => [d.id, d.editor.getValue()]));`;
+
+// Both editing engines: the classic one is a text area, the other CodeMirror.
+for (const engine of [
+  { name: 'the editor', classic: false, content: '.cm-content' },
+  { name: 'the classic editor', classic: true, content: '.ed-ta' },
+]) {
+  describe(`a long seeded run of tab switches and typing in ${engine.name}`, { skip }, () => {
+    let app;
+    let x;
+    before(async () => {
+      app = await harness.launchApp();
+      await ready(app);
+      x = realInput(app);
+      if (engine.classic) await ctl(app, `if (app.engine !== 'classic') app.toggleEngine();`);
+    });
+    after(async () => {
+      await app?.close();
+    });
+
+    test('every tab holds what was typed into it, in the order it was typed', async () => {
+      const seed = Number(process.env.TORVANE_SEED || 20261216);
+      const random = generator(seed);
+      const ids = await ctl(app, `for (let i = 0; i < 4; i++) app.newDoc(); return app.docs.map((d) => d.id);`);
+      const want = Object.fromEntries(ids.map((id) => [id, '']));
+      // The recent order the program keeps, most recent first, and the active tab.
+      let active = ids[ids.length - 1];
+      let recent = [...ids].reverse();
+      const activate = (id) => {
+        active = id;
+        recent = [id, ...recent.filter((r) => r !== id)];
+      };
+      await x.click(`.pane-0 ${engine.content}`);
+      await x.untilEditorFocused();
+
+      // Typing at a person's pace, switching by every tab key, never waiting
+      // in between: a caret that moves on a switch puts a block out of order.
+      const actions = 300;
+      for (let i = 0; i < actions; i++) {
+        const r = random();
+        const at = ids.indexOf(active);
+        if (r < 0.5) {
+          const block = `<${i}>`;
+          await x.type(block, { delay: 15 });
+          want[active] += block;
+        } else if (r < 0.65) {
+          await x.key('ctrl+Next');
+          activate(ids[(at + 1) % ids.length]);
+        } else if (r < 0.8) {
+          await x.key('ctrl+Prior');
+          activate(ids[(at + ids.length - 1) % ids.length]);
+        } else if (r < 0.92) {
+          await x.key('ctrl+Tab');
+          activate(recent[1]);
+        } else {
+          await x.key('ctrl+shift+Tab');
+          activate(recent[recent.length - 1]);
+        }
+        if (i % 50 === 49) {
+          // The keys may still be on their way; the texts must come out as typed.
+          await untilEqual(app, `return app.active.id;`, active, `tab ${active} active after action ${i} (seed ${seed})`);
+          await untilEqual(app, DOCS_TEXT, want, `the texts after action ${i} (seed ${seed})`, 10000);
+        }
+      }
+      await untilEqual(app, DOCS_TEXT, want, `the texts (seed ${seed})`);
+    });
+  });
+}

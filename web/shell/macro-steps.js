@@ -1,6 +1,6 @@
 // The steps of a keyboard macro and which commands a macro records.
 
-import { comboFromEvent } from './keymap.js';
+import { comboFromEvent, eventKey } from './keymap.js';
 import { isMoveCombo } from '../editor/caret-moves.js';
 
 const NEVER = new Set(['edit.cut', 'edit.copy', 'edit.paste', 'edit.selectAll', 'edit.selectNext', 'edit.selectAllMatches']);
@@ -41,7 +41,7 @@ export function keyStep(e) {
   const combo = comboFromEvent(e);
   if (isMoveCombo(combo) && !e.metaKey) return { k: 'move', key: combo };
   if (e.ctrlKey || e.altKey || e.metaKey) return null;
-  switch (e.key) {
+  switch (eventKey(e)) {
     case 'Backspace':
       return { k: 'bs' };
     case 'Delete':

@@ -331,6 +331,26 @@ export class CmEditor {
 
   focus() {
     this.view.focus();
+    this.placeDomSelection();
+  }
+
+  /**
+   * Puts the page's selection where the editor's selection is. An editor
+   * taken out of the page while it had the focus (a tab switch) keeps a
+   * stale record of the page's selection, and when it comes back the engine
+   * takes the page's caret, which focusing put at the start of the text, for
+   * its own: the caret shows there and typing lands there.
+   */
+  placeDomSelection() {
+    const view = this.view;
+    if (!view.hasFocus) return;
+    const sel = view.root.getSelection?.() ?? document.getSelection();
+    if (!sel) return;
+    const { anchor, head } = view.state.selection.main;
+    const a = view.domAtPos(anchor);
+    const h = head === anchor ? a : view.domAtPos(head);
+    if (sel.anchorNode === a.node && sel.anchorOffset === a.offset && sel.focusNode === h.node && sel.focusOffset === h.offset) return;
+    sel.setBaseAndExtent(a.node, a.offset, h.node, h.offset);
   }
 
   hasFocus() {
