@@ -10,7 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libbrotli-dev libgtest-dev libgmock-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus-x11 dbus-daemon at-spi2-core imagemagick
   x11-utils chromium nodejs npm git wamerican-large openssl python3 xterm xclip
-  clangd python3-pylsp python3-pyflakes
+  clangd python3-pylsp python3-pyflakes xdotool openbox
 )
 
 missing=()
