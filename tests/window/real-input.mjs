@@ -6,7 +6,7 @@
 //   import { realInput } from "./real-input.mjs";
 //   const x = realInput(app);               // app from launchApp (its own Xvfb display)
 //   await x.hover();                         // pointer over the program's window
-//   await x.click(".tab:nth-child(2)");      // left click at the element's centre
+//   await x.click(".tab:nth-child(2)");      // left click at the element's centre (waits until it is shown)
 //   await x.click(".cm-content", { button: 3 });
 //   await x.key("ctrl+n", "Escape");         // key combinations, one after another
 //   await x.type("hello");                   // text, a key at a time
@@ -89,18 +89,24 @@ export function realInput(app) {
     return { x: g.x, y: g.y };
   }
 
-  // Screen coordinates of the centre (or the offset `at` from the top-left) of the first element matching `css`.
+  // Screen coordinates of the centre (or the offset `at` from the top-left)
+  // of the first element matching `css`, once it is on the page and shown.
   async function pointOf(css, at) {
-    const rect = await app.script(
-      `const el = document.querySelector(arguments[0]);
-       if (!el) return null;
-       el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-       const r = el.getBoundingClientRect();
-       return { x: r.left, y: r.top, w: r.width, h: r.height, ratio: window.devicePixelRatio || 1 };`,
-      css,
-    );
-    if (!rect) throw new Error(`nothing on the page matches ${css}`);
-    if (!(rect.w > 0 && rect.h > 0)) throw new Error(`${css} is not shown`);
+    const deadline = performance.now() + 10000;
+    let rect;
+    for (;;) {
+      rect = await app.script(
+        `const el = document.querySelector(arguments[0]);
+         if (!el) return null;
+         el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+         const r = el.getBoundingClientRect();
+         return { x: r.left, y: r.top, w: r.width, h: r.height, ratio: window.devicePixelRatio || 1 };`,
+        css,
+      );
+      if (rect && rect.w > 0 && rect.h > 0) break;
+      if (performance.now() > deadline) throw new Error(rect ? `${css} is not shown` : `nothing on the page matches ${css}`);
+      await sleep(50);
+    }
     const o = await origin();
     const dx = at ? at.x : rect.w / 2;
     const dy = at ? at.y : rect.h / 2;
