@@ -200,9 +200,15 @@ for (const engine of [
       };
       await x.click(`.pane-0 ${engine.content}`);
       await x.untilEditorFocused();
+      // The page counts the switch keys it has seen, so the test knows when
+      // every key sent so far has landed.
+      await app.script(`window.__switchKeys = 0;
+        document.addEventListener('keydown', (e) => { if (e.ctrlKey && /^(PageUp|PageDown|Tab)$/.test(e.code)) window.__switchKeys++; }, true);`);
+      let switchKeys = 0;
 
-      // Typing at a person's pace, switching by every tab key, never waiting
-      // in between: a caret that moves on a switch puts a block out of order.
+      // Typing at a person's pace, switching by every tab key and by clicks
+      // on the tabs, never waiting in between: a caret that moves on a
+      // switch puts a block out of order.
       const actions = 300;
       for (let i = 0; i < actions; i++) {
         const r = random();
@@ -213,16 +219,32 @@ for (const engine of [
           want[active] += block;
         } else if (r < 0.65) {
           await x.key('ctrl+Next');
+          switchKeys++;
           activate(ids[(at + 1) % ids.length]);
         } else if (r < 0.8) {
           await x.key('ctrl+Prior');
+          switchKeys++;
           activate(ids[(at + ids.length - 1) % ids.length]);
-        } else if (r < 0.92) {
+        } else if (r < 0.85) {
           await x.key('ctrl+Tab');
+          switchKeys++;
           activate(recent[1]);
-        } else {
+        } else if (r < 0.9) {
           await x.key('ctrl+shift+Tab');
+          switchKeys++;
           activate(recent[recent.length - 1]);
+        } else {
+          // WebKit queues pointer and key events apart, so a click can
+          // overtake keys still on their way and a key pressed right after it
+          // can overtake the click. The hand goes to the mouse once the
+          // typing and the last switch show, and the typing goes on once the
+          // tab shows.
+          const id = ids[Math.floor(random() * ids.length)];
+          await untilEqual(app, `return window.__switchKeys;`, switchKeys, `the switch keys before the click of action ${i} (seed ${seed})`);
+          await untilEqual(app, DOCS_TEXT, want, `the texts before the click of action ${i} (seed ${seed})`, 10000);
+          await x.click(`.pane-0 .tab[data-doc="${id}"] .tab-name`);
+          activate(id);
+          await x.untilFocus((t) => t.active === id && t.editor === id, `the editor of tab ${id}`);
         }
         if (i % 50 === 49) {
           // The keys may still be on their way; the texts must come out as typed.

@@ -372,12 +372,12 @@ export class CmEditor {
   setSelection(from, to = from) {
     const anchor = this.clamp(from);
     const head = this.clamp(to);
-    this.view.focus();
+    this.focus();
     this.view.dispatch({ selection: EditorSelection.single(anchor, head), scrollIntoView: true, userEvent: 'select' });
   }
 
   selectAll() {
-    this.view.focus();
+    this.focus();
     this.view.dispatch({ selection: EditorSelection.single(0, this.view.state.doc.length), userEvent: 'select' });
   }
 
@@ -399,7 +399,7 @@ export class CmEditor {
     const l = doc.line(n);
     const ch = Math.min(l.length, Math.max(0, (Math.trunc(Number(col)) || 1) - 1));
     const pos = l.from + ch;
-    this.view.focus();
+    this.focus();
     this.view.dispatch({
       selection: EditorSelection.cursor(pos),
       effects: EditorView.scrollIntoView(pos, { y: 'center' }),
@@ -582,19 +582,19 @@ export class CmEditor {
   }
 
   selectNextOccurrence() {
-    this.view.focus();
+    this.focus();
     selectNextOccurrence(this.view);
     return true;
   }
 
   selectAllOccurrences() {
-    this.view.focus();
+    this.focus();
     selectSelectionMatches(this.view);
     return true;
   }
 
   selectLine() {
-    this.view.focus();
+    this.focus();
     selectLine(this.view);
   }
 
