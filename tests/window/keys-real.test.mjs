@@ -9,11 +9,22 @@ import { realInput } from './real-input.mjs';
 
 const skip = harness ? false : why;
 
-/** A program with GTK's simple input method (Unicode entry, dead keys, compose). */
-async function launchWithSimpleIm() {
-  const app = await harness.launchApp({ env: { GTK_IM_MODULE: 'gtk-im-context-simple' } });
-  await ready(app);
-  return app;
+/**
+ * A program for the tests of one describe block, started before them and
+ * closed after; `prepare` runs once it is up. Answers {app, x} (x the real input).
+ */
+function program(env = {}, prepare = null) {
+  const p = { app: null, x: null };
+  before(async () => {
+    p.app = await harness.launchApp({ env });
+    await ready(p.app);
+    p.x = realInput(p.app);
+    if (prepare) await prepare(p.app);
+  });
+  after(async () => {
+    await p.app?.close();
+  });
+  return p;
 }
 
 /** A new document holding `text`, with a real click in its editor so the keys go there. */
@@ -26,17 +37,11 @@ async function editorWith(app, x, text) {
 const editorText = (app) => ctl(app, `return app.active.editor.getValue();`);
 
 describe('input method and shortcuts', { skip }, () => {
-  let app;
-  let x;
-  before(async () => {
-    app = await launchWithSimpleIm();
-    x = realInput(app);
-  });
-  after(async () => {
-    await app?.close();
-  });
+  // GTK's simple input method: Unicode entry, dead keys, compose.
+  const p = program({ GTK_IM_MODULE: 'gtk-im-context-simple' });
 
   test('Ctrl+Shift+U on a selection runs UPPER CASE, not Unicode entry', async () => {
+    const { app, x } = p;
     await editorWith(app, x, 'make this loud\n');
     await ctl(app, `app.active.editor.setSelection(5, 9);`);
     await x.key('ctrl+shift+u');
@@ -48,6 +53,7 @@ describe('input method and shortcuts', { skip }, () => {
   });
 
   test('dead keys and compose sequences still make their characters', async () => {
+    const { app, x } = p;
     // Each case: the keys pressed, the text they add.
     const cases = [
       { keys: ['dead_acute', 'e'], text: 'é' },
@@ -69,6 +75,7 @@ describe('input method and shortcuts', { skip }, () => {
   });
 
   test('a chord the key map no longer binds goes to the input method again', async () => {
+    const { app, x } = p;
     await editorWith(app, x, 'abc');
     await ctl(app, `app.active.editor.setSelection(3, 3);`);
     // The VS Code preset gives UPPER CASE no key.
@@ -85,16 +92,7 @@ describe('input method and shortcuts', { skip }, () => {
 });
 
 describe('macros replay the keys that move the caret', { skip }, () => {
-  let app;
-  let x;
-  before(async () => {
-    app = await harness.launchApp();
-    await ready(app);
-    x = realInput(app);
-  });
-  after(async () => {
-    await app?.close();
-  });
+  const p = program();
 
   // Each case: the text, where the caret starts, the keys recorded (typed
   // text or key combos), how often the macro runs after, and the text then.
@@ -131,6 +129,7 @@ describe('macros replay the keys that move the caret', { skip }, () => {
   ];
   for (const c of cases) {
     test(c.name, async () => {
+      const { app, x } = p;
       await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]);`, c.text);
       await x.click('.pane-0 .cm-content');
       await x.untilEditorFocused();
@@ -174,19 +173,12 @@ for (const engine of [
   { name: 'the classic editor', classic: true, content: '.ed-ta' },
 ]) {
   describe(`a long seeded run of tab switches and typing in ${engine.name}`, { skip }, () => {
-    let app;
-    let x;
-    before(async () => {
-      app = await harness.launchApp();
-      await ready(app);
-      x = realInput(app);
+    const p = program({}, async (app) => {
       if (engine.classic) await ctl(app, `if (app.engine !== 'classic') app.toggleEngine();`);
-    });
-    after(async () => {
-      await app?.close();
     });
 
     test('every tab holds what was typed into it, in the order it was typed', async () => {
+      const { app, x } = p;
       const seed = Number(process.env.TORVANE_SEED || 20261216);
       const random = generator(seed);
       const ids = await ctl(app, `for (let i = 0; i < 4; i++) app.newDoc(); return app.docs.map((d) => d.id);`);

@@ -343,7 +343,7 @@ export class CmEditor {
    */
   placeDomSelection() {
     const view = this.view;
-    if (!view.hasFocus) return;
+    if (!view.hasFocus || view.composing) return;
     const sel = view.root.getSelection?.() ?? document.getSelection();
     if (!sel) return;
     const { anchor, head } = view.state.selection.main;
