@@ -11,6 +11,7 @@
 #include "asset_table.hpp"
 #include "core/name_text.hpp"
 #include "desktop_impl.hpp"
+#include "key_context.hpp"
 #include "page_script.hpp"
 
 namespace tv::platform {
@@ -35,6 +36,10 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   }
   return TRUE;
 }
+
+// The page draws every menu it has; the web view's own (Back, Forward,
+// Reload) would open over it and take the keyboard until dismissed.
+gboolean no_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
@@ -305,9 +310,12 @@ Status Desktop::create_main_window() {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   paint_view(impl.view, background);
+  impl.keys.reset(new_key_context(GTK_WIDGET(impl.view)));
+  webkit_web_view_set_input_method_context(impl.view, impl.keys.get());
   impl.bytes.attach(impl.view);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
+  g_signal_connect(impl.view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
   g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
   impl.link = std::make_shared<PageLink>(impl.view);
   impl.link->watch_listening(impl.listen_watch);
@@ -317,6 +325,9 @@ Status Desktop::create_main_window() {
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
   gtk_widget_show(GTK_WIDGET(impl.view));
+  // The view is the window's only child and takes every key: it holds the
+  // keyboard from the start, and gets it back whenever the window does.
+  gtk_widget_grab_focus(GTK_WIDGET(impl.view));
   // The icon is drawn from its SVG once the window is up.
   g_idle_add_full(
       G_PRIORITY_LOW,

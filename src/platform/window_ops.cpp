@@ -6,6 +6,7 @@
 #include "core/json.hpp"
 #include "core/json_args.hpp"
 #include "desktop_impl.hpp"
+#include "key_context.hpp"
 #include "page_link.hpp"
 
 namespace tv::platform {
@@ -101,6 +102,17 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
       return;
     }
     webkit_web_view_set_zoom_level(impl.view, v.get<double>());
+    ok(nullptr);
+  } else if (name == "plugin:webview|set_page_shortcuts") {
+    // The key chords the page binds: they reach the page before an input method.
+    std::vector<KeyChord> chords;
+    if (args.contains("keys") && args["keys"].is_array()) {
+      for (const Json& k : args["keys"]) {
+        if (!k.is_string()) continue;
+        if (auto chord = parse_key_chord(k.get<std::string>())) chords.push_back(*chord);
+      }
+    }
+    if (impl.keys) set_page_chords(impl.keys.get(), std::move(chords));
     ok(nullptr);
   } else if (name == "plugin:window|is_maximized") {
     ok(gtk_window_is_maximized(window) != FALSE);

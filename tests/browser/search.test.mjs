@@ -115,6 +115,50 @@ describe('find bar', () => {
     assert.equal(s.text, 'x1 y22 x3');
   });
 
+  test('the count always belongs to the text in the field, and Replace works on that text only', async () => {
+    const page = await pageWithText('foo bar foo baz');
+    const field = () => page.evaluate(() => document.querySelector('.search-in').value);
+    await run(page, `app.active.editor.setSelection(0, 3);`);
+    await page.keyboard.press('Control+f');
+    await page.keyboard.press('Enter');
+    let s = await waitFor(page, (v) => v.count === '1 / 2', 'two foo');
+    assert.deepEqual(s.sel, [0, 0], 'the find leaves the caret on the match, nothing selected');
+    // Replace without a selection goes on with the query the count was made for.
+    await page.keyboard.press('F4');
+    assert.equal(await field(), 'foo');
+    s = await barState(page);
+    assert.equal(s.count, '1 / 2');
+    await page.keyboard.type('X');
+    await page.locator('.searchbar .btn', { hasText: 'Replace all' }).click();
+    s = await waitFor(page, (v) => v.text === 'X bar X baz', 'both replaced');
+    assert.equal(s.toast, 'Replaced 2 occurrences');
+    assert.equal(s.count, 'No matches');
+
+    // A new selection is a new query: the old count and marks go with the old text.
+    await run(page, `app.active.editor.setSelection(2, 5);`);
+    await page.keyboard.press('F4');
+    assert.equal(await field(), 'bar');
+    s = await barState(page);
+    assert.equal(s.count, '');
+    assert.equal(await run(page, `return app.searchMatches.length;`), 0);
+    // Replace on a query whose matches were never shown shows them first.
+    await page.fill('.searchbar .search-in:nth-of-type(2)', 'Y');
+    const replaceBtn = page.locator('.searchbar .btn', { hasText: /^Replace$/ });
+    await replaceBtn.click();
+    s = await waitFor(page, (v) => v.count === '1 / 1', 'bar found');
+    assert.equal(s.text, 'X bar X baz');
+    await replaceBtn.click();
+    s = await waitFor(page, (v) => v.text === 'X Y X baz', 'bar replaced');
+
+    // An empty find field replaces nothing and hands the focus to the field.
+    await page.fill('.search-in', '');
+    await page.locator('.searchbar .btn', { hasText: 'Replace all' }).click();
+    s = await barState(page);
+    assert.equal(s.text, 'X Y X baz');
+    assert.equal(s.count, '');
+    assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('.search-in')), true);
+  });
+
   test('a catastrophic pattern on a long line leaves the page responsive and says why it stopped', async () => {
     const page = await pageWithText('a'.repeat(3000) + 'b');
     await page.keyboard.press('Control+f');

@@ -20,6 +20,7 @@
 //   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
 //   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
 //   launchApp({ manifest: {latest: "1.18.0"} })            // what the stand-in product web site's /update.json says
+//   launchApp({ windowManager: true })                     // openbox on the display before the program starts
 //   await app.close();
 //
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
@@ -105,6 +106,29 @@ export async function startDisplay() {
   return { child, display: `:${line}` };
 }
 
+// A window manager (openbox) on `display`; resolves once it has taken the
+// screen (it names itself on the root window).
+export async function startWindowManager(display) {
+  const env = { ...process.env, DISPLAY: display };
+  const child = spawn("openbox", ["--sm-disable"], { stdio: "ignore", env });
+  const deadline = performance.now() + 15000;
+  for (;;) {
+    const out = await new Promise((resolveOut) => {
+      const probe = spawn("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env });
+      let text = "";
+      probe.stdout.on("data", (c) => (text += c));
+      probe.on("error", () => resolveOut(""));
+      probe.on("exit", () => resolveOut(text));
+    });
+    if (/window id #/.test(out)) return child;
+    if (child.exitCode !== null || performance.now() > deadline) {
+      child.kill("SIGKILL");
+      throw new Error("openbox did not start");
+    }
+    await sleep(100);
+  }
+}
+
 export async function startBus() {
   const { child, line } = await startAndReadLine(
     "dbus-daemon",
@@ -171,6 +195,7 @@ export async function launchApp(options = {}) {
   if (options.beforeStart) await options.beforeStart({ home, dataDir });
   const exe = options.exe ? resolve(options.exe) : BINARY;
   const x = await startDisplay();
+  const wm = options.windowManager ? await startWindowManager(x.display) : null;
   const bus = await startBus();
   const [inspectorPort, driverPort] = await freePorts(2);
   const site = await startSite(options.manifest ?? { latest: "1.17.1" });
@@ -244,7 +269,7 @@ export async function launchApp(options = {}) {
 
   const cleanup = () => {
     site.server.close();
-    for (const p of [driverProcess, app, bus.child, x.child]) {
+    for (const p of [driverProcess, app, bus.child, wm, x.child].filter(Boolean)) {
       try {
         p.kill("SIGKILL");
       } catch {

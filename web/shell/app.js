@@ -11,6 +11,7 @@ import { platformFromText } from './platform.js';
 import { createShellElements, mountShell, showPortableBadge } from './app-layout.js';
 import { FeatureHooks, FeatureMethods } from './feature.js';
 import { FEATURES } from './features.js';
+import { focusHome, setFocusHome, watchFocus } from './focus.js';
 
 export class EditorApp extends FeatureMethods {
   constructor(root, services = {}) {
@@ -143,7 +144,17 @@ export class EditorApp extends FeatureMethods {
     await this.runPhase('running');
 
     if (!root.hasAttribute('tabindex')) root.setAttribute('tabindex', '-1');
-    root.focus();
+    // The keys go to the active editor from the first one on.
+    setFocusHome({
+      focus: () => this.focusActive(),
+      owns: (el) => this.panes.some((pane) => pane.host.contains(el)),
+    });
+    const unwatch = watchFocus();
+    this.addDisposer(() => {
+      unwatch();
+      setFocusHome(null);
+    });
+    if (!focusHome()) root.focus();
   }
 
   /** Tear-down: every feature's clean-up, last installed first. */

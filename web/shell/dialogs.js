@@ -3,6 +3,7 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
+import { focusOn, openLayer } from './focus.js';
 
 let openDialogs = 0;
 let dialogSeq = 0;
@@ -128,7 +129,6 @@ export function makeDraggable(dialog, row) {
  */
 export function showDialog(title, body, options = {}) {
   const { buttons = [], cls = '', closeX = true, keys = null, focus = null } = options;
-  const before = document.activeElement;
   let resolve;
   const promise = new Promise((r) => {
     resolve = r;
@@ -190,10 +190,9 @@ export function showDialog(title, body, options = {}) {
   const trap = (e) => {
     if (closed || !isTop() || dialog.contains(e.target)) return;
     const first = focusableIn(dialog)[0];
-    if (first) first.focus();
-    else {
+    if (!(first && focusOn(first))) {
       dialog.tabIndex = -1;
-      dialog.focus();
+      focusOn(dialog);
     }
   };
 
@@ -203,8 +202,7 @@ export function showDialog(title, body, options = {}) {
     openDialogs -= 1;
     overlay.remove();
     document.removeEventListener('focusin', trap, true);
-    const back = before instanceof HTMLElement && before.isConnected && before !== document.body ? before : document.querySelector('#app');
-    if (back && typeof back.focus === 'function') back.focus();
+    layer.close();
     resolve(value);
     if (openDialogs === 0) for (const listener of [...allClosedListeners]) listener();
   }
@@ -263,6 +261,7 @@ export function showDialog(title, body, options = {}) {
     }
   }
 
+  const layer = openLayer(dialog);
   document.body.append(overlay);
   openDialogs += 1;
   document.addEventListener('focusin', trap, true);
@@ -271,10 +270,10 @@ export function showDialog(title, body, options = {}) {
   let first = typeof focus === 'function' ? focus() : null;
   if (!first && primary) first = primary.el;
   if (!first) first = focusableIn(dialog)[0] || null;
-  if (first && typeof first.focus === 'function') first.focus();
+  if (first) focusOn(first);
   if (!dialog.contains(document.activeElement)) {
     dialog.tabIndex = -1;
-    dialog.focus();
+    focusOn(dialog);
   } else if (isTextField(document.activeElement) && typeof document.activeElement.select === 'function') {
     document.activeElement.select();
   }

@@ -1,6 +1,7 @@
 // The keyboard-driven menu bar overlay and the context menu.
 
 import { makeElement } from './dom.js';
+import { focusOn, openLayer } from './focus.js';
 
 let menuOpen = false;
 
@@ -122,8 +123,7 @@ export function openMenuBar(menus, start = 0) {
     menuOpen = false;
     if (topmenu) topmenu.style.visibility = '';
     overlay.remove();
-    const app = document.querySelector('#app');
-    if (app) app.focus();
+    layer.close();
     resolve(choice ?? null);
   }
 
@@ -183,9 +183,10 @@ export function openMenuBar(menus, start = 0) {
     draw();
   });
 
+  const layer = openLayer(overlay);
   document.body.append(overlay);
   draw();
-  overlay.focus();
+  focusOn(overlay);
   return promise;
 }
 
@@ -193,7 +194,6 @@ export function openMenuBar(menus, start = 0) {
 export function showContextMenu(items, x, y) {
   const list = items || [];
   menuOpen = true;
-  const before = document.activeElement;
   const menu = makeElement('div', { cls: 'menu-drop ctx-menu', attrs: { role: 'menu', tabindex: '-1' } });
   const overlay = makeElement('div', { cls: 'menu-overlay ctx-overlay' }, menu);
   let hot = -1;
@@ -229,7 +229,7 @@ export function showContextMenu(items, x, y) {
     done = true;
     menuOpen = false;
     overlay.remove();
-    if (before instanceof HTMLElement && before.isConnected) before.focus();
+    layer.close();
     if (choice && typeof choice.run === 'function') {
       try {
         choice.run();
@@ -277,11 +277,12 @@ export function showContextMenu(items, x, y) {
     }
   });
 
+  const layer = openLayer(menu);
   document.body.append(overlay);
   menu.style.position = 'fixed';
   const place = placeMenu(x, y, menu.offsetWidth, menu.offsetHeight, window.innerWidth, window.innerHeight);
   menu.style.left = `${place.left}px`;
   menu.style.top = `${place.top}px`;
-  menu.focus();
+  focusOn(menu);
   return promise;
 }

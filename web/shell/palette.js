@@ -7,6 +7,7 @@ import { getSetting, setSetting } from './settings.js';
 import { makeElement } from './dom.js';
 import { pickFromList } from './picker.js';
 import { fuzzyFilter } from './fuzzy.js';
+import { focusOn, openLayer } from './focus.js';
 
 export const MAX_ROWS = 12;
 
@@ -28,6 +29,9 @@ export class CommandBar {
     this.items = [];
     this.sel = -1;
     this.active = false;
+    // While the field has the focus it is a layer: leaving it by Escape or
+    // a command gives the focus back to where it was.
+    this.layer = null;
     const label = translate('Command bar');
     this.input = makeElement('input', {
       cls: 'cmdb-input',
@@ -45,11 +49,15 @@ export class CommandBar {
 
     this.input.addEventListener('input', () => this.refresh());
     this.input.addEventListener('focus', () => {
+      this.layer?.drop();
+      this.layer = openLayer(this.el);
       this.active = true;
       this.input.select();
       this.refresh();
     });
     this.input.addEventListener('blur', () => {
+      this.layer?.drop();
+      this.layer = null;
       this.active = false;
       this.hide();
     });
@@ -57,7 +65,15 @@ export class CommandBar {
   }
 
   focus() {
-    this.input.focus();
+    focusOn(this.input);
+  }
+
+  /** Takes the focus out of the field, back to where it was before. */
+  leave() {
+    const layer = this.layer;
+    this.layer = null;
+    if (layer) layer.close();
+    if (globalThis.document?.activeElement === this.input) this.input.blur();
   }
 
   refresh() {
@@ -115,7 +131,7 @@ export class CommandBar {
       e.preventDefault();
       this.input.value = '';
       this.hide();
-      this.input.blur();
+      this.leave();
     }
   }
 
@@ -127,7 +143,7 @@ export class CommandBar {
   runCommand(id) {
     this.input.value = '';
     this.hide();
-    this.input.blur();
+    this.leave();
     return this.runner(id);
   }
 }

@@ -9,6 +9,7 @@ import { invoke, isNative } from './native.js';
 import { nativePathText, shownName } from './format.js';
 import { newEncodingRow } from '../files/doc-model.js';
 import { watchTabOverflow } from './tab-overflow.js';
+import { goHome } from './focus.js';
 
 export const SPLIT_MIN = 0.15;
 export const SPLIT_MAX = 0.85;
@@ -67,6 +68,15 @@ export const feature = {
       this.activate(doc);
     },
 
+    /** The active document's editor (or hex view) takes the focus; false without one. */
+    focusActive() {
+      const doc = this.active;
+      const target = doc?.hex?.dump ?? doc?.editor;
+      if (!target || typeof target.focus !== 'function') return false;
+      target.focus();
+      return true;
+    },
+
     docOfEditor(editor) {
       return this.docs.find((d) => d.editor === editor) || null;
     },
@@ -85,7 +95,7 @@ export const feature = {
       if (!this.cycling) this.touchMru(doc);
       this.showInPane(index, doc);
       this.renderTabs();
-      doc.editor?.focus?.();
+      goHome();
       this.updateTitle();
       this.emit('activated', doc);
     },
@@ -157,11 +167,12 @@ export const feature = {
       }
       tab.addEventListener('mousedown', (e) => {
         if (close && close.contains(e.target)) return;
+        // A tab never takes the focus itself: the editor it shows does.
+        e.preventDefault();
         if (e.button === 0) {
           this.activate(doc);
+          goHome();
           this.startTabDrag(e, doc);
-        } else if (e.button === 1) {
-          e.preventDefault();
         }
       });
       tab.addEventListener('auxclick', (e) => {
@@ -408,7 +419,11 @@ export const feature = {
           { passive: false },
         );
         pane.el.addEventListener('focusin', () => app.focusView(index));
-        pane.host.addEventListener('contextmenu', (e) => app.emit('editor-menu', e));
+        pane.host.addEventListener('contextmenu', (e) => {
+          // The page's own menu only, never the web view's.
+          e.preventDefault();
+          app.emit('editor-menu', e);
+        });
       });
       app.setupDivider();
       app.layoutPanes();

@@ -1,0 +1,265 @@
+// Where the keys go, tried with real X input as a person types and clicks:
+// at start-up, after the window comes back, after tab changes, after menus,
+// dialogs and panels close, and around the editor's context menu.
+import { test, describe } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { harness, why, ready, ctl, untilEqual } from './page-kit.mjs';
+import { realInput, xdotool, inActiveEditor } from './real-input.mjs';
+
+const docIds = (app) => ctl(app, `return app.docs.map((d) => d.id);`);
+const textOf = (app, id) => ctl(app, `return app.docs.find((d) => d.id === ${Number(id)})?.editor.getValue() ?? null;`);
+
+/** Types `marker` with real keys and waits until the active editor holds it; answers that document's id. */
+async function typeLands(app, x, marker, what) {
+  const where = await x.focusTarget();
+  assert.ok(inActiveEditor(where), `${what}: the next key goes to ${JSON.stringify(where)}, not the active editor`);
+  await x.type(marker);
+  return untilEqual(
+    app,
+    `const t = app.active?.editor.getValue() ?? ''; return t.includes(${JSON.stringify(marker)}) ? app.active.id : null;`,
+    undefined,
+    `${what}: "${marker}" typed into the active editor`,
+  );
+}
+
+/** Visible top-level windows of the program (its main window, and any menu the toolkit pops up). */
+async function visibleWindows(app) {
+  const out = await xdotool(app.display, ['search', '--onlyvisible', '--pid', String(app.process.pid)]).catch(() => '');
+  return out.split('\n').filter(Boolean).length;
+}
+
+describe('the keyboard in the real window', { skip: harness ? false : why }, () => {
+  for (const windowManager of [false, true]) {
+    test(`keys reach the editor from the start, before any click (${windowManager ? 'openbox' : 'no window manager'})`, async () => {
+      const app = await harness.launchApp({ windowManager });
+      try {
+        await ready(app);
+        const x = realInput(app);
+        // Without a window manager the X focus follows the pointer; with one, the new window has it.
+        if (!windowManager) await x.hover();
+        await x.untilEditorFocused();
+        await x.type('abc');
+        await x.key('ctrl+End', 'Return');
+        await x.type('def');
+        const [first] = await docIds(app);
+        await untilEqual(app, `return app.docs[0].editor.getValue();`, 'abc\ndef', 'the typed lines');
+        await x.key('ctrl+n');
+        await untilEqual(app, `return app.docs.length;`, 2, 'Ctrl+N to open a second document');
+        const second = await typeLands(app, x, 'new', 'after Ctrl+N');
+        assert.notEqual(second, first);
+      } finally {
+        await app.close();
+      }
+    });
+  }
+
+  test('the editor has the keys again when the window comes back from another program', async () => {
+    const app = await harness.launchApp({ windowManager: true });
+    let other = null;
+    try {
+      await ready(app);
+      const x = realInput(app);
+      const mine = await x.windowId();
+      // Another program's window takes the focus, then the person comes back.
+      other = spawn('xterm', ['-geometry', '40x10+100+100'], { stdio: 'ignore', env: { ...process.env, DISPLAY: app.display } });
+      const end = performance.now() + 15000;
+      while ((await x.xFocus().catch(() => mine)) === mine) {
+        if (performance.now() > end) throw new Error('the other window never took the focus');
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      await x.untilFocus((t) => !t.window, 'another program');
+      await xdotool(app.display, ['windowactivate', '--sync', mine]);
+      await x.untilEditorFocused();
+      await typeLands(app, x, 'back', 'after the window came back');
+      // Once more, now that the editor had the keys before the window lost them.
+      await xdotool(app.display, ['windowactivate', '--sync', (await xdotool(app.display, ['search', '--pid', String(other.pid)])).trim().split('\n').pop()]);
+      await x.untilFocus((t) => !t.window, 'another program');
+      await xdotool(app.display, ['windowactivate', '--sync', mine]);
+      await x.untilEditorFocused();
+      await typeLands(app, x, 'again', 'after the second return');
+      assert.equal(await textOf(app, (await docIds(app))[0]), 'backagain');
+    } finally {
+      other?.kill('SIGKILL');
+      await app.close();
+    }
+  });
+
+  test('tab clicks, Ctrl+Tab, closing, moving and cloning tabs and opening files leave the keys in the editor that shows', async () => {
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => writeFileSync(join(home, 'notes.txt'), 'notes\n'),
+    });
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.click('.cm-content');
+      await x.untilEditorFocused();
+      await x.key('ctrl+n', 'ctrl+n');
+      await untilEqual(app, `return app.docs.length;`, 3, 'three documents');
+      const [a, b, c] = await docIds(app);
+      const clickTab = (id) => x.click(`.pane-0 .tab[data-doc="${id}"] .tab-name`);
+      const steps = [
+        { what: 'a click on the first tab', act: () => clickTab(a), lands: a },
+        { what: 'a click on the tab that is already active', act: () => clickTab(a), lands: a },
+        { what: 'Ctrl+Tab', act: () => x.key('ctrl+Tab'), lands: c },
+        { what: 'a click on the middle tab', act: () => clickTab(b), lands: b },
+        {
+          what: "closing the active tab with Ctrl+W and its question with Don't save",
+          act: async () => {
+            await x.key('ctrl+w');
+            await untilEqual(app, `return !!document.querySelector('.overlay .dialog');`, true, 'the question about the changes');
+            await x.key('d');
+            await untilEqual(app, `return app.docs.length;`, 2, 'the tab closed');
+          },
+        },
+        {
+          what: 'moving a tab to the other view from its menu',
+          act: async () => {
+            await x.click(`.tab[data-doc="${a}"] .tab-name`, { button: 3 });
+            await x.click('.ctx-menu .menu-item:nth-last-child(2)');
+            await untilEqual(app, `return app.docs.find((d) => d.id === ${a}).pane ?? 0;`, 1, 'the tab in the second view');
+          },
+          lands: a,
+        },
+        {
+          what: 'a click on the tab of the main view',
+          act: () => x.click('.pane-0 .tab .tab-name'),
+        },
+        {
+          what: 'cloning a tab to the other view from its menu',
+          act: async () => {
+            await x.click('.pane-0 .tab.on .tab-name', { button: 3 });
+            await x.click('.ctx-menu .menu-item:last-child');
+            await untilEqual(app, `return app.docs.some((d) => d.isClone);`, true, 'the clone');
+          },
+        },
+        {
+          what: 'opening a file from the file dialog',
+          act: async () => {
+            await x.key('ctrl+o');
+            await untilEqual(app, `return document.querySelectorAll('.dialog .fb-row[role=option]').length > 0;`, true, 'the file dialog');
+            // To the home folder through the path field, as typed.
+            await x.click('.dialog .fb-path');
+            await x.untilFocus((t) => t.element === 'input.input.fb-path', 'the path field');
+            await x.key('ctrl+a');
+            await x.type(app.home);
+            await untilEqual(app, `return document.querySelector('.dialog .fb-path').value;`, app.home, 'the typed path');
+            await x.key('Return');
+            // The row of notes.txt, marked so that the pointer can find it.
+            await untilEqual(
+              app,
+              `const row = [...document.querySelectorAll('.dialog .fb-row')].find((r) => r.querySelector('.fb-nm')?.textContent === 'notes.txt');
+               if (row) row.dataset.pick = '1';
+               return !!row;`,
+              true,
+              'notes.txt in the file dialog',
+            );
+            await x.click('.fb-row[data-pick] .fb-nm', { count: 2 });
+            await untilEqual(app, `return app.active?.name;`, 'notes.txt', 'notes.txt opened');
+          },
+        },
+      ];
+      for (const step of steps) {
+        await step.act();
+        const where = await x.untilFocus(inActiveEditor, `the editor after ${step.what}`);
+        if (step.lands) assert.equal(where.active, step.lands, step.what);
+        const marker = `<${steps.indexOf(step)}>`;
+        const landed = await typeLands(app, x, marker, step.what);
+        assert.equal(landed, where.active, `${step.what}: typed into the document that shows`);
+      }
+    } finally {
+      await app.close();
+    }
+  });
+
+  test('closing a menu, a dialog, the palette, the command bar or the find bar gives the keys back to where they were', async () => {
+    const app = await harness.launchApp();
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.click('.cm-content');
+      await x.untilEditorFocused();
+      const gone = (css) => untilEqual(app, `return !document.querySelector(${JSON.stringify(css)});`, true, `${css} closed`);
+      const shown = (css) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, true, `${css} open`);
+      const overlays = [
+        { what: 'the menu bar, by Escape', open: () => x.click('.topmenu .mb'), css: '.menu-overlay', close: () => x.key('Escape') },
+        { what: 'the menu bar, by a click beside it', open: () => x.click('.topmenu .mb'), css: '.menu-overlay', close: () => x.clickAt(640, 600) },
+        { what: 'the Go to line dialog, by Escape', open: () => x.key('ctrl+g'), css: '.overlay .dialog', close: () => x.key('Escape') },
+        { what: 'the palette, by Escape', open: () => x.key('ctrl+shift+p'), css: '.overlay .picker', close: () => x.key('Escape') },
+        { what: 'the command bar, by Escape', open: () => x.click('.cmdb-input'), css: '.cmdb-input:focus', close: () => x.key('Escape') },
+        { what: "the editor's context menu, by Escape", open: () => x.click('.cm-content', { button: 3 }), css: '.ctx-menu', close: () => x.key('Escape') },
+      ];
+      for (const [i, o] of overlays.entries()) {
+        await o.open();
+        await shown(o.css);
+        await o.close();
+        await gone(o.css);
+        await x.untilFocus(inActiveEditor, `the editor after ${o.what}`);
+        await typeLands(app, x, `(${i})`, o.what);
+      }
+
+      // A layer over a field that had the focus returns there, not to the editor.
+      await x.key('ctrl+f');
+      await untilEqual(app, `return document.activeElement?.closest('.searchbar') ? true : false;`, true, 'the find field');
+      const field = (await x.focusTarget()).element;
+      await x.key('ctrl+shift+p');
+      await shown('.overlay .picker');
+      await x.key('Escape');
+      await gone('.overlay .picker');
+      const back = await x.untilFocus((t) => t.element === field, 'the find field again');
+      assert.equal(back.typing, true);
+      await x.key('Escape');
+      await x.untilFocus(inActiveEditor, 'the editor after the find bar closed');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("the editor's context menu closes with one Escape and the next click places the caret", async () => {
+    const app = await harness.launchApp();
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.click('.cm-content');
+      await x.untilEditorFocused();
+      await typeLands(app, x, 'first line', 'the first line');
+      await x.key('Return');
+      await typeLands(app, x, 'second line', 'the second line');
+      await x.click('.cm-line', { button: 3 });
+      await untilEqual(app, `return !!document.querySelector('.ctx-menu');`, true, 'the context menu');
+      await x.key('Escape');
+      await untilEqual(app, `return !!document.querySelector('.ctx-menu');`, false, 'the menu closed after one Escape');
+      // A click at the start of the first line puts the caret there at once.
+      await x.click('.cm-line', { at: { x: 1, y: 4 } });
+      await untilEqual(app, `return app.active.editor.selectionStart();`, 0, 'the caret at the click');
+      await x.type('>');
+      await untilEqual(app, `return app.active.editor.getValue();`, '>first line\nsecond line', 'the key at the clicked place');
+      assert.equal(await visibleWindows(app), 1, 'no other menu over the page');
+    } finally {
+      await app.close();
+    }
+  });
+
+  test("a right click where the page has no menu opens no menu of the web view's, and the next key still reaches the editor", async () => {
+    const app = await harness.launchApp();
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.click('.cm-content');
+      await x.untilEditorFocused();
+      await app.script(`window.__rightClicks = 0; document.addEventListener('contextmenu', () => window.__rightClicks++, true);`);
+      for (const [i, css] of ['.brand-name', '.st-len'].entries()) {
+        await x.click(css, { button: 3 });
+        await untilEqual(app, `return window.__rightClicks;`, i + 1, `the right click on ${css}`);
+        // A menu of the web view's would hold the keyboard: the key would never arrive.
+        await x.untilFocus(inActiveEditor, `the editor after a right click on ${css}`);
+        await typeLands(app, x, String(i), `a right click on ${css}`);
+        assert.equal(await visibleWindows(app), 1, `no web view menu after a right click on ${css}`);
+      }
+    } finally {
+      await app.close();
+    }
+  });
+});

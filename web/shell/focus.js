@@ -1,0 +1,135 @@
+// Who has the keyboard. Keys belong to the active editor (the "home"),
+// unless a layer holds them for a while: a menu, a dialog, the palette, a
+// panel. A layer remembers where the focus was when it opened and gives it
+// back when it closes; when that place is gone, or was an editor that is
+// no longer the active one, the active editor takes the focus. The focus
+// never rests on nothing: when it falls to the page itself (a click on
+// plain text, an element that went away, the window coming back), the top
+// layer or the active editor takes it again.
+
+let home = null;
+const layers = [];
+let watched = null;
+
+/**
+ * The place the keys go when nothing else holds them: `focus` () puts the
+ * focus there and answers whether it could; `owns` (element) tells whether
+ * an element belongs to any editor area, whichever document it shows.
+ */
+export function setFocusHome(next) {
+  home = next || null;
+}
+
+/** The active editor takes the focus; false when there is none. */
+export function focusHome() {
+  return !!home && home.focus() !== false;
+}
+
+function isNothing(el) {
+  return !el || el === document.body || el === document.documentElement || el.id === 'app';
+}
+
+function shown(el) {
+  return el instanceof HTMLElement && el.isConnected && !el.closest('[hidden]') && el.getClientRects().length > 0;
+}
+
+/** Focuses an element of a feature (a field, a list); false when it cannot take the focus now. */
+export function focusOn(el, options) {
+  if (!el || typeof el.focus !== 'function') return false;
+  el.focus(options);
+  return document.activeElement === el || (el instanceof Node && el.contains(document.activeElement));
+}
+
+/**
+ * A layer opens over the page (`el` its outermost element). Answers its
+ * handle: `close` () gives the focus back (once); `drop` () forgets the
+ * layer and leaves the focus where it went (the user clicked elsewhere).
+ */
+export function openLayer(el) {
+  const layer = { el, before: document.activeElement, closed: false };
+  layers.push(layer);
+  return {
+    close: () => closeLayer(layer, true),
+    drop: () => closeLayer(layer, false),
+  };
+}
+
+/**
+ * Another document became active: the keys go to its editor now, or, while
+ * layers are open, once the last of them closes.
+ */
+export function goHome() {
+  if (!layers.length) return focusHome();
+  layers[0].before = HOME;
+  return false;
+}
+
+const HOME = { home: true };
+
+/** True while any layer is open. */
+export function layerOpen() {
+  return layers.length > 0;
+}
+
+function giveBack(before) {
+  if (before === HOME || (home && before instanceof Node && home.owns(before))) {
+    if (focusHome()) return;
+  } else if (!isNothing(before) && shown(before) && focusOn(before)) {
+    return;
+  }
+  const top = layers[layers.length - 1];
+  if (top) focusLayer(top);
+  else focusHome();
+}
+
+function focusLayer(layer) {
+  if (!layer.el || layer.el.contains(document.activeElement)) return;
+  const first = layer.el.querySelector('input:not([disabled]):not([hidden]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), button:not([disabled])');
+  if (!(first && focusOn(first))) focusOn(layer.el);
+}
+
+function closeLayer(layer, back) {
+  if (layer.closed) return;
+  layer.closed = true;
+  const at = layers.indexOf(layer);
+  if (at < 0) return;
+  layers.splice(at, 1);
+  if (at < layers.length) {
+    // A layer under others closed first: the one that opened on it now
+    // returns to where this one would have.
+    const above = layers[at];
+    if (!(above.before instanceof Node) || layer.el?.contains(above.before)) above.before = layer.before;
+    return;
+  }
+  if (back) giveBack(layer.before);
+}
+
+// The focus fell to the page itself: the top layer or the active editor takes it.
+function rescue() {
+  if (!document.hasFocus() || !isNothing(document.activeElement)) return;
+  const top = layers[layers.length - 1];
+  if (top) focusLayer(top);
+  else focusHome();
+}
+
+/**
+ * Watches the window: when it gets the focus back, or the focus drops to
+ * the page itself while the window has it, the keys go home again.
+ * Answers the function that stops watching.
+ */
+export function watchFocus(win = globalThis.window) {
+  if (watched) watched();
+  const soon = () => setTimeout(rescue, 0);
+  // A press on plain text moves the focus to nothing, or to the root of the page.
+  const onOut = (e) => {
+    if (isNothing(e.relatedTarget)) soon();
+  };
+  win.addEventListener('focus', soon);
+  win.document.addEventListener('focusout', onOut, true);
+  watched = () => {
+    win.removeEventListener('focus', soon);
+    win.document.removeEventListener('focusout', onOut, true);
+    watched = null;
+  };
+  return watched;
+}
