@@ -6,6 +6,7 @@ import { BUILTIN_SKINS } from './builtin.js';
 import { cssVarName, mergedVars, completeCustomSkin, findSkin } from './model.js';
 import { uniqueSkinId } from './design.js';
 import { readSkinFile } from './skinfile.js';
+import { legibleVars } from './legible.js';
 
 export { makeSkin, BASE_SKIN_VARS } from './model.js';
 export { BUILTIN_SKINS } from './builtin.js';
@@ -55,6 +56,10 @@ export function applySkin(skin) {
   for (const [name, value] of Object.entries(vars)) {
     if (typeof value !== 'string' && typeof value !== 'number') continue;
     style.setProperty(cssVarName(name), String(value));
+  }
+  // Colours the style sheet combines, made readable where the combination is not.
+  for (const [name, value] of Object.entries(legibleVars(vars, !!skin.dark))) {
+    if (!(name in vars) && !(name.slice(2) in vars)) style.setProperty(name, value);
   }
   style.setProperty('color-scheme', skin.dark ? 'dark' : 'light');
   root.setAttribute('data-skin', String(skin.id));
