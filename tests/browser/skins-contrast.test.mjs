@@ -13,14 +13,21 @@ import { startSite, run } from './harness.mjs';
 // complete variable set, the style sheet's token defaults or its own extra rules),
 // so the program does not choose them. Each entry: skin id, role, why.
 const SKIN_OWN = [
-  // The bright token defaults on the grey window colour of Windows 95.
-  ['win95', 'token comment', 'tok-comment #6a7b8c on panel #C0C0C0'],
-  ['win95', 'token keyword', 'tok-keyword #0b5cad on panel #C0C0C0'],
-  ['win95', 'token string', 'tok-string #a34e0a on panel #C0C0C0'],
-  ['win95', 'token type', 'tok-type #6a2fd0 on panel #C0C0C0'],
-  ['win95', 'token number', 'tok-number #9a6700 on panel #C0C0C0'],
-  ['win95', 'token operator', 'tok-operator #56789a on panel #C0C0C0'],
-  ['win95', 'token punctuation', 'tok-punctuation #56789a on panel #C0C0C0'],
+  // A bright skin on a dark wallpaper: fields show the skin's own text on its own page colour.
+  ...['amiga', 'win95', 'macos-sierra', 'osx-yosemite', 'osx-mavericks', 'osx-leopard', 'ubuntu-bionic', 'ubuntu-dapper']
+    .map((id) => [id, 'dialog field', 'fg on bg, both the skin\'s core colours']),
+  // Extra rules of the skin that fix both colours.
+  ['tcblack', 'primary button', 'white on the skin\'s own #3E7BD6 button'],
+  ['8bit', 'primary button', '#FCFCFC on the skin\'s own #F83800 button'],
+  ['pizza', 'top menu', '#FFF6E5 on the skin\'s own crust-brown top bar'],
+  ['win95', 'dialog title', 'white on the skin\'s own #000080 to #1084D0 title bar'],
+  // The bright token default for functions on Windows 95's grey and its current-line band;
+  // a find mark under it cannot help what the bare band already loses.
+  ['win95', 'token function', 'tok-function #0f7a4d on panel #C0C0C0 under cursor-off'],
+  ['win95', 'find mark', 'tok-function #0f7a4d on the current line, as above'],
+  // Solarized's text reaches only 5.6:1 on its panel: the accent tint of a selection is
+  // thinned to 10 %, and on the current line that still leaves 4.2:1.
+  ['solarized', 'selected text', 'fg #93a1a1 on panel #002b36 under the accent tint'],
 ];
 
 const C_FILE = [
@@ -147,7 +154,8 @@ function measure() {
     }
     roles.push({ role, min, ...worst });
   };
-  add('editor text', '.pane-0 .cm-line', 4.5);
+  add('editor text', '.pane-0 .cm-line:not(.cm-activeLine)', 4.5);
+  add('current line text', '.pane-0 .cm-activeLine', 4.5);
   for (const t of ['comment', 'keyword', 'string', 'type', 'number', 'operator', 'punctuation', 'function'])
     add('token ' + t, `.pane-0 .cm-line .tok-${t}:not(.cm-tv-search *)`, 3);
   add('gutter number', '.pane-0 .cm-lineNumbers .cm-gutterElement:not(.cm-activeLineGutter)');

@@ -53,18 +53,27 @@ export function legibleOn(candidates, backs, ratio = TEXT_RATIO) {
 }
 
 /**
- * The largest share (of those offered, largest first) of `tint` over the
- * backgrounds that keeps every text readable at `ratio`; the smallest when none does.
+ * The first of the offered mark colours (in the order of preference) under
+ * which every text stays readable at `ratio`; when none is, the one under which
+ * the least readable text reads best. A text that does not read on the bare
+ * background is not the mark's doing and does not count.
  */
+export function legibleMark(marks, texts, backs, ratio) {
+  const readable = backs.map((b) => texts.filter((x) => worst(x, [b]) >= ratio));
+  let best = null;
+  for (const m of marks) {
+    const low = Math.min(Infinity, ...backs.flatMap((b, i) => readable[i].map((x) => worst(x, [over(m, b)]))));
+    if (low >= ratio) return m;
+    if (!best || low > best.low) best = { m, low };
+  }
+  return best ? best.m : null;
+}
+
+/** The largest of the offered shares of `tint` (largest first) that `legibleMark` accepts. */
 export function legibleShare(tint, texts, backs, shares, ratio) {
   const t = parseColor(tint);
-  // A text that does not read on the bare background is not the mark's doing.
-  const readable = texts.filter((x) => worst(x, backs) >= ratio);
-  for (const s of shares) {
-    const layered = backs.map((b) => over({ ...t, a: s }, b));
-    if (readable.every((x) => worst(x, layered) >= ratio)) return s;
-  }
-  return shares[shares.length - 1];
+  const pick = legibleMark(shares.map((s) => ({ ...t, a: s })), texts, backs, ratio);
+  return pick ? pick.a : shares[shares.length - 1];
 }
 
 /**
@@ -106,11 +115,22 @@ export function legibleVars(vars, dark) {
     const own = vars['tok-' + k];
     return parseColor(own ?? '') ? own : (dark ? TOKENS_DARK : TOKENS_LIGHT)[k];
   });
-  const lines = [panel, toHex(over(v('cursor-off'), panel))];
+  // The current line's band: lighter where the text would not read on it.
+  const band = parseColor(v('cursor-off'));
+  if (band.a < 1) {
+    const share = legibleShare(band, [fg], [panel], [band.a, band.a * 0.7, band.a * 0.45], TEXT_RATIO);
+    if (share !== band.a) out['--current-line'] = alpha(band, share);
+  }
+  const lines = [panel, toHex(over(out['--current-line'] ?? v('cursor-off'), panel))];
   const selShare = legibleShare(v('accent'), [fg], lines, [0.32, 0.26, 0.2, 0.15, 0.1], TEXT_RATIO);
   out['--selection'] = alpha(v('accent'), selShare);
-  const curShare = legibleShare(v('accent'), [fg, ...tokens], lines, [0.5, 0.42, 0.35, 0.28, 0.22, 0.16], MARK_RATIO);
-  out['--search-cur'] = alpha(v('accent'), curShare);
+  // The current match: the accent, thinner where the text needs it, else a pale
+  // (or, on dark skins, deep) tone of it that the text reads on.
+  const acc = parseColor(v('accent'));
+  const tone = parseColor(mix(acc, dark ? '#000000' : '#FFFFFF', 0.75));
+  const cur = legibleMark([...[0.5, 0.42, 0.35, 0.28].map((a) => ({ ...acc, a })), { ...tone, a: 0.85 }],
+    [fg, ...tokens], lines, MARK_RATIO);
+  out['--search-cur'] = alpha(cur, cur.a);
   const markShare = legibleShare(v('marked'), [fg, ...tokens], lines, [0.3, 0.24, 0.18, 0.12], MARK_RATIO);
   out['--search-mark'] = alpha(v('marked'), markShare);
   for (const k of Object.keys(out)) if (out[k] === null) delete out[k];

@@ -16,7 +16,7 @@ export const SKIN_CSS = Object.freeze({
     '.dialog, .menu-drop, .dialog .muted, .dialog .lbl { color: #000; }',
     '.tabs, .tabs .tab, .tabs .tab-x { color: #000; }',
     '.tabs .tab.on, .tabs .tab.on .tab-x { color: var(--fg); }',
-    '.cm-gutters, .ed-gutter-inner, .cm-activeLineGutter, .statusbar .muted, .search-count { color: #000; }',
+    '.ed .cm-gutters .cm-gutterElement, .ed-gutter-inner, .statusbar .muted, .search-count { color: #000; }',
     '.dialog .input { background: #FFFFFF; color: #000; }',
     '.crumbs, .statusbar, .fkey, .statusbar .st-lang { color: #000; }',
     '.fkey-n { background: #000080; color: #FFFFFF; }',

@@ -26,7 +26,7 @@ export const THEME_SPEC = {
   },
   '.cm-lineNumbers': { flex: '1' },
   '.cm-lineNumbers .cm-gutterElement': { padding: '0 10px 0 6px' },
-  '.cm-activeLine': { backgroundColor: 'var(--cursor-off)' },
+  '.cm-activeLine': { backgroundColor: 'var(--current-line, var(--cursor-off))' },
   '.cm-activeLineGutter': { backgroundColor: 'transparent', color: 'var(--fg)' },
   '.cm-cursor, .cm-dropCursor': { borderLeftColor: 'var(--fg)' },
   '.cm-selectionBackground, &.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-content ::selection':
