@@ -21,9 +21,13 @@ const SKIN_OWN = [
   ['8bit', 'primary button', '#FCFCFC on the skin\'s own #F83800 button'],
   ['pizza', 'top menu', '#FFF6E5 on the skin\'s own crust-brown top bar'],
   ['win95', 'dialog title', 'white on the skin\'s own #000080 to #1084D0 title bar'],
-  // The bright token default for functions on Windows 95's grey and its current-line band;
-  // a find mark under it cannot help what the bare band already loses.
-  ['win95', 'token function', 'tok-function #0f7a4d on panel #C0C0C0 under cursor-off'],
+  // The bright token defaults on Windows 95's grey panel and its current-line band;
+  // a find mark under them cannot help what the bare band already loses.
+  ['win95', 'token comment', 'tok-comment #6a7b8c on panel #C0C0C0, 2.4:1'],
+  ['win95', 'token number', 'tok-number #9a6700 on panel #C0C0C0, 2.7:1'],
+  ['win95', 'token operator', 'tok-operator #56789a on cursor-off over #C0C0C0, 2.2:1'],
+  ['win95', 'token punctuation', 'tok-punctuation #56789a on cursor-off over #C0C0C0, 2.2:1'],
+  ['win95', 'token function', 'tok-function #0f7a4d on cursor-off over #C0C0C0, 2.5:1'],
   ['win95', 'find mark', 'tok-function #0f7a4d on the current line, as above'],
   // Solarized's text reaches only 5.6:1 on its panel: the accent tint of a selection is
   // thinned to 10 %, and on the current line that still leaves 4.2:1.
