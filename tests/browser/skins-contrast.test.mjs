@@ -97,7 +97,7 @@ function measure() {
     el.style.cssText = css;
     document.body.append(el);
     const s = getComputedStyle(el);
-    const out = { image: s.backgroundImage, color: parse(s.backgroundColor) };
+    const out = { image: s.backgroundImage, color: parse(s.backgroundColor), text: s.color };
     el.remove();
     return out;
   };
@@ -203,6 +203,19 @@ function measure() {
     const s = parse(getComputedStyle(sel).backgroundColor);
     roles.push({ role: 'selected text', min: 4.5, ...pair(line, null, s) });
   } else roles.push({ role: 'selected text', missing: '.cm-selectionBackground' });
+  // The minimap's bars (drawn at 90 %) on the minimap's own background.
+  const map = document.querySelector('#app').editorApp.panes[0]?.minimap;
+  if (map && map.cols && map.el.isConnected) {
+    const back = backgrounds(map.el)[0];
+    let low = null;
+    for (const type of ['plain', 'comment', 'string', 'keyword', 'number', 'type']) {
+      const tone = map.cols[type] && parse(probe(`color: ${map.cols[type]}`).text);
+      if (!tone) continue;
+      const r = ratio(over({ ...tone, a: 0.9 }, back), back);
+      if (!low || r < low.ratio) low = { ratio: Math.round(r * 100) / 100, fg: hex(tone) + ' ' + type, bg: hex(back) };
+    }
+    roles.push({ role: 'minimap bar', min: 3, ...low });
+  } else roles.push({ role: 'minimap bar', missing: '.minimap' });
   return roles;
 }
 

@@ -44,6 +44,16 @@ export function skinById(id) {
   return findSkin(allSkins(), id);
 }
 
+// Who wants to know when the page's colours change: previews, the designer and the
+// gallery apply skins without selecting them, and canvases must repaint for those too.
+const appliedListeners = new Set();
+
+/** Calls `fn(skin)` after every skin put on the page; answers the unsubscribe. */
+export function onSkinApplied(fn) {
+  appliedListeners.add(fn);
+  return () => appliedListeners.delete(fn);
+}
+
 export function applySkin(skin) {
   if (!skin || typeof document === 'undefined') return;
   const root = document.documentElement;
@@ -77,6 +87,13 @@ export function applySkin(skin) {
   if (meta) {
     const colour = vars.header ?? vars['--header'] ?? '#000';
     meta.setAttribute('content', String(colour));
+  }
+  for (const fn of [...appliedListeners]) {
+    try {
+      fn(skin);
+    } catch (err) {
+      console.error('Torvane:', err);
+    }
   }
 }
 
