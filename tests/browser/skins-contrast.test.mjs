@@ -288,3 +288,62 @@ test('every built-in skin keeps the texts it draws legible', { timeout: 600_000 
   assert.deepEqual(failures, []);
   await page.close();
 });
+
+test('the active tab shows a 20-letter file name whole under every skin', { timeout: 300_000 }, async () => {
+  const page = await preparedPage();
+  const ids = await page.evaluate(() => window.skins.BUILTIN_SKINS.map((s) => s.id));
+  const cut = [];
+  for (const id of ids) {
+    const got = await run(page, `app.setSkin(arg); await document.fonts.ready;
+      const name = document.querySelector('.pane-0 .tab.on .tab-name');
+      return { text: name.textContent, cut: name.scrollWidth > name.clientWidth + 1 };`, id);
+    assert.equal(got.text, 'simple_compression.c');
+    if (got.cut) cut.push(id);
+  }
+  assert.deepEqual(cut, []);
+  await page.close();
+});
+
+// The colour of the minimap's first bar (a comment line) as painted on the canvas,
+// below the view frame's top edge; null while nothing is painted there.
+function firstBar() {
+  const map = document.querySelector('#app').editorApp.panes[0].minimap;
+  const dpr = globalThis.devicePixelRatio || 1;
+  const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * dpr), 1, 1).data;
+  return px[3] ? [px[0], px[1], px[2]].join(',') : null;
+}
+
+test('the minimap repaints in the colours of a skin put on the page without being chosen', async () => {
+  const page = await preparedPage();
+  await run(page, `app.setSkin('pellory');`);
+  await page.waitForFunction(firstBar);
+  const dark = await page.evaluate(firstBar);
+  // What the bars look like once the bright skin is chosen for good.
+  await run(page, `app.setSkin('pellory-light');`);
+  await page.waitForFunction((before) => {
+    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * (globalThis.devicePixelRatio || 1)), 1, 1).data;
+    return px[3] && [px[0], px[1], px[2]].join(',') !== before;
+  }, dark);
+  const bright = await page.evaluate(firstBar);
+  await run(page, `app.setSkin('pellory');`);
+  await page.waitForFunction((want) => {
+    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * (globalThis.devicePixelRatio || 1)), 1, 1).data;
+    return [px[0], px[1], px[2]].join(',') === want;
+  }, dark);
+  // The picker's live preview (the designer and the gallery preview the same way)
+  // puts the bright skin on the page without choosing it; the minimap follows.
+  await run(page, `app.chooseSkin();`);
+  await page.waitForSelector('.skin-swatch');
+  await page.keyboard.press('ArrowDown');
+  await page.waitForFunction(() => document.documentElement.dataset.skin === 'pellory-light');
+  await page.waitForFunction((want) => {
+    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * (globalThis.devicePixelRatio || 1)), 1, 1).data;
+    return [px[0], px[1], px[2]].join(',') === want;
+  }, bright, { timeout: 5000 });
+  await page.keyboard.press('Escape');
+  await page.waitForFunction(() => document.documentElement.dataset.skin === 'pellory');
+  await page.close();
+});
