@@ -306,44 +306,38 @@ test('the active tab shows a 20-letter file name whole under every skin', { time
 
 // The colour of the minimap's first bar (a comment line) as painted on the canvas,
 // below the view frame's top edge; null while nothing is painted there.
-function firstBar() {
-  const map = document.querySelector('#app').editorApp.panes[0].minimap;
-  const dpr = globalThis.devicePixelRatio || 1;
-  const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * dpr), 1, 1).data;
-  return px[3] ? [px[0], px[1], px[2]].join(',') : null;
+function installBarReader() {
+  window.firstBar = () => {
+    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const dpr = globalThis.devicePixelRatio || 1;
+    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * dpr), 1, 1).data;
+    return px[3] ? [px[0], px[1], px[2]].join(',') : null;
+  };
 }
 
 test('the minimap repaints in the colours of a skin put on the page without being chosen', async () => {
   const page = await preparedPage();
+  await page.evaluate(installBarReader);
+  const barIs = (want) => page.waitForFunction((w) => window.firstBar() === w, want, { timeout: 5000 });
   await run(page, `app.setSkin('pellory');`);
-  await page.waitForFunction(firstBar);
-  const dark = await page.evaluate(firstBar);
+  await page.waitForFunction(() => window.firstBar());
+  const dark = await page.evaluate(() => window.firstBar());
   // What the bars look like once the bright skin is chosen for good.
   await run(page, `app.setSkin('pellory-light');`);
-  await page.waitForFunction((before) => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
-    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * (globalThis.devicePixelRatio || 1)), 1, 1).data;
-    return px[3] && [px[0], px[1], px[2]].join(',') !== before;
-  }, dark);
-  const bright = await page.evaluate(firstBar);
+  await page.waitForFunction((before) => window.firstBar() && window.firstBar() !== before, dark);
+  const bright = await page.evaluate(() => window.firstBar());
   await run(page, `app.setSkin('pellory');`);
-  await page.waitForFunction((want) => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
-    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * (globalThis.devicePixelRatio || 1)), 1, 1).data;
-    return [px[0], px[1], px[2]].join(',') === want;
-  }, dark);
+  await barIs(dark);
   // The picker's live preview (the designer and the gallery preview the same way)
   // puts the bright skin on the page without choosing it; the minimap follows.
   await run(page, `app.chooseSkin();`);
   await page.waitForSelector('.skin-swatch');
   await page.keyboard.press('ArrowDown');
   await page.waitForFunction(() => document.documentElement.dataset.skin === 'pellory-light');
-  await page.waitForFunction((want) => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
-    const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * (globalThis.devicePixelRatio || 1)), 1, 1).data;
-    return [px[0], px[1], px[2]].join(',') === want;
-  }, bright, { timeout: 5000 });
+  await barIs(bright);
+  // Cancelling the picker puts the skin in force back, and the minimap with it.
   await page.keyboard.press('Escape');
   await page.waitForFunction(() => document.documentElement.dataset.skin === 'pellory');
+  await barIs(dark);
   await page.close();
 });
