@@ -41,6 +41,7 @@ const MEASURE = `
   const lum = (c) => { const l = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
     return 0.2126 * l(c.r) + 0.7152 * l(c.g) + 0.0722 * l(c.b); };
   const back = (el) => { for (let e = el; e; e = e.parentElement) { const c = parse(getComputedStyle(e).backgroundColor); if (c && c.a >= 0.9) return c; } return { r: 255, g: 255, b: 255 }; };
+  const LANG = '.statusbar .st-lang.tb-btn:not(.st-ws)';
   const ratio = (sel) => { const el = document.querySelector(sel); const f = parse(getComputedStyle(el).color); const b = back(el);
     const [x, y] = [lum(f), lum(b)].sort((p, q) => q - p); return Math.round(((x + 0.05) / (y + 0.05)) * 100) / 100; };
 `;
@@ -60,8 +61,8 @@ describe('skins in the window', { skip: harness ? false : why }, () => {
         const got = await ctl(app, `app.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
           ${MEASURE}
           const name = document.querySelector('.pane-0 .tab.on .tab-name');
-          return { skin: document.documentElement.dataset.skin, lang: document.querySelector('.statusbar .st-lang').textContent,
-            langRatio: ratio('.statusbar .st-lang'), closeRatio: ratio('.pane-0 .tab.on .tab-x'), cut: name.scrollWidth > name.clientWidth + 1 };`);
+          return { skin: document.documentElement.dataset.skin, lang: document.querySelector(LANG).textContent,
+            langRatio: ratio(LANG), closeRatio: ratio('.pane-0 .tab.on .tab-x'), cut: name.scrollWidth > name.clientWidth + 1 };`);
         assert.equal(got.skin, id);
         assert.ok(got.lang, 'the language button has its text');
         assert.ok(got.langRatio >= 3, `${id}: language button ${got.langRatio}:1`);
