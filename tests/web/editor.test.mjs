@@ -129,6 +129,19 @@ describe('fold rules', () => {
     assert.ok(foldRangeAt(doc(near), 0, 4, 'html'));
   });
 
+  test('a minified line of 2 MB folds by its last characters only', () => {
+    const filler = 'a=b;'.repeat(500_000);
+    for (const [name, line, want] of [
+      ['bracket opened near the end', filler + 'f(){', '\n  body\n'],
+      ['bracket left open 2 MB back: the indentation rule decides', '{' + filler, '\n  body'],
+      ['tag opened near the end', filler + '<div>', '\n  body\n'],
+    ]) {
+      const lang = line.endsWith('<div>') ? 'html' : 'javascript';
+      const close = lang === 'html' ? '</div>' : '}';
+      assert.equal(fold(`${line}\n  body\n${close}`, 1, lang), want, name);
+    }
+  });
+
   test('keyword blocks', () => {
     assert.equal(fold('if [ x ]; then\n  echo "fi"\n  y\nfi\nz', 1, 'shell'), '\n  echo "fi"\n  y');
     assert.equal(fold('def a\n  b\nend', 1, 'ruby'), '\n  b');

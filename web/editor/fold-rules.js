@@ -10,6 +10,12 @@
 export const FOLD_LINES = 20000;
 /** Characters looked at ahead for a closing bracket, tag or comment marker. */
 export const FOLD_CHARS = 200000;
+/**
+ * Characters of the fold line itself that the tag, keyword and bracket rules
+ * read: its last ones. A minified line of megabytes is not walked whole at
+ * every change (the fold gutter asks for every line in view after each key).
+ */
+export const FOLD_LINE_CHARS = 10000;
 
 const SLASH_STAR = ['rust', 'javascript', 'typescript', 'jsx', 'tsx', 'jsonc', 'css', 'scss', 'less', 'c', 'cpp',
   'csharp', 'java', 'kotlin', 'go', 'php', 'swift', 'sql', 'dart'];
@@ -283,12 +289,21 @@ function indentRange(doc, line, tabWidth) {
  */
 export function foldRangeAt(doc, offset, tabWidth, lang) {
   const line = doc.lineAt(Math.min(Math.max(0, offset), doc.length));
+  const tail = lineTail(line);
   return (
     blockCommentRange(doc, line, lang) ||
     structuredRange(doc, line, lang) ||
-    tagRange(doc, line, lang) ||
-    keywordRange(doc, line, lang) ||
-    bracketRange(doc, line) ||
+    tagRange(doc, tail, lang) ||
+    keywordRange(doc, tail, lang) ||
+    bracketRange(doc, tail) ||
     indentRange(doc, line, tabWidth)
   );
+}
+
+// The line as the scanning rules see it: a long one cut to its last
+// FOLD_LINE_CHARS characters, with its number and end kept.
+function lineTail(line) {
+  if (line.text.length <= FOLD_LINE_CHARS) return line;
+  const cut = line.text.length - FOLD_LINE_CHARS;
+  return { number: line.number, from: line.from + cut, to: line.to, text: line.text.slice(cut) };
 }

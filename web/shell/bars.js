@@ -15,8 +15,8 @@ import { encodingDisplayName, eolLabel } from '../files/encoding.js';
 /** Above this length the word count is not made while typing. */
 export const WORD_COUNT_LIMIT = 4_000_000;
 export const STATS_DELAY_MS = 400;
-/** Texts up to this length are counted at once, longer ones in slices. */
-export const WORD_COUNT_AT_ONCE = 200_000;
+/** Texts up to this length are counted at once, longer ones in slices between frames. */
+export const WORD_COUNT_AT_ONCE = 16_384;
 
 // Line drawings on a 24 by 24 grid, drawn in the text colour at 18 by 18 px.
 const ICON_PATHS = {
@@ -26,6 +26,9 @@ const ICON_PATHS = {
   globe: '<circle cx="12" cy="12" r="9"/><path d="M3 12h18M12 3c2.5 2.7 3.8 5.7 3.8 9s-1.3 6.3-3.8 9c-2.5-2.7-3.8-5.7-3.8-9S9.5 5.7 12 3z"/>',
   book: '<path d="M4 5.5A2.5 2.5 0 0 1 6.5 3H20v15H6.5A2.5 2.5 0 0 0 4 20.5z"/><path d="M4 20.5A2.5 2.5 0 0 0 6.5 23H20v-5"/>',
 };
+
+/** Edits made to a document's text so far: a count belongs to one of them. */
+const versionOf = (doc) => doc.changeCount || 0;
 
 /** One of the five fixed icons as markup of the program's own. */
 export function iconSvg(name) {
@@ -241,7 +244,7 @@ export const feature = {
         this.statusLen.textContent = this.lenLabel(st, doc);
         this.statusLarge.textContent = st.large ? translate('large file') : '';
         const count = doc ? this.wordCounts.get(doc.id) : null;
-        if (editorDoc && (!count || count.len !== st.length)) this.scheduleStats(doc);
+        if (editorDoc && (!count || count.len !== st.length || count.version !== versionOf(doc))) this.scheduleStats(doc);
       } else {
         this.statusLine.textContent = '';
         this.statusLen.textContent = '';
@@ -270,8 +273,15 @@ export const feature = {
       }
     },
 
-    /** One timer for the page: the count runs 400 ms after the last call. */
+    /**
+     * One timer for the page: the count runs 400 ms after the last call; a
+     * count under way of a text that changed since stops at once.
+     */
     scheduleStats(doc) {
+      if (this.statsJob && this.statsJob.version !== versionOf(this.statsJob.doc)) {
+        this.statsJob.cancel();
+        this.statsJob = null;
+      }
       clearTimeout(this.statsTimer);
       this.statsTimer = setTimeout(() => {
         this.statsTimer = 0;
@@ -281,22 +291,27 @@ export const feature = {
 
     refreshStats(doc) {
       if (!doc || !this.docs.includes(doc) || !isEditorDoc(doc)) return;
-      this.statsJob?.();
+      this.statsJob?.cancel();
       this.statsJob = null;
       const ed = doc.editor;
+      const version = versionOf(doc);
       const show = (len, words) => {
-        this.wordCounts.set(doc.id, { len, words });
+        this.wordCounts.set(doc.id, { len, words, version });
         if (doc === this.active) this.updateStatus(ed.status());
       };
       const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
       if (len > WORD_COUNT_LIMIT) return show(len, -1);
       if (len <= WORD_COUNT_AT_ONCE) return show(len, countWords(ed.getValue()));
       // A long text is counted in slices; the old count stands meanwhile.
-      const job = countWordsInSlices(documentLines(ed), (words) => {
-        if (this.statsJob !== job) return;
-        this.statsJob = null;
-        if (this.docs.includes(doc)) show(len, words);
-      });
+      const job = {
+        doc,
+        version,
+        cancel: countWordsInSlices(documentLines(ed), (words) => {
+          if (this.statsJob !== job) return;
+          this.statsJob = null;
+          if (this.docs.includes(doc) && versionOf(doc) === version) show(len, words);
+        }),
+      };
       this.statsJob = job;
     },
 
@@ -329,7 +344,7 @@ export const feature = {
     app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
     app.addDisposer(() => {
       clearTimeout(app.statsTimer);
-      app.statsJob?.();
+      app.statsJob?.cancel();
     });
   },
 };

@@ -12,6 +12,9 @@ import { EOL_CLASS } from '../highlight/state.js';
 export const LARGE_CHARS = 32000000;
 export const LARGE_LINES = 1000000;
 
+/** Lines longer than this get the marks of their part in view only. */
+export const LONG_LINE = 10000;
+
 /** The large-document test. */
 export function isLargeDoc(doc) {
   return doc.length > LARGE_CHARS || doc.lines > LARGE_LINES;
@@ -66,6 +69,18 @@ class EolWidget extends WidgetType {
   }
 }
 const eolMark = Decoration.widget({ widget: new EolWidget(), side: 1 });
+
+/** The index of the first token of a line (in start order) that ends after `offset`. */
+export function firstTokenEndingAfter(tokens, offset) {
+  let lo = 0;
+  let hi = tokens.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (tokens[mid].end <= offset) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
 
 function carries(update, effect) {
   for (const tr of update.transactions) for (const e of tr.effects) if (e.is(effect)) return true;
@@ -123,6 +138,9 @@ export function highlightPlugin(engine) {
           if (cache.length <= lastLine) this.driver.pass(cache, (i) => doc.line(i + 1).text, doc.lines, lastLine);
         }
         const b = new RangeSetBuilder();
+        // Only the marks in view: a line of megabytes has as many tokens.
+        const shownFrom = ranges.length ? ranges[0].from : 0;
+        const shownTo = ranges.length ? ranges[ranges.length - 1].to : 0;
         let done = -1;
         for (const r of ranges) {
           let line = doc.lineAt(r.from);
@@ -132,8 +150,13 @@ export function highlightPlugin(engine) {
               done = idx;
               if (cache && idx < cache.length) {
                 const len = line.length;
+                const tokens = cache.tokens[idx];
+                const long = len > LONG_LINE;
+                const last = long ? shownTo - line.from : len;
                 let at = 0;
-                for (const t of cache.tokens[idx]) {
+                for (let k = long ? firstTokenEndingAfter(tokens, shownFrom - line.from) : 0; k < tokens.length; k++) {
+                  const t = tokens[k];
+                  if (t.start > last) break;
                   if (t.end > t.start && t.end <= len && t.start >= at) {
                     b.add(line.from + t.start, line.from + t.end, tokenMark(t.type));
                     at = t.start;
