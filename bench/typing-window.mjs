@@ -22,7 +22,7 @@ const ROOT = resolve(import.meta.dirname, '..');
 const argv = process.argv.slice(2);
 const roundsAt = argv.indexOf('--rounds');
 const ROUNDS = roundsAt >= 0 ? Math.max(1, Number(argv[roundsAt + 1]) || 1) : 1;
-const WANTED = argv.filter((a, i) => i !== roundsAt && i !== roundsAt + 1);
+const WANTED = roundsAt >= 0 ? argv.filter((a, i) => i !== roundsAt && i !== roundsAt + 1) : argv;
 const BURSTS = 10;
 const BURST = 'x '.repeat(5);
 const KEY_DELAY_MS = 100;

@@ -10,9 +10,9 @@ import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
 import { lineReader, documentLines } from './line-reader.js';
 
 export const OUTLINE_DELAY_MS = 250;
-/** Texts longer than this are outlined in slices of about 30 ms between frames. */
+/** Texts longer than this are outlined in slices of about 8 ms between frames. */
 export const OUTLINE_SLICE_ABOVE_LINES = 20_000;
-const SLICE_MS = 30;
+const SLICE_MS = 8;
 const CHUNK_LINES = 2000;
 
 /**

@@ -12,6 +12,9 @@ import { EOL_CLASS } from '../highlight/state.js';
 export const LARGE_CHARS = 32000000;
 export const LARGE_LINES = 1000000;
 
+/** How long after the last edit of a long line it is tokenized anew. */
+export const LONG_LINE_REFRESH_MS = 300;
+
 /** Lines longer than this get the marks of their part in view only. */
 export const LONG_LINE = 10000;
 
@@ -37,6 +40,15 @@ export const highlightContinue = StateEffect.define();
 export function updateCache(cache, changes, oldDoc, newDoc, lineAt = (i) => newDoc.line(i + 1).text) {
   const ranges = [];
   changes.iterChangedRanges((fromA, toA, fromB, toB) => ranges.push({ fromA, toA, fromB, toB }));
+  if (ranges.length === 1) {
+    // Within one long line and no line end typed: its tokens move, the line is made again later.
+    const { fromA, toA, fromB, toB } = ranges[0];
+    const line = oldDoc.lineAt(fromA);
+    if (toA <= line.to && newDoc.lines === oldDoc.lines && !newDoc.sliceString(fromB, toB).includes('\n')) {
+      const length = line.length - (toA - fromA) + (toB - fromB);
+      if (cache.shiftLongLine(line.number - 1, fromA - line.from, toA - line.from, toB - fromB, length)) return;
+    }
+  }
   const d = dirtyLines(
     ranges,
     (o) => oldDoc.lineAt(o).number - 1,
@@ -101,8 +113,21 @@ export function highlightPlugin(engine) {
         this.driver = new SlicedHighlighter({
           onContinue: () => this.view.dispatch({ effects: highlightContinue.of(null) }),
         });
+        this.refreshTimer = 0;
         this.syncCache(null, false);
         this.decorations = this.build();
+      }
+
+      // The long lines an edit left with moved tokens, tokenized after the typing stops.
+      scheduleRefresh() {
+        clearTimeout(this.refreshTimer);
+        this.refreshTimer = setTimeout(() => {
+          this.refreshTimer = 0;
+          const doc = this.view.state.doc;
+          if (!this.cache?.stale.size) return;
+          this.cache.refreshStale((i) => doc.line(i + 1).text, doc.lines);
+          this.view.dispatch({ effects: highlightContinue.of(null) });
+        }, LONG_LINE_REFRESH_MS);
       }
 
       syncCache(update, reset) {
@@ -121,6 +146,7 @@ export function highlightPlugin(engine) {
       update(update) {
         const reset = carries(update, highlightReset);
         this.syncCache(update, reset);
+        if (update.docChanged && this.cache?.stale.size) this.scheduleRefresh();
         if (update.docChanged || update.viewportChanged || reset || carries(update, highlightContinue)) {
           this.decorations = this.build();
         }
@@ -173,6 +199,7 @@ export function highlightPlugin(engine) {
       }
 
       destroy() {
+        clearTimeout(this.refreshTimer);
         this.driver.destroy();
       }
     },
