@@ -142,6 +142,18 @@ describe('fold rules', () => {
     }
   });
 
+  test('closers found wherever they fall in the look-ahead, a window edge inside them or not', () => {
+    for (const gap of [2030, 2040, 2044, 2047, 2050, 10230, 10236, 40000, 199990]) {
+      const body = 'x'.repeat(gap);
+      for (const [lang, open, close] of [['html', '<div>', '</div>'], ['c', '/* a', '*/'], ['c', 'f() {', '}']]) {
+        const text = `${open}\n${body}${close} after`;
+        const d = doc(text);
+        const r = foldRangeAt(d, 0, 4, lang);
+        assert.equal(r && r.to, text.indexOf(close, open.length), `${lang} ${open} over ${gap}`);
+      }
+    }
+  });
+
   test('keyword blocks', () => {
     assert.equal(fold('if [ x ]; then\n  echo "fi"\n  y\nfi\nz', 1, 'shell'), '\n  echo "fi"\n  y');
     assert.equal(fold('def a\n  b\nend', 1, 'ruby'), '\n  b');

@@ -35,8 +35,22 @@ const VOID_ELEMENTS = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img'
 
 const isBlank = (text) => /^[ \t]*$/.test(text);
 
-function ahead(doc, from) {
-  return doc.sliceString(from, Math.min(doc.length, from + FOLD_CHARS));
+/** The first look ahead; each next one is four times longer, up to FOLD_CHARS. */
+const FIRST_LOOK = 2048;
+
+/**
+ * Looks ahead of `from` in growing windows: `find(text)` answers a result,
+ * or undefined when the window ends before it knows. A closer near the fold
+ * line is found without copying 200,000 characters of the text for it.
+ */
+function scanAhead(doc, from, find) {
+  const end = Math.min(doc.length, from + FOLD_CHARS);
+  for (let size = FIRST_LOOK; ; size *= 4) {
+    const to = Math.min(end, from + size);
+    const got = find(doc.sliceString(from, to));
+    if (got !== undefined) return got;
+    if (to >= end) return null;
+  }
 }
 
 // Rule 1: an opener on the line whose closer lies beyond the line.
@@ -46,8 +60,11 @@ function blockCommentRange(doc, line, lang) {
     if (at < 0) continue;
     if (line.text.indexOf(close, at + open.length) >= 0) continue;
     const start = line.from + at + open.length;
-    const found = ahead(doc, start).indexOf(close);
-    if (found < 0) continue;
+    const found = scanAhead(doc, start, (text) => {
+      const i = text.indexOf(close);
+      return i < 0 ? undefined : i;
+    });
+    if (found === null) continue;
     const closeAt = start + found;
     if (closeAt > line.to) return { from: line.to, to: closeAt };
   }
@@ -136,18 +153,23 @@ function tagRange(doc, line, lang) {
   }
   if (!stack.length) return null;
   const open = stack[stack.length - 1];
-  const text = ahead(doc, open.end);
   const re = new RegExp(`<(/?)(${open.name.replace(/[.]/g, '\\.')})(?=[\\s/>])([^>]*)>`, html ? 'gi' : 'g');
-  let depth = 1;
-  for (let m; (m = re.exec(text)); ) {
-    if (m[1] === '/') depth--;
-    else if (!m[3].endsWith('/')) depth++;
-    if (depth === 0) {
-      const closeAt = open.end + m.index;
-      return closeAt > line.to ? { from: open.end, to: closeAt } : null;
+  // A tag cut by a window's end does not match in it, and every whole tag
+  // before the cut matches as in the longer text: the first window that
+  // brings the depth to zero answers as the whole look-ahead would.
+  return scanAhead(doc, open.end, (text) => {
+    re.lastIndex = 0;
+    let depth = 1;
+    for (let m; (m = re.exec(text)); ) {
+      if (m[1] === '/') depth--;
+      else if (!m[3].endsWith('/')) depth++;
+      if (depth === 0) {
+        const closeAt = open.end + m.index;
+        return closeAt > line.to ? { from: open.end, to: closeAt } : null;
+      }
     }
-  }
-  return null;
+    return undefined;
+  });
 }
 
 const KEYWORD_LANGS = new Set(['shell', 'ruby', 'lua', 'sql', 'makefile']);
@@ -238,17 +260,18 @@ function bracketRange(doc, line) {
   const open = text[at];
   const close = CLOSER[open];
   const start = line.from + at + 1;
-  const rest = ahead(doc, start);
-  let depth = 1;
-  for (let i = 0; i < rest.length; i++) {
-    const c = rest[i];
-    if (c === open) depth++;
-    else if (c === close && --depth === 0) {
-      const closeAt = start + i;
-      return closeAt > line.to ? { from: start, to: closeAt } : null;
+  return scanAhead(doc, start, (rest) => {
+    let depth = 1;
+    for (let i = 0; i < rest.length; i++) {
+      const c = rest[i];
+      if (c === open) depth++;
+      else if (c === close && --depth === 0) {
+        const closeAt = start + i;
+        return closeAt > line.to ? { from: start, to: closeAt } : null;
+      }
     }
-  }
-  return null;
+    return undefined;
+  });
 }
 
 /** The visual width of a line's leading spaces and tabs. */

@@ -1,0 +1,36 @@
+import { launchApp } from '../tests/window/harness.mjs';
+import { execFileSync } from 'node:child_process';
+import { writeFileSync, mkdtempSync } from 'node:fs';
+import { gatherLines } from './gather.mjs';
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const n = Number(process.argv[2] || 100);
+const dir = mkdtempSync('/tmp/tv-diag-');
+const file = dir + '/t.c';
+writeFileSync(file, gatherLines(['/usr/include'], ['.h'], n).join('\n'));
+const app = await launchApp({ args: [file] });
+const ctl = `const a = document.querySelector('#app').editorApp;`;
+while (!(await app.script(`${ctl} return a?.active?.name === 't.c'`))) await sleep(200);
+await app.script(`${ctl} ${process.argv[3] || ''}`);
+const box = await app.script(`${ctl} const s = a.active.editor.view.scrollDOM.getBoundingClientRect(); const r = a.active.editor.view.contentDOM.getBoundingClientRect(); return {x: Math.round(r.left + 40), y: Math.round(s.top + s.height/2)}`);
+execFileSync('xdotool', ['mousemove', String(box.x), String(box.y), 'click', '1'], { env: { ...process.env, DISPLAY: app.display } });
+await app.script(`${ctl} a.active.editor.gotoLine(${Math.ceil(n/2)}, 5);
+ window.__d = []; let cur = null; window.__sum = {};
+ const ed = a.active.editor; const v = ed.view;
+ const add = (k, t) => { window.__sum[k] = (window.__sum[k] || 0) + t; };
+ const wrapFn = (obj, name, key) => { const o = obj[name]; obj[name] = function (...args) { const t = performance.now(); try { return o.apply(this, args); } finally { if (cur) add(key, performance.now() - t); } }; };
+ wrapFn(v, 'update', 'view.update'); wrapFn(Object.getPrototypeOf(v.state), 'update', 'state.update'); wrapFn(v, 'measure', 'measure');
+ wrapFn(ed, 'onChange', 'onChange'); wrapFn(ed, 'onCursor', 'onCursor');
+ for (const p of v.plugins) { if (p.value && p.value.update) { const name = (p.value.constructor && p.value.constructor.name) || 'anon'; wrapFn(p.value, 'update', 'plugin ' + name + '#' + v.plugins.indexOf(p)); } }
+ const orig = window.requestAnimationFrame.bind(window);
+ document.addEventListener('keydown', (e) => { if (e.key.length !== 1) return; cur = { ts: e.timeStamp }; window.__d.push(cur); }, true);
+ new MutationObserver(() => { if (!cur || cur.mut) return; const c = cur; c.mut = performance.now(); orig(() => { c.r1 = performance.now(); orig(() => { c.r2 = performance.now(); }); }); }).observe(v.contentDOM, {childList:true, characterData:true, subtree:true});
+ `);
+await sleep(2500);
+for (let b = 0; b < 5; b++) { execFileSync('xdotool', ['type', '--delay', '100', 'x x x x x '], { env: { ...process.env, DISPLAY: app.display } }); await sleep(1100); }
+console.log(await app.script(`${ctl} return a.active.editor.view.plugins.map((p, i) => i + ':' + (p.value ? Object.keys(p.value).slice(0, 6).join(',') : '-')).join('\\n')`));
+const d = await app.script('return window.__d');
+const sum = await app.script('return window.__sum');
+const med = (k) => { const xs = d.map(k).filter(Number.isFinite).sort((x, y) => x - y); return xs[Math.floor(xs.length / 2)]; };
+console.log(n, process.argv[3] || 'as is', 'keys', d.length, 'median total', med((c) => c.r2 - c.ts), 'to mut', med((c) => c.mut - c.ts), 'r1', med((c) => c.r1 - c.mut), 'r2', med((c) => c.r2 - c.r1));
+for (const [k, t] of Object.entries(sum).sort((x, y) => y[1] - x[1])) if (t > 3) console.log('  ', k, (t / d.length).toFixed(2), 'ms/key');
+await app.close();
