@@ -52,7 +52,8 @@ function textChanged(app, ed) {
 
 // The engine's `onCursor`: the status bar, the session and the outline follow the caret.
 function caretMoved(app, status) {
-  seam(app, 'updateStatus', status);
+  if (typeof app.scheduleStatus === 'function') app.scheduleStatus();
+  else seam(app, 'updateStatus', status);
   seam(app, 'scheduleSession');
   if (app.breadcrumbsOn || app.outlineOn) seam(app, 'scheduleOutline');
 }

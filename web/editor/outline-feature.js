@@ -30,7 +30,8 @@ export function outlineInSlices(lang, text, done, now = () => performance.now(),
   const step = () => {
     if (cancelled) return;
     const t0 = now();
-    while (base < src.count && now() - t0 < SLICE_MS) {
+    // At least one chunk a slice, however slow the clock says the page is.
+    for (let first = true; base < src.count && (first || now() - t0 < SLICE_MS); first = false) {
       const lines = [];
       for (let k = 0; k < CHUNK_LINES && base + k < src.count; k++) lines.push(src.next());
       for (const s of outlineSymbols(lang, lines.join('\n'))) {

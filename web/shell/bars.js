@@ -27,6 +27,14 @@ const ICON_PATHS = {
   book: '<path d="M4 5.5A2.5 2.5 0 0 1 6.5 3H20v15H6.5A2.5 2.5 0 0 0 4 20.5z"/><path d="M4 20.5A2.5 2.5 0 0 0 6.5 23H20v-5"/>',
 };
 
+// A status field is written only when its text changes: each write lays the bar out again.
+const put = (el, text) => {
+  if (el.textContent !== text) el.textContent = text;
+};
+const putTitle = (el, text) => {
+  if (el.title !== text) el.title = text;
+};
+
 /** Edits made to a document's text so far: a count belongs to one of them. */
 const versionOf = (doc) => doc.changeCount || 0;
 
@@ -230,47 +238,60 @@ export const feature = {
       const editorDoc = isEditorDoc(doc);
       const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
       if (doc?.hex) {
-        this.statusLine.textContent = doc.hex.hexStatus();
-        this.statusLen.textContent = doc.hex.sizeLabel();
-        this.statusLarge.textContent = translate('hex viewer');
+        put(this.statusLine, doc.hex.hexStatus());
+        put(this.statusLen, doc.hex.sizeLabel());
+        put(this.statusLarge, translate('hex viewer'));
       } else if (doc?.viewer) {
-        this.statusLine.textContent = st ? doc.viewer.lineLabel(st) : '';
-        this.statusLen.textContent = doc.viewer.sizeLabel();
-        this.statusLarge.textContent = translate('read-only viewer');
+        put(this.statusLine, st ? doc.viewer.lineLabel(st) : '');
+        put(this.statusLen, doc.viewer.sizeLabel());
+        put(this.statusLarge, translate('read-only viewer'));
       } else if (st) {
         let line = translate('Ln {line}, Col {col}', { line: st.line, col: st.col });
         if (selected) line += ' · ' + translate('{n} selected', { n: grouping(selected) });
-        this.statusLine.textContent = line;
-        this.statusLen.textContent = this.lenLabel(st, doc);
-        this.statusLarge.textContent = st.large ? translate('large file') : '';
+        put(this.statusLine, line);
+        put(this.statusLen, this.lenLabel(st, doc));
+        put(this.statusLarge, st.large ? translate('large file') : '');
         const count = doc ? this.wordCounts.get(doc.id) : null;
         if (editorDoc && (!count || count.len !== st.length || count.version !== versionOf(doc))) this.scheduleStats(doc);
       } else {
-        this.statusLine.textContent = '';
-        this.statusLen.textContent = '';
-        this.statusLarge.textContent = '';
+        put(this.statusLine, '');
+        put(this.statusLen, '');
+        put(this.statusLarge, '');
       }
       if (!doc) return;
       const langName = languageById(doc.language).name;
-      this.statusLang.textContent = langName;
-      this.statusLang.title = `${translate('Document language')} (${langName})`;
-      this.statusEnc.textContent = encodingDisplayName(doc.encoding, doc.bom);
-      this.statusEol.textContent = eolLabel(doc.eol);
+      put(this.statusLang, langName);
+      putTitle(this.statusLang, `${translate('Document language')} (${langName})`);
+      put(this.statusEnc, encodingDisplayName(doc.encoding, doc.bom));
+      put(this.statusEol, eolLabel(doc.eol));
       if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
-        this.statusEc.textContent = 'EditorConfig';
-        this.statusEc.title = translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? '');
+        put(this.statusEc, 'EditorConfig');
+        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? ''));
       } else {
-        this.statusEc.textContent = '';
-        this.statusEc.title = '';
+        put(this.statusEc, '');
+        putTitle(this.statusEc, '');
       }
       const git = this.gitState?.get(doc.id);
       if (git && git.branch) {
-        this.statusGit.textContent = '⎇ ' + git.branch;
-        this.statusGit.title = translate('Git branch') + ': ' + git.branch;
+        put(this.statusGit, '⎇ ' + git.branch);
+        putTitle(this.statusGit, translate('Git branch') + ': ' + git.branch);
       } else {
-        this.statusGit.textContent = '';
-        this.statusGit.title = '';
+        put(this.statusGit, '');
+        putTitle(this.statusGit, '');
       }
+    },
+
+    /**
+     * The status fields follow the caret once the frame that shows the key
+     * is drawn: the text comes first, the bar a frame later.
+     */
+    scheduleStatus() {
+      if (this.statusFrame) return;
+      const run = () => {
+        this.statusFrame = 0;
+        this.updateStatus();
+      };
+      this.statusFrame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => setTimeout(run, 0)) : setTimeout(run, 0);
     },
 
     /**
@@ -329,6 +350,7 @@ export const feature = {
 
   install(app) {
     app.wordCounts = new Map();
+    app.statusFrame = 0;
     app.statsTimer = 0;
     app.statsJob = null;
     app.addCommands((a) => [
