@@ -5,7 +5,7 @@
 
 import { StateEffect, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, ViewPlugin, WidgetType } from '@codemirror/view';
-import { LineTokenCache, SlicedHighlighter, dirtyLines } from '../highlight/cache.js';
+import { LineTokenCache, SlicedHighlighter, dirtyLines, firstTokenEndingAfter } from '../highlight/cache.js';
 import { EOL_CLASS } from '../highlight/state.js';
 
 /** Above these limits a document is large: no colours, no cache. */
@@ -81,18 +81,6 @@ class EolWidget extends WidgetType {
   }
 }
 const eolMark = Decoration.widget({ widget: new EolWidget(), side: 1 });
-
-/** The index of the first token of a line (in start order) that ends after `offset`. */
-export function firstTokenEndingAfter(tokens, offset) {
-  let lo = 0;
-  let hi = tokens.length;
-  while (lo < hi) {
-    const mid = (lo + hi) >> 1;
-    if (tokens[mid].end <= offset) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo;
-}
 
 function carries(update, effect) {
   for (const tr of update.transactions) for (const e of tr.effects) if (e.is(effect)) return true;

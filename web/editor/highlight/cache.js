@@ -40,6 +40,18 @@ function spliceIn(arr, start, deleteCount, items) {
   for (let i = 0; i < tail.length; i++) arr.push(tail[i]);
 }
 
+/** The index of the first token of a line (in start order) that ends after `offset`. */
+export function firstTokenEndingAfter(tokens, offset) {
+  let lo = 0;
+  let hi = tokens.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (tokens[mid].end <= offset) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
+}
+
 /**
  * Lines cached from the top without gaps, for one language:
  * `tokens[i]` the tokens of line i, `states[i]` the state line i was entered
@@ -67,13 +79,7 @@ export class LineTokenCache {
   shiftLongLine(line, from, to, inserted, lineLength) {
     if (line >= this.tokens.length || lineLength <= LONG_LINE_CHARS) return false;
     const toks = this.tokens[line];
-    let lo = 0;
-    let hi = toks.length;
-    while (lo < hi) {
-      const mid = (lo + hi) >> 1;
-      if (toks[mid].end <= from) lo = mid + 1;
-      else hi = mid;
-    }
+    const lo = firstTokenEndingAfter(toks, from);
     let after = lo;
     while (after < toks.length && toks[after].start < to) after++;
     if (after < toks.length && toks[after].start === to && to === from) {
