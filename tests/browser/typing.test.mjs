@@ -1,6 +1,6 @@
 // Typing in a document of a million lines, in headless Chromium with the
 // minimap, the outline, the breadcrumbs and the status bar on: no key may
-// read the whole text. Every way to the text is counted from a key's keydown
+// read the whole text, and the tab strip only changes the tab's mark. Every way to the text is counted from a key's keydown
 // to the second animation frame after it: the engine's getValue and
 // snapshot, a slice of more than 200,000 characters of the document, or more
 // than 10,000 lines read one by one.
@@ -74,6 +74,7 @@ test('keys typed into a million-line document read none of its text whole', asyn
          return this.length > 1000000 && to - from > 200000;
        });
      }
+     window.__tab = document.querySelector('.tab.on');
      document.addEventListener('keydown', () => {
        reads.keys++;
        counting++;
@@ -89,7 +90,7 @@ test('keys typed into a million-line document read none of its text whole', asyn
     page,
     `await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
      const ed = app.active.editor;
-     return { reads: window.__reads, line: ed.lineText(arg - 1), dirty: app.active.dirty, tab: document.querySelector('.tab.on .tab-name').textContent };`,
+     return { reads: window.__reads, line: ed.lineText(arg - 1), dirty: app.active.dirty, tab: document.querySelector('.tab.on .tab-name').textContent, sameTab: document.querySelector('.tab.on') === window.__tab };`,
     LINES / 2,
   );
   assert.equal(got.line, 'stax y z w v tic int v499999 = f(499999); /* 3 */', 'the keys reached the middle line');
@@ -100,4 +101,5 @@ test('keys typed into a million-line document read none of its text whole', asyn
   );
   assert.equal(got.dirty, true);
   assert.equal(got.tab, '* big.c', 'the tab shows the unsaved mark');
+  assert.equal(got.sameTab, true, 'the tab strip was not built again for the keys');
 });
