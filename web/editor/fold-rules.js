@@ -11,8 +11,8 @@ export const FOLD_LINES = 20000;
 /** Characters looked at ahead for a closing bracket, tag or comment marker. */
 export const FOLD_CHARS = 200000;
 /**
- * Characters of the fold line itself that the tag, keyword and bracket rules
- * read: its last ones. A minified line of megabytes is not walked whole at
+ * Characters of the fold line itself that the comment, tag, keyword and
+ * bracket rules read: its last ones. A minified line of megabytes is not walked whole at
  * every change (the fold gutter asks for every line in view after each key).
  */
 export const FOLD_LINE_CHARS = 10000;
@@ -314,7 +314,7 @@ export function foldRangeAt(doc, offset, tabWidth, lang) {
   const line = doc.lineAt(Math.min(Math.max(0, offset), doc.length));
   const tail = lineTail(line);
   return (
-    blockCommentRange(doc, line, lang) ||
+    blockCommentRange(doc, tail, lang) ||
     structuredRange(doc, line, lang) ||
     tagRange(doc, tail, lang) ||
     keywordRange(doc, tail, lang) ||
