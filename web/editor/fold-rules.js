@@ -12,8 +12,9 @@ export const FOLD_LINES = 20000;
 export const FOLD_CHARS = 200000;
 /**
  * Characters of the fold line itself that the comment, tag, keyword and
- * bracket rules read: its last ones. A minified line of megabytes is not walked whole at
- * every change (the fold gutter asks for every line in view after each key).
+ * bracket rules read: its last ones. A minified line of megabytes is not
+ * walked whole at every change (the fold gutter asks for every line in view
+ * after each key).
  */
 export const FOLD_LINE_CHARS = 10000;
 
