@@ -23,9 +23,9 @@ export const FRAME_LINE = 3;
 export const FRAME_MIN = 6;
 export const MAX_RETRIES = 40;
 export const RETRY_MS = 60;
-/** Longer texts are analysed in slices of about 30 ms, the old picture kept meanwhile. */
+/** Longer texts are analysed in slices of about 8 ms, the old picture kept meanwhile. */
 export const SLICE_ABOVE_LINES = 5_000;
-export const SLICE_MS = 30;
+export const SLICE_MS = 8;
 
 /** The token types that colour a line, the first found in the line wins. */
 export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
