@@ -30,8 +30,8 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
       await waitFor(app, "return document.querySelector('#app')?.dataset.boot === 'native'", 'the start');
       await app.script("localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
       await sleep(300);
-      // The start ends by focusing the page; type only after that.
-      await waitFor(app, "return !!document.querySelector('.ed .ed-ta') && document.activeElement?.id === 'app'", 'the classic editor');
+      // The start ends by focusing the active editor; type only after that.
+      await waitFor(app, "return !!document.querySelector('.ed .ed-ta') && document.activeElement === document.querySelector('.ed-ta')", 'the classic editor');
       const engine = await app.script(`const host = document.querySelector('.ed').parentNode;
         const ed = document.querySelector('#app').editorApp.active.editor;
         ed.setLanguage('c');
