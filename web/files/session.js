@@ -11,7 +11,8 @@ import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from './doc-model.js';
-import { makeBackupStore } from './backup-stores.js';
+import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
+import { makeElement } from '../shell/dom.js';
 import { decodeAs } from './disk-text.js';
 import { VIEWER_ONLY_BYTES } from './opening.js';
 import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
@@ -23,6 +24,27 @@ export const RESTORE_WORKERS = 6;
 export const RESTORE_PROGRESS_MS = 300;
 
 const isText = (v) => typeof v === 'string';
+
+// The backup of a key with whether one of two stores could not answer (a
+// newer copy may then sit where it could not be read).
+async function readBackup(store, key) {
+  if (store instanceof TwoLevelBackupStore) {
+    const found = await store.getStamped(key);
+    return found ? { text: found.text, partial: !!found.partial } : null;
+  }
+  const text = await store.get(key);
+  return text === null || text === undefined ? null : { text, partial: false };
+}
+
+/** The status-bar note while backups go to the web view's storage: the short text and the sentence. */
+export function backupFallbackNote(err) {
+  return {
+    text: translate('Backups in web storage'),
+    title: translate("The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.", {
+      msg: errorText(err),
+    }),
+  };
+}
 
 function clampOffset(value, length) {
   const n = Number(value);
@@ -176,7 +198,8 @@ export const feature = {
           if (!outcome.result) failed += 1;
           return;
         }
-        if (isText(entry.backup)) this.restoredKeys.add(entry.backup);
+        // A backup read while one store could not answer stays for a later start.
+        if (isText(entry.backup) && !outcome.keepBackup) this.restoredKeys.add(entry.backup);
         const adoption = adoptionKey(entry);
         if (adoption !== null) this.adoptedKeys.add(adoption);
       });
@@ -244,9 +267,12 @@ export const feature = {
     async restoreEntry(entry) {
       let backup = null;
       let unread = false;
+      let keepBackup = false;
       if (isText(entry.backup)) {
         try {
-          backup = await this.store.get(entry.backup);
+          const found = await readBackup(this.store, entry.backup);
+          backup = found ? found.text : null;
+          keepBackup = !!found?.partial;
         } catch {
           unread = true;
         }
@@ -261,7 +287,7 @@ export const feature = {
           const info = await vfs.stat(path);
           if (info && !info.isDir) {
             if (info.size > VIEWER_ONLY_BYTES) {
-              if (!entry.dirty) return { result: 'big', unread };
+              if (!entry.dirty) return { result: 'big', unread, keepBackup };
             } else {
               disk = decodeAs(await vfs.readBytes(path), entry.encoding);
               mtime = info.mtime ?? null;
@@ -280,7 +306,7 @@ export const feature = {
         fromDisk = true;
       } else if (hasBackup) text = backup;
       else if (unread) text = ''; // the tab comes back so the user sees which text is missing
-      else return { result: null, unread };
+      else return { result: null, unread, keepBackup };
       if (entry.dirty && !hasBackup && !unread) {
         this.toast(
           translate('The unsaved changes of "{name}" could not be recovered; the tab shows the file on disk.', { name: entry.name }),
@@ -324,7 +350,7 @@ export const feature = {
           // the document opens without its EditorConfig
         }
       }
-      return { result: doc, unread };
+      return { result: doc, unread, keepBackup };
     },
 
     /** Session restore on or off; switching off forgets every backup. */
@@ -376,6 +402,28 @@ export const feature = {
     app.sessionTimer = 0;
     app.sessionSaving = null;
     app.sessionSaveMs = 0;
+
+    // Said once, in the status bar, while backups cannot reach the folder.
+    app.statusBackup = null;
+    app.backupNote = null;
+    const showNote = () => {
+      if (!app.statusBackup) return;
+      app.statusBackup.textContent = app.backupNote?.text ?? '';
+      app.statusBackup.title = app.backupNote?.title ?? '';
+    };
+    app.onStart('layout', () => {
+      app.statusBackup = makeElement('span', { cls: 'st-backup' });
+      app.statusPortable?.before(app.statusBackup);
+      showNote();
+    });
+    app.store.onFallback = (err) => {
+      app.backupNote = backupFallbackNote(err);
+      showNote();
+    };
+    app.store.onRecover = () => {
+      app.backupNote = null;
+      showNote();
+    };
 
     app.on('tabs-changed', () => app.scheduleSession());
     app.on('session-changed', () => app.scheduleSession());
