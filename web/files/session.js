@@ -283,6 +283,8 @@ export const feature = {
       if (isText(entry.drive) && Array.isArray(entry.path) && isNative()) {
         vfs = this.nativeFs(entry.drive);
         const path = [...entry.path, entry.name];
+        // A save of the last run killed half way left its part file here.
+        vfs.cleanParts?.(path).catch(() => {});
         try {
           const info = await vfs.stat(path);
           if (info && !info.isDir) {
