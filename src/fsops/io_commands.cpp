@@ -76,7 +76,7 @@ void register_fsio_commands(CommandTable& table) {
   table.add("fs_clean_parts", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(Target t, read_target(a));
     TV_TRY(std::string real, st.drives.resolve_drive_path(t.drive, t.path));
-    return Answer(Json(remove_stale_part_files(resolve_link_chain(real))));
+    return Answer(Json(leftover_parts().remove_for(resolve_link_chain(real))));
   });
 
   table.add("fs_locate", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {

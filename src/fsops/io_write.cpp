@@ -123,7 +123,7 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::u
   if (!h.append) {
     // Part files a killed run left beside this file go before a new one
     // takes room on the same disk.
-    (void)remove_stale_part_files(target);
+    (void)leftover_parts().remove_for(target);
     remove_quietly(part);
     fd = open_fd(part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   } else {

@@ -70,10 +70,19 @@ TEST(LeftoverParts, OnlyOldPartFilesOfTheSameFileGo) {
   }
   ::symlink((t / "f").c_str(), (t / "f.qm-part-link").c_str());
 
-  EXPECT_EQ(tv::remove_stale_part_files(t / "f", started), 2);
+  tv::LeftoverParts leftovers(started);
+  EXPECT_EQ(leftovers.remove_for(t / "f"), 2);
   for (const auto& c : cases) EXPECT_EQ(!exists_no_follow(t / c.name), c.removed) << c.name;
   EXPECT_TRUE(exists_no_follow(t / "f.qm-part-link")) << "a link is not a part file";
   EXPECT_EQ(get(t / "f"), "the file");
+  EXPECT_EQ(leftovers.remove_for(t / "f"), 0);
+
+  // The folder was listed once: a later save of another file in it still
+  // finds that file's old part, and a part made since is newer anyway.
+  put(t / "g.qm-part-since", "a save running now");
+  EXPECT_EQ(leftovers.remove_for(t / "g"), 1);
+  EXPECT_FALSE(exists_no_follow(t / "g.qm-part-other"));
+  EXPECT_TRUE(exists_no_follow(t / "g.qm-part-since"));
 }
 
 TEST(LeftoverParts, KeepFileSitsBesideThePartFile) {
