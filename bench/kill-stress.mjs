@@ -9,13 +9,16 @@
 // skipped where mount fails, e.g. not as root).
 //
 // For each run it prints the characters lost (typed before the kill but not
-// restored), the milliseconds of typing lost (the last line typed against
-// the last line restored; runs above 1.5 s plus the length of one save are
-// counted), and whether the restore was out of order: older than a backup
-// the first run had already written, or not a prefix of what was typed.
+// restored), how long before the kill the oldest of them was typed (runs
+// above 1.5 s are counted), and whether the restore was out of order: older
+// than a backup the first run had already written, or not a prefix of what
+// was typed.
+//
+// The peer is Vim (when installed) in a terminal: the same lines at the
+// same pace for the same time, kill -9, then `vim -r` from its swap file.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/kill-stress.mjs [runs=50]
-import { execFileSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { launchApp } from "../tests/window/harness.mjs";
@@ -48,6 +51,53 @@ async function ready(app) {
   throw new Error("the page did not start");
 }
 
+function hasVim() {
+  try {
+    execFileSync("vim", ["--version"], { stdio: "pipe" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+const vim = hasVim();
+
+// One run of the peer: Vim in a terminal typing lines for `ms`, killed, recovered.
+async function vimTrial(ms) {
+  const dir = mkdtempSync(join(tmpdir(), "tv-vim-"));
+  const file = join(dir, "f.txt");
+  try {
+    const term = spawn("script", ["-qfc", `echo $$ > ${dir}/pid; exec vim -u NONE -N -i NONE --noplugin ${file}`, "/dev/null"], {
+      stdio: ["pipe", "ignore", "ignore"],
+      env: { ...process.env, TERM: "xterm" },
+    });
+    for (let i = 0; i < 100 && !existsSync(join(dir, ".f.txt.swp")); i++) await sleep(50);
+    term.stdin.write("i");
+    let typed = "";
+    const marks = [];
+    const typer = setInterval(() => {
+      const line = Date.now() + "\n";
+      typed += line;
+      marks.push([typed.length, Date.now()]);
+      term.stdin.write(line.replace("\n", "\r"));
+    }, 50);
+    await sleep(ms);
+    clearInterval(typer);
+    const stopAt = Date.now();
+    process.kill(Number(readFileSync(join(dir, "pid"), "utf8")), "SIGKILL");
+    await new Promise((r) => (term.exitCode !== null ? r() : term.on("exit", r)));
+    const out = join(dir, "back.txt");
+    try {
+      execFileSync("vim", ["-u", "NONE", "-N", "-i", "NONE", "-es", "-r", file, "-c", `w! ${out}`, "-c", "qa!"], { stdio: "pipe", timeout: 20000 });
+    } catch {
+      // Ex mode answers 1 after the recovery message
+    }
+    const back = existsSync(out) ? readFileSync(out, "utf8") : "";
+    return { typed, back, marks, stopAt };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 const APP = `const app = document.querySelector('#app').editorApp;`;
 
 function commonPrefix(a, b) {
@@ -57,7 +107,21 @@ function commonPrefix(a, b) {
   return i;
 }
 
-const results = { plain: [], full: [] };
+// Characters lost, how old the oldest of them was at the kill (`marks`
+// are [end offset, time] of each insertion), and whether the text that came
+// back is not a prefix of what was typed or older than `confirmed`.
+function measure(typed, text, marks, stopAt, confirmed = "") {
+  const same = commonPrefix(text, typed);
+  const lost = typed.length - same;
+  const first = marks.find(([end]) => end > same);
+  return {
+    lost,
+    lostMs: lost && first ? stopAt - first[1] : 0,
+    outOfOrder: same < text.length || text.length < confirmed.length,
+  };
+}
+
+const results = { plain: [], full: [], vim: [] };
 for (let run = 1; run <= runs; run++) {
   const mode = run % 2 === 0 && mountable ? "full" : "plain";
   let folder = null;
@@ -85,20 +149,22 @@ for (let run = 1; run <= runs; run++) {
         const s = typeof text === 'string' ? text : text.sliceString(0);
         if (s.length >= window.confirmed.length) window.confirmed = s;
       };
-      window.typer = setInterval(() => { ed.setSelection(ed.getValue().length); ed.replaceSelection(Date.now() + '\\n'); }, 50);
+      window.marks = [];
+      window.typer = setInterval(() => { ed.setSelection(ed.getValue().length); ed.replaceSelection(Date.now() + '\\n'); window.marks.push([ed.getValue().length, Date.now()]); }, 50);
       return null;`);
     // Somewhere between 2 and 8 seconds of typing, the paste at a random point of it.
     const typing = 2000 + Math.random() * 6000;
     if (mode === "full") {
-      await sleep(typing * Math.random());
-      await first.script(`${APP} const ed = app.active.editor; ed.setSelection(ed.getValue().length); ed.replaceSelection(arguments[0]); return null;`, PASTE);
-      await sleep(typing * Math.random());
+      const pasteAt = typing * Math.random();
+      await sleep(pasteAt);
+      await first.script(`${APP} const ed = app.active.editor; ed.setSelection(ed.getValue().length); ed.replaceSelection(arguments[0]); window.marks.push([ed.getValue().length, Date.now()]); return null;`, PASTE);
+      await sleep(typing - pasteAt);
     } else {
       await sleep(typing);
     }
     const before = await first.script(`${APP}
       clearInterval(window.typer);
-      return { typed: app.active.editor.getValue(), confirmed: window.confirmed, at: Date.now() };`);
+      return { typed: app.active.editor.getValue(), confirmed: window.confirmed, marks: window.marks, stopAt: Date.now() };`);
     first.process.kill("SIGKILL");
     await first.exited;
     await first.close();
@@ -111,19 +177,19 @@ for (let run = 1; run <= runs; run++) {
         await sleep(100);
       }
       const text = await second.script(`${APP} return app.docs.map((d) => d.editor.getValue()).join('');`);
-      const same = commonPrefix(text, before.typed);
-      const lost = before.typed.length - same;
-      const outOfOrder = same < text.length || text.length < before.confirmed.length;
-      const stampsOf = (t) => t.split("\n").filter(Boolean).map(Number).filter(Number.isFinite);
-      const typedStamps = stampsOf(before.typed);
-      const backStamps = stampsOf(text.slice(0, same));
-      const lastTyped = typedStamps.length ? typedStamps[typedStamps.length - 1] : before.at;
-      const lostMs = backStamps.length ? lastTyped - backStamps[backStamps.length - 1] : Infinity;
+      const { lost, lostMs, outOfOrder } = measure(before.typed, text, before.marks, before.stopAt, before.confirmed);
       results[mode].push({ lost, lostMs, outOfOrder });
       console.log(
         `run ${run} (${mode}): ${text.length} of ${before.typed.length} characters back, ${lost} lost, ` +
-          `${lostMs === Infinity ? "all typing" : lostMs + " ms"} lost${outOfOrder ? ", OUT OF ORDER" : ""}`,
+          `the oldest ${lostMs} ms before the kill${outOfOrder ? ", OUT OF ORDER" : ""}`,
       );
+      if (vim && mode === "plain") {
+        const peer = await vimTrial(typing);
+        // Vim writes its last line's end and the empty line after it.
+        const got = measure(peer.typed, peer.back.replace(/\n$/, ""), peer.marks, peer.stopAt);
+        results.vim.push(got);
+        console.log(`run ${run} (vim): ${got.lost} characters lost, the oldest ${got.lostMs} ms before the kill`);
+      }
     } finally {
       await second.close();
     }
@@ -150,7 +216,7 @@ function report(name, list) {
   const disorder = list.filter((r) => r.outOfOrder).length;
   console.log(
     `${name}: ${list.length} runs; characters lost median ${pick(chars, 0.5)}, worst ${chars[chars.length - 1]}; ` +
-      `ms lost median ${pick(ms, 0.5)}, worst ${ms[ms.length - 1]}; more than ${LIMIT_MS} ms lost in ${over}; out of order ${disorder}`,
+      `oldest lost median ${pick(ms, 0.5)} ms, worst ${ms[ms.length - 1]} ms before the kill; older than ${LIMIT_MS} ms lost in ${over}; out of order ${disorder}`,
   );
 }
 console.log("");
@@ -158,3 +224,9 @@ if (!mountable) console.log("(mount failed here: no runs with a full backup fold
 report("plain folder", results.plain);
 report("full folder", results.full);
 report("all", [...results.plain, ...results.full]);
+if (vim) report("vim -r (peer, plain runs)", results.vim);
+else console.log("(vim is not installed: no peer figures)");
+const median = (list) => pick(list.map((r) => r.lost).sort((a, b) => a - b), 0.5);
+if (results.vim.length && results.plain.length) {
+  console.log(`characters lost, median, Torvane / vim: ${median(results.plain)} / ${median(results.vim)} = ${(median(results.plain) / Math.max(1, median(results.vim))).toFixed(2)}`);
+}
