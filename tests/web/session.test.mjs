@@ -26,6 +26,23 @@ const DAY = 86400000;
 const NOW = Date.UTC(2026, 11, 16);
 const RUN = makeRunId(NOW - 1000, () => 0.5);
 
+// A backup folder in memory that refuses puts, as a full disk does, while `fill` (true).
+function fillingFolder() {
+  let full = false;
+  const folder = new MemoryBackupStore();
+  const disk = {
+    getStamped: (k) => folder.getStamped(k),
+    get: (k) => folder.get(k),
+    put: async (k, t, time) => {
+      if (full) throw new Error('No space left on device (os error 28)');
+      return folder.put(k, t, time);
+    },
+    delete: (k) => folder.delete(k),
+    keys: () => folder.keys(),
+  };
+  return { disk, folder, fill: (on) => (full = on) };
+}
+
 function item(over) {
   return {
     id: 1,
@@ -348,25 +365,14 @@ describe('backup stores', () => {
   });
 
   test('puts carry rising times; the fall-back is said once, and again after the folder worked', async () => {
-    let full = false;
-    const folder = new MemoryBackupStore();
-    const disk = {
-      getStamped: (k) => folder.getStamped(k),
-      get: (k) => folder.get(k),
-      put: async (k, t, time) => {
-        if (full) throw new Error('No space left on device (os error 28)');
-        return folder.put(k, t, time);
-      },
-      delete: (k) => folder.delete(k),
-      keys: () => folder.keys(),
-    };
+    const { disk, folder, fill } = fillingFolder();
     const idb = new MemoryBackupStore();
     const store = new TwoLevelBackupStore(disk, idb);
     const said = [];
     store.onFallback = (err) => said.push(err.message);
     store.onRecover = () => said.push('recovered');
     await store.put('k', 'one');
-    full = true;
+    fill(true);
     await store.put('k', 'two');
     await store.put('k', 'three');
     assert.deepEqual(said, ['No space left on device (os error 28)']);
@@ -375,11 +381,11 @@ describe('backup stores', () => {
     assert.equal(inFolder.text, 'one', 'the older copy in the folder is left alone');
     assert.ok(inIdb.time > inFolder.time, 'the fallback copy is the newer');
     assert.equal(await store.get('k'), 'three');
-    full = false;
+    fill(false);
     await store.put('k', 'four');
     await new Promise((r) => setTimeout(r, 0));
     assert.equal(await idb.get('k'), null, 'the fallback copy goes once a newer one is in the folder');
-    full = true;
+    fill(true);
     await store.put('k', 'five');
     assert.deepEqual(said, ['No space left on device (os error 28)', 'recovered', 'No space left on device (os error 28)']);
   });
@@ -565,18 +571,7 @@ describe('restoring a session', () => {
   });
 
   test('a text that fell back to IndexedDB comes back after a kill, over the older file in the folder', async () => {
-    let full = false;
-    const folder = new MemoryBackupStore();
-    const disk = {
-      getStamped: (k) => folder.getStamped(k),
-      get: (k) => folder.get(k),
-      put: async (k, t, time) => {
-        if (full) throw new Error('No space left on device (os error 28)');
-        return folder.put(k, t, time);
-      },
-      delete: (k) => folder.delete(k),
-      keys: () => folder.keys(),
-    };
+    const { disk, fill } = fillingFolder();
     const idb = new MemoryBackupStore();
     const first = fakeApp(new TwoLevelBackupStore(disk, idb));
     first.sessionReady = true;
@@ -585,7 +580,7 @@ describe('restoring a session', () => {
     const doc = { id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed };
     first.docs.push(doc);
     assert.equal(await first.saveSessionNow(), true);
-    full = true;
+    fill(true);
     const pasted = 'typed' + 'pasted text\n'.repeat(25000);
     ed.setValue(pasted);
     doc.changeCount = 2;
