@@ -678,6 +678,33 @@ describe('quit', () => {
 });
 
 describe('scheduleSession', () => {
+  test('a large paste brings a pending save forward: the wait leaves room for writing that much', async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout'] });
+    const app = fakeApp(new MemoryBackupStore());
+    let saves = 0;
+    app.saveSessionNow = async () => {
+      saves += 1;
+    };
+    app.sessionReady = true;
+    const ed = fakeEditor();
+    ed.setValue('a few typed words');
+    const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
+    app.docs.push(doc);
+    // The last save wrote 17 characters in 60 ms.
+    app.sessionSaveMs = 60;
+    app.sessionSaveChars = 17;
+    app.scheduleSession();
+    t.mock.timers.tick(500);
+    assert.equal(saves, 0, 'a small change waits the usual time');
+    ed.setValue('x'.repeat(300000));
+    doc.changeCount = 2;
+    app.scheduleSession();
+    t.mock.timers.tick(249);
+    assert.equal(saves, 0);
+    t.mock.timers.tick(1);
+    assert.equal(saves, 1, '300,000 characters at that pace need all but the shortest wait');
+  });
+
   test('steady calls do not push the save back: it runs 1.5 s after the first one, less the last save\'s time', async (t) => {
     t.mock.timers.enable({ apis: ['setTimeout'] });
     const app = fakeApp(new MemoryBackupStore());

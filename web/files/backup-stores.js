@@ -302,5 +302,8 @@ export function browserStore(factory = globalThis.indexedDB) {
 /** The store of a controller: two levels in the desktop shell, the browser's alone otherwise. */
 export function makeBackupStore(native, factory = globalThis.indexedDB) {
   const browser = browserStore(factory);
-  return native ? new TwoLevelBackupStore(new DiskBackupStore(), browser) : browser;
+  if (!native) return browser;
+  // Opened ahead, so the first fall-back does not wait for the database.
+  browser.open?.().catch(() => {});
+  return new TwoLevelBackupStore(new DiskBackupStore(), browser);
 }

@@ -57,16 +57,36 @@ export const feature = {
     /**
      * A session save soon. The first call after a save starts the timer and
      * later calls leave it running, so steady typing is backed up within
-     * 1.5 s instead of only after a pause; the wait leaves room for the
-     * write itself, as long as the last one took.
+     * 1.5 s instead of only after a pause. The wait leaves room for the
+     * write itself: as long as the last one took, scaled to the characters
+     * this one will write, so a large paste brings the save forward.
      */
     scheduleSession() {
-      if (!this.sessionOn || !this.sessionReady || this.sessionTimer) return;
-      const delay = Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.sessionSaveMs);
+      if (!this.sessionOn || !this.sessionReady) return;
+      const now = Date.now();
+      const due = now + Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.expectedSaveMs());
+      if (this.sessionTimer && due >= this.sessionDue) return;
+      clearTimeout(this.sessionTimer);
+      this.sessionDue = due;
       this.sessionTimer = setTimeout(() => {
         this.sessionTimer = 0;
         this.saveSessionNow();
-      }, delay);
+      }, due - now);
+    },
+
+    // The characters the next save writes: the texts that changed since their last write.
+    pendingBackupChars() {
+      let chars = 0;
+      for (const doc of this.docs) {
+        if (!doc.dirty || !doc.editor || this.written.get(`${this.run}-${doc.id}`) === (doc.changeCount || 0)) continue;
+        chars += typeof doc.editor.docLength === 'function' ? doc.editor.docLength() : doc.editor.getValue().length;
+      }
+      return chars;
+    },
+
+    expectedSaveMs() {
+      const scale = Math.max(1, this.pendingBackupChars() / Math.max(1, this.sessionSaveChars));
+      return Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, this.sessionSaveMs * scale);
     },
 
     /** The documents a session keeps, as plain records, and the active one's place. */
@@ -114,6 +134,7 @@ export const feature = {
       while (this.sessionSaving) await this.sessionSaving.catch(() => {});
       if (!this.sessionOn || !this.sessionReady) return true;
       const started = Date.now();
+      const chars = this.pendingBackupChars();
       const run = this.writeSession();
       this.sessionSaving = run;
       try {
@@ -121,6 +142,7 @@ export const feature = {
       } finally {
         if (this.sessionSaving === run) this.sessionSaving = null;
         this.sessionSaveMs = Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, Date.now() - started);
+        this.sessionSaveChars = chars;
       }
     },
 
@@ -404,6 +426,8 @@ export const feature = {
     app.sessionTimer = 0;
     app.sessionSaving = null;
     app.sessionSaveMs = 0;
+    app.sessionSaveChars = 0;
+    app.sessionDue = 0;
 
     // Said once, in the status bar, while backups cannot reach the folder.
     app.statusBackup = null;
