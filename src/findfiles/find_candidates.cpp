@@ -12,6 +12,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/name_text.hpp"
 #include "core/utf8.hpp"
 #include "findfiles/decode_text.hpp"
 #include "findfiles/patterns.hpp"
@@ -113,7 +114,7 @@ std::vector<std::string> split_rel(std::string_view rel) {
   while (!rel.empty()) {
     std::size_t slash = rel.find('/');
     std::string_view part = rel.substr(0, slash);
-    if (!part.empty()) out.push_back(lossy_utf8(part));
+    if (!part.empty()) out.push_back(name_to_text(part));
     if (slash == std::string_view::npos) break;
     rel.remove_prefix(slash + 1);
   }
@@ -206,12 +207,6 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
     if (!wildcard_match(filters, text_name)) return true;
     std::uint64_t n = scanned.fetch_add(1) + 1;
     if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", hits.load()}});
-    // A name that is not UTF-8 could only be passed on in a lossy form that
-    // names another file or none; such a file is not offered.
-    if (!e.valid_names) {
-      ++unreadable;
-      return true;
-    }
     const char* name = e.name.data();
     struct stat es {};
     std::uint64_t size = 0;

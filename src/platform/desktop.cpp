@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "asset_table.hpp"
+#include "core/name_text.hpp"
 #include "desktop_impl.hpp"
 #include "page_script.hpp"
 
@@ -108,7 +109,7 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSel
   if (!uris) return;
   Json paths = Json::array();
   for (gchar** u = uris; *u; ++u) {
-    if (GCharPtr path{g_filename_from_uri(*u, nullptr, nullptr)}) paths.push_back(std::string(path.get()));
+    if (GCharPtr path{g_filename_from_uri(*u, nullptr, nullptr)}) paths.push_back(name_to_text(path.get()));
   }
   g_strfreev(uris);
   if (paths.empty()) return;

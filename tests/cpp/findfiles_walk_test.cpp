@@ -298,14 +298,22 @@ TEST_F(FindCandidates, SortIgnoresCaseSegmentBySegment) {
   EXPECT_EQ(res.files[0].front(), seg().front());  // full segments from the drive root
 }
 
-TEST_F(FindCandidates, NamesThatAreNotUtf8AreUnreadable) {
+// A name that is not UTF-8 is offered in the text the back end reads back
+// to the same bytes, so find in files can read and replace in it.
+TEST_F(FindCandidates, NamesThatAreNotUtf8AreOfferedAsText) {
   put("good.txt");
   put("bad\xFF.txt");
   put("dir\xFE/inner.txt");
   auto res = run(request());
-  EXPECT_EQ(rels(res), (Files{"good.txt"}));
+  const std::string mark = "\xEF\xBF\xBD";
+  EXPECT_EQ(rels(res), (Files{"bad" + mark + "FF.txt", "dir" + mark + "FE/inner.txt", "good.txt"}));
   EXPECT_EQ(res.scanned, 3u);
-  EXPECT_EQ(res.unreadable, 2u);
+  EXPECT_EQ(res.unreadable, 0u);
+  for (const auto& file : res.files) {
+    auto real = st_.drives.resolve_drive_path("C", file);
+    ASSERT_TRUE(real.ok());
+    EXPECT_TRUE(std::filesystem::exists(*real)) << *real;
+  }
 }
 
 TEST_F(FindCandidates, UnresolvedFolderIsTheResolversSentence) {

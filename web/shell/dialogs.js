@@ -12,6 +12,18 @@ export function isModalOpen() {
   return openDialogs > 0;
 }
 
+const allClosedListeners = new Set();
+
+/**
+ * Calls `listener` each time the last open dialog closes (its answer is
+ * given; the code awaiting it runs after); answers the function that
+ * unsubscribes.
+ */
+export function onAllDialogsClosed(listener) {
+  allClosedListeners.add(listener);
+  return () => allClosedListeners.delete(listener);
+}
+
 const FOCUSABLE =
   'input:not([disabled]), button:not([disabled]), textarea, select, [tabindex]:not([tabindex="-1"])';
 
@@ -194,6 +206,7 @@ export function showDialog(title, body, options = {}) {
     const back = before instanceof HTMLElement && before.isConnected && before !== document.body ? before : document.querySelector('#app');
     if (back && typeof back.focus === 'function') back.focus();
     resolve(value);
+    if (openDialogs === 0) for (const listener of [...allClosedListeners]) listener();
   }
 
   dialog.addEventListener('keydown', (e) => {

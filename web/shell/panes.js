@@ -6,8 +6,9 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
 import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
-import { nativePathText } from './format.js';
+import { nativePathText, shownName } from './format.js';
 import { newEncodingRow } from '../files/doc-model.js';
+import { watchTabOverflow } from './tab-overflow.js';
 
 export const SPLIT_MIN = 0.15;
 export const SPLIT_MAX = 0.85;
@@ -140,7 +141,7 @@ export const feature = {
       });
       tab.dataset.doc = String(doc.id);
       if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', text: '📌', attrs: { 'aria-hidden': 'true' } }));
-      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + doc.name }));
+      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + shownName(doc.name) }));
       let close = null;
       if (!doc.pinned) {
         close = makeElement('button', {
@@ -253,6 +254,7 @@ export const feature = {
         return;
       }
       const clone = { ...doc, id: this.seq++, editor, twin: doc, isClone: true };
+      if (doc.editor.isReadOnly?.()) editor.setReadOnly(true);
       delete clone.pinned;
       if (paneOf(doc) === 0) clone.pane = 1;
       else delete clone.pane;
@@ -274,7 +276,7 @@ export const feature = {
       const twin = this.twinOf(doc);
       if (!twin) return;
       const languageChanged = twin.language !== doc.language;
-      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'missing', 'dirty']) {
+      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'stamp', 'missing', 'dirty']) {
         if (doc[key] === undefined) delete twin[key];
         else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
       }
@@ -373,7 +375,7 @@ export const feature = {
     updateTitle() {
       const doc = this.active;
       if (!doc) return;
-      this.setTitle(`${doc.dirty ? '* ' : ''}${doc.name} - ${TITLE}`);
+      this.setTitle(`${doc.dirty ? '* ' : ''}${shownName(doc.name)} - ${TITLE}`);
     },
 
     // The page title, and the window's through the window interface.
@@ -395,6 +397,7 @@ export const feature = {
 
     app.onStart('layout', () => {
       app.panes.forEach((pane, index) => {
+        watchTabOverflow(pane.tabbar);
         pane.tabbar.addEventListener(
           'wheel',
           (e) => {
