@@ -678,12 +678,18 @@ describe('quit', () => {
 });
 
 describe('scheduleSession', () => {
-  test('a large paste brings a pending save forward: the wait leaves room for writing that much', async (t) => {
-    t.mock.timers.enable({ apis: ['setTimeout'] });
+  test('the save comes forward when the text to write grew, or when the save before it ran long', async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW });
+    const settle = async () => {
+      for (let i = 0; i < 10; i++) await Promise.resolve();
+    };
     const app = fakeApp(new MemoryBackupStore());
-    let saves = 0;
-    app.saveSessionNow = async () => {
-      saves += 1;
+    const savedAt = [];
+    let saveTakes = 0;
+    app.writeSession = async () => {
+      savedAt.push(Date.now() - NOW);
+      await new Promise((r) => setTimeout(r, saveTakes));
+      return true;
     };
     app.sessionReady = true;
     const ed = fakeEditor();
@@ -695,14 +701,29 @@ describe('scheduleSession', () => {
     app.sessionSaveChars = 17;
     app.scheduleSession();
     t.mock.timers.tick(500);
-    assert.equal(saves, 0, 'a small change waits the usual time');
+    assert.deepEqual(savedAt, [], 'a small change waits the usual time');
     ed.setValue('x'.repeat(300000));
     doc.changeCount = 2;
     app.scheduleSession();
-    t.mock.timers.tick(249);
-    assert.equal(saves, 0);
-    t.mock.timers.tick(1);
-    assert.equal(saves, 1, '300,000 characters at that pace need all but the shortest wait');
+    t.mock.timers.tick(0);
+    assert.deepEqual(savedAt, [500], '300,000 characters at that pace: the first unsaved change is 500 ms old, the save runs now');
+    await settle();
+
+    // A save that takes 900 ms, and a change at its start: the next save
+    // runs as soon as it ends, not 1.5 s after the change as the 0 ms of the
+    // save before had promised.
+    saveTakes = 900;
+    doc.changeCount = 3;
+    app.scheduleSession();
+    t.mock.timers.tick(1500);
+    assert.deepEqual(savedAt, [500, 2000]);
+    doc.changeCount = 4;
+    app.scheduleSession();
+    saveTakes = 0;
+    t.mock.timers.tick(900);
+    await settle();
+    t.mock.timers.tick(0);
+    assert.deepEqual(savedAt, [500, 2000, 2900]);
   });
 
   test('steady calls do not push the save back: it runs 1.5 s after the first one, less the last save\'s time', async (t) => {

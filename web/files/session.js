@@ -57,23 +57,25 @@ export const feature = {
   name: 'session',
   methods: {
     /**
-     * A session save soon. The first call after a save starts the timer and
-     * later calls leave it running, so steady typing is backed up within
-     * 1.5 s instead of only after a pause. The wait leaves room for the
-     * write itself: as long as the last one took, scaled to the characters
-     * this one will write, so a large paste brings the save forward.
+     * A session save soon. The first change after a save arms the timer and
+     * later ones leave it running, so steady typing is backed up within
+     * 1.5 s of its first unsaved character instead of only after a pause.
+     * The wait leaves room for the write itself: as long as the last one
+     * took, scaled to the characters this one will write, so a large paste,
+     * or a save that ran long, brings the next save forward.
      */
     scheduleSession() {
       if (!this.sessionOn || !this.sessionReady) return;
       const now = Date.now();
-      const due = now + Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.expectedSaveMs());
+      if (!this.sessionTimer) this.sessionArmedAt = now;
+      const due = this.sessionArmedAt + Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.expectedSaveMs());
       if (this.sessionTimer && due >= this.sessionDue) return;
       clearTimeout(this.sessionTimer);
       this.sessionDue = due;
       this.sessionTimer = setTimeout(() => {
         this.sessionTimer = 0;
         this.saveSessionNow();
-      }, due - now);
+      }, Math.max(0, due - now));
     },
 
     // The characters the next save writes: the texts that changed since their last write.
@@ -145,6 +147,8 @@ export const feature = {
         if (this.sessionSaving === run) this.sessionSaving = null;
         this.sessionSaveMs = Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, Date.now() - started);
         this.sessionSaveChars = chars;
+        // Changes made while this save ran wait on a timer armed with the old estimate.
+        if (this.sessionTimer) this.scheduleSession();
       }
     },
 
@@ -435,6 +439,7 @@ export const feature = {
     app.sessionSaveMs = 0;
     app.sessionSaveChars = 0;
     app.sessionDue = 0;
+    app.sessionArmedAt = 0;
 
     // Said once, in the status bar, while backups cannot reach the folder.
     app.statusBackup = null;
