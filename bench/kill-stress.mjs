@@ -2,16 +2,45 @@
 // home and see how much text came back. Not part of any test suite.
 //
 // The page types one line every 50 ms; each line holds the time it was
-// typed, so the last line that comes back tells exactly how many
-// milliseconds of typing were lost. Runs where that is above 1.5 s (plus
-// the length of one save) are counted.
+// typed. At a random moment the typing stops and the program is killed at
+// once. Every other run first mounts a 128 KiB tmpfs over the backup folder
+// and pastes 300 KB somewhere in the middle, so the backups fall back to the
+// web view's storage while an older copy stays in the folder (these runs are
+// skipped where mount fails, e.g. not as root).
+//
+// For each run it prints the characters lost (typed before the kill but not
+// restored), how long before the kill the oldest of them was typed (runs
+// above 1.5 s are counted), and whether the restore was out of order: older
+// than a backup the first run had already written, or not a prefix of what
+// was typed.
+//
+// The peer is Vim (when installed) in a terminal: the same lines at the
+// same pace for the same time, kill -9, then `vim -r` from its swap file.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/kill-stress.mjs [runs=50]
-import { rmSync } from "node:fs";
+import { execFileSync, spawn } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { launchApp } from "../tests/window/harness.mjs";
 
 const runs = Number(process.argv[2]) || 50;
 const LIMIT_MS = 1500;
+const PASTE = "pasted line of text that the backup folder has no room for\n".repeat(5200);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function canMount() {
+  const probe = mkdtempSync(join(tmpdir(), "tv-mount-"));
+  try {
+    execFileSync("mount", ["-t", "tmpfs", "-o", "size=128k", "tmpfs", probe], { stdio: "pipe" });
+    execFileSync("umount", [probe], { stdio: "pipe" });
+    return true;
+  } catch {
+    return false;
+  } finally {
+    rmSync(probe, { recursive: true, force: true });
+  }
+}
+const mountable = canMount();
 
 async function ready(app) {
   for (let i = 0; i < 300; i++) {
@@ -22,22 +51,120 @@ async function ready(app) {
   throw new Error("the page did not start");
 }
 
-const losses = [];
-let over = 0;
+function hasVim() {
+  try {
+    execFileSync("vim", ["--version"], { stdio: "pipe" });
+    return true;
+  } catch {
+    return false;
+  }
+}
+const vim = hasVim();
+
+// One run of the peer: Vim in a terminal typing lines for `ms`, killed, recovered.
+async function vimTrial(ms) {
+  const dir = mkdtempSync(join(tmpdir(), "tv-vim-"));
+  const file = join(dir, "f.txt");
+  try {
+    const term = spawn("script", ["-qfc", `echo $$ > ${dir}/pid; exec vim -u NONE -N -i NONE --noplugin ${file}`, "/dev/null"], {
+      stdio: ["pipe", "ignore", "ignore"],
+      env: { ...process.env, TERM: "xterm" },
+    });
+    for (let i = 0; i < 100 && !existsSync(join(dir, ".f.txt.swp")); i++) await sleep(50);
+    term.stdin.write("i");
+    let typed = "";
+    const marks = [];
+    const typer = setInterval(() => {
+      const line = Date.now() + "\n";
+      typed += line;
+      marks.push([typed.length, Date.now()]);
+      term.stdin.write(line.replace("\n", "\r"));
+    }, 50);
+    await sleep(ms);
+    clearInterval(typer);
+    const stopAt = Date.now();
+    process.kill(Number(readFileSync(join(dir, "pid"), "utf8")), "SIGKILL");
+    await new Promise((r) => (term.exitCode !== null ? r() : term.on("exit", r)));
+    const out = join(dir, "back.txt");
+    try {
+      execFileSync("vim", ["-u", "NONE", "-N", "-i", "NONE", "-es", "-r", file, "-c", `w! ${out}`, "-c", "qa!"], { stdio: "pipe", timeout: 20000 });
+    } catch {
+      // Ex mode answers 1 after the recovery message
+    }
+    const back = existsSync(out) ? readFileSync(out, "utf8") : "";
+    return { typed, back, marks, stopAt };
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+const APP = `const app = document.querySelector('#app').editorApp;`;
+
+function commonPrefix(a, b) {
+  const n = Math.min(a.length, b.length);
+  let i = 0;
+  while (i < n && a.charCodeAt(i) === b.charCodeAt(i)) i++;
+  return i;
+}
+
+// Characters lost, how old the oldest of them was at the kill (`marks`
+// are [end offset, time] of each insertion), and whether the text that came
+// back is not a prefix of what was typed or older than `confirmed`.
+function measure(typed, text, marks, stopAt, confirmed = "") {
+  const same = commonPrefix(text, typed);
+  const lost = typed.length - same;
+  const first = marks.find(([end]) => end > same);
+  return {
+    lost,
+    lostMs: lost && first ? stopAt - first[1] : 0,
+    outOfOrder: same < text.length || text.length < confirmed.length,
+  };
+}
+
+const results = { plain: [], full: [], vim: [] };
 for (let run = 1; run <= runs; run++) {
-  const first = await launchApp({ keepHome: true });
+  const mode = run % 2 === 0 && mountable ? "full" : "plain";
+  let folder = null;
+  const first = await launchApp({
+    keepHome: true,
+    beforeStart: ({ dataDir }) => {
+      if (mode !== "full") return;
+      folder = join(dataDir, "backups");
+      mkdirSync(folder, { recursive: true });
+      execFileSync("mount", ["-t", "tmpfs", "-o", "size=128k,mode=0700", "tmpfs", folder]);
+    },
+  });
   const home = first.home;
   try {
     await ready(first);
-    await first.script(`
-      const app = document.querySelector('#app').editorApp;
+    // The text of every put that completed, so a restore older than one of
+    // them shows; the typer stops when asked.
+    await first.script(`${APP}
       const ed = app.active.editor;
       ed.focus();
-      window.typer = setInterval(() => { ed.setSelection(ed.docLength ? ed.docLength() : ed.getValue().length); ed.replaceSelection(Date.now() + '\\n'); }, 50);
+      window.confirmed = '';
+      const put = app.store.put.bind(app.store);
+      app.store.put = async (key, text) => {
+        await put(key, text);
+        const s = typeof text === 'string' ? text : text.sliceString(0);
+        if (s.length >= window.confirmed.length) window.confirmed = s;
+      };
+      window.marks = [];
+      window.typer = setInterval(() => { ed.setSelection(ed.getValue().length); ed.replaceSelection(Date.now() + '\\n'); window.marks.push([ed.getValue().length, Date.now()]); }, 50);
       return null;`);
-    // Somewhere between 2 and 8 seconds of typing.
-    await sleep(2000 + Math.random() * 6000);
-    const killedAt = Date.now();
+    // Somewhere between 2 and 8 seconds of typing, the paste at a random point of it.
+    const typing = 2000 + Math.random() * 6000;
+    if (mode === "full") {
+      const pasteAt = typing * Math.random();
+      await sleep(pasteAt);
+      await first.script(`${APP} const ed = app.active.editor; ed.setSelection(ed.getValue().length); ed.replaceSelection(arguments[0]); window.marks.push([ed.getValue().length, Date.now()]); return null;`, PASTE);
+      await sleep(typing - pasteAt);
+    } else {
+      await sleep(typing);
+    }
+    const before = await first.script(`${APP}
+      clearInterval(window.typer);
+      return { typed: app.active.editor.getValue(), confirmed: window.confirmed, marks: window.marks, stopAt: Date.now() };`);
     first.process.kill("SIGKILL");
     await first.exited;
     await first.close();
@@ -45,26 +172,61 @@ for (let run = 1; run <= runs; run++) {
     const second = await launchApp({ home, keepHome: true });
     try {
       await ready(second);
-      await sleep(500);
-      const text = await second.script(
-        `const app = document.querySelector('#app').editorApp; return app.docs.map((d) => d.editor.getValue()).join('');`,
+      for (let i = 0; i < 100; i++) {
+        if (await second.script(`${APP} return !!app.sessionReady;`)) break;
+        await sleep(100);
+      }
+      const text = await second.script(`${APP} return app.docs.map((d) => d.editor.getValue()).join('');`);
+      const { lost, lostMs, outOfOrder } = measure(before.typed, text, before.marks, before.stopAt, before.confirmed);
+      results[mode].push({ lost, lostMs, outOfOrder });
+      console.log(
+        `run ${run} (${mode}): ${text.length} of ${before.typed.length} characters back, ${lost} lost, ` +
+          `the oldest ${lostMs} ms before the kill${outOfOrder ? ", OUT OF ORDER" : ""}`,
       );
-      const stamps = text.split("\n").filter(Boolean).map(Number).filter(Number.isFinite);
-      const last = stamps.length ? stamps[stamps.length - 1] : 0;
-      const lost = last ? killedAt - last : Infinity;
-      losses.push(lost);
-      if (lost > LIMIT_MS) over += 1;
-      console.log(`run ${run}: ${stamps.length} lines back, ${lost === Infinity ? "everything" : lost + " ms"} lost`);
+      if (vim && mode === "plain") {
+        const peer = await vimTrial(typing);
+        // Vim writes its last line's end and the empty line after it.
+        const got = measure(peer.typed, peer.back.replace(/\n$/, ""), peer.marks, peer.stopAt);
+        results.vim.push(got);
+        console.log(`run ${run} (vim): ${got.lost} characters lost, the oldest ${got.lostMs} ms before the kill`);
+      }
     } finally {
       await second.close();
     }
   } catch (err) {
-    console.log(`run ${run}: failed: ${err.message}`);
+    console.log(`run ${run} (${mode}): failed: ${err.message}`);
   } finally {
+    if (folder) {
+      try {
+        execFileSync("umount", [folder], { stdio: "pipe" });
+      } catch {
+        // not mounted
+      }
+    }
     rmSync(home, { recursive: true, force: true });
   }
 }
-const sorted = losses.filter(Number.isFinite).sort((a, b) => a - b);
-const pick = (q) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN);
-console.log(`\n${losses.length} runs; lost more than ${LIMIT_MS} ms in ${over}`);
-console.log(`lost ms: median ${pick(0.5)}, 90th ${pick(0.9)}, worst ${sorted[sorted.length - 1]}`);
+
+const pick = (sorted, q) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN);
+function report(name, list) {
+  if (!list.length) return;
+  const chars = list.map((r) => r.lost).sort((a, b) => a - b);
+  const ms = list.map((r) => r.lostMs).sort((a, b) => a - b);
+  const over = list.filter((r) => r.lostMs > LIMIT_MS).length;
+  const disorder = list.filter((r) => r.outOfOrder).length;
+  console.log(
+    `${name}: ${list.length} runs; characters lost median ${pick(chars, 0.5)}, worst ${chars[chars.length - 1]}; ` +
+      `oldest lost median ${pick(ms, 0.5)} ms, worst ${ms[ms.length - 1]} ms before the kill; older than ${LIMIT_MS} ms lost in ${over}; out of order ${disorder}`,
+  );
+}
+console.log("");
+if (!mountable) console.log("(mount failed here: no runs with a full backup folder)");
+report("plain folder", results.plain);
+report("full folder", results.full);
+report("all", [...results.plain, ...results.full]);
+if (vim) report("vim -r (peer, plain runs)", results.vim);
+else console.log("(vim is not installed: no peer figures)");
+const median = (list) => pick(list.map((r) => r.lost).sort((a, b) => a - b), 0.5);
+if (results.vim.length && results.plain.length) {
+  console.log(`characters lost, median, Torvane / vim: ${median(results.plain)} / ${median(results.vim)} = ${(median(results.plain) / Math.max(1, median(results.vim))).toFixed(2)}`);
+}

@@ -2,7 +2,9 @@
 // Each wrapper reads its arguments in order and hands them to a plain body.
 #include "core/args.hpp"
 #include "fsops/io_list.hpp"
+#include "fsops/io_links.hpp"
 #include "fsops/io_locate.hpp"
+#include "fsops/io_parts.hpp"
 #include "fsops/io_read.hpp"
 #include "fsops/io_write.hpp"
 #include "lib/command_table.hpp"
@@ -67,6 +69,14 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(std::string tag, a.text("tag"));
     TV_CHECK(abort_write(st.drives, t.drive, t.path, tag));
     return Answer(nullptr);
+  });
+
+  // Part files earlier runs left beside a file the page is about to use
+  // again; answers how many were removed.
+  table.add("fs_clean_parts", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
+    TV_TRY(Target t, read_target(a));
+    TV_TRY(std::string real, st.drives.resolve_drive_path(t.drive, t.path));
+    return Answer(Json(leftover_parts().remove_for(resolve_link_chain(real))));
   });
 
   table.add("fs_locate", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {

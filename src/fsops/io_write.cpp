@@ -12,6 +12,7 @@
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/io_links.hpp"
+#include "fsops/io_parts.hpp"
 
 namespace tv {
 
@@ -120,6 +121,9 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::u
   const std::string part = part_file_path(target, h.tag);
   UniqueFd fd;
   if (!h.append) {
+    // Part files a killed run left beside this file go before a new one
+    // takes room on the same disk.
+    (void)leftover_parts().remove_for(target);
     remove_quietly(part);
     fd = open_fd(part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   } else {
@@ -164,18 +168,22 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::u
   }
   if (regular) (void)::fchmod(fd.get(), tst.st_mode & 07777);
   if (in_place) {
-    // The part file holds the complete new bytes on the disk before the
-    // first byte of the target changes, and stays until the copy is flushed.
+    // The complete new bytes are on the disk, under a name of their own
+    // that no clean-up of part files and no abort removes, before the first
+    // byte of the target changes; they stay until the copy is flushed.
     if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
     if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
-    CopyOutcome copied = copy_in_place(part, target, h.mtime);
+    const std::string keep = keep_file_path(target, h.tag);
+    if (::rename(part.c_str(), keep.c_str()) != 0) return fail_and_remove(fd, part, errno);
+    sync_folder(parent);
+    CopyOutcome copied = copy_in_place(keep, target, h.mtime);
     if (copied.error != 0) {
-      // Once the target was touched, the part file holds the only complete
-      // copy of the new bytes on disk: keep it.
-      if (!copied.touched_target) remove_quietly(part);
+      // Once the target was touched, the kept file is the only complete
+      // copy of the new bytes on disk.
+      if (!copied.touched_target) remove_quietly(keep);
       return fail(io_error_text(copied.error));
     }
-    remove_quietly(part);
+    remove_quietly(keep);
     return {};
   }
   set_mtime_fd(fd.get(), h.mtime);

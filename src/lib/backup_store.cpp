@@ -15,6 +15,7 @@
 
 #include "core/utf8.hpp"
 #include "fsops/io_fd.hpp"
+#include "fsops/io_links.hpp"
 #include "lib/os_error.hpp"
 
 namespace tv {
@@ -181,12 +182,20 @@ Result<std::vector<std::string>> backup_keys() {
 }
 
 Result<std::optional<std::string>> backup_get(const std::string& key) {
+  TV_TRY(std::optional<StampedBackup> found, backup_get_stamped(key));
+  if (!found) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(found->text));
+}
+
+Result<std::optional<StampedBackup>> backup_get_stamped(const std::string& key) {
   TV_TRY(std::string dir, backup_dir());
   UniqueFd fd = open_fd(join(dir, backup_file_name(key)), O_RDONLY);
   if (!fd) {
-    if (errno == ENOENT) return std::optional<std::string>();
+    if (errno == ENOENT) return std::optional<StampedBackup>();
     return fail(os_error_text(errno));
   }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return fail(os_error_text(errno));
   std::string bytes;
   char buffer[65536];
   for (;;) {
@@ -196,10 +205,12 @@ Result<std::optional<std::string>> backup_get(const std::string& key) {
     if (n == 0) break;
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  return std::optional<std::string>(lossy_utf8(bytes));
+  std::int64_t ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  return std::optional<StampedBackup>(StampedBackup{lossy_utf8(bytes), ms});
 }
 
-Status backup_put(const std::string& key, const std::string& text, const BackupWriter& writer) {
+Status backup_put(const std::string& key, const std::string& text, std::int64_t time_ms,
+                  const BackupWriter& writer) {
   auto write_fn = writer.write ? writer.write : &::write;
   auto flush_fn = writer.flush ? writer.flush : &::fsync;
 
@@ -224,6 +235,8 @@ Status backup_put(const std::string& key, const std::string& text, const BackupW
     data += n;
     left -= static_cast<std::size_t>(n);
   }
+  // The time orders this copy against one the page had to keep elsewhere.
+  set_mtime_fd(fd.get(), static_cast<double>(time_ms));
   // A flush that fails means the text may never reach the disk: the old
   // backup is worth more than a new one that may be torn.
   int rc;

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,9 +34,19 @@ struct BackupWriter {
 // The keys of the folder, ascending by their bytes. Part files that no
 // write of this process is using any more (left by a crash) are removed.
 Result<std::vector<std::string>> backup_keys();
+// A backup and when it was taken: milliseconds since 1970, kept as the
+// file's modification time, so the files stay plain text.
+struct StampedBackup {
+  std::string text;
+  std::int64_t time_ms = 0;
+};
+
 // The text of a key (invalid UTF-8 as U+FFFD), or nothing when there is none.
 Result<std::optional<std::string>> backup_get(const std::string& key);
-Status backup_put(const std::string& key, const std::string& text, const BackupWriter& writer = {});
+Result<std::optional<StampedBackup>> backup_get_stamped(const std::string& key);
+// time_ms above 0 becomes the backup's time; otherwise the time of the write.
+Status backup_put(const std::string& key, const std::string& text, std::int64_t time_ms = 0,
+                  const BackupWriter& writer = {});
 // A missing backup counts as deleted.
 Status backup_delete(const std::string& key);
 

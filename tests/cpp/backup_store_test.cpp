@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 
 #include "fsio_support.hpp"
@@ -150,7 +151,7 @@ TEST_F(BackupStore, FailedWritesKeepTheOldBackupAndLeaveNoPartFile) {
       {"flush fails", {nullptr, flush_fails}, "Input/output error (os error 5)"},
   };
   for (const auto& c : cases) {
-    auto r = tv::backup_put("k", "new text that must not replace the old", c.writer);
+    auto r = tv::backup_put("k", "new text that must not replace the old", 0, c.writer);
     ASSERT_FALSE(r.ok()) << c.what;
     EXPECT_EQ(r.message(), c.error) << c.what;
     EXPECT_EQ(get(file("k")), "old text") << c.what;
@@ -261,3 +262,33 @@ TEST_F(BackupStore, ARawPutCarriesTheTextAsBytesAndTheKeyInItsHeader) {
   EXPECT_EQ(get("r/1"), "\"kept\"");
 }
 
+
+TEST_F(BackupStore, ABackupKeepsTheTimeThePageGaveIt) {
+  tv::CommandTable table = tv::build_command_table();
+  tv::AppState state;
+  auto raw = [&](const std::string& text, const std::string& header_json) {
+    tv::Bytes bytes(text.begin(), text.end());
+    tv::Headers headers{{"x-qm", header_json}};
+    auto a = tv::Args::raw("backup_put", tv::SharedBytes(std::move(bytes)), headers);
+    return tv::to_reply(tv::run_guarded(*table.find("backup_put"), a, state)).data;
+  };
+  auto get = [&](tv::Json args) {
+    auto a = tv::Args::named("backup_get", std::move(args));
+    return tv::to_reply(tv::run_guarded(*table.find("backup_get"), a, state)).data;
+  };
+  // {"key":"t","time":1700000000123}: the time to the millisecond, the file plain text.
+  ASSERT_EQ(raw("stamped", "%7B%22key%22%3A%22t%22%2C%22time%22%3A1700000000123%7D"), "null");
+  EXPECT_EQ(get({{"key", "t"}, {"time", true}}), R"({"text":"stamped","time":1700000000123})");
+  EXPECT_EQ(get({{"key", "t"}}), "\"stamped\"");
+  EXPECT_EQ(get({{"key", "none"}, {"time", true}}), "null");
+  EXPECT_EQ(tvtest::get(file("t")), "stamped");
+
+  // A put without a time (an older page) is stamped with the time of the write.
+  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::system_clock::now().time_since_epoch()).count();
+  ASSERT_EQ(raw("plain", "%7B%22key%22%3A%22t%22%7D"), "null");
+  auto found = tv::backup_get_stamped("t");
+  ASSERT_TRUE(found.ok() && found->has_value());
+  EXPECT_EQ((*found)->text, "plain");
+  EXPECT_GE((*found)->time_ms, before - 1000);
+}

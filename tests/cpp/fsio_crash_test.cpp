@@ -104,6 +104,29 @@ TEST(CrashSafety, KilledBetweenChunksLeavesTheOldFile) {
   EXPECT_EQ(get(t / "doc.qm-part-between1").size(), chunk);
 }
 
+TEST(CrashSafety, TheNextSaveOfTheFileRemovesWhatAKilledSaveLeft) {
+  TempDir t;
+  const std::size_t chunk = 1 << 20;
+  put(t / "doc", "old");
+  put(t / "other", "old");
+  {
+    Child killed({"pause", t / "doc", "dead1", "3", std::to_string(chunk), "N"});
+    ASSERT_TRUE(killed.started());
+    ASSERT_EQ(killed.line(), "chunk 1");
+    Child other({"pause", t / "other", "dead2", "3", std::to_string(chunk), "N"});
+    ASSERT_TRUE(other.started());
+    ASSERT_EQ(other.line(), "chunk 1");
+  }
+  ASSERT_TRUE(exists_no_follow(t / "doc.qm-part-dead1"));
+  // A later run saves doc once, in one chunk.
+  Child later({"pause", t / "doc", "next1", "1", "10", "L"});
+  ASSERT_TRUE(later.started());
+  ASSERT_EQ(later.line(), "done");
+  EXPECT_EQ(get(t / "doc"), std::string(10, 'L'));
+  EXPECT_EQ(names_in(t.path()), (std::vector<std::string>{"doc", "other", "other.qm-part-dead2"}))
+      << "only the saved file's leftovers go";
+}
+
 TEST(CrashSafety, KilledInTheMiddleOfAChunkLeavesTheOldFile) {
   TempDir t;
   const std::size_t big = 96u << 20;

@@ -14,7 +14,7 @@ import {
   staleBackupKeys,
   validateSession,
 } from '../../web/files/session-record.js';
-import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, utf8InSlices } from '../../web/files/backup-stores.js';
+import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, IdbBackupStore, utf8InSlices } from '../../web/files/backup-stores.js';
 import { Text } from '@codemirror/state';
 import { decodeAs } from '../../web/files/disk-text.js';
 import { encodeText } from '../../web/files/encoding.js';
@@ -25,6 +25,23 @@ import { feature as documents } from '../../web/files/documents.js';
 const DAY = 86400000;
 const NOW = Date.UTC(2026, 11, 16);
 const RUN = makeRunId(NOW - 1000, () => 0.5);
+
+// A backup folder in memory that refuses puts, as a full disk does, while `fill` (true).
+function fillingFolder() {
+  let full = false;
+  const folder = new MemoryBackupStore();
+  const disk = {
+    getStamped: (k) => folder.getStamped(k),
+    get: (k) => folder.get(k),
+    put: async (k, t, time) => {
+      if (full) throw new Error('No space left on device (os error 28)');
+      return folder.put(k, t, time);
+    },
+    delete: (k) => folder.delete(k),
+    keys: () => folder.keys(),
+  };
+  return { disk, folder, fill: (on) => (full = on) };
+}
 
 function item(over) {
   return {
@@ -286,6 +303,111 @@ describe('backup stores', () => {
     assert.deepEqual(JSON.parse(decodeURIComponent(calls[0].options.headers['x-qm'])), { key: 'run-1/doc 2' });
   });
 
+  test('of two copies of a key, the newer one is read, whichever store holds it', async () => {
+    const FAIL = 'fail';
+    // [what, folder copy, IndexedDB copy, text read, partial]
+    const cases = [
+      ['the folder is newer', ['folder', 200], ['idb', 100], 'folder', false],
+      ['IndexedDB is newer (the folder was full)', ['folder', 100], ['idb', 200], 'idb', false],
+      ['equal times: the folder', ['folder', 150], ['idb', 150], 'folder', false],
+      ['an old IndexedDB text without a time beside a folder file', ['folder', 100], ['idb', 0], 'idb', false],
+      ['only in the folder', ['folder', 100], null, 'folder', false],
+      ['only in IndexedDB, old and without a time', null, ['idb', 0], 'idb', false],
+      ['the folder cannot be read', FAIL, ['idb', 100], 'idb', true],
+      ['IndexedDB cannot be read', ['folder', 100], FAIL, 'folder', true],
+      ['neither has it', null, null, null, false],
+    ];
+    const seeded = async (copy) => {
+      if (copy === FAIL) return failing('Input/output error (os error 5)');
+      const store = new MemoryBackupStore();
+      if (copy) await store.put('k', copy[0], copy[1]);
+      return store;
+    };
+    for (const [what, folder, idb, want, partial] of cases) {
+      const store = new TwoLevelBackupStore(await seeded(folder), await seeded(idb));
+      const got = await store.getStamped('k');
+      assert.equal(got?.text ?? null, want, what);
+      if (want !== null) assert.equal(got.partial, partial, what);
+      assert.equal(await store.get('k'), want, what);
+    }
+  });
+
+  test('IndexedDB keeps an old plain text readable and stores a time beside a new one', async () => {
+    const records = new Map();
+    const request = (result) => {
+      const r = { result };
+      queueMicrotask(() => r.onsuccess?.());
+      return r;
+    };
+    const db = {
+      objectStoreNames: { contains: () => true },
+      transaction: () => {
+        const tx = {
+          objectStore: () => ({
+            get: (k) => request(records.get(k)),
+            put: (v, k) => (records.set(k, v), request(k)),
+          }),
+        };
+        setTimeout(() => tx.oncomplete?.(), 0);
+        return tx;
+      },
+    };
+    const factory = { open: () => request(db) };
+    const idb = new IdbBackupStore(factory);
+    records.set('old', 'text of an older run');
+    assert.deepEqual(await idb.getStamped('old'), { text: 'text of an older run', time: 0 });
+    assert.equal(await idb.get('old'), 'text of an older run');
+    await idb.put('new', 'stamped', 1700000000123);
+    assert.deepEqual(records.get('new'), { text: 'stamped', time: 1700000000123 });
+    assert.deepEqual(await idb.getStamped('new'), { text: 'stamped', time: 1700000000123 });
+    await idb.put('plain', 'no time');
+    assert.equal(records.get('plain'), 'no time', 'a put without a time stores the text as before');
+  });
+
+  test('puts carry rising times; the fall-back is said once, and again after the folder worked', async () => {
+    const { disk, folder, fill } = fillingFolder();
+    const idb = new MemoryBackupStore();
+    const store = new TwoLevelBackupStore(disk, idb);
+    const said = [];
+    store.onFallback = (err) => said.push(err.message);
+    store.onRecover = () => said.push('recovered');
+    await store.put('k', 'one');
+    fill(true);
+    await store.put('k', 'two');
+    await store.put('k', 'three');
+    assert.deepEqual(said, ['No space left on device (os error 28)']);
+    const inFolder = await folder.getStamped('k');
+    const inIdb = await idb.getStamped('k');
+    assert.equal(inFolder.text, 'one', 'the older copy in the folder is left alone');
+    assert.ok(inIdb.time > inFolder.time, 'the fallback copy is the newer');
+    assert.equal(await store.get('k'), 'three');
+    fill(false);
+    await store.put('k', 'four');
+    await new Promise((r) => setTimeout(r, 0));
+    assert.equal(await idb.get('k'), null, 'the fallback copy goes once a newer one is in the folder');
+    fill(true);
+    await store.put('k', 'five');
+    assert.deepEqual(said, ['No space left on device (os error 28)', 'recovered', 'No space left on device (os error 28)']);
+  });
+
+  test('the disk store asks for the time and sends it with the text', async (t) => {
+    const calls = [];
+    globalThis.window = {
+      __TORVANE__: {
+        invoke: (cmd, args, options) => {
+          calls.push({ cmd, args, options });
+          return cmd === 'backup_get' ? { text: 'x', time: 42 } : null;
+        },
+      },
+    };
+    t.after(() => delete globalThis.window);
+    const disk = new DiskBackupStore();
+    assert.deepEqual(await disk.getStamped('k'), { text: 'x', time: 42 });
+    assert.deepEqual(calls[0].args, { key: 'k', time: true });
+    await disk.put('k', 'y', 1700000000123);
+    assert.deepEqual(JSON.parse(decodeURIComponent(calls[1].options.headers['x-qm'])), { key: 'k', time: 1700000000123 });
+  });
+
   test('a primary that cannot be read is a failure, not a missing backup', async () => {
     const store = new TwoLevelBackupStore(failing('Permission denied (os error 13)'), new MemoryBackupStore());
     await assert.rejects(store.get('k'), /Permission denied/);
@@ -448,6 +570,37 @@ describe('restoring a session', () => {
     assert.ok(app.toasts.some((t) => t.text.includes('1 tab of the last session could not be restored.')), JSON.stringify(app.toasts));
   });
 
+  test('a text that fell back to IndexedDB comes back after a kill, over the older file in the folder', async () => {
+    const { disk, fill } = fillingFolder();
+    const idb = new MemoryBackupStore();
+    const first = fakeApp(new TwoLevelBackupStore(disk, idb));
+    first.sessionReady = true;
+    const ed = fakeEditor();
+    ed.setValue('typed');
+    const doc = { id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed };
+    first.docs.push(doc);
+    assert.equal(await first.saveSessionNow(), true);
+    fill(true);
+    const pasted = 'typed' + 'pasted text\n'.repeat(25000);
+    ed.setValue(pasted);
+    doc.changeCount = 2;
+    assert.equal(await first.saveSessionNow(), true);
+    assert.equal(first.backupNote?.text, 'Backups in web storage');
+    assert.match(first.backupNote.title, /^The backup folder cannot be written \(No space left on device \(os error 28\)\)/);
+
+    // Killed here; the next run starts over the same folder and IndexedDB.
+    const second = fakeApp(new TwoLevelBackupStore(disk, idb));
+    await second.restoreSession();
+    assert.equal(second.docs.length, 1);
+    assert.equal(second.docs[0].editor.getValue(), pasted, 'the newer text, not the file in the folder');
+    assert.equal(second.docs[0].dirty, true);
+    second.sessionReady = true;
+    assert.equal(await second.saveSessionNow(), true);
+    const mine = `${second.run}-${second.docs[0].id}`;
+    assert.equal(await idb.get(mine), pasted, 'the folder is still full: this run keeps the text in IndexedDB');
+    assert.deepEqual(await second.store.keys(), [mine], 'the old key goes only once the text is under the new one');
+  });
+
   test('a failing backup write is reported and tried again by the next save', async () => {
     const store = new MemoryBackupStore();
     const app = fakeApp(store);
@@ -525,6 +678,54 @@ describe('quit', () => {
 });
 
 describe('scheduleSession', () => {
+  test('the save comes forward when the text to write grew, or when the save before it ran long', async (t) => {
+    t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW });
+    const settle = async () => {
+      for (let i = 0; i < 10; i++) await Promise.resolve();
+    };
+    const app = fakeApp(new MemoryBackupStore());
+    const savedAt = [];
+    let saveTakes = 0;
+    app.writeSession = async () => {
+      savedAt.push(Date.now() - NOW);
+      await new Promise((r) => setTimeout(r, saveTakes));
+      return true;
+    };
+    app.sessionReady = true;
+    const ed = fakeEditor();
+    ed.setValue('a few typed words');
+    const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
+    app.docs.push(doc);
+    // The last save wrote 17 characters in 60 ms.
+    app.sessionSaveMs = 60;
+    app.sessionSaveChars = 17;
+    app.scheduleSession();
+    t.mock.timers.tick(500);
+    assert.deepEqual(savedAt, [], 'a small change waits the usual time');
+    ed.setValue('x'.repeat(300000));
+    doc.changeCount = 2;
+    app.scheduleSession();
+    t.mock.timers.tick(0);
+    assert.deepEqual(savedAt, [500], '300,000 characters at that pace: the first unsaved change is 500 ms old, the save runs now');
+    await settle();
+
+    // A save that takes 900 ms, and a change at its start: the next save
+    // runs as soon as it ends, not 1.5 s after the change as the 0 ms of the
+    // save before had promised.
+    saveTakes = 900;
+    doc.changeCount = 3;
+    app.scheduleSession();
+    t.mock.timers.tick(1500);
+    assert.deepEqual(savedAt, [500, 2000]);
+    doc.changeCount = 4;
+    app.scheduleSession();
+    saveTakes = 0;
+    t.mock.timers.tick(900);
+    await settle();
+    t.mock.timers.tick(0);
+    assert.deepEqual(savedAt, [500, 2000, 2900]);
+  });
+
   test('steady calls do not push the save back: it runs 1.5 s after the first one, less the last save\'s time', async (t) => {
     t.mock.timers.enable({ apis: ['setTimeout'] });
     const app = fakeApp(new MemoryBackupStore());

@@ -1,7 +1,11 @@
 // Where the unsaved texts of a session are kept: the back end's folder of
 // backup files, the web view's IndexedDB, memory, and the two-level store
 // that uses the folder first and IndexedDB as its fallback. Every store has
-// the same four asynchronous calls: get, put, delete and keys.
+// the same four asynchronous calls: get, put, delete and keys. A put may
+// carry a time (milliseconds, rising with every put of the page), which
+// `getStamped` answers with the text, so that the two-level store can tell
+// which of its stores holds the newer copy of a key; time 0 means a backup
+// stored without one.
 
 import { nativeCall } from './native-fs.js';
 import { yieldToLoop } from '../shell/yield.js';
@@ -15,6 +19,7 @@ export const ENCODE_SLICE = 1 << 18;
 
 /** The whole text of a backup: a string, or an editor's snapshot of its text. */
 const textOf = (text) => String(text ?? '');
+const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) : 0);
 
 /**
  * The UTF-8 bytes of `text` (a string, or a text with `length` and
@@ -62,9 +67,18 @@ export class DiskBackupStore {
     return typeof text === 'string' ? text : null;
   }
 
-  async put(key, text) {
+  /** The text and its time (the backup file's modification time). */
+  async getStamped(key) {
+    const found = await nativeCall('backup_get', { key: String(key), time: true });
+    if (!found || typeof found.text !== 'string') return null;
+    return { text: found.text, time: timeOf(found.time) };
+  }
+
+  async put(key, text, time = 0) {
     const bytes = await utf8InSlices(text);
-    await nativeCall('backup_put', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify({ key: String(key) })) } });
+    const header = { key: String(key) };
+    if (timeOf(time)) header.time = timeOf(time);
+    await nativeCall('backup_put', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
   }
 
   async delete(key) {
@@ -84,11 +98,15 @@ export class MemoryBackupStore {
   }
 
   async get(key) {
-    return this.map.has(key) ? this.map.get(key) : null;
+    return (await this.getStamped(key))?.text ?? null;
   }
 
-  async put(key, text) {
-    this.map.set(String(key), textOf(text));
+  async getStamped(key) {
+    return this.map.has(key) ? { ...this.map.get(key) } : null;
+  }
+
+  async put(key, text, time = 0) {
+    this.map.set(String(key), { text: textOf(text), time: timeOf(time) });
   }
 
   async delete(key) {
@@ -153,12 +171,20 @@ export class IdbBackupStore {
   }
 
   async get(key) {
-    const value = await this.run('readonly', (s) => s.get(String(key)));
-    return typeof value === 'string' ? value : null;
+    return (await this.getStamped(key))?.text ?? null;
   }
 
-  put(key, text) {
-    return this.run('readwrite', (s) => s.put(textOf(text), String(key))).then(() => undefined);
+  // A record is the text itself, or {text, time} when the put had a time.
+  async getStamped(key) {
+    const value = await this.run('readonly', (s) => s.get(String(key)));
+    if (typeof value === 'string') return { text: value, time: 0 };
+    if (value && typeof value.text === 'string') return { text: value.text, time: timeOf(value.time) };
+    return null;
+  }
+
+  put(key, text, time = 0) {
+    const value = timeOf(time) ? { text: textOf(text), time: timeOf(time) } : textOf(text);
+    return this.run('readwrite', (s) => s.put(value, String(key))).then(() => undefined);
   }
 
   delete(key) {
@@ -171,34 +197,85 @@ export class IdbBackupStore {
   }
 }
 
-/** The back-end folder first; IndexedDB (or memory) when it cannot answer. */
+/**
+ * Which of two copies of one key is the newer: the legacy one when its time
+ * is later, or when it has no time at all (the store before times kept both
+ * copies only when a later write to the folder had failed); else the primary.
+ */
+export function newerCopy(primary, legacy) {
+  if (!legacy) return primary ?? null;
+  if (!primary) return legacy;
+  if (!legacy.time || legacy.time > primary.time) return legacy;
+  return primary;
+}
+
+/**
+ * The back-end folder first; IndexedDB (or memory) when it cannot be
+ * written. A key may then have a copy in each store: reads take the newer,
+ * and a store's copy is deleted only once a newer one is in the folder.
+ * `onFallback` (error) is called when puts start going to the fallback,
+ * `onRecover` () when they reach the folder again.
+ */
 export class TwoLevelBackupStore {
   constructor(primary, legacy) {
     this.primary = primary;
     this.legacy = legacy;
+    this.lastTime = 0;
+    this.fallenBack = false;
+    this.onFallback = null;
+    this.onRecover = null;
+  }
+
+  /** A time for the next put: the clock, but always later than the last one. */
+  nextTime(now = Date.now()) {
+    this.lastTime = Math.max(Math.floor(now), this.lastTime + 1);
+    return this.lastTime;
   }
 
   async get(key) {
-    let failure = null;
-    try {
-      const text = await this.primary.get(key);
-      if (text !== null && text !== undefined) return text;
-    } catch (err) {
-      failure = err;
+    return (await this.getStamped(key))?.text ?? null;
+  }
+
+  /**
+   * The newer copy of the key, {text, time, partial}; `partial` is true when
+   * one store could not answer, so a newer copy may sit where it could not
+   * be read. A folder that could not be read is not a missing backup: with
+   * no copy at all, its failure is the answer.
+   */
+  async getStamped(key) {
+    const ask = (store) =>
+      typeof store.getStamped === 'function'
+        ? store.getStamped(key)
+        : store.get(key).then((text) => (typeof text === 'string' ? { text, time: 0 } : null));
+    const [p, l] = await Promise.allSettled([ask(this.primary), ask(this.legacy)]);
+    const primary = p.status === 'fulfilled' ? p.value : null;
+    const legacy = l.status === 'fulfilled' ? l.value : null;
+    const best = newerCopy(primary, legacy);
+    if (!best) {
+      if (p.status === 'rejected') throw p.reason;
+      if (l.status === 'rejected') throw l.reason;
+      return null;
     }
-    const text = await this.legacy.get(key);
-    // A folder that could not be read is not a missing backup.
-    if ((text === null || text === undefined) && failure) throw failure;
-    return text;
+    return { text: best.text, time: best.time, partial: p.status === 'rejected' || l.status === 'rejected' };
   }
 
   async put(key, text) {
+    const time = this.nextTime();
     try {
-      await this.primary.put(key, text);
-    } catch {
-      await this.legacy.put(key, text);
+      await this.primary.put(key, text, time);
+    } catch (err) {
+      await this.legacy.put(key, text, time);
+      if (!this.fallenBack) {
+        this.fallenBack = true;
+        this.onFallback?.(err);
+      }
       return;
     }
+    if (this.fallenBack) {
+      this.fallenBack = false;
+      this.onRecover?.();
+    }
+    // The folder now holds the newest copy, flushed to the disk.
     this.legacy.delete(key).catch(() => {});
   }
 
@@ -225,5 +302,8 @@ export function browserStore(factory = globalThis.indexedDB) {
 /** The store of a controller: two levels in the desktop shell, the browser's alone otherwise. */
 export function makeBackupStore(native, factory = globalThis.indexedDB) {
   const browser = browserStore(factory);
-  return native ? new TwoLevelBackupStore(new DiskBackupStore(), browser) : browser;
+  if (!native) return browser;
+  // Opened ahead, so the first fall-back does not wait for the database.
+  browser.open?.().catch(() => {});
+  return new TwoLevelBackupStore(new DiskBackupStore(), browser);
 }

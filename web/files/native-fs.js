@@ -128,6 +128,11 @@ export class NativeFS {
     }
   }
 
+  /** Removes the part files that saves of earlier runs left beside the file; answers how many. */
+  cleanParts(path) {
+    return nativeCall('fs_clean_parts', { drive: this.drive, path: [...path] });
+  }
+
   async mkdir(path) {
     await nativeCall('fs_mkdir', { drive: this.drive, path: [...path] });
   }

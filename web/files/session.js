@@ -11,7 +11,8 @@ import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from './doc-model.js';
-import { makeBackupStore } from './backup-stores.js';
+import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
+import { makeElement } from '../shell/dom.js';
 import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
 import { takeStamp } from './disk-stamp.js';
@@ -26,6 +27,27 @@ export const RESTORE_PROGRESS_MS = 300;
 
 const isText = (v) => typeof v === 'string';
 
+// The backup of a key with whether one of two stores could not answer (a
+// newer copy may then sit where it could not be read).
+async function readBackup(store, key) {
+  if (store instanceof TwoLevelBackupStore) {
+    const found = await store.getStamped(key);
+    return found ? { text: found.text, partial: !!found.partial } : null;
+  }
+  const text = await store.get(key);
+  return text === null || text === undefined ? null : { text, partial: false };
+}
+
+/** The status-bar note while backups go to the web view's storage: the short text and the sentence. */
+export function backupFallbackNote(err) {
+  return {
+    text: translate('Backups in web storage'),
+    title: translate("The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.", {
+      msg: errorText(err),
+    }),
+  };
+}
+
 function clampOffset(value, length) {
   const n = Number(value);
   return Number.isFinite(n) ? Math.max(0, Math.min(Math.trunc(n), length)) : 0;
@@ -35,18 +57,40 @@ export const feature = {
   name: 'session',
   methods: {
     /**
-     * A session save soon. The first call after a save starts the timer and
-     * later calls leave it running, so steady typing is backed up within
-     * 1.5 s instead of only after a pause; the wait leaves room for the
-     * write itself, as long as the last one took.
+     * A session save soon. The first change after a save arms the timer and
+     * later ones leave it running, so steady typing is backed up within
+     * 1.5 s of its first unsaved character instead of only after a pause.
+     * The wait leaves room for the write itself: as long as the last one
+     * took, scaled to the characters this one will write, so a large paste,
+     * or a save that ran long, brings the next save forward.
      */
     scheduleSession() {
-      if (!this.sessionOn || !this.sessionReady || this.sessionTimer) return;
-      const delay = Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.sessionSaveMs);
+      if (!this.sessionOn || !this.sessionReady) return;
+      const now = Date.now();
+      if (!this.sessionTimer) this.sessionArmedAt = now;
+      const due = this.sessionArmedAt + Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.expectedSaveMs());
+      if (this.sessionTimer && due >= this.sessionDue) return;
+      clearTimeout(this.sessionTimer);
+      this.sessionDue = due;
       this.sessionTimer = setTimeout(() => {
         this.sessionTimer = 0;
         this.saveSessionNow();
-      }, delay);
+      }, Math.max(0, due - now));
+    },
+
+    // The characters the next save writes: the texts that changed since their last write.
+    pendingBackupChars() {
+      let chars = 0;
+      for (const doc of this.docs) {
+        if (!doc.dirty || !doc.editor || this.written.get(`${this.run}-${doc.id}`) === (doc.changeCount || 0)) continue;
+        chars += typeof doc.editor.docLength === 'function' ? doc.editor.docLength() : doc.editor.getValue().length;
+      }
+      return chars;
+    },
+
+    expectedSaveMs() {
+      const scale = Math.max(1, this.pendingBackupChars() / Math.max(1, this.sessionSaveChars));
+      return Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, this.sessionSaveMs * scale);
     },
 
     /** The documents a session keeps, as plain records, and the active one's place. */
@@ -94,6 +138,7 @@ export const feature = {
       while (this.sessionSaving) await this.sessionSaving.catch(() => {});
       if (!this.sessionOn || !this.sessionReady) return true;
       const started = Date.now();
+      const chars = this.pendingBackupChars();
       const run = this.writeSession();
       this.sessionSaving = run;
       try {
@@ -101,6 +146,9 @@ export const feature = {
       } finally {
         if (this.sessionSaving === run) this.sessionSaving = null;
         this.sessionSaveMs = Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, Date.now() - started);
+        this.sessionSaveChars = chars;
+        // Changes made while this save ran wait on a timer armed with the old estimate.
+        if (this.sessionTimer) this.scheduleSession();
       }
     },
 
@@ -178,7 +226,8 @@ export const feature = {
           if (!outcome.result) failed += 1;
           return;
         }
-        if (isText(entry.backup)) this.restoredKeys.add(entry.backup);
+        // A backup read while one store could not answer stays for a later start.
+        if (isText(entry.backup) && !outcome.keepBackup) this.restoredKeys.add(entry.backup);
         const adoption = adoptionKey(entry);
         if (adoption !== null) this.adoptedKeys.add(adoption);
       });
@@ -246,9 +295,12 @@ export const feature = {
     async restoreEntry(entry) {
       let backup = null;
       let unread = false;
+      let keepBackup = false;
       if (isText(entry.backup)) {
         try {
-          backup = await this.store.get(entry.backup);
+          const found = await readBackup(this.store, entry.backup);
+          backup = found ? found.text : null;
+          keepBackup = !!found?.partial;
         } catch {
           unread = true;
         }
@@ -260,11 +312,13 @@ export const feature = {
       if (isText(entry.drive) && Array.isArray(entry.path) && isNative()) {
         vfs = this.nativeFs(entry.drive);
         const path = [...entry.path, entry.name];
+        // A save of the last run killed half way left its part file here.
+        vfs.cleanParts?.(path).catch(() => {});
         try {
           const info = await vfs.stat(path);
           if (info && !info.isDir) {
             if (info.size > VIEWER_ONLY_BYTES) {
-              if (!entry.dirty) return { result: 'big', unread };
+              if (!entry.dirty) return { result: 'big', unread, keepBackup };
             } else {
               disk = decodeAs(await vfs.readBytes(path), entry.encoding);
               mtime = info.mtime ?? null;
@@ -284,7 +338,7 @@ export const feature = {
         fromDisk = true;
       } else if (hasBackup) text = backup;
       else if (unread) text = ''; // the tab comes back so the user sees which text is missing
-      else return { result: null, unread };
+      else return { result: null, unread, keepBackup };
       if (entry.dirty && !hasBackup && !unread) {
         this.toast(
           translate('The unsaved changes of "{name}" could not be recovered; the tab shows the file on disk.', { name: entry.name }),
@@ -331,7 +385,7 @@ export const feature = {
           // the document opens without its EditorConfig
         }
       }
-      return { result: doc, unread };
+      return { result: doc, unread, keepBackup };
     },
 
     /** Session restore on or off; switching off forgets every backup. */
@@ -383,6 +437,31 @@ export const feature = {
     app.sessionTimer = 0;
     app.sessionSaving = null;
     app.sessionSaveMs = 0;
+    app.sessionSaveChars = 0;
+    app.sessionDue = 0;
+    app.sessionArmedAt = 0;
+
+    // Said once, in the status bar, while backups cannot reach the folder.
+    app.statusBackup = null;
+    app.backupNote = null;
+    const showNote = () => {
+      if (!app.statusBackup) return;
+      app.statusBackup.textContent = app.backupNote?.text ?? '';
+      app.statusBackup.title = app.backupNote?.title ?? '';
+    };
+    app.onStart('layout', () => {
+      app.statusBackup = makeElement('span', { cls: 'st-backup' });
+      app.statusPortable?.before(app.statusBackup);
+      showNote();
+    });
+    app.store.onFallback = (err) => {
+      app.backupNote = backupFallbackNote(err);
+      showNote();
+    };
+    app.store.onRecover = () => {
+      app.backupNote = null;
+      showNote();
+    };
 
     app.on('tabs-changed', () => app.scheduleSession());
     app.on('session-changed', () => app.scheduleSession());

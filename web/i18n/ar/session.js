@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "تعذّر حفظ النسخة الاحتياطية للجلسة: {msg}",
+  "Backups in web storage": "النسخ الاحتياطية في تخزين الويب",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "تتعذر الكتابة في مجلد النسخ الاحتياطية ({msg})؛ يُحفظ النص غير المحفوظ في تخزين عارض الويب إلى أن تصبح الكتابة ممكنة.",
   "Reopening your tabs...": "جارٍ إعادة فتح ألسنتك...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "تعذّرت قراءة النص غير المحفوظ في \"{name}\" الآن؛ ستبقى نسخته الاحتياطية حتى التشغيل التالي.",
   "{n} tab of the last session could not be restored.": "تعذّرت استعادة {n} لسان من الجلسة الأخيرة.",

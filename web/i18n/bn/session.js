@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "সেশনের ব্যাকআপ সংরক্ষণ করা যায়নি: {msg}",
+  "Backups in web storage": "ব্যাকআপ ওয়েব স্টোরেজে",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "ব্যাকআপ ফোল্ডারে লেখা যাচ্ছে না ({msg}); যতক্ষণ না লেখা যায়, অসংরক্ষিত লেখা ওয়েব ভিউয়ের স্টোরেজে রাখা হচ্ছে।",
   "Reopening your tabs...": "আপনার ট্যাবগুলো আবার খোলা হচ্ছে...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "\"{name}\"-এর অসংরক্ষিত লেখা এখন পড়া যায়নি; এর ব্যাকআপ পরের চালুর জন্য রাখা হলো।",
   "{n} tab of the last session could not be restored.": "শেষ সেশনের {n}টি ট্যাব ফিরিয়ে আনা যায়নি।",

@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "No se pudo guardar la copia de la sesión: {msg}",
+  "Backups in web storage": "Copias en el almacenamiento web",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "No se puede escribir en la carpeta de copias ({msg}); el texto sin guardar se conserva en el almacenamiento de la vista web hasta que se pueda.",
   "Reopening your tabs...": "Reabriendo tus pestañas...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "El texto sin guardar de «{name}» no se pudo leer ahora; su copia se conserva para el próximo inicio.",
   "{n} tab of the last session could not be restored.": "{n} pestaña de la última sesión no se pudo restaurar.",

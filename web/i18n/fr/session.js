@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "Impossible d’enregistrer la sauvegarde de session : {msg}",
+  "Backups in web storage": "Sauvegardes dans le stockage web",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "Impossible d’écrire dans le dossier des sauvegardes ({msg}) ; le texte non enregistré est gardé dans le stockage de la vue web en attendant.",
   "Reopening your tabs...": "Réouverture de vos onglets...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "Le texte non enregistré de « {name} » n’a pas pu être lu ; sa sauvegarde est conservée pour le prochain démarrage.",
   "{n} tab of the last session could not be restored.": "{n} onglet de la dernière session n’a pas pu être restauré.",

@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "सत्र का बैकअप सहेजा नहीं जा सका: {msg}",
+  "Backups in web storage": "बैकअप वेब स्टोरेज में",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "बैकअप फ़ोल्डर में लिखा नहीं जा सकता ({msg}); जब तक लिखा न जा सके, बिना सहेजा टेक्स्ट वेब व्यू के स्टोरेज में रखा जाता है।",
   "Reopening your tabs...": "आपके टैब फिर से खोले जा रहे हैं...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "\"{name}\" का बिना सहेजा पाठ अभी पढ़ा नहीं जा सका; उसका बैकअप अगली शुरुआत के लिए रखा गया है।",
   "{n} tab of the last session could not be restored.": "पिछले सत्र का {n} टैब बहाल नहीं हो सका।",

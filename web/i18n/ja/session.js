@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "セッションのバックアップを保存できませんでした: {msg}",
+  "Backups in web storage": "バックアップはウェブ保存領域に",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "バックアップ フォルダーに書き込めません（{msg}）。書き込めるようになるまで、未保存のテキストはウェブビューの保存領域に保持されます。",
   "Reopening your tabs...": "タブを開き直しています...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "「{name}」の未保存のテキストを今は読み込めませんでした。バックアップは次回の起動まで残します。",
   "{n} tab of the last session could not be restored.": "前回のセッションのタブ {n} 個を復元できませんでした。",

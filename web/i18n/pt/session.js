@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "Não foi possível guardar a cópia da sessão: {msg}",
+  "Backups in web storage": "Cópias no armazenamento web",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "Não é possível gravar na pasta de cópias ({msg}); o texto não salvo fica no armazenamento da visualização web até que seja possível.",
   "Reopening your tabs...": "A reabrir os seus separadores...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "O texto não guardado de «{name}» não pôde ser lido agora; a sua cópia é mantida para o próximo arranque.",
   "{n} tab of the last session could not be restored.": "{n} separador da última sessão não pôde ser restaurado.",

@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "Не удалось сохранить резервную копию сеанса: {msg}",
+  "Backups in web storage": "Копии в веб-хранилище",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "Не удаётся записать в папку резервных копий ({msg}); несохранённый текст хранится в хранилище веб-представления, пока запись невозможна.",
   "Reopening your tabs...": "Открываем ваши вкладки снова...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "Несохранённый текст «{name}» сейчас не удалось прочитать; его копия сохранена до следующего запуска.",
   "{n} tab of the last session could not be restored.": "Не удалось восстановить вкладок прошлого сеанса: {n}.",

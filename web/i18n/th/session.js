@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "บันทึกข้อมูลสำรองของเซสชันไม่ได้: {msg}",
+  "Backups in web storage": "สำรองไว้ในที่เก็บเว็บ",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "เขียนลงโฟลเดอร์สำรองไม่ได้ ({msg}) ข้อความที่ยังไม่บันทึกจะเก็บไว้ในที่เก็บของเว็บวิวจนกว่าจะเขียนได้",
   "Reopening your tabs...": "กำลังเปิดแท็บของคุณอีกครั้ง...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "อ่านข้อความที่ยังไม่บันทึกของ \"{name}\" ไม่ได้ในตอนนี้ ข้อมูลสำรองจะถูกเก็บไว้สำหรับการเปิดครั้งถัดไป",
   "{n} tab of the last session could not be restored.": "กู้คืนแท็บจากเซสชันล่าสุดไม่ได้ {n} แท็บ",

@@ -2,6 +2,8 @@
 // Sessions, backups, files changed on disk, autosave and quitting.
 export default {
   "Could not save the session backup: {msg}": "无法保存会话备份：{msg}",
+  "Backups in web storage": "备份存于网页存储",
+  "The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.": "无法写入备份文件夹（{msg}）；未保存的文本暂存在网页视图的存储中，直到可以写入为止。",
   "Reopening your tabs...": "正在重新打开你的标签页...",
   "The unsaved text of \"{name}\" could not be read now; its backup is kept for the next start.": "“{name}”未保存的文本现在无法读取；其备份会保留到下次启动。",
   "{n} tab of the last session could not be restored.": "上次会话有 {n} 个标签页无法恢复。",
