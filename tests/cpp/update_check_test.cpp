@@ -321,12 +321,17 @@ TEST(UpdateFetch, SelfSignedServerFailsAndHttpsNeverDropsToHttp) {
   plain.serve();
   TlsServer tls(plain.url("/update.json"));
   ASSERT_TRUE(tls.ok());
+  // Time limits are not what this checks: a busy machine may take seconds
+  // over the handshake with the openssl server.
+  FetchLimits patient = quick();
+  patient.total = 30000ms;
+  patient.connect = 10000ms;
   FetchStop stop;
-  auto info = check(tls.site(), stop);
+  auto info = check(tls.site(), stop, patient);
   EXPECT_EQ(stop, FetchStop::transport);  // the certificate is not trusted
   EXPECT_FALSE(info.newer);
 
-  FetchLimits trusted = quick();
+  FetchLimits trusted = patient;
   trusted.ca_file = tls.ca_file();
   info = check(tls.site(), stop, trusted);
   EXPECT_EQ(stop, FetchStop::insecure_redirect);
