@@ -217,6 +217,33 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
     }
   });
 
+  test('the results panel gives the keys back to the editor when Escape closes it', async () => {
+    const app = await harness.launchApp();
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.click('.cm-content');
+      await x.untilEditorFocused();
+      await typeLands(app, x, 'alpha beta alpha', 'the text to search');
+      // Through the palette and the dialog, as typed.
+      await x.key('ctrl+shift+p');
+      await x.untilFocus((t) => t.element === 'input.input.pick-in', 'the palette field');
+      await x.type('Find in open documents');
+      await x.key('Return');
+      await untilEqual(app, `return !!document.querySelector('.dialog .frow input') && !document.querySelector('.picker');`, true, 'the find dialog');
+      await x.untilFocus((t) => t.typing && t.overlay !== null, 'the query field');
+      await x.type('alpha');
+      await x.key('Return');
+      await x.untilFocus((t) => t.element === 'div.fif-list' && !t.overlay, 'the results list');
+      await x.key('Escape');
+      await untilEqual(app, `return document.querySelector('.fif-panel').hidden;`, true, 'the panel closed');
+      await x.untilFocus(inActiveEditor, 'the editor after the panel closed');
+      await typeLands(app, x, '!', 'after the results panel closed');
+    } finally {
+      await app.close();
+    }
+  });
+
   test("the editor's context menu closes with one Escape and the next click places the caret", async () => {
     const app = await harness.launchApp();
     try {

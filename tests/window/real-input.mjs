@@ -50,7 +50,8 @@ const FOCUS_SCRIPT = `
   };
   const docs = app ? app.docs : [];
   const holder = docs.find((d) => d.editor && d.editor.el && d.editor.el.contains(el));
-  const overlay = el && el.closest('[role=dialog],[role=menu],[role=listbox],.menu,.dialog,.palette');
+  // A dialog, the palette or a menu over the page.
+  const overlay = el && el.closest('.overlay > *, .menu-overlay');
   return {
     window: document.hasFocus(),
     element: describe(el),

@@ -6,6 +6,7 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { focusOn, holdFocus } from '../shell/focus.js';
 
 export const FIF_HEIGHT_MIN = 90;
 const FIRST_ROWS = 400;
@@ -96,6 +97,7 @@ export class FindResultsPanel {
       this.list,
     );
     this.el.hidden = true;
+    this.release = holdFocus(this.el);
     this.setHeight(height);
     this.list.addEventListener('keydown', (e) => this.onKey(e));
     this.grip(grip);
@@ -135,11 +137,12 @@ export class FindResultsPanel {
   }
 
   hide() {
+    this.release();
     this.el.hidden = true;
   }
 
   focus() {
-    this.list.focus();
+    focusOn(this.list);
   }
 
   show(result, query, place, { replace = false } = {}) {
@@ -360,7 +363,7 @@ export class FindResultsPanel {
       return;
     }
     if (e.key === 'Enter') {
-      if (this.cur >= 0) Promise.resolve(this.open(this.cur)).then(() => this.list.focus());
+      if (this.cur >= 0) Promise.resolve(this.open(this.cur)).then(() => focusOn(this.list));
       return;
     }
     const shown = this.visibleRows();
