@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { tmpdir } from 'node:os';
 import { harness, why, ready, ctl, untilEqual } from './page-kit.mjs';
 import { realInput, xdotool, inActiveEditor } from './real-input.mjs';
 
@@ -285,6 +286,134 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
         await typeLands(app, x, String(i), `a right click on ${css}`);
         assert.equal(await visibleWindows(app), 1, `no web view menu after a right click on ${css}`);
       }
+    } finally {
+      await app.close();
+    }
+  });
+});
+
+// A small seeded generator, so that a failing run can be replayed with its seed.
+function seeded(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+describe('a seeded session of real input', { skip: harness ? false : why }, () => {
+  const seed = Number(process.env.TORVANE_FOCUS_SEED) || 30031;
+  const count = Number(process.env.TORVANE_FOCUS_ACTIONS) || 300;
+  test(`${count} random actions (seed ${seed}): after each the next key goes where it should; every tab holds what was typed into it, in order`, async () => {
+    const app = await harness.launchApp({ windowManager: true });
+    const random = seeded(seed);
+    const pick = (list) => list[Math.floor(random() * list.length)];
+    const typed = new Map();
+    const log = [];
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.untilEditorFocused();
+      await x.key('ctrl+n', 'ctrl+n');
+      await untilEqual(app, `return app.docs.length;`, 3, 'three documents');
+      for (const id of await docIds(app)) typed.set(id, '');
+      const tabs = () => ctl(app, `return app.docs.filter((d) => !d.isClone).map((d) => ({ id: d.id, pane: d.pane === 1 ? 1 : 0 }));`);
+      const closedAll = (css) => untilEqual(app, `return !document.querySelector(${JSON.stringify(css)});`, true, `${css} closed`);
+      const openNow = (css) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, true, `${css} open`);
+      let word = 0;
+      const actions = {
+        async type() {
+          const where = await x.untilFocus(inActiveEditor, 'the editor before typing');
+          const text = `w${word++} `;
+          await x.key('ctrl+End');
+          await x.type(text);
+          typed.set(where.active, typed.get(where.active) + text);
+          await untilEqual(app, `return app.active.editor.getValue();`, typed.get(where.active), `the text of ${where.active}`);
+        },
+        async tabClick() {
+          const tab = pick(await tabs());
+          await x.click(`.pane-${tab.pane} .tab[data-doc="${tab.id}"] .tab-name`);
+          await untilEqual(app, `return app.active.id;`, tab.id, `tab ${tab.id} active`);
+        },
+        async ctrlTab() {
+          await x.key('ctrl+Tab');
+        },
+        async menuBar() {
+          await x.click('.topmenu .mb');
+          await openNow('.menu-overlay');
+          await x.key(pick(['Escape', 'F10']));
+          await closedAll('.menu-overlay');
+        },
+        async dialog() {
+          await x.key('ctrl+g');
+          await openNow('.overlay .dialog');
+          await x.key('Escape');
+          await closedAll('.overlay');
+        },
+        async palette() {
+          await x.key('ctrl+shift+p');
+          await openNow('.overlay .picker');
+          await x.type('zz');
+          await x.key('Escape');
+          await closedAll('.overlay');
+        },
+        async findBar() {
+          await x.key('ctrl+f');
+          await x.untilFocus((t) => t.element === 'input.input.search-in', 'the find field');
+          await x.type('w1');
+          await x.key('Escape');
+          await untilEqual(app, `return app.searchBar.isOpen();`, false, 'the find bar closed');
+        },
+        async contextMenu() {
+          await x.click('.pane-' + (await ctl(app, `return app.focusPane;`)) + ' .cm-content', { button: 3 });
+          await openNow('.ctx-menu');
+          await x.key('Escape');
+          await closedAll('.ctx-menu');
+        },
+        async split() {
+          const tab = pick(await tabs());
+          await x.click(`.pane-${tab.pane} .tab[data-doc="${tab.id}"] .tab-name`, { button: 3 });
+          await openNow('.ctx-menu');
+          const item = '.ctx-menu .menu-item:nth-last-child(2)';
+          if (await app.script(`return document.querySelector(${JSON.stringify(item)}).getAttribute('aria-disabled') === 'true';`)) {
+            await x.key('Escape');
+          } else {
+            await x.click(item);
+          }
+          await closedAll('.ctx-menu');
+        },
+        async escape() {
+          await x.key('Escape');
+        },
+      };
+      const weights = [
+        ['type', 6],
+        ['tabClick', 3],
+        ['ctrlTab', 2],
+        ['menuBar', 1],
+        ['dialog', 1],
+        ['palette', 1],
+        ['findBar', 1],
+        ['contextMenu', 1],
+        ['split', 1],
+        ['escape', 1],
+      ];
+      const bag = weights.flatMap(([name, n]) => Array(n).fill(name));
+      for (let i = 0; i < count; i++) {
+        const name = pick(bag);
+        log.push(name);
+        await actions[name]();
+        await x.untilFocus(inActiveEditor, `the active editor after action ${i} (${name})`);
+      }
+      for (const [id, text] of typed) assert.equal(await textOf(app, id), text, `the text of document ${id}`);
+    } catch (err) {
+      const shot = join(tmpdir(), `focus-session-${seed}.png`);
+      await app.screenshot(shot).catch(() => {});
+      err.message += `\nseed ${seed}, action ${log.length - 1}, the last ones: ${log.slice(-12).join(', ')}; the screen: ${shot}`;
+      throw err;
     } finally {
       await app.close();
     }
