@@ -26,6 +26,27 @@ async function typeLands(app, x, marker, what) {
   );
 }
 
+/**
+ * Runs `body` (app, kit) on a fresh program whose editor has been clicked
+ * into, as a person starts typing; closes the program after.
+ */
+async function clickedIn(options, body) {
+  const app = await harness.launchApp(options);
+  try {
+    await ready(app);
+    const x = realInput(app);
+    await x.click('.cm-content');
+    await x.untilEditorFocused();
+    await body(app, x);
+  } finally {
+    await app.close();
+  }
+}
+
+/** Waits until an element matching `css` is on the page (`want` true) or gone (false). */
+const present = (app, css, want) =>
+  untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, want, `${css} ${want ? 'open' : 'closed'}`);
+
 /** Visible top-level windows of the program (its main window, and any menu the toolkit pops up). */
 async function visibleWindows(app) {
   const out = await xdotool(app.display, ['search', '--onlyvisible', '--pid', String(app.process.pid)]).catch(() => '');
@@ -89,14 +110,8 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
   });
 
   test('tab clicks, Ctrl+Tab, closing, moving and cloning tabs and opening files leave the keys in the editor that shows', async () => {
-    const app = await harness.launchApp({
-      beforeStart: ({ home }) => writeFileSync(join(home, 'notes.txt'), 'notes\n'),
-    });
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    const notes = ({ home }) => writeFileSync(join(home, 'notes.txt'), 'notes\n');
+    await clickedIn({ beforeStart: notes }, async (app, x) => {
       await x.key('ctrl+n', 'ctrl+n');
       await untilEqual(app, `return app.docs.length;`, 3, 'three documents');
       const [a, b, c] = await docIds(app);
@@ -170,20 +185,13 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
         const landed = await typeLands(app, x, marker, step.what);
         assert.equal(landed, where.active, `${step.what}: typed into the document that shows`);
       }
-    } finally {
-      await app.close();
-    }
+    });
   });
 
   test('closing a menu, a dialog, the palette, the command bar or the find bar gives the keys back to where they were', async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
-      const gone = (css) => untilEqual(app, `return !document.querySelector(${JSON.stringify(css)});`, true, `${css} closed`);
-      const shown = (css) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, true, `${css} open`);
+    await clickedIn({}, async (app, x) => {
+      const gone = (css) => present(app, css, false);
+      const shown = (css) => present(app, css, true);
       const overlays = [
         { what: 'the menu bar, by Escape', open: () => x.click('.topmenu .mb'), css: '.menu-overlay', close: () => x.key('Escape') },
         { what: 'the menu bar, by a click beside it', open: () => x.click('.topmenu .mb'), css: '.menu-overlay', close: () => x.clickAt(640, 600) },
@@ -213,18 +221,11 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
       assert.equal(back.typing, true);
       await x.key('Escape');
       await x.untilFocus(inActiveEditor, 'the editor after the find bar closed');
-    } finally {
-      await app.close();
-    }
+    });
   });
 
   test('the results panel gives the keys back to the editor when Escape closes it', async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    await clickedIn({}, async (app, x) => {
       await typeLands(app, x, 'alpha beta alpha', 'the text to search');
       // Through the palette and the dialog, as typed.
       await x.key('ctrl+shift+p');
@@ -240,43 +241,30 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
       await untilEqual(app, `return document.querySelector('.fif-panel').hidden;`, true, 'the panel closed');
       await x.untilFocus(inActiveEditor, 'the editor after the panel closed');
       await typeLands(app, x, '!', 'after the results panel closed');
-    } finally {
-      await app.close();
-    }
+    });
   });
 
   test("the editor's context menu closes with one Escape and the next click places the caret", async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    await clickedIn({}, async (app, x) => {
       await typeLands(app, x, 'first line', 'the first line');
       await x.key('Return');
       await typeLands(app, x, 'second line', 'the second line');
       await x.click('.cm-line', { button: 3 });
-      await untilEqual(app, `return !!document.querySelector('.ctx-menu');`, true, 'the context menu');
+      await present(app, '.ctx-menu', true);
       await x.key('Escape');
-      await untilEqual(app, `return !!document.querySelector('.ctx-menu');`, false, 'the menu closed after one Escape');
+      // One Escape: no other menu over the page takes it first.
+      await present(app, '.ctx-menu', false);
       // A click at the start of the first line puts the caret there at once.
       await x.click('.cm-line', { at: { x: 1, y: 4 } });
       await untilEqual(app, `return app.active.editor.selectionStart();`, 0, 'the caret at the click');
       await x.type('>');
       await untilEqual(app, `return app.active.editor.getValue();`, '>first line\nsecond line', 'the key at the clicked place');
       assert.equal(await visibleWindows(app), 1, 'no other menu over the page');
-    } finally {
-      await app.close();
-    }
+    });
   });
 
   test("a right click where the page has no menu opens no menu of the web view's, and the next key still reaches the editor", async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    await clickedIn({}, async (app, x) => {
       await app.script(`window.__rightClicks = 0; document.addEventListener('contextmenu', () => window.__rightClicks++, true);`);
       for (const [i, css] of ['.brand-name', '.st-len'].entries()) {
         await x.click(css, { button: 3 });
@@ -286,9 +274,7 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
         await typeLands(app, x, String(i), `a right click on ${css}`);
         assert.equal(await visibleWindows(app), 1, `no web view menu after a right click on ${css}`);
       }
-    } finally {
-      await app.close();
-    }
+    });
   });
 });
 
@@ -321,8 +307,8 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
       await untilEqual(app, `return app.docs.length;`, 3, 'three documents');
       for (const id of await docIds(app)) typed.set(id, '');
       const tabs = () => ctl(app, `return app.docs.filter((d) => !d.isClone).map((d) => ({ id: d.id, pane: d.pane === 1 ? 1 : 0 }));`);
-      const closedAll = (css) => untilEqual(app, `return !document.querySelector(${JSON.stringify(css)});`, true, `${css} closed`);
-      const openNow = (css) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, true, `${css} open`);
+      const closedAll = (css) => present(app, css, false);
+      const openNow = (css) => present(app, css, true);
       let word = 0;
       const actions = {
         async type() {

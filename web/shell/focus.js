@@ -102,11 +102,6 @@ export function holdFocus(el) {
   };
 }
 
-/** True while any layer is open. */
-export function layerOpen() {
-  return layers.length > 0;
-}
-
 function giveBack(before) {
   if (before === HOME || (home && before instanceof Node && home.owns(before))) {
     if (focusHome()) return;
