@@ -1,18 +1,29 @@
-// Find in files from the page of the running app over a large real tree
-// (the candidate walk, the page's reads and its matcher), to the first
-// listed file and to the end, beside ripgrep on the same tree with the same
-// needle. Warm cache: every tool runs once before it is timed. Prints
-// figures and ratios; asserts nothing.
-// Usage: TORVANE_BINARY=build/app/torvane node bench/find_in_files.mjs [tree] [needle]
-import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+// Find in files from the page of the running app (the candidate walk, the
+// page's reads, its matcher and the results panel) beside ripgrep in the
+// same run, on the Linux source: a rare needle against `rg -l -F -i`, a
+// common one to the last row in the panel against `rg -n -F -i`, and a
+// regular expression against `rg -n -i`. Then the panel is scrolled from
+// top to bottom and its longest frame gap printed. Warm cache: every job
+// runs once before it is timed. Prints figures and ratios; asserts nothing.
+// Usage: TORVANE_BINARY=build/app/torvane node bench/find_in_files.mjs [tree]
+//   Without a tree the Linux source is unpacked by bench/linux_source.sh
+//   (Debian's linux-source package); the benchmark skips when it is missing.
+import { execFileSync, spawnSync } from "node:child_process";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchApp } from "../tests/window/harness.mjs";
-import { page } from './page-kit.mjs';
+import { page } from "./page-kit.mjs";
 
-const tree = process.argv[2] || (existsSync("/usr/src/linux-source") ? "/usr/src/linux-source" : "/usr/include");
-const needle = process.argv[3] || "mutex_lock";
+const here = dirname(fileURLToPath(import.meta.url));
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const fmt = (s) => `${s.toFixed(3)} s`.padStart(9);
+
+function corpus() {
+  if (process.argv[2]) return process.argv[2];
+  const r = spawnSync("sh", [join(here, "linux_source.sh")], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+  if (r.status !== 0) return null;
+  return r.stdout.trim();
+}
 
 function timeRg(args) {
   const t0 = process.hrtime.bigint();
@@ -25,55 +36,112 @@ function timeRg(args) {
   return { s: seconds(t0), lines: out ? out.trimEnd().split("\n").length : 0 };
 }
 
+// The best of a few runs of ripgrep (after one untimed run).
+function bestRg(args, runs = 3) {
+  timeRg(args);
+  let best = null;
+  for (let i = 0; i < runs; i++) {
+    const r = timeRg(args);
+    if (!best || r.s < best.s) best = r;
+  }
+  return best;
+}
+
 // The page's whole find in files on a folder through the controller (the
-// progress dialog, the walk, the reads, the matcher and the panel): the time
-// to the first file read and to the panel, and the panel's counts.
+// progress dialog, the walk, the reads, the matcher and the panel). The
+// clock stops when the panel's last row is drawn: the last row is selected,
+// which scrolls it into view, and it must be in the page after a frame.
 const FIND = `
-  const segments = arguments[0].split('/').filter(Boolean);
+  const [folder, needle, regex] = arguments;
+  const segments = folder.split('/').filter(Boolean);
   const fs = app.nativeFs('C');
-  const read = fs.readBytes.bind(fs);
-  let first = null;
+  const query = { query: needle, replaceText: '', filters: '', folder, exclude: '',
+                  subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex };
+  const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const t0 = performance.now();
-  fs.readBytes = async (path) => {
-    const bytes = await read(path);
-    if (first === null) first = performance.now() - t0;
-    return bytes;
-  };
-  const query = { query: arguments[1], replaceText: '', filters: '', folder: arguments[0], exclude: '',
-                  subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex: false };
   await app.runFindInFiles(fs, segments, query, null);
   const res = app.lastFif.res;
-  const end = performance.now() - t0;
-  // The panel adds its rows in slices after it is shown.
+  const searched = performance.now() - t0;
+  const panel = app.findPanel;
   const listed = res.files.reduce((s, f) => s + f.lines.length, 0);
-  while (app.findPanel.rows.length < listed) await new Promise((r) => setTimeout(r, 20));
-  return { first, end, rows: performance.now() - t0, files: res.files.length, matches: res.matches, truncated: res.truncated,
-           title: app.findPanel.title.textContent };
+  while (panel.rows.length < listed) await new Promise((r) => setTimeout(r, 5));
+  let lastRow = searched;
+  if (listed) {
+    const last = panel.rows[listed - 1].line;
+    panel.select(listed - 1);
+    for (;;) {
+      await frame();
+      const on = panel.list.querySelector('.fif-row.on .fif-tx');
+      if (on && on.textContent === last.text) break;
+    }
+    lastRow = performance.now() - t0;
+  }
+  return { searched, lastRow, files: res.files.length, matches: res.matches, truncated: res.truncated, title: panel.title.textContent };
 `;
 
+// Scrolls the panel's list from top to bottom, a screenful per frame, and
+// answers the longest gap between frames and the rows passed.
+const SCROLL = `
+  const panel = app.findPanel;
+  const list = panel.list;
+  list.scrollTop = 0;
+  const frame = () => new Promise((r) => requestAnimationFrame((t) => r(t)));
+  let prev = await frame();
+  let worst = 0;
+  let frames = 0;
+  const t0 = prev;
+  while (list.scrollTop + list.clientHeight < list.scrollHeight - 1) {
+    list.scrollTop += list.clientHeight;
+    const t = await frame();
+    worst = Math.max(worst, t - prev);
+    prev = t;
+    frames++;
+  }
+  return { worst, frames, total: prev - t0, rows: panel.rows.length };
+`;
+
+async function job(app, tree, needle, regex) {
+  await page(app, FIND, tree, needle, regex); // warm
+  return page(app, FIND, tree, needle, regex);
+}
+
+function line(label, ours, rg, rgLabel) {
+  console.log(`${label.padEnd(34)} torvane ${fmt(ours)}   ${rgLabel.padEnd(12)} ${fmt(rg.s)}   ratio ${(ours / rg.s).toFixed(2)}x`);
+}
+
 async function main() {
+  const tree = corpus();
+  if (!tree) {
+    console.log("skipped: the Linux source is missing: install Debian's linux-source package (apt-get install linux-source) and run again.");
+    return;
+  }
+  const rare = process.env.TORVANE_BENCH_RARE || "clk_hw_register_fixed_factor_parent_hw";
+  const common = "mutex_lock";
+  const pattern = "mutex_lock\\(&\\w+";
   const app = await launchApp({ args: [] });
   try {
     for (let i = 0; i < 200; i++) {
       if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") break;
       await new Promise((r) => setTimeout(r, 100));
     }
-    console.log(`tree ${tree}, needle "${needle}"`);
-    timeRg(["-l", "-F", "-i", needle, tree]);
-    const rgFiles = timeRg(["--files", "--no-ignore", "--hidden", tree]);
-    const rgL = timeRg(["-l", "-F", "-i", "--no-ignore", "--hidden", needle, tree]);
-    const rgN = timeRg(["-n", "-F", "-i", "--no-ignore", "--hidden", needle, tree]);
-    await page(app, FIND, tree, needle); // warm
-    const ours = await page(app, FIND, tree, needle);
-    console.log(`rg --files:            ${fmt(rgFiles.s)}  (${rgFiles.lines} files)`);
-    console.log(`rg -l -F -i:           ${fmt(rgL.s)}  (${rgL.lines} files)`);
-    console.log(`rg -n -F -i:           ${fmt(rgN.s)}  (${rgN.lines} lines)`);
-    console.log(`torvane first result:  ${fmt(ours.first / 1000)}`);
-    console.log(`torvane to the end:    ${fmt(ours.end / 1000)}  (${ours.files} files, ${ours.matches} matches${ours.truncated ? ", truncated" : ""})`);
-    console.log(`torvane every row:     ${fmt(ours.rows / 1000)}`);
-    console.log(`panel: ${ours.title}`);
-    console.log(`ratio to the end / rg -n: ${(ours.end / 1000 / rgN.s).toFixed(2)}x`);
-    console.log(`ratio to the end / rg -l: ${(ours.end / 1000 / rgL.s).toFixed(2)}x`);
+    console.log(`tree ${tree}`);
+    const all = ["--no-ignore", "--hidden"];
+    const rgRare = bestRg(["-l", "-F", "-i", ...all, rare, tree]);
+    const rgCommon = bestRg(["-n", "-F", "-i", ...all, common, tree]);
+    const rgRegex = bestRg(["-n", "-i", ...all, pattern, tree]);
+    const oursRare = await job(app, tree, rare, false);
+    const oursCommon = await job(app, tree, common, false);
+    const scroll = await page(app, SCROLL);
+    const oursRegex = await job(app, tree, pattern, true);
+
+    line(`rare "${rare.slice(0, 20)}…", panel complete`, oursRare.lastRow / 1000, rgRare, "rg -l -F -i");
+    console.log(`  torvane: ${oursRare.files} files, ${oursRare.matches} matches; rg: ${rgRare.lines} files`);
+    line(`"${common}", to the last row`, oursCommon.lastRow / 1000, rgCommon, "rg -n -F -i");
+    console.log(`  torvane: search ${fmt(oursCommon.searched / 1000)}, ${oursCommon.files} files, ${oursCommon.matches} matches${oursCommon.truncated ? " (truncated at the file cap)" : ""}; rg: ${rgCommon.lines} lines`);
+    line(`/${pattern}/i, to the last row`, oursRegex.lastRow / 1000, rgRegex, "rg -n -i");
+    console.log(`  torvane: ${oursRegex.files} files, ${oursRegex.matches} matches${oursRegex.truncated ? " (truncated)" : ""}; rg: ${rgRegex.lines} lines`);
+    console.log(`scrolling ${scroll.rows} rows top to bottom: ${scroll.frames} frames in ${(scroll.total / 1000).toFixed(2)} s, longest frame gap ${scroll.worst.toFixed(1)} ms`);
+    console.log(`panel: ${oursCommon.title}`);
   } finally {
     await app.close();
   }

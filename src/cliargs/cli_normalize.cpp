@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "cliargs/cli_alphabetic.hpp"
+#include "core/name_text.hpp"
 #include "core/percent.hpp"
 #include "core/utf8.hpp"
 
@@ -53,7 +54,7 @@ std::string ascii_lower(std::string s) {
 }
 
 std::string file_url_candidate(const std::string& rest) {
-  std::string decoded = lossy_utf8(percent_decode(rest));
+  std::string decoded = percent_decode(rest);
   if (!decoded.empty() && decoded[0] == '/') {
     bool drive_letter = decoded.size() >= 3 &&
                         ((decoded[1] >= 'a' && decoded[1] <= 'z') || (decoded[1] >= 'A' && decoded[1] <= 'Z')) &&
@@ -219,13 +220,14 @@ std::vector<std::string> normalize_cli_arg(const std::string& arg, const std::st
     if (candidates.empty()) return {""};
   }
 
-  // The base is the folder's real name, bytes and all, so that the existence
-  // tests look at the real files; only the answer is made valid text.
+  // The candidates and the base are real names, bytes and all, so that the
+  // existence tests look at the real files; only the answer is made text
+  // (name_to_text, which the back end reads back to the same bytes).
   auto test = [&](const std::string& p) { return exists && exists(p); };
   std::vector<std::string> absolute;
   for (const auto& c : candidates) absolute.push_back(absolutize_path(c, base));
   for (const auto& a : absolute)
-    if (test(a)) return {lossy_utf8(a)};
+    if (test(a)) return {name_to_text(a)};
 
   for (const auto& c : candidates) {
     auto form = caret_form(c);
@@ -234,21 +236,20 @@ std::vector<std::string> normalize_cli_arg(const std::string& arg, const std::st
     if (!test(path)) continue;
     std::vector<std::string> out{"-n" + std::to_string(form->line)};
     if (form->column) out.push_back("-c" + std::to_string(*form->column));
-    out.push_back(lossy_utf8(path));
+    out.push_back(name_to_text(path));
     return out;
   }
-  return {lossy_utf8(absolute.size() == 1 ? absolute[0] : absolute[1])};
+  return {name_to_text(absolute.size() == 1 ? absolute[0] : absolute[1])};
 }
 
 std::vector<std::string> normalize_cli_list(const std::vector<std::string>& args, const std::string& base,
                                             const EnvLookup& env, const ExistsTest& exists) {
   std::vector<std::string> out;
-  for (const auto& raw : args) {
-    std::string arg = lossy_utf8(raw);
+  for (const auto& arg : args) {
     std::string trimmed = trim_space(arg);
     if (trimmed.empty()) continue;
     if (is_cli_option(trimmed)) {
-      out.push_back(arg);
+      out.push_back(name_to_text(arg));
       continue;
     }
     for (auto& piece : normalize_cli_arg(arg, base, env, exists)) out.push_back(std::move(piece));

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "core/paths.hpp"
+#include "core/name_text.hpp"
 #include "core/utf8.hpp"
 
 namespace tv {
@@ -178,7 +179,7 @@ std::vector<DriveInfo> DriveState::build_drive_table() {
   drives.push_back({"C", "/", "", "root"});
   char letter = 'D';
   for (const auto& path : taken) {
-    drives.push_back({std::string(1, letter++), lossy_utf8(path), lossy_utf8(file_name_of(path)), "volume"});
+    drives.push_back({std::string(1, letter++), name_to_text(path), name_to_text(file_name_of(path)), "volume"});
   }
 
   std::lock_guard<std::mutex> table_lock(table_mutex_);
@@ -228,7 +229,7 @@ Result<std::string> DriveState::resolve_drive_path(const std::string& drive, con
     }
     if (segment == ".") continue;
     if (path.empty() || path.back() != '/') path += '/';
-    path += segment;
+    path += text_to_name(segment);
     if (path.size() >= PATH_MAX) return fail(kPathTooLong);
   }
   return path;
@@ -266,7 +267,7 @@ Result<DrivePath> DriveState::locate_on_drive(const std::string& path) {
     if (part == "..") {
       if (!out.path.empty()) out.path.pop_back();
     } else if (part != "." && part != "/") {
-      out.path.push_back(lossy_utf8(part));
+      out.path.push_back(name_to_text(part));
     }
   }
   return out;

@@ -12,18 +12,16 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/name_text.hpp"
 #include "core/utf8.hpp"
 #include "findfiles/decode_text.hpp"
+#include "findfiles/first_in_order.hpp"
 #include "findfiles/patterns.hpp"
 #include "findfiles/special_fs.hpp"
 #include "findfiles/text_case.hpp"
 #include "findfiles/walker.hpp"
 
 namespace tv {
-
-namespace {
-
-}  // namespace
 
 // Compares the needle's first and last bytes at sixteen positions at once
 // and checks the rest only where both agree.
@@ -69,51 +67,12 @@ bool ascii_fold_applies(std::string_view raw, std::string_view lowered_needle) {
   return !has_k_or_i || (!bytes_contain(raw, "\xE2\x84\xAA") && !bytes_contain(raw, "\xC4\xB0"));
 }
 
-bool fold_equal(const char* text, std::string_view lowered_needle) {
-  for (std::size_t k = 0; k < lowered_needle.size(); ++k) {
-    auto c = static_cast<unsigned char>(text[k]);
-    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
-    if (c != static_cast<unsigned char>(lowered_needle[k])) return false;
-  }
-  return true;
-}
-
-// `lowered_needle` is lower-case ASCII.
-bool ascii_fold_contains(std::string_view hay, std::string_view lowered_needle) {
-  std::size_t m = lowered_needle.size(), n = hay.size();
-  if (m == 0) return true;
-  if (m > n) return false;
-  const char* h = hay.data();
-  auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
-  char f = lowered_needle[0], l = lowered_needle[m - 1];
-  std::size_t i = 0;
-#ifdef __SSE2__
-  // A letter matches both cases: setting bit 5 maps exactly its capital onto it.
-  const __m128i fv = _mm_set1_epi8(f), lv = _mm_set1_epi8(l);
-  const __m128i fm = _mm_set1_epi8(letter(f) ? 0x20 : 0), lm = _mm_set1_epi8(letter(l) ? 0x20 : 0);
-  for (; i + m - 1 + 16 <= n; i += 16) {
-    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), fm);
-    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), lm);
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, fv), _mm_cmpeq_epi8(b, lv))));
-    while (mask) {
-      unsigned bitpos = static_cast<unsigned>(__builtin_ctz(mask));
-      if (fold_equal(h + i + bitpos, lowered_needle)) return true;
-      mask &= mask - 1;
-    }
-  }
-#endif
-  for (; i + m <= n; ++i) {
-    if (fold_equal(h + i, lowered_needle)) return true;
-  }
-  return false;
-}
-
 std::vector<std::string> split_rel(std::string_view rel) {
   std::vector<std::string> out;
   while (!rel.empty()) {
     std::size_t slash = rel.find('/');
     std::string_view part = rel.substr(0, slash);
-    if (!part.empty()) out.push_back(lossy_utf8(part));
+    if (!part.empty()) out.push_back(name_to_text(part));
     if (slash == std::string_view::npos) break;
     rel.remove_prefix(slash + 1);
   }
@@ -123,12 +82,23 @@ std::vector<std::string> split_rel(std::string_view rel) {
 }  // namespace
 
 Json to_json(const FindCandidatesResult& r) {
+  Json lines = Json::array();
+  for (const auto& found : r.lines) {
+    if (!found) {
+      lines.push_back(nullptr);
+      continue;
+    }
+    Json list = Json::array();
+    for (const auto& l : *found) list.push_back(Json::array({l.line, l.text}));
+    lines.push_back(std::move(list));
+  }
   return Json{{"files", r.files},
               {"scanned", r.scanned},
               {"skippedBinary", r.skipped_binary},
               {"skippedLarge", r.skipped_large},
               {"unreadable", r.unreadable},
-              {"truncated", r.truncated}};
+              {"truncated", r.truncated},
+              {"lines", std::move(lines)}};
 }
 
 bool looks_binary(std::string_view bytes) {
@@ -140,7 +110,7 @@ bool looks_binary(std::string_view bytes) {
 
 CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t size,
                                     const std::optional<std::string>& needle,
-                                    const std::optional<std::string>& lowered_needle) {
+                                    const std::optional<std::string>& lowered_needle, FoundLines* lines) {
   if (size > kLargestCandidate) return CandidateClass::too_large;
   struct stat st {};
   UniqueFd fd = open_regular_at(dir_fd, name, st);
@@ -161,13 +131,17 @@ CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t 
   if (static_cast<std::uint64_t>(n) > kLargestCandidate) return CandidateClass::too_large;
   std::string_view raw(bytes.data(), static_cast<std::size_t>(n));
   if (looks_binary(raw)) return CandidateClass::binary;
+  auto matched = [&] {
+    if (lines) *lines = pick_lines(raw, *lowered_needle);
+    return CandidateClass::match;
+  };
   if (ascii_fold_applies(raw, *lowered_needle))
-    return ascii_fold_contains(raw, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
+    return ascii_fold_contains(raw, *lowered_needle) ? matched() : CandidateClass::no_match;
   std::string_view text = decode_text_view(raw, decoded);
-  if (bytes_contain(text, *needle)) return CandidateClass::match;
+  if (bytes_contain(text, *needle)) return matched();
   char* low = lowered.reserve(lower_bound_size(text.size()));
   std::size_t low_len = lower_full_utf8(text, low);
-  return bytes_contain({low, low_len}, *lowered_needle) ? CandidateClass::match : CandidateClass::no_match;
+  return bytes_contain({low, low_len}, *lowered_needle) ? matched() : CandidateClass::no_match;
 }
 
 Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidatesRequest& request) {
@@ -175,90 +149,80 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
   TV_TRY(std::string root, st.drives.resolve_drive_path(request.drive, request.path));
 
   NamePatterns filters = parse_patterns(request.filters);
-  WalkOptions options;
-  if (has_patterns(request.exclude)) options.exclude = parse_patterns(request.exclude);
-  options.recursive = request.subfolders;
-  options.ignore_files = request.gitignore;
-  options.threads = walker_threads();
-  options.cancel = scope.flag();
-
   std::optional<std::string> needle, lowered_needle;
   if (request.needle && !request.needle->empty()) {
     needle = request.needle;
     lowered_needle = lower_full_utf8(*needle);
   }
 
-  std::atomic<std::uint64_t> scanned{0}, binary{0}, large{0}, unreadable{0}, hits{0};
-  std::atomic<bool> truncated{false};
-  std::mutex accepted_mutex;
-  std::vector<std::string> accepted;
+  FirstInOrder kept(kCandidateCap);
+  std::atomic<std::uint64_t> scanned{0};
+  std::mutex seen_mutex;
+  std::vector<std::pair<std::string, CandidateClass>> seen;
+
+  WalkOptions options;
+  if (has_patterns(request.exclude)) options.exclude = parse_patterns(request.exclude);
+  options.recursive = request.subfolders;
+  options.ignore_files = request.gitignore;
+  options.threads = walker_threads();
+  options.cancel = scope.flag();
+  options.enter = [&](std::string_view rel) { return kept.may_enter(rel); };
 
   auto visit = [&](const WalkEntry& e) -> bool {
     if (cancelled(scope.flag())) return false;
-    if (hits.load(std::memory_order_relaxed) >= kCandidateCap) {
-      truncated = true;
-      return false;
-    }
     if (e.type != DT_REG) return true;
     std::string lossy;
     std::string_view text_name = e.name;
     if (!e.valid_names) text_name = lossy = lossy_utf8(e.name);
     if (!wildcard_match(filters, text_name)) return true;
+    // A file after the last of the full set is never read.
+    if (!kept.may_hold(e.rel)) return true;
     std::uint64_t n = scanned.fetch_add(1) + 1;
-    if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", hits.load()}});
-    // A name that is not UTF-8 could only be passed on in a lossy form that
-    // names another file or none; such a file is not offered.
-    if (!e.valid_names) {
-      ++unreadable;
-      return true;
+    if (n % kProgressEvery == 0) request.progress.send(Json{{"scanned", n}, {"hits", kept.size()}});
+    CandidateClass c = CandidateClass::unreadable;
+    FoundLines found;
+    {
+      const char* name = e.name.data();
+      struct stat es {};
+      std::uint64_t size = 0;
+      if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
+      c = check_candidate_file(e.dir_fd, name, size, needle, lowered_needle, needle ? &found : nullptr);
     }
-    const char* name = e.name.data();
-    struct stat es {};
-    std::uint64_t size = 0;
-    if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
-    switch (check_candidate_file(e.dir_fd, name, size, needle, lowered_needle)) {
-      case CandidateClass::binary: ++binary; return true;
-      case CandidateClass::too_large: ++large; return true;
-      case CandidateClass::unreadable: ++unreadable; return true;
-      case CandidateClass::no_match: return true;
-      case CandidateClass::match: break;
-    }
-    if (hits.fetch_add(1) < kCandidateCap) {
-      std::lock_guard<std::mutex> guard(accepted_mutex);
-      accepted.emplace_back(e.rel);
-      return true;
-    }
-    truncated = true;
-    return false;
+    if (c == CandidateClass::match) kept.offer(e.rel, std::move(found));
+    std::lock_guard<std::mutex> guard(seen_mutex);
+    seen.emplace_back(e.rel, c);
+    return true;
   };
   parallel_walk(root, options, visit);
 
   FindCandidatesResult result;
-  result.scanned = scanned.load();
-  result.skipped_binary = binary.load();
-  result.skipped_large = large.load();
-  result.unreadable = unreadable.load();
-  result.truncated = truncated.load();
-
-  struct Keyed {
-    std::vector<std::string> key;
-    std::vector<std::string> segments;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(accepted.size());
-  for (const auto& rel : accepted) {
-    Keyed k;
-    k.segments = request.path;
-    for (auto& part : split_rel(rel)) k.segments.push_back(std::move(part));
-    k.key.reserve(k.segments.size());
-    for (const auto& s : k.segments) k.key.push_back(lower_full_utf8(s));
-    keyed.push_back(std::move(k));
+  result.truncated = kept.cut();
+  std::vector<std::pair<std::string, FoundLines>> accepted = kept.take_sorted();
+  // The counts cover the files up to the last one kept, which is the same
+  // part of the tree whichever thread got where first.
+  std::optional<std::pair<std::string, std::string>> last;
+  if (result.truncated && !accepted.empty()) last.emplace(path_key(accepted.back().first), accepted.back().first);
+  for (const auto& [rel, c] : seen) {
+    if (last && std::make_pair(path_key(rel), rel) > *last) continue;
+    ++result.scanned;
+    if (c == CandidateClass::binary) ++result.skipped_binary;
+    else if (c == CandidateClass::too_large) ++result.skipped_large;
+    else if (c == CandidateClass::unreadable) ++result.unreadable;
   }
-  // UTF-8 byte order is code-point order, and a list that is a prefix of
-  // another sorts first.
-  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
-  result.files.reserve(keyed.size());
-  for (auto& k : keyed) result.files.push_back(std::move(k.segments));
+
+  result.files.reserve(accepted.size());
+  std::size_t line_bytes = 0;
+  for (auto& [rel, found] : accepted) {
+    std::vector<std::string> segments = request.path;
+    for (auto& part : split_rel(rel)) segments.push_back(std::move(part));
+    result.files.push_back(std::move(segments));
+    if (!needle) continue;
+    if (found) {
+      for (const auto& l : *found) line_bytes += l.text.size() + 16;
+      if (line_bytes > kFoundLinesTotal) found.reset();
+    }
+    result.lines.push_back(std::move(found));
+  }
   return result;
 }
 

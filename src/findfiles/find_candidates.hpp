@@ -11,6 +11,7 @@
 #include "core/channel.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
+#include "findfiles/found_lines.hpp"
 #include "lib/app_state.hpp"
 
 namespace tv {
@@ -32,25 +33,33 @@ struct FindCandidatesRequest {
   Channel progress;
 };
 
+// All picked lines of one answer together stay below this; files past it
+// are read by the page.
+inline constexpr std::size_t kFoundLinesTotal = 32u << 20;
+
 struct FindCandidatesResult {
   std::vector<std::vector<std::string>> files;
+  std::vector<FoundLines> lines;  // one per file, when a needle was given
   std::uint64_t scanned = 0;
   std::uint64_t skipped_binary = 0;
   std::uint64_t skipped_large = 0;
   std::uint64_t unreadable = 0;
   bool truncated = false;
 };
-Json to_json(const FindCandidatesResult& r);  // {files, scanned, skippedBinary, skippedLarge, unreadable, truncated}
+// {files, scanned, skippedBinary, skippedLarge, unreadable, truncated, lines}:
+// `lines` holds per file null or its picked lines as [number, text] pairs.
+Json to_json(const FindCandidatesResult& r);
 
 Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidatesRequest& request);
 
 enum class CandidateClass { match, no_match, binary, too_large, unreadable };
 
 // One file in the open folder `dir_fd`. `size` comes from the entry's
-// metadata. Without a needle only the sniff window is read.
+// metadata. Without a needle only the sniff window is read. Given `lines`,
+// a match also picks the file's lines for the page (pick_lines).
 CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t size,
                                     const std::optional<std::string>& needle,
-                                    const std::optional<std::string>& lowered_needle);
+                                    const std::optional<std::string>& lowered_needle, FoundLines* lines = nullptr);
 
 // True when the bytes look binary: a lone zero byte, or a zero byte in the
 // sniff window of a file that does not start with a UTF-16 mark.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/name_text.hpp"
 #include "core/utf8.hpp"
 #include "findfiles/patterns.hpp"
 #include "findfiles/special_fs.hpp"
@@ -84,9 +85,6 @@ Result<std::vector<SearchHit>> fs_search(AppState& st, const SearchRequest& requ
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     for (const auto& e : entries) {
-      // A name that is not UTF-8 could only be answered in a lossy form
-      // that names another entry or none; it is left out.
-      if (!is_valid_utf8(e.name)) continue;
       bool is_dir = e.type == DT_DIR;
       if (e.type == DT_UNKNOWN) {
         struct stat es {};
@@ -94,7 +92,7 @@ Result<std::vector<SearchHit>> fs_search(AppState& st, const SearchRequest& requ
         is_dir = S_ISDIR(es.st_mode);
       }
       std::vector<std::string> segments = folder.segments;
-      segments.push_back(e.name);
+      segments.push_back(name_to_text(e.name));
       if (wildcard_match(patterns, e.name)) {
         if (!needle) hits.push_back({segments, is_dir});
         else if (!is_dir && file_contains(fd, e.name.c_str(), *needle)) hits.push_back({segments, false});

@@ -239,4 +239,47 @@ void lower_full_utf8(std::string_view text, std::string& out) {
   out.resize(lower_full_utf8(text, out.data()));
 }
 
+namespace {
+
+bool fold_equal(const char* text, std::string_view lowered_needle) {
+  for (std::size_t k = 0; k < lowered_needle.size(); ++k) {
+    auto c = static_cast<unsigned char>(text[k]);
+    if (c >= 'A' && c <= 'Z') c = static_cast<unsigned char>(c + 32);
+    if (c != static_cast<unsigned char>(lowered_needle[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// `lowered_needle` is lower-case ASCII.
+bool ascii_fold_contains(std::string_view hay, std::string_view lowered_needle) {
+  std::size_t m = lowered_needle.size(), n = hay.size();
+  if (m == 0) return true;
+  if (m > n) return false;
+  const char* h = hay.data();
+  auto letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  char f = lowered_needle[0], l = lowered_needle[m - 1];
+  std::size_t i = 0;
+#ifdef __SSE2__
+  // A letter matches both cases: setting bit 5 maps exactly its capital onto it.
+  const __m128i fv = _mm_set1_epi8(f), lv = _mm_set1_epi8(l);
+  const __m128i fm = _mm_set1_epi8(letter(f) ? 0x20 : 0), lm = _mm_set1_epi8(letter(l) ? 0x20 : 0);
+  for (; i + m - 1 + 16 <= n; i += 16) {
+    __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), fm);
+    __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), lm);
+    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, fv), _mm_cmpeq_epi8(b, lv))));
+    while (mask) {
+      unsigned bitpos = static_cast<unsigned>(__builtin_ctz(mask));
+      if (fold_equal(h + i + bitpos, lowered_needle)) return true;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i + m <= n; ++i) {
+    if (fold_equal(h + i, lowered_needle)) return true;
+  }
+  return false;
+}
+
 }  // namespace tv

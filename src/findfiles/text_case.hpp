@@ -20,6 +20,10 @@ void lower_full_utf8(std::string_view text, std::string& out);
 // answers the length written.
 inline std::size_t lower_bound_size(std::size_t n) { return 3 * n + 8; }
 std::size_t lower_full_utf8(std::string_view text, char* out);
+
+// Whether `hay` holds `lowered_needle` (lower-case ASCII) with ASCII letters
+// in either case; other bytes must be equal.
+bool ascii_fold_contains(std::string_view hay, std::string_view lowered_needle);
 inline std::string lower_full_utf8(std::string_view text) {
   std::string out;
   lower_full_utf8(text, out);

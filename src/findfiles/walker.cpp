@@ -14,6 +14,7 @@
 #include "core/utf8.hpp"
 #include "findfiles/ignore_rules.hpp"
 #include "findfiles/special_fs.hpp"
+#include "findfiles/text_case.hpp"
 #include "fsops/tree_dir_stream.hpp"
 
 namespace tv {
@@ -99,6 +100,17 @@ class Walk {
 
   void push(std::vector<Folder>& found) {
     if (found.empty()) return;
+    // The stack is taken from its end: the smallest name goes on last.
+    if (found.size() > 1) {
+      std::vector<std::pair<std::string, std::size_t>> order;
+      order.reserve(found.size());
+      for (std::size_t i = 0; i < found.size(); ++i) order.emplace_back(lower_full_utf8(found[i].rel), i);
+      std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      std::vector<Folder> sorted;
+      sorted.reserve(found.size());
+      for (auto& o : order) sorted.push_back(std::move(found[o.second]));
+      found.swap(sorted);
+    }
     {
       std::lock_guard<std::mutex> lock(mutex_);
       for (auto& f : found) stack_.push_back(std::move(f));
@@ -116,6 +128,9 @@ class Walk {
   }
 
   void read_folder(Folder& folder) {
+    if (!folder.is_root && opt_.enter &&
+        !opt_.enter(std::string_view(folder.rel).substr(0, folder.rel.empty() ? 0 : folder.rel.size() - 1)))
+      return;
     DirStream dir = open_walk_dir(folder.path, folder.is_root);
     if (!dir) return;
     int fd = ::dirfd(dir.get());

@@ -31,10 +31,15 @@ struct WalkOptions {
   std::optional<NamePatterns> exclude;   // names of entries to leave out
   unsigned threads = 4;
   CancelFlag cancel;                     // checked at every entry
+  // Asked before a folder below the start is read, with its path below the
+  // start ("a/b"); false leaves the folder and all below it out.
+  std::function<bool(std::string_view)> enter;
 };
 
 // The visitor runs on the walker's threads at the same time; answering
-// false ends the walk for every thread.
+// false ends the walk for every thread. Subfolders are taken roughly in the
+// order of their lower-cased names, so the first names in that order are
+// reached early.
 using WalkVisitor = std::function<bool(const WalkEntry&)>;
 
 void parallel_walk(const std::string& root, const WalkOptions& options, const WalkVisitor& visit);

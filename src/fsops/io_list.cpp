@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/paths.hpp"
-#include "core/utf8.hpp"
+#include "core/name_text.hpp"
 #include "drives/io_error.hpp"
 
 namespace tv {
@@ -22,6 +22,12 @@ Json to_json(const FsEntry& e) {
   j["mtime"] = e.mtime;
   j["hidden"] = e.hidden;
   if (e.link) j["link"] = true;
+  if (e.identity) {
+    j["dev"] = e.identity->dev;
+    j["ino"] = e.identity->ino;
+    j["mtimeNs"] = e.identity->mtime_ns;
+    j["ctimeNs"] = e.identity->ctime_ns;
+  }
   return j;
 }
 
@@ -42,6 +48,28 @@ FsEntry entry_from_metadata(std::string name, const struct stat& st) {
 
 namespace {
 
+// Nanoseconds since 1970 as decimal text; a time before 1970 keeps its sign.
+std::string nanoseconds_text(const struct timespec& t) {
+  __int128 ns = static_cast<__int128>(t.tv_sec) * 1000000000 + t.tv_nsec;
+  bool negative = ns < 0;
+  if (negative) ns = -ns;
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(ns % 10)));
+    ns /= 10;
+  } while (ns > 0);
+  return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+FsEntry::Identity identity_of(const struct stat& st) {
+  return {std::to_string(static_cast<std::uint64_t>(st.st_dev)), std::to_string(static_cast<std::uint64_t>(st.st_ino)),
+          nanoseconds_text(st.st_mtim), nanoseconds_text(st.st_ctim)};
+}
+
+namespace {
+
 struct DirCloser {
   void operator()(DIR* d) const { ::closedir(d); }
 };
@@ -49,10 +77,13 @@ struct DirCloser {
 }  // namespace
 
 Result<std::optional<FsEntry>> stat_path(const std::string& path) {
-  std::string name = lossy_utf8(file_name_of(path));
+  std::string name = name_to_text(file_name_of(path));
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return std::optional<FsEntry>(entry_from_metadata(name, st));
-  if (::lstat(path.c_str(), &st) == 0) return std::optional<FsEntry>(entry_from_metadata(name, st));
+  if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0) {
+    FsEntry entry = entry_from_metadata(std::move(name), st);
+    entry.identity = identity_of(st);
+    return std::optional<FsEntry>(std::move(entry));
+  }
   int err = errno;
   if (err == ENOENT || err == ENOTDIR) return std::optional<FsEntry>();
   return fail(io_error_text(err));
@@ -69,7 +100,7 @@ Result<std::vector<FsEntry>> list_folder(const std::string& path) {
     if (!d) break;  // the end, or an entry the listing could not read
     const char* raw = d->d_name;
     if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0) continue;
-    std::string name = lossy_utf8(raw);
+    std::string name = name_to_text(raw);
     struct stat own {};
     bool own_ok = false;
     bool is_link = d->d_type == DT_LNK;

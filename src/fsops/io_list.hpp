@@ -22,17 +22,29 @@ struct FsEntry {
   double mtime = 0;  // whole milliseconds since 1970; 0 when unknown or earlier
   bool hidden = false;
   bool link = false;
+  // Which file this is and which version of it, exactly as stat tells:
+  // device, inode and the modification and status-change times in whole
+  // nanoseconds, each as decimal text (they outgrow a page number). A
+  // rewrite that restores the time still moves the status-change time, and
+  // a replacement by rename brings another inode.
+  struct Identity {
+    std::string dev, ino, mtime_ns, ctime_ns;
+  };
+  std::optional<Identity> identity;
 };
 
-// {"name", "isDir", "size", "mtime", "hidden"} and "link" only when true.
+// {"name", "isDir", "size", "mtime", "hidden"}, "link" only when true, and
+// "dev", "ino", "mtimeNs", "ctimeNs" when the entry carries its identity.
 Json to_json(const FsEntry& e);
 
 // Whole milliseconds of a file time; 0 before 1970.
 double mtime_ms(const struct timespec& t);
 FsEntry entry_from_metadata(std::string name, const struct stat& st);
+FsEntry::Identity identity_of(const struct stat& st);
 
-// Describes a real path: null when nothing is there (or the path runs
-// through a file); a broken link is described by the link itself.
+// Describes a real path with its identity: null when nothing is there (or
+// the path runs through a file); a broken link is described by the link
+// itself.
 Result<std::optional<FsEntry>> stat_path(const std::string& path);
 // The entries of a real folder in the order the file system lists them.
 Result<std::vector<FsEntry>> list_folder(const std::string& path);

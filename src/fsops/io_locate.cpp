@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "core/utf8.hpp"
+#include "core/name_text.hpp"
 #include "drives/io_error.hpp"
 
 namespace tv {
@@ -19,7 +19,7 @@ Json to_json(const SpaceInfo& s) {
 Json fs_locate(DriveState& drives, const std::vector<std::string>& paths) {
   Json out = Json::array();
   for (const auto& p : paths) {
-    auto located = drives.locate_on_drive(p);
+    auto located = drives.locate_on_drive(text_to_name(p));
     out.push_back(located ? to_json(*located) : Json(nullptr));
   }
   return out;
@@ -27,7 +27,7 @@ Json fs_locate(DriveState& drives, const std::vector<std::string>& paths) {
 
 Result<std::string> fs_abs(DriveState& drives, const std::string& drive, const std::vector<std::string>& path) {
   TV_TRY(std::string real, drives.resolve_drive_path(drive, path));
-  return lossy_utf8(real);
+  return name_to_text(real);
 }
 
 Result<SpaceInfo> space_of(const std::string& path) {

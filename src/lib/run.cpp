@@ -5,6 +5,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "lib/app_state.hpp"
 #include "lib/assets.hpp"
 #include "lib/command_table.hpp"
+#include "lib/hand_over_queue.hpp"
 #include "lib/invoke_handler.hpp"
 #include "lib/portable.hpp"
 #include "lib/process_args.hpp"
@@ -22,6 +24,8 @@
 #include "lsp/lsp_bridge.hpp"
 #include "platform/desktop.hpp"
 #include "platform/byte_channel.hpp"
+#include "platform/inspector_env.hpp"
+#include "platform/main_thread.hpp"
 #include "platform/run_key.hpp"
 #include "platform/single_instance.hpp"
 #include "platform/worker_pool.hpp"
@@ -74,6 +78,22 @@ std::string current_folder() {
   return buffer;
 }
 
+// The event that carries a later launch's arguments to the page.
+constexpr const char* kCliArgsEvent = "torvane-cli-args";
+
+// How long a later launch's arguments wait for the page to listen: long
+// enough for a slow start on a busy machine. Test runs may shorten it.
+std::chrono::milliseconds hand_over_wait(bool automated) {
+  if (const char* ms = std::getenv("TORVANE_TEST_HANDOVER_WAIT_MS"); automated && ms && *ms) {
+    return std::chrono::milliseconds(std::strtol(ms, nullptr, 10));
+  }
+  return std::chrono::seconds(60);
+}
+
+// A later launch waits this long for the running instance's answer: longer
+// than the running instance lets arguments wait.
+constexpr int kSecondLaunchPatienceMs = 90000;
+
 // Stops what must not outlive the window: the language servers, taken out of
 // the registry first so none is stopped while its lock is held.
 void on_run_event(AppState& state) { stop_language_servers(state); }
@@ -81,6 +101,12 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
 }  // namespace
 
 [[noreturn]] void run(int argc, char** argv) {
+  // Only a test run lets a driver in through WebKit's inspector; otherwise
+  // no inspector port may open, whatever the environment says.
+  const char* automation = std::getenv("TORVANE_AUTOMATION");
+  const bool automated = automation && std::string(automation) == "1";
+  if (!automated) platform::forget_inspector_servers();
+
   std::vector<std::string> arguments(argv, argv + argc);
   set_process_arguments(arguments, current_folder());
 
@@ -92,14 +118,23 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   auto key = platform::make_run_key();
   if (!key) die("no random bytes from the operating system");
 
-  // Single instance: a second launch hands over and ends here.
+  // Single instance: a second launch hands over, waits until the page has
+  // taken its arguments, and ends here.
   std::unique_ptr<platform::Desktop> desktop;
+  std::shared_ptr<HandOverQueue> hand_overs;
+  const auto wait = hand_over_wait(automated);
   platform::SingleInstance instance;
-  auto role = instance.claim(kIdentifier, arguments, process_cwd(),
-                             [&desktop](std::vector<std::string> args, std::string cwd) {
-                               on_second_instance(desktop.get(), args, cwd);
-                             });
+  auto role = instance.claim(
+      kIdentifier, arguments, process_cwd(),
+      [&desktop, &hand_overs, wait](std::vector<std::string> args, std::string cwd, platform::HandOver answer) {
+        on_second_instance(desktop.get(), hand_overs, args, cwd, std::move(answer), wait);
+      },
+      kSecondLaunchPatienceMs);
   if (role == platform::SingleInstance::Role::handed_over) std::exit(0);
+  if (role == platform::SingleInstance::Role::refused) {
+    std::fprintf(stderr, "Torvane: %s\n", instance.refusal().c_str());
+    std::exit(1);
+  }
 
   const bool software = platform::prefer_software_rendering();
   if (!gtk_init_check(&argc, &argv)) {
@@ -114,8 +149,7 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   options.run_key = *key;
   options.web_data_dir = portable_dir;
   if (auto dir = data_dir()) options.window_state_file = *dir + "/.window-state.json";
-  const char* automation = std::getenv("TORVANE_AUTOMATION");
-  options.automation = automation && std::string(automation) == "1";
+  options.automation = automated;
   options.software_rendering = software;
   // The byte extension lives beside the executable, portable or not.
   if (auto dir = exe_dir()) options.extension_dir = platform::find_extension_dir(*dir);
@@ -133,12 +167,21 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
                           [pool](platform::Lane lane, std::function<void()> job) { pool->submit(lane, std::move(job)); });
   };
   desktop = std::make_unique<platform::Desktop>(std::move(config), std::move(options), std::move(handler));
+  platform::Desktop* window = desktop.get();
+  hand_overs = HandOverQueue::create([window](const Json& list, std::function<void(bool)> delivered) {
+    window->emit_confirmed(kCliArgsEvent, list, std::move(delivered));
+  });
+  desktop->watch_listening([queue = std::weak_ptr<HandOverQueue>(hand_overs)](const std::string& event, bool on) {
+    if (event != kCliArgsEvent) return;
+    if (auto q = queue.lock()) q->set_listening(on);
+  });
 
   // The set-up hook.
   if (Status ok = setup_hook(*desktop); !ok) die(ok.message());
 
   // The event loop, then the clean-up.
   desktop->run();
+  hand_overs->refuse_all(HandOverQueue::closing_sentence());
   on_run_event(st);
   std::exit(0);
 }
@@ -148,10 +191,24 @@ Status setup_hook(platform::Desktop& desktop) {
   return desktop.create_main_window();
 }
 
-void on_second_instance(platform::Desktop* desktop, const std::vector<std::string>& argv, const std::string& cwd) {
-  if (!desktop) return;
+void on_second_instance(platform::Desktop* desktop, const std::shared_ptr<HandOverQueue>& queue,
+                        const std::vector<std::string>& argv, const std::string& cwd, platform::HandOver answer,
+                        std::chrono::milliseconds wait) {
+  if (!desktop || !queue) {
+    answer.refuse(HandOverQueue::closing_sentence());
+    return;
+  }
   Json list = second_launch_arguments(argv, cwd);
-  if (!list.empty()) desktop->events()->emit("torvane-cli-args", list);
+  if (list.empty()) {
+    answer.accept();
+  } else {
+    queue->add(
+        std::move(list), [answer](Status taken) { taken ? answer.accept() : answer.refuse(taken.message()); },
+        HandOverQueue::Clock::now(), wait);
+    platform::on_main_thread_after(wait, [weak = std::weak_ptr<HandOverQueue>(queue)] {
+      if (auto q = weak.lock()) q->expire(HandOverQueue::Clock::now());
+    });
+  }
   desktop->present();
 }
 

@@ -1,4 +1,5 @@
 // The bridge entries of the language servers.
+#include "core/name_text.hpp"
 #include "lib/command_table.hpp"
 #include "lsp/lsp_bridge.hpp"
 
@@ -10,6 +11,8 @@ void register_lsp_commands(CommandTable& table) {
     TV_TRY(std::vector<std::string> cmd, a.texts("cmd"));
     TV_TRY(std::optional<std::string> cwd, a.optional_text("cwd"));
     TV_TRY(Channel out, a.channel("out"));
+    // The folder is the page's text of a path (fs_abs): back to its bytes.
+    if (cwd) cwd = text_to_name(*cwd);
     TV_CHECK(lsp_start(st, id, cmd, cwd, std::move(out)));
     return Answer(nullptr);
   });

@@ -9,7 +9,9 @@
 #include <cstring>
 
 #include "asset_table.hpp"
+#include "core/name_text.hpp"
 #include "desktop_impl.hpp"
+#include "key_context.hpp"
 #include "page_script.hpp"
 
 namespace tv::platform {
@@ -43,7 +45,7 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
   // While the page listens for the close request it decides, and closes the
   // window itself when it is done.
-  if (impl.link && impl.link->listened().count("window-close-requested")) {
+  if (impl.link && impl.link->listens("window-close-requested")) {
     impl.events->emit("window-close-requested", Json());
     return TRUE;
   }
@@ -97,6 +99,12 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_create_view), data);
 }
 
+// A page that starts loading replaces the last one, and its listeners.
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto& impl = *static_cast<Desktop::Impl*>(data);
+  if (event == WEBKIT_LOAD_STARTED && impl.link) impl.link->page_replaced();
+}
+
 void on_view_close(WebKitWebView*, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
   if (impl.window) gtk_widget_destroy(impl.window);
@@ -112,7 +120,7 @@ void on_drag_data(GtkWidget* widget, GdkDragContext* context, gint, gint, GtkSel
   if (!uris) return;
   Json paths = Json::array();
   for (gchar** u = uris; *u; ++u) {
-    if (GCharPtr path{g_filename_from_uri(*u, nullptr, nullptr)}) paths.push_back(std::string(path.get()));
+    if (GCharPtr path{g_filename_from_uri(*u, nullptr, nullptr)}) paths.push_back(name_to_text(path.get()));
   }
   g_strfreev(uris);
   if (paths.empty()) return;
@@ -302,13 +310,17 @@ Status Desktop::create_main_window() {
     webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   }
   paint_view(impl.view, background);
+  impl.keys.reset(new_key_context(GTK_WIDGET(impl.view)));
+  webkit_web_view_set_input_method_context(impl.view, impl.keys.get());
   impl.bytes.attach(impl.view);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);
   g_signal_connect(impl.view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
   g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
   impl.link = std::make_shared<PageLink>(impl.view);
+  impl.link->watch_listening(impl.listen_watch);
   impl.events->add(impl.link);
+  g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);
 
   gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
@@ -331,6 +343,21 @@ Status Desktop::create_main_window() {
 void Desktop::run() {
   gtk_main();
   if (impl_->options.window_state_file) save_window_state(*impl_->options.window_state_file, impl_->geometry);
+}
+
+void Desktop::watch_listening(std::function<void(const std::string& event, bool listening)> watch) {
+  impl_->listen_watch = watch;
+  if (impl_->link) impl_->link->watch_listening(std::move(watch));
+}
+
+bool Desktop::listens(const std::string& event) const { return impl_->link && impl_->link->listens(event); }
+
+void Desktop::emit_confirmed(const std::string& event, const Json& payload, std::function<void(bool)> delivered) {
+  if (!impl_->link || !impl_->link->attached()) {
+    delivered(false);
+    return;
+  }
+  impl_->link->post_event_confirmed(event, to_js_json(payload), std::move(delivered));
 }
 
 void Desktop::present() {

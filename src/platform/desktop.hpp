@@ -3,6 +3,7 @@
 // the command scheme. Main thread only, except events(), which any thread may use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,13 @@ class Desktop {
   void present();
   // Broadcasts events to every page.
   std::shared_ptr<EventSink> events() const;
+  // Tells `watch` each time the page starts or stops listening for an
+  // event; a page that reloads stops listening to all of them.
+  void watch_listening(std::function<void(const std::string& event, bool listening)> watch);
+  bool listens(const std::string& event) const;
+  // One event to the page; `delivered` learns whether a listener of the
+  // page received it.
+  void emit_confirmed(const std::string& event, const Json& payload, std::function<void(bool)> delivered);
 
   struct Impl;
 

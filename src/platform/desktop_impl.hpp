@@ -27,7 +27,9 @@ struct Desktop::Impl {
   GObjectPtr<WebKitWebContext> context;
   GtkWidget* window = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;
+  GObjectPtr<WebKitInputMethodContext> keys;  // the view's input method, passing the page's chords
   std::shared_ptr<PageLink> link;
+  PageLink::ListenWatch listen_watch;  // told when the page starts or stops listening
   WindowGeometry geometry;
   ByteChannel bytes{std::string(kPageOrigin) + "/"};  // raw answers and bodies (main thread)
 };

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,20 +27,35 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   void post_channel_message(std::uint32_t channel, std::uint32_t index, const std::string& json);
   void post_channel_end(std::uint32_t channel, std::uint32_t count);
   void post_event(const std::string& name, const std::string& json);
+  // An event whose `delivered` learns, on the main thread, whether a
+  // listener of the page that is loaded now received it.
+  void post_event_confirmed(const std::string& name, const std::string& json, std::function<void(bool)> delivered);
 
   // Main thread only.
-  void detach() { view_ = nullptr; }
+  void detach();
   bool attached() const { return view_ != nullptr; }
-  std::set<std::string>& listened() { return listened_; }
+  using ListenWatch = std::function<void(const std::string& event, bool listening)>;
+  void watch_listening(ListenWatch watch) { watch_ = std::move(watch); }
+  void set_listening(const std::string& event, bool listening);
+  bool listens(const std::string& event) const { return listened_.count(event) != 0; }
+  // A new page load starts: what the last page listened to is gone with it.
+  void page_replaced();
+  std::uint64_t page() const { return page_; }
 
  private:
-  void post(std::string statement);
+  struct Statement {
+    std::string script;
+    std::function<void(bool)> delivered;  // empty unless confirmed
+  };
+  void post(Statement statement);
   void flush();
 
   WebKitWebView* view_;  // main thread only; null once the view is gone
   std::set<std::string> listened_;  // events the page listens to (main thread only)
+  ListenWatch watch_;                // main thread only
+  std::uint64_t page_ = 0;           // counts page loads (main thread only)
   std::mutex mutex_;
-  std::vector<std::string> outbox_;
+  std::vector<Statement> outbox_;
   bool scheduled_ = false;
 };
 

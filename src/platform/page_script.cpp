@@ -142,10 +142,13 @@ const char* kScript = R"JS((() => {
           else c.onMessage && c.onMessage(index, message);
         } catch (e) { rethrowLater(e); }
       },
+      // Answers how many listeners received the event.
       event(name, payload) {
-        for (const handler of [...(listeners.get(name) || [])]) {
+        const handlers = [...(listeners.get(name) || [])];
+        for (const handler of handlers) {
           try { handler(payload); } catch (e) { rethrowLater(e); }
         }
+        return handlers.length;
       },
     }),
   });

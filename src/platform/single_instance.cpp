@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "gobject_ptr.hpp"
@@ -21,6 +22,31 @@ const char* kObjectPath = "/app/torvane/Instance";
 GVariant* byte_string(const std::string& s) { return g_variant_new_bytestring(s.c_str()); }
 
 }  // namespace
+
+// The pending D-Bus call of one later launch; answered exactly once.
+struct HandOver::Call {
+  GDBusMethodInvocation* invocation;  // owned until answered
+  std::atomic<bool> answered{false};
+  explicit Call(GDBusMethodInvocation* i) : invocation(i) {}
+  bool take() { return !answered.exchange(true); }
+  ~Call() {
+    if (take()) {
+      g_dbus_method_invocation_return_error_literal(invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED,
+                                                    "The running instance did not take the arguments.");
+    }
+  }
+};
+
+void HandOver::accept() const {
+  if (call_ && call_->take()) g_dbus_method_invocation_return_value(call_->invocation, nullptr);
+}
+
+void HandOver::refuse(const std::string& sentence) const {
+  if (call_ && call_->take()) {
+    g_dbus_method_invocation_return_error_literal(call_->invocation, G_DBUS_ERROR, G_DBUS_ERROR_FAILED,
+                                                  sentence.c_str());
+  }
+}
 
 struct SingleInstance::State {
   GObjectPtr<GDBusConnection> bus;
@@ -74,8 +100,11 @@ void on_method(GDBusConnection* bus, const gchar* sender, const gchar*, const gc
   std::string folder = g_variant_get_bytestring(cwd);
   g_variant_unref(list);
   g_variant_unref(cwd);
-  g_dbus_method_invocation_return_value(invocation, nullptr);
-  if (state.on_second) state.on_second(std::move(argv), std::move(folder));
+  // The launch waits until the application answers; the invocation is
+  // answered (and freed) through the hand-over.
+  HandOver answer(std::make_shared<HandOver::Call>(invocation));
+  if (state.on_second) state.on_second(std::move(argv), std::move(folder), answer);
+  else answer.accept();
 }
 
 }  // namespace
@@ -84,7 +113,7 @@ SingleInstance::SingleInstance() = default;
 SingleInstance::~SingleInstance() = default;
 
 SingleInstance::Role SingleInstance::claim(const std::string& identifier, const std::vector<std::string>& argv,
-                                           const std::string& cwd, SecondLaunch on_second) {
+                                           const std::string& cwd, SecondLaunch on_second, int patience_ms) {
   GError* raw = nullptr;
   GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   GErrorPtr error(raw);
@@ -128,9 +157,23 @@ SingleInstance::Role SingleInstance::claim(const std::string& identifier, const 
   raw = nullptr;
   GVariant* done = g_dbus_connection_call_sync(bus.get(), identifier.c_str(), kObjectPath, kInterface, "Open",
                                                g_variant_new("(@aay@ay)", g_variant_builder_end(&list), byte_string(cwd)),
-                                               nullptr, G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &raw);
+                                               nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms, nullptr, &raw);
   error.reset(raw);
   if (!done) {
+    // The running instance answered no, or did not answer at all: what was
+    // handed over may still be on its way, so no second window opens.
+    if (g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_FAILED)) {
+      g_dbus_error_strip_remote_error(error.get());
+      refusal_ = error->message;
+      return Role::refused;
+    }
+    if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
+        g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
+        g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT)) {
+      refusal_ = "The running instance did not answer within " + std::to_string((patience_ms + 999) / 1000) +
+                 " seconds.";
+      return Role::refused;
+    }
     std::fprintf(stderr, "Torvane: could not reach the running instance: %s\n", error ? error->message : "");
     return Role::alone;
   }

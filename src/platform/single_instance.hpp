@@ -1,6 +1,6 @@
 // One running instance per user session: the first process owns a name on
 // the session bus; a later launch hands it its arguments and working folder
-// and exits before it opens any window.
+// and waits for its answer before it exits, without opening any window.
 #pragma once
 
 #include <functional>
@@ -10,18 +10,35 @@
 
 namespace tv::platform {
 
-using SecondLaunch = std::function<void(std::vector<std::string> argv, std::string cwd)>;
+// The answer a later launch waits for: it ends with status 0 once accepted,
+// and with the sentence and a failure status once refused. A hand-over that
+// is dropped unanswered is refused. Any thread; the first answer counts.
+class HandOver {
+ public:
+  struct Call;
+  explicit HandOver(std::shared_ptr<Call> call) : call_(std::move(call)) {}
+  void accept() const;
+  void refuse(const std::string& sentence) const;
+
+ private:
+  std::shared_ptr<Call> call_;
+};
+
+using SecondLaunch = std::function<void(std::vector<std::string> argv, std::string cwd, HandOver answer)>;
 
 class SingleInstance {
  public:
-  enum class Role { first, handed_over, alone };
+  enum class Role { first, handed_over, refused, alone };
 
   // Claims the name. `first`: this process runs, and `on_second` is called on
   // the main thread for each later launch of the same user. `handed_over`: the
-  // running instance has the arguments; exit with status 0. `alone`: no
-  // session bus; run without hand-over.
+  // running instance took the arguments; exit with status 0. `refused`: it
+  // did not; `refusal()` says why. `alone`: no session bus, or the running
+  // instance is gone; run without hand-over. The later launch waits up to
+  // `patience` for the running instance's answer.
   Role claim(const std::string& identifier, const std::vector<std::string>& argv, const std::string& cwd,
-             SecondLaunch on_second);
+             SecondLaunch on_second, int patience_ms);
+  const std::string& refusal() const { return refusal_; }
   SingleInstance();
   ~SingleInstance();
 
@@ -29,6 +46,7 @@ class SingleInstance {
 
  private:
   std::unique_ptr<State> state_;
+  std::string refusal_;
 };
 
 }  // namespace tv::platform

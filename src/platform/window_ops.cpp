@@ -6,6 +6,7 @@
 #include "core/json.hpp"
 #include "core/json_args.hpp"
 #include "desktop_impl.hpp"
+#include "key_context.hpp"
 #include "page_link.hpp"
 
 namespace tv::platform {
@@ -70,8 +71,7 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
                          "`: Event name must include only alphanumeric characters, `-`, `/`, `:` and `_`."));
       return;
     }
-    if (name == "plugin:event|listen") impl.link->listened().insert(event);
-    else impl.link->listened().erase(event);
+    impl.link->set_listening(event, name == "plugin:event|listen");
     ok(nullptr);
   } else if (name == "plugin:event|emit" || name == "plugin:event|emit_to") {
     if (args.contains("event") && args["event"].is_string() && valid_event_name(args["event"].get<std::string>())) {
@@ -102,6 +102,17 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
       return;
     }
     webkit_web_view_set_zoom_level(impl.view, v.get<double>());
+    ok(nullptr);
+  } else if (name == "plugin:webview|set_page_shortcuts") {
+    // The key chords the page binds: they reach the page before an input method.
+    std::vector<KeyChord> chords;
+    if (args.contains("keys") && args["keys"].is_array()) {
+      for (const Json& k : args["keys"]) {
+        if (!k.is_string()) continue;
+        if (auto chord = parse_key_chord(k.get<std::string>())) chords.push_back(*chord);
+      }
+    }
+    if (impl.keys) set_page_chords(impl.keys.get(), std::move(chords));
     ok(nullptr);
   } else if (name == "plugin:window|is_maximized") {
     ok(gtk_window_is_maximized(window) != FALSE);

@@ -1,7 +1,6 @@
 #include "watch/watch_set.hpp"
 
 #include "core/paths.hpp"
-#include "core/utf8.hpp"
 #include "fsops/io_links.hpp"
 
 namespace tv {
@@ -13,7 +12,7 @@ void on_watch_event(const Result<WatchEvent>& event, Locked<WatchedFileMap>& fil
   std::vector<DrivePath> hits;
   files.with([&](WatchedFileMap& map) {
     for (const auto& path : event->paths) {
-      auto it = map.find(lossy_utf8(path));
+      auto it = map.find(path);  // the real names, bytes and all
       if (it != map.end()) hits.push_back(it->second);
     }
   });
@@ -30,7 +29,7 @@ Status apply_watch_list(AppState& st, const std::vector<DrivePath>& files, Watch
   for (const auto& file : files) {
     auto real = st.drives.resolve_drive_path(file.drive, file.path);
     if (!real) continue;
-    map.insert_or_assign(lossy_utf8(*real), file);
+    map.insert_or_assign(*real, file);
     std::string folder = parent_path(*real);
     if (!folder.empty()) folders.insert(folder);
   }

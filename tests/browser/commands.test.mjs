@@ -126,6 +126,27 @@ describe('menus', () => {
     assert.deepEqual(page.consoleErrors, []);
     await page.context().close();
   });
+
+  test('a menu taller than the window fits it and scrolls inside itself', async () => {
+    const page = await fixture();
+    for (const [width, height] of [[1280, 840], [900, 480], [640, 400]]) {
+      await page.setViewportSize({ width, height });
+      await page.locator('.topmenu .mb').nth(4).dispatchEvent('mousedown');
+      const box = await page.evaluate(() => {
+        const drop = document.querySelector('.menu-drop');
+        const last = drop.lastElementChild;
+        last.scrollIntoView({ block: 'nearest' });
+        const r = drop.getBoundingClientRect();
+        const l = last.getBoundingClientRect();
+        return { bottom: Math.round(r.bottom), inner: innerHeight, lastShown: l.bottom <= r.bottom + 1 && l.bottom <= innerHeight, scrolls: drop.scrollHeight > drop.clientHeight };
+      });
+      assert.ok(box.bottom <= box.inner, `${width}x${height}: the View menu ends at ${box.bottom} px of ${box.inner}`);
+      assert.ok(box.lastShown, `${width}x${height}: the last entry cannot be reached`);
+      if (height < 800) assert.ok(box.scrolls, `${width}x${height}: the menu does not scroll`);
+      await page.keyboard.press('Escape');
+    }
+    await page.context().close();
+  });
 });
 
 describe('keys and bars', () => {

@@ -271,7 +271,8 @@ describe('compare with a kept version', () => {
     await page.evaluate(() => window.picking);
     const s = await view(page);
     assert.match(s.panes[1], /^k\.txt \(version of .+\)$/);
-    assert.match(s.title, /: 2 changes \(\+2 −1\)$/);
+    // the kept version is the base: the counts are the current text's changes
+    assert.match(s.title, /: 2 changes \(\+1 −2\)$/);
     // The key the local history keeps the file's versions under, letter case and all.
     assert.deepEqual(await page.evaluate(() => window.asked), ['C:/v/k.txt']);
     // The temporary side cannot be compared with git.

@@ -69,3 +69,27 @@ test('About: the version, the site button opens the site and closes the box', as
   assert.deepEqual(await page.evaluate(() => window.opened), ['https://mastodon.social/@torvane', 'https://torvane.app']);
   await page.close();
 });
+
+test('what the manual says of the window is what the page shows', async () => {
+  const page = await site.boot();
+  const manual = await page.evaluate(async () => (await import('/src/shell/guide-manual.js')).MANUALS.en);
+  const line = (label) => manual.split('\n').find((l) => l.startsWith(`- **${label}**`)) ?? '';
+  // the mark of unsaved tabs, as the manual quotes it
+  const mark = /"([^"]+)" before the name marks unsaved changes/.exec(line('Tabs'))?.[1];
+  assert.ok(mark, `the manual names no mark of unsaved tabs: ${line('Tabs')}`);
+  await page.evaluate(() => document.querySelector('#app').editorApp.active.editor.focus());
+  await page.keyboard.type('x');
+  await page.waitForFunction(() => document.querySelector('#app').editorApp.active.dirty);
+  const name = await page.evaluate(() => [...document.querySelectorAll('.tab-name')].map((e) => e.textContent).find((t) => t.includes('Untitled')));
+  assert.ok(name.startsWith(`${mark} `) || name.startsWith(mark), `an unsaved tab reads "${name}", the manual says "${mark}" marks it`);
+  // where the command bar is
+  const where = await page.evaluate(() => {
+    const bar = document.querySelector('.cmdbar');
+    return { status: !!bar?.closest('.statusbar'), top: !!bar?.closest('.topbar') };
+  });
+  assert.ok(where.status && !where.top, 'the command bar is in the status bar');
+  assert.match(line('Status bar'), /the command bar/);
+  assert.doesNotMatch(line('Top bar'), /command bar/);
+  assert.doesNotMatch(manual, /command bar (at the top|in the top bar)|box in the top bar/);
+  await page.close();
+});

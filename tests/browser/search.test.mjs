@@ -115,6 +115,50 @@ describe('find bar', () => {
     assert.equal(s.text, 'x1 y22 x3');
   });
 
+  test('the count always belongs to the text in the field, and Replace works on that text only', async () => {
+    const page = await pageWithText('foo bar foo baz');
+    const field = () => page.evaluate(() => document.querySelector('.search-in').value);
+    await run(page, `app.active.editor.setSelection(0, 3);`);
+    await page.keyboard.press('Control+f');
+    await page.keyboard.press('Enter');
+    let s = await waitFor(page, (v) => v.count === '1 / 2', 'two foo');
+    assert.deepEqual(s.sel, [0, 0], 'the find leaves the caret on the match, nothing selected');
+    // Replace without a selection goes on with the query the count was made for.
+    await page.keyboard.press('F4');
+    assert.equal(await field(), 'foo');
+    s = await barState(page);
+    assert.equal(s.count, '1 / 2');
+    await page.keyboard.type('X');
+    await page.locator('.searchbar .btn', { hasText: 'Replace all' }).click();
+    s = await waitFor(page, (v) => v.text === 'X bar X baz', 'both replaced');
+    assert.equal(s.toast, 'Replaced 2 occurrences');
+    assert.equal(s.count, 'No matches');
+
+    // A new selection is a new query: the old count and marks go with the old text.
+    await run(page, `app.active.editor.setSelection(2, 5);`);
+    await page.keyboard.press('F4');
+    assert.equal(await field(), 'bar');
+    s = await barState(page);
+    assert.equal(s.count, '');
+    assert.equal(await run(page, `return app.searchMatches.length;`), 0);
+    // Replace on a query whose matches were never shown shows them first.
+    await page.fill('.searchbar .search-in:nth-of-type(2)', 'Y');
+    const replaceBtn = page.locator('.searchbar .btn', { hasText: /^Replace$/ });
+    await replaceBtn.click();
+    s = await waitFor(page, (v) => v.count === '1 / 1', 'bar found');
+    assert.equal(s.text, 'X bar X baz');
+    await replaceBtn.click();
+    s = await waitFor(page, (v) => v.text === 'X Y X baz', 'bar replaced');
+
+    // An empty find field replaces nothing and hands the focus to the field.
+    await page.fill('.search-in', '');
+    await page.locator('.searchbar .btn', { hasText: 'Replace all' }).click();
+    s = await barState(page);
+    assert.equal(s.text, 'X Y X baz');
+    assert.equal(s.count, '');
+    assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('.search-in')), true);
+  });
+
   test('a catastrophic pattern on a long line leaves the page responsive and says why it stopped', async () => {
     const page = await pageWithText('a'.repeat(3000) + 'b');
     await page.keyboard.press('Control+f');
@@ -301,5 +345,84 @@ describe('results panel', () => {
     assert.equal(got.stored, 320);
     assert.equal(got.h2, got.max);
     assert.equal(got.h3, 90);
+  });
+
+  // 1,500 files of 15 lines: the list draws only what is in view, and the
+  // check boxes, counts, keys and folding still cover every row.
+  test('22,500 rows: few elements, End reaches the last, a scroll draws what is in view, boxes and folds count every row', async () => {
+    const page = await site.boot();
+    await run(
+      page,
+      `const files = [];
+      for (let f = 0; f < 1500; f++) {
+        const lines = [];
+        for (let k = 0; k < 15; k++) lines.push({ line: k + 1, col: 2, len: 3, text: 'a ' + 'hit' + ' in f' + f + ' line ' + (k + 1), textCol: 2 });
+        files.push({ path: ['d' + f], name: 'f' + f + '.c', count: 15, lines });
+      }
+      window.__res = { files, matches: 22500, skippedBinary: 0, skippedLarge: 0, unreadable: 0, truncated: false, cancelled: false };
+      window.__opened = [];
+      app.openResult = (file, line) => window.__opened.push(file.name + ':' + line.line);
+      app.findPanel.setHeight(300);
+      app.findPanel.show(window.__res, 'hit', 'C:\\w', { replace: true });`,
+    );
+    const state = () =>
+      run(
+        page,
+        `const p = app.findPanel;
+        const on = p.list.querySelector('.fif-row.on .fif-tx');
+        const lr = p.list.getBoundingClientRect();
+        const rr = on?.parentNode.getBoundingClientRect();
+        return { elements: p.list.querySelectorAll('*').length, cur: p.cur, onText: on ? on.textContent : null, label: p.countLabel.textContent,
+          inView: !!rr && rr.top >= lr.top - 1 && rr.bottom <= lr.bottom + 1 };`,
+      );
+    let s = await state();
+    assert.ok(s.elements < 1500, `${s.elements} elements drawn`);
+    assert.equal(s.label, '22500 of 22500 matches checked');
+    assert.equal(s.onText, 'a hit in f0 line 1');
+
+    // Real keys in the focused list.
+    const box = await page.locator('.fif-list').boundingBox();
+    // A click on the first row (below its file's head) opens it and focuses the list.
+    await page.mouse.click(box.x + box.width - 30, box.y + 4 + 20 + 10);
+    await page.keyboard.press('End');
+    s = await state();
+    assert.equal(s.cur, 22499);
+    assert.equal(s.onText, 'a hit in f1499 line 15');
+    assert.ok(s.inView, "the last row is scrolled into view");
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(() => window.__opened.length === 2);
+    assert.deepEqual(await run(page, `return window.__opened;`), ['f0.c:1', 'f1499.c:15']);
+
+    // A scroll to the middle draws the rows there (on the next frame).
+    await run(page, `const l = app.findPanel.list; l.scrollTop = 4 + 16 * 750 * 20;`);
+    await page.waitForFunction(() => [...document.querySelectorAll('.fif-list .fif-row .fif-tx')].some((e) => e.textContent === 'a hit in f750 line 1'));
+
+    // The last file's box unchecks its 15 rows, drawn or not; the counts and
+    // the checked result agree.
+    await page.keyboard.press('End');
+    await page.locator('.fif-file', { hasText: 'd1499\\f1499.c' }).locator('.fif-pick').click();
+    const checked = await run(
+      page,
+      `const p = app.findPanel; const r = p.checkedResult(window.__res);
+      return { label: p.countLabel.textContent, files: r.files.length, matches: r.matches, last: r.files[r.files.length - 1].name,
+        rowBoxes: [...p.list.querySelectorAll('.fif-row .fif-pick')].slice(-15).map((b) => b.checked) };`,
+    );
+    assert.deepEqual(checked, { label: '22485 of 22500 matches checked', files: 1499, matches: 22485, last: 'f1498.c', rowBoxes: Array(15).fill(false) });
+    // One row of the first file, unchecked far from view, makes its head mixed when it is drawn again.
+    await page.keyboard.press('Home');
+    await run(page, `const p = app.findPanel; p.list.querySelectorAll('.fif-row .fif-pick')[3].click();`);
+    await page.keyboard.press('End');
+    await page.keyboard.press('Home');
+    const head = await run(page, `const b = app.findPanel.list.querySelector('.fif-file .fif-pick'); return [b.checked, b.indeterminate, app.findPanel.countLabel.textContent];`);
+    assert.deepEqual(head, [false, true, '22484 of 22500 matches checked']);
+
+    // Folding the last file: End stops at the file before it, step still reaches it.
+    await page.keyboard.press('End');
+    await page.locator('.fif-file', { hasText: 'd1499\\f1499.c' }).locator('.fif-path').click();
+    await page.keyboard.press('End');
+    s = await state();
+    assert.equal(s.cur, 22484);
+    assert.equal(s.onText, 'a hit in f1498 line 15');
+    assert.equal(await run(page, `const p = app.findPanel; p.step(1); return p.cur;`), 22485);
   });
 });

@@ -96,6 +96,39 @@ describe('tabs', () => {
     await page.context().close();
   });
 
+  test('tabs beyond the strip\'s edges are signalled, and the active tab stays in view', async () => {
+    const page = await pageWith(3);
+    const strip = () =>
+      page.evaluate(() => {
+        const bar = document.querySelector('.pane-0 .tabs');
+        const on = bar.querySelector('.tab.on').getBoundingClientRect();
+        const box = bar.getBoundingClientRect();
+        return { more: bar.dataset.more ?? '', shown: on.left >= box.left - 1 && on.right <= box.right + 1, active: document.querySelector('#app').editorApp.active.name };
+      });
+    const settle = (want) => page.waitForFunction((w) => (document.querySelector('.pane-0 .tabs').dataset.more ?? '') === w, want);
+    await settle('');
+    assert.equal((await strip()).more, '', 'three tabs fit');
+    await page.evaluate(() => {
+      const app = document.querySelector('#app').editorApp;
+      for (let i = 4; i <= 24; i++) app.newDoc(`a_rather_long_file_name_${i}.c`);
+    });
+    await settle('left');
+    assert.deepEqual(await strip(), { more: 'left', shown: true, active: 'a_rather_long_file_name_24.c' });
+    await page.evaluate(() => {
+      const app = document.querySelector('#app').editorApp;
+      app.activate(app.docs[0]);
+    });
+    await settle('right');
+    assert.deepEqual(await strip(), { more: 'right', shown: true, active: 'd1' });
+    await page.evaluate(() => {
+      const app = document.querySelector('#app').editorApp;
+      app.activate(app.docs[12]);
+    });
+    await settle('left right');
+    assert.equal((await strip()).shown, true);
+    await page.close();
+  });
+
   test('Ctrl+Tab twice with Ctrl held goes two steps back; releasing Ctrl makes it the most recent', async () => {
     const page = await pageWith(4); // used in the order d1, d2, d3, d4
     await run(page, `app.mruStep(1); app.mruStep(1);`);

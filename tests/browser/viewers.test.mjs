@@ -324,6 +324,40 @@ describe('printing and export in the plain page', () => {
     ]);
   });
 
+  test('an export of a dark skin is readable on screen and on paper', async () => {
+    const html = await page.evaluate(async () => {
+      const pe = await import('/src/files/printexport-core.js');
+      const doc = { name: 'a.c', language: 'c' };
+      return pe.toHtml('int main(void) { /* note */ return 0; }\n', pe.htmlOptions(doc, false, { lineNumbers: true }, () => pe.colorsFromCss()));
+    });
+    const out = await site.newPage();
+    try {
+      await out.setContent(html);
+      const contrast = () =>
+        out.evaluate(() => {
+          const rgb = (c) => c.match(/[\d.]+/g).slice(0, 3).map(Number);
+          const lum = (c) => {
+            const [r, g, b] = rgb(c).map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
+            return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+          };
+          const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+          const body = getComputedStyle(document.body);
+          // a background the printer drops is white paper
+          const paper = matchMedia('print').matches ? 'rgb(255, 255, 255)' : body.backgroundColor;
+          const worst = Math.min(...[...document.querySelectorAll('.tv-code, .tv-code span')].map((el) => ratio(getComputedStyle(el).color, paper)));
+          return { text: ratio(body.color, paper), worst };
+        });
+      const screen = await contrast();
+      assert.ok(screen.text >= 4.5, `on screen the text is ${screen.text.toFixed(2)}:1`);
+      await out.emulateMedia({ media: 'print' });
+      const paper = await contrast();
+      assert.ok(paper.text >= 4.5, `on paper the text is ${paper.text.toFixed(2)}:1`);
+      assert.ok(paper.worst >= 3, `on paper a token is ${paper.worst.toFixed(2)}:1`);
+    } finally {
+      await out.context().close();
+    }
+  });
+
   test('the viewers need the desktop app', async () => {
     const r = await page.evaluate(async () => {
       const app = document.querySelector('#app').editorApp;

@@ -56,7 +56,8 @@ const Case kCases[] = {
     {"file_url_host", {"file://server/share/a.txt"}, "/", {}, {"/server/share/a.txt"}},
     {"file_url_windows_drive", {"file:///C:/x"}, "/w", {}, {"/w/C:/x"}},
     {"file_url_empty", {"file://"}, "/w", {}, {"/"}},
-    {"file_url_bad_utf8", {"file:///tmp/%FF"}, "/", {}, {"/tmp/\xEF\xBF\xBD"}},
+    {"file_url_bad_utf8", {"file:///tmp/%FF"}, "/", {}, {"/tmp/\xEF\xBF\xBD" "FF"}},
+    {"file_url_bytes_exist", {"file:///h/caf%E9.txt"}, "/", {"/h/caf\xE9.txt"}, {"/h/caf\xEF\xBF\xBD" "E9.txt"}},
     {"env_ref_expanded_when_missing", {"%HOME%/x"}, "/w", {}, {"/home/u/x"}},
     {"env_ref_typed_form_exists", {"%HOME%/x"}, "/w", {"/w/%HOME%/x"}, {"/w/%HOME%/x"}},
     {"env_ref_unset", {"%NOPE%/x"}, "/w", {}, {"/w/%NOPE%/x"}},
@@ -78,12 +79,15 @@ const Case kCases[] = {
     {"absolute_cleaned", {"/a//b/./c/../d/"}, "/w", {}, {"/a/b/d"}},
     {"empty_base_stays_relative", {"x/./y"}, "", {}, {"x/y"}},
     {"trimmed_unicode_space", {"\xC2\xA0report.txt\xE3\x80\x80"}, "/h", {}, {"/h/report.txt"}},
-    {"invalid_bytes_replaced", {"a\xFF"}, "/h", {}, {"/h/a\xEF\xBF\xBD"}},
-    // A working folder whose name is not valid UTF-8: the files are looked up
-    // under its real name, the answer carries U+FFFD in place of the bad byte.
-    {"base_bytes_line_form", {"ab:3"}, "/h\xFF", {"/h\xFF/ab"}, {"-n3", "/h\xEF\xBF\xBD/ab"}},
-    {"base_bytes_typed_form_exists", {"%HOME%/x"}, "/h\xFF", {"/h\xFF/%HOME%/x"}, {"/h\xEF\xBF\xBD/%HOME%/x"}},
-    {"base_bytes_missing", {"a"}, "/h\xFF", {}, {"/h\xEF\xBF\xBD/a"}},
+    // Bytes that are not UTF-8, in an argument or in the working folder: the
+    // files are looked up under their real names, and the answer writes each
+    // such byte as U+FFFD and two hex digits, which the back end reads back.
+    {"invalid_bytes_escaped", {"a\xFF"}, "/h", {}, {"/h/a\xEF\xBF\xBD" "FF"}},
+    {"invalid_bytes_exists", {"caf\xE9.txt"}, "/h", {"/h/caf\xE9.txt"}, {"/h/caf\xEF\xBF\xBD" "E9.txt"}},
+    {"invalid_bytes_line_form", {"caf\xE9.txt:4"}, "/h", {"/h/caf\xE9.txt"}, {"-n4", "/h/caf\xEF\xBF\xBD" "E9.txt"}},
+    {"base_bytes_line_form", {"ab:3"}, "/h\xFF", {"/h\xFF/ab"}, {"-n3", "/h\xEF\xBF\xBD" "FF/ab"}},
+    {"base_bytes_typed_form_exists", {"%HOME%/x"}, "/h\xFF", {"/h\xFF/%HOME%/x"}, {"/h\xEF\xBF\xBD" "FF/%HOME%/x"}},
+    {"base_bytes_missing", {"a"}, "/h\xFF", {}, {"/h\xEF\xBF\xBD" "FF/a"}},
     {"order_kept", {"b", "-n3", "ab:2"}, "/h", {"/h/ab"}, {"/h/b", "-n3", "-n2", "/h/ab"}},
 };
 

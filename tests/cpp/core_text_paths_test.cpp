@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/json_args.hpp"
+#include "core/name_text.hpp"
 #include "core/paths.hpp"
 #include "core/percent.hpp"
 #include "core/utf8.hpp"
@@ -78,4 +79,47 @@ TEST(CoreJsonArgs, NestingIsBounded) {
   }
   EXPECT_EQ(tv::parse_argument_json("{not json").message(), "the arguments are not JSON");
   EXPECT_EQ(tv::parse_argument_json(R"({"op":1})")->at("op"), 1);
+}
+
+// A name's bytes -> the page's text -> the same bytes, whatever the name holds.
+TEST(CoreNameText, EscapesOnlyWhatIsNotUtf8AndRoundTrips) {
+  const std::string mark = "\xEF\xBF\xBD";
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"", ""},
+      {"plain.txt", "plain.txt"},
+      {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+      {"latin1-caf\xE9.txt", "latin1-caf" + mark + "E9.txt"},
+      {"\xFF\xFE", mark + "FF" + mark + "FE"},
+      {"ab\xE2\x82", "ab" + mark + "E2" + mark + "82"},                 // cut short at the end
+      {"\xC0\xAF", mark + "C0" + mark + "AF"},                          // overlong "/"
+      {"\xED\xA0\x80", mark + "ED" + mark + "A0" + mark + "80"},        // a surrogate
+      {mark, mark + mark},                                              // the mark itself
+      {mark + "FF", mark + mark + "FF"},                                // the mark before text that looks escaped
+      {"\xFF" + mark, mark + "FF" + mark + mark},
+  };
+  for (const auto& c : cases) {
+    std::string text = tv::name_to_text(c.bytes);
+    EXPECT_EQ(text, c.text) << c.bytes;
+    EXPECT_TRUE(tv::is_valid_utf8(text)) << c.bytes;
+    EXPECT_EQ(tv::text_to_name(text), c.bytes) << c.bytes;
+  }
+  // Every byte alone and after a lead byte comes back exactly.
+  for (int b = 0; b < 256; ++b) {
+    for (const std::string& prefix : {std::string(), std::string("\xC3"), std::string("\xF0\x9F")}) {
+      std::string bytes = prefix + std::string(1, static_cast<char>(b)) + "x";
+      EXPECT_EQ(tv::text_to_name(tv::name_to_text(bytes)), bytes) << b;
+    }
+  }
+}
+
+// Text that no escape made keeps its meaning: a lone mark, a mark before
+// lower-case or ASCII digits, a mark at the end.
+TEST(CoreNameText, TextTypedOnThePageIsTakenAsWritten) {
+  const std::string mark = "\xEF\xBF\xBD";
+  for (const std::string& text : {mark, "a" + mark, mark + "ff", mark + "41", mark + "7F", mark + "F", mark + "G0"}) {
+    EXPECT_EQ(tv::text_to_name(text), text) << text;
+  }
+  EXPECT_EQ(tv::text_to_name(mark + "80"), "\x80");
 }

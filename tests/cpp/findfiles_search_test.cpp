@@ -98,9 +98,16 @@ TEST_F(NameSearch, PseudoFileSystemsAndBadNames) {
   EXPECT_TRUE(res->empty());
   put("ok.txt");
   put("bad\xFF.txt");
-  EXPECT_EQ(run(request("*")), (Hits{"ok.txt"}));
+  // A name that is not UTF-8 is answered in the text the back end reads back
+  // to the same bytes.
+  const std::string bad = "bad\xEF\xBF\xBD" "FF.txt";
+  EXPECT_EQ(run(request("*")), (Hits{bad, "ok.txt"}));
   EXPECT_EQ(tv::to_json(*tv::fs_search(st_, request("*"))).dump(),
-            tv::Json::array({tv::Json{{"path", seg("ok.txt")}, {"isDir", false}}}).dump());
+            tv::Json::array({tv::Json{{"path", seg(bad)}, {"isDir", false}}, tv::Json{{"path", seg("ok.txt")}, {"isDir", false}}})
+                .dump());
+  auto real = st_.drives.resolve_drive_path("C", seg(bad));
+  ASSERT_TRUE(real.ok());
+  EXPECT_EQ(*real, at("bad\xFF.txt"));
 }
 
 }  // namespace

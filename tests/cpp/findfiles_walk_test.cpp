@@ -9,6 +9,7 @@
 #include <set>
 
 #include "findfiles/find_candidates.hpp"
+#include "findfiles/found_lines.hpp"
 #include "fstree_fixture.hpp"
 
 namespace {
@@ -237,6 +238,45 @@ TEST_F(FindCandidates, CapAtFiveThousand) {
   EXPECT_TRUE(std::is_sorted(res.files.begin(), res.files.end()));
 }
 
+// The cap keeps the first files of the answer's order, not the first that
+// some thread reached: runs over the same tree agree on the files and on
+// the counts, which cover the same part of the tree.
+TEST_F(FindCandidates, CapKeepsTheSameFilesEveryRun) {
+  // Six folders of 1,000 matching files, binary files and files without the
+  // needle among them; the first 5,000 in order end inside "f4".
+  for (int d = 0; d < 6; ++d) {
+    for (int i = 0; i < 1000; ++i) put("t/f" + std::to_string(d) + "/" + std::to_string(10000 + i), "the needle\n");
+    for (int i = 0; i < 40; ++i) put("t/f" + std::to_string(d) + "/b" + std::to_string(i), std::string("bin\0ary", 7));
+    for (int i = 0; i < 40; ++i) put("t/f" + std::to_string(d) + "/n" + std::to_string(i), "other\n");
+  }
+  auto r = request("t");
+  r.needle = "NEEDLE";
+  auto first = run(r);
+  ASSERT_EQ(first.files.size(), 5000u);
+  EXPECT_TRUE(first.truncated);
+  EXPECT_EQ(rels(first).front(), "t/f0/10000");
+  EXPECT_EQ(rels(first).back(), "t/f4/10999");
+  // f0..f3 whole, then f4's matching files ("b" and "n" sort after digits).
+  EXPECT_EQ(first.skipped_binary, 4u * 40);
+  EXPECT_EQ(first.scanned, 4u * 1080 + 1000);
+  for (int run_no = 0; run_no < 3; ++run_no) {
+    auto again = run(r);
+    EXPECT_EQ(again.files, first.files);
+    EXPECT_EQ(again.scanned, first.scanned);
+    EXPECT_EQ(again.skipped_binary, first.skipped_binary);
+    EXPECT_TRUE(again.truncated);
+  }
+}
+
+// Exactly the cap matches and nothing after them: nothing was cut.
+TEST_F(FindCandidates, CapReachedWithNothingLeftOver) {
+  for (int i = 0; i < 5000; ++i) put("e/" + std::to_string(i / 500) + "/" + std::to_string(i), "x");
+  auto res = run(request("e"));
+  EXPECT_EQ(res.files.size(), 5000u);
+  EXPECT_FALSE(res.truncated);
+  EXPECT_EQ(res.scanned, 5000u);
+}
+
 class CancelAfter : public tv::ChannelSink {
  public:
   CancelAfter(tv::CancelFlag flag, std::uint64_t hits) : flag_(std::move(flag)), hits_(hits) {}
@@ -298,14 +338,22 @@ TEST_F(FindCandidates, SortIgnoresCaseSegmentBySegment) {
   EXPECT_EQ(res.files[0].front(), seg().front());  // full segments from the drive root
 }
 
-TEST_F(FindCandidates, NamesThatAreNotUtf8AreUnreadable) {
+// A name that is not UTF-8 is offered in the text the back end reads back
+// to the same bytes, so find in files can read and replace in it.
+TEST_F(FindCandidates, NamesThatAreNotUtf8AreOfferedAsText) {
   put("good.txt");
   put("bad\xFF.txt");
   put("dir\xFE/inner.txt");
   auto res = run(request());
-  EXPECT_EQ(rels(res), (Files{"good.txt"}));
+  const std::string mark = "\xEF\xBF\xBD";
+  EXPECT_EQ(rels(res), (Files{"bad" + mark + "FF.txt", "dir" + mark + "FE/inner.txt", "good.txt"}));
   EXPECT_EQ(res.scanned, 3u);
-  EXPECT_EQ(res.unreadable, 2u);
+  EXPECT_EQ(res.unreadable, 0u);
+  for (const auto& file : res.files) {
+    auto real = st_.drives.resolve_drive_path("C", file);
+    ASSERT_TRUE(real.ok());
+    EXPECT_TRUE(std::filesystem::exists(*real)) << *real;
+  }
 }
 
 TEST_F(FindCandidates, UnresolvedFolderIsTheResolversSentence) {
@@ -325,7 +373,41 @@ TEST_F(FindCandidates, AnswerShape) {
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"files", "scanned", "skippedBinary", "skippedLarge", "unreadable",
-                                            "truncated"}));
+                                            "truncated", "lines"}));
+}
+
+// The lines handed over with a match are numbered as the page numbers them
+// and picked only where that is sure to cover every match the page finds;
+// elsewhere the page reads the file itself (null).
+TEST(FoundLines, PickedWhereThePageWouldMatch) {
+  using Lines = std::vector<std::pair<std::uint64_t, std::string>>;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string needle;  // lower-cased
+    std::optional<Lines> want;
+  };
+  const std::vector<Case> cases = {
+      {"LF, CRLF and a lone CR each end one line", "a Key\r\nno\rkey b\nx\nKEY", "key", Lines{{1, "a Key"}, {3, "key b"}, {5, "KEY"}}},
+      {"a mark is not part of line 1", "\xEF\xBB\xBFkey\n", "key", Lines{{1, "key"}}},
+      {"two marks: the page's decoder takes both", "\xEF\xBB\xBF\xEF\xBB\xBFkey", "key", std::nullopt},
+      {"windows-1252 bytes", "caf\xE9 key\n", "key", std::nullopt},
+      {"a zero byte after the sniff window", std::string(9000, 'a') + std::string(1, '\0') + "key", "key", std::nullopt},
+      {"a needle that is not ASCII", "\xC3\xA9t\xC3\xA9\n", "\xC3\xA9t\xC3\xA9", std::nullopt},
+      {"a needle with a line end", "a\nb\n", "a\nb", std::nullopt},
+      {"UTF-8 text around an ASCII needle", "\xC3\xA9KEY\xC3\xA9\n", "key", Lines{{1, "\xC3\xA9KEY\xC3\xA9"}}},
+      {"an empty last line", "x\n\n", "x", Lines{{1, "x"}}},
+      {"too many picked bytes", std::string(70000, 'k'), "k", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    tv::FoundLines got = tv::pick_lines(c.bytes, c.needle);
+    std::optional<Lines> flat;
+    if (got) {
+      flat.emplace();
+      for (const auto& l : *got) flat->emplace_back(l.line, l.text);
+    }
+    EXPECT_EQ(flat, c.want) << c.what;
+  }
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <ctime>
 
 #include "fsio_support.hpp"
 #include "fsops/io_list.hpp"
@@ -162,4 +164,107 @@ TEST(FsSpace, ReportsTotalAndFree) {
   EXPECT_EQ(tv::to_json(*s).begin().key(), "total");
   EXPECT_EQ(tv::fs_space(d, "C", segs(t / "missing")).message(), "Not found");
   EXPECT_EQ(tv::space_of(std::string("/tmp\0x", 6)).message(), "Invalid path");
+}
+
+namespace {
+
+// Waits until the file system's clock has moved past `t`, so that the next
+// change of a file gets another status-change time than `t`.
+void pass_time(const struct timespec& t) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > t.tv_sec || (now.tv_sec == t.tv_sec && now.tv_nsec > t.tv_nsec)) return;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+  }
+}
+
+struct stat real_stat(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+}  // namespace
+
+// The page tells versions of a file apart by what stat tells: the answer
+// carries the device, inode and both times to the nanosecond, as text.
+TEST(FsStat, CarriesTheFileIdentity) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  std::string f = t / "a.txt";
+  put(f, "first");
+  struct timespec precise[2] = {{0, UTIME_OMIT}, {1700000000, 123456789}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), precise, 0), 0);
+
+  tv::Json first = stat_of(d, f);
+  struct stat st = real_stat(f);
+  EXPECT_EQ(first["mtimeNs"], "1700000000123456789");
+  EXPECT_EQ(first["mtime"].get<double>(), 1700000000123.0);
+  EXPECT_EQ(first["ino"], std::to_string(st.st_ino));
+  EXPECT_EQ(first["dev"], std::to_string(st.st_dev));
+  EXPECT_EQ(first["ctimeNs"], std::to_string(st.st_ctim.tv_sec) + [&] {
+    std::string ns = std::to_string(st.st_ctim.tv_nsec);
+    return std::string(9 - ns.size(), '0') + ns;
+  }());
+
+  // Rewritten with the same size and the old time put back: only the
+  // status-change time tells.
+  pass_time(st.st_ctim);
+  put(f, "other");
+  ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), precise, 0), 0);
+  tv::Json kept = stat_of(d, f);
+  EXPECT_EQ(kept["size"], first["size"]);
+  EXPECT_EQ(kept["mtimeNs"], first["mtimeNs"]);
+  EXPECT_EQ(kept["ino"], first["ino"]);
+  EXPECT_NE(kept["ctimeNs"], first["ctimeNs"]);
+
+  // Replaced through a rename, as a save does: another inode.
+  put(t / "a.txt.part", "other");
+  ASSERT_EQ(::utimensat(AT_FDCWD, (t / "a.txt.part").c_str(), precise, 0), 0);
+  ASSERT_EQ(::rename((t / "a.txt.part").c_str(), f.c_str()), 0);
+  EXPECT_NE(stat_of(d, f)["ino"], kept["ino"]);
+
+  // A listing stays as it was: names, kinds, sizes and times only.
+  auto list = tv::fs_list(d, "C", segs(t.path()));
+  ASSERT_TRUE(list.ok());
+  EXPECT_FALSE((*list)[0].contains("ino"));
+}
+
+// A name that is not UTF-8 reaches the page as text that names the same
+// file when it comes back: listed, described, located and resolved.
+TEST(FsNames, NamesThatAreNotUtf8ComeBackToTheSameFile) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  const std::string mark = "\xEF\xBF\xBD";
+  struct Case {
+    std::string bytes, text;
+  } cases[] = {
+      {"caf\xE9.txt", "caf" + mark + "E9.txt"},
+      {"caf\xC3\xA9.txt", "caf\xC3\xA9.txt"},  // the same name in UTF-8: another file
+      {"\xFF\xFE", mark + "FF" + mark + "FE"},
+      {mark + "FF", mark + mark + "FF"},  // a real U+FFFD before text that looks escaped
+  };
+  for (const auto& c : cases) put(t / c.bytes, "bytes of " + c.bytes);
+
+  auto list = tv::fs_list(d, "C", segs(t.path()));
+  ASSERT_TRUE(list.ok()) << list.message();
+  ASSERT_EQ(list->size(), std::size(cases));
+  for (const auto& c : cases) {
+    ASSERT_NE(find_named(*list, c.text), nullptr) << c.text;
+    std::vector<std::string> path = segs(t.path());
+    path.push_back(c.text);
+    auto entry = tv::fs_stat(d, "C", path);
+    ASSERT_TRUE(entry.ok() && entry->is_object()) << c.text;
+    EXPECT_EQ((*entry)["name"], c.text);
+    auto real = d.resolve_drive_path("C", path);
+    ASSERT_TRUE(real.ok());
+    EXPECT_EQ(get(*real), "bytes of " + c.bytes) << c.text;
+    EXPECT_EQ(*tv::fs_abs(d, "C", path), t.path() + "/" + c.text);
+
+    // The absolute text (a command-line file, a drop) locates to the same segments.
+    tv::Json located = tv::fs_locate(d, {t.path() + "/" + c.text});
+    EXPECT_EQ(located[0]["path"], tv::Json(path)) << c.text;
+  }
 }

@@ -253,3 +253,24 @@ TEST(Watch, CallbackMatchesEventsAgainstTheWatchedFiles) {
   tv::on_watch_event(tv::WatchEvent{tv::WatchKind::modify, {"/a/x"}}, files, emitter);
   EXPECT_EQ(*alive, 0);
 }
+
+// Two names that differ only in bytes that are not UTF-8: each is watched
+// under its own text, and a change of one never speaks for the other.
+TEST(Watch, NamesThatAreNotUtf8AreWatchedExactly) {
+  Fixture f;
+  ::mkdir((f.t / "a").c_str(), 0755);
+  std::string ff = f.t / "a/x\xFF.txt", fe = f.t / "a/x\xFE.txt", sentinel = f.t / "a/sentinel";
+  put(ff, "one");
+  put(fe, "two");
+  put(sentinel, "");
+  tv::Json watched = file_json(f.t / "a");
+  watched["path"].push_back("x\xEF\xBF\xBD" "FF.txt");
+  ASSERT_EQ(f.watch({watched, file_json(sentinel)}), "ok");
+
+  append(fe, "!");
+  f.settle(sentinel);
+  std::string event = "fs-changed " + watched.dump();
+  EXPECT_EQ(f.page->count(event), 0u);
+  append(ff, "!");
+  EXPECT_TRUE(f.page->wait_for(event));
+}

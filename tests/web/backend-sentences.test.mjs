@@ -47,8 +47,11 @@ const CALL = new RegExp(String.raw`\b(?:fail|Reply::error|Reply::refused)\(\s*($
 const CONSTANT = new RegExp(String.raw`\b(k[A-Z]\w*)\s*=\s*(${LITERAL})\s*;`, 'g');
 const RETURN = new RegExp(String.raw`\breturn\s+(${LITERAL})\s*;`, 'g');
 
+// A C++ string literal's text; "\xHH" escapes are UTF-8 bytes.
 function unquote(literal) {
-  return JSON.parse(literal);
+  if (!/\\x[0-9a-f]{2}/i.test(literal)) return JSON.parse(literal);
+  const bytes = JSON.parse(literal.replace(/\\x([0-9a-f]{2})/gi, '\\u00$1'));
+  return Buffer.from(bytes, 'latin1').toString('utf8');
 }
 
 // The fixed sentences of some C++ sources ({name: text}); `table` names the

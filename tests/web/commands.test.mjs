@@ -174,11 +174,32 @@ describe('macro rules', () => {
       [{ k: 'type', t: 'a' }, { k: 'enter' }, { k: 'bs' }, { k: 'del' }, { k: 'tab' }],
     );
     assert.deepEqual(keyStep(ev('Tab', { shiftKey: true })), { k: 'outdent' });
+    // WebKitGTK names Shift+Tab "Unidentified"; its physical key is still Tab.
+    assert.deepEqual(keyStep(ev('Unidentified', { code: 'Tab', shiftKey: true })), { k: 'outdent' });
     assert.deepEqual(keyStep(ev('é')), { k: 'type', t: 'é' });
     assert.equal(keyStep(ev('c', { ctrlKey: true })), null);
     assert.equal(keyStep(ev('x', { altKey: true })), null);
-    assert.equal(keyStep(ev('ArrowLeft')), null);
     assert.equal(keyStep({ key: 'a', target: outside }), null);
+  });
+
+  test('keys that move the caret into an editor become move steps, Ctrl and Shift included', () => {
+    const inEditor = { closest: (sel) => (sel.includes('.ed-ta') ? {} : null) };
+    const ev = (key, extra = {}) => ({ key, code: key, target: inEditor, ...extra });
+    const cases = [
+      [ev('ArrowLeft'), 'Left'],
+      [ev('ArrowDown', { shiftKey: true }), 'Shift+Down'],
+      [ev('ArrowRight', { ctrlKey: true, shiftKey: true }), 'Ctrl+Shift+Right'],
+      [ev('Home'), 'Home'],
+      [ev('End', { shiftKey: true }), 'Shift+End'],
+      [ev('End', { ctrlKey: true }), 'Ctrl+End'],
+      [ev('PageUp'), 'PageUp'],
+      [ev('PageDown', { shiftKey: true }), 'Shift+PageDown'],
+    ];
+    for (const [e, key] of cases) assert.deepEqual(keyStep(e), { k: 'move', key }, key);
+    // Alt and Meta moves are not the caret's; outside an editor nothing is recorded.
+    assert.equal(keyStep(ev('ArrowLeft', { altKey: true })), null);
+    assert.equal(keyStep(ev('ArrowLeft', { metaKey: true })), null);
+    assert.equal(keyStep({ key: 'ArrowLeft', code: 'ArrowLeft', target: { closest: () => null } }), null);
   });
 
   test('Tab with spaces reaches the next tab stop; indentation and surrogate pairs', () => {
@@ -194,6 +215,9 @@ describe('macro rules', () => {
     assert.deepEqual(macroSteps([{ k: 'type', t: 'a' }, { k: 'cmd' }, null, { k: 'rm' }, { k: 'cmd', id: 'x' }, 'bs']), [
       { k: 'type', t: 'a' },
       { k: 'cmd', id: 'x' },
+    ]);
+    assert.deepEqual(macroSteps([{ k: 'move', key: 'Shift+End' }, { k: 'move', key: 'Ctrl+S' }, { k: 'move' }, { k: 'move', key: 'Alt+Left' }]), [
+      { k: 'move', key: 'Shift+End' },
     ]);
     assert.deepEqual(macroSteps({}), []);
   });

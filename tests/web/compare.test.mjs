@@ -3,10 +3,17 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { diffLines } from '../../web/search/diff.js';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+
+import { countedLines, diffLines } from '../../web/search/diff.js';
+import { gitFileState } from '../../web/search/git.js';
 import {
   blockAtLine,
   compareBlocks,
+  compareCounts,
   compareLineMarks,
   copyBlock,
   mapLineAcross,
@@ -132,5 +139,56 @@ describe('copyBlock', () => {
     const many = Array.from({ length: 200_000 }, (_, i) => `line ${i}`).join('\n');
     const got = copyBlock(many, '', blk(0, 200_000, 0, 1), true);
     assert.equal(got, many);
+  });
+});
+
+describe('line counts agree with git', () => {
+  // Each edit is made to a committed file; the source-control list, the
+  // compare bar with the last commit on the right, and `git diff --numstat`
+  // must give the same "+added −removed".
+  const HEAD = 'int main(void)\n{\n  int a = 1;\n  int b = 2;\n\n  return a + b;\n}\n';
+  const EDITS = [
+    ['a line changed', (t) => t.replace('int b = 2;', 'int b = 3;')],
+    ['two lines added, one removed', (t) => t.replace('  int a = 1;\n', '  int x;\n  int y;\n')],
+    ['the first line removed', (t) => t.slice(t.indexOf('\n') + 1)],
+    ['a blank line removed and a line added at the end', (t) => t.replace('\n\n', '\n') + '/* end */\n'],
+    ['the final line end removed', (t) => t.slice(0, -1)],
+    ['everything replaced', () => 'other\ntext\n'],
+    ['braces moved', (t) => t.replace('{\n', '').replace('}\n', '{\n}\n')],
+  ];
+  const haveGit = (() => {
+    try {
+      execFileSync('git', ['--version'], { stdio: 'ignore' });
+      return true;
+    } catch {
+      return false;
+    }
+  })();
+  test('source control, compare bar and git diff --numstat', { skip: haveGit ? false : 'git is not installed' }, () => {
+    const dir = mkdtempSync(join(tmpdir(), 'tv-git-'));
+    const git = (...args) => execFileSync('git', ['-C', dir, '-c', 'user.name=T', '-c', 'user.email=t@example.com', ...args], { encoding: 'utf8', env: { ...process.env, GIT_CONFIG_NOSYSTEM: '1', HOME: dir } });
+    try {
+      git('init', '-q');
+      writeFileSync(join(dir, 'f.c'), HEAD);
+      git('add', 'f.c');
+      git('commit', '-q', '-m', 'first');
+      const rows = [];
+      for (const [name, edit] of EDITS) {
+        const text = edit(HEAD);
+        writeFileSync(join(dir, 'f.c'), text);
+        const [a, d] = git('diff', '--numstat').trim().split(/\s+/);
+        const want = `+${a} −${d}`;
+        const counts = compareCounts(diffLines(countedLines(text), countedLines(HEAD)), true);
+        rows.push([name, gitFileState({ head: HEAD }, text), `+${counts.added} −${counts.removed}`, want]);
+      }
+      assert.deepEqual(rows, rows.map(([name, , , want]) => [name, want, want, want]));
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('two tabs count the right one against the left', () => {
+    assert.deepEqual(compareCounts(diffLines(['a', 'b'], ['a', 'B', 'c']), false), { added: 2, removed: 1 });
+    assert.deepEqual(compareCounts(diffLines(['a', 'b'], ['a', 'B', 'c']), true), { added: 1, removed: 2 });
   });
 });

@@ -4,6 +4,7 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { MemoryHistoryStore, historyFileKey, lineCount, pruneHistory } from '../../web/files/history.js';
 import { historyView } from '../../web/files/history-dialog.js';
+import { versionTimeText } from '../../web/shell/format.js';
 import { feature } from '../../web/files/history-feature.js';
 
 const { keepFromDisk, keepVersion } = feature.methods;
@@ -147,5 +148,20 @@ describe('MemoryHistoryStore', () => {
     assert.equal((await s.list()).length, 2);
     await s.clear();
     assert.equal((await s.list()).length, 0);
+  });
+});
+
+describe('when a version was kept', () => {
+  const now = new Date(2026, 11, 16, 11, 56, 40).getTime();
+  test('saves seconds apart read apart; another day shows its date', () => {
+    const texts = [0, 7, 19].map((s) => versionTimeText(new Date(2026, 11, 16, 11, 56, s).getTime(), now));
+    assert.equal(new Set(texts).size, 3, texts.join(' | '));
+    const today = versionTimeText(now, now);
+    const yesterday = versionTimeText(now - 86_400_000, now);
+    assert.ok(!today.includes('2026'), today);
+    assert.ok(yesterday.includes('2026') && yesterday.includes('15'), yesterday);
+  });
+  test('a time the locale cannot format falls back to text', () => {
+    assert.equal(versionTimeText(Number.NaN, now), 'NaN');
   });
 });

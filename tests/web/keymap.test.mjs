@@ -67,6 +67,7 @@ describe('comboFromEvent', () => {
     ['Ctrl+Alt+Shift+Enter', ev('Enter', 'Enter', { ctrl: true, alt: true, shift: true }), 'Ctrl+Alt+Shift+Enter'],
     ['other character with Ctrl is upper-cased', ev('é', 'Quote', { ctrl: true }), 'Ctrl+É'],
     ['Ctrl+Alt+F2 arrives as X\'s console switch', ev('Unidentified', 'F2', { ctrl: true, alt: true }), 'Ctrl+Alt+F2'],
+    ['Ctrl+Shift+Tab arrives as X\'s ISO_Left_Tab', ev('Unidentified', 'Tab', { ctrl: true, shift: true }), 'Ctrl+Shift+Tab'],
     ['an unidentified key elsewhere stays unidentified', ev('Unidentified', 'KeyQ', { ctrl: true, alt: true }), 'Ctrl+Alt+Q'],
   ];
   for (const [name, event, want] of cases) {

@@ -26,6 +26,8 @@ const CASES = [
   ['backslash escapes and hard breaks', '\\*not em\\* a  \nb\\\nc', ['*not em*', 'a<br>\nb<br>\nc']],
   ['links with titles, automatic and bare links', '[a](other.md "T") <https://x.org/a> see https://y.org/p). and (http://z.org)', ['<a href="other.md" title="T">a</a>', '<a href="https://x.org/a">https://x.org/a</a>', '<a href="https://y.org/p">https://y.org/p</a>).', '(<a href="http://z.org">http://z.org</a>)']],
   ['images carry their address in data-src only', '![pic](img/a.png "t") ![web](https://x/y.png)', ['<img data-src="img/a.png" alt="pic" title="t" loading="lazy">', '<img data-src="https://x/y.png" alt="web" loading="lazy">']],
+  ['a link holds an image: the badge form', '[![build](https://ci.example/b.svg)](https://ci.example) [![logo](img/l.png "L")](docs.md)', ['<a href="https://ci.example"><img data-src="https://ci.example/b.svg" alt="build" loading="lazy"></a>', '<a href="docs.md"><img data-src="img/l.png" alt="logo" title="L" loading="lazy"></a>']],
+  ['a link holds a refused image as its alt text', '[![x](javascript:y)](ok.md) [a ![b](c.png) d](e.md)', ['<a href="ok.md">x</a>', '<a href="e.md">a <img data-src="c.png" alt="b" loading="lazy"> d</a>']],
   ['link text is formatted later', '[**b**](a.md)', ['<a href="a.md"><strong>b</strong></a>']],
   ['CR LF and lone CR are line ends', 'a\r\n\r\nb\rc', ['<p data-line="0">a</p>', '<p data-line="2">b\nc</p>']],
 ];

@@ -90,7 +90,9 @@ describe('code block and page', () => {
     assert.ok(css.includes('.t-comment { color: #777; }'));
     assert.ok(!css.includes('.t-keyword {'));
     assert.ok(css.includes('.tv-code .ln { display: inline-block; min-width: 4ch;') && css.includes('color: #888;'));
-    assert.ok(css.endsWith('@media print { body { background: #fff; } .tv-code { padding: 0; } }'));
+    const print = css.slice(css.indexOf('@media print'));
+    assert.ok(print.startsWith('@media print { body { background: #fff; color: #1f2328; } .tv-code { padding: 0; } .tv-code .ln { color: #8c959f; }'), print);
+    assert.ok(print.includes(`.t-comment { color: ${PRINT_COLORS.comment}; }`) && !print.includes('.t-keyword'), 'printed, the skin\'s light colours give way to the print palette');
     assert.ok(htmlStyles({ tabSize: '8; x' }).includes('tab-size: 4;'));
   });
 

@@ -16,6 +16,7 @@ import {
   replaceForQuery,
   replaceInFiles,
   withHistory,
+  linesOfPicked,
 } from '../../web/search/fif.js';
 import { parseGotoLine } from '../../web/search/find-bar.js';
 import { gotoAnythingFilter, rankWsEntries } from '../../web/search/search-feature.js';
@@ -315,5 +316,35 @@ describe('small rules', () => {
     const res = { files: [{ name: 'a', lines: [{ line: 1 }, { line: 2 }], count: 2 }], matches: 2 };
     const kept = keepLines(res, (f, l) => l.line === 2);
     assert.deepEqual([kept.matches, kept.files[0].count], [1, 1]);
+  });
+});
+
+// The lines a walk hands over (every line holding the needle with ASCII
+// letters in either case, numbered at LF, CR LF and CR) must list exactly
+// what matching the whole decoded text lists.
+describe('lines picked by the walk', () => {
+  const pick = (text, needle) =>
+    text
+      .split(/\r\n|\r|\n/)
+      .map((t, i) => [i + 1, t])
+      .filter(([, t]) => t.replace(/[A-Z]/g, (c) => c.toLowerCase()).includes(needle.toLowerCase()));
+  const texts = [
+    'Key one\r\ntwo KEY\r\n\rkey\rlast key',
+    `${'x'.repeat(600)} key ${'y'.repeat(600)} KEY\nkey ${'z'.repeat(500)}\n`,
+    'keyboard key_x key. (Key) monkey\n\u00e9key\u00e9 \u212a key\n',
+    'key\n'.repeat(1200),
+  ];
+  test('the same lines, columns, cuts and counts in every case mode', () => {
+    for (const text of texts) {
+      const normalized = text.replace(/\r\n?/g, '\n');
+      for (const query of ['key', 'KEY', 'y k', 'e']) {
+        for (const caseSensitive of [false, true]) {
+          for (const wholeWord of [false, true]) {
+            const q = { query, caseSensitive, wholeWord, regex: false };
+            assert.deepEqual(linesOfPicked(pick(text, query), q), findInText(normalized, q), `${JSON.stringify(text.slice(0, 20))} ${query} ${caseSensitive} ${wholeWord}`);
+          }
+        }
+      }
+    }
   });
 });

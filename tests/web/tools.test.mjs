@@ -134,7 +134,7 @@ describe('command lines', () => {
 
   // Each value is placed in each kind of quoting; /bin/sh must print exactly
   // the value and run nothing else (a stray command would create a file).
-  const values = ['a b', 'x$(id).py', 'a`id`.py', "it's", 'a"b\\', '$HOME', 'x$(touch pwned).py', 'a`touch pwned2`', "'; touch pwned3; '", 'two\nlines', '', '-n', 'ä ö'];
+  const values = ['a b', 'x$(id).py', 'a`id`.py', "it's", 'a"b\\', '$HOME', 'x$(touch pwned).py', 'a`touch pwned2`', "'; touch pwned3; '", 'two\nlines', '', '-n', 'ä ö', 'a}b', '${IFS}touch${IFS}pwned4', '*', 'a?[x]'];
   const templates = [
     "printf '[%s]' $(FILE_NAME)",
     "printf '[%s]' \"$(FILE_NAME)\"",
@@ -145,6 +145,14 @@ describe('command lines', () => {
     "printf '[%s]' \"`printf %s \"$(FILE_NAME)\"`\"",
     "printf '[%s]' `printf %s '$(FILE_NAME)'`",
     "printf '[%s]' \"it's $(FILE_NAME)\" # $(FILE_NAME)",
+    // Inside ${…}: a default word, quoted or not, with quotes of its own,
+    // nested, and a pattern that must match the value and nothing else.
+    "printf '[%s]' \"${U:-$(FILE_NAME)}\"",
+    "printf '[%s]' ${U:-$(FILE_NAME)}",
+    "printf '[%s]' \"${U:-\"$(FILE_NAME)\"}\"",
+    "printf '[%s]' \"${U:-'$(FILE_NAME)'}\"",
+    "printf '[%s]' \"${U:-${U:-x #$(FILE_NAME)}}\"",
+    "V=$(FILE_NAME)x; printf '[%s]' \"${V%$(FILE_NAME)x}\" ${V#$(FILE_NAME)}",
   ];
   const wants = [
     (v) => `[${v}]`,
@@ -157,6 +165,13 @@ describe('command lines', () => {
     (v) => `[${v.replace(/\n+$/, '')}]`,
     () => null,
     (v) => `[it's ${v}]`,
+    (v) => `[${v}]`,
+    (v) => `[${v}]`,
+    (v) => `[${v}]`,
+    // Single quotes inside "${…}" are plain characters.
+    (v) => `['${v}']`,
+    (v) => `[x #${v}]`,
+    () => '[][x]',
   ];
   const dir = mkdtempSync(path.join(tmpdir(), 'tools-quote-'));
   after(() => rmSync(dir, { recursive: true, force: true }));

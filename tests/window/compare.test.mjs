@@ -141,8 +141,8 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
       await app.keys('f.txt');
       await sleep(200);
       await app.keys(ENTER);
-      const title = await until(app, `return document.querySelector('.cmp-title').textContent`, 'f.txt ↔ f.txt (last commit): 2 changes (+2 −1)');
-      assert.equal(title, 'f.txt ↔ f.txt (last commit): 2 changes (+2 −1)');
+      const title = await until(app, `return document.querySelector('.cmp-title').textContent`, 'f.txt ↔ f.txt (last commit): 2 changes (+1 −2)');
+      assert.equal(title, 'f.txt ↔ f.txt (last commit): 2 changes (+1 −2)');
       let v = await app.script(VIEW);
       assert.deepEqual(v.panes, ['f.txt', 'f.txt (last commit)']);
       assert.equal(await app.script(`${APP} return app.docs.find((d) => d.temp).editor.isReadOnly()`), true);

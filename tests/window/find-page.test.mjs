@@ -130,7 +130,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     await clickButton(app, 'Find all');
     const title = await until(app, `const p = app.findPanel; return p.isOpen() && p.title.textContent;`, 'the results');
     assert.match(title, /^"beta" in .+: 4 matches in 2 files$/);
-    const rows = await ctl(app, `return app.findPanel.rows.map((r) => [r.row.parentNode.previousSibling.querySelector('.fif-path').textContent, r.line.line, r.row.querySelector('.fif-hit').textContent]);`);
+    const rows = await ctl(app, `return [...app.findPanel.list.querySelectorAll('.fif-row')].map((row) => [row.parentNode.previousSibling.querySelector('.fif-path').textContent, Number(row.querySelector('.fif-ln').textContent), row.querySelector('.fif-hit').textContent]);`);
     const base = tree.split('/').pop();
     const rel = (p) => p.split('\\').slice(-2).join('/');
     assert.deepEqual(rows.map((r) => [rel(r[0]), r[1], r[2]]), [
@@ -139,7 +139,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       [`${base}/notes.txt`, 3, 'beta'],
       ['sub/deep.txt', 3, 'beta'],
     ]);
-    await ctl(app, `app.findPanel.rows[3].row.click();`);
+    await ctl(app, `app.findPanel.list.querySelectorAll('.fif-row')[3].click();`);
     const s = await until(app, `return app.active?.name === 'deep.txt';`, 'deep.txt to open');
     assert.ok(s);
     const st = await active(app);
@@ -207,7 +207,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     assert.match(title, /: \d+ matches in \d+ files$/);
     const names = await ctl(app, `return [...new Set(app.findPanel.rows.map((r) => r.file.name))];`);
     assert.ok(names.includes('notes.txt') && names.includes('deep.txt'), names.join());
-    await ctl(app, `app.findPanel.rows.find((r) => r.file.name === 'deep.txt').row.click();`);
+    await ctl(app, `[...app.findPanel.list.querySelectorAll('.fif-row')].find((row) => row.parentNode.previousSibling.textContent.includes('deep.txt')).click();`);
     assert.equal((await active(app)).name, 'deep.txt');
     assert.equal((await active(app)).sel, 'beta');
 

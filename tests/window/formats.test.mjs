@@ -103,6 +103,40 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
     }
   });
 
+  test('a README with badges and a picture wider than the pane', async () => {
+    const home = mkdtempSync(join(tmpdir(), 'tv-home-'));
+    writeFileSync(
+      join(home, 'README.md'),
+      '# Project\n\n[![build](https://ci.example/b.svg)](https://ci.example/job) [![docs](img/badge.png)](docs.md)\n\n![wide](img/wide.png)\n',
+    );
+    mkdirSync(join(home, 'img'));
+    writeFileSync(join(home, 'img', 'badge.png'), PNG);
+    execFileSync('convert', ['-size', '2100x60', 'xc:#3f7fb3', join(home, 'img', 'wide.png')]);
+    const app = await harness.launchApp({ home, args: ['README.md'] });
+    try {
+      assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'README.md'), 'README.md');
+      await app.script(`${APP} app.exec('view.mdPreview');`);
+      const want = { web: ['https://ci.example/job', '[build]'], local: ['docs.md', true], raw: false, fits: true };
+      const got = await until(
+        app,
+        `const el = document.querySelector('.md-preview'); if (!el) return null;
+         const web = el.querySelector('a[href^="https:"]'); const local = el.querySelector('a[href="docs.md"]');
+         const wide = el.querySelector('img[alt="wide"]');
+         return {
+           web: web ? [web.getAttribute('href'), web.querySelector('.md-img-off')?.textContent ?? null] : null,
+           local: local ? [local.getAttribute('href'), !!local.querySelector('img')?.src.startsWith('blob:')] : null,
+           raw: el.textContent.includes(']('),
+           fits: !!wide && wide.complete && wide.naturalWidth === 2100 && wide.getBoundingClientRect().width <= el.clientWidth,
+         };`,
+        want,
+      );
+      assert.deepEqual(got, want);
+      await app.screenshot('/tmp/torvane-md-badges.png').catch(() => {});
+    } finally {
+      await app.close();
+    }
+  });
+
   test('the preview follows edits and the editor scroll', async () => {
     const lines = [];
     for (let i = 0; i < 120; i++) lines.push(`## Part ${i}`, '', `text ${i}`, '');

@@ -91,7 +91,10 @@ test("a 20 MB save in three chunks arrives whole, through the x-qm header", asyn
   const stat = JSON.parse(result.stat);
   assert.equal(stat.size, size);
   assert.equal(stat.mtime, 1700000000123);
-  assert.deepEqual(Object.keys(stat), ["name", "isDir", "size", "mtime", "hidden"]);
+  assert.deepEqual(Object.keys(stat), ["name", "isDir", "size", "mtime", "hidden", "dev", "ino", "mtimeNs", "ctimeNs"]);
+  // The time the header asked for, to the nanosecond the write set.
+  assert.equal(stat.mtimeNs, "1700000000123000000");
+  assert.equal(stat.ino, String(statSync(target, { bigint: true }).ino));
   const onDisk = readFileSync(target);
   assert.equal(onDisk.length, size);
   assert.ok(onDisk.equals(pattern(size, 99)), "the saved bytes equal the sent ones");

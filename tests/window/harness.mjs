@@ -15,6 +15,7 @@
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
+//   launchApp({ duringStart: ({ launchSecond, nameOwned }) => ... }) // runs while the program starts; app.duringStart is its promise
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
 //   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
 //   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
@@ -222,6 +223,44 @@ export async function launchApp(options = {}) {
   let exitCode = null;
   const exited = new Promise((r) => app.on("exit", (code, signal) => r((exitCode = code ?? signal))));
 
+  // Starts the program again on the same display and bus.
+  const launchSecond = (args = [], secondOptions = {}) =>
+    new Promise((resolveRun) => {
+      const child = spawn(exe, args, {
+        env: { ...env, WEBKIT_INSPECTOR_SERVER: "", ...secondOptions.env },
+        cwd: secondOptions.cwd || home,
+        stdio: ["ignore", "pipe", "pipe"],
+      });
+      let out = "";
+      let err = "";
+      child.stdout.on("data", (c) => (out += c));
+      child.stderr.on("data", (c) => (err += c));
+      const timer = setTimeout(() => child.kill("SIGKILL"), secondOptions.killAfterMs ?? 20000);
+      child.on("exit", (code, signal) => {
+        clearTimeout(timer);
+        resolveRun({ code: code ?? signal, stdout: out, stderr: err, endedAt: performance.now() });
+      });
+    });
+  // Resolves once the running program owns its name on the session bus: from
+  // then on a later launch hands over to it.
+  const nameOwned = async (identifier = "app.torvane.Editor") => {
+    const end = performance.now() + 30000;
+    for (;;) {
+      const owned = await new Promise((r) => {
+        const child = spawn("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
+          "org.freedesktop.DBus.NameHasOwner", `string:${identifier}`], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
+        let out = "";
+        child.stdout.on("data", (c) => (out += c));
+        child.on("exit", () => r(/boolean true/.test(out)));
+      });
+      if (owned) return;
+      if (performance.now() > end) throw new Error("the program never owned its bus name");
+      await sleep(20);
+    }
+  };
+  const duringStart = options.duringStart ? Promise.resolve().then(() => options.duringStart({ launchSecond, nameOwned })) : null;
+  duringStart?.catch(() => {});
+
   const driverProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
     stdio: "ignore",
     env: { ...process.env, DISPLAY: x.display },
@@ -377,24 +416,8 @@ export async function launchApp(options = {}) {
       });
     },
     // Starts the program again on the same display and bus.
-    launchSecond(args = [], secondOptions = {}) {
-      return new Promise((resolveRun) => {
-        const child = spawn(exe, args, {
-          env: { ...env, WEBKIT_INSPECTOR_SERVER: "", ...secondOptions.env },
-          cwd: secondOptions.cwd || home,
-          stdio: ["ignore", "pipe", "pipe"],
-        });
-        let out = "";
-        let err = "";
-        child.stdout.on("data", (c) => (out += c));
-        child.stderr.on("data", (c) => (err += c));
-        const timer = setTimeout(() => child.kill("SIGKILL"), 20000);
-        child.on("exit", (code, signal) => {
-          clearTimeout(timer);
-          resolveRun({ code: code ?? signal, stdout: out, stderr: err });
-        });
-      });
-    },
+    launchSecond,
+    duringStart,
     // Open descriptors and resident memory (bytes) of the program.
     fdCount: () => readdirSync(`/proc/${app.pid}/fd`).length,
     rss: () => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.pid}/status`, "utf8"))[1]) * 1024,

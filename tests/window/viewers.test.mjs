@@ -162,6 +162,9 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
     writeFileSync(file, bytes);
     const app = await harness.launchApp({ args: [file] });
     try {
+      // It holds zero bytes: the start waits on the binary-file question; read-only text it is.
+      await until(app, `return document.querySelector('.dlg-title-text')?.textContent ?? null`, 'Binary file', 'the binary-file question');
+      await ctl(app, `[...document.querySelectorAll('.dlg-btns .btn')].find((b) => b.textContent === 'Open read-only').click();`);
       await ready(app);
       await until(app, `return app.active?.name ?? null`, 'data.bin', 'the file in the editor');
       // Ctrl+H opens the active document's file as hex.

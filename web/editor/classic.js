@@ -15,6 +15,7 @@ import {
 } from './linetools.js';
 import { clampOffset, lineHeightFor, publishMetrics, selectionAfterEdit, smallestReplacement } from './interface.js';
 import { LineModel, lineSegments, bracketPair, isLargeText } from './classic-lines.js';
+import { movedSelection } from './caret-moves.js';
 
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
 
@@ -281,6 +282,20 @@ export class ClassicEditor {
 
   gotoOffset(offset) {
     this.setSelection(clampOffset(offset, this.ta.value.length));
+  }
+
+  /** Moves the caret as a caret-move combo ("Ctrl+Shift+Left") does when typed. */
+  moveCaret(combo) {
+    const ta = this.ta;
+    const back = ta.selectionDirection === 'backward';
+    const anchor = back ? ta.selectionEnd : ta.selectionStart;
+    const head = back ? ta.selectionStart : ta.selectionEnd;
+    const page = Math.max(1, this.visibleLines() - 1);
+    const to = movedSelection(ta.value, anchor, head, combo, page);
+    ta.setSelectionRange(Math.min(to.anchor, to.head), Math.max(to.anchor, to.head), to.head < to.anchor ? 'backward' : 'forward');
+    this.updateCursor();
+    this.syncScroll();
+    return true;
   }
 
   updateCursor() {

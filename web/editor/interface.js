@@ -65,7 +65,7 @@ export const ENGINE_OPERATIONS = Object.freeze([
   'getValue', 'setValue', 'isLarge',
   // focus and selection
   'focus', 'hasFocus', 'selectionStart', 'selectionEnd', 'setSelection', 'selectAll',
-  'lineColOf', 'status', 'gotoLine', 'gotoOffset',
+  'lineColOf', 'status', 'gotoLine', 'gotoOffset', 'moveCaret',
   // search marks
   'setSearchMatches', 'setSearchLen', 'clearSearchMarks',
   // editing

@@ -5,6 +5,7 @@
 import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { makeElement } from '../shell/dom.js';
+import { shownName } from '../shell/format.js';
 import { outlineTrail, outlineItems, outlineSymbols, outlineDepthsBy, indentWidth } from './outline.js';
 import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
 import { lineReader, documentLines } from './line-reader.js';
@@ -167,7 +168,7 @@ export const feature = {
       if (!this.breadcrumbsOn || !doc || pane.active !== doc || isViewer(doc)) return hide();
       const trail = outlineTrail(items || [], line);
       if (!trail.length) return hide();
-      const parts = [makeElement('span', { cls: 'crumb file', text: doc.name })];
+      const parts = [makeElement('span', { cls: 'crumb file', text: shownName(doc.name) })];
       for (const item of trail) {
         parts.push(makeElement('span', { cls: 'crumb-sep', text: '›' }));
         const button = makeElement(

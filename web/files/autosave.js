@@ -4,6 +4,7 @@
 
 import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
 import { hasFile } from './doc-model.js';
+import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
 import { unencodableChars } from './encoding.js';
 
 export const AUTOSAVE_MAX_MINUTES = 120;
@@ -44,7 +45,7 @@ export const feature = {
           info = null;
         }
         if (!info || info.isDir) continue;
-        if (doc.mtime && info.mtime !== doc.mtime) continue; // changed on disk: never overwritten
+        if (knowsDiskVersion(doc) && changedOnDisk(doc, info)) continue; // changed on disk: never overwritten
         if (!this.docs.includes(doc) || !doc.dirty || this.saving.has(doc.id)) continue;
         if (unencodableChars(doc.editor.getValue(), doc.encoding, 1).count) continue;
         if (await this.saveDoc(doc, true)) count += 1;

@@ -4,6 +4,7 @@
 import { translate } from '../i18n/index.js';
 import { showChoice } from '../shell/dialogs.js';
 import { paneOf } from '../shell/panes.js';
+import { formOf } from './disk-form.js';
 
 export const CLOSED_MAX = 20;
 
@@ -44,6 +45,8 @@ export const feature = {
           text: doc.editor.getValue(),
           // What the file held, so a tab closed without saving comes back with its changes shown.
           saved: saved === undefined ? undefined : this.textOf(saved),
+          form: formOf(saved),
+          readOnly: !!doc.editor.isReadOnly?.(),
           savedMeta: this.savedMeta.get(doc.id),
           doc: {
             name: doc.name,
@@ -57,6 +60,7 @@ export const feature = {
             manualLanguage: doc.manualLanguage,
             dirty: false,
             mtime: doc.mtime,
+            stamp: doc.stamp,
           },
         });
         if (this.closed.length > CLOSED_MAX) this.closed.splice(0, this.closed.length - CLOSED_MAX);
@@ -132,8 +136,9 @@ export const feature = {
       for (const key of Object.keys(doc)) if (doc[key] === undefined) delete doc[key];
       if (this.focusPane === 1) doc.pane = 1;
       doc.editor.setValue(entry.text);
+      if (entry.readOnly) doc.editor.setReadOnly(true);
       this.applyDocLanguage(doc);
-      this.markSaved(doc, entry.saved ?? entry.text);
+      this.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
       if (entry.savedMeta !== undefined) this.savedMeta.set(doc.id, entry.savedMeta);
       this.docs.push(doc);
       this.computeDirty(doc);

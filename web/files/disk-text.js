@@ -4,7 +4,7 @@
 // that names another encoding, and UTF-8 that is not valid any more, are
 // read by detection.
 
-import { decodeBytes } from './encoding.js';
+import { decodeFile } from './encoding.js';
 
 function markOf(bytes) {
   if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return 'utf-8';
@@ -20,11 +20,11 @@ function family(encoding) {
 /** The decoded text of a file whose tab records `encoding` (detection when it records none). */
 export function decodeAs(input, encoding) {
   const bytes = input instanceof Uint8Array ? input : new Uint8Array(input);
-  if (typeof encoding !== 'string' || !encoding) return decodeBytes(bytes);
+  if (typeof encoding !== 'string' || !encoding) return decodeFile(bytes);
   const mark = markOf(bytes);
-  if (mark && mark !== family(encoding)) return decodeBytes(bytes);
+  if (mark && mark !== family(encoding)) return decodeFile(bytes);
   // Valid UTF-8 reads the same either way; bytes that are not UTF-8 any
   // more are a real change of encoding, which detection names.
-  if (family(encoding) === 'utf-8') return decodeBytes(bytes);
-  return decodeBytes(bytes, encoding);
+  if (family(encoding) === 'utf-8') return decodeFile(bytes);
+  return decodeFile(bytes, encoding);
 }

@@ -1,15 +1,18 @@
 // Files that other programs change, delete or bring back while they are
-// open: the back end's change events for the watched files, a poll of the
-// modification times and a check when the window gets the focus. A clean
-// tab is reloaded (as one undoable edit), a dirty one asks, a deleted file's
-// tab stays open as unsaved text.
+// open: the back end's change events for the watched files, a poll of each
+// file's stat answer (the whole version, not the time alone), a check when
+// the window gets the focus and, for events that came under a dialog, when
+// the dialog closes. A clean tab is reloaded (as one undoable edit), a dirty
+// one asks, a deleted file's tab stays open as unsaved text.
 
 import { translate } from '../i18n/index.js';
-import { isModalOpen, showChoice } from '../shell/dialogs.js';
+import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { DELETED_BASELINE, hasFile } from './doc-model.js';
+import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
+import { changedOnDisk, takeStamp } from './disk-stamp.js';
 import { NativeFS, listenEvent } from './native-fs.js';
 
 export const EVENT_COLLECT_MS = 150;
@@ -48,6 +51,21 @@ export const feature = {
   methods: {
     watchDisk() {
       window.addEventListener('focus', this.onFocusCheck);
+      // Files whose change events came while a dialog was open are looked
+      // at as soon as the last dialog closes, once the code that waited for
+      // the dialog has run on.
+      this.addDisposer(
+        onAllDialogsClosed(() => {
+          if (!this.afterDialog.size) return;
+          clearTimeout(this.afterDialogTimer);
+          this.afterDialogTimer = setTimeout(() => {
+            this.afterDialogTimer = 0;
+            const set = new Set([...this.afterDialog].filter((doc) => this.docs.includes(doc)));
+            this.afterDialog.clear();
+            if (set.size) this.checkDiskChanges(set);
+          }, 0);
+        }),
+      );
       this.listenDiskChanges();
       let tick = 0;
       clearInterval(this.diskTimer);
@@ -108,7 +126,11 @@ export const feature = {
 
     /** Checks every open file, or only the documents of `set`. */
     async checkDiskChanges(set) {
-      if (!this.autoReload || isModalOpen()) return;
+      if (!this.autoReload) return;
+      if (isModalOpen()) {
+        if (set) for (const doc of set) this.afterDialog.add(doc);
+        return;
+      }
       if (this.checkingDisk) {
         if (set) {
           for (const doc of set) this.changedSoon.add(doc);
@@ -153,8 +175,12 @@ export const feature = {
             );
             continue;
           }
-          if (doc.missing || info.mtime !== doc.mtime) {
-            await this.onDiskChange(doc, info.mtime);
+          if (doc.missing || changedOnDisk(doc, info)) {
+            await this.onDiskChange(doc, info);
+            this.syncTwin(doc);
+          } else if (!doc.stamp) {
+            // Restored with its time alone: the same time now names the whole version.
+            takeStamp(doc, info);
             this.syncTwin(doc);
           }
         }
@@ -171,9 +197,9 @@ export const feature = {
         this.toast(translate('"{name}" was deleted or moved by another program.', { name: doc.name }), 'error');
         return;
       }
-      if (!doc.missing && info.mtime === doc.mtime) return;
+      if (!doc.missing && !changedOnDisk(doc, info)) return;
       delete doc.missing;
-      doc.mtime = info.mtime;
+      takeStamp(doc, info);
       try {
         if (typeof view.refresh === 'function') await view.refresh();
       } catch (err) {
@@ -181,7 +207,8 @@ export const feature = {
       }
     },
 
-    async onDiskChange(doc, time) {
+    /** `info` is the stat answer that showed the change. */
+    async onDiskChange(doc, info) {
       let decoded;
       try {
         decoded = decodeAs(await doc.vfs.readBytes(filePath(doc)), doc.encoding);
@@ -193,8 +220,8 @@ export const feature = {
       delete doc.missing;
       const name = doc.name;
       if (decoded.text === doc.editor.getValue()) {
-        doc.mtime = time;
-        this.markSaved(doc, decoded.text);
+        takeStamp(doc, info);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
         this.savedMeta.set(doc.id, this.metaKey(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
@@ -217,30 +244,34 @@ export const feature = {
         if (!this.docs.includes(doc)) return;
         if (answer !== 'reload') {
           // The next save overwrites without asking again.
-          doc.mtime = time;
+          takeStamp(doc, info);
           return;
         }
       } else if (doc.dirty && wasMissing) {
-        doc.mtime = time;
-        this.markSaved(doc, decoded.text);
+        takeStamp(doc, info);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();
         this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
         return;
       }
-      this.reloadFromDisk(doc, decoded, time);
+      this.reloadFromDisk(doc, decoded, info);
       this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
     },
 
     /** The disk's text as one undoable edit, and the disk's encoding state. */
-    reloadFromDisk(doc, decoded, time) {
+    reloadFromDisk(doc, decoded, info) {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
+      // A read-only tab (a binary file) follows its file too.
+      const readOnly = !!doc.editor.isReadOnly?.();
+      if (readOnly) doc.editor.setReadOnly(false);
       doc.editor.replaceAll(decoded.text);
-      this.markSaved(doc, decoded.text);
-      doc.mtime = time;
+      if (readOnly) doc.editor.setReadOnly(true);
+      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      takeStamp(doc, info);
       this.computeDirty(doc);
       doc.dirty = false;
       this.updateTab(doc);
@@ -269,6 +300,8 @@ export const feature = {
     app.watchSyncTimer = 0;
     app.watchedKey = '';
     app.nativeWatch = false;
+    app.afterDialog = new Set();
+    app.afterDialogTimer = 0;
     app.onFocusCheck = () => {
       app.checkDiskChanges();
       if (typeof app.refreshGit !== 'function') return;
@@ -285,6 +318,7 @@ export const feature = {
       clearInterval(app.diskTimer);
       clearTimeout(app.changedTimer);
       clearTimeout(app.watchSyncTimer);
+      clearTimeout(app.afterDialogTimer);
       app.diskTimer = 0;
     });
 

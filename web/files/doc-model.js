@@ -34,6 +34,7 @@ export function metaKey(doc) {
 /** The text a baseline stands for: the text itself or its snapshot's. */
 export function textOf(baseline) {
   if (typeof baseline === 'string') return baseline;
+  if (baseline && typeof baseline.text === 'string') return baseline.text;
   if (!baseline || !baseline.snap) return '';
   const snap = baseline.snap;
   if (typeof snap.toString === 'function' && snap.toString !== Object.prototype.toString) return snap.toString();

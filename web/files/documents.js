@@ -18,15 +18,20 @@ export const feature = {
       return new NativeFS(drive);
     },
 
-    /** Records the saved text (or a snapshot of it) and the encoding state. */
-    markSaved(doc, text, snapshot) {
+    /**
+     * Records the saved text (or a snapshot of it) and the encoding state;
+     * `form` (`diskForm`) is what the bytes on disk hold beyond the text.
+     */
+    markSaved(doc, text, snapshot, form = null) {
       const editor = doc.editor;
       let snap = snapshot;
       if (!snap && editor && typeof editor.snapshot === 'function') {
         const sameLength = typeof editor.docLength !== 'function' || editor.docLength() === text.length;
         if (sameLength && editor.getValue() === text) snap = editor.snapshot();
       }
-      this.lastSaved.set(doc.id, snap ? { snap, length: text.length } : text);
+      let record = snap ? { snap, length: text.length } : text;
+      if (form) record = { ...(snap ? record : { text }), length: text.length, form };
+      this.lastSaved.set(doc.id, record);
       this.savedMeta.set(doc.id, metaKey(doc));
       this.emit('baseline', doc);
     },

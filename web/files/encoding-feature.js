@@ -7,7 +7,9 @@ import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { pickFromList } from '../shell/picker.js';
 import { hasFile } from './doc-model.js';
-import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeBytes, encodingDisplayName, encodingTable, unencodableChars } from './encoding.js';
+import { takeStamp } from './disk-stamp.js';
+import { diskForm, formOf } from './disk-form.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeFile, encodingDisplayName, encodingTable, unencodableChars } from './encoding.js';
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
@@ -59,7 +61,7 @@ export const feature = {
       let decoded;
       let entry;
       try {
-        decoded = decodeBytes(await doc.vfs.readBytes(path), chosen);
+        decoded = decodeFile(await doc.vfs.readBytes(path), chosen);
         entry = await doc.vfs.stat(path).catch(() => null);
       } catch (err) {
         this.toast(errorText(err), 'error');
@@ -70,9 +72,9 @@ export const feature = {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
-      if (entry && entry.mtime !== undefined) doc.mtime = Number(entry.mtime) || doc.mtime;
+      if (entry && entry.mtime !== undefined) takeStamp(doc, entry);
       doc.editor.setValue(decoded.text);
-      this.markSaved(doc, decoded.text);
+      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
       this.applyDocLanguage(doc);
       const at = Math.min(caret, decoded.text.length);
       doc.editor.setSelection(at, at);
@@ -127,6 +129,15 @@ export const feature = {
       const doc = this.active;
       if (!doc || isViewer(doc)) return;
       const label = EolLabel(eol);
+      const saved = this.lastSaved.get(doc.id);
+      const form = formOf(saved);
+      if (doc.eol === eol && form && form.ends) {
+        // A file of mixed line ends: the next save writes this one on every line.
+        this.lastSaved.set(doc.id, { ...saved, form: { ...form, ends: null, raw: null } });
+        this.syncTwin?.(doc);
+        this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
+        return;
+      }
       if (doc.eol === eol) {
         this.toast(translate('"{name}" already uses {eol} line endings.', { name: doc.name, eol: label }));
         return;

@@ -13,6 +13,11 @@ import { HIGH_HALF } from './codepages.js';
  * label of the code-page table.
  * @typedef {string} EncodingId
  * @typedef {{text: string, encoding: EncodingId, bom: boolean, eol: string}} DecodedText
+ * @typedef {DecodedText & {ends: Uint8Array|null, raw?: Uint8Array, binary: boolean}} DecodedFile
+ * `ends`: the line end of every line break (`EOL_CODES`) when the file mixes
+ * them, else null; `raw`: the bytes themselves, only when encoding the text
+ * again would not give them back (invalid bytes replaced by U+FFFD, an odd
+ * last byte of UTF-16); `binary`: zero bytes near the start and no UTF-16.
  * @typedef {{count: number, chars: string[]}} UnencodableReport
  */
 
@@ -340,27 +345,80 @@ function hasZeroByte(bytes) {
 
 // ------------------------------------------------------------- line ends
 
+/** The line ends by code, as `DecodedText.ends` records them. */
+export const EOL_CODES = Object.freeze([EOL_LF, EOL_CRLF, EOL_CR]);
+
+/** The code of a line end in `EOL_CODES` (LF for anything else). */
+export function eolCode(eol) {
+  return eol === EOL_CRLF ? 1 : eol === EOL_CR ? 2 : 0;
+}
+
+/**
+ * The line end of every line break of a text before normalisation, in the
+ * order `normalizeEol` finds them, or null when all of them are alike.
+ * @param {string} text
+ * @param {{pairs: number, lf: number, cr: number}} [counts] its line ends, counted
+ * @returns {Uint8Array|null}
+ */
+export function lineEndsOf(text, counts = eolCounts(text)) {
+  const kinds = (counts.lf > 0) + (counts.pairs > 0) + (counts.cr > 0);
+  if (kinds < 2) return null;
+  const n = text.length;
+  const ends = new Uint8Array(counts.lf + counts.pairs + counts.cr);
+  for (let i = 0, k = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c === 13) {
+      if (i + 1 < n && text.charCodeAt(i + 1) === 10) { ends[k++] = 1; i++; } else ends[k++] = 2;
+    } else if (c === 10) ends[k++] = 0;
+  }
+  return ends;
+}
+
+/**
+ * The text with its LF turned into the recorded line ends: break i takes
+ * `ends[i]`, breaks past the record take `eol`.
+ * @param {string} text
+ * @param {Uint8Array} ends
+ * @param {string} eol
+ */
+export function applyLineEnds(text, ends, eol) {
+  const lines = text.split('\n');
+  const out = new Array(lines.length * 2 - 1);
+  for (let i = 0; i < lines.length; i++) {
+    out[2 * i] = lines[i];
+    if (i + 1 < lines.length) out[2 * i + 1] = i < ends.length ? EOL_CODES[ends[i]] : eol;
+  }
+  return out.join('');
+}
+
 /**
  * The line end of a text before normalisation: CR LF when the CR LF pairs
  * outnumber both lone LF and lone CR; otherwise CR when lone CR outnumber
  * lone LF; otherwise LF.
  * @param {string} text
  */
-export function detectEol(text) {
-  if (text.indexOf('\r') < 0) return EOL_LF;
+export function detectEol(text, counts = eolCounts(text)) {
+  const { pairs, lf, cr } = counts;
+  if (pairs > lf && pairs > cr) return EOL_CRLF;
+  if (cr > lf) return EOL_CR;
+  return EOL_LF;
+}
+
+// The CR LF pairs, lone LF and lone CR of a text. A text without CR has
+// one kind of line end, LF, and is not walked: its counts stay 0.
+function eolCounts(text) {
+  const n = text.length;
   let pairs = 0;
   let lf = 0;
   let cr = 0;
-  const n = text.length;
+  if (text.indexOf('\r') < 0) return { pairs, lf, cr };
   for (let i = 0; i < n; i++) {
     const c = text.charCodeAt(i);
     if (c === 13) {
       if (i + 1 < n && text.charCodeAt(i + 1) === 10) { pairs++; i++; } else cr++;
     } else if (c === 10) lf++;
   }
-  if (pairs > lf && pairs > cr) return EOL_CRLF;
-  if (cr > lf) return EOL_CR;
-  return EOL_LF;
+  return { pairs, lf, cr };
 }
 
 /** The text with CR LF and lone CR turned into LF. */
@@ -394,21 +452,43 @@ function decodeLatin1(bytes) {
   return decodeSingleByte(bytes, decodeTable('windows-1252'));
 }
 
+// True when some byte of the input would not come back from the code page's
+// encoder: an unassigned byte (U+FFFD) or a second byte of the same character.
+function losesBytes(bytes, canon) {
+  const table = decodeTable(canon);
+  const fast = encoderFor(canon).fast;
+  const lost = new Uint8Array(256);
+  let any = false;
+  for (let b = 0; b < 256; b++) {
+    if (fast[table[b]] !== b) { lost[b] = 1; any = true; }
+  }
+  if (!any) return false;
+  for (let i = 0; i < bytes.length; i++) if (lost[bytes[i]]) return true;
+  return false;
+}
+
+// The decoded string before line-end normalisation, with `exact` telling
+// whether encoding it again in the same way gives the same bytes.
 function decodeRaw(bytes, forced) {
   switch (forced) {
     case 'latin1':
-      return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false };
+      return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false, exact: true };
     case 'utf-16le':
     case 'utf-16be': {
       const little = forced === 'utf-16le';
       const mark = little ? startsWith(bytes, 0xff, 0xfe) : startsWith(bytes, 0xfe, 0xff);
-      return { text: decodeUtf16(bytes, mark ? 2 : 0, little), encoding: forced, bom: mark };
+      return { text: decodeUtf16(bytes, mark ? 2 : 0, little), encoding: forced, bom: mark, exact: bytes.length % 2 === 0 };
     }
     case 'utf-8':
     case 'utf-8-bom': {
       const mark = startsWith(bytes, 0xef, 0xbb, 0xbf);
-      const text = lenientUtf8.decode(mark ? bytes.subarray(3) : bytes);
-      return { text, encoding: mark ? 'utf-8-bom' : 'utf-8', bom: mark };
+      const body = mark ? bytes.subarray(3) : bytes;
+      const encoding = mark ? 'utf-8-bom' : 'utf-8';
+      try {
+        return { text: strictUtf8.decode(body), encoding, bom: mark, exact: true };
+      } catch {
+        return { text: lenientUtf8.decode(body), encoding, bom: mark, exact: false };
+      }
     }
     default:
       break;
@@ -416,30 +496,43 @@ function decodeRaw(bytes, forced) {
   if (typeof forced === 'string' && forced.startsWith('cp:')) {
     const label = forced.slice(3);
     const canon = canonicalSingleByte(label);
-    if (canon) return { text: decodeSingleByte(bytes, decodeTable(canon)), encoding: forced, bom: false };
+    if (canon) {
+      return { text: decodeSingleByte(bytes, decodeTable(canon)), encoding: forced, bom: false, exact: !losesBytes(bytes, canon) };
+    }
     const dec = platformDecoder(label.trim().toLowerCase());
-    if (dec) return { text: dec.decode(bytes), encoding: forced, bom: false };
+    if (dec) return { text: dec.decode(bytes), encoding: forced, bom: false, exact: false };
     // A label that no decoder knows: detection.
   }
   // Detection.
   if (startsWith(bytes, 0xef, 0xbb, 0xbf)) {
     try {
-      return { text: strictUtf8.decode(bytes.subarray(3)), encoding: 'utf-8-bom', bom: true };
+      return { text: strictUtf8.decode(bytes.subarray(3)), encoding: 'utf-8-bom', bom: true, exact: true };
     } catch {
-      return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false };
+      return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false, exact: true };
     }
   }
-  if (startsWith(bytes, 0xff, 0xfe)) return { text: decodeUtf16(bytes, 2, true), encoding: 'utf-16le', bom: true };
-  if (startsWith(bytes, 0xfe, 0xff)) return { text: decodeUtf16(bytes, 2, false), encoding: 'utf-16be', bom: true };
+  const even = bytes.length % 2 === 0;
+  if (startsWith(bytes, 0xff, 0xfe)) return { text: decodeUtf16(bytes, 2, true), encoding: 'utf-16le', bom: true, exact: even };
+  if (startsWith(bytes, 0xfe, 0xff)) return { text: decodeUtf16(bytes, 2, false), encoding: 'utf-16be', bom: true, exact: even };
   if (hasZeroByte(bytes)) {
     const order = sniffUtf16(bytes);
-    if (order) return { text: decodeUtf16(bytes, 0, order === 'utf-16le'), encoding: order, bom: false };
+    if (order) return { text: decodeUtf16(bytes, 0, order === 'utf-16le'), encoding: order, bom: false, exact: true };
   }
   try {
-    return { text: strictUtf8.decode(bytes), encoding: 'utf-8', bom: false };
+    return { text: strictUtf8.decode(bytes), encoding: 'utf-8', bom: false, exact: true };
   } catch {
-    return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false };
+    return { text: decodeLatin1(bytes), encoding: 'latin1', bom: false, exact: true };
   }
+}
+
+/**
+ * The binary test: a zero byte among the first 8,192 bytes of a file that
+ * does not start with a UTF-16 byte-order mark.
+ * @param {Uint8Array|ArrayBuffer|ArrayBufferView} input
+ */
+export function looksBinary(input) {
+  const bytes = asBytes(input);
+  return !startsWith(bytes, 0xff, 0xfe) && !startsWith(bytes, 0xfe, 0xff) && hasZeroByte(bytes);
 }
 
 /**
@@ -451,9 +544,34 @@ function decodeRaw(bytes, forced) {
  * @returns {DecodedText}
  */
 export function decodeBytes(input, forced) {
+  const { text, encoding, bom, eol } = decodeFile(input, forced);
+  return { text, encoding, bom, eol };
+}
+
+/**
+ * `decodeBytes` for a file that may be saved again, with what the text does
+ * not tell: the line end of each line when the file mixes them (`ends`), the
+ * bytes themselves when the text cannot give them back (`raw`), and the
+ * binary test (`binary`).
+ * @param {Uint8Array|ArrayBuffer|ArrayBufferView} input
+ * @param {EncodingId} [forced]
+ * @returns {DecodedFile}
+ */
+export function decodeFile(input, forced) {
   const bytes = asBytes(input);
   const r = decodeRaw(bytes, forced);
-  return { text: normalizeEol(r.text), encoding: r.encoding, bom: r.bom, eol: detectEol(r.text) };
+  const counts = eolCounts(r.text);
+  const out = {
+    text: normalizeEol(r.text),
+    encoding: r.encoding,
+    bom: r.bom,
+    eol: detectEol(r.text, counts),
+    ends: lineEndsOf(r.text, counts),
+    // Text that decodes as UTF-16 (a mark, the sniff or a forced byte order) is text.
+    binary: !r.encoding.startsWith('utf-16') && looksBinary(bytes),
+  };
+  if (!r.exact) out.raw = bytes;
+  return out;
 }
 
 // -------------------------------------------------------------- encoding
@@ -471,10 +589,15 @@ function labelOf(encoding) {
  * @param {EncodingId} encoding
  * @param {boolean} [bom]
  * @param {string} [eol] "\n", "\r\n" or "\r"
+ * @param {Uint8Array|null} [ends] the line end of each break (`lineEndsOf`); `eol` past them
  * @returns {Uint8Array}
  */
-export function encodeText(text, encoding, bom = false, eol = EOL_LF) {
-  const s = String(text ?? '');
+export function encodeText(text, encoding, bom = false, eol = EOL_LF, ends = null) {
+  let s = String(text ?? '');
+  if (ends) {
+    s = applyLineEnds(s, ends, eol);
+    eol = EOL_LF;
+  }
   const enc = encoding || 'utf-8';
   switch (enc) {
     case 'utf-8':

@@ -5,7 +5,7 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { showDialog } from '../shell/dialogs.js';
-import { formatSize } from '../shell/format.js';
+import { formatSize, shownName } from '../shell/format.js';
 import { nativeInfo } from '../shell/native.js';
 import { NativeFS, nativeCall } from './native-fs.js';
 
@@ -132,7 +132,7 @@ export function fileDialog(options = {}) {
       'div',
       { cls, attrs: { role: 'option' } },
       makeElement('span', { cls: 'fb-ico', attrs: { 'aria-hidden': 'true' } }),
-      makeElement('span', { cls: 'fb-nm', text: entry.name }),
+      makeElement('span', { cls: 'fb-nm', text: shownName(entry.name) }),
       entry.isDir ? null : makeElement('span', { cls: 'fb-sz muted', text: formatSize(entry.size) }),
     );
     row.addEventListener('click', () => {

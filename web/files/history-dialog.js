@@ -4,23 +4,12 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { versionTimeText } from '../shell/format.js';
 import { showDialog } from '../shell/dialogs.js';
 import { diffHunks, diffLines, diffStats } from '../search/diff.js';
 
 /** Characters of a version shown when the diff gives up. */
 export const HISTORY_PLAIN_CUT = 200_000;
-
-function whenText(time) {
-  try {
-    return new Date(time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-  } catch {
-    try {
-      return new Date(time).toISOString();
-    } catch {
-      return String(time);
-    }
-  }
-}
 
 function whatText(record) {
   const lines = translate('{n} lines', { n: record.lines });
@@ -88,7 +77,7 @@ export async function historyDialog({ name, versions, load, current }) {
     const row = makeElement(
       'div',
       { cls: 'hist-row', attrs: { role: 'option' } },
-      makeElement('div', { cls: 'hist-when', text: whenText(v.time) }),
+      makeElement('div', { cls: 'hist-when', text: versionTimeText(v.time) }),
       makeElement('div', { cls: 'muted hist-what', text: whatText(v) }),
     );
     row.addEventListener('click', () => select(i));

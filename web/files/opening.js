@@ -4,14 +4,16 @@
 import { translate } from '../i18n/index.js';
 import { isModalOpen, showChoice } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
-import { formatSize, nativePathText } from '../shell/format.js';
+import { formatSize, nativePathText, shownName } from '../shell/format.js';
 import { isNative } from '../shell/native.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeBytes } from './encoding.js';
+import { decodeFile } from './encoding.js';
+import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
+import { sameVersion, takeStamp } from './disk-stamp.js';
 import { fileDialog } from './file-dialog.js';
 import { listenEvent, nativeCall } from './native-fs.js';
 import { parseCliArgs } from './cli-args.js';
@@ -57,10 +59,6 @@ export function freshSnapshot(editor) {
   return typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
 }
 
-function sameEntry(a, b) {
-  return a && b && a.size === b.size && a.mtime === b.mtime;
-}
-
 export const feature = {
   name: 'opening',
   methods: {
@@ -97,8 +95,21 @@ export const feature = {
             return;
           }
         }
-        const decoded = await this.readDecoded(fs, path, name, size, forced, entry && entry.mtime);
-        const mtime = decoded.mtime ?? (entry && entry.mtime) ?? 0;
+        const decoded = await this.readDecoded(fs, path, name, size, forced, entry);
+        // A binary file opens as text only when the user says so.
+        const binaryAnswer = decoded.binary ? await this.askBinaryFile(name) : null;
+        if (decoded.binary && binaryAnswer !== 'view' && binaryAnswer !== 'edit') {
+          if (binaryAnswer === 'hex') this.emit('open-hex', fs, [...folder], name);
+          return;
+        }
+        // The question gave another open of the same file its chance.
+        if (binaryAnswer && !forced) {
+          const open = this.docs.find((d) => isSameFile(d, fs.drive, folder, name));
+          if (open) {
+            this.activate(open);
+            return;
+          }
+        }
         const doc = {
           id: this.seq++,
           name,
@@ -111,13 +122,14 @@ export const feature = {
           language: detectLanguage(name, decoded.text).id,
           manualLanguage: false,
           dirty: false,
-          mtime: mtime || 0,
           editor: this.makeEditor(),
         };
+        takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
+        if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.applyDocLanguage(doc);
-        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
+        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
@@ -127,6 +139,23 @@ export const feature = {
       } finally {
         if (guarded) this.opening.delete(key);
       }
+    },
+
+    // "hex", "view" (text, read-only), "edit" (text, editable) or null.
+    askBinaryFile(name) {
+      return showChoice(
+        translate('Binary file'),
+        translate(
+          '"{name}" is a binary file: it holds zero bytes, so it is not plain text. The hex viewer shows its bytes; as text it opens read-only unless you choose to edit it. A save writes back every byte you did not change.',
+          { name },
+        ),
+        [
+          { label: translate('Open in the hex viewer'), value: 'hex', primary: true, key: 'h' },
+          { label: translate('Open read-only'), value: 'view', key: 'r' },
+          { label: translate('Edit anyway'), value: 'edit', key: 'e' },
+          { label: translate('Cancel'), value: null },
+        ],
+      );
     },
 
     // "viewer", "editor" or null.
@@ -159,12 +188,13 @@ export const feature = {
      * file that changes while its pieces are read is read once more, and
      * then shown with a warning rather than cut short in silence.
      */
-    async readDecoded(fs, path, name, size, forced, mtime) {
-      if (size <= READ_PIECE_BYTES) return decodeBytes(await fs.readBytes(path), forced);
+    /** `entry` is the stat answer the size came from; a piecewise read answers the one after it as `entry`. */
+    async readDecoded(fs, path, name, size, forced, entry) {
+      if (size <= READ_PIECE_BYTES) return decodeFile(await fs.readBytes(path), forced);
       const progress = showProgress(translate('Loading...'), false);
       progress.text(name);
       try {
-        let expect = { size, mtime };
+        let expect = { size, entry };
         for (let attempt = 0; ; attempt++) {
           const bytes = new Uint8Array(expect.size);
           let done = 0;
@@ -176,12 +206,12 @@ export const feature = {
             progress.update({ file: name, done: 0, total: 0, bytesDone: done, bytesTotal: expect.size });
           }
           const after = await fs.stat(path).catch(() => null);
-          const now = { size: (after && after.size) || 0, mtime: after && after.mtime };
-          const steady = done === expect.size && (expect.mtime === undefined || sameEntry(now, expect));
+          const now = { size: (after && after.size) || 0, entry: after };
+          const steady = done === expect.size && (!expect.entry || sameVersion(now.entry, expect.entry));
           if (steady || attempt === 1 || now.size > VIEWER_ONLY_BYTES) {
             if (!steady) this.toast(translate('"{name}" changed while it was read; it may be incomplete.', { name }), 'warn');
-            const decoded = decodeBytes(bytes.subarray(0, done), forced);
-            decoded.mtime = now.mtime ?? expect.mtime;
+            const decoded = decodeFile(bytes.subarray(0, done), forced);
+            decoded.entry = now.entry || expect.entry;
             return decoded;
           }
           expect = now;
@@ -273,7 +303,7 @@ export const feature = {
       const files = await this.pickFiles();
       for (const file of files) {
         try {
-          const decoded = decodeBytes(new Uint8Array(await file.arrayBuffer()));
+          const decoded = decodeFile(new Uint8Array(await file.arrayBuffer()));
           const doc = {
             id: this.seq++,
             name: file.name,
@@ -289,7 +319,7 @@ export const feature = {
           if (this.focusPane === 1) doc.pane = 1;
           doc.editor.setValue(decoded.text);
           this.applyDocLanguage(doc);
-          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor));
+          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
           this.docs.push(doc);
           this.activate(doc);
         } catch (err) {
@@ -308,7 +338,7 @@ export const feature = {
         this.toast(translate('No recent files.'));
         return;
       }
-      const items = this.recent.map((e) => ({ label: e.name, hint: nativePathText(e.drive, e.path), value: e }));
+      const items = this.recent.map((e) => ({ label: shownName(e.name), hint: nativePathText(e.drive, e.path), value: e }));
       const chosen = await pickFromList(translate('Recent files'), items, { placeholder: translate('Filter...') });
       if (chosen) await this.openNativeFile(this.nativeFs(chosen.drive), chosen.path, chosen.name);
     },

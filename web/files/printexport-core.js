@@ -9,6 +9,9 @@ import { tokenizeDocument, TOKEN_TYPES } from '../editor/highlight/index.js';
 export const MAX_HIGHLIGHT_CHARS = 8_000_000;
 
 /** The print palette by token type. */
+const PRINT_FG = '#1f2328';
+const PRINT_DIM = '#8c959f';
+
 export const PRINT_COLORS = Object.freeze({
   comment: '#6a737d', string: '#a3470a', number: '#8a5a00', keyword: '#0b5cad', type: '#6f42c1',
   constant: '#b31d28', function: '#0f7a4d', property: '#005cc5', variable: '#7a3e9d', operator: '#444d56',
@@ -114,7 +117,10 @@ export function htmlStyles(options = {}) {
     const c = safeColor(colors[type]);
     if (c) rules.push(`.t-${type} { color: ${c}; }`);
   }
-  rules.push('@media print { body { background: #fff; } .tv-code { padding: 0; } }');
+  // Printed, a page has no background: a dark skin's light text would land on
+  // white paper, so the print palette takes over throughout.
+  const printed = TOKEN_TYPES.filter((type) => safeColor(colors[type])).map((type) => `.t-${type} { color: ${PRINT_COLORS[type] || PRINT_FG}; }`).join(' ');
+  rules.push(`@media print { body { background: #fff; color: ${PRINT_FG}; } .tv-code { padding: 0; } .tv-code .ln { color: ${PRINT_DIM}; } ${printed} }`);
   return rules.join('\n');
 }
 
@@ -253,7 +259,7 @@ export function htmlOptions(doc, forPrint, settings = {}, skin = colorsFromCss) 
     lineNumbers: !!settings.lineNumbers,
     tabSize: tabSizeOf(settings.tabSize),
   };
-  if (forPrint) return { ...base, colors: { ...PRINT_COLORS }, fg: '#1f2328', bg: '#ffffff', dim: '#8c959f' };
+  if (forPrint) return { ...base, colors: { ...PRINT_COLORS }, fg: PRINT_FG, bg: '#ffffff', dim: PRINT_DIM };
   return { ...base, ...skin() };
 }
 

@@ -7,8 +7,10 @@ import { showChoice, showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeBytes, encodeText, encodingDisplayName, unencodableChars } from './encoding.js';
+import { decodeBytes, encodingDisplayName, unencodableChars } from './encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
+import { changedOnDisk, dropStamp, knowsDiskVersion, takeStamp } from './disk-stamp.js';
+import { diskForm, saveBytes } from './disk-form.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
 
@@ -91,7 +93,7 @@ export const feature = {
       try {
         const path = [...doc.path, doc.name];
         const entry = await doc.vfs.stat(path);
-        if (doc.mtime && entry && entry.mtime !== doc.mtime) {
+        if (knowsDiskVersion(doc) && entry && changedOnDisk(doc, entry)) {
           if (autosave) return false;
           const ok = await showConfirm(
             translate('File changed'),
@@ -106,7 +108,11 @@ export const feature = {
         const choice = await this.encodableChoice(doc);
         if (!choice) return false;
         const { text, snap } = takeText(doc);
-        const bytes = encodeText(text, doc.encoding, doc.bom, doc.eol);
+        // Bytes the user did not change are written as the file had them.
+        // An EditorConfig end_of_line asks for that line end on every line.
+        const written = saveBytes(text, doc, this.lastSaved.get(doc.id), !!(doc.ec && doc.ec.eol));
+        const bytes = written.bytes;
+        const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
         this.emit('keep-from-disk', doc, 'save', text);
         // Read before the write starts, so the version kept is the one replaced.
         await this.keepFromDisk(doc.vfs, path, 'save', text, doc.encoding);
@@ -114,13 +120,14 @@ export const feature = {
         await doc.vfs.write(path, bytes);
         if (choice === 'lossy') {
           // What the file now holds: the characters it could not store read back as "?".
-          this.markSaved(doc, decodeBytes(bytes, doc.encoding).text);
+          this.markSaved(doc, decodeBytes(bytes, doc.encoding).text, undefined, form);
         } else {
-          this.markSaved(doc, text, snap);
+          this.markSaved(doc, text, snap, form);
         }
         this.computeDirty(doc);
-        const fresh = await doc.vfs.stat(path).catch(() => null);
-        doc.mtime = (fresh && fresh.mtime) || 0;
+        // The version this save made (a new inode and status-change time):
+        // its own change event then finds nothing new.
+        takeStamp(doc, await doc.vfs.stat(path).catch(() => null));
         delete doc.missing;
         this.updateTab(doc);
         this.updateTitle();
@@ -174,7 +181,7 @@ export const feature = {
       if (!isNative()) {
         const choice = await this.encodableChoice(doc);
         if (!choice) return false;
-        const bytes = encodeText(doc.editor.getValue(), doc.encoding, doc.bom, doc.eol);
+        const bytes = saveBytes(doc.editor.getValue(), doc, this.lastSaved.get(doc.id)).bytes;
         // The page cannot know whether the download was kept: the document stays as it is.
         download(new Blob([bytes], { type: 'text/plain' }), doc.name || 'untitled.txt');
         this.updateTab(doc);
@@ -197,7 +204,7 @@ export const feature = {
       }
       await this.applySaveAsTarget(doc, target.vfs, target.path, target.name);
       // The user agreed to replace that file; its time is not this document's.
-      if (replacing) doc.mtime = 0;
+      if (replacing) dropStamp(doc);
       return this.saveDoc(doc);
     },
 

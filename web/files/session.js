@@ -12,7 +12,9 @@ import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from './doc-model.js';
 import { makeBackupStore } from './backup-stores.js';
+import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
+import { takeStamp } from './disk-stamp.js';
 import { VIEWER_ONLY_BYTES } from './opening.js';
 import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
 
@@ -254,6 +256,7 @@ export const feature = {
       let vfs = null;
       let disk = null;
       let mtime = null;
+      let read = null;
       if (isText(entry.drive) && Array.isArray(entry.path) && isNative()) {
         vfs = this.nativeFs(entry.drive);
         const path = [...entry.path, entry.name];
@@ -265,6 +268,7 @@ export const feature = {
             } else {
               disk = decodeAs(await vfs.readBytes(path), entry.encoding);
               mtime = info.mtime ?? null;
+              read = info;
             }
           }
         } catch {
@@ -301,14 +305,17 @@ export const feature = {
         mtime: mtime ?? (Number(entry.mtime) || 0),
         editor: this.makeEditor(),
       };
+      if (read) takeStamp(doc, read);
       if (vfs) {
         doc.drive = entry.drive;
         doc.path = [...entry.path];
         doc.vfs = vfs;
       }
       doc.editor.setValue(text);
+      // A binary file comes back read-only, as it opened; its edits come back editable.
+      if (useDisk && disk.binary) doc.editor.setReadOnly(true);
       const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
-      this.markSaved(doc, baseline);
+      this.markSaved(doc, baseline, undefined, disk ? diskForm(disk) : null);
       if (disk) this.savedMeta.set(doc.id, this.metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
       this.applyDocLanguage(doc);

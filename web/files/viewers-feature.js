@@ -9,6 +9,7 @@ import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
 import { EOL_CRLF, EOL_LF } from './encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
+import { takeStamp } from './disk-stamp.js';
 import { fileDialog } from './file-dialog.js';
 import { viewerRefuses, refusedText } from './hugeview-core.js';
 
@@ -80,9 +81,9 @@ async function startViewerTab(app, flag, fs, folder, name) {
     language: detectLanguage(name, '').id,
     manualLanguage: false,
     dirty: false,
-    mtime: Number(entry.mtime) || 0,
     editor,
   };
+  takeStamp(doc, entry);
   return { doc, editor, src: byteSource(fs, path, entry) };
 }
 
@@ -218,5 +219,6 @@ export const feature = {
       { id: 'file.viewHex', title: 'View as hex...', menu: 'Files', keys: ['Ctrl+H'], run: () => a.viewHexDialog() },
     ]);
     app.on('open-viewer', (fs, folder, name) => guarded(app, () => app.openViewer(fs, folder, name)));
+    app.on('open-hex', (fs, folder, name) => guarded(app, () => app.openHex(fs, folder, name)));
   },
 };

@@ -124,6 +124,43 @@ function parseTarget(text, i) {
   return { address, title, end: k + 1 };
 }
 
+// Images ("![alt](address)", `images` true) or links ("[text](address)") of a
+// text, each turned into its set-aside markup; what does not parse stays as it is.
+function replaceBracketed(text, images, pieces, aside) {
+  const out = [];
+  let i = 0;
+  const n = text.length;
+  let nextClose = -2;
+  while (i < n) {
+    const at = text.indexOf(images ? '![' : '[', i);
+    if (at < 0) break;
+    const open = images ? at + 1 : at;
+    if (nextClose !== -1 && nextClose < open) nextClose = text.indexOf(']', open);
+    if (nextClose < 0) break;
+    const close = nextClose;
+    const target = text[close + 1] === '(' ? parseTarget(text, close + 2) : null;
+    if (!target) {
+      out.push(text.slice(i, open + 1));
+      i = open + 1;
+      continue;
+    }
+    const label = text.slice(open + 1, close);
+    const raw = restore(target.address, pieces, true).trim();
+    const ok = linkAllowed(raw);
+    const address = escapeHtml(raw);
+    const title = target.title != null ? ` title="${escapeHtml(restore(target.title, pieces, true))}"` : '';
+    out.push(text.slice(i, at));
+    if (images) {
+      const alt = escapeHtml(restore(label, pieces, true));
+      out.push(ok ? aside(`<img data-src="${address}" alt="${alt}"${title} loading="lazy">`) : aside(alt));
+    } else if (ok) out.push(aside(`<a href="${address}"${title}>`), label, aside('</a>'));
+    else out.push(label);
+    i = target.end;
+  }
+  out.push(text.slice(i));
+  return out.join('');
+}
+
 /** The inline markup of a text (see the block parser for where it is used). */
 export function renderInline(input) {
   const pieces = [];
@@ -185,49 +222,10 @@ export function renderInline(input) {
     text = out.join('');
   }
 
-  // 3 and 4. images and links
-  if (text.includes('[')) {
-    const out = [];
-    let i = 0;
-    const n = text.length;
-    let nextClose = -2;
-    while (i < n) {
-      const at = text.indexOf('[', i);
-      if (at < 0) break;
-      if (nextClose !== -1 && nextClose < at) nextClose = text.indexOf(']', at);
-      if (nextClose < 0) break;
-      const close = nextClose;
-      if (text[close + 1] !== '(') {
-        out.push(text.slice(i, at + 1));
-        i = at + 1;
-        continue;
-      }
-      const target = parseTarget(text, close + 2);
-      if (!target) {
-        out.push(text.slice(i, at + 1));
-        i = at + 1;
-        continue;
-      }
-      const image = at > 0 && text[at - 1] === '!' && at - 1 >= i;
-      const label = text.slice(at + 1, close);
-      const raw = restore(target.address, pieces, true).trim();
-      const ok = linkAllowed(raw);
-      const address = escapeHtml(raw);
-      const title = target.title != null ? ` title="${escapeHtml(restore(target.title, pieces, true))}"` : '';
-      if (image) {
-        const alt = escapeHtml(restore(label, pieces, true));
-        out.push(text.slice(i, at - 1));
-        out.push(ok ? aside(`<img data-src="${address}" alt="${alt}"${title} loading="lazy">`) : aside(alt));
-      } else {
-        out.push(text.slice(i, at));
-        if (ok) out.push(aside(`<a href="${address}"${title}>`), label, aside('</a>'));
-        else out.push(label);
-      }
-      i = target.end;
-    }
-    out.push(text.slice(i));
-    text = out.join('');
-  }
+  // 3. images, set aside first so a link may hold one (the badge form "[![alt](img)](url)")
+  if (text.includes('![')) text = replaceBracketed(text, true, pieces, aside);
+  // 4. links
+  if (text.includes('[')) text = replaceBracketed(text, false, pieces, aside);
 
   // 5. automatic links
   if (text.includes('<')) text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>

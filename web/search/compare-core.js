@@ -6,6 +6,23 @@
 // and the right (b) side, ends exclusive. Lines on both sides: a
 // modification; only on the left: a deletion; only on the right: an addition.
 
+/**
+ * The compare bar's line counts {added, removed} of a DiffLine list (left
+ * against right). They count the newer side against its base, as git does:
+ * the base is the left tab, except when the right side is an earlier version
+ * (the file on disk, a kept version, the last commit), whose changes are the
+ * left text's own.
+ */
+export function compareCounts(lines, baseIsRight) {
+  let left = 0;
+  let right = 0;
+  for (const l of lines) {
+    if (l.type === '-') left++;
+    else if (l.type === '+') right++;
+  }
+  return baseIsRight ? { added: left, removed: right } : { added: right, removed: left };
+}
+
 /** Changed blocks of a DiffLine list, in order. */
 export function compareBlocks(lines) {
   const blocks = [];

@@ -7,11 +7,12 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
+import { versionTimeText } from '../shell/format.js';
 import { pickFromList } from '../shell/picker.js';
 import { decodeBytes } from '../files/encoding.js';
 import { hasFile } from '../files/doc-model.js';
-import { diffLines, diffStats } from './diff.js';
-import { blockAtLine, compareBlocks, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from './compare-core.js';
+import { countedLines, countsNeedOwnDiff, diffLines } from './diff.js';
+import { blockAtLine, compareBlocks, compareCounts, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from './compare-core.js';
 import { historyFileKey } from '../files/history.js';
 
 export const COMPARE_DELAY_MS = 250;
@@ -94,7 +95,9 @@ export const feature = {
       if (!c) return;
       clearTimeout(c.timer);
       c.timer = 0;
-      const lines = diffLines(c.left.editor.getValue().split('\n'), c.right.editor.getValue().split('\n'));
+      const left = c.left.editor.getValue();
+      const right = c.right.editor.getValue();
+      const lines = diffLines(left.split('\n'), right.split('\n'));
       let note;
       if (!lines) {
         c.blocks = [];
@@ -102,7 +105,9 @@ export const feature = {
       } else {
         c.blocks = compareBlocks(lines);
         if (c.blocks.length) {
-          const stats = diffStats(lines);
+          // The blocks follow the editors' lines; the counts follow git's.
+          const counted = countsNeedOwnDiff(left, right) ? diffLines(countedLines(left), countedLines(right)) : lines;
+          const stats = compareCounts(counted || lines, !!c.right.temp);
           note = translatePlural('{n} change', '{n} changes', c.blocks.length) + ` (+${stats.added} −${stats.removed})`;
         } else {
           note = translate('no differences');
@@ -286,14 +291,13 @@ export const feature = {
         );
         return;
       }
-      const when = (time) => new Date(time).toLocaleString(undefined, { dateStyle: 'medium', timeStyle: 'short' });
-      const items = versions.map((v) => ({ label: when(v.time), hint: translate('{n} lines', { n: v.lines }), value: v }));
+      const items = versions.map((v) => ({ label: versionTimeText(v.time), hint: translate('{n} lines', { n: v.lines }), value: v }));
       const chosen = await pickFromList(translate('Compare with a kept version'), items, { noFilter: true });
       if (!chosen) return;
       try {
         const record = await store.get(chosen.id);
         if (!record || !this.docs.includes(doc)) return;
-        const name = translate('{name} (version of {when})', { name: doc.name, when: when(chosen.time) });
+        const name = translate('{name} (version of {when})', { name: doc.name, when: versionTimeText(chosen.time) });
         this.startCompare(doc, this.makeTempDoc(name, record.text, doc));
       } catch (err) {
         this.toast(errorText(err), 'error');

@@ -143,6 +143,29 @@ export function diffHunks(lines, context = HUNK_CONTEXT) {
   return hunks;
 }
 
+/**
+ * A text as the lines git counts: each line with its line end, so a last
+ * line without one differs from the same line with one (it keeps a "\n",
+ * which no other line can hold), and a final line end adds no empty line.
+ */
+export function countedLines(text) {
+  const lines = String(text).split('\n');
+  if (lines[lines.length - 1] === '') lines.pop();
+  else lines[lines.length - 1] += '\n';
+  return lines;
+}
+
+/**
+ * Whether `diffStats` of the two texts split at "\n" can differ from git's
+ * counts in a way a user sees: one ends with a line end and the other not,
+ * so one side has an empty last line that git does not count. (When neither
+ * ends with one, git also counts the old last line as changed when a line is
+ * added after it; the view's marks do not, and the counts follow the marks.)
+ */
+export function countsNeedOwnDiff(a, b) {
+  return String(a).endsWith('\n') !== String(b).endsWith('\n');
+}
+
 export function diffStats(lines) {
   let addedCount = 0;
   let removedCount = 0;

@@ -422,11 +422,14 @@ export const feature = {
     },
 
     stepResult(d) {
-      if (!this.findPanel.step(d)) {
+      const panel = this.findPanel;
+      if (!panel.rows.length) {
         this.toast(translate('No find in files results yet (Ctrl+Shift+F).'));
         return;
       }
-      this.findPanel.el.hidden = false;
+      // Shown first, so that the row stepped to is scrolled into a list that has its height.
+      panel.el.hidden = false;
+      panel.step(d);
     },
 
     toggleFindPanel() {

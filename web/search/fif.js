@@ -84,6 +84,26 @@ export function linesOfMatches(text, matches) {
   return { lines, count: matches.length };
 }
 
+/**
+ * `LineMatch` records and the count of all matches from the lines the back
+ * end picked in a file ([number, text] pairs, line ends left out): the
+ * matcher runs on each line, as a plain needle can never cross a line end.
+ */
+export function linesOfPicked(picked, query) {
+  const options = optionsOf(query);
+  const lines = [];
+  let count = 0;
+  for (const [number, text] of picked) {
+    for (const m of findMatches(text, query.query, options)) {
+      count++;
+      if (lines.length >= FIF_MAX_LINE_MATCHES) continue;
+      const cut = cutLine(text, m.start);
+      lines.push({ line: number, col: m.start, len: Math.min(m.end, text.length) - m.start, text: cut.text, textCol: cut.textCol });
+    }
+  }
+  return { lines, count };
+}
+
 /** The listed lines of a text for a query. */
 export function findInText(text, query) {
   return linesOfMatches(text, findMatches(text, query.query, optionsOf(query)));
@@ -183,6 +203,7 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
   const filters = String(query.filters ?? '').trim() || '*';
   const where = joined(folder);
   let candidates;
+  let picked = [];
   let nameSearch = false;
   if (typeof fs.findCandidates === 'function') {
     const found = await fs.findCandidates(
@@ -191,6 +212,8 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
       { cancelled, onProgress: (scanned, hits) => progress(where, hits, scanned) },
     );
     candidates = (found.files || []).map((f) => [...f]);
+    // The lines the walk picked while it tested each file, for a plain needle.
+    if (needle !== null && !/[\r\n]/.test(needle) && Array.isArray(found.lines)) picked = found.lines;
     result.truncated = !!found.truncated;
     result.skippedBinary = found.skippedBinary || 0;
     result.skippedLarge = found.skippedLarge || 0;
@@ -233,6 +256,13 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
       }
       const index = next++;
       const path = candidates[index];
+      if (Array.isArray(picked[index])) {
+        done += 1;
+        progress(joined(path), done, candidates.length);
+        const found = linesOfPicked(picked[index], query);
+        if (found.count) slots[index] = { path: path.slice(0, -1), name: path[path.length - 1], lines: found.lines, count: found.count };
+        continue;
+      }
       let bytes;
       try {
         bytes = await readFile(path);

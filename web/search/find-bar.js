@@ -122,6 +122,11 @@ export class SearchBar {
     this.count.textContent = n ? `${index + 1} / ${n}` : translate('No matches');
   }
 
+  /** Empties the counter: no search has run for the text in the field. */
+  clearCount() {
+    this.count.textContent = '';
+  }
+
   query() {
     return this.findInput.value;
   }

@@ -9,7 +9,7 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { NativeFS } from '../files/native-fs.js';
 import { hasFile } from '../files/doc-model.js';
-import { changeMarks, diffLines, diffStats } from './diff.js';
+import { changeMarks, countedLines, countsNeedOwnDiff, diffLines, diffStats } from './diff.js';
 
 export const GIT_MARKS_DELAY_MS = 400;
 /** Longer documents get no change marks. */
@@ -36,7 +36,8 @@ function linesOfHead(info) {
 /** The source-control state of a file: "new", "changed" (too different) or "+a −d". */
 export function gitFileState(info, text) {
   if (typeof info.head !== 'string') return translate('new');
-  const lines = diffLines(linesOfHead(info), text.split('\n'));
+  // counted as the compare bar counts them (see countsNeedOwnDiff)
+  const lines = countsNeedOwnDiff(info.head, text) ? diffLines(countedLines(info.head), countedLines(text)) : diffLines(linesOfHead(info), text.split('\n'));
   if (!lines) return translate('changed');
   const stats = diffStats(lines);
   return `+${stats.added} −${stats.removed}`;

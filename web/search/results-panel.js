@@ -9,8 +9,26 @@ import { makeElement } from '../shell/dom.js';
 import { focusOn, holdFocus } from '../shell/focus.js';
 
 export const FIF_HEIGHT_MIN = 90;
-const FIRST_ROWS = 400;
-const ROWS_PER_SLICE = 1500;
+/** Every file head and row of the list is this tall (the style sheet says so too). */
+export const FIF_ROW_PX = 20;
+/** The list's own padding above and below the items. */
+const LIST_PAD = 4;
+/** Items drawn beyond the visible ones on each side, so a short scroll shows no gap. */
+const ROWS_AROUND = 10;
+/** Items drawn while the list has no height yet (hidden, or not laid out). */
+const ROWS_UNMEASURED = 60;
+
+// The place of `v` in the ascending list `a` (which holds it).
+function indexIn(a, v) {
+  let lo = 0;
+  let hi = a.length - 1;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (a[mid] < v) lo = mid + 1;
+    else hi = mid;
+  }
+  return a[lo] === v ? lo : -1;
+}
 
 /** The largest panel height for a window height (800 when unknown). */
 export function maxPanelHeight(innerHeight) {
@@ -56,12 +74,16 @@ export class FindResultsPanel {
     this.onReplace = null;
     this.rows = [];
     this.cur = -1;
-    this.boxes = [];
     this.groups = [];
     this.truncationCap = 5000;
-    this.showSeq = 0;
     this.withBoxes = false;
     this.totalLines = 0;
+    this.items = new Int32Array(0);
+    this.shownRows = [];
+    this.itemOf = new Int32Array(0);
+    this.drawn = null;
+    this.scrollFrame = 0;
+    this.sheet = makeElement('div', { cls: 'fif-sheet' });
 
     const grip = makeElement('div', { cls: 'fif-grip', attrs: { title: translate('Drag to resize') } });
     this.title = makeElement('span', { cls: 'fif-title' });
@@ -100,6 +122,7 @@ export class FindResultsPanel {
     this.release = holdFocus(this.el);
     this.setHeight(height);
     this.list.addEventListener('keydown', (e) => this.onKey(e));
+    this.list.addEventListener('scroll', () => this.followScroll(), { passive: true });
     this.grip(grip);
   }
 
@@ -148,91 +171,144 @@ export class FindResultsPanel {
   show(result, query, place, { replace = false } = {}) {
     this.title.textContent = resultTitle(result, query, place, this.truncationCap);
     const withBoxes = !!replace && result.files.length > 0;
-    const token = ++this.showSeq;
+    this.withBoxes = withBoxes;
     this.rows = [];
-    this.boxes = [];
     this.groups = [];
     this.cur = -1;
-    this.withBoxes = withBoxes;
-    this.totalLines = 0;
-    const blocks = [];
-    const todo = [];
     for (const file of result.files) {
-      const tw = makeElement('span', { cls: 'fif-tw', text: '▾' });
-      const headBox = withBoxes ? this.box(translate('Use this file')) : null;
-      const head = makeElement(
-        'div',
-        { cls: 'fif-file' },
-        headBox,
-        tw,
-        makeElement('span', { cls: 'fif-path', text: [...file.path, file.name].join('\\') }),
-        makeElement('span', { cls: 'muted fif-count', text: ` (${file.count})` }),
-      );
-      const lines = makeElement('div', { cls: 'fif-lines' });
-      // Groups out of view are not laid out (see the style sheet); this is their stand-in height.
-      lines.style.containIntrinsicSize = `auto ${file.lines.length * 20}px`;
-      head.addEventListener('click', (e) => {
-        if (headBox && e.target === headBox) return;
-        const closed = lines.classList.toggle('closed');
-        tw.textContent = closed ? '▸' : '▾';
-      });
-      const group = { head: headBox, lines: [], file, total: file.lines.length, defaultOn: true, container: lines, boxOf: new Map() };
-      if (headBox) {
-        headBox.addEventListener('change', () => {
-          group.defaultOn = headBox.checked;
-          for (const b of group.lines) b.checked = headBox.checked;
-          this.refreshChecked();
-        });
-        this.groups.push(group);
-      }
-      this.totalLines += file.lines.length;
-      todo.push(group);
-      blocks.push(head, lines);
+      const group = { file, first: this.rows.length, total: file.lines.length, on: file.lines.length, closed: false };
+      for (const line of file.lines) this.rows.push({ file, line, group, on: true });
+      this.groups.push(group);
     }
-    this.list.replaceChildren(...blocks);
+    this.totalLines = this.rows.length;
     this.el.classList.toggle('fif-has-actions', withBoxes);
     this.previewBtn.hidden = !withBoxes;
     this.replaceBtn.hidden = !withBoxes;
     this.el.hidden = false;
-
-    // Rows are built in slices, so a result of many thousand lines shows at
-    // once and the window stays responsive while the rest is added.
-    let g = 0;
-    let k = 0;
-    const build = (budget) => {
-      while (g < todo.length && budget > 0) {
-        const group = todo[g];
-        const lines = group.file.lines;
-        const frag = document.createDocumentFragment();
-        for (; k < lines.length && budget > 0; k++, budget--) frag.append(this.makeRow(group, lines[k]));
-        group.container.append(frag);
-        if (k >= lines.length) {
-          g++;
-          k = 0;
-        }
-      }
-      return g >= todo.length;
-    };
-    const more = () => {
-      if (token !== this.showSeq) return;
-      if (!build(ROWS_PER_SLICE)) setTimeout(more, 0);
-      else this.refreshChecked();
-    };
-    const done = build(FIRST_ROWS);
+    this.layout();
+    this.list.scrollTop = 0;
+    this.draw();
     this.refreshChecked();
-    // The first row is at the top already; scrolling to it would lay out the whole list.
     if (this.rows.length) this.select(0, false);
-    if (!done) setTimeout(more, 0);
   }
 
-  makeRow(group, line) {
+  // The list as drawn from top to bottom: each file's head (as -1 - its
+  // group's index), then its rows unless it is folded. Every item is one
+  // row high, so an item's place in this list is its place on screen.
+  layout() {
+    let n = 0;
+    for (const g of this.groups) n += 1 + (g.closed ? 0 : g.total);
+    const items = new Int32Array(n);
+    const shown = [];
+    const at = new Int32Array(this.rows.length).fill(-1);
+    let k = 0;
+    this.groups.forEach((g, gi) => {
+      items[k++] = -1 - gi;
+      if (g.closed) return;
+      for (let i = g.first; i < g.first + g.total; i++) {
+        at[i] = k;
+        items[k++] = i;
+        shown.push(i);
+      }
+    });
+    this.items = items;
+    this.shownRows = shown;
+    this.itemOf = at;
+  }
+
+  // Only the items in and near the scrolled-to part of the list exist; the
+  // list's padding stands in for the others, so 50,000 rows cost no more to
+  // show or scroll than fifty.
+  draw() {
+    const count = this.items.length;
+    const seen = Math.ceil((this.list.clientHeight || 0) / FIF_ROW_PX) || ROWS_UNMEASURED;
+    const top = Math.floor(Math.max(0, (this.list.scrollTop || 0) - LIST_PAD) / FIF_ROW_PX);
+    const first = Math.max(0, Math.min(top, count - seen) - ROWS_AROUND);
+    const last = Math.min(count, top + seen + ROWS_AROUND);
+    const drawn = { first, last, heads: new Map(), rows: new Map() };
+    const blocks = [];
+    let lines = null;
+    for (let k = first; k < last; k++) {
+      const item = this.items[k];
+      if (item < 0) {
+        const gi = -1 - item;
+        const group = this.groups[gi];
+        blocks.push(this.makeHead(group, drawn));
+        lines = makeElement('div', { cls: group.closed ? 'fif-lines closed' : 'fif-lines' });
+        blocks.push(lines);
+        continue;
+      }
+      if (!lines) {
+        lines = makeElement('div', { cls: 'fif-lines' });
+        blocks.push(lines);
+      }
+      lines.append(this.makeRow(item, drawn));
+    }
+    // The padding of an inner block, not of the list: a flex item is never
+    // shorter than its own padding.
+    this.sheet.style.paddingTop = `${first * FIF_ROW_PX}px`;
+    this.sheet.style.paddingBottom = `${(count - last) * FIF_ROW_PX}px`;
+    this.sheet.replaceChildren(...blocks);
+    if (count) {
+      if (this.sheet.parentNode !== this.list) this.list.replaceChildren(this.sheet);
+    } else this.list.replaceChildren();
+    this.drawn = drawn;
+  }
+
+  makeHead(group, drawn) {
+    const headBox = this.withBoxes ? this.box(translate('Use this file')) : null;
+    const tw = makeElement('span', { cls: 'fif-tw', text: group.closed ? '▸' : '▾' });
     const file = group.file;
+    const head = makeElement(
+      'div',
+      { cls: 'fif-file' },
+      headBox,
+      tw,
+      makeElement('span', { cls: 'fif-path', text: [...file.path, file.name].join('\\') }),
+      makeElement('span', { cls: 'muted fif-count', text: ` (${file.count})` }),
+    );
+    head.addEventListener('click', (e) => {
+      if (headBox && e.target === headBox) return;
+      this.fold(group, !group.closed);
+    });
+    if (headBox) {
+      this.showHeadBox(headBox, group);
+      headBox.addEventListener('change', () => {
+        const on = headBox.checked;
+        for (let i = group.first; i < group.first + group.total; i++) {
+          this.rows[i].on = on;
+          const box = this.drawn?.rows.get(i)?.box;
+          if (box) box.checked = on;
+        }
+        group.on = on ? group.total : 0;
+        this.refreshChecked();
+      });
+      drawn.heads.set(group, headBox);
+    }
+    return head;
+  }
+
+  showHeadBox(box, group) {
+    box.checked = group.on === group.total;
+    box.indeterminate = group.on > 0 && group.on < group.total;
+  }
+
+  fold(group, closed) {
+    if (group.closed === closed) return;
+    group.closed = closed;
+    this.layout();
+    this.draw();
+  }
+
+  makeRow(index, drawn) {
+    const r = this.rows[index];
+    const line = r.line;
     const box = this.withBoxes ? this.box(translate('Replace this match')) : null;
     const start = Math.max(0, Math.min(line.textCol, line.text.length));
     const end = Math.min(line.text.length, start + line.len);
     const row = makeElement(
       'div',
-      { cls: 'fif-row', attrs: { role: 'option' } },
+      { cls: index === this.cur ? 'fif-row on' : 'fif-row', attrs: { role: 'option' } },
       box,
       makeElement('span', { cls: 'fif-ln', text: String(line.line) }),
       makeElement(
@@ -243,20 +319,22 @@ export class FindResultsPanel {
         line.text.slice(end),
       ),
     );
-    const index = this.rows.length;
-    this.rows.push({ row, file, line });
+    if (index === this.cur) row.setAttribute('aria-selected', 'true');
     row.addEventListener('click', (e) => {
       if (box && e.target === box) return;
       this.select(index);
       this.open(index);
     });
     if (box) {
-      box.checked = group.defaultOn;
-      box.addEventListener('change', () => this.refreshChecked());
-      this.boxes.push({ box, file, line });
-      group.lines.push(box);
-      group.boxOf.set(line, box);
+      box.checked = r.on;
+      box.addEventListener('change', () => {
+        if (r.on === box.checked) return;
+        r.on = box.checked;
+        r.group.on += r.on ? 1 : -1;
+        this.refreshChecked();
+      });
     }
+    drawn.rows.set(index, { row, box });
     return row;
   }
 
@@ -266,25 +344,14 @@ export class FindResultsPanel {
     return box;
   }
 
-  /** Whether a listed line is checked; a row not built yet follows its file's box. */
-  isChecked(group, line) {
-    const box = group.boxOf.get(line);
-    return box ? box.checked : group.defaultOn;
-  }
-
   refreshChecked() {
     if (!this.withBoxes || !this.groups.length) {
       this.countLabel.textContent = '';
       return;
     }
     let on = 0;
-    for (const g of this.groups) {
-      let checked = 0;
-      for (const line of g.file.lines) if (this.isChecked(g, line)) checked++;
-      on += checked;
-      g.head.checked = checked === g.total;
-      g.head.indeterminate = checked > 0 && checked < g.total;
-    }
+    for (const g of this.groups) on += g.on;
+    for (const [g, box] of this.drawn?.heads ?? []) this.showHeadBox(box, g);
     this.countLabel.textContent = translate('{on} of {total} matches checked', { on, total: this.totalLines });
     this.previewBtn.disabled = on === 0;
     this.replaceBtn.disabled = on === 0;
@@ -297,15 +364,13 @@ export class FindResultsPanel {
     const files = [];
     for (const f of result.files) {
       const g = byFile.get(f);
-      const lines = g ? f.lines.filter((l) => this.isChecked(g, l)) : f.lines;
+      const lines = g ? f.lines.filter((_, k) => this.rows[g.first + k].on) : f.lines;
       if (lines.length) files.push({ ...f, lines, count: lines.length });
     }
     return { ...result, files, matches: files.reduce((s, f) => s + f.count, 0) };
   }
 
   clearActions() {
-    this.boxes = [];
-    this.groups = [];
     this.withBoxes = false;
     this.onPreview = null;
     this.onReplace = null;
@@ -313,20 +378,54 @@ export class FindResultsPanel {
     this.previewBtn.hidden = true;
     this.replaceBtn.hidden = true;
     this.countLabel.textContent = '';
+    if (this.drawn) this.draw();
   }
 
   select(i, scroll = true) {
-    const was = this.rows[this.cur];
+    const was = this.drawn?.rows.get(this.cur)?.row;
     if (was) {
-      was.row.classList.remove('on');
-      was.row.removeAttribute('aria-selected');
+      was.classList.remove('on');
+      was.removeAttribute('aria-selected');
     }
     this.cur = i;
-    const r = this.rows[i];
-    if (!r) return;
-    r.row.classList.add('on');
-    r.row.setAttribute('aria-selected', 'true');
-    if (scroll && typeof r.row.scrollIntoView === 'function') r.row.scrollIntoView({ block: 'nearest' });
+    if (!this.rows[i]) return;
+    if (scroll) this.reveal(i);
+    const now = this.drawn?.rows.get(i)?.row;
+    if (now) {
+      now.classList.add('on');
+      now.setAttribute('aria-selected', 'true');
+    }
+  }
+
+  // Scrolls the list just enough that row i is in view (a row of a folded
+  // file has no place to scroll to) and draws what is then in view.
+  reveal(i) {
+    const k = this.itemOf[i];
+    if (k < 0) return;
+    const list = this.list;
+    const y = LIST_PAD + k * FIF_ROW_PX;
+    const h = list.clientHeight || 0;
+    const before = list.scrollTop;
+    if (y < list.scrollTop) list.scrollTop = y;
+    else if (h && y + FIF_ROW_PX > list.scrollTop + h) list.scrollTop = y + FIF_ROW_PX - h;
+    const { first, last } = this.drawn;
+    if (list.scrollTop !== before || k < first || k >= last) this.draw();
+  }
+
+  // A scroll past the items that exist draws the items now in view.
+  followScroll() {
+    if (this.scrollFrame || !this.drawn) return;
+    const draw = () => {
+      this.scrollFrame = 0;
+      if (!this.drawn) return;
+      const top = Math.floor(Math.max(0, this.list.scrollTop - LIST_PAD) / FIF_ROW_PX);
+      const seen = Math.ceil(this.list.clientHeight / FIF_ROW_PX);
+      const { first, last } = this.drawn;
+      if (top >= first && Math.min(this.items.length, top + seen) <= last) return;
+      this.draw();
+    };
+    if (typeof requestAnimationFrame === 'function') this.scrollFrame = requestAnimationFrame(draw);
+    else draw();
   }
 
   step(d) {
@@ -344,15 +443,6 @@ export class FindResultsPanel {
     return r ? this.onOpen?.(r.file, r.line) : undefined;
   }
 
-  /** Rows of unfolded files, in order, as indexes into `rows`. */
-  visibleRows() {
-    const out = [];
-    this.rows.forEach((r, i) => {
-      if (!r.row.parentNode?.classList.contains('closed')) out.push(i);
-    });
-    return out;
-  }
-
   onKey(e) {
     const keys = ['ArrowDown', 'ArrowUp', 'Home', 'End', 'Enter', 'Escape'];
     if (!keys.includes(e.key)) return;
@@ -366,9 +456,9 @@ export class FindResultsPanel {
       if (this.cur >= 0) Promise.resolve(this.open(this.cur)).then(() => focusOn(this.list));
       return;
     }
-    const shown = this.visibleRows();
+    const shown = this.shownRows;
     if (!shown.length) return;
-    const at = shown.indexOf(this.cur);
+    const at = this.cur >= 0 && this.itemOf[this.cur] >= 0 ? indexIn(shown, this.cur) : -1;
     let to;
     if (e.key === 'Home') to = shown[0];
     else if (e.key === 'End') to = shown[shown.length - 1];

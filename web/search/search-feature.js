@@ -85,12 +85,37 @@ export const feature = {
       return this.searchRunner.run(text, query, options);
     },
 
+    /**
+     * Opens the bar on the selection; without a one-line selection the field
+     * keeps the query it holds, so Find then Replace goes on with the same
+     * text. A count made for another text than the one now in the field is
+     * dropped with its matches.
+     */
     openSearch(withReplace) {
       const doc = this.active;
       if (!isTextDoc(doc)) return;
       const ed = doc.editor;
       const selected = ed.getValue().slice(ed.selectionStart(), ed.selectionEnd());
-      this.searchBar.open(selected.includes('\n') ? '' : selected, !!withReplace);
+      const text = selected && !selected.includes('\n') ? selected : this.searchBar.query();
+      if (text !== this.searchBar.query()) this.dropMatches();
+      this.searchBar.open(text, !!withReplace);
+    },
+
+    /** True when the matches held were found for the query and options the bar shows. */
+    matchesShown() {
+      const made = this.searchMade;
+      if (!made || made.query !== this.searchBar.query()) return false;
+      const now = this.searchBar.options();
+      return Object.keys(now).every((k) => now[k] === made.options[k]);
+    },
+
+    /** Forgets the matches, their marks and the count. */
+    dropMatches() {
+      this.searchMatches = [];
+      this.searchIndex = 0;
+      this.searchMade = null;
+      this.searchBar?.clearCount();
+      for (const doc of this.docs) if (isTextDoc(doc)) doc.editor.clearSearchMarks();
     },
 
     /**
@@ -111,6 +136,7 @@ export const feature = {
       }
       if (doc !== this.active) return false;
       this.searchMatches = matches;
+      this.searchMade = { query, options: { ...options } };
       doc.editor.setSearchLen(query ? query.length : 1);
       return true;
     },
@@ -151,7 +177,14 @@ export const feature = {
 
     async replaceOne(replacement) {
       const doc = this.active;
-      if (!isTextDoc(doc) || !this.searchMatches.length) return;
+      if (!isTextDoc(doc) || !this.replaceReady()) return;
+      if (!this.matchesShown()) {
+        // The matches held were not made for the text in the field: show
+        // that text's matches first; the next Replace replaces.
+        await this.runFind(this.searchBar.query(), this.searchBar.options());
+        return;
+      }
+      if (!this.searchMatches.length) return;
       const query = this.searchBar.query();
       const options = this.searchBar.options();
       const old = this.searchMatches[Math.min(this.searchIndex, this.searchMatches.length - 1)];
@@ -173,9 +206,17 @@ export const feature = {
       this.refreshSearch();
     },
 
+    /** Replacing needs a query the user sees; with an empty field the field takes the focus. */
+    replaceReady() {
+      if (this.searchBar.query()) return true;
+      this.searchBar.clearCount();
+      this.searchBar.findInput.focus();
+      return false;
+    },
+
     async replaceAllMatches(replacement) {
       const doc = this.active;
-      if (!isTextDoc(doc)) return;
+      if (!isTextDoc(doc) || !this.replaceReady()) return;
       const query = this.searchBar.query();
       const options = this.searchBar.options();
       const text = doc.editor.getValue();
@@ -186,7 +227,11 @@ export const feature = {
         if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
         return;
       }
-      if (doc !== this.active || !matches.length) return;
+      if (doc !== this.active) return;
+      if (!matches.length) {
+        await this.runFind(query, options);
+        return;
+      }
       const parts = [];
       let at = 0;
       for (const m of matches) {
@@ -200,10 +245,8 @@ export const feature = {
     },
 
     clearSearch() {
-      this.searchMatches = [];
-      this.searchIndex = 0;
+      this.dropMatches();
       this.searchBar?.close();
-      for (const doc of this.docs) if (isTextDoc(doc)) doc.editor.clearSearchMarks();
     },
 
     async gotoLine() {
@@ -285,6 +328,7 @@ export const feature = {
   install(app) {
     app.searchMatches = [];
     app.searchIndex = 0;
+    app.searchMade = null;
     app.searchRunner = null;
     app.searchBar = new SearchBar({
       find: (query, options) => app.runFind(query, options),

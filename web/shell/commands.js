@@ -14,6 +14,7 @@ import { pickFromList } from './picker.js';
 import { makeElement } from './dom.js';
 import { PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from './command-table.js';
 import { isRecordable, keyStep } from './macro-steps.js';
+import { declareChords } from './page-shortcuts.js';
 
 const CLIPBOARD_COMMANDS = new Set(['edit.cut', 'edit.copy', 'edit.paste']);
 const FIELD_COMMANDS = new Set(['edit.undo', 'edit.redo', 'edit.selectAll']);
@@ -203,6 +204,7 @@ export const feature = {
     };
     app.on('constructed', rebuild);
     app.on('tools-changed', rebuild);
+    app.on('keymap-changed', () => declareChords(app.keymap));
 
     app.onStart('keys', () => {
       document.addEventListener('keydown', app.keyHandler, true);

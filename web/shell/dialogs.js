@@ -13,6 +13,18 @@ export function isModalOpen() {
   return openDialogs > 0;
 }
 
+const allClosedListeners = new Set();
+
+/**
+ * Calls `listener` each time the last open dialog closes (its answer is
+ * given; the code awaiting it runs after); answers the function that
+ * unsubscribes.
+ */
+export function onAllDialogsClosed(listener) {
+  allClosedListeners.add(listener);
+  return () => allClosedListeners.delete(listener);
+}
+
 const FOCUSABLE =
   'input:not([disabled]), button:not([disabled]), textarea, select, [tabindex]:not([tabindex="-1"])';
 
@@ -192,6 +204,7 @@ export function showDialog(title, body, options = {}) {
     document.removeEventListener('focusin', trap, true);
     layer.close();
     resolve(value);
+    if (openDialogs === 0) for (const listener of [...allClosedListeners]) listener();
   }
 
   dialog.addEventListener('keydown', (e) => {

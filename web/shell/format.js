@@ -30,3 +30,33 @@ export function formatCount(n) {
   if (!Number.isFinite(value)) return '0';
   return Math.round(value).toLocaleString('en-US').replace(/,/g, ' ');
 }
+
+// The back end writes each byte of a file name that is not UTF-8 as U+FFFD
+// and two hex digits, and a U+FFFD of the name as two; the name stays in
+// that form wherever it names the file.
+const NAME_ESCAPE = /\uFFFD(?:\uFFFD|[89A-F][0-9A-F])/g;
+
+/** A file name as a person reads it: each byte that is not UTF-8 shows as �. */
+export function shownName(name) {
+  return String(name ?? '').replace(NAME_ESCAPE, '\uFFFD');
+}
+
+/**
+ * When a kept version was made, in the user's locale: the time with seconds
+ * (so saves a few seconds apart read apart), and the date too unless it is
+ * `now`'s day. The ISO form when the locale cannot format it.
+ */
+export function versionTimeText(time, now = Date.now()) {
+  const when = new Date(time);
+  if (Number.isNaN(when.getTime())) return String(time);
+  try {
+    const today = new Date(now).toDateString() === when.toDateString();
+    return when.toLocaleString(undefined, today ? { timeStyle: 'medium' } : { dateStyle: 'medium', timeStyle: 'medium' });
+  } catch {
+    try {
+      return when.toISOString();
+    } catch {
+      return String(time);
+    }
+  }
+}

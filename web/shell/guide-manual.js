@@ -7,15 +7,15 @@ import { FKEYS } from './bars.js';
 
 const INTRO = `# Torvane {#top}
 
-Torvane is a fast text and code editor. Everything it does is in the menus, in the command bar at the top and in the palette (Ctrl+Shift+P), and almost everything has a key.`;
+Torvane is a fast text and code editor. Everything it does is in the menus, in the command bar of the status bar and in the palette (Ctrl+Shift+P), and almost everything has a key.`;
 
 const SECTIONS = [
   `## The window {#screen}
 
-- **Top bar**: the command bar (type a command's name), the menu button and the buttons for skins, help and information.
-- **Tabs**: one per open document; a dot marks unsaved changes.
+- **Top bar**: the menus, the skin's name, the buttons for formatting, undo and zoom, the interface language, help and information.
+- **Tabs**: one per open document; a "*" before the name marks unsaved changes.
 - **Editor**: the text of the active tab, with line numbers, folding and the minimap on the right.
-- **Status bar**: line and column, selection, length, language, encoding, line ends, the git branch and more. Click a field to change it.
+- **Status bar**: line and column, selection, length, the command bar, language, encoding, line ends, the git branch and more. Click a field to change it.
 - **F-key bar**: the ten function keys and what they do (see [Keys](#keys)).`,
 
   `## Files {#files}
@@ -97,7 +97,7 @@ Type a snippet's name and press Tab to expand it; Tab and Shift+Tab move between
 
   `## Command bar {#command-bar}
 
-The box in the top bar runs any command by name: type a few letters and press Enter. The palette (Ctrl+Shift+P) does the same in a dialog.`,
+The box in the status bar (after ">") runs any command by name: type a few letters and press Enter. The palette (Ctrl+Shift+P) does the same in a dialog.`,
 
   `## Language servers {#lsp}
 

@@ -28,9 +28,19 @@ function assemble(ctrl, alt, shift, key) {
   return (ctrl ? 'Ctrl+' : '') + (alt ? 'Alt+' : '') + (shift ? 'Shift+' : '') + key;
 }
 
+/**
+ * The key of a keyboard event as its `key` names it. WebKitGTK reports
+ * Shift+Tab (X's ISO_Left_Tab) as "Unidentified"; the physical key still
+ * names it.
+ */
+export function eventKey(e) {
+  const key = e.key ?? '';
+  return key === 'Unidentified' && e.code === 'Tab' ? 'Tab' : key;
+}
+
 /** The combo of a keyboard event; empty for a key that is only a modifier. */
 export function comboFromEvent(e) {
-  const key = e.key ?? '';
+  const key = eventKey(e);
   if (MODIFIER_KEYS.has(key) || key === '') return '';
   const altGraph = typeof e.getModifierState === 'function' && !!e.getModifierState('AltGraph');
   const ctrl = !altGraph && !!(e.ctrlKey || e.metaKey);

@@ -1,8 +1,11 @@
 // The steps of a keyboard macro and which commands a macro records.
 
+import { comboFromEvent, eventKey } from './keymap.js';
+import { isMoveCombo } from '../editor/caret-moves.js';
+
 const NEVER = new Set(['edit.cut', 'edit.copy', 'edit.paste', 'edit.selectAll', 'edit.selectNext', 'edit.selectAllMatches']);
 const FOLDS = new Set(['view.fold', 'view.unfold', 'view.foldAll', 'view.unfoldAll']);
-const KINDS = new Set(['cmd', 'type', 'bs', 'del', 'enter', 'tab', 'outdent']);
+const KINDS = new Set(['cmd', 'type', 'bs', 'del', 'enter', 'tab', 'outdent', 'move']);
 
 /** Editing commands are recorded; clipboard, selection and macro commands are not. */
 export function isRecordable(id) {
@@ -16,6 +19,7 @@ export function isMacroStep(step) {
   if (!step || typeof step !== 'object' || !KINDS.has(step.k)) return false;
   if (step.k === 'cmd') return typeof step.id === 'string';
   if (step.k === 'type') return typeof step.t === 'string' && step.t !== '';
+  if (step.k === 'move') return isMoveCombo(step.key);
   return true;
 }
 
@@ -25,14 +29,19 @@ export function macroSteps(value) {
 }
 
 /**
- * The step an editing key gives while recording, or null: only keys that went
- * to an editor, with no Ctrl, Alt or Meta held.
+ * The step a key gives while recording, or null: only keys that went to an
+ * editor. Editing keys count with no Ctrl, Alt or Meta held; keys that move
+ * the caret (arrows, Home, End, PageUp, PageDown, with Ctrl or Shift) give a
+ * "move" step with their combo.
  */
 export function keyStep(e) {
-  if (!e || e.ctrlKey || e.altKey || e.metaKey) return null;
+  if (!e) return null;
   const target = e.target;
   if (!target || typeof target.closest !== 'function' || !target.closest('.cm-editor, .ed-ta')) return null;
-  switch (e.key) {
+  const combo = comboFromEvent(e);
+  if (isMoveCombo(combo) && !e.metaKey) return { k: 'move', key: combo };
+  if (e.ctrlKey || e.altKey || e.metaKey) return null;
+  switch (eventKey(e)) {
     case 'Backspace':
       return { k: 'bs' };
     case 'Delete':

@@ -88,6 +88,9 @@ export const feature = {
         case 'outdent':
           ed.outdentSelection();
           break;
+        case 'move':
+          ed.moveCaret(step.key);
+          break;
         default:
           break;
       }

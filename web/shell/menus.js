@@ -101,11 +101,19 @@ export function openMenuBar(menus, start = 0) {
       return row;
     });
     drop.replaceChildren(...rows);
-    const hot = rows[item];
-    if (hot && typeof hot.scrollIntoView === 'function') hot.scrollIntoView({ block: 'nearest' });
     const name = names[current];
     const left = name ? name.getBoundingClientRect().left : anchor.left;
-    Object.assign(drop.style, { position: 'fixed', left: `${Math.max(8, left)}px`, top: `${anchor.bottom + 6}px` });
+    // A menu longer than the room below the bar scrolls inside itself.
+    const top = anchor.bottom + 6;
+    Object.assign(drop.style, {
+      position: 'fixed',
+      left: `${Math.max(8, left)}px`,
+      top: `${top}px`,
+      maxHeight: `${Math.max(80, window.innerHeight - top - 8)}px`,
+      overflowY: 'auto',
+    });
+    const hot = rows[item];
+    if (hot && typeof hot.scrollIntoView === 'function') hot.scrollIntoView({ block: 'nearest' });
   }
 
   let done = false;

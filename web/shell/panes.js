@@ -6,8 +6,9 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
 import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
-import { nativePathText } from './format.js';
+import { nativePathText, shownName } from './format.js';
 import { newEncodingRow } from '../files/doc-model.js';
+import { watchTabOverflow } from './tab-overflow.js';
 import { goHome } from './focus.js';
 
 export const SPLIT_MIN = 0.15;
@@ -150,7 +151,7 @@ export const feature = {
       });
       tab.dataset.doc = String(doc.id);
       if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', text: '📌', attrs: { 'aria-hidden': 'true' } }));
-      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + doc.name }));
+      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + shownName(doc.name) }));
       let close = null;
       if (!doc.pinned) {
         close = makeElement('button', {
@@ -264,6 +265,7 @@ export const feature = {
         return;
       }
       const clone = { ...doc, id: this.seq++, editor, twin: doc, isClone: true };
+      if (doc.editor.isReadOnly?.()) editor.setReadOnly(true);
       delete clone.pinned;
       if (paneOf(doc) === 0) clone.pane = 1;
       else delete clone.pane;
@@ -285,7 +287,7 @@ export const feature = {
       const twin = this.twinOf(doc);
       if (!twin) return;
       const languageChanged = twin.language !== doc.language;
-      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'missing', 'dirty']) {
+      for (const key of ['name', 'drive', 'path', 'vfs', 'encoding', 'bom', 'eol', 'language', 'manualLanguage', 'mtime', 'stamp', 'missing', 'dirty']) {
         if (doc[key] === undefined) delete twin[key];
         else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
       }
@@ -384,7 +386,7 @@ export const feature = {
     updateTitle() {
       const doc = this.active;
       if (!doc) return;
-      this.setTitle(`${doc.dirty ? '* ' : ''}${doc.name} - ${TITLE}`);
+      this.setTitle(`${doc.dirty ? '* ' : ''}${shownName(doc.name)} - ${TITLE}`);
     },
 
     // The page title, and the window's through the window interface.
@@ -406,6 +408,7 @@ export const feature = {
 
     app.onStart('layout', () => {
       app.panes.forEach((pane, index) => {
+        watchTabOverflow(pane.tabbar);
         pane.tabbar.addEventListener(
           'wheel',
           (e) => {

@@ -27,27 +27,27 @@ const select = (label, options, get, set, hint) => ({ kind: 'select', label, hin
 const button = (label, run, hint) => ({ kind: 'button', label, hint, run });
 
 function editorSection(app) {
-  const t = (field, method, label, hint) => toggle(app, translate(label), field, method, hint);
+  const t = (field, method, label, hint) => toggle(app, label, field, method, hint);
   return {
     id: 'editor',
     title: translate('Editor'),
     items: [
       number(translate('Font size'), 8, 48, () => app.fontSize, (n) => app.setFont(n)),
       number(translate('Tab width'), 1, 100, () => app.tabWidth, (n) => app.setTabWidth(n)),
-      t('insertSpaces', 'toggleInsertSpaces', 'Tab inserts spaces'),
-      t('wordWrap', 'toggleWrap', 'Word wrap'),
-      t('lineNumbers', 'toggleLineNumbers', 'Line numbers'),
-      t('minimapOn', 'toggleMinimap', 'Minimap', translate('A scaled-down view of the whole document on the right; click it to jump.')),
-      t('outlineOn', 'toggleOutline', 'Outline', translate('The functions, types and headings of the file, in the sidebar; click one to jump to it.')),
-      t('breadcrumbsOn', 'toggleBreadcrumbs', 'Breadcrumbs', translate('The file and the symbol under the caret, above the text.')),
-      t('commandBarOn', 'toggleCommandBar', 'Command bar', translate('A command line in the status bar: type a command name and press Enter.')),
-      t('lspOn', 'toggleLsp', 'Language server', translate('Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.')),
-      t('showWhitespace', 'toggleWhitespace', 'Show whitespace'),
-      t('autocomplete', 'toggleAutocomplete', 'Word completion', translate('Words of the document and the language after 2 letters; Ctrl+Space any time.')),
+      t('insertSpaces', 'toggleInsertSpaces', translate('Tab inserts spaces')),
+      t('wordWrap', 'toggleWrap', translate('Word wrap')),
+      t('lineNumbers', 'toggleLineNumbers', translate('Line numbers')),
+      t('minimapOn', 'toggleMinimap', translate('Minimap'), translate('A scaled-down view of the whole document on the right; click it to jump.')),
+      t('outlineOn', 'toggleOutline', translate('Outline'), translate('The functions, types and headings of the file, in the sidebar; click one to jump to it.')),
+      t('breadcrumbsOn', 'toggleBreadcrumbs', translate('Breadcrumbs'), translate('The file and the symbol under the caret, above the text.')),
+      t('commandBarOn', 'toggleCommandBar', translate('Command bar'), translate('A command line in the status bar: type a command name and press Enter.')),
+      t('lspOn', 'toggleLsp', translate('Language server'), translate('Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.')),
+      t('showWhitespace', 'toggleWhitespace', translate('Show whitespace')),
+      t('autocomplete', 'toggleAutocomplete', translate('Word completion'), translate('Words of the document and the language after 2 letters; Ctrl+Space any time.')),
       t(
         'spellOn',
         'toggleSpell',
-        'Spell check in prose files',
+        translate('Spell check in prose files'),
         translate('Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.'),
       ),
       button(translate('Words added to the dictionary...'), () => app.spellWordsDialog()),

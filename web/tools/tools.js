@@ -142,6 +142,10 @@ function quoteFor(value, frame, escaped) {
   const lead = escaped ? '\n' : '';
   if (frame.quote === "'") return value.replace(/'/g, "'\\''");
   if (frame.quote === '"') return lead + value.replace(/[$`"\\]/g, '\\$&');
+  // Inside ${…} within double quotes single quotes are plain characters and
+  // an unescaped "}" ends the expansion; a double-quoted part of its own
+  // keeps the value whole there, in a default word and in a pattern alike.
+  if (frame.kind === 'brace' && frame.inDouble) return `${lead}"${value.replace(/[$`"\\]/g, '\\$&')}"`;
   if (PLAIN.test(value)) return lead + value;
   return `${lead}'${value.replace(/'/g, "'\\''")}'`;
 }
@@ -149,7 +153,7 @@ function quoteFor(value, frame, escaped) {
 /**
  * A command line with each known variable written so that /bin/sh reads its
  * value literally, by the quoting in force where the variable stands: outside
- * quotes, inside "…" or '…', inside $(…) and `…` at any depth.
+ * quotes, inside "…" or '…', inside ${…}, $(…) and `…` at any depth.
  */
 export function expandToolCommand(text, ctx) {
   const src = String(text ?? '');
@@ -197,11 +201,11 @@ export function expandToolCommand(text, ctx) {
     }
     if (frame.quote === '"') {
       if (c === '"') frame.quote = '';
-    } else if (c === "'" || c === '"') {
+    } else if (c === '"' || (c === "'" && !(frame.kind === 'brace' && frame.inDouble))) {
       frame.quote = c;
-    } else if (c === '#' && wordStart) {
+    } else if (c === '#' && wordStart && frame.kind !== 'brace') {
       frame.comment = true;
-    } else if (c === ')' && frame.kind === 'paren') {
+    } else if ((c === ')' && frame.kind === 'paren') || (c === '}' && frame.kind === 'brace')) {
       stack.pop();
     }
     if (frame.quote !== "'") {
@@ -212,6 +216,11 @@ export function expandToolCommand(text, ctx) {
         out += '(';
         i++;
         stack.push({ kind: 'paren', quote: '', comment: false });
+      } else if (c === '$' && src[i] === '{') {
+        out += '{';
+        i++;
+        const inDouble = frame.quote === '"' || (frame.kind === 'brace' && frame.inDouble);
+        stack.push({ kind: 'brace', quote: '', comment: false, inDouble });
       }
     }
     wordStart = !frame.quote && /[\s;&|()<>]/.test(c);

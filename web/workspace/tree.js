@@ -8,7 +8,7 @@ import { focusOn, holdFocus } from '../shell/focus.js';
 import { promptText, showAlert, showConfirm } from '../shell/dialogs.js';
 import { showContextMenu } from '../shell/menus.js';
 import { errorText } from '../shell/errors.js';
-import { nativePathText } from '../shell/format.js';
+import { nativePathText, shownName } from '../shell/format.js';
 import { badEntryName, folderKey, isIgnoredFolder, treeRows, workspaceDisplayPath } from './workspace.js';
 
 const BAD_NAME = () => translate('A name cannot contain \\ / : * ? " < > |.');
@@ -147,7 +147,7 @@ export class WorkspaceTree {
         makeElement('span', { cls: 'ws-indent' }),
         makeElement('span', { cls: 'ws-tw', text: tw }),
         makeElement('span', { cls: r.isDir ? 'ws-ico dir' : 'ws-ico', attrs: { 'aria-hidden': 'true' } }),
-        makeElement('span', { cls: 'ws-name', text: r.name }),
+        makeElement('span', { cls: 'ws-name', text: shownName(r.name) }),
       );
       el.firstChild.style.width = `${r.depth * 13 + 4}px`;
       el.dataset.index = String(i);

@@ -6,7 +6,7 @@ import {
   Annotation, Compartment, EditorSelection, EditorState, Prec, Transaction,
 } from '@codemirror/state';
 import {
-  EditorView, keymap, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
+  EditorView, keymap, runScopeHandlers, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
   dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace,
 } from '@codemirror/view';
 import { history, defaultKeymap, historyKeymap, undo, redo, selectLine, isolateHistory } from '@codemirror/commands';
@@ -30,6 +30,7 @@ import {
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
 import { torvaneKeyBindings } from './keys.js';
+import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
 import {
   indentLines, toggleLineComment as toggleComment, duplicateLine as duplicateLineAt, deleteLine as deleteLineAt,
@@ -330,6 +331,26 @@ export class CmEditor {
 
   focus() {
     this.view.focus();
+    this.placeDomSelection();
+  }
+
+  /**
+   * Puts the page's selection where the editor's selection is. An editor
+   * taken out of the page while it had the focus (a tab switch) keeps a
+   * stale record of the page's selection, and when it comes back the engine
+   * takes the page's caret, which focusing put at the start of the text, for
+   * its own: the caret shows there and typing lands there.
+   */
+  placeDomSelection() {
+    const view = this.view;
+    if (!view.hasFocus || view.composing) return;
+    const sel = view.root.getSelection?.() ?? document.getSelection();
+    if (!sel) return;
+    const { anchor, head } = view.state.selection.main;
+    const a = view.domAtPos(anchor);
+    const h = head === anchor ? a : view.domAtPos(head);
+    if (sel.anchorNode === a.node && sel.anchorOffset === a.offset && sel.focusNode === h.node && sel.focusOffset === h.offset) return;
+    sel.setBaseAndExtent(a.node, a.offset, h.node, h.offset);
   }
 
   hasFocus() {
@@ -351,12 +372,12 @@ export class CmEditor {
   setSelection(from, to = from) {
     const anchor = this.clamp(from);
     const head = this.clamp(to);
-    this.view.focus();
+    this.focus();
     this.view.dispatch({ selection: EditorSelection.single(anchor, head), scrollIntoView: true, userEvent: 'select' });
   }
 
   selectAll() {
-    this.view.focus();
+    this.focus();
     this.view.dispatch({ selection: EditorSelection.single(0, this.view.state.doc.length), userEvent: 'select' });
   }
 
@@ -378,7 +399,7 @@ export class CmEditor {
     const l = doc.line(n);
     const ch = Math.min(l.length, Math.max(0, (Math.trunc(Number(col)) || 1) - 1));
     const pos = l.from + ch;
-    this.view.focus();
+    this.focus();
     this.view.dispatch({
       selection: EditorSelection.cursor(pos),
       effects: EditorView.scrollIntoView(pos, { y: 'center' }),
@@ -388,6 +409,13 @@ export class CmEditor {
 
   gotoOffset(offset) {
     this.setSelection(this.clamp(offset));
+  }
+
+  /** Moves the caret as a caret-move combo ("Ctrl+Shift+Left") does when typed, through the same key bindings. */
+  moveCaret(combo) {
+    const init = moveEventInit(combo);
+    if (!init) return false;
+    return runScopeHandlers(this.view, new KeyboardEvent('keydown', init), 'editor');
   }
 
   offsetOf(line, character) {
@@ -554,19 +582,19 @@ export class CmEditor {
   }
 
   selectNextOccurrence() {
-    this.view.focus();
+    this.focus();
     selectNextOccurrence(this.view);
     return true;
   }
 
   selectAllOccurrences() {
-    this.view.focus();
+    this.focus();
     selectSelectionMatches(this.view);
     return true;
   }
 
   selectLine() {
-    this.view.focus();
+    this.focus();
     selectLine(this.view);
   }
 
