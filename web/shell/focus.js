@@ -137,10 +137,12 @@ function closeLayer(layer, back) {
 
 // The focus fell to the page itself: the top layer or the active editor
 // takes it. A panel the user left that way is left for good.
-function rescue() {
+// Inside a dialog, a press on its plain text leaves the field the keys were in.
+function rescue(lost) {
   if (!document.hasFocus() || !isNothing(document.activeElement)) return;
   while (layers.length && !layers[layers.length - 1].modal) closeLayer(layers[layers.length - 1], false);
   const top = layers[layers.length - 1];
+  if (top && lost instanceof HTMLElement && top.el?.contains(lost) && shown(lost) && focusOn(lost)) return;
   if (top) focusLayer(top);
   else focusHome();
 }
@@ -152,15 +154,16 @@ function rescue() {
  */
 export function watchFocus(win = globalThis.window) {
   if (watched) watched();
-  const soon = () => setTimeout(rescue, 0);
+  const soon = (lost) => setTimeout(() => rescue(lost), 0);
   // A press on plain text moves the focus to nothing, or to the root of the page.
   const onOut = (e) => {
-    if (isNothing(e.relatedTarget)) soon();
+    if (isNothing(e.relatedTarget)) soon(e.target);
   };
-  win.addEventListener('focus', soon);
+  const onBack = () => soon(null);
+  win.addEventListener('focus', onBack);
   win.document.addEventListener('focusout', onOut, true);
   watched = () => {
-    win.removeEventListener('focus', soon);
+    win.removeEventListener('focus', onBack);
     win.document.removeEventListener('focusout', onOut, true);
     watched = null;
   };
