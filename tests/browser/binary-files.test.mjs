@@ -84,7 +84,8 @@ describe('binary files', () => {
       app.docs.push(restored);
       await app.closeDoc(back);
       fake.put('prog.bin', Uint8Array.from(program), Date.now());
-      restored.mtime = fake.files.get('prog.bin').mtime;
+      // the restored tab holds the version now on disk
+      (await import('/src/files/disk-stamp.js')).takeStamp(restored, await fs.stat(['prog.bin']));
       await app.saveDoc(restored);
       out.savedRestored = JSON.stringify(bytesOf()) === JSON.stringify(program);
       return out;

@@ -1,10 +1,10 @@
 // Which version of its file a document holds: every field of the back end's
 // stat answer tells a change, its own save's answer does not, and a name
 // that is not UTF-8 is shown with � while its escaped form stays the path.
-import { test } from 'node:test';
+import { describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { changedOnDisk, knowsDiskVersion, sameVersion, takeStamp } from '../../web/files/disk-stamp.js';
+import { changedOnDisk, knowsDiskVersion, sameVersion, takeStamp, takeRenamedStamp } from '../../web/files/disk-stamp.js';
 import { shownName } from '../../web/shell/format.js';
 
 const read = { name: 'a.txt', isDir: false, size: 12, mtime: 1700000000123, hidden: false, dev: '2049', ino: '5501', mtimeNs: '1700000000123456789', ctimeNs: '1700000000123456789' };
@@ -66,4 +66,23 @@ test('a name that is not UTF-8 shows each escaped byte as one �; other text st
     ['\uFFFD41 \uFFFDff \uFFFD', '\uFFFD41 \uFFFDff \uFFFD'], // not an escape the back end writes
   ];
   for (const [name, shown] of cases) assert.equal(shownName(name), shown, name);
+});
+
+describe('after the program renamed the file', () => {
+  const held = { size: 5, mtime: 1000, mtimeNs: '1000000000', ctimeNs: '1000000000', ino: '7', dev: '1' };
+  const cases = [
+    ['only the status-change time moved: the tab still holds the file', { ctimeNs: '2000000000' }, false],
+    ['another program also changed the size', { ctimeNs: '2000000000', size: 6 }, true],
+    ['another program also changed the time', { ctimeNs: '2000000000', mtimeNs: '1000000001' }, true],
+    ['another file took the name', { ctimeNs: '2000000000', ino: '8' }, true],
+  ];
+  for (const [name, after, changed] of cases) {
+    test(name, () => {
+      const doc = {};
+      takeStamp(doc, held);
+      const entry = { ...held, ...after };
+      takeRenamedStamp(doc, entry);
+      assert.equal(changedOnDisk(doc, entry), changed);
+    });
+  }
 });

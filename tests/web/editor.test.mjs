@@ -129,6 +129,31 @@ describe('fold rules', () => {
     assert.ok(foldRangeAt(doc(near), 0, 4, 'html'));
   });
 
+  test('a minified line of 2 MB folds by its last characters only', () => {
+    const filler = 'a=b;'.repeat(500_000);
+    for (const [name, line, want] of [
+      ['bracket opened near the end', filler + 'f(){', '\n  body\n'],
+      ['bracket left open 2 MB back: the indentation rule decides', '{' + filler, '\n  body'],
+      ['tag opened near the end', filler + '<div>', '\n  body\n'],
+    ]) {
+      const lang = line.endsWith('<div>') ? 'html' : 'javascript';
+      const close = lang === 'html' ? '</div>' : '}';
+      assert.equal(fold(`${line}\n  body\n${close}`, 1, lang), want, name);
+    }
+  });
+
+  test('closers found wherever they fall in the look-ahead, a window edge inside them or not', () => {
+    for (const gap of [2030, 2040, 2044, 2047, 2050, 10230, 10236, 40000, 199990]) {
+      const body = 'x'.repeat(gap);
+      for (const [lang, open, close] of [['html', '<div>', '</div>'], ['c', '/* a', '*/'], ['c', 'f() {', '}']]) {
+        const text = `${open}\n${body}${close} after`;
+        const d = doc(text);
+        const r = foldRangeAt(d, 0, 4, lang);
+        assert.equal(r && r.to, text.indexOf(close, open.length), `${lang} ${open} over ${gap}`);
+      }
+    }
+  });
+
   test('keyword blocks', () => {
     assert.equal(fold('if [ x ]; then\n  echo "fi"\n  y\nfi\nz', 1, 'shell'), '\n  echo "fi"\n  y');
     assert.equal(fold('def a\n  b\nend', 1, 'ruby'), '\n  b');
@@ -199,6 +224,47 @@ describe('highlighter cache through edits', () => {
     updateCache(cache, tr.changes, state.doc, tr.newDoc);
     assert.equal(cache.states[2].kind, 'none');
     assert.equal(cache.tokens[2].length, 0);
+  });
+
+  test('keys in a minified line of megabytes move its tokens; the later pass makes them exact', () => {
+    const long = 'var a = "s"; f(1); /* c */ '.repeat(1000);
+    let state = EditorState.create({ doc: ['int x;', long, 'x /* open', 'end */ y'].join('\n') });
+    const cache = new LineTokenCache('javascript');
+    cache.fill((i) => state.doc.line(i + 1).text, state.doc.lines, Infinity);
+    const exact = (doc) => {
+      const ref = new LineTokenCache('javascript');
+      ref.fill((i) => doc.line(i + 1).text, doc.lines, Infinity);
+      return ref;
+    };
+    const at = (n) => state.doc.line(2).from + n;
+    // inserts, a replacement and a deletion inside the long line; then a line end typed in it
+    for (const changes of [
+      { from: at(5), insert: 'bb' },
+      { from: at(600), to: at(603), insert: '"q"' },
+      { from: at(12000), to: at(12040) },
+      { from: at(4), insert: '/* ' },
+    ]) {
+      const tr = state.update({ changes });
+      updateCache(cache, tr.changes, state.doc, tr.newDoc);
+      state = tr.state;
+      const line = state.doc.line(2);
+      for (const t of cache.tokens[1]) assert.ok(t.start < t.end && t.end <= line.length, 'moved tokens stay inside the line');
+      assert.deepEqual(cache.tokens[0], exact(state.doc).tokens[0]);
+    }
+    assert.ok(cache.stale.has(1), 'the long line waits for its pass');
+    cache.refreshStale((i) => state.doc.line(i + 1).text, state.doc.lines);
+    assert.deepEqual(cache.tokens, exact(state.doc).tokens, 'after the pass: as if tokenized from scratch');
+    assert.deepEqual(cache.states, exact(state.doc).states);
+
+    // a line end typed into it makes the stale line exact before the lines move
+    const tr = state.update({ changes: [{ from: at(7), insert: 'z' }] });
+    updateCache(cache, tr.changes, state.doc, tr.newDoc);
+    state = tr.state;
+    const split = state.update({ changes: { from: state.doc.line(1).to, insert: '\nint y;' } });
+    updateCache(cache, split.changes, state.doc, split.newDoc);
+    state = split.state;
+    assert.equal(cache.stale.size, 0);
+    assert.deepEqual(cache.tokens, exact(state.doc).tokens);
   });
 
   test('the large-document test', () => {

@@ -226,7 +226,9 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.equal(readFileSync(join(proj, 'b.txt'), 'utf8'), 'changed\n');
       assert.ok(!existsSync(join(proj, 'a.txt')), 'the old name is not written back');
 
-      // Delete to the trash of the throw-away HOME.
+      // Delete to the trash of the throw-away HOME, with the file open in a tab.
+      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(proj, 'keep.txt'));
+      await until(app, `return app.active.name === 'keep.txt'`, 'keep.txt open');
       await ctl(app, `app.wsPanel.deleteEntry(app.wsPanel.rows.find((r) => r.name === 'keep.txt'));`);
       await until(app, `return /recycle bin/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the question');
       await answer(app, 'Delete');
@@ -235,6 +237,11 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       const trash = join(home, '.local/share/Trash/files');
       assert.ok(existsSync(trash) && readdirSync(trash).some((n) => n.startsWith('keep')), 'in the trash');
       await until(app, `return !app.wsPanel.rows.some((r) => r.name === 'keep.txt')`, 'the row gone');
+      // The tab keeps the text as unsaved, and nothing says another program did it.
+      const kept = await until(app, `const d = app.docs.find((x) => x.name === 'keep.txt'); return d && d.missing && d.dirty && [d.editor.getValue(), document.querySelector('.pane-0 .tab.on .tab-name')?.textContent]`, 'the tab kept');
+      assert.deepEqual(kept, ['precious\n', '* keep.txt']);
+      await ctl(app, `await app.checkDiskChanges();`);
+      assert.doesNotMatch(await ctl(app, `return document.querySelector('.toast').textContent`), /another program/);
 
       // Ctrl+B hides the sidebar and brings it back; the status field stays.
       await ctl(app, `app.active.editor.focus();`);

@@ -30,13 +30,18 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 function textChanged(app, ed) {
   const doc = docOf(app, ed);
   if (!doc) return;
+  const wasDirty = doc.dirty;
   seam(app, 'computeDirty', doc);
   doc.changeCount = (doc.changeCount || 0) + 1;
   app.outlineCache?.delete?.(doc.id);
   if (app.outlineOn) seam(app, 'scheduleOutline');
   seam(app, 'scheduleStats', doc);
-  seam(app, 'renderTabs');
-  seam(app, 'updateTitle');
+  // Only a tab whose unsaved mark changed is drawn again; the backup follows every edit.
+  if (doc.dirty !== wasDirty) {
+    seam(app, 'refreshTab', doc);
+    seam(app, 'updateTitle');
+  }
+  seam(app, 'scheduleSession');
   const pane = app.panes[doc.pane === 1 ? 1 : 0];
   if (pane && pane.minimap && typeof pane.minimap.changed === 'function') pane.minimap.changed();
   if (app.cmp && (app.cmp.left === doc || app.cmp.right === doc)) seam(app, 'scheduleCompare');
@@ -47,7 +52,8 @@ function textChanged(app, ed) {
 
 // The engine's `onCursor`: the status bar, the session and the outline follow the caret.
 function caretMoved(app, status) {
-  seam(app, 'updateStatus', status);
+  if (typeof app.scheduleStatus === 'function') app.scheduleStatus();
+  else seam(app, 'updateStatus', status);
   seam(app, 'scheduleSession');
   if (app.breadcrumbsOn || app.outlineOn) seam(app, 'scheduleOutline');
 }

@@ -10,6 +10,13 @@
 export const FOLD_LINES = 20000;
 /** Characters looked at ahead for a closing bracket, tag or comment marker. */
 export const FOLD_CHARS = 200000;
+/**
+ * Characters of the fold line itself that the comment, tag, keyword and
+ * bracket rules read: its last ones. A minified line of megabytes is not
+ * walked whole at every change (the fold gutter asks for every line in view
+ * after each key).
+ */
+export const FOLD_LINE_CHARS = 10000;
 
 const SLASH_STAR = ['rust', 'javascript', 'typescript', 'jsx', 'tsx', 'jsonc', 'css', 'scss', 'less', 'c', 'cpp',
   'csharp', 'java', 'kotlin', 'go', 'php', 'swift', 'sql', 'dart'];
@@ -29,8 +36,22 @@ const VOID_ELEMENTS = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img'
 
 const isBlank = (text) => /^[ \t]*$/.test(text);
 
-function ahead(doc, from) {
-  return doc.sliceString(from, Math.min(doc.length, from + FOLD_CHARS));
+/** The first look ahead; each next one is four times longer, up to FOLD_CHARS. */
+const FIRST_LOOK = 2048;
+
+/**
+ * Looks ahead of `from` in growing windows: `find(text)` answers a result,
+ * or undefined when the window ends before it knows. A closer near the fold
+ * line is found without copying 200,000 characters of the text for it.
+ */
+function scanAhead(doc, from, find) {
+  const end = Math.min(doc.length, from + FOLD_CHARS);
+  for (let size = FIRST_LOOK; ; size *= 4) {
+    const to = Math.min(end, from + size);
+    const got = find(doc.sliceString(from, to));
+    if (got !== undefined) return got;
+    if (to >= end) return null;
+  }
 }
 
 // Rule 1: an opener on the line whose closer lies beyond the line.
@@ -40,8 +61,11 @@ function blockCommentRange(doc, line, lang) {
     if (at < 0) continue;
     if (line.text.indexOf(close, at + open.length) >= 0) continue;
     const start = line.from + at + open.length;
-    const found = ahead(doc, start).indexOf(close);
-    if (found < 0) continue;
+    const found = scanAhead(doc, start, (text) => {
+      const i = text.indexOf(close);
+      return i < 0 ? undefined : i;
+    });
+    if (found === null) continue;
     const closeAt = start + found;
     if (closeAt > line.to) return { from: line.to, to: closeAt };
   }
@@ -130,18 +154,23 @@ function tagRange(doc, line, lang) {
   }
   if (!stack.length) return null;
   const open = stack[stack.length - 1];
-  const text = ahead(doc, open.end);
   const re = new RegExp(`<(/?)(${open.name.replace(/[.]/g, '\\.')})(?=[\\s/>])([^>]*)>`, html ? 'gi' : 'g');
-  let depth = 1;
-  for (let m; (m = re.exec(text)); ) {
-    if (m[1] === '/') depth--;
-    else if (!m[3].endsWith('/')) depth++;
-    if (depth === 0) {
-      const closeAt = open.end + m.index;
-      return closeAt > line.to ? { from: open.end, to: closeAt } : null;
+  // A tag cut by a window's end does not match in it, and every whole tag
+  // before the cut matches as in the longer text: the first window that
+  // brings the depth to zero answers as the whole look-ahead would.
+  return scanAhead(doc, open.end, (text) => {
+    re.lastIndex = 0;
+    let depth = 1;
+    for (let m; (m = re.exec(text)); ) {
+      if (m[1] === '/') depth--;
+      else if (!m[3].endsWith('/')) depth++;
+      if (depth === 0) {
+        const closeAt = open.end + m.index;
+        return closeAt > line.to ? { from: open.end, to: closeAt } : null;
+      }
     }
-  }
-  return null;
+    return undefined;
+  });
 }
 
 const KEYWORD_LANGS = new Set(['shell', 'ruby', 'lua', 'sql', 'makefile']);
@@ -232,17 +261,18 @@ function bracketRange(doc, line) {
   const open = text[at];
   const close = CLOSER[open];
   const start = line.from + at + 1;
-  const rest = ahead(doc, start);
-  let depth = 1;
-  for (let i = 0; i < rest.length; i++) {
-    const c = rest[i];
-    if (c === open) depth++;
-    else if (c === close && --depth === 0) {
-      const closeAt = start + i;
-      return closeAt > line.to ? { from: start, to: closeAt } : null;
+  return scanAhead(doc, start, (rest) => {
+    let depth = 1;
+    for (let i = 0; i < rest.length; i++) {
+      const c = rest[i];
+      if (c === open) depth++;
+      else if (c === close && --depth === 0) {
+        const closeAt = start + i;
+        return closeAt > line.to ? { from: start, to: closeAt } : null;
+      }
     }
-  }
-  return null;
+    return undefined;
+  });
 }
 
 /** The visual width of a line's leading spaces and tabs. */
@@ -283,12 +313,21 @@ function indentRange(doc, line, tabWidth) {
  */
 export function foldRangeAt(doc, offset, tabWidth, lang) {
   const line = doc.lineAt(Math.min(Math.max(0, offset), doc.length));
+  const tail = lineTail(line);
   return (
-    blockCommentRange(doc, line, lang) ||
+    blockCommentRange(doc, tail, lang) ||
     structuredRange(doc, line, lang) ||
-    tagRange(doc, line, lang) ||
-    keywordRange(doc, line, lang) ||
-    bracketRange(doc, line) ||
+    tagRange(doc, tail, lang) ||
+    keywordRange(doc, tail, lang) ||
+    bracketRange(doc, tail) ||
     indentRange(doc, line, tabWidth)
   );
+}
+
+// The line as the scanning rules see it: a long one cut to its last
+// FOLD_LINE_CHARS characters, with its number and end kept.
+function lineTail(line) {
+  if (line.text.length <= FOLD_LINE_CHARS) return line;
+  const cut = line.text.length - FOLD_LINE_CHARS;
+  return { number: line.number, from: line.from + cut, to: line.to, text: line.text.slice(cut) };
 }

@@ -125,12 +125,15 @@ export function clampOffset(offset, length) {
 export function visualColumn(lineText, ch, tabWidth) {
   const w = Math.max(1, tabWidth | 0);
   const end = Math.min(ch, lineText.length);
+  // From tab to tab: the caret in a long line without tabs costs one search.
   let col = 0;
-  for (let i = 0; i < end; i++) {
-    if (lineText.charCodeAt(i) === 9) col = (Math.floor(col / w) + 1) * w;
-    else col++;
+  let i = 0;
+  for (let tab = lineText.indexOf('\t'); tab >= 0 && tab < end; tab = lineText.indexOf('\t', i)) {
+    col += tab - i;
+    col = (Math.floor(col / w) + 1) * w;
+    i = tab + 1;
   }
-  return col;
+  return col + Math.max(0, end - i);
 }
 
 /**

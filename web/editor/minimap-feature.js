@@ -100,6 +100,11 @@ export const feature = {
     // Whatever a view shows, its minimap follows.
     app.on('pane-shown', (index) => app.syncMinimapForPane(index));
     app.on('empty', () => app.syncMinimaps());
+    // The canvas paints with the skin's colours: a preview, the designer and the
+    // gallery change them without selecting a skin.
+    app.on('skin-applied', () => {
+      for (const pane of app.panes) pane.minimap?.themeChanged();
+    });
     app.addDisposer(() => {
       for (const pane of app.panes) pane.minimap?.dispose();
     });

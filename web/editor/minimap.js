@@ -7,6 +7,8 @@
 
 import { tokenizeLine, STATE_NONE } from './highlight/index.js';
 import { lineReader, documentLines } from './line-reader.js';
+import { contrast, MARK_RATIO } from '../skins/legible.js';
+import { mix, parseColor, toHex } from '../skins/color.js';
 
 export const TOKENIZE_MAX_CHARS = 4_000_000;
 export const TOKENIZE_MAX_LINES = 100_000;
@@ -21,9 +23,9 @@ export const FRAME_LINE = 3;
 export const FRAME_MIN = 6;
 export const MAX_RETRIES = 40;
 export const RETRY_MS = 60;
-/** Longer texts are analysed in slices of about 30 ms, the old picture kept meanwhile. */
+/** Longer texts are analysed in slices of about 8 ms, the old picture kept meanwhile. */
 export const SLICE_ABOVE_LINES = 5_000;
-export const SLICE_MS = 30;
+export const SLICE_MS = 8;
 
 /** The token types that colour a line, the first found in the line wins. */
 export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
@@ -105,18 +107,40 @@ export function frameOffset(old, top, frameH, height, drawnH) {
   return Math.max(0, Math.min(off, Math.max(0, drawnH - height)));
 }
 
+/**
+ * A bar colour that shows on the minimap's background: the tone itself where it
+ * does, else the same tone pushed toward black or white. Colours that are not
+ * plain (or an unknown background) are kept.
+ */
+export function visibleTone(tone, background) {
+  const bg = parseColor(background || '');
+  const c = parseColor(tone || '');
+  if (!bg || !c || bg.a < 1) return tone;
+  const back = toHex(bg);
+  // Bars are painted at BAR_ALPHA: judge them as they land on the background.
+  const shows = (t) => contrast(mix(back, t, BAR_ALPHA * (parseColor(t).a ?? 1)), back) >= MARK_RATIO;
+  if (shows(tone)) return tone;
+  const pole = contrast('#000000', back) > contrast('#FFFFFF', back) ? '#000000' : '#FFFFFF';
+  for (let t = 0.1; t < 1; t += 0.1) {
+    const pushed = mix(c, pole, t);
+    if (shows(pushed)) return pushed;
+  }
+  return pole;
+}
+
 /** The colours the minimap paints with, read from the element's computed style. */
 export function readColours(el) {
   const style = typeof getComputedStyle === 'function' ? getComputedStyle(el) : null;
   const read = (name) => (style ? style.getPropertyValue(name).trim() : '');
   const fg = read('--fg') || FALLBACK.fg;
+  const background = style ? style.backgroundColor : '';
   const cols = {
     fg,
-    plain: plainTone(fg),
+    plain: visibleTone(plainTone(fg), background),
     border: read('--border') || FALLBACK.border,
     accent: read('--accent') || FALLBACK.accent,
   };
-  for (const type of TONE_TYPES) cols[type] = read('--tok-' + type) || '';
+  for (const type of TONE_TYPES) cols[type] = visibleTone(read('--tok-' + type), background) || '';
   return cols;
 }
 

@@ -11,9 +11,9 @@ import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
 import { lineReader, documentLines } from './line-reader.js';
 
 export const OUTLINE_DELAY_MS = 250;
-/** Texts longer than this are outlined in slices of about 30 ms between frames. */
+/** Texts longer than this are outlined in slices of about 8 ms between frames. */
 export const OUTLINE_SLICE_ABOVE_LINES = 20_000;
-const SLICE_MS = 30;
+const SLICE_MS = 8;
 const CHUNK_LINES = 2000;
 
 /**
@@ -31,7 +31,8 @@ export function outlineInSlices(lang, text, done, now = () => performance.now(),
   const step = () => {
     if (cancelled) return;
     const t0 = now();
-    while (base < src.count && now() - t0 < SLICE_MS) {
+    // At least one chunk a slice, however slow the clock says the page is.
+    for (let first = true; base < src.count && (first || now() - t0 < SLICE_MS); first = false) {
       const lines = [];
       for (let k = 0; k < CHUNK_LINES && base + k < src.count; k++) lines.push(src.next());
       for (const s of outlineSymbols(lang, lines.join('\n'))) {

@@ -57,3 +57,16 @@ export function sameVersion(a, b) {
   if (!a || !b) return false;
   return !changedOnDisk({ stamp: diskStamp(a) }, b);
 }
+
+/**
+ * After the program itself renamed the file: a rename moves only the
+ * status-change time, so when nothing else differs the document still holds
+ * the version `entry` describes and takes its stamp. Any other difference is
+ * a change of another program and stays for the disk check to find.
+ */
+export function takeRenamedStamp(doc, entry) {
+  if (!entry || !doc.stamp) return;
+  const { ctimeNs: _new, ...rest } = diskStamp(entry);
+  const { ctimeNs: _old, ...held } = doc.stamp;
+  if (!changedOnDisk({ stamp: held }, rest)) takeStamp(doc, entry);
+}

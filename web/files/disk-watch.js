@@ -162,11 +162,7 @@ export const feature = {
           }
           if (gone) {
             if (doc.missing) continue;
-            doc.missing = true;
-            this.markSaved(doc, DELETED_BASELINE);
-            doc.dirty = true;
-            this.updateTab(doc);
-            this.updateTitle();
+            this.markMissing(doc);
             this.toast(
               translate('"{name}" was deleted or moved by another program. The tab is kept: save it to write the file again.', {
                 name: doc.name,
@@ -187,6 +183,16 @@ export const feature = {
       } finally {
         this.checkingDisk = false;
       }
+    },
+
+    // A tab whose file is gone keeps its text as unsaved.
+    markMissing(doc) {
+      doc.missing = true;
+      if (doc.viewer || doc.hex) return;
+      this.markSaved(doc, DELETED_BASELINE);
+      doc.dirty = true;
+      this.updateTab(doc);
+      this.updateTitle();
     },
 
     // A huge-file or hex viewer follows its file; it has no text of its own to keep.
@@ -312,6 +318,11 @@ export const feature = {
     };
 
     app.on('tabs-changed', () => app.syncWatch());
+    // Files the user deleted in the program itself: their tabs are marked at
+    // once and the disk check has nothing to tell.
+    app.on('files-removed', (docs) => {
+      for (const doc of docs) if (!doc.missing && app.docs.includes(doc)) app.markMissing(doc);
+    });
     app.onStart('running', () => app.watchDisk());
     app.addDisposer(() => {
       window.removeEventListener('focus', app.onFocusCheck);

@@ -15,8 +15,8 @@ import { encodingDisplayName, eolLabel } from '../files/encoding.js';
 /** Above this length the word count is not made while typing. */
 export const WORD_COUNT_LIMIT = 4_000_000;
 export const STATS_DELAY_MS = 400;
-/** Texts up to this length are counted at once, longer ones in slices. */
-export const WORD_COUNT_AT_ONCE = 200_000;
+/** Texts up to this length are counted at once, longer ones in slices between frames. */
+export const WORD_COUNT_AT_ONCE = 16_384;
 
 // Line drawings on a 24 by 24 grid, drawn in the text colour at 18 by 18 px.
 const ICON_PATHS = {
@@ -26,6 +26,17 @@ const ICON_PATHS = {
   globe: '<circle cx="12" cy="12" r="9"/><path d="M3 12h18M12 3c2.5 2.7 3.8 5.7 3.8 9s-1.3 6.3-3.8 9c-2.5-2.7-3.8-5.7-3.8-9S9.5 5.7 12 3z"/>',
   book: '<path d="M4 5.5A2.5 2.5 0 0 1 6.5 3H20v15H6.5A2.5 2.5 0 0 0 4 20.5z"/><path d="M4 20.5A2.5 2.5 0 0 0 6.5 23H20v-5"/>',
 };
+
+// A status field is written only when its text changes: each write lays the bar out again.
+const put = (el, text) => {
+  if (el.textContent !== text) el.textContent = text;
+};
+const putTitle = (el, text) => {
+  if (el.title !== text) el.title = text;
+};
+
+/** Edits made to a document's text so far: a count belongs to one of them. */
+const versionOf = (doc) => doc.changeCount || 0;
 
 /** One of the five fixed icons as markup of the program's own. */
 export function iconSvg(name) {
@@ -227,51 +238,71 @@ export const feature = {
       const editorDoc = isEditorDoc(doc);
       const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
       if (doc?.hex) {
-        this.statusLine.textContent = doc.hex.hexStatus();
-        this.statusLen.textContent = doc.hex.sizeLabel();
-        this.statusLarge.textContent = translate('hex viewer');
+        put(this.statusLine, doc.hex.hexStatus());
+        put(this.statusLen, doc.hex.sizeLabel());
+        put(this.statusLarge, translate('hex viewer'));
       } else if (doc?.viewer) {
-        this.statusLine.textContent = st ? doc.viewer.lineLabel(st) : '';
-        this.statusLen.textContent = doc.viewer.sizeLabel();
-        this.statusLarge.textContent = translate('read-only viewer');
+        put(this.statusLine, st ? doc.viewer.lineLabel(st) : '');
+        put(this.statusLen, doc.viewer.sizeLabel());
+        put(this.statusLarge, translate('read-only viewer'));
       } else if (st) {
         let line = translate('Ln {line}, Col {col}', { line: st.line, col: st.col });
         if (selected) line += ' · ' + translate('{n} selected', { n: grouping(selected) });
-        this.statusLine.textContent = line;
-        this.statusLen.textContent = this.lenLabel(st, doc);
-        this.statusLarge.textContent = st.large ? translate('large file') : '';
+        put(this.statusLine, line);
+        put(this.statusLen, this.lenLabel(st, doc));
+        put(this.statusLarge, st.large ? translate('large file') : '');
         const count = doc ? this.wordCounts.get(doc.id) : null;
-        if (editorDoc && (!count || count.len !== st.length)) this.scheduleStats(doc);
+        if (editorDoc && (!count || count.len !== st.length || count.version !== versionOf(doc))) this.scheduleStats(doc);
       } else {
-        this.statusLine.textContent = '';
-        this.statusLen.textContent = '';
-        this.statusLarge.textContent = '';
+        put(this.statusLine, '');
+        put(this.statusLen, '');
+        put(this.statusLarge, '');
       }
       if (!doc) return;
       const langName = languageById(doc.language).name;
-      this.statusLang.textContent = langName;
-      this.statusLang.title = `${translate('Document language')} (${langName})`;
-      this.statusEnc.textContent = encodingDisplayName(doc.encoding, doc.bom);
-      this.statusEol.textContent = eolLabel(doc.eol);
+      put(this.statusLang, langName);
+      putTitle(this.statusLang, `${translate('Document language')} (${langName})`);
+      put(this.statusEnc, encodingDisplayName(doc.encoding, doc.bom));
+      put(this.statusEol, eolLabel(doc.eol));
       if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
-        this.statusEc.textContent = 'EditorConfig';
-        this.statusEc.title = translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? '');
+        put(this.statusEc, 'EditorConfig');
+        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? ''));
       } else {
-        this.statusEc.textContent = '';
-        this.statusEc.title = '';
+        put(this.statusEc, '');
+        putTitle(this.statusEc, '');
       }
       const git = this.gitState?.get(doc.id);
       if (git && git.branch) {
-        this.statusGit.textContent = '⎇ ' + git.branch;
-        this.statusGit.title = translate('Git branch') + ': ' + git.branch;
+        put(this.statusGit, '⎇ ' + git.branch);
+        putTitle(this.statusGit, translate('Git branch') + ': ' + git.branch);
       } else {
-        this.statusGit.textContent = '';
-        this.statusGit.title = '';
+        put(this.statusGit, '');
+        putTitle(this.statusGit, '');
       }
     },
 
-    /** One timer for the page: the count runs 400 ms after the last call. */
+    /**
+     * The status fields follow the caret once the frame that shows the key
+     * is drawn: the text comes first, the bar a frame later.
+     */
+    scheduleStatus() {
+      if (this.statusFrame) return;
+      const run = () => {
+        this.statusFrame = 0;
+        this.updateStatus();
+      };
+      this.statusFrame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => setTimeout(run, 0)) : setTimeout(run, 0);
+    },
+
+    /**
+     * One timer for the page: the count runs 400 ms after the last call; a
+     * count under way of a text that changed since stops at once.
+     */
     scheduleStats(doc) {
+      if (this.statsJob && this.statsJob.version !== versionOf(this.statsJob.doc)) {
+        this.statsJob.cancel();
+        this.statsJob = null;
+      }
       clearTimeout(this.statsTimer);
       this.statsTimer = setTimeout(() => {
         this.statsTimer = 0;
@@ -281,22 +312,27 @@ export const feature = {
 
     refreshStats(doc) {
       if (!doc || !this.docs.includes(doc) || !isEditorDoc(doc)) return;
-      this.statsJob?.();
+      this.statsJob?.cancel();
       this.statsJob = null;
       const ed = doc.editor;
+      const version = versionOf(doc);
       const show = (len, words) => {
-        this.wordCounts.set(doc.id, { len, words });
+        this.wordCounts.set(doc.id, { len, words, version });
         if (doc === this.active) this.updateStatus(ed.status());
       };
       const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
       if (len > WORD_COUNT_LIMIT) return show(len, -1);
       if (len <= WORD_COUNT_AT_ONCE) return show(len, countWords(ed.getValue()));
       // A long text is counted in slices; the old count stands meanwhile.
-      const job = countWordsInSlices(documentLines(ed), (words) => {
-        if (this.statsJob !== job) return;
-        this.statsJob = null;
-        if (this.docs.includes(doc)) show(len, words);
-      });
+      const job = {
+        doc,
+        version,
+        cancel: countWordsInSlices(documentLines(ed), (words) => {
+          if (this.statsJob !== job) return;
+          this.statsJob = null;
+          if (this.docs.includes(doc) && versionOf(doc) === version) show(len, words);
+        }),
+      };
       this.statsJob = job;
     },
 
@@ -314,6 +350,7 @@ export const feature = {
 
   install(app) {
     app.wordCounts = new Map();
+    app.statusFrame = 0;
     app.statsTimer = 0;
     app.statsJob = null;
     app.addCommands((a) => [
@@ -329,7 +366,7 @@ export const feature = {
     app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
     app.addDisposer(() => {
       clearTimeout(app.statsTimer);
-      app.statsJob?.();
+      app.statsJob?.cancel();
     });
   },
 };

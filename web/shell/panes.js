@@ -44,6 +44,9 @@ export class Pane {
 
 const TITLE = 'Torvane';
 
+/** A tab's text: the name, after "* " while there are unsaved changes. */
+const tabLabel = (doc) => (doc.dirty ? '* ' : '') + shownName(doc.name);
+
 export const feature = {
   name: 'panes',
   methods: {
@@ -143,15 +146,33 @@ export const feature = {
       this.layoutPanes();
     },
 
+    /**
+     * The name and tip of one document's tab brought up to its state in
+     * place, the rest of the strip untouched: typing changes only the mark
+     * of the tab whose unsaved state changed.
+     */
+    refreshTab(doc) {
+      const pane = this.panes[paneOf(doc)];
+      const tab = pane?.tabbar.querySelector(`.tab[data-doc="${doc.id}"]`);
+      const name = tab?.querySelector('.tab-name');
+      if (!name) return this.renderTabs();
+      name.textContent = tabLabel(doc);
+      tab.title = this.tabTitle(doc);
+      return undefined;
+    },
+
+    tabTitle(doc) {
+      return doc.pinned ? `${translate('Pinned')}. ${this.tabTip(doc)}` : this.tabTip(doc);
+    },
+
     tabEl(doc, selected) {
-      const tip = doc.pinned ? `${translate('Pinned')}. ${this.tabTip(doc)}` : this.tabTip(doc);
       const tab = makeElement('div', {
         cls: 'tab' + (selected ? ' on' : '') + (doc.pinned ? ' pinned' : ''),
-        attrs: { role: 'tab', 'aria-selected': selected ? 'true' : 'false', title: tip },
+        attrs: { role: 'tab', 'aria-selected': selected ? 'true' : 'false', title: this.tabTitle(doc) },
       });
       tab.dataset.doc = String(doc.id);
       if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', text: '📌', attrs: { 'aria-hidden': 'true' } }));
-      tab.append(makeElement('span', { cls: 'tab-name', text: (doc.dirty ? '* ' : '') + shownName(doc.name) }));
+      tab.append(makeElement('span', { cls: 'tab-name', text: tabLabel(doc) }));
       let close = null;
       if (!doc.pinned) {
         close = makeElement('button', {
@@ -391,7 +412,7 @@ export const feature = {
 
     // The page title, and the window's through the window interface.
     setTitle(text) {
-      document.title = text;
+      if (document.title !== text) document.title = text;
       if (!isNative() || this.windowTitle === text) return;
       this.windowTitle = text;
       invoke('plugin:window|set_title', { value: text }).catch(() => {});

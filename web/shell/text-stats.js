@@ -51,12 +51,15 @@ export function textStats(text, useSegmenter = true) {
   };
 }
 
-/** Characters counted between two looks at the clock. */
-const WORD_PIECE = 16_384;
-const WORD_SLICE_MS = 30;
+/**
+ * Characters counted between two looks at the clock: the word segmenter's
+ * cost grows faster than the length of what it is given, so pieces stay small.
+ */
+const WORD_PIECE = 4_096;
+const WORD_SLICE_MS = 8;
 
 /**
- * Counts the words of a long text in slices of about 30 ms, the page given
+ * Counts the words of a long text in slices of about 8 ms, the page given
  * back in between; `done` gets the count. `lines` reads the text a line at
  * a time ({count, next}, see web/editor/line-reader.js). Pieces end at line
  * ends, or inside a very long line at white space, so no word is cut in

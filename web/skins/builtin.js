@@ -134,7 +134,7 @@ const ROWS = [
   ['daylight', 'Daylight', B, ['#e9edf0', '#fbfcfc', '#1f2b33', '#1b7f8c'], {}, PLAIN],
   ['nord', 'Nord', D, ['#272c36', '#2e3440', '#d8dee9', '#88c0d0'], { border: '#3b4252', 'cursor-off': '#3b4252', marked: '#ebcb8b', danger: '#bf616a', ok: '#a3be8c' }, PLAIN],
   ['dracula', 'Dracula', D, ['#1e1f29', '#282a36', '#f8f8f2', '#bd93f9'], { 'fg-dim': '#8b93c1', border: '#44475a', marked: '#f1fa8c', danger: '#ff5555', ok: '#50fa7b' }, PLAIN],
-  ['solarized', 'Solarized Dark', D, ['#00212a', '#002b36', '#93a1a1', '#2aa198'], { 'fg-dim': '#657b83', border: '#0a4654', marked: '#b58900', danger: '#dc322f', ok: '#859900' }, PLAIN],
+  ['solarized', 'Solarized Dark', D, ['#00212a', '#002b36', '#93a1a1', '#2aa198'], { 'fg-dim': '#839496', border: '#0a4654', marked: '#b58900', danger: '#dc322f', ok: '#859900' }, PLAIN],
   ['classic', 'Classic Blue (Norton style)', D, ['#000080', '#0000a8', '#d0e8ff', '#00a8a8'], {
     ...geo('0px', '0px', '13px', '22px', '4px'),
     'fg-dim': '#8fb8e0', header: '#00a8a8', status: '#00a8a8', dialog: '#a8a8a8', border: '#5555ff',
@@ -175,7 +175,7 @@ const ROWS = [
     'app-bg': artBg('lightning', '#0C1226 0%, #070B18 60%, #04070E 100%'),
     'panel-bg': 'linear-gradient(180deg, rgba(16,20,40,.94) 0%, rgba(10,13,28,.96) 100%)',
   }],
-  ['metallic', 'Metallic', D, ['#25282C', '#2F3338', '#EEF1F4', '#C3CDD7'], {}],
+  ['metallic', 'Metallic', D, ['#25282C', '#2F3338', '#EEF1F4', '#C3CDD7'], { danger: '#FF8F9A' }],
   ['underwater', 'Deep Underwater', D, ['#010610', '#03101F', '#C4ECFF', '#00D1FF'], {}],
   ['aliens', 'Aliens', D, ['#04080A', '#081210', '#D2FFE9', '#39FF14'], {}],
   ['bloody', 'Bloody Hell', D, ['#0B0203', '#150406', '#F2DADA', '#C3001A'], {}],

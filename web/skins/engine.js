@@ -6,6 +6,7 @@ import { BUILTIN_SKINS } from './builtin.js';
 import { cssVarName, mergedVars, completeCustomSkin, findSkin } from './model.js';
 import { uniqueSkinId } from './design.js';
 import { readSkinFile } from './skinfile.js';
+import { legibleVars } from './legible.js';
 
 export { makeSkin, BASE_SKIN_VARS } from './model.js';
 export { BUILTIN_SKINS } from './builtin.js';
@@ -43,6 +44,16 @@ export function skinById(id) {
   return findSkin(allSkins(), id);
 }
 
+// Who wants to know when the page's colours change: previews, the designer and the
+// gallery apply skins without selecting them, and canvases must repaint for those too.
+const appliedListeners = new Set();
+
+/** Calls `fn(skin)` after every skin put on the page; answers the unsubscribe. */
+export function onSkinApplied(fn) {
+  appliedListeners.add(fn);
+  return () => appliedListeners.delete(fn);
+}
+
 export function applySkin(skin) {
   if (!skin || typeof document === 'undefined') return;
   const root = document.documentElement;
@@ -55,6 +66,10 @@ export function applySkin(skin) {
   for (const [name, value] of Object.entries(vars)) {
     if (typeof value !== 'string' && typeof value !== 'number') continue;
     style.setProperty(cssVarName(name), String(value));
+  }
+  // Colours the style sheet combines, made readable where the combination is not.
+  for (const [name, value] of Object.entries(legibleVars(vars, !!skin.dark))) {
+    if (!(name in vars) && !(name.slice(2) in vars)) style.setProperty(name, value);
   }
   style.setProperty('color-scheme', skin.dark ? 'dark' : 'light');
   root.setAttribute('data-skin', String(skin.id));
@@ -72,6 +87,13 @@ export function applySkin(skin) {
   if (meta) {
     const colour = vars.header ?? vars['--header'] ?? '#000';
     meta.setAttribute('content', String(colour));
+  }
+  for (const fn of [...appliedListeners]) {
+    try {
+      fn(skin);
+    } catch (err) {
+      console.error('Torvane:', err);
+    }
   }
 }
 

@@ -1,6 +1,17 @@
 // Fills a skin's full colour set from its four core colours. The built-in table only
 // writes down what makes each skin itself; the rest follows the same rules everywhere.
 import { alpha, mix, luminance, parseColor, toHex } from './color.js';
+import { contrast, TEXT_RATIO } from './legible.js';
+
+// The share of the panel mixed into the text for muted texts: the skin's usual
+// share, or less where muted texts would not read on the panel, the strips or the page.
+function dimShare(fg, solid, backs, share) {
+  for (let t = share; t > 0.1; t -= 0.04) {
+    const dim = mix(fg, solid, t);
+    if (backs.every((b) => contrast(dim, b) >= TEXT_RATIO)) return t;
+  }
+  return 0.1;
+}
 
 export function derivePalette(dark, bg, panel, fg, accent) {
   const opaquePanel = parseColor(panel).a >= 1;
@@ -9,7 +20,11 @@ export function derivePalette(dark, bg, panel, fg, accent) {
   const darkWall = !dark && luminance(bg) < 0.2;
   const strip = darkWall ? alpha(solid, 0.92) : alpha(mix(bg, '#FFFFFF', 0.45), 0.85);
   const accentSoft = dark ? mix(accent, '#FFFFFF', 0.3) : mix(accent, '#000000', 0.14);
-  const fgDim = mix(fg, solid, dark ? 0.42 : 0.4);
+  const page = toHex(parseColor(bg));
+  const stripOnPage = dark ? page : (darkWall ? mix(page, solid, 0.92) : mix(page, mix(bg, '#FFFFFF', 0.45), 0.85));
+  const dimBacks = [solid, stripOnPage];
+  if (!darkWall && contrast(fg, page) >= TEXT_RATIO) dimBacks.push(page);
+  const fgDim = mix(fg, solid, dimShare(fg, solid, dimBacks, dark ? 0.42 : 0.4));
   const dialog = dark ? mix(panel, fg, 0.04) : (opaquePanel ? panel : mix(solid, '#FFFFFF', 0.5));
   const accentFg = luminance(accent) > 0.42 ? (dark ? mix(bg, '#000000', 0.4) : mix(fg, '#000000', 0.2)) : '#FFFFFF';
   const glass = (c) => (parseColor(c).a >= 1 ? mix(c, darkWall ? '#000000' : bg, darkWall ? 0.04 : 0.45) : c);

@@ -15,7 +15,8 @@ export const SKIN_CSS = Object.freeze({
   classic: [
     '.dialog, .menu-drop, .dialog .muted, .dialog .lbl { color: #000; }',
     '.tabs, .tabs .tab, .tabs .tab-x { color: #000; }',
-    '.tabs .tab.on { color: var(--fg); }',
+    '.tabs .tab.on, .tabs .tab.on .tab-x { color: var(--fg); }',
+    '.ed .cm-gutters .cm-gutterElement, .ed-gutter-inner, .statusbar .muted, .search-count { color: #000; }',
     '.dialog .input { background: #FFFFFF; color: #000; }',
     '.crumbs, .statusbar, .fkey, .statusbar .st-lang { color: #000; }',
     '.fkey-n { background: #000080; color: #FFFFFF; }',
@@ -41,6 +42,7 @@ export const SKIN_CSS = Object.freeze({
   western: [
     '.topbar { background: repeating-linear-gradient(180deg, #6B3E1E 0 9px, #5A3218 9px 10px); border-radius: 4px; padding: 4px 10px; color: #FBEFD5; }',
     ".brand { font-family: 'Rye', 'Rockwell Extra Bold', 'Georgia', serif; text-transform: uppercase; color: #FFD38A; }",
+    '.topbar .skin-label { color: #FBEFD5; }',
     '.dlg-title { font-variant: small-caps; }',
   ].join('\n'),
   mars: [

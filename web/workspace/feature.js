@@ -6,6 +6,7 @@ import { translate } from '../i18n/index.js';
 import { isNative } from '../shell/native.js';
 import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
 import { fileDialog } from '../files/file-dialog.js';
+import { takeRenamedStamp } from '../files/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
 import { WS_MAX_FILES, buildWorkspaceIndex, validateWorkspace, workspaceDisplayPath, workspaceKey } from './workspace.js';
 
@@ -121,13 +122,17 @@ export const feature = {
     },
 
     /** Open documents on the workspace's drive in the folder or below it (with a name: that file only). */
-    openDocsInside(folder, name = null) {
-      if (!this.ws) return 0;
+    docsInside(folder, name = null) {
+      if (!this.ws) return [];
       return this.docs.filter((d) => {
         if (d.drive !== this.ws.drive || !Array.isArray(d.path) || !d.vfs) return false;
         if (name !== null) return d.name === name && d.path.length === folder.length && startsWith(d.path, folder);
         return startsWith(d.path, folder);
-      }).length;
+      });
+    },
+
+    openDocsInside(folder, name = null) {
+      return this.docsInside(folder, name).length;
     },
 
     setupWorkspaceGrip() {
@@ -174,19 +179,23 @@ export const feature = {
 
     // Tabs at or below a renamed path take the new one; their text, dirty
     // state and undo stay as they are.
-    wsRenamed(from, to) {
+    async wsRenamed(from, to) {
       if (!this.ws) return;
+      const moved = [];
       for (const doc of this.docs) {
         if (doc.drive !== this.ws.drive || !doc.vfs || !Array.isArray(doc.path)) continue;
         const full = [...doc.path, doc.name];
         if (!startsWith(full, from)) continue;
-        const moved = [...to, ...full.slice(from.length)];
-        doc.path = moved.slice(0, -1);
-        doc.name = moved[moved.length - 1];
+        const path = [...to, ...full.slice(from.length)];
+        doc.path = path.slice(0, -1);
+        doc.name = path[path.length - 1];
         this.updateTab(doc);
+        moved.push(doc);
       }
       this.updateTitle();
       this.emit('session-changed');
+      // The rename moved each file's status-change time: not a change of its text.
+      await Promise.all(moved.map(async (doc) => takeRenamedStamp(doc, await doc.vfs.stat([...doc.path, doc.name]).catch(() => null))));
     },
   },
   install(app) {
@@ -202,6 +211,7 @@ export const feature = {
         copyPath: (text) => app.copyText(text, text),
         filesChanged: () => app.buildWsIndex(),
         openDocsInside: (folder, name) => app.openDocsInside(folder, name),
+        removed: (folder, name) => app.emit('files-removed', app.docsInside(folder, name)),
         renamed: (from, to) => app.wsRenamed(from, to),
       },
       () => app.closeWorkspace(),

@@ -16,7 +16,8 @@ const BAD_NAME = () => translate('A name cannot contain \\ / : * ? " < > |.');
 export class WorkspaceTree {
   /**
    * host: {openFile(path), stateChanged(keys), copyPath(text), filesChanged(),
-   * openDocsInside(folder) -> count}; onClose(); fsOf(drive) -> file layer.
+   * openDocsInside(folder) -> count, removed(folder, name)}; onClose();
+   * fsOf(drive) -> file layer.
    */
   constructor(host, onClose, fsOf) {
     this.host = host;
@@ -374,7 +375,7 @@ export class WorkspaceTree {
       return;
     }
     this.forget(row.key, folderKey(target));
-    this.host.renamed?.(row.path, target);
+    await this.host.renamed?.(row.path, target);
     this.host.stateChanged([...this.expanded]);
     await this.refresh();
     this.host.filesChanged();
@@ -419,6 +420,8 @@ export class WorkspaceTree {
     }
     this.forget(row.key);
     this.host.stateChanged([...this.expanded]);
+    // The user was told the open tabs keep their text: they are not news of another program.
+    this.host.removed?.(row.isDir ? row.path : row.path.slice(0, -1), row.isDir ? null : row.name);
     await this.refresh();
     this.host.filesChanged();
   }

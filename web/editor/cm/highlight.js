@@ -5,12 +5,18 @@
 
 import { StateEffect, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, ViewPlugin, WidgetType } from '@codemirror/view';
-import { LineTokenCache, SlicedHighlighter, dirtyLines } from '../highlight/cache.js';
+import { LineTokenCache, SlicedHighlighter, dirtyLines, firstTokenEndingAfter } from '../highlight/cache.js';
 import { EOL_CLASS } from '../highlight/state.js';
 
 /** Above these limits a document is large: no colours, no cache. */
 export const LARGE_CHARS = 32000000;
 export const LARGE_LINES = 1000000;
+
+/** How long after the last edit of a long line it is tokenized anew. */
+export const LONG_LINE_REFRESH_MS = 300;
+
+/** Lines longer than this get the marks of their part in view only. */
+export const LONG_LINE = 10000;
 
 /** The large-document test. */
 export function isLargeDoc(doc) {
@@ -34,6 +40,15 @@ export const highlightContinue = StateEffect.define();
 export function updateCache(cache, changes, oldDoc, newDoc, lineAt = (i) => newDoc.line(i + 1).text) {
   const ranges = [];
   changes.iterChangedRanges((fromA, toA, fromB, toB) => ranges.push({ fromA, toA, fromB, toB }));
+  if (ranges.length === 1) {
+    // Within one long line and no line end typed: its tokens move, the line is made again later.
+    const { fromA, toA, fromB, toB } = ranges[0];
+    const line = oldDoc.lineAt(fromA);
+    if (toA <= line.to && newDoc.lines === oldDoc.lines && !newDoc.sliceString(fromB, toB).includes('\n')) {
+      const length = line.length - (toA - fromA) + (toB - fromB);
+      if (cache.shiftLongLine(line.number - 1, fromA - line.from, toA - line.from, toB - fromB, length)) return;
+    }
+  }
   const d = dirtyLines(
     ranges,
     (o) => oldDoc.lineAt(o).number - 1,
@@ -86,8 +101,21 @@ export function highlightPlugin(engine) {
         this.driver = new SlicedHighlighter({
           onContinue: () => this.view.dispatch({ effects: highlightContinue.of(null) }),
         });
+        this.refreshTimer = 0;
         this.syncCache(null, false);
         this.decorations = this.build();
+      }
+
+      // The long lines an edit left with moved tokens, tokenized after the typing stops.
+      scheduleRefresh() {
+        clearTimeout(this.refreshTimer);
+        this.refreshTimer = setTimeout(() => {
+          this.refreshTimer = 0;
+          const doc = this.view.state.doc;
+          if (!this.cache?.stale.size) return;
+          this.cache.refreshStale((i) => doc.line(i + 1).text, doc.lines);
+          this.view.dispatch({ effects: highlightContinue.of(null) });
+        }, LONG_LINE_REFRESH_MS);
       }
 
       syncCache(update, reset) {
@@ -106,6 +134,7 @@ export function highlightPlugin(engine) {
       update(update) {
         const reset = carries(update, highlightReset);
         this.syncCache(update, reset);
+        if (update.docChanged && this.cache?.stale.size) this.scheduleRefresh();
         if (update.docChanged || update.viewportChanged || reset || carries(update, highlightContinue)) {
           this.decorations = this.build();
         }
@@ -123,6 +152,9 @@ export function highlightPlugin(engine) {
           if (cache.length <= lastLine) this.driver.pass(cache, (i) => doc.line(i + 1).text, doc.lines, lastLine);
         }
         const b = new RangeSetBuilder();
+        // Only the marks in view: a line of megabytes has as many tokens.
+        const shownFrom = ranges.length ? ranges[0].from : 0;
+        const shownTo = ranges.length ? ranges[ranges.length - 1].to : 0;
         let done = -1;
         for (const r of ranges) {
           let line = doc.lineAt(r.from);
@@ -132,8 +164,13 @@ export function highlightPlugin(engine) {
               done = idx;
               if (cache && idx < cache.length) {
                 const len = line.length;
+                const tokens = cache.tokens[idx];
+                const long = len > LONG_LINE;
+                const last = long ? shownTo - line.from : len;
                 let at = 0;
-                for (const t of cache.tokens[idx]) {
+                for (let k = long ? firstTokenEndingAfter(tokens, shownFrom - line.from) : 0; k < tokens.length; k++) {
+                  const t = tokens[k];
+                  if (t.start > last) break;
                   if (t.end > t.start && t.end <= len && t.start >= at) {
                     b.add(line.from + t.start, line.from + t.end, tokenMark(t.type));
                     at = t.start;
@@ -150,6 +187,7 @@ export function highlightPlugin(engine) {
       }
 
       destroy() {
+        clearTimeout(this.refreshTimer);
         this.driver.destroy();
       }
     },

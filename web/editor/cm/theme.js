@@ -26,19 +26,19 @@ export const THEME_SPEC = {
   },
   '.cm-lineNumbers': { flex: '1' },
   '.cm-lineNumbers .cm-gutterElement': { padding: '0 10px 0 6px' },
-  '.cm-activeLine': { backgroundColor: 'var(--cursor-off)' },
+  '.cm-activeLine': { backgroundColor: 'var(--current-line, var(--cursor-off))' },
   '.cm-activeLineGutter': { backgroundColor: 'transparent', color: 'var(--fg)' },
   '.cm-cursor, .cm-dropCursor': { borderLeftColor: 'var(--fg)' },
   '.cm-selectionBackground, &.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-content ::selection':
-    { backgroundColor: mix('var(--accent)', 32) },
+    { backgroundColor: `var(--selection, ${mix('var(--accent)', 32)})` },
   '&.cm-focused .cm-matchingBracket, .cm-matchingBracket': { backgroundColor: mix('var(--marked)', 50), outline: 'none' },
   '&.cm-focused .cm-nonmatchingBracket, .cm-nonmatchingBracket': {
     backgroundColor: 'transparent',
     color: 'var(--tok-del, red)',
   },
   '.cm-selectionMatch': { backgroundColor: mix('var(--marked)', 18) },
-  '.cm-tv-search': { backgroundColor: mix('var(--marked)', 30) },
-  '.cm-tv-search.cm-tv-search-cur': { backgroundColor: mix('var(--accent)', 50) },
+  '.cm-tv-search': { backgroundColor: `var(--search-mark, ${mix('var(--marked)', 30)})` },
+  '.cm-tv-search.cm-tv-search-cur': { backgroundColor: `var(--search-cur, ${mix('var(--accent)', 50)})` },
   '.cm-foldGutter .cm-gutterElement': { padding: '0 4px', cursor: 'pointer', color: 'var(--fg-dim)' },
   '.cm-foldGutter .cm-gutterElement:hover': { color: 'var(--accent)' },
   '.cm-foldPlaceholder': {

@@ -13,11 +13,23 @@ import { STATE_NONE, statesEqual } from './state.js';
 export const SLICE_MS = 30;
 /** The clock is read only at line indices that are multiples of this. */
 export const CLOCK_EVERY = 256;
+/**
+ * An edit inside a line longer than this does not tokenize the line again at
+ * once: its tokens move with the text and the line is tokenized anew later
+ * (`refreshStale`), so a key in a minified line of megabytes stays cheap.
+ */
+export const LONG_LINE_CHARS = 20000;
 
 const defaultNow = () => (typeof performance !== 'undefined' && performance.now ? performance.now() : Date.now());
 
 // Replace arr[start, start + deleteCount) by items, in place.
 function spliceIn(arr, start, deleteCount, items) {
+  // The usual edit, within a line: the lines stay where they are, and an
+  // array of a million lines is not moved for it.
+  if (items.length === deleteCount) {
+    for (let i = 0; i < items.length; i++) arr[start + i] = items[i];
+    return;
+  }
   if (items.length < 8192) {
     arr.splice(start, deleteCount, ...items);
     return;
@@ -26,6 +38,18 @@ function spliceIn(arr, start, deleteCount, items) {
   arr.length = start;
   for (let i = 0; i < items.length; i++) arr.push(items[i]);
   for (let i = 0; i < tail.length; i++) arr.push(tail[i]);
+}
+
+/** The index of the first token of a line (in start order) that ends after `offset`. */
+export function firstTokenEndingAfter(tokens, offset) {
+  let lo = 0;
+  let hi = tokens.length;
+  while (lo < hi) {
+    const mid = (lo + hi) >> 1;
+    if (tokens[mid].end <= offset) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo;
 }
 
 /**
@@ -43,6 +67,40 @@ export class LineTokenCache {
     this.states = [];
     /** @type {import('./state.js').LineState} */
     this.next = STATE_NONE;
+    /** Lines whose tokens were moved with an edit instead of made again. */
+    this.stale = new Set();
+  }
+
+  /**
+   * The edit of a long line, from `from` to `to` of its old text replaced by
+   * `inserted` characters: the tokens it touched go, the later ones move.
+   * Answers false (nothing done) when the line is short or not cached.
+   */
+  shiftLongLine(line, from, to, inserted, lineLength) {
+    if (line >= this.tokens.length || lineLength <= LONG_LINE_CHARS) return false;
+    const toks = this.tokens[line];
+    const lo = firstTokenEndingAfter(toks, from);
+    let after = lo;
+    while (after < toks.length && toks[after].start < to) after++;
+    if (after < toks.length && toks[after].start === to && to === from) {
+      // an insertion right at a token's start: that token may grow, it goes too
+      after++;
+    }
+    const shift = inserted - (to - from);
+    for (let i = after; i < toks.length; i++) {
+      toks[i].start += shift;
+      toks[i].end += shift;
+    }
+    toks.splice(lo, after - lo);
+    this.stale.add(line);
+    return true;
+  }
+
+  /** Tokenizes the lines an edit left stale, with what follows from them. */
+  refreshStale(lineAt, lineCount) {
+    const lines = [...this.stale].sort((x, y) => x - y);
+    this.stale.clear();
+    for (const line of lines) if (line < this.tokens.length && line < lineCount) this.updateLines(lineAt, lineCount, line, line, 0);
   }
 
   /** Number of cached lines. */
@@ -92,6 +150,19 @@ export class LineTokenCache {
    * @param {number} delta new line count minus old line count
    */
   update(lineAt, lineCount, firstDirty, lastChanged, delta) {
+    const stale = this.stale.size ? [...this.stale] : null;
+    this.stale.clear();
+    this.updateLines(lineAt, lineCount, firstDirty, lastChanged, delta);
+    // Stale lines the edit did not reach are made now, at their new places.
+    if (!stale) return;
+    for (const n of stale) {
+      if (n >= firstDirty && n <= lastChanged - delta) continue;
+      const line = n >= firstDirty ? n + delta : n;
+      if (line < this.tokens.length && line < lineCount) this.updateLines(lineAt, lineCount, line, line, 0);
+    }
+  }
+
+  updateLines(lineAt, lineCount, firstDirty, lastChanged, delta) {
     const oldLen = this.tokens.length;
     if (firstDirty >= oldLen || firstDirty < 0) return;
     const { tokens, states, lang } = this;
@@ -130,6 +201,7 @@ export class LineTokenCache {
 
   /** Drop the lines from `line` on (used when a document shrinks without an edit record). */
   truncate(line) {
+    for (const n of this.stale) if (n >= line) this.stale.delete(n);
     if (line >= this.tokens.length) return;
     const n = Math.max(0, line);
     this.next = n < this.states.length ? this.states[n] : STATE_NONE;

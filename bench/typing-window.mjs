@@ -1,0 +1,226 @@
+// Typing in the real window beside a bare program, in the same run: each key
+// typed through X (xdotool, 100 ms apart in bursts of ten with a 1.1 s pause
+// after each, 100 keys) is timed in the page from its keydown event's own
+// timestamp to the second animation frame after the DOM change it made in
+// the editor. The bare program (bench/bare_editor.c: GTK 3 and WebKitGTK with
+// the editor's web view settings) shows a plain CodeMirror 6 page (state,
+// view, commands); the editor runs as a new user gets it, with the minimap,
+// the outline, the breadcrumbs and the status bar on. Documents: 100, 20,000
+// and 1,000,000 lines of C headers and one 2 MB line of minified JavaScript,
+// the caret in the middle. Prints median, p95 and max for both and the
+// ratios; asserts nothing.
+// Usage: node bench/typing-window.mjs [--rounds N] [case name part...]   (build first: scripts/build.sh)
+import { build } from 'esbuild';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launchApp, startBus, startDisplay } from '../tests/window/harness.mjs';
+import { gatherLines, sourceCases } from './gather.mjs';
+
+const ROOT = resolve(import.meta.dirname, '..');
+const argv = process.argv.slice(2);
+const roundsAt = argv.indexOf('--rounds');
+const ROUNDS = roundsAt >= 0 ? Math.max(1, Number(argv[roundsAt + 1]) || 1) : 1;
+const WANTED = roundsAt >= 0 ? argv.filter((a, i) => i !== roundsAt && i !== roundsAt + 1) : argv;
+const BURSTS = 10;
+const BURST = 'x '.repeat(5);
+const KEY_DELAY_MS = 100;
+const PAUSE_MS = 1100;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// The timing, the same in both pages: keydown's timestamp, the first change
+// under the editor's content element after it, two animation frames.
+const MEASURE = `(content) => {
+  window.__lat = [];
+  let waiting = null;
+  document.addEventListener('keydown', (e) => { if (e.key.length === 1) waiting = e.timeStamp; }, true);
+  new MutationObserver(() => {
+    if (waiting === null) return;
+    const t0 = waiting;
+    waiting = null;
+    requestAnimationFrame(() => requestAnimationFrame(() => {
+      const ms = performance.now() - t0;
+      window.__lat.push(ms);
+      window.webkit?.messageHandlers?.bench?.postMessage('key ' + ms);
+    }));
+  }).observe(content, { childList: true, characterData: true, subtree: true });
+}`;
+
+function cases() {
+  const c = gatherLines(['/usr/include'], ['.h'], 1_000_000);
+  const line = sourceCases(join(ROOT, 'node_modules'), []).find(([name]) => name.includes('2 MB'));
+  return [
+    ['100 lines of C', 'c', c.slice(0, 100).join('\n')],
+    ['20,000 lines of C', 'c', c.slice(0, 20_000).join('\n')],
+    ['1,000,000 lines of C', 'c', c.join('\n')],
+    ['one 2 MB line', 'js', line[3]],
+  ].filter(([name]) => !WANTED.length || WANTED.some((w) => name.includes(w)));
+}
+
+// The middle line, and the middle of it: {line, col}, both from 1.
+function middle(text) {
+  const lines = text.split('\n');
+  const n = Math.ceil(lines.length / 2);
+  return { line: n, col: Math.floor(lines[n - 1].length / 2) + 1 };
+}
+
+function xdo(display, ...args) {
+  execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+}
+
+// Keys at a person's pace through X, whatever the page does meanwhile.
+async function typeBursts(display) {
+  for (let b = 0; b < BURSTS; b++) {
+    xdo(display, 'type', '--delay', String(KEY_DELAY_MS), BURST);
+    await sleep(PAUSE_MS);
+  }
+}
+
+const stats = (list) => {
+  const s = [...list].sort((a, b) => a - b);
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
+  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN, keys: s.length };
+};
+
+// ---- the bare program ----
+
+async function barePage(dir, text, place) {
+  const bundle = await build({
+    stdin: {
+      contents: `import { EditorState, EditorSelection } from '@codemirror/state';
+        import { EditorView, keymap } from '@codemirror/view';
+        import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
+        const view = new EditorView({
+          state: EditorState.create({ doc: window.TEXT, extensions: [history(), keymap.of([...defaultKeymap, ...historyKeymap])] }),
+          parent: document.body,
+        });
+        const post = (m) => window.webkit.messageHandlers.bench.postMessage(m);
+        document.addEventListener('mouseup', () => setTimeout(() => {
+          const line = view.state.doc.line(${place.line});
+          const pos = line.from + ${place.col - 1};
+          view.dispatch({ selection: EditorSelection.cursor(pos), effects: EditorView.scrollIntoView(pos, { y: 'center', x: 'center' }) });
+          view.focus();
+          (${MEASURE})(view.contentDOM);
+          post('ready');
+        }, 0), { once: true });
+        post('loaded');`,
+      resolveDir: ROOT,
+    },
+    bundle: true,
+    format: 'iife',
+    write: false,
+  });
+  writeFileSync(join(dir, 'cm.js'), bundle.outputFiles[0].text);
+  writeFileSync(join(dir, 'text.js'), `window.TEXT = ${JSON.stringify(text)};`);
+  writeFileSync(
+    join(dir, 'page.html'),
+    '<!doctype html><meta charset="utf-8"><title>bare</title><style>html,body{margin:0;height:100%}.cm-editor{height:100%}</style>' +
+      '<body><script src="text.js"></script><script src="cm.js"></script></body>',
+  );
+  return `file://${join(dir, 'page.html')}`;
+}
+
+async function runBare(exe, text) {
+  const dir = mkdtempSync(join(tmpdir(), 'tv-typing-bare-'));
+  const uri = await barePage(dir, text, middle(text));
+  const x = await startDisplay();
+  const bus = await startBus();
+  const env = {
+    PATH: process.env.PATH, HOME: dir, USER: process.env.USER || 'root', LANG: 'C.UTF-8', DISPLAY: x.display,
+    DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: dir, NO_AT_BRIDGE: '1',
+  };
+  const child = spawn(exe, [uri], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const lines = [];
+  let buffered = '';
+  child.stdout.on('data', (c) => {
+    buffered += c;
+    const parts = buffered.split('\n');
+    buffered = parts.pop();
+    lines.push(...parts);
+  });
+  const until = async (test, ms) => {
+    const end = performance.now() + ms;
+    while (!test()) {
+      if (performance.now() > end) throw new Error('the bare program did not answer');
+      await sleep(50);
+    }
+  };
+  try {
+    await until(() => lines.includes('loaded'), 120_000);
+    xdo(x.display, 'mousemove', '640', '400', 'click', '1');
+    await until(() => lines.includes('ready'), 30_000);
+    await sleep(2500);
+    await typeBursts(x.display);
+    const keys = () => lines.filter((l) => l.startsWith('key ')).length;
+    await until(() => keys() >= BURSTS * BURST.length, 20_000).catch(() => {});
+    return stats(lines.filter((l) => l.startsWith('key ')).map((l) => Number(l.slice(4))));
+  } finally {
+    for (const p of [child, bus.child, x.child]) p.kill('SIGKILL');
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// ---- the editor ----
+
+async function runEditor(name, ext, text) {
+  const work = mkdtempSync(join(tmpdir(), 'tv-typing-'));
+  const file = join(work, `typing.${ext}`);
+  writeFileSync(file, text);
+  const place = middle(text);
+  const app = await launchApp({ args: [file] });
+  const ctl = `const a = document.querySelector('#app').editorApp;`;
+  try {
+    const end = performance.now() + 300_000;
+    while (!(await app.script(`${ctl} return a?.active?.name === arguments[0] && !!a.active.editor?.view`, `typing.${ext}`))) {
+      if (performance.now() > end) throw new Error('the document did not open');
+      await sleep(200);
+    }
+    const box = await app.script(`${ctl}
+      if (!a.minimapOn) a.toggleMinimap();
+      if (!a.outlineOn) a.toggleOutline();
+      if (!a.breadcrumbsOn) a.toggleBreadcrumbs();
+      const r = a.active.editor.view.contentDOM.getBoundingClientRect();
+      const s = a.active.editor.view.scrollDOM.getBoundingClientRect();
+      return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);
+    xdo(app.display, 'mousemove', String(box.x), String(box.y), 'click', '1');
+    await app.script(`${ctl}
+      a.active.editor.gotoLine(arguments[0], arguments[1]);
+      (${MEASURE})(a.active.editor.view.contentDOM);`, place.line, place.col);
+    await sleep(2500);
+    await typeBursts(app.display);
+    const want = BURSTS * BURST.length;
+    for (let i = 0; i < 100 && (await app.script('return window.__lat.length')) < want; i++) await sleep(200);
+    return stats(await app.script('return window.__lat'));
+  } finally {
+    await app.close();
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+const out = join(ROOT, 'build/bench-typing');
+mkdirSync(out, { recursive: true });
+const cflags = execFileSync('pkg-config', ['--cflags', '--libs', 'gtk+-3.0', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim().split(/\s+/);
+const bareExe = join(out, 'bare_editor');
+execFileSync('cc', ['-O2', '-o', bareExe, join(ROOT, 'bench/bare_editor.c'), ...cflags]);
+
+const f = (n) => `${n.toFixed(0)} ms`;
+console.log(`Keystroke to the second frame after its DOM change, ${BURSTS * BURST.length} X keys a round, ${ROUNDS} round(s); load ${execFileSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).split(' ').slice(0, 3).join(' ')}`);
+for (const [name, ext, text] of cases()) {
+  for (let round = 1; round <= ROUNDS; round++) {
+    let bare;
+    let editor;
+    try {
+      bare = await runBare(bareExe, text);
+      editor = await runEditor(name, ext, text);
+    } catch (err) {
+      console.log(`${name}: no figures (${err.message})`);
+      continue;
+    }
+    console.log(
+      `${name}${ROUNDS > 1 ? ` (round ${round})` : ''}: bare CodeMirror median ${f(bare.median)}, p95 ${f(bare.p95)}, max ${f(bare.max)} (${bare.keys} keys); ` +
+        `Torvane median ${f(editor.median)}, p95 ${f(editor.p95)}, max ${f(editor.max)} (${editor.keys} keys); ` +
+        `ratio ${(editor.median / bare.median).toFixed(2)}x (p95 ${(editor.p95 / bare.p95).toFixed(2)}x)`,
+    );
+  }
+}

@@ -1,0 +1,105 @@
+// Typing in a document of a million lines, in headless Chromium with the
+// minimap, the outline, the breadcrumbs and the status bar on: no key may
+// read the whole text, and the tab strip only changes the tab's mark. Every way to the text is counted from a key's keydown
+// to the second animation frame after it: the engine's getValue and
+// snapshot, a slice of more than 200,000 characters of the document, or more
+// than 10,000 lines read one by one.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite, run } from './harness.mjs';
+
+let site;
+before(async () => {
+  site = await startSite();
+});
+after(async () => {
+  await site?.close();
+});
+
+const LINES = 1_000_000;
+
+test('keys typed into a million-line document read none of its text whole', async () => {
+  const page = await site.boot();
+  await run(
+    page,
+    `const doc = app.active;
+     doc.name = 'big.c';
+     doc.language = 'c';
+     app.applyDocLanguage(doc);
+     doc.editor.setValue(Array.from({ length: arg.lines }, (_, i) => 'static int v' + i + ' = f(' + i + '); /* ' + (i % 7) + ' */').join('\\n'));
+     app.markSaved(doc, doc.editor.getValue());
+     app.computeDirty(doc);
+     if (!app.minimapOn) app.toggleMinimap();
+     if (!app.outlineOn) app.toggleOutline();
+     if (!app.breadcrumbsOn) app.toggleBreadcrumbs();
+     app.renderTabs();
+     app.syncMinimaps();`,
+    { lines: LINES },
+  );
+  const box = await run(page, `const r = app.active.editor.view.scrollDOM.getBoundingClientRect(); return { x: r.left + r.width / 3, y: r.top + r.height / 2 };`);
+  await page.mouse.click(box.x, box.y);
+  await run(page, `app.active.editor.gotoLine(arg, 4);`, LINES / 2);
+  // Whatever the opening set off has ended: no pass over the text is under way.
+  await page.waitForFunction(
+    () => {
+      const a = document.querySelector('#app').editorApp;
+      const map = a.panes[0].minimap;
+      return map.built && !map.job && !a.outlineJob && !a.statsJob && !a.outlineTimer && !a.statsTimer;
+    },
+    null,
+    { timeout: 120_000 },
+  );
+
+  await run(
+    page,
+    `const ed = app.active.editor;
+     const reads = (window.__reads = { getValue: 0, snapshot: 0, bigSlices: 0, lines: 0, keys: 0 });
+     let counting = 0;
+     const count = (obj, name, key, when = () => true) => {
+       const orig = obj[name];
+       obj[name] = function (...args) {
+         if (counting && when.apply(this, args)) reads[key]++;
+         return orig.apply(this, args);
+       };
+     };
+     count(ed, 'getValue', 'getValue');
+     count(ed, 'snapshot', 'snapshot');
+     count(ed, 'lineText', 'lines');
+     // The text's own classes: the tree and its leaves.
+     const protos = new Set();
+     for (let node = ed.view.state.doc; node; node = node.children && node.children[0]) protos.add(Object.getPrototypeOf(node));
+     for (const proto of protos) {
+       count(proto, 'sliceString', 'bigSlices', function (from = 0, to = this.length) {
+         return this.length > 1000000 && to - from > 200000;
+       });
+     }
+     window.__tab = document.querySelector('.tab.on');
+     document.addEventListener('keydown', () => {
+       reads.keys++;
+       counting++;
+       requestAnimationFrame(() => requestAnimationFrame(() => counting--));
+     }, true);`,
+  );
+  await page.keyboard.type('x y z w v ', { delay: 60 });
+  await page.waitForFunction(() => {
+    const a = document.querySelector('#app').editorApp;
+    return a.active.editor.status().length > 0 && window.__reads.keys === 10;
+  });
+  const got = await run(
+    page,
+    `await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+     const ed = app.active.editor;
+     return { reads: window.__reads, line: ed.lineText(arg - 1), dirty: app.active.dirty, tab: document.querySelector('.tab.on .tab-name').textContent, sameTab: document.querySelector('.tab.on') === window.__tab };`,
+    LINES / 2,
+  );
+  assert.equal(got.line, 'stax y z w v tic int v499999 = f(499999); /* 3 */', 'the keys reached the middle line');
+  assert.deepEqual(
+    { getValue: got.reads.getValue, snapshot: got.reads.snapshot, bigSlices: got.reads.bigSlices, manyLines: got.reads.lines > 10_000 },
+    { getValue: 0, snapshot: 0, bigSlices: 0, manyLines: false },
+    `reads while typing: ${JSON.stringify(got.reads)}`,
+  );
+  assert.equal(got.dirty, true);
+  assert.equal(got.tab, '* big.c', 'the tab shows the unsaved mark');
+  assert.equal(got.sameTab, true, 'the tab strip was not built again for the keys');
+});

@@ -1,0 +1,65 @@
+// Typing into a minified line of megabytes in the real window, with real X
+// keys: the keys land at the caret, the tab and the status bar follow, and
+// the words typed get their colours once the typing stops.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launchApp } from "./harness.mjs";
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function until(app, script, what, ms = 30000) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const got = await app.script(script);
+    if (got) return got;
+    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+test("keys typed into the middle of a 2 MB line", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "tv-typing-"));
+  const file = join(dir, "min.js");
+  const line = Array.from({ length: 200_000 }, (_, i) => `v${i}=f(${i});`).join("");
+  writeFileSync(file, line);
+  const middle = line.indexOf(";", 1_000_000) + 1;
+  const app = await launchApp({ args: [file] });
+  const ctl = "const app = document.querySelector('#app').editorApp;";
+  try {
+    await until(app, `${ctl} return app?.active?.name === 'min.js' && app.active.editor.docLength() === ${line.length}`, "the file");
+    const box = await app.script(`${ctl} const r = app.active.editor.view.scrollDOM.getBoundingClientRect();
+      return { x: Math.round(window.screenX + r.left + r.width / 3), y: Math.round(window.screenY + r.top + r.height / 2) };`);
+    const x = { ...process.env, DISPLAY: app.display };
+    execFileSync("xdotool", ["mousemove", String(box.x), String(box.y), "click", "1"], { env: x });
+    await app.script(`${ctl} app.active.editor.gotoLine(1, ${middle + 1});`);
+    await until(app, `${ctl} return app.active.editor.selectionStart() === ${middle} && app.active.editor.hasFocus()`, "the caret in the middle");
+    execFileSync("xdotool", ["type", "--delay", "40", "return x;"], { env: x });
+
+    const typed = await until(
+      app,
+      `${ctl} const ed = app.active.editor;
+       return ed.docLength() === ${line.length + 9} ? { text: ed.lineText(0).slice(${middle - 3}, ${middle + 12}), at: ed.selectionStart(),
+         tab: document.querySelector('.tab.on .tab-name').textContent } : null;`,
+      "the keys",
+    );
+    assert.deepEqual(typed, {
+      text: line.slice(middle - 3, middle) + "return x;" + line.slice(middle, middle + 3),
+      at: middle + 9,
+      tab: "* min.js",
+    });
+    await until(app, `${ctl} return app.statusLine.textContent === 'Ln 1, Col ${middle + 10}'`, "the status bar");
+    // The word typed is coloured once the line is tokenized again after the typing.
+    await until(
+      app,
+      `return [...document.querySelectorAll('.cm-content .tok-keyword')].some((s) => s.textContent === 'return');`,
+      "the colour of the word typed",
+    );
+  } finally {
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
