@@ -7,7 +7,7 @@ import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { harness, why, ready, ctl, untilEqual } from './page-kit.mjs';
+import { harness, why, ready, ctl, untilEqual, seededRandom } from './page-kit.mjs';
 import { realInput, xdotool, inActiveEditor } from './real-input.mjs';
 
 const docIds = (app) => ctl(app, `return app.docs.map((d) => d.id);`);
@@ -278,24 +278,12 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
   });
 });
 
-// A small seeded generator, so that a failing run can be replayed with its seed.
-function seeded(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 describe('a seeded session of real input', { skip: harness ? false : why }, () => {
   const seed = Number(process.env.TORVANE_FOCUS_SEED) || 30031;
   const count = Number(process.env.TORVANE_FOCUS_ACTIONS) || 300;
   test(`${count} random actions (seed ${seed}): after each the next key goes where it should; every tab holds what was typed into it, in order`, async () => {
     const app = await harness.launchApp({ windowManager: true });
-    const random = seeded(seed);
+    const random = seededRandom(seed);
     const pick = (list) => list[Math.floor(random() * list.length)];
     const typed = new Map();
     const log = [];
