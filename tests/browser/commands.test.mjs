@@ -187,7 +187,14 @@ describe('keys and bars', () => {
     });
     await page.keyboard.press('Control+C');
     assert.deepEqual(await page.evaluate(() => window.copied), []);
-    await page.evaluate(() => document.querySelector('#app').focus());
+    // A focusable element that takes no text, such as a list.
+    await page.evaluate(() => {
+      const list = document.createElement('div');
+      list.tabIndex = -1;
+      list.textContent = 'a list';
+      document.body.append(list);
+      list.focus();
+    });
     await page.keyboard.press('Control+C');
     await page.waitForFunction(() => window.copied.length === 1);
     assert.deepEqual(await page.evaluate(() => window.copied), ['hello']);

@@ -35,7 +35,7 @@ async function fixture() {
     fx.id = 'fx';
     fx.innerHTML = `<div class="area"><textarea id="ed1"></textarea><textarea id="ed2"></textarea></div>
       <p id="plain">plain text</p><input id="field">
-      <div id="layer1" tabindex="-1"><input id="in1"></div><div id="layer2" tabindex="-1"><button id="in2">b</button></div>`;
+      <div id="layer1" tabindex="-1"><input id="in1"><p>a label</p><input id="in1b"></div><div id="layer2" tabindex="-1"><button id="in2">b</button></div>`;
     document.body.append(fx);
     const area = fx.querySelector('.area');
     window.fx = { focus, active: 'ed1', layers: {} };
@@ -155,11 +155,13 @@ describe('the focus module', () => {
       document.getElementById('field').blur();
     });
     await page.waitForFunction(() => document.activeElement?.id === 'ed1');
+    // Inside a layer, the field the keys were in keeps them, not the layer's first one.
     await run(() => {
       fx.open('layer1');
-      document.getElementById('in1').blur();
+      document.getElementById('in1b').focus();
+      document.getElementById('in1b').blur();
     });
-    await page.waitForFunction(() => document.activeElement?.id === 'in1' || document.activeElement?.id === 'layer1');
+    await page.waitForFunction(() => document.activeElement?.id === 'in1b');
     await run(() => fx.layers.layer1.close());
     assert.equal(await focused(), 'ed1');
     // Focusing the page's root (a press on plain text inside it) counts as nothing too.

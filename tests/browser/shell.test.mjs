@@ -47,7 +47,7 @@ describe('start-up', () => {
         rtl: document.documentElement.classList.contains('rtl-text'),
         brand: document.querySelector('.topbar .brand')?.textContent,
         rows: [...document.querySelector('#app').children].map((el) => el.className.split(' ')[0]),
-        focused: document.activeElement?.id,
+        inEditor: !!document.activeElement?.closest('.editor-host'),
         right: [...document.querySelector('.topbar-right').children].map((el) => el.className),
         zoom: [...document.querySelectorAll('.tb-zoom > *')].map((el) => [el.className, el.textContent]),
         tabbable: [...document.querySelectorAll('.topbar-right button')].filter((b) => b.tabIndex >= 0 || b.type !== 'button').length,
@@ -75,7 +75,7 @@ describe('start-up', () => {
       assert.equal(state.brand, 'Torvane');
       assert.deepEqual(state.rows.slice(0, 3), ['topbar', 'main-row', 'cmp-bar']);
       assert.ok(state.rows.includes('statusbar') && state.rows.includes('toast'));
-      assert.equal(state.focused, 'app');
+      assert.equal(state.inEditor, true, 'the active editor has the keys from the start');
       assert.deepEqual(page.consoleErrors, []);
       await page.context().close();
     });
@@ -108,8 +108,9 @@ describe('start-up', () => {
   test('a failing start shows the failure text, translated, and logs the error', async () => {
     const init = () => {
       const focus = HTMLElement.prototype.focus;
+      // The last step of the start gives the keys to the editor.
       HTMLElement.prototype.focus = function (...args) {
-        if (this.id === 'app') throw new Error('focus broken');
+        if (this.closest?.('.editor-host')) throw new Error('focus broken');
         return focus.apply(this, args);
       };
     };
@@ -488,6 +489,7 @@ describe('toolkit progress and menus', () => {
         { name: 'File', items: [{ title: 'New' }, { title: 'Open' }] },
         { name: 'Edit', items: [{ title: 'Undo' }, { title: 'Redo', keys: ['Ctrl+Y'] }] },
       ];
+      window.before = document.activeElement;
       window.tk.openMenuBar(menus).then((item) => (window.result = item && item.title));
     });
     assert.equal(await page.evaluate(() => getComputedStyle(document.querySelector('.topmenu')).visibility), 'hidden');
@@ -501,10 +503,10 @@ describe('toolkit progress and menus', () => {
     const after = await page.evaluate(() => ({
       result: window.result,
       visible: getComputedStyle(document.querySelector('.topmenu')).visibility,
-      focus: document.activeElement.id,
+      focusBack: document.activeElement === window.before,
       open: window.tk.isMenuOpen(),
     }));
-    assert.deepEqual(after, { result: 'Redo', visible: 'visible', focus: 'app', open: false });
+    assert.deepEqual(after, { result: 'Redo', visible: 'visible', focusBack: true, open: false });
     await page.context().close();
   });
 });

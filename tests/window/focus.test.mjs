@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { harness, why, ready, ctl, untilEqual } from './page-kit.mjs';
+import { tmpdir } from 'node:os';
+import { harness, why, ready, ctl, untilEqual, seededRandom } from './page-kit.mjs';
 import { realInput, xdotool, inActiveEditor } from './real-input.mjs';
 
 const docIds = (app) => ctl(app, `return app.docs.map((d) => d.id);`);
@@ -24,6 +25,27 @@ async function typeLands(app, x, marker, what) {
     `${what}: "${marker}" typed into the active editor`,
   );
 }
+
+/**
+ * Runs `body` (app, kit) on a fresh program whose editor has been clicked
+ * into, as a person starts typing; closes the program after.
+ */
+async function clickedIn(options, body) {
+  const app = await harness.launchApp(options);
+  try {
+    await ready(app);
+    const x = realInput(app);
+    await x.click('.cm-content');
+    await x.untilEditorFocused();
+    await body(app, x);
+  } finally {
+    await app.close();
+  }
+}
+
+/** Waits until an element matching `css` is on the page (`want` true) or gone (false). */
+const present = (app, css, want) =>
+  untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, want, `${css} ${want ? 'open' : 'closed'}`);
 
 /** Visible top-level windows of the program (its main window, and any menu the toolkit pops up). */
 async function visibleWindows(app) {
@@ -88,14 +110,8 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
   });
 
   test('tab clicks, Ctrl+Tab, closing, moving and cloning tabs and opening files leave the keys in the editor that shows', async () => {
-    const app = await harness.launchApp({
-      beforeStart: ({ home }) => writeFileSync(join(home, 'notes.txt'), 'notes\n'),
-    });
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    const notes = ({ home }) => writeFileSync(join(home, 'notes.txt'), 'notes\n');
+    await clickedIn({ beforeStart: notes }, async (app, x) => {
       await x.key('ctrl+n', 'ctrl+n');
       await untilEqual(app, `return app.docs.length;`, 3, 'three documents');
       const [a, b, c] = await docIds(app);
@@ -169,20 +185,13 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
         const landed = await typeLands(app, x, marker, step.what);
         assert.equal(landed, where.active, `${step.what}: typed into the document that shows`);
       }
-    } finally {
-      await app.close();
-    }
+    });
   });
 
   test('closing a menu, a dialog, the palette, the command bar or the find bar gives the keys back to where they were', async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
-      const gone = (css) => untilEqual(app, `return !document.querySelector(${JSON.stringify(css)});`, true, `${css} closed`);
-      const shown = (css) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, true, `${css} open`);
+    await clickedIn({}, async (app, x) => {
+      const gone = (css) => present(app, css, false);
+      const shown = (css) => present(app, css, true);
       const overlays = [
         { what: 'the menu bar, by Escape', open: () => x.click('.topmenu .mb'), css: '.menu-overlay', close: () => x.key('Escape') },
         { what: 'the menu bar, by a click beside it', open: () => x.click('.topmenu .mb'), css: '.menu-overlay', close: () => x.clickAt(640, 600) },
@@ -212,43 +221,50 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
       assert.equal(back.typing, true);
       await x.key('Escape');
       await x.untilFocus(inActiveEditor, 'the editor after the find bar closed');
-    } finally {
-      await app.close();
-    }
+    });
+  });
+
+  test('the results panel gives the keys back to the editor when Escape closes it', async () => {
+    await clickedIn({}, async (app, x) => {
+      await typeLands(app, x, 'alpha beta alpha', 'the text to search');
+      // Through the palette and the dialog, as typed.
+      await x.key('ctrl+shift+p');
+      await x.untilFocus((t) => t.element === 'input.input.pick-in', 'the palette field');
+      await x.type('Find in open documents');
+      await x.key('Return');
+      await untilEqual(app, `return !!document.querySelector('.dialog .frow input') && !document.querySelector('.picker');`, true, 'the find dialog');
+      await x.untilFocus((t) => t.typing && t.overlay !== null, 'the query field');
+      await x.type('alpha');
+      await x.key('Return');
+      await x.untilFocus((t) => t.element === 'div.fif-list' && !t.overlay, 'the results list');
+      await x.key('Escape');
+      await untilEqual(app, `return document.querySelector('.fif-panel').hidden;`, true, 'the panel closed');
+      await x.untilFocus(inActiveEditor, 'the editor after the panel closed');
+      await typeLands(app, x, '!', 'after the results panel closed');
+    });
   });
 
   test("the editor's context menu closes with one Escape and the next click places the caret", async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    await clickedIn({}, async (app, x) => {
       await typeLands(app, x, 'first line', 'the first line');
       await x.key('Return');
       await typeLands(app, x, 'second line', 'the second line');
       await x.click('.cm-line', { button: 3 });
-      await untilEqual(app, `return !!document.querySelector('.ctx-menu');`, true, 'the context menu');
+      await present(app, '.ctx-menu', true);
       await x.key('Escape');
-      await untilEqual(app, `return !!document.querySelector('.ctx-menu');`, false, 'the menu closed after one Escape');
+      // One Escape: no other menu over the page takes it first.
+      await present(app, '.ctx-menu', false);
       // A click at the start of the first line puts the caret there at once.
       await x.click('.cm-line', { at: { x: 1, y: 4 } });
       await untilEqual(app, `return app.active.editor.selectionStart();`, 0, 'the caret at the click');
       await x.type('>');
       await untilEqual(app, `return app.active.editor.getValue();`, '>first line\nsecond line', 'the key at the clicked place');
       assert.equal(await visibleWindows(app), 1, 'no other menu over the page');
-    } finally {
-      await app.close();
-    }
+    });
   });
 
   test("a right click where the page has no menu opens no menu of the web view's, and the next key still reaches the editor", async () => {
-    const app = await harness.launchApp();
-    try {
-      await ready(app);
-      const x = realInput(app);
-      await x.click('.cm-content');
-      await x.untilEditorFocused();
+    await clickedIn({}, async (app, x) => {
       await app.script(`window.__rightClicks = 0; document.addEventListener('contextmenu', () => window.__rightClicks++, true);`);
       for (const [i, css] of ['.brand-name', '.st-len'].entries()) {
         await x.click(css, { button: 3 });
@@ -258,6 +274,120 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
         await typeLands(app, x, String(i), `a right click on ${css}`);
         assert.equal(await visibleWindows(app), 1, `no web view menu after a right click on ${css}`);
       }
+    });
+  });
+});
+
+describe('a seeded session of real input', { skip: harness ? false : why }, () => {
+  const seed = Number(process.env.TORVANE_FOCUS_SEED) || 30031;
+  const count = Number(process.env.TORVANE_FOCUS_ACTIONS) || 300;
+  test(`${count} random actions (seed ${seed}): after each the next key goes where it should; every tab holds what was typed into it, in order`, async () => {
+    const app = await harness.launchApp({ windowManager: true });
+    const random = seededRandom(seed);
+    const pick = (list) => list[Math.floor(random() * list.length)];
+    const typed = new Map();
+    const log = [];
+    try {
+      await ready(app);
+      const x = realInput(app);
+      await x.untilEditorFocused();
+      await x.key('ctrl+n', 'ctrl+n');
+      await untilEqual(app, `return app.docs.length;`, 3, 'three documents');
+      for (const id of await docIds(app)) typed.set(id, '');
+      const tabs = () => ctl(app, `return app.docs.filter((d) => !d.isClone).map((d) => ({ id: d.id, pane: d.pane === 1 ? 1 : 0 }));`);
+      const closedAll = (css) => present(app, css, false);
+      const openNow = (css) => present(app, css, true);
+      let word = 0;
+      const actions = {
+        async type() {
+          const where = await x.untilFocus(inActiveEditor, 'the editor before typing');
+          const text = `w${word++} `;
+          await x.key('ctrl+End');
+          await x.type(text);
+          typed.set(where.active, typed.get(where.active) + text);
+          await untilEqual(app, `return app.active.editor.getValue();`, typed.get(where.active), `the text of ${where.active}`);
+        },
+        async tabClick() {
+          const tab = pick(await tabs());
+          await x.click(`.pane-${tab.pane} .tab[data-doc="${tab.id}"] .tab-name`);
+          await untilEqual(app, `return app.active.id;`, tab.id, `tab ${tab.id} active`);
+        },
+        async ctrlTab() {
+          await x.key('ctrl+Tab');
+        },
+        async menuBar() {
+          await x.click('.topmenu .mb');
+          await openNow('.menu-overlay');
+          await x.key(pick(['Escape', 'F10']));
+          await closedAll('.menu-overlay');
+        },
+        async dialog() {
+          await x.key('ctrl+g');
+          await openNow('.overlay .dialog');
+          await x.key('Escape');
+          await closedAll('.overlay');
+        },
+        async palette() {
+          await x.key('ctrl+shift+p');
+          await openNow('.overlay .picker');
+          await x.type('zz');
+          await x.key('Escape');
+          await closedAll('.overlay');
+        },
+        async findBar() {
+          await x.key('ctrl+f');
+          await x.untilFocus((t) => t.element === 'input.input.search-in', 'the find field');
+          await x.type('w1');
+          await x.key('Escape');
+          await untilEqual(app, `return app.searchBar.isOpen();`, false, 'the find bar closed');
+        },
+        async contextMenu() {
+          await x.click('.pane-' + (await ctl(app, `return app.focusPane;`)) + ' .cm-content', { button: 3 });
+          await openNow('.ctx-menu');
+          await x.key('Escape');
+          await closedAll('.ctx-menu');
+        },
+        async split() {
+          const tab = pick(await tabs());
+          await x.click(`.pane-${tab.pane} .tab[data-doc="${tab.id}"] .tab-name`, { button: 3 });
+          await openNow('.ctx-menu');
+          const item = '.ctx-menu .menu-item:nth-last-child(2)';
+          if (await app.script(`return document.querySelector(${JSON.stringify(item)}).getAttribute('aria-disabled') === 'true';`)) {
+            await x.key('Escape');
+          } else {
+            await x.click(item);
+          }
+          await closedAll('.ctx-menu');
+        },
+        async escape() {
+          await x.key('Escape');
+        },
+      };
+      const weights = [
+        ['type', 6],
+        ['tabClick', 3],
+        ['ctrlTab', 2],
+        ['menuBar', 1],
+        ['dialog', 1],
+        ['palette', 1],
+        ['findBar', 1],
+        ['contextMenu', 1],
+        ['split', 1],
+        ['escape', 1],
+      ];
+      const bag = weights.flatMap(([name, n]) => Array(n).fill(name));
+      for (let i = 0; i < count; i++) {
+        const name = pick(bag);
+        log.push(name);
+        await actions[name]();
+        await x.untilFocus(inActiveEditor, `the active editor after action ${i} (${name})`);
+      }
+      for (const [id, text] of typed) assert.equal(await textOf(app, id), text, `the text of document ${id}`);
+    } catch (err) {
+      const shot = join(tmpdir(), `focus-session-${seed}.png`);
+      await app.screenshot(shot).catch(() => {});
+      err.message += `\nseed ${seed}, action ${log.length - 1}, the last ones: ${log.slice(-12).join(', ')}; the screen: ${shot}`;
+      throw err;
     } finally {
       await app.close();
     }

@@ -71,3 +71,15 @@ export async function untilEqual(app, body, want, what, ms = 20000) {
     await sleep(100);
   }
 }
+
+/** A small seeded generator of numbers in [0, 1), so that a failing random run can be run again as it was. */
+export function seededRandom(seed) {
+  let a = seed >>> 0;
+  return () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}

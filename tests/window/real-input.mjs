@@ -50,7 +50,8 @@ const FOCUS_SCRIPT = `
   };
   const docs = app ? app.docs : [];
   const holder = docs.find((d) => d.editor && d.editor.el && d.editor.el.contains(el));
-  const overlay = el && el.closest('[role=dialog],[role=menu],[role=listbox],.menu,.dialog,.palette');
+  // A dialog, the palette or a menu over the page.
+  const overlay = el && el.closest('.overlay > *, .menu-overlay');
   return {
     window: document.hasFocus(),
     element: describe(el),
@@ -89,18 +90,38 @@ export function realInput(app) {
     return { x: g.x, y: g.y };
   }
 
-  // Screen coordinates of the centre (or the offset `at` from the top-left)
-  // of the first element matching `css`, once it is on the page and shown.
+  // Screen coordinates of the centre of the shown part (or the offset `at`
+  // from the top-left) of the first element matching `css`, once it shows.
   async function pointOf(css, at) {
     const deadline = performance.now() + 10000;
     let rect;
     for (;;) {
+      // The part of the element that shows: its box cut by every ancestor
+      // that clips (a scrolled editor is far wider than its view) and the window.
       rect = await app.script(
         `const el = document.querySelector(arguments[0]);
          if (!el) return null;
-         el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
-         const r = el.getBoundingClientRect();
-         return { x: r.left, y: r.top, w: r.width, h: r.height, ratio: window.devicePixelRatio || 1 };`,
+         const shown = () => {
+           const r = el.getBoundingClientRect();
+           let left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+           for (let p = el.parentElement; p; p = p.parentElement) {
+             const style = getComputedStyle(p);
+             if (style.overflowX === 'visible' && style.overflowY === 'visible') continue;
+             const c = p.getBoundingClientRect();
+             left = Math.max(left, c.left); top = Math.max(top, c.top);
+             right = Math.min(right, c.right); bottom = Math.min(bottom, c.bottom);
+           }
+           left = Math.max(left, 0); top = Math.max(top, 0);
+           right = Math.min(right, innerWidth); bottom = Math.min(bottom, innerHeight);
+           return { x: r.left, y: r.top, w: right - left, h: bottom - top, cx: (left + right) / 2 - r.left, cy: (top + bottom) / 2 - r.top, ratio: window.devicePixelRatio || 1 };
+         };
+         let box = shown();
+         // Scrolled into view only when no part of it shows, as a person would.
+         if (!(box.w > 0 && box.h > 0)) {
+           el.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+           box = shown();
+         }
+         return box;`,
         css,
       );
       if (rect && rect.w > 0 && rect.h > 0) break;
@@ -108,8 +129,8 @@ export function realInput(app) {
       await sleep(50);
     }
     const o = await origin();
-    const dx = at ? at.x : rect.w / 2;
-    const dy = at ? at.y : rect.h / 2;
+    const dx = at ? at.x : rect.cx;
+    const dy = at ? at.y : rect.cy;
     return { x: Math.round(o.x + (rect.x + dx) * rect.ratio), y: Math.round(o.y + (rect.y + dy) * rect.ratio) };
   }
 

@@ -4,6 +4,7 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { focusOn, holdFocus } from '../shell/focus.js';
 import { fuzzyScore } from '../shell/fuzzy.js';
 import { OUTLINE_KINDS } from './outline.js';
 
@@ -90,6 +91,7 @@ export class OutlinePanel {
       this.rows,
     );
     this.el = makeElement('aside', { cls: 'out-panel' }, makeElement('div', { cls: 'ws-head' }, this.title, this.closeBtn), this.filter, this.list);
+    this.release = holdFocus(this.el);
     this.el.hidden = true;
 
     this.filter.addEventListener('input', () => {
@@ -110,13 +112,13 @@ export class OutlinePanel {
   }
 
   hide() {
+    this.release();
     this.el.hidden = true;
     if (this.onClose) this.onClose();
   }
 
   focus() {
-    if (this.filter.value) this.filter.focus();
-    else this.list.focus();
+    focusOn(this.filter.value ? this.filter : this.list);
   }
 
   setName(name) {

@@ -436,7 +436,6 @@ export const feature = {
       const panel = this.findPanel;
       if (panel.isOpen()) {
         panel.hide();
-        if (isTextDoc(this.active)) this.active.editor.focus();
         return;
       }
       // Shown again only when the last run was a find in files.

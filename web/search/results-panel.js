@@ -6,6 +6,7 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { focusOn, holdFocus } from '../shell/focus.js';
 
 export const FIF_HEIGHT_MIN = 90;
 /** Every file head and row of the list is this tall (the style sheet says so too). */
@@ -118,6 +119,7 @@ export class FindResultsPanel {
       this.list,
     );
     this.el.hidden = true;
+    this.release = holdFocus(this.el);
     this.setHeight(height);
     this.list.addEventListener('keydown', (e) => this.onKey(e));
     this.list.addEventListener('scroll', () => this.followScroll(), { passive: true });
@@ -158,11 +160,12 @@ export class FindResultsPanel {
   }
 
   hide() {
+    this.release();
     this.el.hidden = true;
   }
 
   focus() {
-    this.list.focus();
+    focusOn(this.list);
   }
 
   show(result, query, place, { replace = false } = {}) {
@@ -450,7 +453,7 @@ export class FindResultsPanel {
       return;
     }
     if (e.key === 'Enter') {
-      if (this.cur >= 0) Promise.resolve(this.open(this.cur)).then(() => this.list.focus());
+      if (this.cur >= 0) Promise.resolve(this.open(this.cur)).then(() => focusOn(this.list));
       return;
     }
     const shown = this.shownRows;

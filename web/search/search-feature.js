@@ -8,6 +8,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { errorText } from '../shell/errors.js';
 import { nativePathText } from '../shell/format.js';
+import { focusHome } from '../shell/focus.js';
 import { fuzzyFilter, fuzzyScore } from '../shell/fuzzy.js';
 import { pickFromList } from '../shell/picker.js';
 import { promptText } from '../shell/dialogs.js';
@@ -336,7 +337,7 @@ export const feature = {
       replaceAll: (text) => app.replaceAllMatches(text),
       close: () => {
         app.searchBar.close();
-        if (isTextDoc(app.active)) app.active.editor.focus();
+        if (isTextDoc(app.active)) focusHome();
       },
     });
     app.on('activated', () => {

@@ -7,6 +7,7 @@ import { showContextMenu } from './menus.js';
 import { errorText } from './errors.js';
 import { nativePathText } from './format.js';
 import { isNative } from './native.js';
+import { focusHome } from './focus.js';
 
 const CLIPBOARD_REFUSED = () => translate('The clipboard is not available here; use Ctrl+X / Ctrl+C / Ctrl+V.');
 
@@ -158,9 +159,9 @@ export const feature = {
           await api.writeText(ed.getValue().slice(from, to));
           if (op === 'cut') ed.edit(from, to, '', [from, from]);
         }
-        ed.focus();
+        focusHome();
       } catch {
-        ed.focus();
+        focusHome();
         if (!browserCommand(op)) this.toast(CLIPBOARD_REFUSED(), 'error');
       }
     },

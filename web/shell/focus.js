@@ -45,8 +45,8 @@ export function focusOn(el, options) {
  * handle: `close` () gives the focus back (once); `drop` () forgets the
  * layer and leaves the focus where it went (the user clicked elsewhere).
  */
-export function openLayer(el) {
-  const layer = { el, before: document.activeElement, closed: false };
+export function openLayer(el, { before = document.activeElement, modal = true } = {}) {
+  const layer = { el, before, modal, closed: false };
   layers.push(layer);
   return {
     close: () => closeLayer(layer, true),
@@ -59,16 +59,47 @@ export function openLayer(el) {
  * layers are open, once the last of them closes.
  */
 export function goHome() {
-  if (!layers.length) return focusHome();
-  layers[0].before = HOME;
-  return false;
+  const lowest = layers.find((l) => l.modal);
+  if (lowest) {
+    lowest.before = HOME;
+    return false;
+  }
+  // Panels the focus was in are left: the keys go to the editor now.
+  while (layers.length) closeLayer(layers[layers.length - 1], false);
+  return focusHome();
 }
 
 const HOME = { home: true };
 
-/** True while any layer is open. */
-export function layerOpen() {
-  return layers.length > 0;
+/**
+ * A panel that stays on the page (a side panel, the results list, a field
+ * of a bar) is a layer while the focus is inside it: entering it remembers
+ * where the focus came from, leaving it for another place forgets that.
+ * Answers `release` (): call it as the panel closes; when the focus is
+ * inside, it goes back to where it came from (or to the active editor).
+ */
+export function holdFocus(el) {
+  let layer = null;
+  el.addEventListener('focusin', (e) => {
+    if (layer) return;
+    const from = e.relatedTarget;
+    layer = openLayer(el, { before: from instanceof Node && !el.contains(from) ? from : null, modal: false });
+  });
+  el.addEventListener('focusout', (e) => {
+    // Nothing to go to: the window lost the focus, or the panel is closing.
+    if (!layer || !(e.relatedTarget instanceof Node) || el.contains(e.relatedTarget)) return;
+    const gone = layer;
+    layer = null;
+    gone.drop();
+  });
+  return () => {
+    const gone = layer;
+    layer = null;
+    const inside = el.contains(document.activeElement);
+    if (gone && inside) gone.close();
+    else if (gone) gone.drop();
+    else if (inside) giveBack(null);
+  };
 }
 
 function giveBack(before) {
@@ -98,16 +129,20 @@ function closeLayer(layer, back) {
     // A layer under others closed first: the one that opened on it now
     // returns to where this one would have.
     const above = layers[at];
-    if (!(above.before instanceof Node) || layer.el?.contains(above.before)) above.before = layer.before;
+    if (back && above.before !== HOME && (!(above.before instanceof Node) || layer.el?.contains(above.before))) above.before = layer.before;
     return;
   }
   if (back) giveBack(layer.before);
 }
 
-// The focus fell to the page itself: the top layer or the active editor takes it.
-function rescue() {
+// The focus fell to the page itself: the top layer or the active editor
+// takes it. A panel the user left that way is left for good.
+// Inside a dialog, a press on its plain text leaves the field the keys were in.
+function rescue(lost) {
   if (!document.hasFocus() || !isNothing(document.activeElement)) return;
+  while (layers.length && !layers[layers.length - 1].modal) closeLayer(layers[layers.length - 1], false);
   const top = layers[layers.length - 1];
+  if (top && lost instanceof HTMLElement && top.el?.contains(lost) && shown(lost) && focusOn(lost)) return;
   if (top) focusLayer(top);
   else focusHome();
 }
@@ -119,15 +154,16 @@ function rescue() {
  */
 export function watchFocus(win = globalThis.window) {
   if (watched) watched();
-  const soon = () => setTimeout(rescue, 0);
+  const soon = (lost) => setTimeout(() => rescue(lost), 0);
   // A press on plain text moves the focus to nothing, or to the root of the page.
   const onOut = (e) => {
-    if (isNothing(e.relatedTarget)) soon();
+    if (isNothing(e.relatedTarget)) soon(e.target);
   };
-  win.addEventListener('focus', soon);
+  const onBack = () => soon(null);
+  win.addEventListener('focus', onBack);
   win.document.addEventListener('focusout', onOut, true);
   watched = () => {
-    win.removeEventListener('focus', soon);
+    win.removeEventListener('focus', onBack);
     win.document.removeEventListener('focusout', onOut, true);
     watched = null;
   };

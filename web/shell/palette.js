@@ -7,7 +7,7 @@ import { getSetting, setSetting } from './settings.js';
 import { makeElement } from './dom.js';
 import { pickFromList } from './picker.js';
 import { fuzzyFilter } from './fuzzy.js';
-import { focusOn, openLayer } from './focus.js';
+import { focusOn, holdFocus } from './focus.js';
 
 export const MAX_ROWS = 12;
 
@@ -29,9 +29,6 @@ export class CommandBar {
     this.items = [];
     this.sel = -1;
     this.active = false;
-    // While the field has the focus it is a layer: leaving it by Escape or
-    // a command gives the focus back to where it was.
-    this.layer = null;
     const label = translate('Command bar');
     this.input = makeElement('input', {
       cls: 'cmdb-input',
@@ -48,16 +45,14 @@ export class CommandBar {
     this.el = makeElement('div', { cls: 'cmdbar' }, makeElement('span', { cls: 'cmdb-prompt', text: '>' }), this.input, this.list);
 
     this.input.addEventListener('input', () => this.refresh());
+    // Leaving the field by Escape or a command gives the focus back to where it was.
+    this.release = holdFocus(this.el);
     this.input.addEventListener('focus', () => {
-      this.layer?.drop();
-      this.layer = openLayer(this.el);
       this.active = true;
       this.input.select();
       this.refresh();
     });
     this.input.addEventListener('blur', () => {
-      this.layer?.drop();
-      this.layer = null;
       this.active = false;
       this.hide();
     });
@@ -70,9 +65,7 @@ export class CommandBar {
 
   /** Takes the focus out of the field, back to where it was before. */
   leave() {
-    const layer = this.layer;
-    this.layer = null;
-    if (layer) layer.close();
+    this.release();
     if (globalThis.document?.activeElement === this.input) this.input.blur();
   }
 

@@ -103,8 +103,10 @@ export const feature = {
 
     applyWsPane(show) {
       const tree = !!(this.ws && show);
+      if (!tree) this.wsPanel.release();
       this.wsPanel.el.hidden = !tree;
       const outline = !!(this.outlineOn && this.outlinePanel);
+      if (!outline) this.outlinePanel?.release?.();
       if (this.outlinePanel?.el) this.outlinePanel.el.hidden = !outline;
       const column = tree || outline;
       this.sideCol.hidden = !column;

@@ -4,6 +4,7 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { focusOn, holdFocus } from '../shell/focus.js';
 import { promptText, showAlert, showConfirm } from '../shell/dialogs.js';
 import { showContextMenu } from '../shell/menus.js';
 import { errorText } from '../shell/errors.js';
@@ -59,7 +60,7 @@ export class WorkspaceTree {
       if (!row) return;
       const i = Number(row.dataset.index);
       this.select(i, false);
-      this.body.focus();
+      focusOn(this.body);
       this.activateRow(i);
     });
     this.body.addEventListener('contextmenu', (e) => {
@@ -70,6 +71,7 @@ export class WorkspaceTree {
     });
     this.el = makeElement('aside', { cls: 'ws-panel' }, head, this.body);
     this.el.hidden = true;
+    this.release = holdFocus(this.el);
   }
 
   get workspace() {
@@ -174,7 +176,7 @@ export class WorkspaceTree {
   }
 
   focus() {
-    this.body.focus();
+    focusOn(this.body);
   }
 
   activateRow(index) {
