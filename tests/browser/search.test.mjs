@@ -399,6 +399,7 @@ describe('results panel', () => {
 
     // The last file's box unchecks its 15 rows, drawn or not; the counts and
     // the checked result agree.
+    await run(page, `app.findPanel.list.focus();`);
     await page.keyboard.press('End');
     await page.locator('.fif-file', { hasText: 'd1499\\f1499.c' }).locator('.fif-pick').click();
     const checked = await run(

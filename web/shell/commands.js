@@ -204,9 +204,14 @@ export const feature = {
     };
     app.on('constructed', rebuild);
     app.on('tools-changed', rebuild);
-    app.on('keymap-changed', () => declareChords(app.keymap));
+    // The window learns the bound chords once the page runs, then at every
+    // change; a controller only constructed sends nothing.
+    let running = false;
+    app.on('keymap-changed', () => running && declareChords(app.keymap));
 
     app.onStart('keys', () => {
+      running = true;
+      declareChords(app.keymap);
       document.addEventListener('keydown', app.keyHandler, true);
     });
     app.addDisposer(() => document.removeEventListener('keydown', app.keyHandler, true));
