@@ -259,7 +259,7 @@ export const feature = {
         put(this.statusLarge, '');
       }
       if (!doc) return;
-      const langName = languageById(doc.language).name;
+      const langName = translate(languageById(doc.language).name);
       put(this.statusLang, langName);
       putTitle(this.statusLang, `${translate('Document language')} (${langName})`);
       put(this.statusEnc, encodingDisplayName(doc.encoding, doc.bom));

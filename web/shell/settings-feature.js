@@ -120,7 +120,7 @@ function filesSection(app) {
       ),
       select(
         translate('Encoding of new files'),
-        encodingTable.map((row) => ({ value: row.encoding, label: row.name })),
+        encodingTable.map((row) => ({ value: row.encoding, label: translate(row.name) })),
         () => app.newEncoding,
         field('newEncoding', 'newEncoding'),
       ),
