@@ -1,7 +1,9 @@
 // Messages from a language server to the page: a scripted server writes
 // 10,000 framed messages of 1 KiB, and then one of 32 MiB, to its standard
 // output; the page counts them on the server's channel. Beside it, `cat` of
-// the same bytes through a pipe. Prints both and the ratio.
+// the same bytes through a pipe. Prints both and the ratio. A third server
+// that writes one small message shows the fixed cost: the start of the
+// server's process and the first answer of the bridge.
 // Usage: node bench/lsp-messages.mjs [count]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
 import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -40,6 +42,7 @@ copyFileSync(join(ROOT, 'tests/cpp/fixtures/fake_lsp.py'), join(work, 'bin', 'py
 chmodSync(join(work, 'bin', 'pylsp'), 0o755);
 const many = serverFolder(work, 'many', Buffer.from(Array.from({ length: COUNT }, (_, i) => frame(i, 1024)).join('')));
 const big = serverFolder(work, 'big', Buffer.from(frame(0, 32 * 1024 * 1024)));
+const one = serverFolder(work, 'one', Buffer.from(frame(0, 100)));
 
 const app = await launchApp({ env: { PATH: `${join(work, 'bin')}:/usr/bin:/bin` } });
 try {
@@ -60,9 +63,13 @@ try {
       id,
       want,
     );
+  // The first start in a fresh window pays for warming the bridge up; it is not timed.
+  const warm = await receive(one, 50, 1);
+  if (warm.error) throw new Error(warm.error);
   for (const [label, dir, id, want] of [
     [`${COUNT} messages of 1 KiB`, many, 51, COUNT],
     ['one message of 32 MiB', big, 52, 1],
+    ['one message of 100 bytes (the start alone)', one, 53, 1],
   ]) {
     const got = await receive(dir, id, want);
     if (got.error) throw new Error(got.error);

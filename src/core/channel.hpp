@@ -18,6 +18,8 @@ class ChannelSink {
   // one sink reach the page in the order they were sent. The sink's
   // destructor sends the end marker.
   virtual void send(const Json& message) = 0;
+  // The same for a message the sender gives up, so that a large one is not copied.
+  virtual void send_owned(Json&& message) { send(message); }
 };
 
 class Channel {
@@ -26,6 +28,9 @@ class Channel {
   explicit Channel(std::shared_ptr<ChannelSink> sink) : sink_(std::move(sink)) {}
   void send(const Json& message) const {
     if (sink_) sink_->send(message);
+  }
+  void send(Json&& message) const {
+    if (sink_) sink_->send_owned(std::move(message));
   }
   bool valid() const { return sink_ != nullptr; }
 

@@ -318,6 +318,12 @@ Status Desktop::create_main_window() {
   g_signal_connect(impl.view, "context-menu", G_CALLBACK(no_context_menu), nullptr);
   g_signal_connect(impl.view, "drag-data-received", G_CALLBACK(on_drag_data), &impl);
   impl.link = std::make_shared<PageLink>(impl.view);
+  if (impl.options.extension_dir) {
+    // The link lets go of this when the view goes, before the byte channel does.
+    impl.link->hold_bytes_with([&impl](RawAnswer bytes) {
+      return impl.bytes.hold_answer(std::make_shared<const RawAnswer>(std::move(bytes)));
+    });
+  }
   impl.link->watch_listening(impl.listen_watch);
   impl.events->add(impl.link);
   g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);

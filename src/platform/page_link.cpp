@@ -2,6 +2,15 @@
 
 #include <webkit2/webkit2.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/uio.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <map>
+
 #include "gobject_ptr.hpp"
 #include "main_thread.hpp"
 
@@ -14,6 +23,7 @@ namespace {
 struct Confirmations {
   std::weak_ptr<PageLink> link;
   std::uint64_t page;
+  std::uint64_t evaluation;
   std::vector<std::function<void(bool)>> delivered;
 };
 
@@ -37,6 +47,40 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
   for (std::size_t i = 0; i < batch->delivered.size(); ++i) {
     batch->delivered[i](same_page && i < marks.size() && marks[i] == '1');
   }
+  if (link) link->evaluated(batch->evaluation);
+}
+
+// The texts one after another in a sealed memory file, written straight
+// from the texts; nothing when the file cannot be made.
+std::optional<FileSpan> in_memory_file(const std::vector<std::string*>& texts, std::size_t total) {
+  int fd = ::memfd_create("torvane-texts", MFD_CLOEXEC | MFD_ALLOW_SEALING);
+  if (fd < 0) return std::nullopt;
+  FileSpan file(fd, 0, total);
+  std::vector<iovec> parts;
+  parts.reserve(std::min<std::size_t>(texts.size(), IOV_MAX));
+  std::size_t next = 0;
+  while (next < texts.size()) {
+    parts.clear();
+    for (std::size_t i = next; i < texts.size() && parts.size() < IOV_MAX; ++i) {
+      parts.push_back({texts[i]->data(), texts[i]->size()});
+    }
+    next += parts.size();
+    // A short write goes on from where it stopped.
+    std::size_t first = 0;
+    while (first < parts.size()) {
+      ssize_t n = ::writev(fd, parts.data() + first, static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return std::nullopt;
+      auto done = static_cast<std::size_t>(n);
+      while (first < parts.size() && done >= parts[first].iov_len) done -= parts[first++].iov_len;
+      if (first < parts.size()) {
+        parts[first].iov_base = static_cast<char*>(parts[first].iov_base) + done;
+        parts[first].iov_len -= done;
+      }
+    }
+  }
+  if (::fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) return std::nullopt;
+  return file;
 }
 
 }  // namespace
@@ -47,24 +91,29 @@ std::string to_js_json(const Json& value) {
 }
 
 void PageLink::post_channel_message(std::uint32_t channel, std::uint32_t index, const std::string& json) {
-  post({"d(" + std::to_string(channel) + "," + std::to_string(index) + "," + json + ")", {}});
+  post({"d(" + std::to_string(channel) + "," + std::to_string(index) + "," + json + ")", {}, channel, index, {}});
+}
+
+void PageLink::post_channel_text(std::uint32_t channel, std::uint32_t index, std::string text) {
+  post({{}, {}, channel, index, std::move(text)});
 }
 
 void PageLink::post_channel_end(std::uint32_t channel, std::uint32_t count) {
-  post({"d(" + std::to_string(channel) + ",-1," + std::to_string(count) + ")", {}});
+  post({"d(" + std::to_string(channel) + ",-1," + std::to_string(count) + ")", {}, channel, 0, {}});
 }
 
 void PageLink::post_event(const std::string& name, const std::string& json) {
-  post({"e(" + to_js_json(Json(name)) + "," + json + ")", {}});
+  post({"e(" + to_js_json(Json(name)) + "," + json + ")", {}, {}, 0, {}});
 }
 
 void PageLink::post_event_confirmed(const std::string& name, const std::string& json,
                                     std::function<void(bool)> delivered) {
-  post({"r+=e(" + to_js_json(Json(name)) + "," + json + ")>0?'1':'0'", std::move(delivered)});
+  post({"r+=e(" + to_js_json(Json(name)) + "," + json + ")>0?'1':'0'", std::move(delivered), {}, 0, {}});
 }
 
 void PageLink::detach() {
   view_ = nullptr;
+  hold_ = nullptr;
   page_replaced();
 }
 
@@ -75,6 +124,12 @@ void PageLink::set_listening(const std::string& event, bool listening) {
 
 void PageLink::page_replaced() {
   ++page_;
+  // An evaluation in the page that is going may never answer: what waits
+  // behind it goes on its own.
+  if (in_flight_) {
+    in_flight_ = 0;
+    on_main_thread([self = shared_from_this()] { self->flush(); });
+  }
   std::set<std::string> gone;
   gone.swap(listened_);
   if (watch_) {
@@ -95,6 +150,9 @@ void PageLink::post(Statement statement) {
 }
 
 void PageLink::flush() {
+  // One evaluation at a time: what comes while one runs goes in the next,
+  // so a busy channel costs one evaluation per round trip, not per message.
+  if (in_flight_) return;
   std::vector<Statement> batch;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -104,6 +162,7 @@ void PageLink::flush() {
   auto confirmations = std::make_unique<Confirmations>();
   confirmations->link = weak_from_this();
   confirmations->page = page_;
+  confirmations->evaluation = ++evaluations_;
   for (auto& s : batch) {
     if (s.delivered) confirmations->delivered.push_back(std::move(s.delivered));
   }
@@ -111,19 +170,80 @@ void PageLink::flush() {
     for (auto& delivered : confirmations->delivered) delivered(false);
     return;
   }
-  std::string script = "(()=>{const t=window.__TORVANE_IPC__;if(!t)return '';const d=t.deliver,e=t.event;let r='';";
-  for (const auto& s : batch) {
-    script += s.script;
-    script += ';';
-  }
-  script += "return r;})()";
-  if (confirmations->delivered.empty()) {
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-    return;
-  }
+  std::string script = batch_script(batch);
+  in_flight_ = confirmations->evaluation;
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                       nullptr, on_evaluated, box<Confirmations>(std::move(*confirmations)));
+}
+
+void PageLink::evaluated(std::uint64_t evaluation) {
+  if (evaluation != in_flight_) return;
+  in_flight_ = 0;
+  flush();
+}
+
+std::string PageLink::batch_script(std::vector<Statement>& batch) {
+  // The texts of one channel with following indexes gather into one run,
+  // delivered at the place of its first text. Any other message of that
+  // channel closes its run, so the page still sees the channel in order.
+  struct Run {
+    std::uint32_t channel;
+    std::uint32_t first;
+    std::vector<std::string*> texts;
+    std::size_t bytes;
+  };
+  std::vector<Run> runs;
+  std::vector<std::ptrdiff_t> order;          // a statement's place, or -1 - the run's
+  std::map<std::uint32_t, std::size_t> open;  // channel -> its run still taking texts
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    Statement& s = batch[i];
+    if (s.text) {
+      auto it = open.find(*s.channel);
+      if (it != open.end()) {
+        Run& run = runs[it->second];
+        if (run.first + run.texts.size() == s.index) {
+          run.texts.push_back(&*s.text);
+          run.bytes += s.text->size();
+          continue;
+        }
+      }
+      open[*s.channel] = runs.size();
+      order.push_back(-1 - static_cast<std::ptrdiff_t>(runs.size()));
+      runs.push_back({*s.channel, s.index, {&*s.text}, s.text->size()});
+      continue;
+    }
+    if (s.channel) open.erase(*s.channel);
+    order.push_back(static_cast<std::ptrdiff_t>(i));
+  }
+
+  std::string script = "(()=>{const t=window.__TORVANE_IPC__;if(!t)return '';const d=t.deliver,e=t.event,h=t.held;let r='';";
+  for (std::ptrdiff_t at : order) {
+    if (at >= 0) {
+      script += batch[static_cast<std::size_t>(at)].script;
+      script += ';';
+      continue;
+    }
+    Run& run = runs[static_cast<std::size_t>(-1 - at)];
+    const std::string channel = std::to_string(run.channel);
+    if (hold_ && run.bytes >= kHeldTextsFrom) {
+      if (auto file = in_memory_file(run.texts, run.bytes)) {
+        std::string lengths = "[";
+        for (std::string* text : run.texts) {
+          if (lengths.size() > 1) lengths += ',';
+          lengths += std::to_string(text->size());
+        }
+        lengths += ']';
+        std::string token = hold_(std::move(*file));
+        script += "h(" + channel + "," + std::to_string(run.first) + "," + to_js_json(Json(token)) + "," + lengths + ");";
+        continue;
+      }
+    }
+    for (std::size_t i = 0; i < run.texts.size(); ++i) {
+      script += "d(" + channel + "," + std::to_string(run.first + i) + "," + to_js_json(Json(std::move(*run.texts[i]))) + ");";
+    }
+  }
+  script += "return r;})()";
+  return script;
 }
 
 PageChannel::~PageChannel() {
@@ -132,7 +252,16 @@ PageChannel::~PageChannel() {
 
 void PageChannel::send(const Json& message) {
   std::uint32_t index = count_.fetch_add(1);
-  if (auto link = link_.lock()) link->post_channel_message(id_, index, to_js_json(message));
+  auto link = link_.lock();
+  if (!link) return;
+  if (message.is_string()) link->post_channel_text(id_, index, message.get<std::string>());
+  else link->post_channel_message(id_, index, to_js_json(message));
+}
+
+void PageChannel::send_owned(Json&& message) {
+  if (!message.is_string()) return send(message);
+  std::uint32_t index = count_.fetch_add(1);
+  if (auto link = link_.lock()) link->post_channel_text(id_, index, std::move(message.get_ref<std::string&>()));
 }
 
 void PageEvents::add(const std::shared_ptr<PageLink>& link) {

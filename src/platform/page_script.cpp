@@ -108,7 +108,7 @@ const char* kScript = R"JS((() => {
 
   function channel(onMessage, onEnd) {
     const id = nextChannel++;
-    channels.set(id, { onMessage, onEnd });
+    channels.set(id, { onMessage, onEnd, waiting: 0, tail: null });
     return id;
   }
 
@@ -132,15 +132,52 @@ const char* kScript = R"JS((() => {
 
   function rethrowLater(error) { setTimeout(() => { throw error; }, 0); }
 
+  function handOn(c, index, message) {
+    try {
+      if (index < 0) c.onEnd && c.onEnd(message);
+      else c.onMessage && c.onMessage(index, message);
+    } catch (e) { rethrowLater(e); }
+  }
+
+  // While texts handed over as bytes are on their way, whatever the channel
+  // sends after them waits behind them.
+  function inOrder(c, step) {
+    if (!c.waiting) {
+      const later = step();
+      if (!later) return;
+      c.waiting = 1;
+      c.tail = later.finally(() => { c.waiting -= 1; });
+      return;
+    }
+    c.waiting += 1;
+    c.tail = c.tail.then(step).finally(() => { c.waiting -= 1; });
+  }
+
+  const decoder = new TextDecoder();
+
   Object.defineProperty(window, "__TORVANE_IPC__", {
     value: Object.freeze({
       deliver(id, index, message) {
         const c = channels.get(id);
         if (!c) return;
-        try {
-          if (index < 0) c.onEnd && c.onEnd(message);
-          else c.onMessage && c.onMessage(index, message);
-        } catch (e) { rethrowLater(e); }
+        inOrder(c, () => handOn(c, index, message));
+      },
+      // The texts from `index` on, their UTF-8 bytes one after another
+      // under `token`, `lengths` bytes each.
+      held(id, index, token, lengths) {
+        const c = channels.get(id);
+        if (!c) return;
+        const bytes = takeBytes(token);
+        bytes.catch(() => {});  // its failure is reported in its turn below
+        inOrder(c, () => bytes.then((buffer) => {
+          const all = new Uint8Array(buffer);
+          let at = 0;
+          for (let i = 0; i < lengths.length; i++) {
+            const text = decoder.decode(all.subarray(at, at + lengths[i]));
+            at += lengths[i];
+            handOn(c, index + i, text);
+          }
+        }, (error) => rethrowLater(new Error("Channel messages were lost: " + error))));
       },
       // Answers how many listeners received the event.
       event(name, payload) {
