@@ -86,6 +86,10 @@ LineUnit line_unit_of(const std::string& encoding) {
   return LineUnit::byte;
 }
 
+// Built once more for machines with AVX2 and POPCNT, chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
 void count_line_breaks(const std::uint8_t* bytes, std::size_t size, std::uint64_t base, LineUnit unit,
                        LineCount& count) {
   if (count.every == 0) count.every = 1;
