@@ -134,6 +134,9 @@ Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& jo
   if (::fstat(fd.get(), &st) != 0) return fail(io_error_text(errno));
   if (!S_ISREG(st.st_mode)) return fail("Not a regular file");
   ::posix_fadvise(fd.get(), static_cast<off_t>(from), 0, POSIX_FADV_SEQUENTIAL);
+  // No further than the file's size now: a file of the kernel's that
+  // reports no size but reads on without end is not scanned at all.
+  const std::uint64_t to = std::min<std::uint64_t>(job.to, static_cast<std::uint64_t>(st.st_size));
 
   std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[kLineScanBlock]);
   LineCount count;
@@ -143,9 +146,9 @@ Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& jo
   auto last_message = std::chrono::steady_clock::now();
 
   std::uint64_t pos = from;
-  while (pos < job.to) {
+  while (pos < to) {
     if (cancelled(cancel)) return fail("Cancelled");
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kLineScanBlock, job.to - pos));
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kLineScanBlock, to - pos));
     ssize_t n;
     do {
       n = ::pread(fd.get(), buffer.get(), want, static_cast<off_t>(pos));
@@ -157,8 +160,8 @@ Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& jo
     // A read that ends inside a code unit reads that unit's first byte again,
     // unless nothing follows it.
     const std::size_t whole = wide ? got & ~std::size_t{1} : got;
-    pos += whole > 0 && pos + got < job.to ? whole : got;
-    if (progress.valid() && pos < job.to) {
+    pos += whole > 0 && pos + got < to ? whole : got;
+    if (progress.valid() && pos < to) {
       const auto now = std::chrono::steady_clock::now();
       if (now - last_message >= kProgressEvery) {
         last_message = now;

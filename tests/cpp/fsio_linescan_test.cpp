@@ -166,6 +166,11 @@ TEST_F(LineScan, StopsAtTheGivenEndOrTheFilesEnd) {
   EXPECT_EQ(r->scanned, 8u);
   EXPECT_EQ(r->breaks, 4u);
   EXPECT_TRUE(r->marks.empty());
+  // A kernel file that reports no size but would read on and on.
+  auto endless = tv::scan_lines("/proc/self/pagemap", whole(std::string(1 << 20, 'x'), LineUnit::byte, 1),
+                                std::make_shared<std::atomic<bool>>(false), tv::Channel());
+  ASSERT_TRUE(endless.ok()) << endless.message();
+  EXPECT_EQ(endless->scanned, 0u);
 }
 
 TEST_F(LineScan, FailsWithTheReasonForWhatIsNoFile) {
