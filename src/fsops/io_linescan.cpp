@@ -171,7 +171,8 @@ Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& jo
       }
     }
   }
-  result.scanned = pos;
+  // Never back before where the caller's count stood.
+  result.scanned = std::max(pos, job.from);
   result.breaks = count.breaks;
   result.marks = std::move(count.marks);
   return result;
