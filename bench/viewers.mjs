@@ -2,6 +2,7 @@
 // would compare with, on the same files in the same run:
 //   open to the first painted page (100 MB and 3 GiB)  vs  head -c 2097152 file | cat >/dev/null
 //   the whole line scan (MB/s)                          vs  wc -l file
+//   the back end's line count alone, through the bridge  vs  wc -l file
 //   a search for a text in the last megabyte            vs  grep -c text file
 //   the memory of the program and its web process before and after the full scan.
 // The 3 GiB file is text, a sparse run of zero bytes and text again, so it
@@ -116,7 +117,25 @@ const FIND = `
   return { took: performance.now() - t0, found: v.editor.getValue().slice(a, v.editor.selectionEnd()) };
 `;
 
+// The back end's line count alone, called from the page as the viewer
+// calls it: the best of three.
+const COUNT = `
+  const found = await app.sys.locate(arguments[0]);
+  const fs = app.nativeFs(found.drive);
+  let took = Infinity;
+  let breaks = 0;
+  for (let k = 0; k < 3; k++) {
+    const t0 = performance.now();
+    const r = await fs.scanLines(found.path, { from: 0, to: arguments[1], breaks: 0, encoding: 'utf-8', every: 1000 }, {});
+    took = Math.min(took, performance.now() - t0);
+    breaks = r.breaks;
+  }
+  return { took, breaks };
+`;
+
 async function measure(app, file, label, sizeBytes) {
+  // Both sides read from the page cache.
+  timeShell('cat "$1" >/dev/null', file);
   const before = appRss(app.home);
   const t0 = process.hrtime.bigint();
   const open = await page(app, OPEN, file);
@@ -129,10 +148,13 @@ async function measure(app, file, label, sizeBytes) {
   const head = best(5, () => timeShell('head -c 2097152 "$1" | cat >/dev/null', file));
   const wc = best(3, () => timeShell('wc -l "$1"', file));
   const grep = best(3, () => timeShell('grep -c "$2" "$1"', file, NEEDLE));
+  const count = await page(app, COUNT, file, sizeBytes);
   const mb = sizeBytes / 1e6;
   console.log(`\n${label} (${(sizeBytes / 2 ** 30).toFixed(2)} GiB, ${open.lines} lines drawn on the first page)`);
   console.log(`  open to first painted page ${ms(open.painted / 1000)}   head -c 2 MiB | cat ${ms(head)}   ratio ${ratio(open.painted / 1000, head)}`);
   console.log(`  line scan (open to counted) ${ms(scanSeconds)} = ${(mb / scanSeconds).toFixed(0)} MB/s   wc -l ${ms(wc)} = ${(mb / wc).toFixed(0)} MB/s   ratio ${ratio(scanSeconds, wc)}  (${scan.lines} lines, done ${scan.done})`);
+  const countSeconds = count.took / 1000;
+  console.log(`  line count alone (fs_scan_lines) ${ms(countSeconds)} = ${(mb / countSeconds).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, countSeconds)}  (${count.breaks} breaks)`);
   console.log(`  find in the last megabyte  ${ms(find.took / 1000)}   grep -c ${ms(grep)}   ratio ${ratio(find.took / 1000, grep)}  (found "${find.found}")`);
   console.log(`  memory of the program and its web process: before ${(before / 2 ** 20).toFixed(0)} MiB, after the full scan ${(after / 2 ** 20).toFixed(0)} MiB`);
 }

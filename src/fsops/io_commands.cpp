@@ -1,6 +1,8 @@
-// The bridge entries of listing, reading, locating and the chunked write.
+// The bridge entries of listing, reading, counting lines, locating and the
+// chunked write.
 // Each wrapper reads its arguments in order and hands them to a plain body.
 #include "core/args.hpp"
+#include "fsops/io_linescan.hpp"
 #include "fsops/io_list.hpp"
 #include "fsops/io_links.hpp"
 #include "fsops/io_locate.hpp"
@@ -54,6 +56,22 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(std::string real, st.drives.resolve_drive_path(t.drive, t.path));
     TV_TRY(ReadOutcome bytes, read_file_range_span(real, offset, len));
     return Answer(std::move(bytes));
+  });
+
+  table.add("fs_scan_lines", Mode::long_work, [](Args& a, AppState& st) -> Result<Answer> {
+    TV_TRY(Target t, read_target(a));
+    LineScanJob job;
+    TV_TRY(job.from, a.u64("from"));
+    TV_TRY(job.to, a.u64("to"));
+    TV_TRY(job.breaks, a.u64("breaks"));
+    TV_TRY(job.every, a.u64("every"));
+    TV_TRY(std::string encoding, a.text("encoding"));
+    job.unit = line_unit_of(encoding);
+    TV_TRY(std::uint32_t op, a.u32("op"));
+    TV_TRY(Channel progress, a.channel("progress"));
+    if (job.every == 0) return fail(a.invalid("every", "must be at least 1"));
+    TV_TRY(LineScanResult result, fs_scan_lines(st, t.drive, t.path, job, op, progress));
+    return Answer(to_json(result));
   });
 
   table.add("fs_write", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {

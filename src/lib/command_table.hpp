@@ -69,7 +69,7 @@ class CommandTable {
 
 // Each family's registration; the full table is assembled by invoke_handler's owner.
 void register_core_commands(CommandTable& table);     // fs_info, fs_cancel, fs_op_done
-void register_fsio_commands(CommandTable& table);     // listing, reading, writing, locating, leftover part files
+void register_fsio_commands(CommandTable& table);     // listing, reading, line counting, writing, locating, leftover part files
 void register_watch_commands(CommandTable& table);    // watch_set
 void register_fstree_commands(CommandTable& table);   // mkdir, rename, remove, copy, hash, du
 void register_cli_commands(CommandTable& table);      // cli_args

@@ -148,6 +148,11 @@ test("the bridge survives random and malformed calls of every command", { timeou
       },
       fs_read_range: () => ({ drive: drive(false), path: readPath(true), offset: rng.pick([0, 1, 5, 1 << 30, -1, 2 ** 53]), len: rng.pick([0, 1, 100, 1 << 20, -1, 2 ** 53]) }),
       fs_hash: () => ({ drive: drive(true), path: safePath(), op: op() }),
+      fs_scan_lines: () => ({
+        drive: drive(false), path: readPath(true), from: rng.pick([0, 1, 5, 2 ** 53, -1]), to: rng.pick([0, 1, 100, 1 << 20, 2 ** 53, -1]),
+        breaks: rng.pick([0, 999, 2 ** 53]), every: rng.pick([1, 1000, 0, -1]), encoding: rng.pick(["utf-8", "utf-16le", "utf-16be", "", 7]),
+        op: op(), progress: { __channel: 1 + rng.int(5) },
+      }),
       fs_du: () => ({ drive: drive(true), path: safePath(), op: op() }),
       fs_mkdir: () => ({ drive: drive(true), path: safePath() }),
       fs_remove: () => ({ drive: drive(true), path: safePath(), trash: rng.chance(0.5) }),

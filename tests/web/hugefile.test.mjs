@@ -332,6 +332,109 @@ describe('LineIndex', () => {
   });
 });
 
+// A source that counts its own lines, as the desktop back end does: the
+// answers come from the page's count of the same bytes, the progress
+// messages are delivered as `deliver` says (all, none, or each twice with
+// the last ones after the answer).
+function countingSource(bytes, deliver, gate = null) {
+  const src = source(bytes);
+  src.jobs = [];
+  src.scanLines = async (job, { cancelled, onProgress }) => {
+    src.jobs.push(job);
+    const inner = new LineIndex(job.encoding, job.every);
+    inner.marks = [];
+    inner.scanned = job.from;
+    inner.breaks = job.breaks;
+    const messages = [];
+    let sent = 0;
+    const upto = { size: Math.min(job.to, bytes.length), read: src.read };
+    await inner.extend(upto, {
+      chunk: 4096,
+      onProgress: () => {
+        messages.push({ scanned: inner.scanned, breaks: inner.breaks, marks: inner.marks.slice(sent) });
+        sent = inner.marks.length;
+      },
+    });
+    if (gate) await gate;
+    const late = [];
+    if (deliver === 'all') messages.forEach((m) => onProgress(m));
+    if (deliver === 'twice-late') {
+      const half = messages.length >> 1;
+      messages.slice(0, half).forEach((m) => { onProgress(m); onProgress(m); });
+      late.push(...messages.slice(half));
+    }
+    src.settled = new Promise((resolve) => setTimeout(() => {
+      late.forEach((m) => onProgress(m));
+      resolve();
+    }, 0));
+    if (cancelled && cancelled()) throw new CancelError();
+    return { scanned: inner.scanned, breaks: inner.breaks, marks: inner.marks };
+  };
+  return src;
+}
+
+describe('LineIndex over a source that counts its own lines', () => {
+  const cases = [
+    ['utf-8', utf8(manyLines(4321) + 'no end')],
+    ['utf-8', utf8(manyLines(3000).replaceAll('\n', '\r\n'))],
+    ['utf-16le', concat([0xff, 0xfe], utf16le(manyLines(2500)))],
+    ['utf-16be', utf16be(manyLines(2001))],
+  ];
+  for (const deliver of ['all', 'none', 'twice-late']) {
+    test(`progress delivered ${deliver}: the same marks and counts as reading the bytes`, async () => {
+      for (const [encoding, bytes] of cases) {
+        const want = new LineIndex(encoding);
+        await want.extend(source(bytes), { chunk: 10_001 });
+        const src = countingSource(bytes, deliver);
+        const got = new LineIndex(encoding);
+        const shares = [];
+        await got.extend(src, { onProgress: (p) => shares.push(p) });
+        await src.settled;
+        assert.deepEqual([got.marks, got.breaks, got.scanned], [want.marks, want.breaks, want.scanned], `${encoding} ${deliver}`);
+        assert.equal(src.jobs.length, 1);
+        assert.equal(shares.at(-1), 1);
+        assert.ok(shares.every((p, i) => i === 0 || p >= shares[i - 1]));
+      }
+    });
+  }
+
+  test('a grown file is counted on from where the scan stopped', async () => {
+    const bytes = utf8(manyLines(2600));
+    const src = countingSource(bytes, 'all');
+    src.size = 30_001;
+    const index = new LineIndex('utf-8');
+    await index.extend(src);
+    const before = index.breaks;
+    src.size = bytes.length;
+    await index.extend(src);
+    const want = new LineIndex('utf-8');
+    await want.extend(source(bytes));
+    assert.deepEqual([index.marks, index.breaks, index.scanned], [want.marks, want.breaks, want.scanned]);
+    assert.deepEqual(src.jobs.map((j) => [j.from, j.to]), [[0, 30_001], [30_001, bytes.length]]);
+    assert.equal(src.jobs[1].breaks, before);
+  });
+
+  test('a stale scan never counts into the index that a reload reset', async () => {
+    const bytes = utf8(manyLines(5000));
+    let release;
+    const gate = new Promise((r) => (release = r));
+    const index = new LineIndex('utf-8');
+    const scan = new LineScan(index);
+    const src = countingSource(bytes, 'twice-late', gate);
+    const first = scan.start(src);
+    const stopped = scan.stop();
+    index.reset();
+    release();
+    await stopped;
+    await first;
+    await src.settled;
+    assert.deepEqual([index.scanned, index.breaks, index.marks], [0, 0, [0]]);
+    await assert.rejects(index.extend(src, { cancelled: () => true }), CancelError);
+    await scan.start(countingSource(bytes, 'all'));
+    assert.equal(index.breaks, 5000);
+  });
+});
+
 describe('search over the whole file', () => {
   const find = (text, extra = {}) => ({ text, matchCase: true, regex: false, ...extra });
 

@@ -153,6 +153,69 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
     }
   });
 
+  test('the back end counts the lines of a table of files exactly as the page counts their bytes', async () => {
+    const lines = (n, end = '\n') => Array.from({ length: n }, (_, i) => `line ${i} ${'é'.repeat(i % 5)}`).join(end) + end;
+    const le = (text) => Buffer.from(text, 'utf16le');
+    const be = (text) => Buffer.from(text, 'utf16le').swap16();
+    // CR LF pairs cut by the page's 8 MiB piece and by the back end's 1 MiB read.
+    const edges = Buffer.alloc(9 * 1024 * 1024 + 5, 'x');
+    for (let i = 40; i < edges.length; i += 97) edges[i] = 0x0a;
+    for (const at of [1024 * 1024, 8 * 1024 * 1024]) {
+      edges[at - 1] = 0x0d;
+      edges[at] = 0x0a;
+    }
+    const files = {
+      'empty.txt': Buffer.alloc(0),
+      'lf.txt': Buffer.from(lines(2500)),
+      'cr.txt': Buffer.from(lines(2500, '\r')),
+      'crlf.txt': Buffer.from(lines(2500, '\r\n')),
+      'mixed.txt': Buffer.from(lines(1200, '\r\n') + lines(1200, '\r') + lines(1200)),
+      'no-final-end.txt': Buffer.from(lines(2001).slice(0, -1)),
+      'exactly-1000.txt': Buffer.from(lines(1000)),
+      'exactly-1001.txt': Buffer.from(lines(1001)),
+      'invalid.txt': Buffer.concat(Array.from({ length: 2200 }, (_, i) => Buffer.from([0xff, 0xc3, 0x28, 0x80 + (i % 60), 0x0a]))),
+      'utf16le-mark.txt': Buffer.concat([Buffer.from([0xff, 0xfe]), le(lines(2300, '\r\n') + 'ੁĊ\n'.repeat(1500))]),
+      'utf16be-mark.txt': Buffer.concat([Buffer.from([0xfe, 0xff]), be(lines(2300) + 'ੁĊ\n'.repeat(1500))]),
+      'utf16le-no-mark.txt': le(lines(3100)),
+      'piece-edges.txt': edges,
+    };
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+    const app = await harness.launchApp({ args: [] });
+    try {
+      await ready(app);
+      const results = await ctl(
+        app,
+        `const out = {};
+         for (const name of args[1]) {
+           const [found] = await window.__TORVANE__.invoke('fs_locate', { paths: [args[0] + '/' + name] });
+           const fs = app.nativeFs(found.drive);
+           const doc = await app.openViewer(fs, found.path.slice(0, -1), name);
+           const v = doc.viewer;
+           while (v.scanning) await v.scanning;
+           const pick = (ix) => ({ marks: ix.marks, breaks: ix.breaks, scanned: ix.scanned });
+           // The page's own count over the same bytes, without the back end.
+           const old = new v.index.constructor(v.encoding);
+           await old.extend({ size: v.src.size, read: v.src.read });
+           out[name] = { native: typeof v.src.scanLines === 'function', encoding: v.encoding, viewer: pick(v.index), page: pick(old) };
+           await app.closeDoc(doc);
+         }
+         return out;`,
+        dir,
+        Object.keys(files),
+      );
+      for (const [name, r] of Object.entries(results)) {
+        assert.equal(r.native, true, name);
+        assert.deepEqual(r.viewer, r.page, `${name} (${r.encoding})`);
+        assert.equal(r.viewer.scanned, files[name].length, name);
+      }
+      assert.equal(results['utf16le-no-mark.txt'].encoding, 'utf-16le');
+      assert.equal(results['cr.txt'].viewer.breaks, 0);
+      assert.deepEqual(results['exactly-1000.txt'].viewer.marks.length, 2);
+    } finally {
+      await app.close();
+    }
+  });
+
   test('a small binary file in the hex viewer: rows, Shift selection, Copy hex, the offset box', async () => {
     const file = join(dir, 'data.bin');
     const bytes = Buffer.alloc(40);

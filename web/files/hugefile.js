@@ -521,6 +521,7 @@ export class LineIndex {
    * stop; `cancelled` ends it with a CancelError.
    */
   async extend(src, { chunk = SCAN_CHUNK, until, cancelled, onProgress } = {}) {
+    if (!until && typeof src.scanLines === 'function') return this.extendWhereTheBytesAre(src, { cancelled, onProgress });
     const unit = unitSize(this.encoding);
     const piece = unit === 2 ? Math.max(2, chunk & ~1) : Math.max(1, chunk);
     // The next piece is asked for while this one is counted, so reading and
@@ -557,6 +558,46 @@ export class LineIndex {
       if (!usable) return;
     }
     if (onProgress && src.size === 0) onProgress(1);
+  }
+
+  // The same count made by the source itself (the desktop back end reads
+  // and counts the file without copying it to the page). Progress messages
+  // bring the marks found so far; the answer brings them all once more, so
+  // a message that is late or missing changes nothing.
+  async extendWhereTheBytesAre(src, { cancelled, onProgress } = {}) {
+    const size = src.size;
+    if (this.scanned >= size) {
+      if (onProgress && size === 0) onProgress(1);
+      return;
+    }
+    if (cancelled && cancelled()) throw new CancelError();
+    const start = this.scanned;
+    const kept = this.marks.length;
+    let reached = start;
+    let finished = false;
+    // A stale scan must not count into an index that was reset meanwhile.
+    const current = () => !finished && this.scanned === reached && !(cancelled && cancelled());
+    const answer = await src.scanLines(
+      { from: start, to: size, breaks: this.breaks, encoding: this.encoding, every: this.every },
+      {
+        cancelled,
+        onProgress: (msg) => {
+          if (!current() || !msg || !(msg.scanned > reached)) return;
+          for (const m of msg.marks || []) this.marks.push(m);
+          this.breaks = msg.breaks;
+          this.scanned = reached = msg.scanned;
+          if (onProgress) onProgress(size > 0 ? this.scanned / size : 1);
+        },
+      },
+    );
+    if (cancelled && cancelled()) throw new CancelError();
+    if (!current()) return;
+    finished = true;
+    this.marks.length = kept;
+    for (const m of answer.marks) this.marks.push(m);
+    this.breaks = answer.breaks;
+    this.scanned = answer.scanned;
+    if (onProgress) onProgress(size > 0 ? this.scanned / size : 1);
   }
 
   /** Byte offset where the 0-based line n starts. */

@@ -95,6 +95,25 @@ export class NativeFS {
   }
 
   /**
+   * Counts the line breaks of bytes [from, to) in the back end: {scanned,
+   * breaks, marks}, a mark at the line start after every `every`-th break
+   * counted on from `breaks`. `onProgress` gets the same with the marks
+   * found since its last call.
+   */
+  async scanLines(path, { from, to, breaks, encoding, every }, options = {}) {
+    const op = newOp();
+    const progress = new Channel((msg) => {
+      if (typeof options.onProgress === 'function') options.onProgress(msg);
+    });
+    try {
+      const args = { drive: this.drive, path: [...path], from, to, breaks, encoding, every, op, progress };
+      return await cancellable(op, options.cancelled, nativeCall('fs_scan_lines', args));
+    } finally {
+      invoke('fs_op_done', { op }).catch(() => {});
+    }
+  }
+
+  /**
    * Writes a Blob or File (or bytes, stamped now) through a part file: one
    * tag for every chunk, the last chunk commits, and any failure discards
    * the part file.

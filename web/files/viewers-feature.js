@@ -18,7 +18,8 @@ const EOL_SNIFF_CHARS = 65536;
 
 /**
  * The byte source of a file: its size and time from `stat`, ranges through
- * `readRange`. `refreshSize` stats again (0 when the file is gone).
+ * `readRange`, the line count through `scanLines` when the file layer has
+ * it. `refreshSize` stats again (0 when the file is gone).
  */
 export function byteSource(fs, path, entry) {
   const src = {
@@ -26,6 +27,8 @@ export function byteSource(fs, path, entry) {
     mtime: Number(entry && entry.mtime) || 0,
     gone: false,
     read: (offset, length) => fs.readRange(path, offset, length),
+    // Where the file layer can count lines itself, the viewer's scan asks it.
+    scanLines: typeof fs.scanLines === 'function' ? (job, options) => fs.scanLines(path, job, options) : undefined,
     async refreshSize() {
       const now = await fs.stat(path).catch(() => null);
       src.gone = !now;
