@@ -248,10 +248,14 @@ export class FindResultsPanel {
     // shorter than its own padding.
     this.sheet.style.paddingTop = `${first * FIF_ROW_PX}px`;
     this.sheet.style.paddingBottom = `${(count - last) * FIF_ROW_PX}px`;
+    // A focused box or row that is drawn again hands the keys to the list,
+    // never to whatever the page gives them when a focused element goes.
+    const held = this.list.contains(document.activeElement) && document.activeElement !== this.list;
     this.sheet.replaceChildren(...blocks);
     if (count) {
       if (this.sheet.parentNode !== this.list) this.list.replaceChildren(this.sheet);
     } else this.list.replaceChildren();
+    if (held && !this.list.contains(document.activeElement)) this.list.focus({ preventScroll: true });
     this.drawn = drawn;
   }
 
