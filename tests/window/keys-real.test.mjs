@@ -4,7 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { harness, why, ctl, ready, untilEqual } from './page-kit.mjs';
+import { harness, why, ctl, ready, seededRandom as generator, untilEqual } from './page-kit.mjs';
 import { realInput } from './real-input.mjs';
 
 const skip = harness ? false : why;
@@ -151,19 +151,6 @@ describe('macros replay the keys that move the caret', { skip }, () => {
     });
   }
 });
-
-// A small seeded generator, so a failing run can be run again as it was
-// (TORVANE_SEED=n).
-function generator(seed) {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const DOCS_TEXT = `return Object.fromEntries(app.docs.map((d) => [d.id, d.editor.getValue()]));`;
 
