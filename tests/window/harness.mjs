@@ -280,8 +280,9 @@ export async function launchApp(options = {}) {
   };
 
   try {
-    // The monotonic clock: the wall clock of a shared machine may be stepped meanwhile.
-    const deadline = performance.now() + 30000;
+    // The monotonic clock: the wall clock of a shared machine may be stepped
+    // meanwhile. With every core busy a start can take most of a minute.
+    const deadline = performance.now() + 90000;
     for (;;) {
       if (exitCode !== null) throw new Error(`torvane exited with ${exitCode}: ${stderr}`);
       try {
