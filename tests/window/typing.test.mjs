@@ -34,7 +34,11 @@ test("keys typed into the middle of a 2 MB line", async () => {
     const box = await app.script(`${ctl} const r = app.active.editor.view.scrollDOM.getBoundingClientRect();
       return { x: Math.round(window.screenX + r.left + r.width / 3), y: Math.round(window.screenY + r.top + r.height / 2) };`);
     const x = { ...process.env, DISPLAY: app.display };
+    // The caret goes to the middle only once the click has been handled: on
+    // a busy machine the click can reach the page after a script.
+    await app.script(`window.__tvClicked = false; document.addEventListener('mouseup', () => { window.__tvClicked = true; }, { once: true, capture: true });`);
     execFileSync("xdotool", ["mousemove", String(box.x), String(box.y), "click", "1"], { env: x });
+    await until(app, `return window.__tvClicked`, "the click");
     await app.script(`${ctl} app.active.editor.gotoLine(1, ${middle + 1});`);
     await until(app, `${ctl} return app.active.editor.selectionStart() === ${middle} && app.active.editor.hasFocus()`, "the caret in the middle");
     execFileSync("xdotool", ["type", "--delay", "40", "return x;"], { env: x });
