@@ -8,7 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, until } from './page-kit.mjs';
+import { harness, why, ctl, ready, until } from './page-kit.mjs';
 
 const FOLDERS = 100;
 const PER_FOLDER = 200;
@@ -60,11 +60,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
       writeFileSync(join(tree, folder(n), name(n)), fileText(n));
     }
     app = await harness.launchApp({ args: [] });
-    for (let i = 0; i < 200; i++) {
-      const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
-      if (boot === 'native') break;
-      await sleep(100);
-    }
+    await ready(app);
   });
   after(async () => {
     await app?.close();
