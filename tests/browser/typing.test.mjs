@@ -54,6 +54,12 @@ test('keys typed into a million-line document read none of its text whole', asyn
   await run(
     page,
     `const ed = app.active.editor;
+     // The crash backup is a timed pass of its own, 1.5 s after the first
+     // key, and reads the text in slices by design; on a busy machine it
+     // falls inside a key's frames. Only the keys are counted here.
+     app.sessionOn = false;
+     clearTimeout(app.sessionTimer);
+     app.sessionTimer = 0;
      const reads = (window.__reads = { getValue: 0, snapshot: 0, bigSlices: 0, lines: 0, keys: 0 });
      let counting = 0;
      const count = (obj, name, key, when = () => true) => {
