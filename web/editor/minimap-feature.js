@@ -100,6 +100,8 @@ export const feature = {
     // Whatever a view shows, its minimap follows.
     app.on('pane-shown', (index) => app.syncMinimapForPane(index));
     app.on('empty', () => app.syncMinimaps());
+    app.on('engine-switched', () => app.syncMinimaps());
+    app.on('doc-changed', ({ doc }) => app.panes[doc.pane === 1 ? 1 : 0]?.minimap?.changed());
     // The canvas paints with the skin's colours: a preview, the designer and the
     // gallery change them without selecting a skin.
     app.on('skin-applied', () => {

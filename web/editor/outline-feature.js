@@ -219,11 +219,16 @@ export const feature = {
     });
     app.on('activated', () => app.refreshOutlineNow());
     app.on('empty', () => app.refreshOutlineNow());
-    // A pass over a text that changed meanwhile would be thrown away: stop it.
-    app.on('text-changed', (doc) => {
+    app.on('doc-changed', ({ doc }) => {
+      app.outlineCache.delete(doc.id);
+      if (app.outlineOn) app.scheduleOutline();
+      // A pass over a text that changed meanwhile would be thrown away: stop it.
       if (app.outlineJob?.doc !== doc) return;
       app.outlineJob.cancel();
       app.outlineJob = null;
+    });
+    app.on('caret-moved', () => {
+      if (app.breadcrumbsOn || app.outlineOn) app.scheduleOutline();
     });
     app.on('doc-closed', (doc) => {
       app.outlineCache.delete(doc?.id);

@@ -185,7 +185,7 @@ export const feature = {
     app.snippetText = null;
 
     app.on('activated', () => app.clearSnippetSession());
-    app.on('text-changed', (doc) => app.followSnippetStops(doc));
+    app.on('doc-changed', ({ doc }) => app.followSnippetStops(doc));
     app.addCommands((a) => [
       { id: 'snippet.insert', title: 'Insert snippet...', menu: 'Edit', keys: [], run: () => a.insertSnippetPicker() },
       { id: 'snippet.edit', title: 'Edit snippets...', menu: 'Config', keys: [], run: () => a.editSnippets() },

@@ -41,6 +41,20 @@ export const feature = {
       return doc.dirty;
     },
 
+    /**
+     * An edit of a document's text. The unsaved mark is brought up to date
+     * first, so every listener of "doc-changed" (the tab and the title among
+     * them) reads the new state; `changes` is the engine's change set, or
+     * null when the engine does not say.
+     */
+    noteEdit(doc, changes = null) {
+      const wasDirty = doc.dirty;
+      this.computeDirty(doc);
+      doc.changeCount = (doc.changeCount || 0) + 1;
+      if (doc.dirty !== wasDirty) this.emit('dirty-changed', doc);
+      this.emit('doc-changed', { doc, changes });
+    },
+
     textOf(baseline) {
       return textOf(baseline);
     },

@@ -103,7 +103,6 @@ export const feature = {
           );
           if (!ok) return false;
         }
-        this.emit('before-save', doc);
         if (doc.ec) this.applyEditorConfigOnSave(doc, autosave);
         const choice = await this.encodableChoice(doc);
         if (!choice) return false;
@@ -113,7 +112,6 @@ export const feature = {
         const written = saveBytes(text, doc, this.lastSaved.get(doc.id), !!(doc.ec && doc.ec.eol));
         const bytes = written.bytes;
         const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
-        this.emit('keep-from-disk', doc, 'save', text);
         // Read before the write starts, so the version kept is the one replaced.
         await this.keepFromDisk(doc.vfs, path, 'save', text, doc.encoding);
         // The bytes go as they are (no copy into a File); the file's time becomes now.

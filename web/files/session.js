@@ -465,6 +465,9 @@ export const feature = {
 
     app.on('tabs-changed', () => app.scheduleSession());
     app.on('session-changed', () => app.scheduleSession());
+    // The backup follows every edit and the caret.
+    app.on('doc-changed', () => app.scheduleSession());
+    app.on('caret-moved', () => app.scheduleSession());
 
     const onUnload = (e) => {
       if (app.sessionOn) {

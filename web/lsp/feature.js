@@ -438,6 +438,7 @@ export const feature = {
 
     // A closed document is closed at its server too, so a reopen opens it once.
     app.on('doc-closed', (doc) => app.lspForget(doc));
+    app.on('language-applied', (doc) => app.syncLspSource(doc));
     // Saved under a new name: closed under the old URI, opened under the new one.
     app.on('file-target', (doc) => {
       app.lspForget(doc);

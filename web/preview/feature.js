@@ -455,6 +455,9 @@ export const feature = {
       const p = app.preview;
       if (p && doc && doc !== p.doc && doc.language === 'markdown' && !doc.temp && paneIndexOf(doc) !== p.pane) app.followPreview(doc);
     });
+    app.on('doc-changed', ({ doc }) => {
+      if (app.preview && app.preview.doc === doc) app.schedulePreview();
+    });
     app.on('doc-closed', (doc) => {
       if (app.preview && app.preview.doc === doc) app.endPreview();
     });

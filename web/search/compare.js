@@ -336,6 +336,9 @@ export const feature = {
     app.on('before-close', (doc) => {
       if (app.cmp && (app.cmp.left === doc || app.cmp.right === doc)) app.endCompare();
     });
+    app.on('doc-changed', ({ doc }) => {
+      if (app.cmp && (app.cmp.left === doc || app.cmp.right === doc)) app.scheduleCompare();
+    });
     app.addDisposer(() => clearTimeout(app.cmp?.timer));
 
     // Every compare command refuses with the classic engine; a compare left

@@ -167,6 +167,9 @@ export const feature = {
     app.on('baseline', (doc) => {
       app.refreshGit(doc);
     });
+    app.on('doc-changed', ({ doc }) => {
+      if (app.gitState.has(doc.id)) app.scheduleGitMarks(doc);
+    });
     app.on('doc-closed', (doc) => {
       clearTimeout(app.gitTimers.get(doc.id));
       app.gitTimers.delete(doc.id);

@@ -343,6 +343,8 @@ export const feature = {
     app.on('activated', () => {
       if (app.searchMatches.length || app.searchBar.isOpen()) app.clearSearch();
     });
+    // The marks belong to the engines about to go.
+    app.on('engine-switching', () => app.clearSearch());
     app.addDisposer(() => app.searchRunner?.dispose());
 
     app.addCommands((a) => [

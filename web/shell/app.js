@@ -160,6 +160,5 @@ export class EditorApp extends FeatureMethods {
   /** Tear-down: every feature's clean-up, last installed first. */
   stop() {
     this.hooks.dispose();
-    this.emit('stopped');
   }
 }

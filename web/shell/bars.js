@@ -363,6 +363,10 @@ export const feature = {
       app.buildFkeyBar();
     });
     app.on('activated', () => app.updateStatus());
+    app.on('caret-moved', () => app.scheduleStatus());
+    app.on('doc-changed', ({ doc }) => app.scheduleStats(doc));
+    // The encoding box follows a save that changed the encoding.
+    app.on('encoding-changed', (doc) => doc === app.active && app.updateStatus());
     app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
     app.addDisposer(() => {
       clearTimeout(app.statsTimer);

@@ -75,7 +75,6 @@ export const feature = {
 
     rebuildKeymap() {
       this.keymap = new Keymap(this.baseKeys(), storedOverrides());
-      this.updateZoomTips?.();
       this.emit('keymap-changed');
     },
 

@@ -20,7 +20,10 @@
 //                            called again each time the command table is rebuilt
 //   app.on(event, fn)        listen to a controller event; answers the unsubscribe
 //   app.emit(event, ...args) tell the listeners of an event
+//                            (both throw on a name web/shell/events.js does not declare)
 //   app.addDisposer(fn)      clean-up that `stop` runs, last added first
+
+import { checkEvent } from './events.js';
 
 /**
  * The fixed steps of `start` that features hook into, in the order they run.
@@ -103,6 +106,7 @@ export class FeatureHooks {
   }
 
   on(event, fn) {
+    checkEvent(event);
     let set = this.listeners.get(event);
     if (!set) this.listeners.set(event, (set = new Set()));
     set.add(fn);
@@ -110,6 +114,7 @@ export class FeatureHooks {
   }
 
   emit(event, args) {
+    checkEvent(event);
     const set = this.listeners.get(event);
     if (!set) return;
     for (const fn of [...set]) {

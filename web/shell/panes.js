@@ -449,6 +449,11 @@ export const feature = {
       app.setupDivider();
       app.layoutPanes();
     });
+    // Typing draws only the tab whose unsaved mark changed, and the title.
+    app.on('dirty-changed', (doc) => {
+      app.refreshTab(doc);
+      app.updateTitle();
+    });
     app.addCommands((a) => [
       { id: 'file.new', title: 'New', menu: 'Files', keys: ['Ctrl+N'], run: () => a.newDoc() },
       { id: 'view.moveOther', title: 'Move to other view', menu: 'View', keys: [], run: () => a.moveToOtherView() },

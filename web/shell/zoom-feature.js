@@ -71,6 +71,6 @@ export const feature = {
       app.updateZoomTips();
     });
     app.addDisposer(onZoom((factor) => refreshZoomBox(app, factor)));
-    app.on('keymap-rebuilt', () => app.updateZoomTips());
+    app.on('keymap-changed', () => app.updateZoomTips());
   },
 };

@@ -20,7 +20,6 @@ export const feature = {
       skins.setSkin(this, id);
       this.refreshSkinLabel();
       this.refreshThemeButton();
-      this.emit('skin-changed');
     },
 
     syncMinimapTheme() {

@@ -180,6 +180,7 @@ export const feature = {
     app.spellErrorShown = false;
     app.spellLoad = app.services.loadWordList ?? loadWordList;
     app.on('doc-closed', (doc) => app.spellIgnored.delete(doc.id));
+    app.on('language-applied', (doc) => app.applySpellFor(doc));
     app.addCommands((a) => [
       { id: 'editor.spell', run: () => a.toggleSpell() },
       { id: 'spell.words', run: () => a.spellWordsDialog() },

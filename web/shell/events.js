@@ -1,0 +1,55 @@
+// The controller's events: every name a feature may emit or listen to, with
+// what its listeners receive. `app.on` and `app.emit` refuse any other name,
+// so a misspelt event fails where it is written instead of never arriving.
+
+export const EVENTS = Object.freeze({
+  // The controller's own life.
+  constructed: 'every feature is installed; no payload',
+
+  // Documents and their text.
+  'doc-opened': '(doc) a file was read into a new document',
+  'doc-changed': '({ doc, changes }) an edit of the text; the unsaved mark is already up to date, changes is the engine\'s change set or null',
+  'dirty-changed': '(doc) the unsaved mark of a document turned on or off by an edit',
+  'caret-moved': '(status) the caret or the selection of the active editor moved',
+  'language-applied': '(doc) a document\'s language was pushed into its engine',
+  baseline: '(doc) the saved text of a document was recorded',
+  saved: '(doc) a document was written to its file',
+  'file-target': '(doc, hadFile) a document took a new file name',
+  'encoding-changed': '(doc) the encoding the next save writes changed',
+  'before-close': '(doc) a document is about to close',
+  'doc-closed': '(doc) a document closed and left the list',
+  'closed-all': 'every document closed at once; no payload',
+  'files-removed': '(docs) the files of these documents were removed from the workspace',
+
+  // Panes and tabs.
+  'before-activate': '(doc) another document is about to become the active one',
+  activated: '(doc) a document became the active one',
+  'pane-shown': '(index, doc|null) a pane shows another document',
+  'tabs-changed': 'the tab strip was drawn again; no payload',
+  empty: 'no document is open any more; no payload',
+  'session-changed': 'something the session stores changed; no payload',
+
+  // Menus.
+  'tab-menu': '(doc, x, y) the context menu of a tab',
+  'editor-menu': '(event) the context menu of the editor',
+
+  // Asks one feature hands to another.
+  'open-viewer': '(fs, folder, name, forced) open a file in the large-file viewer',
+  'open-hex': '(fs, folder, name) open a file in the hex viewer',
+  'open-folder': '({ drive, path, name }) open a folder in the workspace',
+  'print-active': '(doc) print the active document',
+
+  // Looks, commands and keys.
+  'skin-applied': '(skin) a skin (or a preview of one) was put on the page',
+  'tools-changed': 'the user tools changed, so do the commands; no payload',
+  'keymap-changed': 'the key map was built again; no payload',
+  'engine-switching': 'every document is about to move to the other editor engine; no payload',
+  'engine-switched': 'every document has moved to the other editor engine; no payload',
+});
+
+/** Throws unless `name` is a declared controller event. */
+export function checkEvent(name) {
+  if (!Object.hasOwn(EVENTS, name)) {
+    throw new Error(`"${name}" is not a controller event; declare it in web/shell/events.js first`);
+  }
+}
