@@ -4,6 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanedOffset, editorConfigFolders, feature } from '../../web/files/editorconfig-feature.js';
+import { feature as viewOptions } from '../../web/editor/view-options.js';
 import { applyEditorConfigCleanup } from '../../web/files/editorconfig.js';
 
 // A file layer that counts reads; `files` maps a folder key to .editorconfig text.
@@ -29,6 +30,9 @@ function countingFs(files, drive = 'C') {
 function controller() {
   const app = { ecOn: true, ecBatch: null, docs: [], active: null, tabWidth: 4, insertSpaces: false };
   for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn.bind(app);
+  // What the controller's other features lend: the tab settings and no clones.
+  app.applyEditorPrefs = viewOptions.methods.applyEditorPrefs.bind(app);
+  app.twinOf = () => null;
   return app;
 }
 

@@ -499,6 +499,7 @@ function fakeApp(store) {
   app.makeEditor = fakeEditor;
   app.applyDocLanguage = () => {};
   app.twinOf = () => null;
+  app.loadEditorConfig = async () => {};
   app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
   app.normalizePinnedOrder = () => {};
   app.normalizePanes = () => {};

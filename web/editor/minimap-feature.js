@@ -35,7 +35,7 @@ export const feature = {
       if (!pane.minimap) {
         pane.minimap = new Minimap();
         pane.minimap.listenContextMenu();
-        pane.minimap.onContextMenu = (x, y) => this.minimapMenu?.(x, y);
+        pane.minimap.onContextMenu = (x, y) => this.minimapMenu(x, y);
         this.setupMinimapGrip(pane);
       }
       const doc = pane.active;

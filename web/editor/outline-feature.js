@@ -54,22 +54,10 @@ export function outlineInSlices(lang, text, done, now = () => performance.now(),
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
-// Shows the outline panel in the side column. The workspace feature owns the
-// column's layout when it is installed; until then the column holds only
-// the outline.
+// Shows the outline panel in the side column, whose layout the workspace
+// feature owns.
 function layoutSide(app) {
-  if (typeof app.applyWsPane === 'function') {
-    app.applyWsPane(app.wsPaneOn !== false);
-    return;
-  }
-  const panel = app.outlinePanel;
-  if (!panel) return;
-  if (app.outlineOn) panel.show();
-  else panel.el.hidden = true;
-  const wsShown = !!(app.wsPanel && app.wsPanel.el && !app.wsPanel.el.hidden);
-  const on = app.outlineOn || wsShown;
-  app.mainRow.classList.toggle('has-ws', on);
-  if (app.outlineOn) app.refreshOutlineNow();
+  app.applyWsPane(app.wsPaneOn !== false);
 }
 
 export const feature = {

@@ -185,6 +185,8 @@ export const feature = {
     app.snippetText = null;
 
     app.on('activated', () => app.clearSnippetSession());
+    // Any command ends the tab stops; a snippet command starts new ones.
+    app.on('command-run', () => app.clearSnippetSession());
     app.on('doc-changed', ({ doc }) => app.followSnippetStops(doc));
     app.addCommands((a) => [
       { id: 'snippet.insert', title: 'Insert snippet...', menu: 'Edit', keys: [], run: () => a.insertSnippetPicker() },

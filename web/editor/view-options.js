@@ -104,7 +104,7 @@ export const feature = {
       const at = Number.isInteger(line) ? line : doc.editor.status().line - 1;
       const had = marks.includes(at);
       doc.editor.setBookmarks(toggleBookmark(marks, at));
-      this.scheduleSession?.();
+      this.emit('session-changed');
       this.toast(had ? translate('Bookmark removed: line {n}', { n: at + 1 }) : translate('Bookmark added: line {n}', { n: at + 1 }));
     },
 
@@ -147,7 +147,7 @@ export const feature = {
         return;
       }
       doc.editor.setBookmarks([]);
-      this.scheduleSession?.();
+      this.emit('session-changed');
       this.toast(translatePlural('{n} bookmark removed.', '{n} bookmarks removed.', marks.length));
     },
 
@@ -258,12 +258,12 @@ export const feature = {
     // A language change redraws what depends on it at once.
     languageChanged(doc) {
       this.applyDocLanguage(doc);
-      this.outlineCache?.delete(doc.id);
+      this.outlineCache.delete(doc.id);
       const pane = this.panes[doc.pane === 1 ? 1 : 0];
       if (pane?.minimap && pane.active === doc) pane.minimap.refresh();
       if (doc === this.active) {
-        this.refreshOutlineNow?.();
-        this.updateStatus?.();
+        this.refreshOutlineNow();
+        this.updateStatus();
       }
     },
 
@@ -274,7 +274,7 @@ export const feature = {
       doc.manualLanguage = false;
       doc.language = lang.id;
       this.languageChanged(doc);
-      this.syncTwin?.(doc);
+      this.syncTwin(doc);
       this.toast(translate('Language: {name}', { name: lang.name }));
     },
 
@@ -293,7 +293,7 @@ export const feature = {
       doc.language = languageById(chosen).id;
       doc.manualLanguage = true;
       this.languageChanged(doc);
-      this.syncTwin?.(doc);
+      this.syncTwin(doc);
     },
   },
 

@@ -282,7 +282,7 @@ export const feature = {
       doc.dirty = false;
       this.updateTab(doc);
       this.updateTitle();
-      if (doc === this.active && typeof this.updateStatus === 'function') this.updateStatus(doc.editor.status());
+      if (doc === this.active) this.updateStatus(doc.editor.status());
     },
 
     toggleAutoReload() {
@@ -308,14 +308,8 @@ export const feature = {
     app.nativeWatch = false;
     app.afterDialog = new Set();
     app.afterDialogTimer = 0;
-    app.onFocusCheck = () => {
-      app.checkDiskChanges();
-      if (typeof app.refreshGit !== 'function') return;
-      for (const pane of app.panes) {
-        const doc = pane.active;
-        if (doc && app.gitState?.has(doc.id)) app.refreshGit(doc);
-      }
-    };
+    // The git marks ask again at the focus on their own.
+    app.onFocusCheck = () => app.checkDiskChanges();
 
     app.on('tabs-changed', () => app.syncWatch());
     // Files the user deleted in the program itself: their tabs are marked at

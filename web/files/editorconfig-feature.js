@@ -73,7 +73,7 @@ export const feature = {
 
     async loadEditorConfig(doc) {
       let props = new Map();
-      const twin = doc.isClone && typeof this.twinOf === 'function' ? this.twinOf(doc) : null;
+      const twin = doc.isClone ? this.twinOf(doc) : null;
       if (this.ecOn && doc.vfs && Array.isArray(doc.path) && !twin) {
         const folders = editorConfigFolders(doc.path);
         const files = await Promise.all(folders.map((f) => this.editorConfigIn(doc.vfs, doc.drive, f)));
@@ -87,16 +87,17 @@ export const feature = {
         props = list.length ? await this.resolveEditorConfigProps(list) : new Map();
       }
       if (!this.docs.includes(doc) && this.docs.length) return;
-      for (const target of [doc, typeof this.twinOf === 'function' ? this.twinOf(doc) : null]) {
+      for (const target of [doc, this.twinOf(doc)]) {
         if (!target) continue;
         target.ecProps = props;
         const ec = editorConfigOptions(props);
         if (ec) target.ec = ec;
         else delete target.ec;
-        this.applyEditorConfigPrefs(target);
+        // The tab width and indent style follow the document's options.
+        this.applyEditorPrefs(target);
       }
       const active = this.active;
-      if (active && (active === doc || active === this.twinOf?.(doc)) && active.editor && !active.viewer && !active.hex) {
+      if (active && (active === doc || active === this.twinOf(doc)) && active.editor && !active.viewer && !active.hex) {
         this.updateStatus(active.editor.status());
       }
     },
@@ -131,18 +132,6 @@ export const feature = {
         },
       );
       return resolved;
-    },
-
-    // The tab width and indent style: the document's option when set, else the global setting.
-    applyEditorConfigPrefs(doc) {
-      if (typeof this.applyEditorPrefs === 'function') {
-        this.applyEditorPrefs(doc);
-        return;
-      }
-      const ed = doc.editor;
-      if (!ed || doc.viewer || doc.hex) return;
-      ed.setTabWidth(doc.ec?.tabWidth ?? this.tabWidth);
-      ed.setInsertSpaces(doc.ec?.insertSpaces ?? this.insertSpaces);
     },
 
     /**

@@ -134,7 +134,7 @@ export const feature = {
       if (doc.eol === eol && form && form.ends) {
         // A file of mixed line ends: the next save writes this one on every line.
         this.lastSaved.set(doc.id, { ...saved, form: { ...form, ends: null, raw: null } });
-        this.syncTwin?.(doc);
+        this.syncTwin(doc);
         this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
         return;
       }

@@ -236,7 +236,6 @@ export const feature = {
         if (outcome.result !== 'big') continue;
         const entry = entries[i];
         try {
-          if (typeof this.openViewer !== 'function') throw new Error('no viewer');
           await this.openViewer(this.nativeFs(entry.drive), [...entry.path], entry.name);
         } catch {
           failed += 1;
@@ -378,12 +377,10 @@ export const feature = {
       doc.editor.setSelection(clampOffset(caret[0], text.length), clampOffset(caret[1] ?? caret[0], text.length));
       if (Array.isArray(entry.bookmarks) && typeof doc.editor.setBookmarks === 'function') doc.editor.setBookmarks(entry.bookmarks);
       if (entry.pinned) doc.pinned = true;
-      if (typeof this.loadEditorConfig === 'function') {
-        try {
-          await this.loadEditorConfig(doc);
-        } catch {
-          // the document opens without its EditorConfig
-        }
+      try {
+        await this.loadEditorConfig(doc);
+      } catch {
+        // the document opens without its EditorConfig
       }
       return { result: doc, unread, keepBackup };
     },

@@ -103,7 +103,7 @@ export const feature = {
         const viewer = new HugeViewer(src, editor, {
           toast: (text, kind) => this.toast(text, kind),
           onStatus: () => {
-            if (this.active === doc) this.updateStatus?.(editor.status());
+            if (this.active === doc) this.updateStatus(editor.status());
           },
         });
         doc.viewer = viewer;
@@ -170,7 +170,7 @@ export const feature = {
         const hex = new HexViewer(src, {
           toast: (text, kind) => this.toast(text, kind),
           onStatus: () => {
-            if (this.active === doc) this.updateStatus?.();
+            if (this.active === doc) this.updateStatus();
           },
           copy: (text, what) => this.copyText(text, what),
         });

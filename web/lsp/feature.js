@@ -321,7 +321,7 @@ export const feature = {
         return;
       }
       const path = fileUriToPath(target.uri);
-      const opened = path !== null && typeof this.openAbsolutePath === 'function' && (await this.openAbsolutePath(path, undefined, line, col));
+      const opened = path !== null && (await this.openAbsolutePath(path, undefined, line, col));
       if (!opened) this.toast(translate('Cannot open {name}.', { name: target.uri }), 'error');
     },
 
@@ -358,7 +358,7 @@ export const feature = {
         let other = this.docs.find((d) => sameUri(this.lspUris.get(d.id), target)) ?? null;
         if (!other) {
           const path = fileUriToPath(target);
-          if (path === null || typeof this.openAbsolutePath !== 'function') continue;
+          if (path === null) continue;
           if (!(await this.openAbsolutePath(path))) continue;
           other = this.active;
         }
@@ -367,12 +367,12 @@ export const feature = {
         const after = applyTextEdits(before, edits);
         if (after === before) continue;
         other.editor.replaceAll(after);
-        this.computeDirty?.(other);
+        this.computeDirty(other);
         files += 1;
         changes += edits.length;
       }
-      if (this.docs.includes(doc)) this.activate?.(doc);
-      this.renderTabs?.();
+      if (this.docs.includes(doc)) this.activate(doc);
+      this.renderTabs();
       this.toast(
         translatePlural('{n} change in {files} file(s): review and save.', '{n} changes in {files} file(s): review and save.', changes, {
           files,
@@ -399,8 +399,8 @@ export const feature = {
       const after = applyTextEdits(before, edits);
       if (after !== before) {
         doc.editor.replaceAll(after);
-        this.computeDirty?.(doc);
-        this.renderTabs?.();
+        this.computeDirty(doc);
+        this.renderTabs();
       }
       return true;
     },

@@ -84,7 +84,7 @@ export const feature = {
         this.toast(translate('The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.'));
         return;
       }
-      if (this.cmp && typeof this.endCompare === 'function') this.endCompare();
+      if (this.cmp) this.endCompare();
       const pane = 1 - paneIndexOf(doc);
       const el = makeElement('div', { cls: 'md-preview', attrs: { tabindex: '0' } });
       el.addEventListener('click', (e) => this.previewClick(e));
@@ -432,7 +432,7 @@ export const feature = {
     },
 
     mdPreviewMenu(x, y) {
-      const keys = typeof this.firstKey === 'function' ? this.firstKey('view.mdPreview') : '';
+      const keys = this.firstKey('view.mdPreview');
       return showContextMenu([{ title: translate('Close preview'), keys, run: () => this.endPreview() }], x, y);
     },
   },

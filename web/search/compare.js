@@ -62,7 +62,7 @@ export const feature = {
       this.applyDocLanguage(doc);
       this.markSaved(doc, text);
       doc.editor.setReadOnly(true);
-      this.applyEditorPrefs?.(doc);
+      this.applyEditorPrefs(doc);
       return doc;
     },
 
@@ -72,7 +72,7 @@ export const feature = {
         return;
       }
       this.endCompare();
-      if (this.preview) this.endPreview?.();
+      if (this.preview) this.endPreview();
       if (!this.docs.includes(right)) this.docs.push(right);
       delete left.pane;
       right.pane = 1;

@@ -257,7 +257,7 @@ export const feature = {
         read: (path) => fs.readBytes(path),
         write: async (path, bytes, newText) => {
           // The disk version goes into the local history before it is replaced.
-          if (typeof this.keepFromDisk === 'function') await this.keepFromDisk(fs, path, 'replace', newText);
+          await this.keepFromDisk(fs, path, 'replace', newText);
           await fs.write(path, bytes);
         },
       };
@@ -286,7 +286,7 @@ export const feature = {
         match.dispose();
         progress.close();
       }
-      if (typeof this.checkDiskChanges === 'function') await this.checkDiskChanges();
+      await this.checkDiskChanges();
       this.lastFif = null;
       this.findPanel.clearActions();
       this.findPanel.hide();

@@ -316,8 +316,7 @@ export const feature = {
         await this.openNativeFile(this.nativeFs(e.drive), e.path, e.name);
       } else if (chosen.kind === 'ws') {
         const e = chosen.entry;
-        if (typeof this.openFromTree === 'function') await this.openFromTree([...e.path, e.name]);
-        else if (this.ws) await this.openNativeFile(this.nativeFs(this.ws.drive), e.path, e.name);
+        await this.openFromTree([...e.path, e.name]);
       } else if (chosen.kind === 'symbol' || chosen.kind === 'line') {
         const doc = this.active;
         if (isTextDoc(doc)) doc.editor.gotoLine(chosen.line, 1);

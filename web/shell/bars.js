@@ -206,10 +206,10 @@ export const feature = {
       this.statusLang.addEventListener('click', () => this.exec('lang.pick'));
       this.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
       pressKeepsFocus(this.statusEnc);
-      this.statusEnc.addEventListener('click', () => this.encodingStatusClick?.());
+      this.statusEnc.addEventListener('click', () => this.encodingStatusClick());
       this.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
       pressKeepsFocus(this.statusEol);
-      this.statusEol.addEventListener('click', () => this.eolStatusClick?.());
+      this.statusEol.addEventListener('click', () => this.eolStatusClick());
     },
 
     buildFkeyBar() {
@@ -266,7 +266,7 @@ export const feature = {
       put(this.statusEol, eolLabel(doc.eol));
       if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
         put(this.statusEc, 'EditorConfig');
-        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + (this.describeEditorConfig?.(doc.ecProps) ?? ''));
+        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + this.describeEditorConfig(doc.ecProps));
       } else {
         put(this.statusEc, '');
         putTitle(this.statusEc, '');

@@ -116,7 +116,7 @@ export const feature = {
       // Until a command's feature lands, its key stays with the editor, which
       // may handle it itself (undo, select all, the comment key).
       if (id && this.cmdById.get(id)?.placeholder && isEditableTarget(e.target)) return;
-      if (this.handleSnippetKey?.(e)) return;
+      if (this.handleSnippetKey(e)) return;
       if (this.recording && !id) {
         const step = keyStep(e);
         if (step) this.recordStep(step);
@@ -134,7 +134,7 @@ export const feature = {
       const doc = this.active;
       if (doc?.viewer && this.viewerCommand(id, doc.viewer)) return;
       if (doc?.hex && this.hexCommand(id, doc.hex)) return;
-      this.clearSnippetSession?.();
+      this.emit('command-run', id);
       if (this.recording && isRecordable(id)) this.recordStep({ k: 'cmd', id });
       try {
         await command.run();

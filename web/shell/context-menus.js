@@ -110,7 +110,7 @@ export const feature = {
       const selection = ed ? ed.selectionEnd() > ed.selectionStart() : false;
       const k = (id) => this.firstKey(id);
       // The spelling feature offers help for a misspelled word under the pointer.
-      const spelling = typeof this.spellMenuItems === 'function' ? this.spellMenuItems(doc, x, y) : [];
+      const spelling = this.spellMenuItems(doc, x, y);
       const items = [
         ...spelling,
         { sep: spelling.length > 0, title: translate('Cut'), keys: k('edit.cut'), disabled: !ed || viewer || !selection, run: () => this.clipboard('cut') },

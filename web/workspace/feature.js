@@ -112,7 +112,7 @@ export const feature = {
       this.sideCol.hidden = !column;
       this.mainRow.classList.toggle('has-ws', column);
       this.applyWsWidth();
-      if (outline && typeof this.scheduleOutline === 'function') this.scheduleOutline();
+      if (outline) this.scheduleOutline();
     },
 
     applyWsWidth() {
