@@ -18,6 +18,7 @@ function textChanged(app, ed, changes) {
 
 export const feature = {
   name: 'editor',
+  requires: ['bars', 'documents', 'panes', 'view-options'],
   methods: {
     /**
      * A new engine of the given kind with the controller's preferences, its

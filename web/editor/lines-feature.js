@@ -68,6 +68,7 @@ export function lineCommandRows(app) {
 
 export const feature = {
   name: 'lines',
+  requires: [],
   methods: {
     /** Runs a line tool on the active document's selected lines (or its whole text). */
     lineOp(tool) {

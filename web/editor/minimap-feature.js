@@ -21,6 +21,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'minimap',
+  requires: ['context-menus', 'preview'],
   methods: {
     toggleMinimap() {
       this.minimapOn = !this.minimapOn;

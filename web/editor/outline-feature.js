@@ -62,6 +62,7 @@ function layoutSide(app) {
 
 export const feature = {
   name: 'outline',
+  requires: ['workspace'],
   methods: {
     toggleOutline() {
       this.setOutlineShown(!this.outlineOn);

@@ -30,6 +30,7 @@ function aimedAt(doc, e) {
 
 export const feature = {
   name: 'snippets',
+  requires: [],
   methods: {
     handleSnippetKey(e) {
       if (e.key === 'Escape' && this.snippetStops) {

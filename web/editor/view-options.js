@@ -79,6 +79,7 @@ const needNewEngine = () => translate('Bookmarks need the new editor engine (Con
 
 export const feature = {
   name: 'view-options',
+  requires: ['bars', 'editor', 'outline', 'panes'],
   methods: {
     bookmarksOf(doc) {
       const ed = doc && doc.editor;

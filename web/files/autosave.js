@@ -17,6 +17,7 @@ export function autosaveMinutesOf(value) {
 
 export const feature = {
   name: 'autosave',
+  requires: ['panes', 'saving'],
   methods: {
     startAutosave() {
       clearInterval(this.autosaveTimer);
@@ -32,12 +33,12 @@ export const feature = {
 
     /** One autosave pass; answers how many documents it saved. */
     async autosaveTick() {
-      if (document.querySelector('.overlay') || this.saving.size || this.saveRuns?.size) return 0;
+      if (document.querySelector('.overlay') || this.savesUnderWay()) return 0;
       let count = 0;
       for (const doc of [...this.docs]) {
         if (!doc.dirty || doc.temp || doc.viewer || doc.hex || !hasFile(doc)) continue;
         if (doc.isClone && this.twinOf(doc)) continue;
-        if (this.saving.has(doc.id)) continue;
+        if (this.isSaving(doc)) continue;
         let info = null;
         try {
           info = await doc.vfs.stat([...doc.path, doc.name]);
@@ -46,7 +47,7 @@ export const feature = {
         }
         if (!info || info.isDir) continue;
         if (knowsDiskVersion(doc) && changedOnDisk(doc, info)) continue; // changed on disk: never overwritten
-        if (!this.docs.includes(doc) || !doc.dirty || this.saving.has(doc.id)) continue;
+        if (!this.docs.includes(doc) || !doc.dirty || this.isSaving(doc)) continue;
         if (unencodableChars(doc.editor.getValue(), doc.encoding, 1).count) continue;
         if (await this.saveDoc(doc, true)) count += 1;
       }

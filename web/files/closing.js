@@ -19,6 +19,7 @@ export function askUnsaved(doc) {
 
 export const feature = {
   name: 'closing',
+  requires: ['documents', 'editor', 'panes', 'saving', 'tabs'],
   methods: {
     async closeDoc(doc) {
       this.emit('before-close', doc);
@@ -39,7 +40,7 @@ export const feature = {
         delete doc.twin;
         twin.isClone = false;
       } else if (!doc.temp && !doc.viewer && !doc.hex) {
-        const saved = this.lastSaved.get(doc.id);
+        const saved = this.baselineOf(doc);
         this.closed.push({
           name: doc.name,
           text: doc.editor.getValue(),
@@ -47,7 +48,7 @@ export const feature = {
           saved: saved === undefined ? undefined : this.textOf(saved),
           form: formOf(saved),
           readOnly: !!doc.editor.isReadOnly?.(),
-          savedMeta: this.savedMeta.get(doc.id),
+          savedMeta: this.savedMetaOf(doc),
           doc: {
             name: doc.name,
             drive: doc.drive,
@@ -81,8 +82,6 @@ export const feature = {
       doc.viewer?.close?.();
       doc.hex?.close?.();
       doc.editor.dispose();
-      this.lastSaved.delete(doc.id);
-      this.savedMeta.delete(doc.id);
       this.mru = this.mru.filter((id) => id !== doc.id);
       this.emit('doc-closed', doc);
     },
@@ -126,6 +125,11 @@ export const feature = {
       }
     },
 
+    /** True when a closed tab can come back. */
+    canReopenClosed() {
+      return this.closed.length > 0;
+    },
+
     reopenClosed() {
       const entry = this.closed.pop();
       if (!entry) {
@@ -139,7 +143,7 @@ export const feature = {
       if (entry.readOnly) doc.editor.setReadOnly(true);
       this.applyDocLanguage(doc);
       this.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
-      if (entry.savedMeta !== undefined) this.savedMeta.set(doc.id, entry.savedMeta);
+      if (entry.savedMeta !== undefined) this.setSavedMeta(doc, entry.savedMeta);
       this.docs.push(doc);
       this.computeDirty(doc);
       this.activate(doc);

@@ -48,6 +48,7 @@ export function watchList(docs) {
 
 export const feature = {
   name: 'disk-watch',
+  requires: ['bars', 'documents', 'panes', 'saving'],
   methods: {
     watchDisk() {
       window.addEventListener('focus', this.onFocusCheck);
@@ -143,7 +144,7 @@ export const feature = {
         const handled = new Set();
         for (const doc of [...this.docs]) {
           if (set && !set.has(doc) && !(doc.twin && set.has(doc.twin))) continue;
-          if (!hasFile(doc) || this.saving.has(doc.id) || !this.docs.includes(doc)) continue;
+          if (!hasFile(doc) || this.isSaving(doc) || !this.docs.includes(doc)) continue;
           const twin = this.twinOf(doc);
           if (twin && handled.has(twin)) continue;
           handled.add(doc);
@@ -153,7 +154,7 @@ export const feature = {
           } catch {
             continue; // the next check tries again
           }
-          if (!this.docs.includes(doc) || this.saving.has(doc.id)) continue;
+          if (!this.docs.includes(doc) || this.isSaving(doc)) continue;
           const gone = !info || info.isDir;
           const view = doc.viewer || doc.hex;
           if (view) {
@@ -228,7 +229,7 @@ export const feature = {
       if (decoded.text === doc.editor.getValue()) {
         takeStamp(doc, info);
         this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
-        this.savedMeta.set(doc.id, this.metaKey(decoded));
+        this.setSavedMeta(doc, this.metaKey(decoded));
         this.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();

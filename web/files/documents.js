@@ -12,6 +12,7 @@ function lineEnd(value) {
 
 export const feature = {
   name: 'documents',
+  requires: [],
   methods: {
     /** A new file layer for a drive; layers hold no state and are never cached. */
     nativeFs(drive) {
@@ -34,6 +35,32 @@ export const feature = {
       this.lastSaved.set(doc.id, record);
       this.savedMeta.set(doc.id, metaKey(doc));
       this.emit('baseline', doc);
+    },
+
+    /** What was recorded as the document's saved text (text, snapshot or record with its form), or undefined. */
+    baselineOf(doc) {
+      return this.lastSaved.get(doc.id);
+    },
+
+    /** Replaces the recorded baseline, its text unchanged (a new disk form, say). */
+    replaceBaseline(doc, record) {
+      this.lastSaved.set(doc.id, record);
+    },
+
+    /** The encoding state the file was saved or read with (`metaKey`), or undefined. */
+    savedMetaOf(doc) {
+      return this.savedMeta.get(doc.id);
+    },
+
+    setSavedMeta(doc, key) {
+      this.savedMeta.set(doc.id, key);
+    },
+
+    /** A clone or a twin takes over the saved state of the document it shows. */
+    shareBaseline(from, to) {
+      if (this.lastSaved.has(from.id)) this.lastSaved.set(to.id, this.lastSaved.get(from.id));
+      if (this.savedMeta.has(from.id)) this.savedMeta.set(to.id, this.savedMeta.get(from.id));
+      else this.savedMeta.delete(to.id);
     },
 
     computeDirty(doc) {
@@ -68,5 +95,10 @@ export const feature = {
     app.savedMeta = new Map();
     app.newEncoding = getSetting('newEncoding');
     app.newEol = lineEnd(getSetting('newEol'));
+    // A closed document's saved state goes with it.
+    app.on('doc-closed', (doc) => {
+      app.lastSaved.delete(doc.id);
+      app.savedMeta.delete(doc.id);
+    });
   },
 };

@@ -47,6 +47,7 @@ export function editorConfigFolders(folder) {
 
 export const feature = {
   name: 'editorconfig',
+  requires: ['bars', 'panes', 'view-options'],
   methods: {
     /** The parsed .editorconfig of a folder, or null (missing, too large, unreadable). */
     editorConfigIn(fs, drive, folder) {

@@ -29,6 +29,7 @@ function refreshDoc(app, doc) {
 
 export const feature = {
   name: 'encodings',
+  requires: ['bars', 'documents', 'editor', 'panes'],
   methods: {
     /** A picker over the encoding table, the current encoding marked and selected first; the chosen row or null. */
     async pickEncoding(title, current, help) {
@@ -129,11 +130,11 @@ export const feature = {
       const doc = this.active;
       if (!doc || isViewer(doc)) return;
       const label = EolLabel(eol);
-      const saved = this.lastSaved.get(doc.id);
+      const saved = this.baselineOf(doc);
       const form = formOf(saved);
       if (doc.eol === eol && form && form.ends) {
         // A file of mixed line ends: the next save writes this one on every line.
-        this.lastSaved.set(doc.id, { ...saved, form: { ...form, ends: null, raw: null } });
+        this.replaceBaseline(doc, { ...saved, form: { ...form, ends: null, raw: null } });
         this.syncTwin(doc);
         this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
         return;

@@ -18,6 +18,7 @@ import {
 
 export const feature = {
   name: 'history',
+  requires: ['panes'],
   methods: {
     /**
      * Keeps the file's current disk version before it is overwritten with
@@ -25,6 +26,16 @@ export const feature = {
      * kept. `encoding`, when the caller knows the file's encoding, decodes
      * the bytes the way the document reads them.
      */
+    /** The versions kept of a document's file, newest first. */
+    async keptVersions(doc) {
+      return this.history ? [...(await this.history.list(historyFileKey(doc.drive, doc.path, doc.name)))].reverse() : [];
+    },
+
+    /** One kept version with its text, or null. */
+    keptVersion(id) {
+      return this.history.get(id);
+    },
+
     async keepFromDisk(reader, path, reason, newText, encoding) {
       if (!this.historyOn || !reader || !Array.isArray(path) || !path.length) return;
       try {
@@ -72,8 +83,7 @@ export const feature = {
         return;
       }
       try {
-        const key = historyFileKey(doc.drive, doc.path, doc.name);
-        const versions = this.history ? (await this.history.list(key)).reverse() : [];
+        const versions = await this.keptVersions(doc);
         if (!versions.length) {
           this.toast(
             this.historyOn
@@ -88,7 +98,7 @@ export const feature = {
         const text = await historyDialog({
           name: doc.name,
           versions,
-          load: (id) => this.history.get(id),
+          load: (id) => this.keptVersion(id),
           current: () => doc.editor.getValue(),
         });
         if (text === null || !this.docs.includes(doc)) return;

@@ -61,6 +61,7 @@ export function freshSnapshot(editor) {
 
 export const feature = {
   name: 'opening',
+  requires: ['documents', 'editor', 'panes'],
   methods: {
     async openDialog() {
       if (!isNative()) return this.openBrowserFiles();

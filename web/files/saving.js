@@ -41,7 +41,18 @@ function takeText(doc) {
 
 export const feature = {
   name: 'saving',
+  requires: ['documents', 'editor', 'editorconfig', 'history', 'panes'],
   methods: {
+    /** True while a save of the document is writing. */
+    isSaving(doc) {
+      return this.saving.has(doc.id);
+    },
+
+    /** True while any save is under way or waiting its turn. */
+    savesUnderWay() {
+      return this.saving.size > 0 || this.saveRuns.size > 0;
+    },
+
     saveActive() {
       const doc = this.active;
       if (!doc) return Promise.resolve(false);
@@ -109,7 +120,7 @@ export const feature = {
         const { text, snap } = takeText(doc);
         // Bytes the user did not change are written as the file had them.
         // An EditorConfig end_of_line asks for that line end on every line.
-        const written = saveBytes(text, doc, this.lastSaved.get(doc.id), !!(doc.ec && doc.ec.eol));
+        const written = saveBytes(text, doc, this.baselineOf(doc), !!(doc.ec && doc.ec.eol));
         const bytes = written.bytes;
         const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
         // Read before the write starts, so the version kept is the one replaced.
@@ -179,7 +190,7 @@ export const feature = {
       if (!isNative()) {
         const choice = await this.encodableChoice(doc);
         if (!choice) return false;
-        const bytes = saveBytes(doc.editor.getValue(), doc, this.lastSaved.get(doc.id)).bytes;
+        const bytes = saveBytes(doc.editor.getValue(), doc, this.baselineOf(doc)).bytes;
         // The page cannot know whether the download was kept: the document stays as it is.
         download(new Blob([bytes], { type: 'text/plain' }), doc.name || 'untitled.txt');
         this.updateTab(doc);

@@ -55,6 +55,7 @@ function clampOffset(value, length) {
 
 export const feature = {
   name: 'session',
+  requires: ['documents', 'editor', 'editorconfig', 'panes', 'tabs', 'viewers'],
   methods: {
     /**
      * A session save soon. The first change after a save arms the timer and
@@ -369,7 +370,7 @@ export const feature = {
       if (useDisk && disk.binary) doc.editor.setReadOnly(true);
       const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
       this.markSaved(doc, baseline, undefined, disk ? diskForm(disk) : null);
-      if (disk) this.savedMeta.set(doc.id, this.metaKey(disk));
+      if (disk) this.setSavedMeta(doc, this.metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
       this.applyDocLanguage(doc);
       this.computeDirty(doc);

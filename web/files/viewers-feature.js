@@ -92,6 +92,7 @@ async function startViewerTab(app, flag, fs, folder, name) {
 
 export const feature = {
   name: 'viewers',
+  requires: ['bars', 'context-menus', 'documents', 'editor', 'opening', 'panes'],
   methods: {
     /** Opens the file in a huge-file viewer tab (or activates the one that shows it). */
     async openViewer(fs, folder, name) {

@@ -27,6 +27,7 @@ function writableEngine(app) {
 
 export const feature = {
   name: 'formats',
+  requires: ['editor', 'lsp'],
   methods: {
     async formatActive() {
       const doc = this.active;

@@ -30,6 +30,7 @@ function errorMessage(err) {
 
 export const feature = {
   name: 'lsp',
+  requires: ['documents', 'editor', 'opening', 'panes'],
   methods: {
     /** Turns the language servers on or off for every document. */
     toggleLsp() {

@@ -72,6 +72,7 @@ function snapshotOf(editor) {
 
 export const feature = {
   name: 'preview',
+  requires: ['compare', 'context-menus', 'openers', 'opening', 'panes'],
   methods: {
     togglePreview() {
       if (this.preview) {

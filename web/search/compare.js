@@ -13,7 +13,6 @@ import { decodeBytes } from '../files/encoding.js';
 import { hasFile } from '../files/doc-model.js';
 import { countedLines, countsNeedOwnDiff, diffLines } from './diff.js';
 import { blockAtLine, compareBlocks, compareCounts, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from './compare-core.js';
-import { historyFileKey } from '../files/history.js';
 
 export const COMPARE_DELAY_MS = 250;
 /** A file larger than this is not read whole to compare with. */
@@ -42,6 +41,7 @@ function engineRefusal(app) {
 
 export const feature = {
   name: 'compare',
+  requires: ['closing', 'commands', 'documents', 'editor', 'git', 'history', 'panes', 'preview', 'view-options'],
   methods: {
     /** A read-only document holding `text`, shaped like the document it is compared with. */
     makeTempDoc(name, text, like) {
@@ -278,10 +278,9 @@ export const feature = {
         this.toast(translate('"{name}" is not saved to a file yet: there is no history.', { name: doc.name }));
         return;
       }
-      const store = this.history;
       let versions = [];
       try {
-        versions = store ? [...(await store.list(historyFileKey(doc.drive, doc.path, doc.name)))].reverse() : [];
+        versions = await this.keptVersions(doc);
       } catch {
         versions = [];
       }
@@ -295,7 +294,7 @@ export const feature = {
       const chosen = await pickFromList(translate('Compare with a kept version'), items, { noFilter: true });
       if (!chosen) return;
       try {
-        const record = await store.get(chosen.id);
+        const record = await this.keptVersion(chosen.id);
         if (!record || !this.docs.includes(doc)) return;
         const name = translate('{name} (version of {when})', { name: doc.name, when: versionTimeText(chosen.time) });
         this.startCompare(doc, this.makeTempDoc(name, record.text, doc));

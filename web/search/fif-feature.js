@@ -123,6 +123,7 @@ export function initialFifValues(stored, selection) {
 
 export const feature = {
   name: 'find-in-files',
+  requires: ['disk-watch', 'documents', 'history', 'opening', 'panes', 'workspace'],
   methods: {
     /** The open text document of a listed file on the drive of the last find in files. */
     docForFile(file) {

@@ -45,6 +45,7 @@ export function gitFileState(info, text) {
 
 export const feature = {
   name: 'git',
+  requires: ['bars', 'compare', 'panes'],
   methods: {
     async refreshGit(doc) {
       if (!gitQualifies(doc)) {

@@ -77,6 +77,7 @@ export function gotoAnythingFilter(groups, activeName) {
 
 export const feature = {
   name: 'search',
+  requires: ['documents', 'opening', 'panes', 'workspace'],
   methods: {
     /** Matches of a query in a text: in place for plain text, in the worker for a regular expression. */
     matchText(text, query, options) {

@@ -179,6 +179,7 @@ export async function openAssociationsDialog() {
 
 export const feature = {
   name: 'associations',
+  requires: [],
   methods: {
     associationsOpen() {
       return openAssociationsDialog();

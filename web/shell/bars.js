@@ -131,6 +131,7 @@ function pressKeepsFocus(el) {
 
 export const feature = {
   name: 'bars',
+  requires: ['commands', 'editorconfig', 'encodings', 'git'],
   methods: {
     buildMenuBar() {
       const names = MENU_NAMES.map((name, i) => {

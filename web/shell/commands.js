@@ -54,6 +54,7 @@ export function overridesFromText(text, known, baseKeymap) {
 
 export const feature = {
   name: 'commands',
+  requires: ['macros', 'snippets', 'viewers'],
   methods: {
     /** Builds the fixed table with the contributed runs, then the tool commands. */
     buildCommands() {

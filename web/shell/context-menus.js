@@ -34,6 +34,7 @@ function browserCommand(op) {
 
 export const feature = {
   name: 'context-menus',
+  requires: ['closing', 'commands', 'editor', 'history', 'minimap', 'panes', 'spelling', 'tabs', 'viewers'],
   methods: {
     /** The first combo of a command in the key map, for context-menu items. */
     firstKey(id) {
@@ -57,7 +58,7 @@ export const feature = {
         {
           title: translate('Reopen closed tab'),
           keys: k('file.reopen'),
-          disabled: !(this.closed && this.closed.length),
+          disabled: !this.canReopenClosed(),
           run: () => this.reopenClosed(),
         },
         {

@@ -4,9 +4,16 @@
 //
 //   export const feature = {
 //     name: 'bookmarks',
+//     requires: ['panes', 'session'],               // the features whose methods or fields it uses
 //     methods: { toggleBookmark() { ... }, ... },   // controller methods, `this` is the app
 //     install(app) { ... },                          // per controller: fields, hooks, commands
 //   };
+//
+// A feature uses another's methods and fields only when it names that
+// feature in `requires` (tests/web/boundaries.test.mjs reads the sources to
+// hold every feature to its list); anything else it learns through the
+// events of web/shell/events.js. The list is checked at load: a feature
+// whose required one is missing from web/shell/features.js fails there.
 //
 // `methods` go onto one shared prototype layer under `EditorApp`, once per page
 // load, so a subclass (a test's stand-in, say) can still override them and call
@@ -61,6 +68,16 @@ export function defineFeatureMethods(feature) {
       ...Object.getOwnPropertyDescriptor(methods, name),
       enumerable: false,
     });
+  }
+}
+
+/** Throws when a feature requires one the list does not hold. */
+export function checkRequires(features) {
+  const names = new Set(features.map((f) => f.name));
+  for (const feature of features) {
+    for (const name of feature.requires ?? []) {
+      if (!names.has(name)) throw new Error(`The ${feature.name} feature requires the ${name} feature, which is not installed`);
+    }
   }
 }
 

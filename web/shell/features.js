@@ -1,7 +1,7 @@
 // The features of the page, in the order they install. A feature's methods,
 // fields, commands and start-up steps arrive with it (see feature.js).
 
-import { defineFeatureMethods } from './feature.js';
+import { checkRequires, defineFeatureMethods } from './feature.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
 import { feature as zoom } from './zoom-feature.js';
@@ -98,4 +98,5 @@ export const FEATURES = Object.freeze([
   skinwork,
 ]);
 
+checkRequires(FEATURES);
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -13,6 +13,7 @@ const HELP_MENUS = ['Files', 'Edit', 'Search', 'View', 'Language', 'Config', 'He
 
 export const feature = {
   name: 'help',
+  requires: ['commands', 'openers'],
   methods: {
     /** Opens an address, with an error toast when that fails. */
     async openLink(url) {

@@ -8,6 +8,7 @@ import { isRecordable, macroSteps, spacesToTabStop, charBefore, charAfter, inden
 
 export const feature = {
   name: 'macros',
+  requires: ['commands', 'editor'],
   methods: {
     isRecordable(id) {
       return isRecordable(id);

@@ -13,6 +13,7 @@ export function printPage() {
 
 export const feature = {
   name: 'openers',
+  requires: [],
   methods: {
     /** Opens a web address: the desktop's browser in the app, a new tab without an opener otherwise. */
     async openUrl(url) {

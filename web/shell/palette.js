@@ -143,6 +143,7 @@ export class CommandBar {
 
 export const feature = {
   name: 'palette',
+  requires: ['closing', 'commands'],
   methods: {
     /** Every command as {id, title, hint}, in table order. */
     commandItems() {

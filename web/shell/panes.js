@@ -49,6 +49,7 @@ const tabLabel = (doc) => (doc.dirty ? '* ' : '') + shownName(doc.name);
 
 export const feature = {
   name: 'panes',
+  requires: ['closing', 'documents', 'editor', 'preview', 'tabs'],
   methods: {
     /** A new empty untitled document in the focused view. */
     newDoc(name = translate('Untitled')) {
@@ -292,8 +293,7 @@ export const feature = {
       else delete clone.pane;
       doc.twin = clone;
       this.applyDocLanguage(clone);
-      if (this.lastSaved.has(doc.id)) this.lastSaved.set(clone.id, this.lastSaved.get(doc.id));
-      if (this.savedMeta.has(doc.id)) this.savedMeta.set(clone.id, this.savedMeta.get(doc.id));
+      this.shareBaseline(doc, clone);
       editor.setSelection(doc.editor.selectionStart(), doc.editor.selectionEnd());
       this.docs.push(clone);
       this.activate(clone);
@@ -312,9 +312,7 @@ export const feature = {
         if (doc[key] === undefined) delete twin[key];
         else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
       }
-      if (this.lastSaved.has(doc.id)) this.lastSaved.set(twin.id, this.lastSaved.get(doc.id));
-      if (this.savedMeta.has(doc.id)) this.savedMeta.set(twin.id, this.savedMeta.get(doc.id));
-      else this.savedMeta.delete(twin.id);
+      this.shareBaseline(doc, twin);
       if (languageChanged) this.applyDocLanguage(twin);
     },
 

@@ -8,6 +8,7 @@ import { invoke, isNative } from './native.js';
 
 export const feature = {
   name: 'quit',
+  requires: ['closing', 'session'],
   methods: {
     async quit() {
       if (this.quitting) return;

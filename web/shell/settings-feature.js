@@ -196,6 +196,7 @@ function keysSection(app) {
 
 export const feature = {
   name: 'settings',
+  requires: ['associations', 'autosave', 'closing', 'commands', 'disk-watch', 'documents', 'editor', 'editorconfig', 'history', 'session', 'skins', 'spelling', 'tools', 'view-options', 'zoom'],
   methods: {
     settingsSections() {
       return [editorSection(this), filesSection(this), appearanceSection(this), keysSection(this)];

@@ -55,6 +55,7 @@ export function pinnedOrder(docs) {
 
 export const feature = {
   name: 'tabs',
+  requires: ['closing', 'panes'],
   methods: {
     moveTab(from, to) {
       if (from === to || from < 0 || from >= this.docs.length) return;

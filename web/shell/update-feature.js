@@ -26,6 +26,7 @@ const DOWNLOAD_PAGE = 'https://torvane.app/index.html#download';
 
 export const feature = {
   name: 'update',
+  requires: ['openers'],
   methods: {
     async checkForUpdates(attempt = 0) {
       if (this.updateWarned) return;

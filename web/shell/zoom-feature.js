@@ -2,7 +2,7 @@
 // top bar's zoom box that shows the factor in force.
 
 import { translate } from '../i18n/index.js';
-import { getNumberSetting, setSetting } from './settings.js';
+import { setSetting } from './settings.js';
 import { currentZoom, initZoom, onZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
 
 export const FONT_MIN = 8;
@@ -35,6 +35,7 @@ function tipOf(app, id) {
 
 export const feature = {
   name: 'zoom',
+  requires: ['commands', 'editor'],
   methods: {
     /** Sets the editor font size of every open editor and stores it. */
     setFont(size) {
@@ -55,7 +56,6 @@ export const feature = {
   },
   install(app) {
     // Read without a range check: a stored size outside the limits is used until the first change.
-    app.fontSize = getNumberSetting('fontSize');
     app.addCommands(() => [
       ...ZOOM_COMMANDS.map((c) => ({ ...c, menu: 'View' })),
       { id: 'font.in', title: 'Larger editor font', menu: 'View', keys: ['Ctrl+Alt+=', 'Ctrl+Num+'], run: () => app.setFont(app.fontSize + 1) },

@@ -6,6 +6,7 @@ import { onSkinApplied } from './engine.js';
 
 export const feature = {
   name: 'skins',
+  requires: ['bars', 'skinwork'],
   methods: {
     refreshSkinLabel() {
       skins.refreshSkinLabel(this);

@@ -27,6 +27,7 @@ async function firstFileText(app) {
 
 export const feature = {
   name: 'skinwork',
+  requires: ['commands', 'opening', 'skins'],
   methods: {
     /** The designer; customising starts from the skin in force. */
     async designSkin(customise = false) {

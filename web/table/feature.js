@@ -9,6 +9,7 @@ export const TABLE_TEXT_LIMIT = 24000000;
 
 export const feature = {
   name: 'table',
+  requires: ['context-menus'],
   methods: {
     async tableView() {
       const doc = this.active;

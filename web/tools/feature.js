@@ -31,6 +31,7 @@ function lastEntry() {
 
 export const feature = {
   name: 'tools',
+  requires: ['commands', 'panes', 'saving'],
   methods: {
     /** The user's tool list, or the examples of the platform. */
     loadTools() {

@@ -20,6 +20,7 @@ function dictionaryForm(word) {
 
 export const feature = {
   name: 'spelling',
+  requires: [],
   methods: {
     /** Sets or clears the document's spell source, loading the word list on first need. */
     applySpellFor(doc) {

@@ -7,6 +7,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'text-tools',
+  requires: ['context-menus'],
   methods: {
     async textTools(firstId) {
       const doc = this.active;

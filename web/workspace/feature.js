@@ -28,6 +28,7 @@ const startsWith = (list, head) => list.length >= head.length && head.every((s, 
 
 export const feature = {
   name: 'workspace',
+  requires: ['context-menus', 'documents', 'opening', 'outline', 'panes'],
   methods: {
     async openWorkspaceCmd() {
       if (!isNative()) {

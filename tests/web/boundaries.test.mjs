@@ -1,0 +1,149 @@
+// Feature boundaries, read from the sources: a feature touches another's
+// methods and fields only when it names that feature in `requires`, and the
+// documents' saved state, the saves under way, the closed tabs and the kept
+// versions are reached through their features' methods alone.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { dirname, join, relative } from 'node:path';
+
+import { FEATURES } from '../../web/shell/features.js';
+import { EditorApp } from '../../web/shell/app.js';
+import { checkRequires } from '../../web/shell/feature.js';
+
+const WEB = new URL('../../web/', import.meta.url).pathname;
+const read = (path) => readFileSync(path, 'utf8');
+
+// Comments and strings name methods without calling them; their line breaks stay.
+const blank = (text) => text.replace(/[^\n]/g, ' ');
+const code = (text) =>
+  text
+    .replace(/\/\*[\s\S]*?\*\//g, blank)
+    .replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment))
+    .replace(/'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g, blank);
+
+// The feature list's imports, in the list's order: the file of each feature.
+const featureFile = new Map();
+{
+  const files = [...read(join(WEB, 'shell/features.js')).matchAll(/import \{ feature as \w+ \} from '([^']+)'/g)].map((m) =>
+    join(WEB, 'shell', m[1]),
+  );
+  assert.equal(files.length, FEATURES.length);
+  FEATURES.forEach((feature, i) => featureFile.set(feature.name, files[i]));
+}
+const featureFiles = new Set(featureFile.values());
+
+// The modules a feature file imports that are no feature of their own (the
+// controller excepted): their `app.` uses count as the feature's.
+function helpersOf(file, seen = new Set()) {
+  for (const m of read(file).matchAll(/from '(\.[^']+)'/g)) {
+    const path = join(dirname(file), m[1]);
+    if (seen.has(path) || featureFiles.has(path) || !existsSync(path) || path === join(WEB, 'shell/app.js')) continue;
+    seen.add(path);
+    helpersOf(path, seen);
+  }
+  return seen;
+}
+
+// What the controller itself offers every feature: its methods, its fields
+// and the shell's elements.
+const CORE = new Set(Object.getOwnPropertyNames(EditorApp.prototype));
+for (const m of read(join(WEB, 'shell/app.js')).matchAll(/\bthis\.(\w+)\s*=[^=]/g)) CORE.add(m[1]);
+for (const m of read(join(WEB, 'shell/app-layout.js')).matchAll(/\bapp\.(\w+)\s*=[^=]/g)) CORE.add(m[1]);
+
+const methodOwner = new Map();
+for (const feature of FEATURES) for (const name of Object.getOwnPropertyNames(feature.methods ?? {})) methodOwner.set(name, feature.name);
+
+/** Per feature: every name it reads or writes on the controller, where first, and the fields its install sets up. */
+function scanFeatures() {
+  const uses = new Map();
+  const setUp = new Map();
+  const written = new Map();
+  for (const [name, file] of featureFile) {
+    const used = new Map();
+    const sources = [[file, /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
+    for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*)/g]);
+    for (const [path, pattern] of sources) {
+      const text = code(read(path));
+      for (const m of text.matchAll(pattern)) {
+        if (text[m.index - 1] === '.') continue;
+        if (/^\s*=[^=>]/.test(text.slice(m.index + m[0].length, m.index + m[0].length + 4))) {
+          if (!written.has(m[1])) written.set(m[1], new Set());
+          written.get(m[1]).add(name);
+        }
+        if (!used.has(m[1])) used.set(m[1], `${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length}`);
+      }
+      if (path !== file) continue;
+      const install = text.indexOf('install(app)');
+      if (install < 0) continue;
+      for (const m of text.slice(install).matchAll(/\bapp\.([A-Za-z_$][\w$]*)\s*=[^=>]/g)) {
+        if (!setUp.has(m[1])) setUp.set(m[1], new Set());
+        setUp.get(m[1]).add(name);
+      }
+    }
+    uses.set(name, used);
+  }
+  // A field belongs to the feature whose install sets it up, else to the one feature that writes it.
+  const fieldOwner = new Map();
+  for (const [field, owners] of setUp) fieldOwner.set(field, [...owners]);
+  for (const [field, writers] of written) if (!fieldOwner.has(field) && writers.size === 1) fieldOwner.set(field, [...writers]);
+  return { uses, setUp, fieldOwner };
+}
+
+const { uses, setUp, fieldOwner } = scanFeatures();
+const ownerOf = (name) => (CORE.has(name) ? null : (methodOwner.get(name) ?? (fieldOwner.get(name)?.length === 1 ? fieldOwner.get(name)[0] : null)));
+
+test('a feature uses the methods and fields of the features it requires, and requires only those', () => {
+  const reaches = [];
+  const unused = [];
+  for (const feature of FEATURES) {
+    const requires = new Set(feature.requires ?? []);
+    const reached = new Set();
+    for (const [name, where] of uses.get(feature.name)) {
+      const owner = ownerOf(name);
+      if (!owner || owner === feature.name) continue;
+      reached.add(owner);
+      if (!requires.has(owner)) reaches.push(`${where} ${feature.name} uses ${name} of ${owner}`);
+    }
+    for (const name of requires) if (!reached.has(name)) unused.push(`${feature.name} requires ${name} but uses none of it`);
+  }
+  assert.deepEqual(reaches, [], 'reaches into a feature it does not require');
+  assert.deepEqual(unused, [], 'a requires list that says more than the feature does');
+});
+
+test('a field is set up by one feature only', () => {
+  const twice = [...setUp].filter(([field, owners]) => owners.size > 1 && !CORE.has(field)).map(([field, owners]) => `${field}: ${[...owners].join(', ')}`);
+  assert.deepEqual(twice, []);
+});
+
+// Fields of these features that another still reads, and why.
+const SHARED = {
+  newEncoding: 'the settings dialog applies it; a new document takes it',
+  newEol: 'the settings dialog applies it; a new document takes it',
+  historyOn: 'the settings dialog applies it',
+  historyPerFile: 'the settings dialog applies it',
+};
+
+test('the saved state, the saves, the closed tabs and the kept versions are reached through their methods', () => {
+  const owned = ['documents', 'saving', 'closing', 'history'];
+  const outside = [];
+  for (const [name, used] of uses) {
+    for (const [field, where] of used) {
+      if (methodOwner.has(field) || CORE.has(field) || Object.hasOwn(SHARED, field)) continue;
+      const owner = fieldOwner.get(field)?.[0];
+      if (owned.includes(owner) && owner !== name) outside.push(`${where} ${name} reads ${field} of ${owner}`);
+    }
+  }
+  assert.deepEqual(outside, []);
+  // The list above is kept to fields that still exist.
+  for (const field of Object.keys(SHARED)) assert.ok(fieldOwner.has(field), `${field} is still a field`);
+});
+
+test('a feature list without a required feature fails to load, naming both', () => {
+  const list = [
+    { name: 'tabs', requires: ['panes'] },
+    { name: 'outline', requires: [] },
+  ];
+  assert.throws(() => checkRequires(list), /The tabs feature requires the panes feature, which is not installed/);
+  assert.doesNotThrow(() => checkRequires([...list, { name: 'panes' }]));
+});
