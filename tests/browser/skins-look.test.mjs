@@ -97,7 +97,7 @@ test('screenshots of dark and bright skins', async () => {
   // The picker with its preview card, over the default skin.
   await page.evaluate(() => {
     window.skins.selectSkin('pellory');
-    window.picker.skinPicker({ setSkin: (x) => window.skins.selectSkin(x), refreshSkinLabel() {}, refreshThemeBtn() {} });
+    window.picker.skinPicker({ setSkin: (x) => window.skins.selectSkin(x), refreshSkinLabel() {}, refreshThemeButton() {} });
   });
   await page.waitForSelector('.skin-swatch');
   await page.keyboard.press('ArrowDown');

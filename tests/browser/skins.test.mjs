@@ -211,7 +211,7 @@ describe('picker and preview card', () => {
         chosen: [],
         setSkin(id) { this.chosen.push(id); window.skins.selectSkin(id); },
         refreshSkinLabel() {},
-        refreshThemeBtn() {},
+        refreshThemeButton() {},
       };
       window.openPicker = () => { window.pickerDone = skinPicker(window.fakeApp); };
       window.openPicker();

@@ -46,9 +46,9 @@ export async function skinPicker(app) {
 
   if (chosen) app.setSkin(chosen);
   else applySkin(entry);
-  app.refreshSkinLabel?.();
-  (app.refreshThemeBtn || app.refreshThemeButton)?.call(app);
-  if (after === 'design' && typeof app.designSkin === 'function') app.designSkin(true);
-  if (after === 'export' && typeof app.exportSkin === 'function') app.exportSkin();
+  app.refreshSkinLabel();
+  app.refreshThemeButton();
+  if (after === 'design') app.designSkin(true);
+  if (after === 'export') app.exportSkin();
   return chosen;
 }
