@@ -11,8 +11,7 @@ export { skinSwatch, skinPicker };
 
 export function setSkin(app, id) {
   selectSkin(id);
-  if (typeof app.syncMinimapTheme === 'function') app.syncMinimapTheme();
-  else syncMinimapTheme(app);
+  syncMinimapTheme(app);
 }
 
 // Minimaps paint on a canvas, so they re-read the skin's colours when it changes.
@@ -25,11 +24,9 @@ export function syncMinimapTheme(app) {
 
 // The light/dark toggle always lands on one of the two default skins.
 export function toggleTheme(app) {
-  const id = toggleTargetId(currentSkin());
-  if (typeof app.setSkin === 'function') app.setSkin(id);
-  else setSkin(app, id);
+  setSkin(app, toggleTargetId(currentSkin()));
   refreshSkinLabel(app);
-  refreshThemeBtn(app);
+  return refreshThemeBtn(app);
 }
 
 export function refreshSkinLabel(app) {
@@ -44,14 +41,14 @@ export function themeButtonState(skin = currentSkin()) {
   };
 }
 
-// Sets the tooltip; the icon drawing belongs to the top bar, which gets the icon's
-// name through `app.themeIcon(name)` when it offers one.
+// Sets the tooltip and answers the button's state; the icon drawing belongs to
+// the top bar.
 export function refreshThemeBtn(app) {
   const btn = app.themeBtn;
-  if (!btn) return;
+  if (!btn) return null;
   const state = themeButtonState();
   btn.title = state.title;
   btn.setAttribute('aria-label', state.title);
   btn.dataset.icon = state.icon;
-  if (typeof app.themeIcon === 'function') app.themeIcon(state.icon);
+  return state;
 }

@@ -13,7 +13,8 @@ export const feature = {
     },
 
     refreshThemeButton() {
-      skins.refreshThemeBtn(this);
+      const state = skins.refreshThemeBtn(this);
+      if (state) this.themeIcon(state.icon);
     },
 
     /** Applies and stores a skin by id. */
@@ -23,13 +24,10 @@ export const feature = {
       this.refreshThemeButton();
     },
 
-    syncMinimapTheme() {
-      skins.syncMinimapTheme(this);
-    },
-
     /** Switches between the default dark and bright skins. */
     toggleTheme() {
-      skins.toggleTheme(this);
+      const state = skins.toggleTheme(this);
+      if (state) this.themeIcon(state.icon);
     },
 
     /** The skin picker dialog. */
