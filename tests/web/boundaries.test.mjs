@@ -147,3 +147,23 @@ test('a feature list without a required feature fails to load, naming both', () 
   assert.throws(() => checkRequires(list), /The tabs feature requires the panes feature, which is not installed/);
   assert.doesNotThrow(() => checkRequires([...list, { name: 'panes' }]));
 });
+
+test('no feature calls a controller method as if it might be missing', () => {
+  // Every feature's methods are on the controller from the first page load:
+  // a `?.()` or a typeof test on one hides a misspelt name instead of failing.
+  const hedged = [];
+  for (const [name, file] of featureFile) {
+    for (const path of [file, ...helpersOf(file)]) {
+      const text = code(read(path));
+      const calls = [
+        ...text.matchAll(/\b(?:this|app|a)\.([A-Za-z_$][\w$]*)\?\.\(/g),
+        ...text.matchAll(/typeof (?:this|app|a)\.([A-Za-z_$][\w$]*) [!=]==/g),
+      ];
+      for (const m of calls) {
+        if (!methodOwner.has(m[1]) && !CORE.has(m[1])) continue;
+        hedged.push(`${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length} ${name}: ${m[0]}`);
+      }
+    }
+  }
+  assert.deepEqual(hedged, []);
+});
