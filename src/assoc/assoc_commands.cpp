@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "assoc/assoc.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

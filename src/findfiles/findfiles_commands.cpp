@@ -2,7 +2,7 @@
 // documented order and call the bodies.
 #include "findfiles/find_candidates.hpp"
 #include "findfiles/name_search.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

@@ -9,7 +9,7 @@
 #include "fsops/io_parts.hpp"
 #include "fsops/io_read.hpp"
 #include "fsops/io_write.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

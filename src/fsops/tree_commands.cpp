@@ -5,7 +5,7 @@
 #include "fsops/tree_hash.hpp"
 #include "fsops/tree_mkdir.hpp"
 #include "fsops/tree_remove.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

@@ -1,6 +1,6 @@
 // The bridge entries of the language servers.
 #include "core/name_text.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "lsp/lsp_bridge.hpp"
 
 namespace tv {

@@ -1,6 +1,6 @@
 // The bridge entry of file watching: watch_set with the page's open files.
 #include "core/args.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "watch/watch_set.hpp"
 
 namespace tv {

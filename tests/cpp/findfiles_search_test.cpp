@@ -3,7 +3,7 @@
 #include <unistd.h>
 
 #include "findfiles/name_search.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "fstree_fixture.hpp"
 
 namespace {

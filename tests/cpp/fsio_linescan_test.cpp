@@ -9,7 +9,7 @@
 #include "drives/io_error.hpp"
 #include "fsops/io_linescan.hpp"
 #include "fstree_fixture.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace {
 

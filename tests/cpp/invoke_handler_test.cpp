@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "lib/invoke_handler.hpp"
+#include "bridge/invoke_handler.hpp"
 
 using tv::platform::Call;
 using tv::platform::Reply;

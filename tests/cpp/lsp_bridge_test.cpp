@@ -8,7 +8,7 @@
 #include <atomic>
 #include <set>
 
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "lsp/lsp_bridge.hpp"
 #include "lsp/server_commands.hpp"
 #include "lsp_support.hpp"

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "fsio_support.hpp"
-#include "lib/invoke_handler.hpp"
-#include "lib/opener.hpp"
+#include "bridge/invoke_handler.hpp"
+#include "openers/opener.hpp"
 
 using namespace tvtest;
 

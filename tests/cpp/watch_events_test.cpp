@@ -11,7 +11,7 @@
 
 #include "fsio_support.hpp"
 #include "fsops/io_write.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "watch/watch_set.hpp"
 #include "watch/watcher.hpp"
 

@@ -14,7 +14,7 @@
 #include "core/bytes.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
-#include "lib/app_state.hpp"
+#include "bridge/app_state.hpp"
 
 namespace tv {
 

@@ -15,7 +15,7 @@
 
 #include "core/locked.hpp"
 #include "drives/drive_table.hpp"
-#include "lib/operations.hpp"
+#include "bridge/operations.hpp"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "lib/update_fetch.hpp"
+#include "update/update_fetch.hpp"
 
 #include <libsoup/soup.h>
 

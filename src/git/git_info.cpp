@@ -4,7 +4,7 @@
 // inherited GIT_* variable (an inherited GIT_DIR would override "-C"),
 // without optional locks or the file-system monitor, and with a time limit
 // per run. Anything that goes wrong answers no information, never an error.
-#include "lib/git_info.hpp"
+#include "git/git_info.hpp"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "core/utf8.hpp"
-#include "lib/child_process.hpp"
+#include "processes/child_process.hpp"
 #include "findfiles/decode_text.hpp"
 
 namespace tv {

@@ -1,4 +1,4 @@
-#include "lib/backup_store.hpp"
+#include "backups/backup_store.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,7 +16,7 @@
 #include "core/utf8.hpp"
 #include "fsops/io_fd.hpp"
 #include "fsops/io_links.hpp"
-#include "lib/os_error.hpp"
+#include "core/os_error.hpp"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "lib/path_registration.hpp"
+#include "startup/path_registration.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "lib/test_commands.hpp"
+#include "startup/test_commands.hpp"
 
-#include "lib/update_check.hpp"
+#include "update/update_check.hpp"
 
 #include <chrono>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // app_check_update: asks the product web site for its update manifest. It
 // never answers with an error; every failure is the quiet record.
-#include "lib/command_table.hpp"
-#include "lib/opener.hpp"
-#include "lib/update_check.hpp"
-#include "lib/update_fetch.hpp"
-#include "lib/update_manifest.hpp"
+#include "bridge/command_table.hpp"
+#include "openers/opener.hpp"
+#include "update/update_check.hpp"
+#include "update/update_fetch.hpp"
+#include "update/update_manifest.hpp"
 
 namespace tv {
 

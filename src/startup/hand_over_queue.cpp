@@ -1,4 +1,4 @@
-#include "lib/hand_over_queue.hpp"
+#include "startup/hand_over_queue.hpp"
 
 #include <algorithm>
 #include <utility>

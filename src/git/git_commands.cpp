@@ -1,6 +1,6 @@
 // The bridge entry of git information.
-#include "lib/command_table.hpp"
-#include "lib/git_info.hpp"
+#include "bridge/command_table.hpp"
+#include "git/git_info.hpp"
 
 namespace tv {
 

@@ -1,10 +1,10 @@
 // The bridge's own small commands: the file-system information record and the
 // two immediate operation-registry commands.
 #include "drives/fs_info.hpp"
-#include "lib/app_config.hpp"
-#include "lib/command_table.hpp"
-#include "lib/update_check.hpp"
-#include "lib/portable.hpp"
+#include "startup/app_config.hpp"
+#include "bridge/command_table.hpp"
+#include "update/update_check.hpp"
+#include "startup/portable.hpp"
 
 namespace tv {
 

@@ -1,4 +1,4 @@
-#include "lib/child_process.hpp"
+#include "processes/child_process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,11 +1,11 @@
-#include "lib/opener.hpp"
+#include "openers/opener.hpp"
 
 #include <sys/stat.h>
 
 #include <cstdint>
 
 #include "core/utf8.hpp"
-#include "lib/child_process.hpp"
+#include "processes/child_process.hpp"
 
 namespace tv {
 

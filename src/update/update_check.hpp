@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "lib/update_fetch.hpp"
-#include "lib/update_manifest.hpp"
+#include "update/update_fetch.hpp"
+#include "update/update_manifest.hpp"
 
 namespace tv {
 

@@ -2,8 +2,8 @@
 #include <cstdio>
 
 #include "cliargs/cli_normalize.hpp"
-#include "lib/path_registration.hpp"
-#include "lib/run.hpp"
+#include "startup/path_registration.hpp"
+#include "startup/run.hpp"
 
 namespace tv {
 

@@ -1,11 +1,11 @@
-#include "lib/user_tools.hpp"
+#include "tools/user_tools.hpp"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 
 #include "core/utf8.hpp"
-#include "lib/child_process.hpp"
+#include "processes/child_process.hpp"
 
 namespace tv {
 

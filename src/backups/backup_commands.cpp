@@ -4,8 +4,8 @@
 
 #include "core/percent.hpp"
 #include "core/utf8.hpp"
-#include "lib/backup_store.hpp"
-#include "lib/command_table.hpp"
+#include "backups/backup_store.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

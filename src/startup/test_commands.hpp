@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

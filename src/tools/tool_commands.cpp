@@ -1,7 +1,7 @@
 // The bridge entries of the user tools: a command line or a terminal,
 // started in a folder and left to run.
-#include "lib/command_table.hpp"
-#include "lib/user_tools.hpp"
+#include "bridge/command_table.hpp"
+#include "tools/user_tools.hpp"
 
 namespace tv {
 

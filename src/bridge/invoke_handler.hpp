@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "platform/bridge_types.hpp"
 #include "platform/worker_pool.hpp"
 

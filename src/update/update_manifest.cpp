@@ -1,4 +1,4 @@
-#include "lib/update_manifest.hpp"
+#include "update/update_manifest.hpp"
 
 #include <limits>
 #include <set>

@@ -16,7 +16,7 @@
 #include "core/bytes.hpp"
 #include "core/result.hpp"
 #include "fsops/io_fd.hpp"
-#include "lib/os_error.hpp"
+#include "core/os_error.hpp"
 
 namespace tv {
 

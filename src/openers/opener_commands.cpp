@@ -1,7 +1,7 @@
 // The bridge entries that hand work to the desktop: opening a file or
 // folder, opening a web address, and the print dialog of the calling page.
-#include "lib/command_table.hpp"
-#include "lib/opener.hpp"
+#include "bridge/command_table.hpp"
+#include "openers/opener.hpp"
 
 namespace tv {
 
