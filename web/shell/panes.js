@@ -7,7 +7,7 @@ import { makeElement } from './dom.js';
 import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
 import { nativePathText, shownName } from './format.js';
-import { newEncodingRow } from '../files/doc-model.js';
+import { newEncodingRow } from '../documents/doc-model.js';
 import { watchTabOverflow } from './tab-overflow.js';
 import { goHome } from './focus.js';
 

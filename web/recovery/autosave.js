@@ -3,9 +3,9 @@
 // never when the text holds characters its encoding cannot store.
 
 import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
-import { hasFile } from './doc-model.js';
-import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
-import { unencodableChars } from './encoding.js';
+import { hasFile } from '../documents/doc-model.js';
+import { changedOnDisk, knowsDiskVersion } from '../documents/disk-stamp.js';
+import { unencodableChars } from '../encodings/encoding.js';
 
 export const AUTOSAVE_MAX_MINUTES = 120;
 

@@ -4,7 +4,7 @@
 
 import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from '../shell/settings.js';
-import { decodeBytes } from './encoding.js';
+import { decodeBytes } from '../encodings/encoding.js';
 import {
   EC_MAX_BYTES,
   EC_MAX_FOLDERS,

@@ -7,10 +7,10 @@ import { translate } from '../i18n/index.js';
 import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
-import { EOL_CRLF, EOL_LF } from './encoding.js';
-import { hasFile, isSameFile } from './doc-model.js';
-import { takeStamp } from './disk-stamp.js';
-import { fileDialog } from './file-dialog.js';
+import { EOL_CRLF, EOL_LF } from '../encodings/encoding.js';
+import { hasFile, isSameFile } from '../documents/doc-model.js';
+import { takeStamp } from '../documents/disk-stamp.js';
+import { fileDialog } from '../documents/file-dialog.js';
 import { viewerRefuses, refusedText } from './hugeview-core.js';
 
 /** The first characters of the first page that decide the line ends shown. */

@@ -7,7 +7,7 @@
 // which of its stores holds the newer copy of a key; time 0 means a backup
 // stored without one.
 
-import { nativeCall } from './native-fs.js';
+import { nativeCall } from '../documents/native-fs.js';
 import { yieldToLoop } from '../shell/yield.js';
 
 export const IDB_NAME = 'torvane-backup';

@@ -6,7 +6,7 @@ import { translate } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { getNumberSetting, getSetting } from '../shell/settings.js';
-import { decodeBytes } from './encoding.js';
+import { decodeBytes } from '../encodings/encoding.js';
 import {
   HISTORY_MAX_FILE_BYTES,
   HISTORY_TOTAL_CHARS,

@@ -1,7 +1,7 @@
 // The document record's rules that need no page: the kinds of document, the
 // saved-state key, the text of a baseline and the dirty rule.
 
-import { encodingTable } from './encoding.js';
+import { encodingTable } from '../encodings/encoding.js';
 
 /** Baseline of a file found deleted on disk: no editor text equals it. */
 export const DELETED_BASELINE = '\0(deleted)';

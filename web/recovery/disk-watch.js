@@ -9,11 +9,11 @@ import { translate } from '../i18n/index.js';
 import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { getSetting, setSetting } from '../shell/settings.js';
-import { DELETED_BASELINE, hasFile } from './doc-model.js';
-import { diskForm } from './disk-form.js';
-import { decodeAs } from './disk-text.js';
-import { changedOnDisk, takeStamp } from './disk-stamp.js';
-import { NativeFS, listenEvent } from './native-fs.js';
+import { DELETED_BASELINE, hasFile } from '../documents/doc-model.js';
+import { diskForm } from '../documents/disk-form.js';
+import { decodeAs } from '../documents/disk-text.js';
+import { changedOnDisk, takeStamp } from '../documents/disk-stamp.js';
+import { NativeFS, listenEvent } from '../documents/native-fs.js';
 
 export const EVENT_COLLECT_MS = 150;
 export const BUSY_RETRY_MS = 300;

@@ -10,7 +10,7 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeFile } from './encoding.js';
+import { decodeFile } from '../encodings/encoding.js';
 import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { sameVersion, takeStamp } from './disk-stamp.js';

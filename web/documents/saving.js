@@ -7,7 +7,7 @@ import { showChoice, showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeBytes, encodingDisplayName, unencodableChars } from './encoding.js';
+import { decodeBytes, encodingDisplayName, unencodableChars } from '../encodings/encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
 import { changedOnDisk, dropStamp, knowsDiskVersion, takeStamp } from './disk-stamp.js';
 import { diskForm, saveBytes } from './disk-form.js';

@@ -9,7 +9,7 @@ import { pickFromList } from '../shell/picker.js';
 import { hasFile } from './doc-model.js';
 import { takeStamp } from './disk-stamp.js';
 import { diskForm, formOf } from './disk-form.js';
-import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeFile, encodingDisplayName, encodingTable, unencodableChars } from './encoding.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeFile, encodingDisplayName, encodingTable, unencodableChars } from '../encodings/encoding.js';
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 

@@ -4,7 +4,7 @@
 // that names another encoding, and UTF-8 that is not valid any more, are
 // read by detection.
 
-import { decodeFile } from './encoding.js';
+import { decodeFile } from '../encodings/encoding.js';
 
 function markOf(bytes) {
   if (bytes.length >= 3 && bytes[0] === 0xef && bytes[1] === 0xbb && bytes[2] === 0xbf) return 'utf-8';

@@ -4,7 +4,7 @@
 // cannot give them back (invalid bytes shown as U+FFFD).
 
 import { myersDiff } from '../search/diff.js';
-import { encodeText, eolCode } from './encoding.js';
+import { encodeText, eolCode } from '../encodings/encoding.js';
 import { metaKey, textOf } from './doc-model.js';
 
 /**

@@ -10,13 +10,13 @@ import { paneOf } from '../shell/panes.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { hasFile } from './doc-model.js';
+import { hasFile } from '../documents/doc-model.js';
 import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
 import { makeElement } from '../shell/dom.js';
-import { diskForm } from './disk-form.js';
-import { decodeAs } from './disk-text.js';
-import { takeStamp } from './disk-stamp.js';
-import { VIEWER_ONLY_BYTES } from './opening.js';
+import { diskForm } from '../documents/disk-form.js';
+import { decodeAs } from '../documents/disk-text.js';
+import { takeStamp } from '../documents/disk-stamp.js';
+import { VIEWER_ONLY_BYTES } from '../documents/opening.js';
 import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
 
 /** A session save follows the first unsaved change by this much. */

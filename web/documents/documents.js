@@ -4,7 +4,7 @@
 import { getSetting } from '../shell/settings.js';
 import { NativeFS } from './native-fs.js';
 import { dirtyOf, metaKey, textOf } from './doc-model.js';
-import { EOL_CR, EOL_CRLF, EOL_LF } from './encoding.js';
+import { EOL_CR, EOL_CRLF, EOL_LF } from '../encodings/encoding.js';
 
 function lineEnd(value) {
   return value === EOL_CRLF || value === EOL_CR ? value : EOL_LF;

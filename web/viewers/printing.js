@@ -6,9 +6,9 @@ import { translate } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
-import { hasFile } from './doc-model.js';
-import { fileDialog } from './file-dialog.js';
-import { nativeCall } from './native-fs.js';
+import { hasFile } from '../documents/doc-model.js';
+import { fileDialog } from '../documents/file-dialog.js';
+import { nativeCall } from '../documents/native-fs.js';
 
 let chunk = null;
 
