@@ -8,6 +8,7 @@ import { feature as zoom } from './zoom-feature.js';
 import { feature as editor } from '../editor/feature.js';
 import { feature as documents } from '../documents/documents.js';
 import { feature as panes } from './panes.js';
+import { feature as testDriver } from './test-driver.js';
 import { feature as tabs } from './tabs.js';
 import { feature as opening } from '../documents/opening.js';
 import { feature as saving } from '../documents/saving.js';
@@ -56,6 +57,7 @@ export const FEATURES = Object.freeze([
   editor,
   documents,
   panes,
+  testDriver,
   tabs,
   opening,
   saving,

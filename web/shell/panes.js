@@ -465,8 +465,5 @@ export const feature = {
 
     // No document after the restore and the command line: one untitled one.
     app.onStart('empty', () => app.newDoc());
-
-    // The test driver reaches the controller through "#app" only.
-    if (globalThis.navigator?.webdriver) app.root.editorApp = app;
   },
 };
