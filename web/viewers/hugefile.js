@@ -1,6 +1,7 @@
 // Byte-level helpers of the huge-file viewer: encoding sniff, pages cut at
-// line ends, line starts, the background line index and search over the
-// whole file. Everything reads through a byte source
+// line ends, line starts and the background line index; the whole-file
+// search (hugesearch.js) builds on them. Everything reads through a byte
+// source
 //   { size, read(offset, length) -> Promise<Uint8Array> }
 // so only ranges of the file are ever in memory. Every offset here is a byte
 // offset into the file.
