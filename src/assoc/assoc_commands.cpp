@@ -1,5 +1,7 @@
 // The four file-association commands. None fails as a whole: every problem
 // is a text in the answer's `failed` list.
+#include "assoc/assoc_commands.hpp"
+
 #include <chrono>
 
 #include "assoc/assoc.hpp"

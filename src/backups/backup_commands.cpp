@@ -1,4 +1,6 @@
 // The bridge entries of the backup store; the bodies touch only its folder.
+#include "backups/backup_commands.hpp"
+
 #include <algorithm>
 #include <cstdint>
 

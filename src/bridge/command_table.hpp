@@ -1,5 +1,6 @@
 // The table of named commands the page may call. Each command family adds
-// its entries in its own unit (register_*_commands); the bridge looks names
+// its entries in its own unit (register_*_commands, declared in the
+// family's folder); start-up assembles the table and the bridge looks names
 // up here byte for byte.
 #pragma once
 
@@ -66,21 +67,5 @@ class CommandTable {
  private:
   std::map<std::string, CommandEntry, std::less<>> entries_;
 };
-
-// Each family's registration; the full table is assembled by invoke_handler's owner.
-void register_core_commands(CommandTable& table);     // fs_info, fs_cancel, fs_op_done
-void register_fsio_commands(CommandTable& table);     // listing, reading, line counting, writing, locating, leftover part files
-void register_watch_commands(CommandTable& table);    // watch_set
-void register_fstree_commands(CommandTable& table);   // mkdir, rename, remove, copy, hash, du
-void register_cli_commands(CommandTable& table);      // cli_args
-void register_backup_commands(CommandTable& table);   // backup_keys, backup_get, backup_put, backup_delete
-void register_git_commands(CommandTable& table);      // git_info
-void register_opener_commands(CommandTable& table);   // sys_open, sys_open_url, print_page
-void register_assoc_commands(CommandTable& table);    // assoc_status, assoc_set, assoc_restore, assoc_restore_all
-void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_search
-void register_lsp_commands(CommandTable& table);      // lsp_start, lsp_write, lsp_stop
-void register_tool_commands(CommandTable& table);     // sys_run, sys_terminal
-
-CommandTable build_command_table();
 
 }  // namespace tv

@@ -1,4 +1,6 @@
 // The page asks once during start-up which files the command line named.
+#include "cliargs/cli_commands.hpp"
+
 #include "cliargs/cli_normalize.hpp"
 #include "bridge/command_table.hpp"
 #include "cliargs/process_args.hpp"

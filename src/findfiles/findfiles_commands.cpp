@@ -1,5 +1,7 @@
 // The search commands: thin wrappers that read the arguments in their
 // documented order and call the bodies.
+#include "findfiles/findfiles_commands.hpp"
+
 #include "findfiles/find_candidates.hpp"
 #include "findfiles/name_search.hpp"
 #include "bridge/command_table.hpp"

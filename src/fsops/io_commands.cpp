@@ -1,6 +1,8 @@
 // The bridge entries of listing, reading, counting lines, locating and the
 // chunked write.
 // Each wrapper reads its arguments in order and hands them to a plain body.
+#include "fsops/fsops_commands.hpp"
+
 #include "core/args.hpp"
 #include "fsops/io_linescan.hpp"
 #include "fsops/io_list.hpp"

@@ -1,5 +1,7 @@
 // The commands that change and describe the file tree: thin wrappers that
 // read the arguments in their documented order and call the bodies.
+#include "fsops/fsops_commands.hpp"
+
 #include "fsops/tree_copy.hpp"
 #include "fsops/tree_du.hpp"
 #include "fsops/tree_hash.hpp"

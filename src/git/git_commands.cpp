@@ -1,4 +1,6 @@
 // The bridge entry of git information.
+#include "git/git_commands.hpp"
+
 #include "bridge/command_table.hpp"
 #include "git/git_info.hpp"
 

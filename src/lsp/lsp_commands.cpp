@@ -1,4 +1,6 @@
 // The bridge entries of the language servers.
+#include "lsp/lsp_commands.hpp"
+
 #include "core/name_text.hpp"
 #include "bridge/command_table.hpp"
 #include "lsp/lsp_bridge.hpp"

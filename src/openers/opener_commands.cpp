@@ -1,5 +1,7 @@
 // The bridge entries that hand work to the desktop: opening a file or
 // folder, opening a web address, and the print dialog of the calling page.
+#include "openers/opener_commands.hpp"
+
 #include "bridge/command_table.hpp"
 #include "openers/opener.hpp"
 

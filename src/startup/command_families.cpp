@@ -1,10 +1,22 @@
-// The bridge's own small commands: the file-system information record and the
-// two immediate operation-registry commands.
+// The bridge's own small commands (the file-system information record and the
+// two immediate operation-registry commands) and the assembly of the full
+// table from every family's registration.
+#include "startup/command_families.hpp"
+
+#include "assoc/assoc_commands.hpp"
+#include "backups/backup_commands.hpp"
+#include "cliargs/cli_commands.hpp"
 #include "drives/fs_info.hpp"
+#include "findfiles/findfiles_commands.hpp"
+#include "fsops/fsops_commands.hpp"
+#include "git/git_commands.hpp"
+#include "lsp/lsp_commands.hpp"
+#include "openers/opener_commands.hpp"
 #include "startup/app_config.hpp"
-#include "bridge/command_table.hpp"
-#include "update/update_check.hpp"
 #include "startup/portable.hpp"
+#include "tools/tool_commands.hpp"
+#include "update/update_check.hpp"
+#include "watch/watch_commands.hpp"
 
 namespace tv {
 

@@ -14,7 +14,7 @@
 #include "startup/app_config.hpp"
 #include "bridge/app_state.hpp"
 #include "startup/assets.hpp"
-#include "bridge/command_table.hpp"
+#include "startup/command_families.hpp"
 #include "startup/hand_over_queue.hpp"
 #include "bridge/invoke_handler.hpp"
 #include "startup/portable.hpp"

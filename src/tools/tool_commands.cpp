@@ -1,5 +1,7 @@
 // The bridge entries of the user tools: a command line or a terminal,
 // started in a folder and left to run.
+#include "tools/tool_commands.hpp"
+
 #include "bridge/command_table.hpp"
 #include "tools/user_tools.hpp"
 

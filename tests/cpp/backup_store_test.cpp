@@ -13,6 +13,7 @@
 #include "fsio_support.hpp"
 #include "backups/backup_store.hpp"
 #include "bridge/invoke_handler.hpp"
+#include "startup/command_families.hpp"
 
 using namespace tvtest;
 

@@ -5,6 +5,7 @@
 #include "findfiles/name_search.hpp"
 #include "bridge/command_table.hpp"
 #include "fstree_fixture.hpp"
+#include "startup/command_families.hpp"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "fsops/io_linescan.hpp"
 #include "fstree_fixture.hpp"
 #include "bridge/command_table.hpp"
+#include "fsops/fsops_commands.hpp"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "fsops/io_links.hpp"
 #include "fsops/io_write.hpp"
 #include "bridge/command_table.hpp"
+#include "fsops/fsops_commands.hpp"
 
 using namespace tvtest;
 

@@ -9,6 +9,7 @@
 #include "fsops/tree_hash.hpp"
 #include "fstree_fixture.hpp"
 #include "bridge/command_table.hpp"
+#include "fsops/fsops_commands.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "bridge/invoke_handler.hpp"
+#include "startup/command_families.hpp"
 
 using tv::platform::Call;
 using tv::platform::Reply;

@@ -12,6 +12,7 @@
 #include "lsp/lsp_bridge.hpp"
 #include "lsp/server_commands.hpp"
 #include "lsp_support.hpp"
+#include "startup/command_families.hpp"
 
 using namespace lsptest;
 using tv::Json;

@@ -12,6 +12,7 @@
 #include "fsio_support.hpp"
 #include "bridge/invoke_handler.hpp"
 #include "openers/opener.hpp"
+#include "startup/command_families.hpp"
 
 using namespace tvtest;
 

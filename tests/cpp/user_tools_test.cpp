@@ -7,6 +7,7 @@
 #include "bridge/command_table.hpp"
 #include "tools/user_tools.hpp"
 #include "lsp_support.hpp"
+#include "startup/command_families.hpp"
 
 using lsptest::eventually;
 using tvtest::get;

@@ -14,6 +14,7 @@
 #include "bridge/command_table.hpp"
 #include "watch/watch_set.hpp"
 #include "watch/watcher.hpp"
+#include "watch/watch_commands.hpp"
 
 using namespace tvtest;
 
