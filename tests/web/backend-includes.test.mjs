@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { findCycle } from './find-cycle.mjs';
 
 const srcDir = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../src');
 
@@ -47,33 +48,6 @@ function includes() {
     });
   }
   return found;
-}
-
-// A cycle of the folder graph as a list of folders, or null.
-function findCycle(edges) {
-  const state = new Map();
-  const stack = [];
-  const visit = (node) => {
-    state.set(node, 'open');
-    stack.push(node);
-    for (const next of edges.get(node) ?? []) {
-      if (state.get(next) === 'open') return [...stack.slice(stack.indexOf(next)), next];
-      if (!state.has(next)) {
-        const cycle = visit(next);
-        if (cycle) return cycle;
-      }
-    }
-    stack.pop();
-    state.set(node, 'done');
-    return null;
-  };
-  for (const node of edges.keys()) {
-    if (!state.has(node)) {
-      const cycle = visit(node);
-      if (cycle) return cycle;
-    }
-  }
-  return null;
 }
 
 function folderGraph(list) {
@@ -127,7 +101,7 @@ test('the cycle finder names a cycle and passes a layered graph', () => {
   };
   const cases = [
     { name: 'layers', pairs: [['startup', 'fsops'], ['fsops', 'bridge'], ['bridge', 'core'], ['startup', 'bridge']], want: null },
-    { name: 'a family back into the bridge', pairs: [['fsops', 'bridge'], ['bridge', 'fsops']], want: ['fsops', 'bridge', 'fsops'] },
+    { name: 'a family back into the bridge', pairs: [['fsops', 'bridge'], ['bridge', 'fsops']], want: ['bridge', 'fsops', 'bridge'] },
     { name: 'a longer circle', pairs: [['a', 'b'], ['b', 'c'], ['c', 'a'], ['c', 'd']], want: ['a', 'b', 'c', 'a'] },
   ];
   for (const { name, pairs, want } of cases) assert.deepEqual(findCycle(graph(pairs)), want, name);

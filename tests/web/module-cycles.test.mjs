@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync, existsSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { findCycle } from './find-cycle.mjs';
 
 const webDir = path.join(path.dirname(fileURLToPath(import.meta.url)), '../../web');
 // The document's folders in layers, lowest first: each may import the
@@ -52,32 +53,6 @@ function graph() {
   return { edges, missing };
 }
 
-export function findCycle(edges) {
-  const state = new Map();
-  const stack = [];
-  const visit = (node) => {
-    state.set(node, 'open');
-    stack.push(node);
-    for (const next of edges.get(node) ?? []) {
-      if (state.get(next) === 'open') return [...stack.slice(stack.indexOf(next)), next];
-      if (!state.has(next)) {
-        const cycle = visit(next);
-        if (cycle) return cycle;
-      }
-    }
-    stack.pop();
-    state.set(node, 'done');
-    return null;
-  };
-  for (const node of [...edges.keys()].sort()) {
-    if (!state.has(node)) {
-      const cycle = visit(node);
-      if (cycle) return cycle;
-    }
-  }
-  return null;
-}
-
 test('every relative import under web/ names a module that is there', () => {
   assert.deepEqual(graph().missing, []);
 });
@@ -115,10 +90,4 @@ test('the import reader finds every form of import and none in a comment', () =>
     { src: "const url = 'https://x/'; // import './after-url.js'", want: [] },
   ];
   for (const { src, want } of cases) assert.deepEqual(importsOf(src), want, src);
-});
-
-test('the circle finder names a circle and passes a tree', () => {
-  const edges = (pairs) => new Map(Object.entries(pairs).map(([k, v]) => [k, new Set(v)]));
-  assert.equal(findCycle(edges({ 'a.js': ['b.js', 'c.js'], 'b.js': ['c.js'], 'c.js': [] })), null);
-  assert.deepEqual(findCycle(edges({ 'a.js': ['b.js'], 'b.js': ['c.js'], 'c.js': ['b.js'] })), ['b.js', 'c.js', 'b.js']);
 });
