@@ -163,8 +163,8 @@ export const feature = {
     app.autocomplete = getSetting('autocomplete') !== false;
     app.engine = engineIdOf(getSetting('editorEngine'));
 
-    app.addCommands((a) => [
-      { id: 'editor.engine', title: 'Classic editor engine (on/off)', menu: 'Config', keys: [], run: () => a.toggleEngine() },
-    ]);
+    app.addCommands({
+      'editor.engine': () => app.toggleEngine(),
+    });
   },
 };

@@ -109,8 +109,8 @@ export const feature = {
       for (const pane of app.panes) pane.minimap?.dispose();
     });
 
-    app.addCommands((a) => [
-      { id: 'view.minimap', title: 'Minimap (on/off)', menu: 'View', keys: [], run: () => a.toggleMinimap() },
-    ]);
+    app.addCommands({
+      'view.minimap': () => app.toggleMinimap(),
+    });
   },
 };

@@ -234,9 +234,9 @@ export const feature = {
       app.outlineJob?.cancel();
     });
 
-    app.addCommands((a) => [
-      { id: 'view.outline', title: 'Outline (on/off)', menu: 'View', keys: ['Ctrl+Alt+O'], run: () => a.toggleOutline() },
-      { id: 'view.breadcrumbs', title: 'Breadcrumbs (on/off)', menu: 'View', keys: [], run: () => a.toggleBreadcrumbs() },
-    ]);
+    app.addCommands({
+      'view.outline': () => app.toggleOutline(),
+      'view.breadcrumbs': () => app.toggleBreadcrumbs(),
+    });
   },
 };

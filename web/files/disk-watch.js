@@ -333,14 +333,8 @@ export const feature = {
       app.diskTimer = 0;
     });
 
-    app.addCommands((a) => [
-      {
-        id: 'file.autoReload',
-        title: 'Reload files changed by other programs (on/off)',
-        menu: 'Config',
-        keys: [],
-        run: () => a.toggleAutoReload(),
-      },
-    ]);
+    app.addCommands({
+      'file.autoReload': () => app.toggleAutoReload(),
+    });
   },
 };

@@ -191,14 +191,8 @@ export const feature = {
       if (doc.name !== '.editorconfig') return;
       for (const d of [...app.docs]) if (!d.viewer && !d.hex) app.loadEditorConfig(d).catch(() => {});
     });
-    app.addCommands((a) => [
-      {
-        id: 'editorconfig.toggle',
-        title: 'Use .editorconfig files (on/off)',
-        menu: 'Config',
-        keys: [],
-        run: () => a.toggleEditorConfig(),
-      },
-    ]);
+    app.addCommands({
+      'editorconfig.toggle': () => app.toggleEditorConfig(),
+    });
   },
 };

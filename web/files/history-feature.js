@@ -120,8 +120,8 @@ export const feature = {
     app.history = app.services.history ?? new LazyHistoryStore();
     app.historyOn = getSetting('historyOn') !== false;
     app.historyPerFile = Math.round(getNumberSetting('historyPerFile', 1, 200));
-    app.addCommands((a) => [
-      { id: 'file.history', title: 'File history...', menu: 'Files', keys: [], run: () => a.openHistory() },
-    ]);
+    app.addCommands({
+      'file.history': () => app.openHistory(),
+    });
   },
 };

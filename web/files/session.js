@@ -496,14 +496,8 @@ export const feature = {
       app.sessionReady = false;
     });
 
-    app.addCommands((a) => [
-      {
-        id: 'session.restore',
-        title: 'Remember open tabs and unsaved changes (on/off)',
-        menu: 'Config',
-        keys: [],
-        run: () => a.toggleSession(),
-      },
-    ]);
+    app.addCommands({
+      'session.restore': () => app.toggleSession(),
+    });
   },
 };

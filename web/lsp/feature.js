@@ -445,10 +445,10 @@ export const feature = {
     });
     app.addDisposer(() => app.stopLspClients());
 
-    app.addCommands((a) => [
-      { id: 'editor.lsp', title: 'Language server (intellisense) (on/off)', menu: 'Config', keys: [], run: () => a.toggleLsp() },
-      { id: 'lsp.definition', title: 'Go to definition', menu: 'Search', keys: ['F12'], run: () => a.lspDefinition() },
-      { id: 'lsp.rename', title: 'Rename symbol...', menu: 'Edit', keys: ['Shift+F6'], run: () => a.lspRename() },
-    ]);
+    app.addCommands({
+      'editor.lsp': () => app.toggleLsp(),
+      'lsp.definition': () => app.lspDefinition(),
+      'lsp.rename': () => app.lspRename(),
+    });
   },
 };

@@ -67,13 +67,22 @@ export class EditorApp extends FeatureMethods {
     this.hooks.onStart(phase, fn);
   }
 
-  addCommands(rowsOf) {
-    this.hooks.addCommands(rowsOf);
+  addCommands(runs, when) {
+    this.hooks.addCommands(runs, when);
   }
 
-  /** Every command row the features contribute, in contribution order. */
-  commandRows() {
-    return this.hooks.commandRows(this);
+  addUserCommands(rowsOf) {
+    this.hooks.addUserCommands(rowsOf);
+  }
+
+  /** The contributed runs: command id -> {run, when?}. */
+  commandRuns() {
+    return this.hooks.commandRuns;
+  }
+
+  /** The rows of the user's own commands (the tools). */
+  userCommandRows() {
+    return this.hooks.userCommandRows(this);
   }
 
   on(event, fn) {

@@ -169,10 +169,10 @@ export const feature = {
       () => app.commandItems(),
       (id) => app.exec(id),
     );
-    app.addCommands((a) => [
-      { id: 'palette', run: () => a.palette() },
-      { id: 'command.bar', run: () => a.toggleCommandBar() },
-    ]);
+    app.addCommands({
+      palette: () => app.palette(),
+      'command.bar': () => app.toggleCommandBar(),
+    });
     app.onStart('layout', () => {
       app.commandBar.el.hidden = !app.commandBarOn;
     });

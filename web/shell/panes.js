@@ -449,19 +449,13 @@ export const feature = {
       app.setupDivider();
       app.layoutPanes();
     });
-    app.addCommands((a) => [
-      { id: 'file.new', title: 'New', menu: 'Files', keys: ['Ctrl+N'], run: () => a.newDoc() },
-      { id: 'view.moveOther', title: 'Move to other view', menu: 'View', keys: [], run: () => a.moveToOtherView() },
-      { id: 'view.cloneOther', title: 'Clone to other view', menu: 'View', keys: [], run: () => a.cloneToOtherView() },
-      { id: 'view.focusOther', title: 'Switch to other view', menu: 'View', keys: ['F8'], run: () => a.focusOtherView() },
-      {
-        id: 'view.splitStacked',
-        title: 'Split view: side by side / one above the other',
-        menu: 'View',
-        keys: [],
-        run: () => a.toggleSplitStacked(),
-      },
-    ]);
+    app.addCommands({
+      'file.new': () => app.newDoc(),
+      'view.moveOther': () => app.moveToOtherView(),
+      'view.cloneOther': () => app.cloneToOtherView(),
+      'view.focusOther': () => app.focusOtherView(),
+      'view.splitStacked': () => app.toggleSplitStacked(),
+    });
 
     // No document after the restore and the command line: one untitled one.
     app.onStart('empty', () => app.newDoc());

@@ -250,10 +250,10 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [
-      { id: 'settings.open', run: () => a.openSettings(0) },
-      { id: 'lang', run: () => a.interfaceLanguagePicker() },
-      { id: 'settings.reset', run: () => a.resetSettings() },
-    ]);
+    app.addCommands({
+      'settings.open': () => app.openSettings(0),
+      lang: () => app.interfaceLanguagePicker(),
+      'settings.reset': () => app.resetSettings(),
+    });
   },
 };

@@ -180,9 +180,9 @@ export const feature = {
     app.spellErrorShown = false;
     app.spellLoad = app.services.loadWordList ?? loadWordList;
     app.on('doc-closed', (doc) => app.spellIgnored.delete(doc.id));
-    app.addCommands((a) => [
-      { id: 'editor.spell', run: () => a.toggleSpell() },
-      { id: 'spell.words', run: () => a.spellWordsDialog() },
-    ]);
+    app.addCommands({
+      'editor.spell': () => app.toggleSpell(),
+      'spell.words': () => app.spellWordsDialog(),
+    });
   },
 };

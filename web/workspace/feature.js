@@ -241,11 +241,11 @@ export const feature = {
     app.on('open-folder', (record) => {
       app.setWorkspace({ drive: record.drive, path: [...record.path], name: record.name }, true).catch(() => {});
     });
-    app.addCommands((a) => [
-      { id: 'workspace.open', title: 'Open folder...', menu: 'Files', keys: ['Ctrl+Shift+O'], run: () => a.openWorkspaceCmd() },
-      { id: 'workspace.toggle', title: 'Workspace sidebar (on/off)', menu: 'View', keys: ['Ctrl+B'], run: () => a.toggleWorkspacePane() },
-      { id: 'workspace.refresh', title: 'Refresh the workspace tree', menu: 'View', keys: [], run: () => a.wsPanel.refresh() },
-      { id: 'workspace.close', title: 'Close the workspace', menu: 'Files', keys: [], run: () => a.closeWorkspace() },
-    ]);
+    app.addCommands({
+      'workspace.open': () => app.openWorkspaceCmd(),
+      'workspace.toggle': () => app.toggleWorkspacePane(),
+      'workspace.refresh': () => app.wsPanel.refresh(),
+      'workspace.close': () => app.closeWorkspace(),
+    });
   },
 };
