@@ -495,6 +495,7 @@ function fakeApp(store) {
   app.onStart = () => {};
   app.addDisposer = () => {};
   app.addCommands = () => {};
+  app.addSettings = () => {};
   app.toast = (text, kind) => app.toasts.push({ text, kind });
   app.makeEditor = fakeEditor;
   app.applyDocLanguage = () => {};

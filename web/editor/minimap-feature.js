@@ -2,7 +2,8 @@
 // it follows. The canvas itself is in minimap.js.
 
 import { translate } from '../i18n/index.js';
-import { getSetting, getNumberSetting, setSetting } from '../shell/settings.js';
+import { getNumberSetting, readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { Minimap } from './minimap.js';
 
 export const MINIMAP_MIN_WIDTH = 60;
@@ -94,7 +95,8 @@ export const feature = {
   },
 
   install(app) {
-    app.minimapOn = getSetting('minimap') !== false;
+    app.minimapOn = readSetting('minimap');
+    app.addSettings({ minimap: flagApplier(() => app.minimapOn, () => app.toggleMinimap()) });
     app.minimapWidth = getNumberSetting('minimapWidth', MINIMAP_MIN_WIDTH, Infinity);
 
     // Whatever a view shows, its minimap follows.

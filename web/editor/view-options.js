@@ -4,6 +4,7 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { promptText } from '../shell/dialogs.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
@@ -298,6 +299,14 @@ export const feature = {
   },
 
   install(app) {
+    app.addSettings({
+      tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },
+      insertSpaces: flagApplier(() => app.insertSpaces, () => app.toggleInsertSpaces()),
+      wordWrap: flagApplier(() => app.wordWrap, () => app.toggleWrap()),
+      lineNumbers: flagApplier(() => app.lineNumbers, () => app.toggleLineNumbers()),
+      showWhitespace: flagApplier(() => app.showWhitespace, () => app.toggleWhitespace()),
+      autocomplete: flagApplier(() => app.autocomplete, () => app.toggleAutocomplete()),
+    });
     app.addCommands({
       'bookmark.toggle': () => app.toggleBookmarkAtLine(),
       'bookmark.next': () => app.stepBookmark(1),

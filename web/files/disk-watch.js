@@ -8,7 +8,8 @@
 import { translate } from '../i18n/index.js';
 import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { DELETED_BASELINE, hasFile } from './doc-model.js';
 import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
@@ -298,7 +299,8 @@ export const feature = {
   },
 
   install(app) {
-    app.autoReload = getSetting('autoReload') !== false;
+    app.autoReload = readSetting('autoReload');
+    app.addSettings({ autoReload: flagApplier(() => app.autoReload, () => app.toggleAutoReload()) });
     app.checkingDisk = false;
     app.diskTimer = 0;
     app.changedSoon = new Set();

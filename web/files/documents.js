@@ -1,7 +1,8 @@
 // The document record's controller side: the saved baselines, the dirty
 // rule and the file layer of a drive.
 
-import { getSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { fieldApplier } from '../shell/setting-table.js';
 import { NativeFS } from './native-fs.js';
 import { dirtyOf, metaKey, textOf } from './doc-model.js';
 import { EOL_CR, EOL_CRLF, EOL_LF } from './encoding.js';
@@ -52,7 +53,9 @@ export const feature = {
   install(app) {
     app.lastSaved = new Map();
     app.savedMeta = new Map();
-    app.newEncoding = getSetting('newEncoding');
-    app.newEol = lineEnd(getSetting('newEol'));
+    app.newEncoding = readSetting('newEncoding');
+    app.newEol = lineEnd(readSetting('newEol'));
+    // What new documents get.
+    app.addSettings({ newEncoding: fieldApplier(app, 'newEncoding', setSetting), newEol: fieldApplier(app, 'newEol', setSetting) });
   },
 };

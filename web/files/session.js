@@ -8,7 +8,8 @@ import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
 import { paneOf } from '../shell/panes.js';
 import { showProgress } from '../shell/progress.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from './doc-model.js';
 import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
@@ -426,7 +427,8 @@ export const feature = {
   },
 
   install(app) {
-    app.sessionOn = getSetting('sessionRestore') !== false;
+    app.sessionOn = readSetting('sessionRestore');
+    app.addSettings({ sessionRestore: flagApplier(() => app.sessionOn, () => app.toggleSession()) });
     app.store = app.services.store ?? makeBackupStore(isNative());
     app.run = makeRunId();
     app.changeCount = 0;

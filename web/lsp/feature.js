@@ -3,7 +3,8 @@
 // diagnostics, go to definition, rename and formatting through it.
 
 import { translate, translatePlural } from '../i18n/index.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { promptText } from '../shell/dialogs.js';
 import { languageById } from '../editor/languages.js';
 import { LspClient, NativeLspTransport } from './client.js';
@@ -429,7 +430,8 @@ export const feature = {
   },
 
   install(app) {
-    app.lspOn = getSetting('lspOn') === true;
+    app.lspOn = readSetting('lspOn');
+    app.addSettings({ lspOn: flagApplier(() => app.lspOn, () => app.toggleLsp()) });
     app.lspClients = new Map();
     app.lspStarting = new Map();
     app.lspDocState = new Map();

@@ -85,6 +85,15 @@ export class EditorApp extends FeatureMethods {
     return this.hooks.userCommandRows(this);
   }
 
+  addSettings(appliers) {
+    this.hooks.addSettings(appliers);
+  }
+
+  /** How the feature that applies a setting reads and changes it, or null. */
+  settingApplier(key) {
+    return this.hooks.settingAppliers.get(key) ?? null;
+  }
+
   on(event, fn) {
     return this.hooks.on(event, fn);
   }

@@ -191,6 +191,7 @@ export const feature = {
     app.keymap = null;
     app.keymapPreset = presetFor(getSetting('keymapPreset')).id;
     app.keyHandler = (e) => app.onKey(e);
+    app.addSettings({ keymapPreset: { get: () => app.keymapPreset, set: (id) => app.setKeymapPreset(id) } });
 
     app.addCommands({
       'keymap.preset': () => app.presetPicker(),

@@ -22,9 +22,13 @@
 //                            commands can run now; while it answers false they do nothing
 //   app.addUserCommands(rowsOf)  rowsOf(app) answers the rows {id, title, keys, run} of
 //                            commands the user made (the tools); asked at every rebuild
+//   app.addSettings(appliers)  appliers maps settings keys (setting-table.js) this feature
+//                            applies to {get, set}: the value in force and how to change it
 //   app.on(event, fn)        listen to a controller event; answers the unsubscribe
 //   app.emit(event, ...args) tell the listeners of an event
 //   app.addDisposer(fn)      clean-up that `stop` runs, last added first
+
+import { settingOf } from './setting-table.js';
 
 /**
  * The fixed steps of `start` that features hook into, in the order they run.
@@ -79,6 +83,7 @@ export class FeatureHooks {
     this.phases = new Map(START_PHASES.map((p) => [p, []]));
     this.commandRuns = new Map();
     this.userCommandSources = [];
+    this.settingAppliers = new Map();
     this.listeners = new Map();
     this.disposers = [];
   }
@@ -115,6 +120,16 @@ export class FeatureHooks {
       if (Array.isArray(got)) rows.push(...got);
     }
     return rows;
+  }
+
+  /** Takes {key: {get, set}} for described settings keys; a key may have one applier only. */
+  addSettings(appliers) {
+    for (const [key, applier] of Object.entries(appliers)) {
+      if (!settingOf(key)) throw new Error(`Setting ${key} is not described`);
+      if (this.settingAppliers.has(key)) throw new Error(`Setting ${key} is applied twice`);
+      if (typeof applier?.get !== 'function' || typeof applier?.set !== 'function') throw new Error(`Setting ${key} needs get and set`);
+      this.settingAppliers.set(key, applier);
+    }
   }
 
   on(event, fn) {

@@ -4,7 +4,7 @@
 import { translate } from '../i18n/index.js';
 import { getNumberSetting, setSetting } from './settings.js';
 import { COMMAND_TABLE } from './command-table.js';
-import { currentZoom, initZoom, onZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
+import { currentZoom, initZoom, onZoom, setWindowZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
 
 export const FONT_MIN = 8;
 export const FONT_MAX = 48;
@@ -52,6 +52,10 @@ export const feature = {
   install(app) {
     // Read without a range check: a stored size outside the limits is used until the first change.
     app.fontSize = getNumberSetting('fontSize');
+    app.addSettings({
+      fontSize: { get: () => app.fontSize, set: (n) => app.setFont(n) },
+      zoom: { get: () => currentZoom(), set: (factor) => setWindowZoom(factor) },
+    });
     app.addCommands({
       'zoom.in': () => zoomIn(),
       'zoom.out': () => zoomOut(),

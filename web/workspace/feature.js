@@ -4,7 +4,7 @@
 
 import { translate } from '../i18n/index.js';
 import { isNative } from '../shell/native.js';
-import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
+import { getNumberSetting, getSetting, readSetting, setSetting } from '../shell/settings.js';
 import { fileDialog } from '../files/file-dialog.js';
 import { takeRenamedStamp } from '../files/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
@@ -202,7 +202,9 @@ export const feature = {
     app.ws = null;
     app.wsWidth = getNumberSetting('wsWidth', WS_MIN_WIDTH, 600);
     app.wsIndex = [];
-    app.wsPaneOn = getSetting('workspacePane') !== false;
+    app.wsPaneOn = readSetting('workspacePane');
+    // Read at the start only, so the dialog changes the stored value alone.
+    app.addSettings({ workspaceReopen: { get: () => readSetting('workspaceReopen'), set: (on) => setSetting('workspaceReopen', on) } });
     app.onWindowResize = null;
     app.wsPanel = new WorkspaceTree(
       {
@@ -225,7 +227,7 @@ export const feature = {
     });
     app.onStart('workspace', async () => {
       app.applyWsWidth();
-      if (getSetting('workspaceReopen') !== false) {
+      if (readSetting('workspaceReopen')) {
         const stored = validateWorkspace(getSetting('workspace'));
         if (stored) {
           try {
