@@ -12,6 +12,8 @@ import {
   clearAllSettings,
 } from '../../web/shell/settings.js';
 import { SETTINGS, settingOf } from '../../web/shell/setting-table.js';
+import { PRESETS } from '../../web/shell/command-table.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, encodingTable } from '../../web/files/encoding.js';
 
 class MemoryStorage {
   constructor(entries = {}) {
@@ -171,6 +173,12 @@ describe('described settings', () => {
       assert.deepEqual(readSetting(key), want);
     });
   }
+
+  test('the choices a read accepts are the presets, line ends and encodings the page offers', () => {
+    assert.deepEqual(settingOf('keymapPreset').choices, PRESETS.map((p) => p.id), 'a new preset would otherwise be lost at the next start');
+    assert.deepEqual(settingOf('newEol').choices, [EOL_CRLF, EOL_LF, EOL_CR]);
+    assert.ok(encodingTable.some((row) => row.encoding === settingOf('newEncoding').default));
+  });
 
   test('a default handed out by a checked read is a fresh copy', () => {
     store.setItem('torvane.recent', '"not a list"');

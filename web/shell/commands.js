@@ -198,7 +198,7 @@ export const feature = {
       'keymap.edit': () => app.keymapEditor(),
     });
 
-    // Every feature has contributed its rows once the constructor is done.
+    // Every feature has contributed its runs once the constructor is done.
     const rebuild = () => {
       app.buildCommands();
       app.rebuildKeymap();

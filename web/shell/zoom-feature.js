@@ -2,7 +2,7 @@
 // top bar's zoom box that shows the factor in force.
 
 import { translate } from '../i18n/index.js';
-import { getNumberSetting, setSetting } from './settings.js';
+import { readSetting, setSetting } from './settings.js';
 import { COMMAND_TABLE } from './command-table.js';
 import { currentZoom, initZoom, onZoom, setWindowZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
 
@@ -51,7 +51,7 @@ export const feature = {
   },
   install(app) {
     // Read without a range check: a stored size outside the limits is used until the first change.
-    app.fontSize = getNumberSetting('fontSize');
+    app.fontSize = readSetting('fontSize');
     app.addSettings({
       fontSize: { get: () => app.fontSize, set: (n) => app.setFont(n) },
       zoom: { get: () => currentZoom(), set: (factor) => setWindowZoom(factor) },
