@@ -2,11 +2,11 @@
 // it follows. The canvas itself is in minimap.js.
 
 import { translate } from '../i18n/index.js';
-import { getNumberSetting, readSetting, setSetting } from '../shell/settings.js';
-import { flagApplier } from '../shell/setting-table.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier, settingOf } from '../shell/setting-table.js';
 import { Minimap } from './minimap.js';
 
-export const MINIMAP_MIN_WIDTH = 60;
+export const MINIMAP_MIN_WIDTH = settingOf('minimapWidth').min;
 
 /** The widest the minimap may be dragged: half the host or half the window, never below 60. */
 export function minimapMaxWidth(hostWidth, windowWidth) {
@@ -97,7 +97,7 @@ export const feature = {
   install(app) {
     app.minimapOn = readSetting('minimap');
     app.addSettings({ minimap: flagApplier(() => app.minimapOn, () => app.toggleMinimap()) });
-    app.minimapWidth = getNumberSetting('minimapWidth', MINIMAP_MIN_WIDTH, Infinity);
+    app.minimapWidth = readSetting('minimapWidth');
 
     // Whatever a view shows, its minimap follows.
     app.on('pane-shown', (index) => app.syncMinimapForPane(index));

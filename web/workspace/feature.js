@@ -4,14 +4,15 @@
 
 import { translate } from '../i18n/index.js';
 import { isNative } from '../shell/native.js';
-import { getNumberSetting, getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { settingOf } from '../shell/setting-table.js';
 import { fileDialog } from '../files/file-dialog.js';
 import { takeRenamedStamp } from '../files/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
 import { WS_MAX_FILES, buildWorkspaceIndex, validateWorkspace, workspaceDisplayPath, workspaceKey } from './workspace.js';
 
 export const WS_DEFAULT_WIDTH = 260;
-export const WS_MIN_WIDTH = 160;
+export const WS_MIN_WIDTH = settingOf('wsWidth').min;
 
 /** The widest the sidebar may be: half the window, held between 200 and 600. */
 export function wsMaxWidth(windowWidth) {
@@ -200,7 +201,7 @@ export const feature = {
   },
   install(app) {
     app.ws = null;
-    app.wsWidth = getNumberSetting('wsWidth', WS_MIN_WIDTH, 600);
+    app.wsWidth = readSetting('wsWidth');
     app.wsIndex = [];
     app.wsPaneOn = readSetting('workspacePane');
     // Read at the start only, so the dialog changes the stored value alone.
