@@ -107,6 +107,21 @@ describe('the command table', () => {
     assert.ok(out.tools.length > 0, 'the built-in tools are listed');
     await page.close();
   });
+
+  test('an engine command without an active document does nothing and shows nothing', async () => {
+    const page = await site.boot();
+    const out = await run(page, `
+      app.toastEl.textContent = '';
+      const doc = app.active;
+      app.active = null;
+      await app.exec('edit.duplicateLine');
+      await app.exec('edit.toggleComment');
+      app.active = doc;
+      await app.exec('edit.duplicateLine');
+      return { toast: app.toastEl.textContent, text: doc.editor.getValue() };`);
+    assert.deepEqual(out, { toast: '', text: '\n' }, 'held back without a document, run with one');
+    await page.close();
+  });
 });
 
 describe('menus', () => {
