@@ -4,15 +4,15 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { setSetting } from '../shell/settings.js';
-import { flagApplier } from '../shell/setting-table.js';
+import { flagApplier, settingOf } from '../shell/setting-table.js';
 import { promptText } from '../shell/dialogs.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { sleep } from '../shell/dom.js';
 import { detectLanguage, languageById, languageMenu } from './languages.js';
 
-export const TAB_MIN = 1;
-export const TAB_MAX = 100;
+export const TAB_MIN = settingOf('tabWidth').min;
+export const TAB_MAX = settingOf('tabWidth').max;
 export const UNDO_PROGRESS_CHARS = 200_000;
 export const PREVIEW_MAX = 70;
 

@@ -3,12 +3,12 @@
 // never when the text holds characters its encoding cannot store.
 
 import { readSetting, setSetting } from '../shell/settings.js';
-import { fieldApplier } from '../shell/setting-table.js';
+import { fieldApplier, settingOf } from '../shell/setting-table.js';
 import { hasFile } from './doc-model.js';
 import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
 import { unencodableChars } from './encoding.js';
 
-export const AUTOSAVE_MAX_MINUTES = 120;
+export const AUTOSAVE_MAX_MINUTES = settingOf('autosaveMinutes').max;
 
 /** Minutes as the setting keeps them: a whole number from 0 to 120. */
 export function autosaveMinutesOf(value) {

@@ -4,11 +4,12 @@
 import { translate } from '../i18n/index.js';
 import { readSetting, setSetting } from './settings.js';
 import { COMMAND_TABLE } from './command-table.js';
+import { settingOf } from './setting-table.js';
 import { currentZoom, initZoom, onZoom, setWindowZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
 
-export const FONT_MIN = 8;
-export const FONT_MAX = 48;
-export const FONT_DEFAULT = 15;
+export const FONT_MIN = settingOf('fontSize').min;
+export const FONT_MAX = settingOf('fontSize').max;
+export const FONT_DEFAULT = settingOf('fontSize').default;
 
 export function clampFontSize(size) {
   const n = Math.round(Number(size));
