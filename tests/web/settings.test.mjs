@@ -13,7 +13,7 @@ import {
 } from '../../web/shell/settings.js';
 import { SETTINGS, settingOf } from '../../web/shell/setting-table.js';
 import { PRESETS } from '../../web/shell/command-table.js';
-import { EOL_CR, EOL_CRLF, EOL_LF, encodingTable } from '../../web/files/encoding.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, encodingTable } from '../../web/encodings/encoding.js';
 
 class MemoryStorage {
   constructor(entries = {}) {

@@ -8,7 +8,7 @@ import { readSetting, setSetting } from './settings.js';
 import { settingOf } from './setting-table.js';
 import { invoke, isNative } from './native.js';
 import { nativePathText, shownName } from './format.js';
-import { newEncodingRow } from '../files/doc-model.js';
+import { newEncodingRow } from '../documents/doc-model.js';
 import { watchTabOverflow } from './tab-overflow.js';
 import { goHome } from './focus.js';
 
@@ -460,8 +460,5 @@ export const feature = {
 
     // No document after the restore and the command line: one untitled one.
     app.onStart('empty', () => app.newDoc());
-
-    // The test driver reaches the controller through "#app" only.
-    if (globalThis.navigator?.webdriver) app.root.editorApp = app;
   },
 };
