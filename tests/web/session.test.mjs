@@ -619,6 +619,50 @@ describe('restoring a session', () => {
     assert.equal(await store.get(`${app.run}-1`), 'unsaved');
   });
 
+  test('restored tabs take the engine\'s snapshot as their baseline and never read the whole text back', async () => {
+    // An engine over CodeMirror's Text that counts how often its whole text is read.
+    const textEditor = () => {
+      const ed = fakeEditor();
+      let doc = Text.of(['']);
+      ed.reads = 0;
+      ed.setValue = (t) => {
+        doc = Text.of(t.split('\n'));
+      };
+      ed.replaceAll = ed.setValue;
+      ed.getValue = () => {
+        ed.reads += 1;
+        return doc.toString();
+      };
+      ed.docLength = () => doc.length;
+      ed.snapshot = () => doc;
+      ed.sameAs = (snap) => snap === doc || snap.eq(doc);
+      return ed;
+    };
+    const store = new MemoryBackupStore();
+    const big = 'line of a restored text\n'.repeat(20000);
+    await store.put(`${old}-1`, big);
+    await store.put(`${old}-2`, big);
+    await store.put(`${old}-3`, 'same length!');
+    storeRecord([untitled('clean', `${old}-1`, false), untitled('dirty', `${old}-2`, true), untitled('short', `${old}-3`, false)]);
+    const app = fakeApp(store);
+    app.makeEditor = textEditor;
+    await app.restoreSession();
+    assert.deepEqual(
+      app.docs.map((d) => [d.name, d.dirty, d.editor.reads]),
+      [
+        ['clean', false, 0],
+        ['dirty', true, 0],
+        ['short', false, 0],
+      ],
+    );
+    // The snapshot baseline still tells an edit of the same length from the text.
+    const short = app.docs[2];
+    short.editor.setValue('same length?');
+    assert.equal(app.computeDirty(short), true);
+    short.editor.setValue('same length!');
+    assert.equal(app.computeDirty(short), false);
+  });
+
   test('saves never overlap', async () => {
     const store = new MemoryBackupStore();
     const app = fakeApp(store);

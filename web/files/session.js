@@ -16,7 +16,7 @@ import { makeElement } from '../shell/dom.js';
 import { diskForm } from './disk-form.js';
 import { decodeAs } from './disk-text.js';
 import { takeStamp } from './disk-stamp.js';
-import { VIEWER_ONLY_BYTES } from './opening.js';
+import { VIEWER_ONLY_BYTES, freshSnapshot } from './opening.js';
 import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
 
 /** A session save follows the first unsaved change by this much. */
@@ -369,7 +369,11 @@ export const feature = {
       // A binary file comes back read-only, as it opened; its edits come back editable.
       if (useDisk && disk.binary) doc.editor.setReadOnly(true);
       const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
-      this.markSaved(doc, baseline, undefined, disk ? diskForm(disk) : null);
+      // As at opening: the engine's snapshot stands for the text it was just
+      // given, and another baseline is known not to be its text; neither is
+      // read back from the engine.
+      const snapshot = baseline === text ? freshSnapshot(doc.editor) : null;
+      this.markSaved(doc, baseline, snapshot, disk ? diskForm(disk) : null);
       if (disk) this.savedMeta.set(doc.id, this.metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
       this.applyDocLanguage(doc);
