@@ -16,7 +16,7 @@ const dev = args.includes("--dev");
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, "assets"), { recursive: true });
 
-await build({
+const scripts = await build({
   // The matching worker is a script of its own: the page starts it by URL.
   entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js"), "ec-match-worker": join(root, "web/files/ec-match-worker.js") },
   outdir: join(out, "assets"),
@@ -29,6 +29,7 @@ await build({
   chunkNames: "chunk-[hash]",
   legalComments: "none",
   logLevel: "warning",
+  metafile: true,
 });
 await build({
   entryPoints: { index: join(root, "web/styles/index.css") },
@@ -41,6 +42,16 @@ await build({
 });
 
 cpSync(join(root, "web/public"), out, { recursive: true });
+
+// The chunks the main script imports are asked for with it, not one round
+// trip later once it has been read.
+const entry = Object.entries(scripts.metafile.outputs).find(([, o]) => o.entryPoint?.endsWith("web/main.js"));
+const preloads = entry[1].imports
+  .filter((i) => i.kind === "import-statement")
+  .map((i) => `    <link rel="modulepreload" crossorigin href="./assets/${i.path.split("/").pop()}" />\n`)
+  .join("");
+const page = join(out, "index.html");
+writeFileSync(page, readFileSync(page, "utf8").replace(/( *<script type="module"[^\n]*\n)/, `$1${preloads}`));
 for (const folder of ["dict", "fonts"]) {
   const from = join(root, "web", folder);
   if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });

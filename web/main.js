@@ -14,7 +14,10 @@ function failureMessage(err) {
   return err instanceof Error ? err.message : String(err);
 }
 
+const mark = (name) => globalThis.performance?.mark?.(`torvane:${name}`);
+
 async function boot() {
+  mark('modules');
   const root = document.querySelector('#app');
   if (root) root.dataset.boot = 'started';
   try {
@@ -24,6 +27,7 @@ async function boot() {
   }
   try {
     const app = new EditorApp(root);
+    mark('constructed');
     await app.start();
     const info = nativeInfo();
     if (info && info.version !== undefined) root.dataset.version = String(info.version);
