@@ -4,6 +4,7 @@
 // started, then browser or native, or failed.
 
 import './shell/boot-settings.js';
+import './shell/boot-native.js';
 import { chooseLanguage, loadLanguage, translate } from './i18n/index.js';
 import { EditorApp } from './shell/app.js';
 import { isNative, nativeInfo } from './shell/native.js';
