@@ -3,7 +3,7 @@
 // data served unchanged.
 // Usage: node tools/build-web.mjs [--out <folder>] [--dev]
 import { build } from "esbuild";
-import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { buildWordList } from "./word-list.mjs";
 
@@ -50,8 +50,16 @@ const preloads = entry[1].imports
   .filter((i) => i.kind === "import-statement")
   .map((i) => `    <link rel="modulepreload" crossorigin href="./assets/${i.path.split("/").pop()}" />\n`)
   .join("");
+// So are the default skin's fonts in the weights the first screen shows: a
+// text drawn before its web font has arrived walks the whole list of
+// fallback families, and on a cold start each miss costs a font look-up.
+const FIRST_SCREEN_FONTS = /^(inter-latin-(400|500|600)|jetbrains-mono-latin-(400|500))-normal-[A-Z0-9]+\.woff2$/;
+const fonts = readdirSync(join(out, "assets"))
+  .filter((name) => FIRST_SCREEN_FONTS.test(name))
+  .map((name) => `    <link rel="preload" as="font" type="font/woff2" crossorigin href="./assets/${name}" />\n`)
+  .join("");
 const page = join(out, "index.html");
-writeFileSync(page, readFileSync(page, "utf8").replace(/( *<script type="module"[^\n]*\n)/, `$1${preloads}`));
+writeFileSync(page, readFileSync(page, "utf8").replace(/( *<script type="module"[^\n]*\n)/, `$1${preloads}${fonts}`));
 for (const folder of ["dict", "fonts"]) {
   const from = join(root, "web", folder);
   if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });
