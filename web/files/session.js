@@ -27,6 +27,17 @@ export const RESTORE_PROGRESS_MS = 300;
 
 const isText = (v) => typeof v === 'string';
 
+// Resolves once the page has drawn a frame; a hidden page draws none, so
+// the wait is cut short there (and is none without a page).
+const FRAME_WAIT_MS = 100;
+const nextFrame = () =>
+  typeof requestAnimationFrame === 'function'
+    ? new Promise((r) => {
+        requestAnimationFrame(() => setTimeout(r, 0));
+        setTimeout(r, FRAME_WAIT_MS);
+      })
+    : Promise.resolve();
+
 // The backup of a key with whether one of two stores could not answer (a
 // newer copy may then sit where it could not be read).
 async function readBackup(store, key) {
@@ -183,7 +194,6 @@ export const feature = {
       if (!stored || !stored.docs.length) return;
       const entries = stored.docs;
       const outcomes = new Array(entries.length).fill(null);
-      let next = 0;
       let done = 0;
       let lastName = '';
       let progress = null;
@@ -193,22 +203,28 @@ export const feature = {
         report();
       }, RESTORE_PROGRESS_MS);
       this.ecBatch = new Map();
-      const worker = async () => {
-        while (next < entries.length) {
-          const index = next++;
-          lastName = entries[index].name;
-          report();
-          try {
-            outcomes[index] = await this.restoreEntry(entries[index]);
-          } catch {
-            outcomes[index] = { result: null, unread: true };
-          }
-          done += 1;
-          report();
+      const restoreAt = async (index) => {
+        lastName = entries[index].name;
+        report();
+        try {
+          outcomes[index] = await this.restoreEntry(entries[index]);
+        } catch {
+          outcomes[index] = { result: null, unread: true };
         }
+        done += 1;
+        report();
+      };
+      // The tabs in view come first and are drawn before the others are read.
+      const inView = entries.map((entry, i) => i).filter((i) => i === stored.active || entries[i].shown);
+      const rest = entries.map((entry, i) => i).filter((i) => !inView.includes(i));
+      let next = 0;
+      const worker = async () => {
+        while (next < rest.length) await restoreAt(rest[next++]);
       };
       try {
-        await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, entries.length) }, worker));
+        await Promise.all(inView.map(restoreAt));
+        if (await this.showRestored(entries, outcomes, stored.active)) await nextFrame();
+        await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, rest.length) }, worker));
       } finally {
         clearTimeout(timer);
         progress?.close();
@@ -243,35 +259,8 @@ export const feature = {
         }
       }
 
-      const restored = [];
-      const shown = new Set();
-      outcomes.forEach((outcome, i) => {
-        const doc = outcome.result;
-        if (!doc) {
-          if (!outcome.unread) failed += 1;
-          return;
-        }
-        if (doc === 'big') return;
-        if (entries[i].pane === 1) doc.pane = 1;
-        else delete doc.pane;
-        if (entries[i].shown) shown.add(doc);
-        restored.push({ doc, index: i });
-      });
-
-      if (restored.length) {
-        for (const { doc } of restored) this.docs.push(doc);
-        this.normalizePinnedOrder();
-        this.normalizePanes();
-        for (const index of [0, 1]) {
-          const list = this.docsIn(index);
-          const pick = list.find((d) => shown.has(d)) || list[0];
-          if (pick) this.showInPane(index, pick);
-        }
-        const wanted = restored.find((r) => r.index === stored.active);
-        const target = wanted ? wanted.doc : restored[clampOffset(stored.active, restored.length - 1)].doc;
-        this.activate(target);
-        this.renderTabs();
-      }
+      for (const outcome of outcomes) if (!outcome.result && !outcome.unread) failed += 1;
+      await this.showRestored(entries, outcomes, stored.active);
       for (const name of unread) {
         this.toast(
           translate('The unsaved text of "{name}" could not be read now; its backup is kept for the next start.', { name }),
@@ -284,6 +273,40 @@ export const feature = {
           'error',
         );
       }
+    },
+
+    // Puts the restored documents among the tabs in the record's order and
+    // shows the ones that were in view; answers whether any came back. The
+    // documents of an earlier call are taken out and put back in order.
+    async showRestored(entries, outcomes, active) {
+      const restored = [];
+      const shown = new Set();
+      outcomes.forEach((outcome, i) => {
+        const doc = outcome?.result;
+        if (!doc || doc === 'big') return;
+        if (entries[i].pane === 1) doc.pane = 1;
+        else delete doc.pane;
+        if (entries[i].shown) shown.add(doc);
+        restored.push({ doc, index: i });
+      });
+      if (!restored.length) return false;
+      for (const { doc } of restored) {
+        const at = this.docs.indexOf(doc);
+        if (at >= 0) this.docs.splice(at, 1);
+      }
+      for (const { doc } of restored) this.docs.push(doc);
+      this.normalizePinnedOrder();
+      this.normalizePanes();
+      for (const index of [0, 1]) {
+        const list = this.docsIn(index);
+        const pick = list.find((d) => shown.has(d)) || list[0];
+        if (pick) this.showInPane(index, pick);
+      }
+      const wanted = restored.find((r) => r.index === active);
+      const target = wanted ? wanted.doc : restored[clampOffset(active, restored.length - 1)].doc;
+      this.activate(target);
+      this.renderTabs();
+      return true;
     },
 
     /** One entry of the record as a document, the text "big", or null. */
