@@ -26,13 +26,15 @@ for (let i = 0; i < 30; i++) {
 writeFileSync(join(folder, "big.txt"), line.repeat(Math.ceil((bigMB * MB) / line.length)).slice(0, bigMB * MB));
 names.push("big.txt");
 
-// Exec to the page's "painted" mark (the start is over and its frame drawn).
-const painted = (app) =>
+// Exec to a mark of the page: "painted" (the start is over and its frame
+// drawn) or "restore-shown" (the restored tabs in view are drawn).
+const painted = (app, name = "painted") =>
   ctl(
     app,
-    `for (;;) { const m = performance.getEntriesByName('torvane:painted')[0]; if (m) return performance.timeOrigin + m.startTime - args[0];
+    `for (;;) { const m = performance.getEntriesByName('torvane:' + args[1])[0]; if (m) return performance.timeOrigin + m.startTime - args[0];
        await new Promise((r) => setTimeout(r, 10)); }`,
     app.startedAt,
+    name,
   );
 
 // Opens the files in the page as a person would, one after another: ms.
@@ -47,6 +49,7 @@ const openAll = (app) =>
 
 const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
 const restore = [];
+const shown = [];
 const plain = [];
 const opens = [];
 try {
@@ -67,6 +70,7 @@ try {
       const tabs = await ctl(app, `return app.docs.filter((d) => d.path).length;`);
       if (tabs !== names.length) throw new Error(`${tabs} of ${names.length} tabs came back`);
       restore.push(ms);
+      shown.push(await painted(app, "restore-shown"));
       // Killed, so the session stays for the next run.
       app.process.kill("SIGKILL");
       await app.exited;
@@ -90,7 +94,7 @@ try {
   const o = median(opens);
   const f = (ms) => `${ms.toFixed(0).padStart(6)} ms`;
   console.log(`median of ${runs} runs; 30 files of 100 kB and one of ${bigMB} MB`);
-  console.log(`start restoring them, exec to drawn      ${f(r)}`);
+  console.log(`start restoring them, exec to drawn      ${f(r)}   (the active tab drawn at ${f(median(shown)).trim()})`);
   console.log(`start with no session, exec to drawn     ${f(s)}`);
   console.log(`opening the same files in that window    ${f(o)}`);
   console.log(`restore / (start + open)                 ${(r / (s + o)).toFixed(2)}x`);

@@ -223,7 +223,10 @@ export const feature = {
       };
       try {
         await Promise.all(inView.map(restoreAt));
-        if (await this.showRestored(entries, outcomes, stored.active)) await nextFrame();
+        if (await this.showRestored(entries, outcomes, stored.active)) {
+          await nextFrame();
+          globalThis.performance?.mark?.('torvane:restore-shown');
+        }
         await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, rest.length) }, worker));
       } finally {
         clearTimeout(timer);
