@@ -663,21 +663,27 @@ describe('restoring a session', () => {
     assert.equal(app.computeDirty(short), false);
   });
 
-  test('the tab in view is read and shown before the others; the tabs keep the record\'s order', async () => {
+  test('the tab in view is read first and shown while a slow other tab is still being read; the record\'s order stays', async () => {
     const store = new MemoryBackupStore();
     for (const n of [1, 2, 3, 4]) await store.put(`${old}-${n}`, `text ${n}`);
     const record = [1, 2, 3, 4].map((n) => untitled(`tab ${n}`, `${old}-${n}`));
     localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs: record, active: 2, savedAt: 0 }));
     const app = fakeApp(store);
     const reads = [];
+    let open;
+    const gate = new Promise((r) => (open = r));
     const get = store.get.bind(store);
     store.get = async (key) => {
-      reads.push([key.slice(-1), app.active?.name ?? null]);
+      reads.push(key.slice(-1));
+      if (key.endsWith('-1')) await gate;
       return get(key);
     };
-    await app.restoreSession();
-    assert.deepEqual(reads[0], ['3', null]);
-    assert.deepEqual(reads.slice(1).map((r) => r[1]), ['tab 3', 'tab 3', 'tab 3'], 'the others are read once the active tab is shown');
+    const restoring = app.restoreSession();
+    for (let i = 0; i < 1000 && app.active?.name !== 'tab 3'; i++) await new Promise((r) => setImmediate(r));
+    assert.equal(app.active?.name, 'tab 3', 'the active tab is shown before the slow one is read');
+    assert.equal(reads[0], '3');
+    open();
+    await restoring;
     assert.deepEqual(app.docs.map((d) => d.name), ['tab 1', 'tab 2', 'tab 3', 'tab 4']);
     assert.equal(app.active.name, 'tab 3');
   });

@@ -203,6 +203,11 @@ export const feature = {
         report();
       }, RESTORE_PROGRESS_MS);
       this.ecBatch = new Map();
+      // The tabs in view are read first and shown as soon as they are there;
+      // the others go on meanwhile and join them in the record's order.
+      const inView = new Set(entries.map((entry, i) => i).filter((i) => i === stored.active || entries[i].shown));
+      const order = [...inView, ...entries.map((entry, i) => i).filter((i) => !inView.has(i))];
+      let shownEarly = null;
       const restoreAt = async (index) => {
         lastName = entries[index].name;
         report();
@@ -213,21 +218,16 @@ export const feature = {
         }
         done += 1;
         report();
+        inView.delete(index);
+        if (!inView.size && !shownEarly) shownEarly = this.showRestoredEarly(entries, outcomes, stored.active);
       };
-      // The tabs in view come first and are drawn before the others are read.
-      const inView = entries.map((entry, i) => i).filter((i) => i === stored.active || entries[i].shown);
-      const rest = entries.map((entry, i) => i).filter((i) => !inView.includes(i));
       let next = 0;
       const worker = async () => {
-        while (next < rest.length) await restoreAt(rest[next++]);
+        while (next < order.length) await restoreAt(order[next++]);
       };
       try {
-        await Promise.all(inView.map(restoreAt));
-        if (await this.showRestored(entries, outcomes, stored.active)) {
-          await nextFrame();
-          globalThis.performance?.mark?.('torvane:restore-shown');
-        }
-        await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, rest.length) }, worker));
+        await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, entries.length) }, worker));
+        await shownEarly;
       } finally {
         clearTimeout(timer);
         progress?.close();
@@ -310,6 +310,13 @@ export const feature = {
       this.activate(target);
       this.renderTabs();
       return true;
+    },
+
+    // The tabs restored so far, shown and drawn while the others are read.
+    async showRestoredEarly(entries, outcomes, active) {
+      if (!(await this.showRestored(entries, outcomes, active))) return;
+      await nextFrame();
+      globalThis.performance?.mark?.('torvane:restore-shown');
     },
 
     /** One entry of the record as a document, the text "big", or null. */
