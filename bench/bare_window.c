@@ -4,31 +4,25 @@
  * is drawn, then ends. The yardstick for the editor's start-up. */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
 
-static void on_script(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
+/* Prints "<label> <ms>" for the page's message; the frame's ends the run. */
+static void on_mark(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
   (void)manager;
-  (void)data;
+  const char* label = data;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  printf("script %.1f\n", jsc_value_to_double(value));
+  printf("%s %.1f\n", label, jsc_value_to_double(value));
   fflush(stdout);
-}
-
-static void on_painted(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
-  (void)manager;
-  (void)data;
-  JSCValue* value = webkit_javascript_result_get_js_value(result);
-  printf("painted %.1f\n", jsc_value_to_double(value));
-  fflush(stdout);
-  gtk_main_quit();
+  if (strcmp(label, "painted") == 0) gtk_main_quit();
 }
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, "script-message-received::started", G_CALLBACK(on_script), NULL);
+  g_signal_connect(content, "script-message-received::started", G_CALLBACK(on_mark), "script");
   webkit_user_content_manager_register_script_message_handler(content, "started");
-  g_signal_connect(content, "script-message-received::painted", G_CALLBACK(on_painted), NULL);
+  g_signal_connect(content, "script-message-received::painted", G_CALLBACK(on_mark), "painted");
   webkit_user_content_manager_register_script_message_handler(content, "painted");
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
