@@ -688,6 +688,33 @@ describe('restoring a session', () => {
     assert.equal(app.active.name, 'tab 3');
   });
 
+  test('what the user does to the shown tabs while the others are read stands: a closed tab stays closed, a chosen one active', async () => {
+    for (const act of ['close', 'choose']) {
+      const store = new MemoryBackupStore();
+      for (const n of [1, 2, 3]) await store.put(`${old}-${n}`, `text ${n}`);
+      const record = [1, 2, 3].map((n) => ({ ...untitled(`tab ${n}`, `${old}-${n}`), shown: n !== 1 }));
+      record[2].pane = 1;
+      localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs: record, active: 1, savedAt: 0 }));
+      const app = fakeApp(store);
+      let open;
+      const gate = new Promise((r) => (open = r));
+      const get = store.get.bind(store);
+      store.get = async (key) => {
+        if (key.endsWith('-1')) await gate;
+        return get(key);
+      };
+      const restoring = app.restoreSession();
+      for (let i = 0; i < 1000 && app.docs.length < 2; i++) await new Promise((r) => setImmediate(r));
+      assert.deepEqual(app.docs.map((d) => d.name), ['tab 2', 'tab 3'], act);
+      if (act === 'close') app.docs.splice(0, 1);
+      else app.active = app.docs[1];
+      open();
+      await restoring;
+      const want = act === 'close' ? [['tab 1', 'tab 3'], 'tab 3'] : [['tab 1', 'tab 2', 'tab 3'], 'tab 3'];
+      assert.deepEqual([app.docs.map((d) => d.name), app.active.name], want, act);
+    }
+  });
+
   test('saves never overlap', async () => {
     const store = new MemoryBackupStore();
     const app = fakeApp(store);

@@ -208,6 +208,7 @@ export const feature = {
       const inView = new Set(entries.map((entry, i) => i).filter((i) => i === stored.active || entries[i].shown));
       const order = [...inView, ...entries.map((entry, i) => i).filter((i) => !inView.has(i))];
       let shownEarly = null;
+      const placed = { docs: new Set(), active: null };
       const restoreAt = async (index) => {
         lastName = entries[index].name;
         report();
@@ -219,7 +220,7 @@ export const feature = {
         done += 1;
         report();
         inView.delete(index);
-        if (!inView.size && !shownEarly) shownEarly = this.showRestoredEarly(entries, outcomes, stored.active);
+        if (!inView.size && !shownEarly) shownEarly = this.showRestoredEarly(entries, outcomes, stored.active, placed);
       };
       let next = 0;
       const worker = async () => {
@@ -263,7 +264,7 @@ export const feature = {
       }
 
       for (const outcome of outcomes) if (!outcome.result && !outcome.unread) failed += 1;
-      await this.showRestored(entries, outcomes, stored.active);
+      await this.showRestored(entries, outcomes, stored.active, placed);
       for (const name of unread) {
         this.toast(
           translate('The unsaved text of "{name}" could not be read now; its backup is kept for the next start.', { name }),
@@ -280,13 +281,17 @@ export const feature = {
 
     // Puts the restored documents among the tabs in the record's order and
     // shows the ones that were in view; answers whether any came back. The
-    // documents of an earlier call are taken out and put back in order.
-    async showRestored(entries, outcomes, active) {
+    // documents of an earlier call (`placed`: those and the one it made
+    // active) are taken out and put back in order, except those the user
+    // closed meanwhile; a tab the user chose meanwhile stays active.
+    async showRestored(entries, outcomes, active, placed) {
       const restored = [];
       const shown = new Set();
+      const chosen = placed.active && this.active !== placed.active && this.docs.includes(this.active) ? this.active : null;
       outcomes.forEach((outcome, i) => {
         const doc = outcome?.result;
         if (!doc || doc === 'big') return;
+        if (placed.docs.has(doc) && !this.docs.includes(doc)) return;
         if (entries[i].pane === 1) doc.pane = 1;
         else delete doc.pane;
         if (entries[i].shown) shown.add(doc);
@@ -307,14 +312,16 @@ export const feature = {
       }
       const wanted = restored.find((r) => r.index === active);
       const target = wanted ? wanted.doc : restored[clampOffset(active, restored.length - 1)].doc;
-      this.activate(target);
+      placed.active = chosen ?? target;
+      this.activate(placed.active);
       this.renderTabs();
+      for (const { doc } of restored) placed.docs.add(doc);
       return true;
     },
 
     // The tabs restored so far, shown and drawn while the others are read.
-    async showRestoredEarly(entries, outcomes, active) {
-      if (!(await this.showRestored(entries, outcomes, active))) return;
+    async showRestoredEarly(entries, outcomes, active, placed) {
+      if (!(await this.showRestored(entries, outcomes, active, placed))) return;
       await nextFrame();
       globalThis.performance?.mark?.('torvane:restore-shown');
     },
