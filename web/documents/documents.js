@@ -22,11 +22,13 @@ export const feature = {
     /**
      * Records the saved text (or a snapshot of it) and the encoding state;
      * `form` (`diskForm`) is what the bytes on disk hold beyond the text.
+     * Without a snapshot the engine's text is compared with `text` to find
+     * one; `null` says the caller knows they differ.
      */
     markSaved(doc, text, snapshot, form = null) {
       const editor = doc.editor;
       let snap = snapshot;
-      if (!snap && editor && typeof editor.snapshot === 'function') {
+      if (snap === undefined && editor && typeof editor.snapshot === 'function') {
         const sameLength = typeof editor.docLength !== 'function' || editor.docLength() === text.length;
         if (sameLength && editor.getValue() === text) snap = editor.snapshot();
       }

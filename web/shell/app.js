@@ -13,6 +13,9 @@ import { FeatureHooks, FeatureMethods } from './feature.js';
 import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from './focus.js';
 
+// Start-up timing marks for benchmarks ("torvane:phase-restore", ...).
+const mark = (name) => globalThis.performance?.mark?.(`torvane:${name}`);
+
 export class EditorApp extends FeatureMethods {
   constructor(root, services = {}) {
     super();
@@ -108,6 +111,7 @@ export class EditorApp extends FeatureMethods {
 
   async runPhase(phase) {
     for (const fn of this.hooks.hooksOf(phase)) await fn();
+    mark(`phase-${phase}`);
   }
 
   /** The platform from the back end, or the browser's best guess. */
@@ -124,6 +128,7 @@ export class EditorApp extends FeatureMethods {
 
   async start() {
     const root = this.root;
+    this.markFirstKey();
     applyStartupSkin();
     await this.runPhase('skin');
 
@@ -173,6 +178,20 @@ export class EditorApp extends FeatureMethods {
       setFocusHome(null);
     });
     if (!focusHome()) root.focus();
+    mark('started');
+    // The first frame drawn with the editor in it.
+    globalThis.requestAnimationFrame?.(() => setTimeout(() => mark('painted'), 0));
+  }
+
+  // The first key an editor takes, once drawn ("torvane:key-shown").
+  markFirstKey() {
+    const onKey = (event) => {
+      if (!this.panes.some((pane) => pane.host.contains(event.target))) return;
+      window.removeEventListener('keydown', onKey, true);
+      requestAnimationFrame(() => requestAnimationFrame(() => mark('key-shown')));
+    };
+    window.addEventListener('keydown', onKey, true);
+    this.addDisposer(() => window.removeEventListener('keydown', onKey, true));
   }
 
   /** Tear-down: every feature's clean-up, last installed first. */
