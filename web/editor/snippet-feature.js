@@ -189,9 +189,9 @@ export const feature = {
     // Any command ends the tab stops; a snippet command starts new ones.
     app.on('command-run', () => app.clearSnippetSession());
     app.on('doc-changed', ({ doc }) => app.followSnippetStops(doc));
-    app.addCommands((a) => [
-      { id: 'snippet.insert', title: 'Insert snippet...', menu: 'Edit', keys: [], run: () => a.insertSnippetPicker() },
-      { id: 'snippet.edit', title: 'Edit snippets...', menu: 'Config', keys: [], run: () => a.editSnippets() },
-    ]);
+    app.addCommands({
+      'snippet.insert': () => app.insertSnippetPicker(),
+      'snippet.edit': () => app.editSnippets(),
+    });
   },
 };

@@ -186,6 +186,6 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [{ id: 'assoc', run: () => a.associationsOpen() }]);
+    app.addCommands({ assoc: () => app.associationsOpen() });
   },
 };
