@@ -81,3 +81,40 @@ test('a skin of 100,000 variables is read between keys and lands whole', async (
     { skin: 'custom-many', first: '#000', last: '#69f', bg: '#102030', scheme: 'dark', toast: 'Skin "Many" imported.' },
   );
 });
+
+test('the minimap of three megabytes in 300 long lines is analysed between keys', async () => {
+  const page = await boot();
+  await run(
+    page,
+    `const doc = app.active;
+     doc.name = 'long.js';
+     doc.language = 'javascript';
+     app.applyDocLanguage(doc);
+     const line = 'const a = [' + '"x", 1, '.repeat(1250) + '];';
+     doc.editor.setValue(Array.from({ length: 300 }, () => line).join('\\n'));
+     if (!app.minimapOn) app.toggleMinimap();
+     app.syncMinimaps();`,
+  );
+  await page.waitForFunction(() => {
+    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    return map.built && !map.job && map.lines === 300;
+  });
+  await run(
+    page,
+    `const map = app.panes[0].minimap;
+     const keep = map.keep;
+     map.keep = function (...args) {
+       window.__order.push('analysed');
+       return keep.apply(this, args);
+     };
+     app.active.editor.focus();
+     map.stale = true;
+     setTimeout(() => window.__order.push('timer'), 0);
+     map.rebuild();`,
+  );
+  await typeWhenTimerFired(page);
+  await page.waitForFunction(() => window.__order.includes('analysed'), null, { timeout: 60_000 });
+  const got = await run(page, `const map = app.panes[0].minimap; return { order: window.__order, tones: map.tones.filter(Boolean).length, n: map.n };`);
+  assert.deepEqual(got.order, ['timer', 'key', 'analysed'], 'the analysis let the timer and the key through before it ended');
+  assert.deepEqual({ tones: got.tones, n: got.n }, { tones: 300, n: 300 });
+});
