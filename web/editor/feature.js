@@ -27,7 +27,7 @@ function docOf(app, editor) {
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 // The engine's `onChange`: everything that follows an edit of a document's text.
-function textChanged(app, ed) {
+function textChanged(app, ed, changes) {
   const doc = docOf(app, ed);
   if (!doc) return;
   const wasDirty = doc.dirty;
@@ -47,7 +47,7 @@ function textChanged(app, ed) {
   if (app.cmp && (app.cmp.left === doc || app.cmp.right === doc)) seam(app, 'scheduleCompare');
   if (app.preview && app.preview.doc === doc) seam(app, 'schedulePreview');
   if (app.gitState && app.gitState.has(doc.id)) seam(app, 'scheduleGitMarks', doc);
-  app.emit('text-changed', doc);
+  app.emit('text-changed', doc, changes ?? null);
 }
 
 // The engine's `onCursor`: the status bar, the session and the outline follow the caret.
@@ -76,7 +76,7 @@ export const feature = {
         showWhitespace: this.showWhitespace,
         autocomplete: this.autocomplete,
       });
-      ed.onChange = () => textChanged(this, ed);
+      ed.onChange = (changes) => textChanged(this, ed, changes);
       ed.onCursor = (status) => caretMoved(this, status);
       ed.onGutterBookmark = (line) => {
         const doc = docOf(this, ed);

@@ -762,7 +762,7 @@ export class CmEditor {
       else for (const tr of u.transactions) if (tr.docChanged) this.onDocChanges(lspChanges(tr));
     }
     if (this.silent) return;
-    if (u.docChanged && this.onChange) this.onChange();
+    if (u.docChanged && this.onChange) this.onChange(u.changes);
     if ((u.docChanged || u.selectionSet) && this.onCursor) this.onCursor(this.status());
   }
 
