@@ -118,3 +118,41 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
   assert.deepEqual(got.order, ['timer', 'key', 'analysed'], 'the analysis let the timer and the key through before it ended');
   assert.deepEqual({ tones: got.tones, n: got.n }, { tones: 300, n: 300 });
 });
+
+test('the preview of a Markdown table of 30,000 rows is parsed between keys, every row in it', async () => {
+  const page = await boot();
+  const ROWS = 30_000;
+  await run(
+    page,
+    `const doc = app.active;
+     doc.name = 'rows.md';
+     doc.language = 'markdown';
+     app.applyDocLanguage(doc);
+     const rows = Array.from({ length: arg }, (_, i) => '| ' + i + ' | word ' + i + ' | *more* text in cell ' + i + ' |');
+     doc.editor.setValue(['# Rows', '', '| n | word | text |', '|-|:-:|-:|', ...rows, '', 'the end'].join('\\n'));
+     doc.editor.focus();
+     setTimeout(() => window.__order.push('timer'), 0);
+     app.togglePreview();
+     const model = app.preview.model;
+     if (model.done) window.__order.push('parsed');
+     else {
+       const advance = model.advance;
+       model.advance = function (...args) {
+         const got = advance.apply(this, args);
+         if (this.done && !window.__order.includes('parsed')) window.__order.push('parsed');
+         return got;
+       };
+     }`,
+    ROWS,
+  );
+  await typeWhenTimerFired(page);
+  await page.waitForFunction(() => window.__order.includes('parsed') && !document.querySelector('#app').editorApp.preview.timer, null, { timeout: 120_000 });
+  const got = await run(
+    page,
+    `const model = app.preview.model;
+     const rows = model.blocks.reduce((n, b) => n + (b.html.match(/<tr>/g) || []).length, 0);
+     return { order: window.__order, rows, done: model.done, first: app.active.editor.lineText(0) };`,
+  );
+  assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
+  assert.deepEqual({ rows: got.rows, done: got.done, first: got.first }, { rows: ROWS + 1, done: true, first: 'k# Rows' }, 'every row and the header are in the preview');
+});
