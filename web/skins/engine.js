@@ -57,7 +57,21 @@ export function onSkinApplied(fn) {
 // A name or value that could end its declaration early is set on its own,
 // where the style engine takes it or refuses it whole.
 const PLAIN_NAME = /^--[A-Za-z0-9_-]+$/;
-const OWN_DECLARATION = /[;{}!\\]|\/\*/;
+const ENDS_EARLY = /[;{}!\\"']|\/\*/;
+
+// True when a value stays inside its own declaration of a list: no quote,
+// escape, comment or stop, and every bracket closed in order.
+function plainValue(value) {
+  if (ENDS_EARLY.test(value)) return false;
+  const open = [];
+  for (let i = 0; i < value.length; i++) {
+    const c = value[i];
+    if (c === '(' || c === '[') open.push(c === '(' ? ')' : ']');
+    else if ((c === ')' || c === ']') && open.pop() !== c) return false;
+  }
+  return open.length === 0;
+}
+
 // The style engine searches a declaration list for each name it adds, so a
 // list grows costly past a few thousand: variables beyond this many go into
 // rules of the skin's variable sheet, a thousand each, with a selector that
@@ -92,7 +106,7 @@ export function applySkin(skin) {
   const decls = [];
   const alone = [];
   const add = (name, value) => {
-    if (!PLAIN_NAME.test(name) || OWN_DECLARATION.test(value)) alone.push([name, value]);
+    if (!PLAIN_NAME.test(name) || !plainValue(value)) alone.push([name, value]);
     else decls.push(`${name}: ${value}`);
   };
   // Colours the style sheet combines, made readable where the combination is not.
