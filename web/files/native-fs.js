@@ -124,7 +124,8 @@ export class NativeFS {
   /**
    * Writes a Blob or File (or bytes, stamped now) through a part file: one
    * tag for every chunk, the last chunk commits, and any failure discards
-   * the part file.
+   * the part file. Answers the committing chunk's answer: the stat of the
+   * version written (null from a back end that does not give it).
    */
   async write(path, file, options = {}) {
     const target = [...path];
@@ -134,6 +135,7 @@ export class NativeFS {
     const stamp = Number(file.lastModified);
     const mtime = Number.isFinite(stamp) && stamp !== 0 ? stamp : Date.now();
     let offset = 0;
+    let answer = null;
     try {
       do {
         if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
@@ -142,10 +144,11 @@ export class NativeFS {
         const header = { drive: this.drive, path: target, tag, append: offset > 0, last: end >= size, mtime };
         // Create only: the commit must not replace a file that appeared meanwhile.
         if (options.exclusive) header.exclusive = true;
-        await nativeCall('fs_write', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
+        answer = await nativeCall('fs_write', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
         if (typeof options.onProgress === 'function') options.onProgress(end - offset);
         offset = end;
       } while (offset < size);
+      return answer;
     } catch (err) {
       try {
         await invoke('fs_abort_write', { drive: this.drive, path: target, tag });
