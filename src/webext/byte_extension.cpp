@@ -211,30 +211,6 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
   return true;
 }
 
-// Copies the page's bytes into a fresh memory file. Its pages are new
-// memory, whose faults cost more than the copy, so a large body is copied
-// through a shared mapping by a few threads at once, each faulting in its
-// own part (writes to the file itself would take its lock one at a time).
-bool fill_memory_file(int fd, const std::uint8_t* data, std::size_t size) {
-  constexpr std::size_t piece = 32u << 20;
-  const std::size_t parts = std::min<std::size_t>(4, std::max<std::size_t>(1, size / piece));
-  if (parts == 1) return write_all(fd, data, size);
-  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return false;
-  void* at = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-  if (at == MAP_FAILED) return false;
-  auto* to = static_cast<std::uint8_t*>(at);
-  const std::size_t step = ((size / parts) + (2u << 20) - 1) & ~std::size_t((2u << 20) - 1);
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < parts; ++i) {
-    std::size_t from = std::min(size, i * step);
-    std::size_t end = i + 1 == parts ? size : std::min(size, from + step);
-    threads.emplace_back([=] { std::memcpy(to + from, data + from, end - from); });
-  }
-  for (auto& t : threads) t.join();
-  // The write seal is refused while a writable mapping remains.
-  return munmap(at, size) == 0;
-}
-
 // How a body's memory file is made. Only `sealed` is what the page uses; the
 // others exist under automation, for tests of the back end's refusals.
 enum class Make { sealed, unsealed, shorter, shrink_only, huge };
@@ -255,7 +231,7 @@ void send_body(WebKitWebPage* page, JSCValue* view, JSCValue* done, Make how) {
     message = webkit_user_message_new("torvane.give", g_variant_new("(t)", declared));
   } else {
     int fd = memfd_create("torvane-body", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-    bool ok = fd >= 0 && (how == Make::sealed ? fill_memory_file(fd, bytes, size) : write_all(fd, bytes, size));
+    bool ok = fd >= 0 && write_all(fd, bytes, size);
     int seals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
     if (ok && how == Make::shorter) ok = size > 0 && ftruncate(fd, static_cast<off_t>(size - 1)) == 0;
     if (ok && how == Make::huge) {
