@@ -153,7 +153,7 @@ test('the version a save replaces: the baseline only while the disk is the versi
   // The hook sees it just before the bytes go.
   const fs = fileLayer();
   const seen = [];
-  const keep = async (entry, diskText, text) => seen.push([fs.calls.length, diskText, text]);
+  const keep = async (entry, knownText, text) => seen.push([fs.calls.length, knownText(), text]);
   await saveDocument(docOn(fs, 'new'), { path: ['a.txt'], baseline: 'old', keep });
   assert.deepEqual(seen, [[1, 'old', 'new']]);
 });

@@ -52,13 +52,14 @@ export const feature = {
     /**
      * Keeps the version a save is about to replace. `entry` is the stat the
      * save just took; when it is the version the document was read or last
-     * saved with, `diskText` (the saved baseline) is that version's text and
-     * the file is not read back. Any other version is read from the disk.
+     * saved with, `knownText()` (the saved baseline) is that version's text
+     * and the file is not read back. Any other version is read from the disk.
      */
-    async keepSavedVersion(doc, path, entry, diskText, newText) {
-      if (!this.historyOn || !doc.vfs) return;
+    async keepSavedVersion(doc, path, entry, knownText, newText) {
+      if (!this.historyOn || !doc.vfs || entry.size > HISTORY_MAX_FILE_BYTES) return;
+      const diskText = knownText();
       if (diskText === null) return this.keepFromDisk(doc.vfs, path, 'save', newText, doc.encoding, entry);
-      if (entry.size > HISTORY_MAX_FILE_BYTES || diskText === newText) return;
+      if (diskText === newText) return;
       try {
         await this.keepVersion(historyFileKey(doc.vfs.drive, path.slice(0, -1), path[path.length - 1]), diskText, 'save');
       } catch {

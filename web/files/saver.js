@@ -60,9 +60,9 @@ export function knownDiskText(doc, baseline, entry) {
  * @param {boolean} [job.oneEol] every line ends in the document's line end
  * @param {boolean} [job.fresh] the file is new: never replace a name taken meanwhile
  * @param {() => (void|Promise<void>)} [job.prepare] runs once the disk check passed
- * @param {(entry: object, diskText: string|null, newText: string) => Promise<void>} [job.keep]
+ * @param {(entry: object, diskText: () => (string|null), newText: string) => Promise<void>} [job.keep]
  *   runs just before the write with the version about to be replaced;
- *   `diskText` is its text when the document knows it without a read
+ *   `diskText()` is its text when the document knows it without a read
  */
 export async function saveDocument(doc, job) {
   const fs = doc.vfs;
@@ -83,7 +83,8 @@ export async function saveDocument(doc, job) {
     const written = saveBytes(text, doc, job.baseline, !!job.oneEol);
     const bytes = written.bytes;
     const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
-    if (job.keep && entry && !entry.isDir) await job.keep(entry, knownDiskText(doc, job.baseline, entry), text);
+    // The known text is made only when asked for: a snapshot's text is a copy of the whole file.
+    if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), text);
     // The bytes go as they are (no copy into a File); the file's time becomes now.
     const answer = await fs.write(path, bytes, job.fresh ? { exclusive: true } : {});
     // The version this save made (a new inode and status-change time).

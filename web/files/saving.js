@@ -96,7 +96,7 @@ export const feature = {
             this.emit('before-save', doc);
             if (doc.ec) this.applyEditorConfigOnSave(doc, autosave);
           },
-          keep: (entry, diskText, text) => this.keepSavedVersion(doc, path, entry, diskText, text),
+          keep: (entry, knownText, text) => this.keepSavedVersion(doc, path, entry, knownText, text),
         };
         for (;;) {
           // An EditorConfig end_of_line asks for that line end on every line.
