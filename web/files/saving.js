@@ -88,7 +88,6 @@ export const feature = {
         let prepared = false;
         const job = {
           path,
-          baseline: this.lastSaved.get(doc.id),
           fresh,
           prepare: () => {
             if (prepared) return;
@@ -99,6 +98,8 @@ export const feature = {
           keep: (entry, knownText, text) => this.keepSavedVersion(doc, path, entry, knownText, text),
         };
         for (;;) {
+          // Read again on every run: the file may have been reloaded while a question was open.
+          job.baseline = this.lastSaved.get(doc.id);
           // An EditorConfig end_of_line asks for that line end on every line.
           job.oneEol = !!(doc.ec && doc.ec.eol);
           const out = await saveDocument(doc, job);
