@@ -21,7 +21,8 @@ import { DELETED_BASELINE, textOf } from './doc-model.js';
 /** The back end's sentence for a create-only write whose name was taken. */
 const TAKEN = 'Already exists';
 
-function isSingleByte(encoding) {
+/** The single-byte encodings, the only ones that lack characters. */
+export function isSingleByte(encoding) {
   return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
 }
 

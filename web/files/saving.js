@@ -12,7 +12,7 @@ import { dropStamp, takeStamp } from './disk-stamp.js';
 import { saveBytes } from './disk-form.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
-import { saveDocument, targetOutcome } from './saver.js';
+import { isSingleByte, saveDocument, targetOutcome } from './saver.js';
 
 /** Offers a blob as a browser download under a file name. */
 export function download(blob, name) {
@@ -25,10 +25,6 @@ export function download(blob, name) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 30000);
-}
-
-function isSingleByte(encoding) {
-  return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
 }
 
 export const feature = {
