@@ -4,7 +4,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { saveDocument, knownDiskText, targetOutcome } from '../../web/files/saver.js';
+import { saveDocument, knownDiskText, targetOutcome } from '../../web/documents/saver.js';
 import { CancelError } from '../../web/shell/errors.js';
 
 const held = { size: 5, mtime: 1000, mtimeNs: '1000000000', ino: 7, dev: 1 };
