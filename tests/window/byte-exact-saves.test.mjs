@@ -200,14 +200,15 @@ describe('local history of saves', { skip }, () => {
       await ready(app);
       await startOpen(app, file);
       await until(app, `return app.active?.name === 'kept.txt'`, 'the file');
-      // Counts this tab's stats and reads from here on.
+      // Counts this tab's stats and reads from here on; the disk watcher's
+      // own look after a save (it finds the save's version) is told apart.
       await ctl(
         app,
         `const vfs = app.active.vfs;
          window.fileCalls = [];
          for (const name of ['stat', 'readBytes', 'read']) {
            const own = vfs[name].bind(vfs);
-           vfs[name] = (...args) => (window.fileCalls.push(name), own(...args));
+           vfs[name] = (...args) => (window.fileCalls.push(app.checkingDisk ? 'watcher ' + name : name), own(...args));
          }
          return true;`,
       );
@@ -227,7 +228,9 @@ describe('local history of saves', { skip }, () => {
         await until(app, `return app.active.dirty`, `the typed ${letter}`);
         await ctl(app, `window.fileCalls.length = 0; return true;`);
         await pressSave(app, 'kept.txt');
-        assert.deepEqual(await ctl(app, `return window.fileCalls;`), ['stat'], `save ${letter}: one stat, no read`);
+        const calls = await ctl(app, `return window.fileCalls;`);
+        assert.deepEqual(calls.filter((c) => !c.startsWith('watcher ')), ['stat'], `save ${letter}: one stat, no read (${calls})`);
+        assert.ok(!calls.some((c) => c.includes('read')), `save ${letter}: nothing read (${calls})`);
         assert.deepEqual(await kept(), want);
       }
       assert.equal(readFileSync(file, 'utf8'), 'BAfirst\n');
