@@ -81,7 +81,12 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(WriteHdr header, decode_write_header(a.header("x-qm")));
     SharedBytes chunk = a.take_body();
     TV_CHECK(write_chunk(st.drives, header, chunk.span()));
-    return Answer(nullptr);
+    if (!header.last) return Answer(nullptr);
+    // The committing chunk answers the version it made, so the page's next
+    // check against the disk needs no stat of its own. The file is saved
+    // either way: a failed look answers nothing rather than an error.
+    auto entry = fs_stat(st.drives, header.drive, header.path);
+    return Answer(entry ? std::move(*entry) : Json(nullptr));
   });
 
   table.add("fs_abort_write", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
