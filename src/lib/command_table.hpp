@@ -77,7 +77,7 @@ void register_backup_commands(CommandTable& table);   // backup_keys, backup_get
 void register_git_commands(CommandTable& table);      // git_info
 void register_opener_commands(CommandTable& table);   // sys_open, sys_open_url, print_page
 void register_assoc_commands(CommandTable& table);    // assoc_status, assoc_set, assoc_restore, assoc_restore_all
-void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_search
+void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_read_many, fs_search
 void register_lsp_commands(CommandTable& table);      // lsp_start, lsp_write, lsp_stop
 void register_tool_commands(CommandTable& table);     // sys_run, sys_terminal
 

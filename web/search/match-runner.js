@@ -7,7 +7,7 @@ import { findMatches } from './matcher.js';
 
 export const MATCH_BUDGET_MS = 3000;
 
-function tooSlow() {
+export function tooSlow() {
   return new Error(translate('The search was stopped: the regular expression takes too long. Try a simpler pattern.'));
 }
 
