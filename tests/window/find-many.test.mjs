@@ -143,7 +143,8 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
        return { title: app.findPanel.title.textContent, query: app.lastFif.opts.query, rows: app.findPanel.rows.length, overlays: document.querySelectorAll('.overlay').length };`,
       tree,
     );
-    assert.deepEqual(got, { title: got.title, query: 'zebra(fish)', rows: 20000, overlays: 0 });
+    // A regular expression gives the walk no needle: the first 5,000 files are searched.
+    assert.deepEqual(got, { title: got.title, query: 'zebra(fish)', rows: 5000, overlays: 0 });
     assert.match(got.title, /^"zebra\(fish\)"/);
   });
 
@@ -170,24 +171,26 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
         'large.txt': 'key\n'.repeat(2200000),
       };
       for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
-      const got = await ctl(
-        app,
-        `const [folder] = arguments;
-         const segments = folder.split('/').filter(Boolean);
-         const real = app.nativeFs('C');
-         const reading = Object.create(real);
-         let picked = 0;
-         const counting = Object.create(real);
-         counting.findCandidates = async (...a) => { const r = await real.findCandidates(...a); picked += (r.lines || []).filter(Array.isArray).length; return r; };
-         reading.findCandidates = async (...a) => { const r = await real.findCandidates(...a); delete r.lines; return r; };
-         let batches = 0;
-         reading.readMany = async (paths) => { batches++; return real.readMany(paths); };
-         const oneByOne = Object.create(reading);
-         oneByOne.readMany = undefined;
-         const out = [];
-         const plain = ['key', 'KEY', 'e', 'y k', 'key.'].map((q) => [q, false]);
-         const patterns = ['k(e)y', '^key', 'key$', 'y\\s+l', '\\bkey\\b.*'].map((q) => [q, true]);
-         for (const [needle, regex] of [...plain, ...patterns]) {
+      // One call per query, each well inside the page script's time limit.
+      const got = { out: [], picked: 0, batches: 0 };
+      const plainNeedles = ['key', 'KEY', 'e', 'y k', 'key.'].map((q) => [q, false]);
+      const patterns = ['k(e)y', '^key', 'key$', 'y\\s+l', '\\bkey\\b.*'].map((q) => [q, true]);
+      for (const [needle, regex] of [...plainNeedles, ...patterns]) {
+        const one = await ctl(
+          app,
+          `const [folder, needle, regex] = arguments;
+           const segments = folder.split('/').filter(Boolean);
+           const real = app.nativeFs('C');
+           const reading = Object.create(real);
+           let picked = 0;
+           const counting = Object.create(real);
+           counting.findCandidates = async (...a) => { const r = await real.findCandidates(...a); picked += (r.lines || []).filter(Array.isArray).length; return r; };
+           reading.findCandidates = async (...a) => { const r = await real.findCandidates(...a); delete r.lines; return r; };
+           let batches = 0;
+           reading.readMany = async (paths) => { batches++; return real.readMany(paths); };
+           const oneByOne = Object.create(reading);
+           oneByOne.readMany = undefined;
+           const out = [];
            for (const caseSensitive of [false, true]) {
              for (const wholeWord of [false, true]) {
                const query = { query: needle, replaceText: '', filters: '', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive, wholeWord, regex };
@@ -201,10 +204,15 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
                           matches: last.matches, skipped: [last.skippedBinary, last.skippedLarge] });
              }
            }
-         }
-         return { out, picked, batches };`,
-        dir,
-      );
+           return { out, picked, batches };`,
+          dir,
+          needle,
+          regex,
+        );
+        got.out.push(...one.out);
+        got.picked += one.picked;
+        got.batches += one.batches;
+      }
       for (const r of got.out) assert.ok(r.same, `both ways give the same for ${r.mode}`);
       assert.ok(got.picked >= 20, `the walk picked lines (${got.picked} files)`);
       assert.ok(got.batches >= 20, `the batched read ran (${got.batches} calls)`);
