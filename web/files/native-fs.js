@@ -66,6 +66,12 @@ export class NativeFS {
     return nativeCall('fs_list', { drive: this.drive, path: [...path] });
   }
 
+  /** The listings of many folders in one call: each as `list` answers, or null where that fails. */
+  async listMany(paths) {
+    const answer = asBytes(await nativeCall('fs_list_many', { drive: this.drive, paths: paths.map((p) => [...p]) }));
+    return JSON.parse(new TextDecoder().decode(answer));
+  }
+
   async space(path = []) {
     try {
       return await invoke('fs_space', { drive: this.drive, path: [...path] });

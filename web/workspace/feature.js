@@ -70,7 +70,7 @@ export const feature = {
       const fs = this.nativeFs(ws.drive);
       let index;
       try {
-        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES });
+        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany: (folders) => fs.listMany(folders) });
       } catch {
         index = [];
       }
