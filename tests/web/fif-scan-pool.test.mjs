@@ -4,7 +4,7 @@
 // search ending its workers.
 import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { Worker } from 'node:worker_threads';
+import { nodeWorker as makeNodeWorker } from './fixtures/node-worker.mjs';
 
 import { createScanPool } from '../../web/search/fif-scan-pool.js';
 import { scanBatch } from '../../web/search/fif.js';
@@ -12,25 +12,7 @@ import { encodeText } from '../../web/files/encoding.js';
 
 const TOO_SLOW = 'The search was stopped: the regular expression takes too long. Try a simpler pattern.';
 
-function nodeWorker(started) {
-  return () => {
-    const w = new Worker(new URL('./fixtures/fif-scan-worker-node.mjs', import.meta.url));
-    const adapter = {
-      onmessage: null,
-      onerror: null,
-      postMessage: (data, transfer) => w.postMessage(data, transfer),
-      terminate: () => {
-        adapter.terminated = true;
-        w.terminate();
-      },
-      terminated: false,
-    };
-    w.on('message', (data) => adapter.onmessage?.({ data }));
-    w.on('error', (e) => adapter.onerror?.({ message: e.message }));
-    started?.push(adapter);
-    return adapter;
-  };
-}
+const nodeWorker = (started) => makeNodeWorker(new URL('./fixtures/fif-scan-worker-node.mjs', import.meta.url), started);
 
 // A batch as the back end packs it: the sizes, then the contents back to back.
 function batchOf(texts, query, options) {

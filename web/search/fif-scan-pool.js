@@ -4,16 +4,10 @@
 // passes it is ended and the search stops with the matcher's sentence.
 // Without Web Workers the batches are matched in place.
 import { scanBatch } from './fif.js';
-import { MATCH_BUDGET_MS, tooSlow } from './match-runner.js';
+import { MATCH_BUDGET_MS, abortError, tooSlow } from './match-runner.js';
 
 function defaultWorker() {
   return new Worker(new URL('./fif-scan-worker.js', import.meta.url), { type: 'module' });
-}
-
-function abortError() {
-  const err = new Error('Superseded by a newer search');
-  err.name = 'AbortError';
-  return err;
 }
 
 /** The pool's size: the machine's cores, at least 2 and at most 8. */

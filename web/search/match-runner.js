@@ -15,7 +15,7 @@ function defaultWorker() {
   return new Worker(new URL('./match-worker.js', import.meta.url), { type: 'module' });
 }
 
-function abortError() {
+export function abortError() {
   const err = new Error('Superseded by a newer search');
   err.name = 'AbortError';
   return err;
