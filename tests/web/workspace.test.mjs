@@ -137,7 +137,7 @@ describe('the index', () => {
     assert.ok(!names.includes('f25'));
   });
 
-  test('listing many folders per call gives the same index as one by one, failures and the cap included', async () => {
+  test('listing many folders per call gives the same index as one by one, failed folders, a refused call and the cap included', async () => {
     // A wide, deep tree: 40 folders of 30 folders of 20 files, a few gone, links and dot folders among them.
     const tree = new Map();
     const top = [];
@@ -168,8 +168,8 @@ describe('the index', () => {
       calls.length = 0;
       refused = new Set();
       const got = await buildWorkspaceIndex(list, ws(), { maxFiles, listMany });
-      // One by one, with the refused call's folders failing on their own.
-      const want = await buildWorkspaceIndex((f) => (refused.has(f.join('/')) ? Promise.reject(new Error('x')) : list(f)), ws(), { maxFiles });
+      // The refused call's folders are listed one by one instead.
+      const want = await buildWorkspaceIndex(list, ws(), { maxFiles });
       assert.deepEqual(got, want);
       assert.ok(want.length > 1000 && refused.size > 0);
       const listed = calls.reduce((n, c) => n + c.length, 0);

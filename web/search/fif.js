@@ -2,7 +2,9 @@
 // search over a file layer, the listed lines of a text, replacing within a
 // text and the replace over files with its checks. The matcher is passed
 // in (`match(text, query, options)`, answering a promise of matches) so the
-// controller can run regular expressions in its worker under a time budget.
+// controller can run regular expressions in its worker under a time budget;
+// so is the matcher of batches read together (`scan(batch)`, answering what
+// `scanBatch` does), which the controller runs in a pool of workers.
 
 import { decodeBytes, encodeText, unencodableChars } from '../files/encoding.js';
 import { expandReplacement, findMatches } from './matcher.js';
@@ -104,7 +106,7 @@ export function linesOfPicked(picked, query) {
   return { lines, count };
 }
 
-/** Candidates read and matched together, and how many such batches run at once without workers. */
+/** Candidates read and matched together. */
 export const FIF_BATCH_FILES = 64;
 
 /**

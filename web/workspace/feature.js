@@ -70,7 +70,8 @@ export const feature = {
       const fs = this.nativeFs(ws.drive);
       let index;
       try {
-        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany: (folders) => fs.listMany(folders) });
+        const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
+        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
       } catch {
         index = [];
       }

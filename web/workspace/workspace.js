@@ -170,13 +170,15 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
       return pending.get(q);
     }
     // With a batched listing, every queued folder not yet asked for goes
-    // in one call.
+    // in one call; a call turned away as a whole (a layer that cannot list
+    // many) lists its folders one by one.
     const batch = [];
     for (let k = q; k < queue.length && batch.length < WS_LIST_BATCH; k++) if (!pending.has(k)) batch.push(k);
     const answer = Promise.resolve()
       .then(() => listMany(batch.map((k) => queue[k].folder)))
-      .catch(() => []);
-    batch.forEach((k, i) => pending.set(k, answer.then((lists) => (Array.isArray(lists) ? (lists[i] ?? null) : null))));
+      .catch(() => null);
+    const one = (k) => Promise.resolve().then(() => list(queue[k].folder)).catch(() => null);
+    batch.forEach((k, i) => pending.set(k, answer.then((lists) => (Array.isArray(lists) ? (lists[i] ?? null) : one(k)))));
     return pending.get(q);
   };
   for (let q = 0; q < queue.length && index.length < maxFiles; q++) {
