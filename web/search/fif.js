@@ -6,7 +6,7 @@
 // so is the matcher of batches read together (`scan(batch)`, answering what
 // `scanBatch` does), which the controller runs in a pool of workers.
 
-import { decodeBytes, encodeText, unencodableChars } from '../files/encoding.js';
+import { decodeBytes, encodeText, unencodableChars } from '../encodings/encoding.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { NAME_SEARCH_CAP } from './limits.js';
 
