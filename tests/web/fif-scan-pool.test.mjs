@@ -8,7 +8,7 @@ import { nodeWorker as makeNodeWorker } from './fixtures/node-worker.mjs';
 
 import { createScanPool } from '../../web/search/fif-scan-pool.js';
 import { scanBatch } from '../../web/search/fif.js';
-import { encodeText } from '../../web/files/encoding.js';
+import { encodeText } from '../../web/encodings/encoding.js';
 
 const TOO_SLOW = 'The search was stopped: the regular expression takes too long. Try a simpler pattern.';
 
@@ -47,15 +47,16 @@ describe('scan pool', () => {
   });
 
   test('the budget is per file: a long batch of quick files passes, one catastrophic file stops the search', async () => {
-    const budgetMs = 600;
-    pool = createScanPool({ size: 1, budgetMs, createWorker: nodeWorker() });
-    await pool(batchOf(['warm'], 'w', opts()));
     // Files of tens of milliseconds each (the pattern backtracks over every
-    // start), as many as make the batch take three budgets.
+    // start), as many as make the batch take three budgets; the budget is
+    // far above one file's time even with every core busy.
     const file = 'x'.repeat(3000);
     const t0 = performance.now();
     scanBatch(batchOf([file, file, file, file], 'x*y', opts()));
     const each = Math.max(0.5, (performance.now() - t0) / 4);
+    const budgetMs = Math.max(600, 20 * each);
+    pool = createScanPool({ size: 1, budgetMs, createWorker: nodeWorker() });
+    await pool(batchOf(['warm'], 'w', opts({ regex: false })));
     const quick = Array.from({ length: Math.ceil((3 * budgetMs) / each) }, () => file);
     const res = await pool(batchOf(quick, 'x*y', opts()));
     assert.deepEqual(res, quick.map(() => null));

@@ -97,7 +97,8 @@ export function createScanPool({ size = scanPoolSize(), budgetMs = MATCH_BUDGET_
         event?.preventDefault?.();
         finish(false, new Error(String(event?.message ?? 'worker failed')), true);
       };
-      arm();
+      // The clock starts at the first file, not at the post: a worker that
+      // is still starting on a busy machine has not begun to match.
       // The bytes move to the worker without a copy where they may: the
       // web view will not move a buffer that came from the back end, so
       // that one is copied into a buffer of the page's own first.
