@@ -48,6 +48,15 @@ function asBytes(answer) {
   throw new Error('Expected raw bytes');
 }
 
+/** The answer of `fs_read_many`: a count, one 64-bit size per file, then the contents. */
+export function unpackMany(answer) {
+  const view = new DataView(answer.buffer, answer.byteOffset, answer.byteLength);
+  const count = view.getUint32(0, true);
+  const sizes = [];
+  for (let i = 0; i < count; i++) sizes.push(Number(view.getBigInt64(4 + 8 * i, true)));
+  return { sizes, bytes: answer.subarray(4 + 8 * count) };
+}
+
 async function blobSlice(blob, start, end) {
   if (blob instanceof Uint8Array) return blob.subarray(start, end);
   return new Uint8Array(await blob.slice(start, end).arrayBuffer());
@@ -63,6 +72,12 @@ export class NativeFS {
 
   list(path) {
     return nativeCall('fs_list', { drive: this.drive, path: [...path] });
+  }
+
+  /** The listings of many folders in one call: each as `list` answers, or null where that fails. */
+  async listMany(paths) {
+    const answer = asBytes(await nativeCall('fs_list_many', { drive: this.drive, paths: paths.map((p) => [...p]) }));
+    return JSON.parse(new TextDecoder().decode(answer));
   }
 
   async space(path = []) {
@@ -92,6 +107,15 @@ export class NativeFS {
 
   async readBytes(path) {
     return asBytes(await nativeCall('fs_read', { drive: this.drive, path: [...path], limit: null }));
+  }
+
+  /**
+   * Many files in one call: {sizes, bytes}, the contents back to back in
+   * the order asked; a size of -1 marks a file that could not be read, -2
+   * one over the candidate size limit, -3 one left for the next call.
+   */
+  async readMany(paths) {
+    return unpackMany(asBytes(await nativeCall('fs_read_many', { drive: this.drive, paths: paths.map((p) => [...p]) })));
   }
 
   async readHead(path, n) {
