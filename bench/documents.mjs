@@ -92,9 +92,33 @@ const SAVE = `
       await new Promise((r) => setTimeout(r, 20));
     }
   })();
+  // Where the save's time goes: the text read, the file layer's calls, and
+  // the rest (the encoding, the checks).
+  const spent = { text: 0, stat: 0, write: 0, read: 0, stats: 0, reads: 0 };
+  const timed = (obj, name, key, count) => {
+    const own = obj[name];
+    obj[name] = function (...args) {
+      const t = performance.now();
+      if (count) spent[count] += 1;
+      const out = own.apply(this, args);
+      if (!out || typeof out.then !== 'function') {
+        spent[key] += performance.now() - t;
+        return out;
+      }
+      return out.finally(() => (spent[key] += performance.now() - t));
+    };
+    return () => delete obj[name];
+  };
+  const undo = [
+    timed(doc.editor, 'getValue', 'text'),
+    timed(doc.vfs, 'stat', 'stat', 'stats'),
+    timed(doc.vfs, 'write', 'write'),
+    timed(doc.vfs, 'readBytes', 'read', 'reads'),
+  ];
   const t0 = performance.now();
   const ok = await app.saveDoc(doc);
   const save = (performance.now() - t0) / 1000;
+  undo.forEach((f) => f());
   saving = false;
   await keys;
   lat.sort((a, b) => a - b);
@@ -106,7 +130,7 @@ const SAVE = `
     idle.push(performance.now() - t);
   }
   idle.sort((a, b) => a - b);
-  return { ok, save, keys: lat.length, median: lat[lat.length >> 1] ?? 0, max: lat[lat.length - 1] ?? 0,
+  return { ok, save, spent, keys: lat.length, median: lat[lat.length >> 1] ?? 0, max: lat[lat.length - 1] ?? 0,
            idle: idle[idle.length >> 1] };
 `;
 
@@ -132,7 +156,13 @@ try {
       rmSync(copy);
       const s = await page(app, SAVE);
       console.log(
-        `save 100 MB: ${fmt(s.save)} (written: ${s.ok}); cp + sync ${fmt(cp)}; ratio ${(s.save / cp).toFixed(1)}x`,
+        `save 100 MB: ${fmt(s.save)} (written: ${s.ok}); cp + sync ${fmt(cp)}; ratio ${(s.save / cp).toFixed(1)}x (goal 3x)`,
+      );
+      const ms = (x) => `${Math.round(x)} ms`;
+      const p = s.spent;
+      const rest = s.save * 1000 - p.text - p.stat - p.write - p.read;
+      console.log(
+        `  text read ${ms(p.text)}, ${p.stats} stat(s) ${ms(p.stat)}, ${p.reads} read(s) ${ms(p.read)}, write ${ms(p.write)}, encoding and the rest ${ms(rest)}`,
       );
       console.log(
         `keystrokes during the save: ${s.keys}, to the next frame median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms (idle median ${s.idle.toFixed(1)} ms)`,

@@ -80,24 +80,31 @@ const FIND = `
 `;
 
 // Scrolls the panel's list from top to bottom, a screenful per frame, and
-// answers the longest gap between frames and the rows passed.
+// answers the longest gap between frames, how many passed 50 ms, the
+// longest time the panel itself took to draw, and the rows passed.
 const SCROLL = `
   const panel = app.findPanel;
   const list = panel.list;
+  const ownDraw = panel.draw;
+  let longestDraw = 0;
+  panel.draw = function (...a) { const t = performance.now(); const r = ownDraw.apply(this, a); longestDraw = Math.max(longestDraw, performance.now() - t); return r; };
   list.scrollTop = 0;
   const frame = () => new Promise((r) => requestAnimationFrame((t) => r(t)));
   let prev = await frame();
   let worst = 0;
   let frames = 0;
+  let over = 0;
   const t0 = prev;
   while (list.scrollTop + list.clientHeight < list.scrollHeight - 1) {
     list.scrollTop += list.clientHeight;
     const t = await frame();
     worst = Math.max(worst, t - prev);
+    if (t - prev > 50) over++;
     prev = t;
     frames++;
   }
-  return { worst, frames, total: prev - t0, rows: panel.rows.length };
+  delete panel.draw;
+  return { worst, frames, over, longestDraw, total: prev - t0, rows: panel.rows.length };
 `;
 
 async function job(app, tree, needle, regex) {
@@ -140,7 +147,7 @@ async function main() {
     console.log(`  torvane: search ${fmt(oursCommon.searched / 1000)}, ${oursCommon.files} files, ${oursCommon.matches} matches${oursCommon.truncated ? " (truncated at the file cap)" : ""}; rg: ${rgCommon.lines} lines`);
     line(`/${pattern}/i, to the last row`, oursRegex.lastRow / 1000, rgRegex, "rg -n -i");
     console.log(`  torvane: ${oursRegex.files} files, ${oursRegex.matches} matches${oursRegex.truncated ? " (truncated)" : ""}; rg: ${rgRegex.lines} lines`);
-    console.log(`scrolling ${scroll.rows} rows top to bottom: ${scroll.frames} frames in ${(scroll.total / 1000).toFixed(2)} s, longest frame gap ${scroll.worst.toFixed(1)} ms`);
+    console.log(`scrolling ${scroll.rows} rows top to bottom: ${scroll.frames} frames in ${(scroll.total / 1000).toFixed(2)} s, longest frame gap ${scroll.worst.toFixed(1)} ms, ${scroll.over} gaps over 50 ms, longest draw of the panel ${scroll.longestDraw.toFixed(1)} ms`);
     console.log(`panel: ${oursCommon.title}`);
   } finally {
     await app.close();

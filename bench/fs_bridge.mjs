@@ -1,7 +1,8 @@
 // Reading and saving a 100 MiB file through the real bridge in the running
 // app (the byte extension), beside cat, cp and cp + sync of the same file in
 // the same run. Prints MB/s and the speed ratios (goals: fs_read at least
-// 0.5x cat, fs_write at least 0.5x cp); asserts nothing. A save flushes its
+// 0.5x cat, fs_write at least 0.7x cp + sync); asserts nothing. The write
+// goes in 8 MiB chunks and in one piece, as a save sends the bytes it holds. A save flushes its
 // file to the disk before it answers, so cp + sync is its fair match.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/fs_bridge.mjs [size-in-MiB]
 import { execFileSync } from "node:child_process";
@@ -53,7 +54,13 @@ try {
         offset = end;
       } while (offset < bytes.length);
       const write = (performance.now() - t0) / 1000;
-      return { read, write, length: bytes.length };
+      // As a save sends bytes it holds: one piece up to 256 MiB.
+      const tag2 = "bench" + Date.now().toString(36) + "x";
+      t0 = performance.now();
+      const hdr = { drive: "C", path: to, tag: tag2, append: false, last: true, mtime: 0 };
+      await inv("fs_write", bytes, { headers: { "x-qm": encodeURIComponent(JSON.stringify(hdr)) } });
+      const whole = (performance.now() - t0) / 1000;
+      return { read, write, whole, length: bytes.length };
     })().then(done, (e) => done({ error: String(e) }));`, segs(source), segs(saved));
   if (r.error) throw new Error(r.error);
 
@@ -65,6 +72,7 @@ try {
   console.log(`cp                       ${cp.toFixed(3)} s ${rate(cp)} MB/s`);
   console.log(`cp + sync                ${cpSync.toFixed(3)} s ${rate(cpSync)} MB/s`);
   console.log(`fs_write 8 MiB chunks    ${r.write.toFixed(3)} s ${rate(r.write)} MB/s   ${speed(r.write, cp)} the speed of cp, ${speed(r.write, cpSync)} of cp + sync`);
+  console.log(`fs_write in one piece    ${r.whole.toFixed(3)} s ${rate(r.whole)} MB/s   ${speed(r.whole, cp)} the speed of cp, ${speed(r.whole, cpSync)} of cp + sync (goal 0.7x)`);
 } finally {
   await app.close();
 }

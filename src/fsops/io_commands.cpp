@@ -3,6 +3,10 @@
 // Each wrapper reads its arguments in order and hands them to a plain body.
 #include "fsops/fsops_commands.hpp"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
 #include "core/args.hpp"
 #include "fsops/io_linescan.hpp"
 #include "fsops/io_list.hpp"
@@ -16,6 +20,9 @@
 namespace tv {
 
 namespace {
+
+// Threads that list the folders of one fs_list_many call.
+constexpr std::size_t kListManyThreads = 6;
 
 struct Target {
   std::string drive;
@@ -41,6 +48,45 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(Target t, read_target(a));
     TV_TRY(Json list, fs_list(st.drives, t.drive, t.path));
     return Answer(std::move(list));
+  });
+
+  // Many folders' listings in one call, as a JSON list in raw bytes: each
+  // the answer of fs_list, or null where that would fail, so a walk of a whole tree costs a round
+  // trip per batch of folders rather than per folder.
+  table.add("fs_list_many", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
+    TV_TRY(std::string drive, a.text("drive"));
+    TV_TRY(Json paths, a.value("paths"));
+    if (!paths.is_array()) return fail(a.invalid("paths", "invalid type: " + describe_json(paths) + ", expected a sequence"));
+    std::vector<std::vector<std::string>> folders;
+    for (const auto& path : paths) {
+      std::vector<std::string>& segments = folders.emplace_back();
+      if (!path.is_array()) return fail(a.invalid("paths", "invalid type: " + describe_json(path) + ", expected a sequence"));
+      for (const auto& seg : path) {
+        if (!seg.is_string()) return fail(a.invalid("paths", "invalid type: " + describe_json(seg) + ", expected a string"));
+        segments.push_back(seg.get<std::string>());
+      }
+    }
+    // The folders are listed on a few threads at once, each taking the next.
+    std::vector<Json> lists(folders.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+      for (std::size_t i; (i = next.fetch_add(1)) < folders.size();) {
+        auto list = fs_list(st.drives, drive, folders[i]);
+        if (list.ok()) lists[i] = std::move(*list);
+      }
+    };
+    {
+      std::vector<std::jthread> helpers;
+      std::size_t extra = std::min<std::size_t>(kListManyThreads, folders.size() / 8);
+      for (std::size_t t = 1; t < extra; ++t) helpers.emplace_back(work);
+      work();
+    }
+    Json out = Json::array();
+    for (auto& list : lists) out.push_back(std::move(list));
+    // As raw bytes of JSON text: a large answer crosses to the page much
+    // faster through the byte channel than as a JSON answer.
+    std::string text = out.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return Answer(Bytes(text.begin(), text.end()));
   });
 
   table.add("fs_read", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
@@ -81,7 +127,12 @@ void register_fsio_commands(CommandTable& table) {
     TV_TRY(WriteHdr header, decode_write_header(a.header("x-qm")));
     SharedBytes chunk = a.take_body();
     TV_CHECK(write_chunk(st.drives, header, chunk.span()));
-    return Answer(nullptr);
+    if (!header.last) return Answer(nullptr);
+    // The committing chunk answers the version it made, so the page's next
+    // check against the disk needs no stat of its own. The file is saved
+    // either way: a failed look answers nothing rather than an error.
+    auto entry = fs_stat(st.drives, header.drive, header.path);
+    return Answer(entry ? std::move(*entry) : Json(nullptr));
   });
 
   table.add("fs_abort_write", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {

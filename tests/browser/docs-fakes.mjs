@@ -81,6 +81,8 @@ export function fakeDesktop() {
           }
           put(key, all, hdr.mtime > 0 ? hdr.mtime : undefined);
           parts.delete(hdr.tag);
+          // As the back end: the commit answers the version it made.
+          return Promise.resolve(answer.fs_stat({ path: hdr.path }));
         }
         return Promise.resolve(null);
       }

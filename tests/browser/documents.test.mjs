@@ -158,6 +158,58 @@ describe('saving and closing', () => {
     await page.context().close();
   });
 
+  // Local history keeps the version a save replaces (as text, its line ends
+  // as the editor holds them). When the stat shows the
+  // file is still the version the tab was read with, that version is the
+  // tab's saved baseline and the file is not read back; when another program
+  // wrote it, what history keeps is what was on the disk.
+  const historyCases = [
+    { name: 'the version the tab holds', behind: null, kept: 'one\ntwo\n', reads: 0, stats: 1 },
+    { name: 'a version written behind the editor', behind: 'theirs\n', kept: 'theirs\n', reads: 1, stats: 1 },
+  ];
+  for (const { name, behind, kept, reads, stats } of historyCases) {
+    test(`a save keeps ${name} in local history with ${reads} read(s) and ${stats} stat(s)`, async () => {
+      const page = await desktop({ 'h/a.txt': 'one\r\ntwo\r\n' });
+      await openFile(page, 'h/a.txt');
+      await page.keyboard.type('0');
+      if (behind) await page.evaluate((text) => window.__fake.put('h/a.txt', text), behind);
+      const saving = run(page, `window.__fake.calls.length = 0; return app.saveActive();`);
+      if (behind) {
+        await page.waitForSelector('.dialog');
+        assert.equal(await dialogTitle(page), 'File changed');
+        await page.click('.dialog .btn.primary');
+      }
+      assert.equal(await saving, true);
+      const out = await run(page, `
+        const bridge = window.__fake.calls.map((c) => c.cmd);
+        const versions = await app.history.list('C:/h/a.txt');
+        const texts = [];
+        for (const v of versions) texts.push((await app.history.get(v.id)).text);
+        return { bridge, texts, reasons: versions.map((v) => v.reason), disk: window.__fake.text('h/a.txt') };
+      `);
+      // The question's stat is the one before the Overwrite run.
+      const count = (cmd) => out.bridge.filter((c) => c === cmd).length;
+      assert.equal(count('fs_read'), reads, out.bridge.join(' '));
+      assert.equal(count('fs_stat'), stats * (behind ? 2 : 1), out.bridge.join(' '));
+      const files = out.bridge.filter((c) => c.startsWith('fs_'));
+      assert.equal(files[files.length - 1], 'fs_write', 'the committing write answers the new stat');
+      assert.deepEqual(out.texts, [kept]);
+      assert.deepEqual(out.reasons, ['save']);
+      assert.equal(out.disk, '0one\r\ntwo\r\n');
+      // The tab now holds the version it wrote: a second save keeps the first save's text, unread.
+      await page.keyboard.type('1');
+      const again = await run(page, `
+        window.__fake.calls.length = 0;
+        await app.saveActive();
+        const versions = await app.history.list('C:/h/a.txt');
+        return { bridge: window.__fake.calls.map((c) => c.cmd), last: (await app.history.get(versions[versions.length - 1].id)).text };
+      `);
+      assert.deepEqual(again.bridge.filter((c) => c.startsWith('fs_')), ['fs_stat', 'fs_write']);
+      assert.equal(again.last, '0one\ntwo\n');
+      await page.context().close();
+    });
+  }
+
   test('two saves of one document at once write once; a failed write leaves it dirty', async () => {
     const page = await desktop({ 'ro/a.txt': 'x' });
     await openFile(page, 'ro/a.txt');

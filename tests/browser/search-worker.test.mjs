@@ -1,6 +1,8 @@
 // The matching worker in a real browser: a catastrophic regular expression
 // costs only the worker, the page keeps running, and the search ends at its
 // budget with the sentence for the user; the built page ships the worker.
+// The scanning pool of find in files in real workers, over bytes behind a
+// header in a larger buffer as the back end hands them.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -41,6 +43,38 @@ test('a catastrophic pattern on a long line leaves the page responsive', async (
   assert.ok(got.ms < 10000);
   assert.deepEqual(got.after, [[0, 2]]);
   const built = await page.evaluate(async () => (await fetch('/assets/match-worker.js')).status);
+  assert.equal(built, 200);
+  await page.close();
+});
+
+test('the scan pool of find in files matches batches in real workers as in place, and stops at the budget', async () => {
+  const page = await site.newPage();
+  await page.goto(site.url + '/index.html');
+  const got = await page.evaluate(async () => {
+    const { createScanPool } = await import('/src/search/fif-scan-pool.js');
+    const { scanBatch } = await import('/src/search/fif.js');
+    const texts = ['one\r\ntwo one', 'nothing', '\ufeffONE', 'x'.repeat(900) + 'one'];
+    // The bytes sit behind a header in a larger buffer, as the back end's answer does.
+    const parts = texts.map((t) => new TextEncoder().encode(t));
+    const whole = new Uint8Array(12 + parts.reduce((s, p) => s + p.length, 0));
+    let at = 12;
+    for (const p of parts) whole.set(p, (at += p.length) - p.length);
+    const batch = () => ({ bytes: whole.slice().subarray(12), sizes: parts.map((p) => p.length), query: 'o(n)e', options: { caseSensitive: false, wholeWord: false, regex: true } });
+    const pool = createScanPool({ size: 2, budgetMs: 1500 });
+    const want = scanBatch(batch());
+    const [a, b] = await Promise.all([pool(batch()), pool(batch())]);
+    let message = null;
+    try {
+      await pool({ bytes: new TextEncoder().encode('a'.repeat(5000) + 'b'), sizes: [5001], query: '(a+)+$', options: { regex: true } });
+    } catch (err) {
+      message = err.message;
+    }
+    const after = await pool(batch());
+    pool.dispose();
+    return { same: JSON.stringify([a, b, after]) === JSON.stringify([want, want, want]), counts: want.map((r) => r && r.count), message };
+  });
+  assert.deepEqual(got, { same: true, counts: [2, null, 1, 1], message: 'The search was stopped: the regular expression takes too long. Try a simpler pattern.' });
+  const built = await page.evaluate(async () => (await fetch('/assets/fif-scan-worker.js')).status);
   assert.equal(built, 200);
   await page.close();
 });

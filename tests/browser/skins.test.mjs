@@ -115,6 +115,44 @@ describe('applying skins', () => {
     await page.close();
   });
 
+  // The variables go onto the page as declaration lists: a value that would
+  // run on into the next declaration must not take its neighbours with it,
+  // and each must land as setting it alone does. A skin of many variables
+  // puts those past the root's share into a sheet of rules; they must win
+  // over the style sheet's defaults the same way, and go with the skin.
+  test('every variable lands as it would alone, in a small skin and a large one', async () => {
+    const page = await boot();
+    const odd = { quote: '"open', paren: 'rgb(1, 2', stop: 'red; color: blue', nested: 'calc(1px + (2px * 3))', comment: 'a /* b', plain: '#123456' };
+    const got = await page.evaluate((oddVars) => {
+      const alone = (name, value) => {
+        const el = document.createElement('div');
+        el.style.setProperty(name, value);
+        return el.style.getPropertyValue(name);
+      };
+      const read = (name) => getComputedStyle(document.documentElement).getPropertyValue(name);
+      const apply = (extra) => {
+        const vars = { ...extra };
+        for (const [k, v] of Object.entries(oddVars)) vars['odd-' + k] = v;
+        vars['tok-comment'] = '#abcdef';
+        window.skins.applySkin({ id: 'odd', name: 'Odd', dark: true, vars });
+        const out = {};
+        for (const [k, v] of Object.entries(oddVars)) out[k] = read('--odd-' + k) === alone('--odd-' + k, v);
+        out.tokComment = read('--tok-comment');
+        return out;
+      };
+      const small = apply({});
+      const many = {};
+      for (let i = 0; i < 5000; i++) many['m' + i] = '#' + String(i % 1000).padStart(3, '0');
+      const large = { ...apply(many), last: read('--m4999') };
+      window.skins.selectSkin('pellory');
+      const after = { last: read('--m4999'), sheet: document.getElementById('skin-vars')?.textContent ?? '' };
+      return { small, large, after };
+    }, odd);
+    const same = { quote: true, paren: true, stop: true, nested: true, comment: true, plain: true, tokComment: '#abcdef' };
+    assert.deepEqual(got, { small: same, large: { ...same, last: '#999' }, after: { last: '', sheet: '' } });
+    await page.close();
+  });
+
   test('a skin with art shows its scene behind the page', async () => {
     const page = await boot();
     await page.evaluate(() => window.skins.selectSkin('rockies'));

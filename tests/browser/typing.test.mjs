@@ -19,7 +19,9 @@ after(async () => {
 
 const LINES = 1_000_000;
 
-test('keys typed into a million-line document read none of its text whole', async () => {
+// A document of a million lines of C, the caret on the middle line at `col`,
+// every pass its opening set off ended.
+async function openMillionLines(col) {
   const page = await site.boot();
   await run(
     page,
@@ -39,7 +41,7 @@ test('keys typed into a million-line document read none of its text whole', asyn
   );
   const box = await run(page, `const r = app.active.editor.view.scrollDOM.getBoundingClientRect(); return { x: r.left + r.width / 3, y: r.top + r.height / 2 };`);
   await page.mouse.click(box.x, box.y);
-  await run(page, `app.active.editor.gotoLine(arg, 4);`, LINES / 2);
+  await run(page, `app.active.editor.gotoLine(arg, ${col});`, LINES / 2);
   // Whatever the opening set off has ended: no pass over the text is under way.
   await page.waitForFunction(
     () => {
@@ -51,6 +53,12 @@ test('keys typed into a million-line document read none of its text whole', asyn
     { timeout: 120_000 },
   );
 
+  return page;
+}
+
+// From here on, every read of the text from a keydown to the second frame
+// after it is counted in window.__reads.
+async function countReads(page) {
   await run(
     page,
     `const ed = app.active.editor;
@@ -87,6 +95,11 @@ test('keys typed into a million-line document read none of its text whole', asyn
        requestAnimationFrame(() => requestAnimationFrame(() => counting--));
      }, true);`,
   );
+}
+
+test('keys typed into a million-line document read none of its text whole', async () => {
+  const page = await openMillionLines(4);
+  await countReads(page);
   await page.keyboard.type('x y z w v ', { delay: 60 });
   await page.waitForFunction(() => {
     const a = document.querySelector('#app').editorApp;
@@ -108,4 +121,31 @@ test('keys typed into a million-line document read none of its text whole', asyn
   assert.equal(got.dirty, true);
   assert.equal(got.tab, '* big.c', 'the tab shows the unsaved mark');
   assert.equal(got.sameTab, true, 'the tab strip was not built again for the keys');
+});
+
+test('a snippet in a million-line document is expanded and walked without reading the text whole', async () => {
+  const page = await openMillionLines(1);
+  await countReads(page);
+  // "for" and Tab: the first stop "i" is selected; a longer name moves the next one, the "i" of "i < n".
+  await page.keyboard.type('for');
+  await page.keyboard.press('Tab');
+  await page.keyboard.type('idx');
+  await page.keyboard.press('Tab');
+  await page.waitForFunction(() => window.__reads.keys === 8);
+  const got = await run(
+    page,
+    `await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+     const ed = app.active.editor;
+     const line = ed.lineText(arg - 1);
+     const { line: at, character } = ed.positionOf(ed.selectionStart());
+     return { reads: window.__reads, line, selected: ed.lineText(at).slice(character, character + ed.selectionEnd() - ed.selectionStart()), at, character };`,
+    LINES / 2,
+  );
+  assert.equal(got.line, 'for (int idx = 0; i < n; i++) {');
+  assert.deepEqual({ selected: got.selected, at: got.at, character: got.character }, { selected: 'i', at: LINES / 2 - 1, character: 18 }, 'the next stop moved with the longer name');
+  assert.deepEqual(
+    { getValue: got.reads.getValue, snapshot: got.reads.snapshot, bigSlices: got.reads.bigSlices },
+    { getValue: 0, snapshot: 0, bigSlices: 0 },
+    `reads while expanding and walking: ${JSON.stringify(got.reads)}`,
+  );
 });

@@ -325,8 +325,17 @@ TEST(ChunkedWrite, CommandWrappers) {
   EXPECT_EQ(call(tv::Args::raw("fs_write", bytes("x"), {})).message(), "Missing x-qm header");
   auto ok = call(tv::Args::raw("fs_write", bytes("via bridge"), {{"x-qm", hdr}}));
   ASSERT_TRUE(ok.ok()) << ok.message();
-  EXPECT_TRUE(std::get<tv::Json>(ok->body).is_null());
   EXPECT_EQ(get(t / "w.txt"), "via bridge");
+  // The commit answers the new version: the same entry a stat gives now.
+  auto after = call(tv::Args::named("fs_stat", {{"drive", "C"}, {"path", segs(t / "w.txt")}}));
+  ASSERT_TRUE(after.ok());
+  EXPECT_EQ(std::get<tv::Json>(ok->body), std::get<tv::Json>(after->body));
+  std::string first = R"({"drive":"C","path":)" + tv::Json(segs(t / "w2.txt")).dump() +
+                      R"(,"tag":"abd","append":false,"last":false,"mtime":0})";
+  auto chunk = call(tv::Args::raw("fs_write", bytes("part"), {{"x-qm", first}}));
+  ASSERT_TRUE(chunk.ok()) << chunk.message();
+  EXPECT_TRUE(std::get<tv::Json>(chunk->body).is_null()) << "only the commit has a version to answer";
+  (void)call(tv::Args::named("fs_abort_write", {{"drive", "C"}, {"path", segs(t / "w2.txt")}, {"tag", "abd"}}));
 
   auto read = call(tv::Args::named("fs_read", {{"drive", "C"}, {"path", segs(t / "w.txt")}, {"limit", 3u}}));
   ASSERT_TRUE(read.ok()) << read.message();

@@ -135,7 +135,8 @@ describe('NativeFS.write', () => {
             const header = JSON.parse(decodeURIComponent(options.headers['x-qm']));
             calls.push({ cmd, size: args.byteLength, header, first: args[0] });
             if (chunk++ === failChunk) return Promise.reject('The disk is full');
-            return Promise.resolve(null);
+            // As the back end: the commit answers the version it made.
+            return Promise.resolve(header.last ? { size: 0, mtime: 77 } : null);
           }
           calls.push({ cmd, args });
           if (cmd === 'fs_abort_write' && failAbort) return Promise.reject('Bad drive');
@@ -195,6 +196,15 @@ describe('NativeFS.write', () => {
     );
     assert.deepEqual(calls.map((c) => c.cmd), ['fs_write', 'fs_abort_write']);
     assert.equal(calls[0].header.last, false);
+  });
+
+  test('bytes already in memory go in one chunk; the write answers the commit\'s stat', async () => {
+    const calls = fakeBridge();
+    const bytes = new Uint8Array(WRITE_CHUNK_SIZE * 2 + 5);
+    bytes[WRITE_CHUNK_SIZE * 2] = 9;
+    const answer = await new NativeFS('C').write(['f'], bytes);
+    assert.deepEqual(calls.map((c) => [c.size, c.header.append, c.header.last]), [[bytes.length, false, true]]);
+    assert.deepEqual(answer, { size: 0, mtime: 77 });
   });
 
   test('a Blob without a time is stamped now', async () => {

@@ -3,7 +3,7 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  decodeBytes, encodeText, unencodableChars, encodingDisplayName, EolLabel, detectEol,
+  decodeBytes, encodeText, encodeUtf8, unencodableChars, encodingDisplayName, EolLabel, detectEol,
   normalizeEol, applyEol, singleByteEncoder, sniffUtf16, encodingTable, codePageTable,
   codePageChars, encodingTableIndex, isKnownEncoding,
 } from '../../web/encodings/encoding.js';
@@ -403,4 +403,28 @@ test('singleByteEncoder', () => {
   assert.equal(singleByteEncoder('iso-8859-8').size, 256 - 36);
   assert.throws(() => singleByteEncoder('shift_jis'), /shift_jis is not a single-byte encoding/);
   assert.throws(() => singleByteEncoder('utf-8'), /utf-8 is not a single-byte encoding/);
+});
+
+test('UTF-8 encoded in place gives TextEncoder\'s bytes, past the first array and after a mark', () => {
+  const enc = new TextEncoder();
+  const texts = [
+    '',
+    'plain ascii\n',
+    'é',
+    // Two-, three- and four-byte characters after ASCII: the rest goes on into a larger array.
+    'abc\u00e9\u20ac\u{1F600}z',
+    '\u{1F600}'.repeat(50),
+    // Lone halves of a pair become U+FFFD, as TextEncoder writes them.
+    '\ud800x',
+    'x\udc00',
+    'tail \ud83d',
+    'a'.repeat(1000) + '\u20ac',
+  ];
+  for (const text of texts) {
+    for (const prefix of [null, Uint8Array.of(0xef, 0xbb, 0xbf)]) {
+      const want = [...(prefix || []), ...enc.encode(text)];
+      assert.deepEqual([...encodeUtf8(text, prefix)], want, JSON.stringify(text));
+    }
+  }
+  assert.deepEqual([...encodeText('a\u20ac\n', 'utf-8-bom', false, '\r\n')], [0xef, 0xbb, 0xbf, 0x61, 0xe2, 0x82, 0xac, 13, 10]);
 });

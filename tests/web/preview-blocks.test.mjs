@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { renderMarkdownBlocks } from '../../web/preview/markdown.js';
+import { renderMarkdown, renderMarkdownBlocks, TABLE_ROWS_PER_BLOCK } from '../../web/preview/markdown.js';
 import { PreviewBlocks, blockHtml } from '../../web/preview/blocks.js';
 import { changedLines, snapshotLines } from '../../web/editor/line-reader.js';
 import { Text } from '@codemirror/state';
@@ -137,6 +137,52 @@ describe('preview blocks edit by edit', () => {
       }
     }
   });
+});
+
+// A table of more rows than one block holds comes in parts: the blocks kept
+// edit by edit are those of a fresh parse, and with the seams between the
+// parts taken out they are the whole text's render, no row lost or doubled.
+describe('a long table in parts', () => {
+  const ROWS = TABLE_ROWS_PER_BLOCK * 2 + 50;
+  const table = ['| n | word |', '|-|-|', ...Array.from({ length: ROWS }, (_, i) => `| ${i} | w${i} |`)];
+  const TEXT = ['# Rows', '', ...table, '', 'after'].join('\n');
+  const SEAM = /<\/tbody><\/table><\/div><div class="table-wrap" data-line="\d+"><table><tbody>/g;
+  const row = (i) => `| ${i} | w${i} |`;
+  // [what, edit]: each applies to the text the one before left.
+  const TABLE_EDITS = [
+    ['a cell typed in the second part', (t) => t.replace(row(250), '| 250 | typed |')],
+    ['the alignment changed in the header: every part follows', (t) => t.replace('|-|-|', '|:-|-:|')],
+    ['a column added above', (t) => t.replace('| n | word |\n|:-|-:|', '| n | word | x |\n|:-|-:|-|')],
+    ['a blank line cuts the table in its first part', (t) => t.replace(row(100), `${row(100)}\n`)],
+    ['the blank line taken out again', (t) => t.replace(`${row(100)}\n\n`, `${row(100)}\n`)],
+    ['rows taken out across the border of two parts', (t) => t.replace(`${row(198)}\n${row(199)}\n${row(200)}\n${row(201)}\n`, '')],
+    ['the delimiter row taken out: no table at all', (t) => t.replace('|:-|-:|-|\n', '')],
+    ['the delimiter row back', (t) => t.replace('| n | word | x |\n', '| n | word | x |\n|-|-|-|\n')],
+    ['text typed after the table', (t) => t.replace('after', 'after all')],
+  ];
+
+  for (const [mode, late] of [['parsed to the end', undefined], ['stopping at deadlines', true]]) {
+    test(`each edit gives a fresh parse's parts, the whole render when joined (${mode})`, () => {
+      const model = new PreviewBlocks();
+      const checkParts = (text, what) => {
+        const fresh = new PreviewBlocks();
+        fresh.update(text);
+        assert.deepEqual(shown(model), shown(fresh), what);
+        assert.equal(shown(model).join('').replace(SEAM, ''), renderMarkdown(text), `${what}: joined`);
+      };
+      let text = TEXT;
+      model.update(text, late && after(1));
+      settle(model, late);
+      assert.equal(model.blocks.length, 5, 'a heading, three parts and a paragraph');
+      checkParts(text, 'the first render');
+      for (const [what, edit] of TABLE_EDITS) {
+        text = edit(text);
+        model.update(text, late && after(1));
+        settle(model, late);
+        checkParts(text, what);
+      }
+    });
+  }
 });
 
 describe('changed lines of two engine snapshots', () => {

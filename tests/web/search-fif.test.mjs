@@ -348,3 +348,78 @@ describe('lines picked by the walk', () => {
     }
   });
 });
+
+// The back end's batched read faked over a map of "a/b.txt" -> bytes: each
+// answer stops taking contents once `budget` bytes are in (the rest come
+// back as left for the next call), a missing file is unreadable, and a
+// batch naming `refuse` is turned away whole.
+function withReadMany(layer, files, { budget = Infinity, refuse = null, largest = Infinity } = {}) {
+  layer.calls = [];
+  layer.readMany = async (paths) => {
+    const keys = paths.map((p) => p.join('/'));
+    layer.calls.push(keys);
+    if (refuse && keys.includes(refuse)) throw new Error('Invalid name: x');
+    const sizes = [];
+    const parts = [];
+    let total = 0;
+    for (const key of keys) {
+      const bytes = files[key];
+      if (total >= budget) sizes.push(-3);
+      else if (!bytes) sizes.push(-1);
+      else if (bytes.length > largest) sizes.push(-2);
+      else {
+        sizes.push(bytes.length);
+        parts.push(bytes);
+        total += bytes.length;
+      }
+    }
+    const out = new Uint8Array(total);
+    let at = 0;
+    for (const p of parts) out.set(p, (at += p.length) - p.length);
+    return { sizes, bytes: out };
+  };
+  return layer;
+}
+
+describe('batched reads', () => {
+  const latin1 = (s) => Uint8Array.from(s, (c) => c.charCodeAt(0));
+  const files = {
+    'w/utf16.txt': encodeText('a KEY here\r\nkey\r\nno\r\n', 'utf-16le', true),
+    'w/cp1252.txt': latin1('caf\xe9 key\r\nKEY caf\xe9\n'),
+    'w/crlf.txt': bytes('Key one\r\ntwo KEY\r\n\rkey\rlast key'),
+    'w/long.txt': bytes(`${'x'.repeat(600)} key ${'y'.repeat(600)} KEY\nkey ${'z'.repeat(500)}\n`),
+    'w/many.txt': bytes('key\n'.repeat(1200)),
+    'w/mark.txt': bytes('\ufeffkey at the start\n'),
+  };
+  // More files than one batch holds, so matches sit on both sides of a batch's end.
+  for (let i = 0; i < 150; i++) files[`w/n/f${String(i).padStart(3, '0')}.txt`] = bytes(i % 7 ? `no\nkey ${i}\n` : 'nothing');
+  const queries = [q('key'), q('KEY', { caseSensitive: true }), q('key', { wholeWord: true }), q('k(e)y\\b', { regex: true }), q('key \\d+\\n', { regex: true }), q('y\\s+l', { regex: true })];
+
+  test('give the same results as reading file by file, across batch ends, budgets and failures', async () => {
+    for (const query of queries) {
+      const want = await findInFiles(fakeLayer(files), ['w'], query);
+      assert.ok(want.matches > 0, query.query);
+      for (const how of [{}, { budget: 3000 }, { budget: 1 }, { refuse: 'w/n/f070.txt' }]) {
+        const layer = withReadMany(fakeLayer(files), files, how);
+        const got = await findInFiles(layer, ['w'], query);
+        assert.deepEqual(got, want, `${query.query} ${JSON.stringify(how)}`);
+        assert.equal(layer.calls.length > 1, true);
+        if (!how.refuse) assert.deepEqual(layer.reads, [], 'nothing read one by one');
+      }
+    }
+  });
+
+  test('a file gone or grown past the limit between the walk and the read is counted, not listed', async () => {
+    const layer = withReadMany(fakeLayer({ ...files, 'w/gone.txt': bytes('key') }), files, { largest: 4000 });
+    const res = await findInFiles(layer, ['w'], q('key'));
+    assert.deepEqual([res.unreadable, res.skippedLarge - 2], [1, 1]);
+    assert.ok(!res.files.some((f) => f.name === 'gone.txt' || f.name === 'many.txt'));
+  });
+
+  test('a cancel stops before the next batch', async () => {
+    const layer = withReadMany(fakeLayer(files), files);
+    const res = await findInFiles(layer, ['w'], q('key'), { cancelled: () => layer.calls.length >= 1 });
+    assert.equal(res.cancelled, true);
+    assert.ok(layer.calls.length <= 2, String(layer.calls.length));
+  });
+});

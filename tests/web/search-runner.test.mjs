@@ -2,7 +2,7 @@
 // standing in for the page's Web Worker.
 import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { Worker } from 'node:worker_threads';
+import { nodeWorker as makeNodeWorker } from './fixtures/node-worker.mjs';
 
 import { createMatchRunner } from '../../web/search/match-runner.js';
 import { runMatchJob } from '../../web/search/match-job.js';
@@ -10,25 +10,7 @@ import { loadLanguage, translate } from '../../web/i18n/index.js';
 
 const TOO_SLOW = 'The search was stopped: the regular expression takes too long. Try a simpler pattern.';
 
-function nodeWorker(started) {
-  return () => {
-    const w = new Worker(new URL('./fixtures/match-worker-node.mjs', import.meta.url));
-    const adapter = {
-      onmessage: null,
-      onerror: null,
-      postMessage: (data) => w.postMessage(data),
-      terminate: () => {
-        adapter.terminated = true;
-        w.terminate();
-      },
-      terminated: false,
-    };
-    w.on('message', (data) => adapter.onmessage?.({ data }));
-    w.on('error', (e) => adapter.onerror?.({ message: e.message }));
-    started?.push(adapter);
-    return adapter;
-  };
-}
+const nodeWorker = (started) => makeNodeWorker(new URL('./fixtures/match-worker-node.mjs', import.meta.url), started);
 
 const CATASTROPHIC = { text: 'a'.repeat(40) + 'b', query: '(a+)+$', options: { regex: true } };
 

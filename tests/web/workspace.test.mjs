@@ -137,6 +137,46 @@ describe('the index', () => {
     assert.ok(!names.includes('f25'));
   });
 
+  test('listing many folders per call gives the same index as one by one, failed folders, a refused call and the cap included', async () => {
+    // A wide, deep tree: 40 folders of 30 folders of 20 files, a few gone, links and dot folders among them.
+    const tree = new Map();
+    const top = [];
+    for (let i = 0; i < 40; i++) {
+      top.push({ name: `d${i}`, isDir: true });
+      const mid = [{ name: `t${i}.txt` }, { name: '.git', isDir: true }, { name: 'back', isDir: true, link: true }];
+      for (let j = 0; j < 30; j++) {
+        mid.push({ name: `e${j}`, isDir: true });
+        if ((i + j) % 13 === 0) continue; // listed but unreadable
+        tree.set(`w/d${i}/e${j}`, Array.from({ length: 20 }, (_, k) => ({ name: `f${k}.c` })));
+      }
+      tree.set(`w/d${i}`, mid);
+    }
+    tree.set('w', top);
+    const { list } = lister(tree);
+    const calls = [];
+    let refused = new Set();
+    const listMany = async (folders) => {
+      calls.push(folders);
+      // The fourth call (the second batch of the deepest folders) fails as a whole.
+      if (calls.length === 4) {
+        refused = new Set(folders.map((f) => f.join('/')));
+        throw new Error('the whole call failed');
+      }
+      return Promise.all(folders.map((f) => list(f).catch(() => null)));
+    };
+    for (const maxFiles of [20000, 7777]) {
+      calls.length = 0;
+      refused = new Set();
+      const got = await buildWorkspaceIndex(list, ws(), { maxFiles, listMany });
+      // The refused call's folders are listed one by one instead.
+      const want = await buildWorkspaceIndex(list, ws(), { maxFiles });
+      assert.deepEqual(got, want);
+      assert.ok(want.length > 1000 && refused.size > 0);
+      const listed = calls.reduce((n, c) => n + c.length, 0);
+      assert.ok(calls.length * 10 < listed, `${calls.length} calls for ${listed} folders`);
+    }
+  });
+
   test('ranking: a match on the name beats a match spread over the path', () => {
     const index = [
       { path: ['w', 'readme'], name: 'x.txt', rel: 'readme/x.txt' },

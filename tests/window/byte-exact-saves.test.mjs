@@ -182,3 +182,60 @@ describe('saves that keep the bytes the user did not change', { skip }, () => {
     }
   });
 });
+
+describe('local history of saves', { skip }, () => {
+  // The version a save replaces comes from the tab while the disk holds the
+  // version the tab was read or saved with: the back end's own stamps must
+  // agree from one save to the next for that to hold. (A file written behind
+  // the editor is read for it: the page-level tests show that.)
+  test('two Ctrl+S in a row keep the versions they replace with one stat each and no read', async () => {
+    let file;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        file = join(home, 'kept.txt');
+        writeFileSync(file, 'first\n');
+      },
+    });
+    try {
+      await ready(app);
+      await startOpen(app, file);
+      await until(app, `return app.active?.name === 'kept.txt'`, 'the file');
+      // Counts this tab's stats and reads from here on; the disk watcher's
+      // own look after a save (it finds the save's version) is told apart.
+      await ctl(
+        app,
+        `const vfs = app.active.vfs;
+         window.fileCalls = [];
+         for (const name of ['stat', 'readBytes', 'read']) {
+           const own = vfs[name].bind(vfs);
+           vfs[name] = (...args) => (window.fileCalls.push(app.checkingDisk ? 'watcher ' + name : name), own(...args));
+         }
+         return true;`,
+      );
+      const kept = () =>
+        ctl(
+          app,
+          `const d = app.active;
+           const list = await app.history.list(d.drive + ':/' + [...d.path, d.name].join('/'));
+           const texts = [];
+           for (const v of list) texts.push((await app.history.get(v.id)).text);
+           return texts;`,
+        );
+      for (const [letter, want] of [['A', ['first\n']], ['B', ['first\n', 'Afirst\n']]]) {
+        await clickAt(app, 'editor > .cm-line', 0.05, 0.5);
+        xdo(app, 'key', 'Home');
+        xdo(app, 'type', '--delay', 30, letter);
+        await until(app, `return app.active.dirty`, `the typed ${letter}`);
+        await ctl(app, `window.fileCalls.length = 0; return true;`);
+        await pressSave(app, 'kept.txt');
+        const calls = await ctl(app, `return window.fileCalls;`);
+        assert.deepEqual(calls.filter((c) => !c.startsWith('watcher ')), ['stat'], `save ${letter}: one stat, no read (${calls})`);
+        assert.ok(!calls.some((c) => c.includes('read')), `save ${letter}: nothing read (${calls})`);
+        assert.deepEqual(await kept(), want);
+      }
+      assert.equal(readFileSync(file, 'utf8'), 'BAfirst\n');
+    } finally {
+      await app.close();
+    }
+  });
+});

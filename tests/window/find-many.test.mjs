@@ -130,9 +130,29 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     assert.deepEqual((await ctl(app, `return window.__kept;`)).sort(), expected.slice(1).sort());
   });
 
+  test('a new search ends the one still running, whose results never show', async () => {
+    const got = await ctl(
+      app,
+      `const [folder] = arguments;
+       const segments = folder.split('/').filter(Boolean);
+       const fs = app.nativeFs('C');
+       const query = (q) => ({ query: q, replaceText: '', filters: '*.txt', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex: true });
+       const first = app.runFindInFiles(fs, segments, query('line \\d+ of'), null);
+       await app.runFindInFiles(fs, segments, query('zebra(fish)'), null);
+       await first;
+       return { title: app.findPanel.title.textContent, query: app.lastFif.opts.query, rows: app.findPanel.rows.length, overlays: document.querySelectorAll('.overlay').length };`,
+      tree,
+    );
+    // A regular expression gives the walk no needle: the first 5,000 files are searched.
+    assert.deepEqual(got, { title: got.title, query: 'zebra(fish)', rows: 5000, overlays: 0 });
+    assert.match(got.title, /^"zebra\(fish\)"/);
+  });
+
   // The walk hands over the lines it picked while testing each file; the
-  // same search with those lines taken away makes the page read and match
-  // every file itself. Both must list the same, in every case mode.
+  // same search with those lines taken away makes the page read the files
+  // in batches and match them in its workers, and without the batched read
+  // it reads and matches them one by one. All three must list the same, in
+  // every case mode and for regular expressions.
   test('the lines from the walk give the same result as the page reading every file', async () => {
     const dir = mkdtempSync(join(tmpdir(), 'tv-fif-same-'));
     try {
@@ -151,35 +171,52 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
         'large.txt': 'key\n'.repeat(2200000),
       };
       for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
-      const got = await ctl(
-        app,
-        `const [folder] = arguments;
-         const segments = folder.split('/').filter(Boolean);
-         const real = app.nativeFs('C');
-         const reading = Object.create(real);
-         let picked = 0;
-         const counting = Object.create(real);
-         counting.findCandidates = async (...a) => { const r = await real.findCandidates(...a); picked += (r.lines || []).filter(Array.isArray).length; return r; };
-         reading.findCandidates = async (...a) => { const r = await real.findCandidates(...a); delete r.lines; return r; };
-         const out = [];
-         for (const needle of ['key', 'KEY', 'e', 'y k', 'key.']) {
+      // One call per query, each well inside the page script's time limit.
+      const got = { out: [], picked: 0, batches: 0 };
+      const plainNeedles = ['key', 'KEY', 'e', 'y k', 'key.'].map((q) => [q, false]);
+      const patterns = ['k(e)y', '^key', 'key$', 'y\\s+l', '\\bkey\\b.*'].map((q) => [q, true]);
+      for (const [needle, regex] of [...plainNeedles, ...patterns]) {
+        const one = await ctl(
+          app,
+          `const [folder, needle, regex] = arguments;
+           const segments = folder.split('/').filter(Boolean);
+           const real = app.nativeFs('C');
+           const reading = Object.create(real);
+           let picked = 0;
+           const counting = Object.create(real);
+           counting.findCandidates = async (...a) => { const r = await real.findCandidates(...a); picked += (r.lines || []).filter(Array.isArray).length; return r; };
+           reading.findCandidates = async (...a) => { const r = await real.findCandidates(...a); delete r.lines; return r; };
+           let batches = 0;
+           reading.readMany = async (paths) => { batches++; return real.readMany(paths); };
+           const oneByOne = Object.create(reading);
+           oneByOne.readMany = undefined;
+           const out = [];
            for (const caseSensitive of [false, true]) {
              for (const wholeWord of [false, true]) {
-               const query = { query: needle, replaceText: '', filters: '', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive, wholeWord, regex: false };
-               await app.runFindInFiles(counting, segments, query, null);
-               const fromLines = app.lastFif.res;
-               await app.runFindInFiles(reading, segments, query, null);
-               const fromFiles = app.lastFif.res;
-               out.push({ mode: needle + (caseSensitive ? ' case' : '') + (wholeWord ? ' word' : ''), same: JSON.stringify(fromLines) === JSON.stringify(fromFiles),
-                          matches: fromFiles.matches, skipped: [fromFiles.skippedBinary, fromFiles.skippedLarge] });
+               const query = { query: needle, replaceText: '', filters: '', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive, wholeWord, regex };
+               const res = [];
+               for (const layer of [counting, reading, oneByOne]) {
+                 await app.runFindInFiles(layer, segments, query, null);
+                 res.push(JSON.stringify(app.lastFif.res));
+               }
+               const last = app.lastFif.res;
+               out.push({ mode: needle + (regex ? ' regex' : '') + (caseSensitive ? ' case' : '') + (wholeWord ? ' word' : ''), same: res[0] === res[2] && res[1] === res[2],
+                          matches: last.matches, skipped: [last.skippedBinary, last.skippedLarge] });
              }
            }
-         }
-         return { out, picked };`,
-        dir,
-      );
+           return { out, picked, batches };`,
+          dir,
+          needle,
+          regex,
+        );
+        got.out.push(...one.out);
+        got.picked += one.picked;
+        got.batches += one.batches;
+      }
       for (const r of got.out) assert.ok(r.same, `both ways give the same for ${r.mode}`);
       assert.ok(got.picked >= 20, `the walk picked lines (${got.picked} files)`);
+      assert.ok(got.batches >= 20, `the batched read ran (${got.batches} calls)`);
+      assert.ok(got.out.find((r) => r.mode === 'y\\s+l regex').matches > 0, 'a pattern over a line end matches');
       const plain = got.out.find((r) => r.mode === 'key');
       assert.deepEqual(plain.skipped, [1, 1]);
       assert.ok(plain.matches > 1200 + 3000, `${plain.matches} matches`);

@@ -3,7 +3,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { readFileSync, writeFileSync, readdirSync, statSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync, readdirSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { launchApp } from "./harness.mjs";
 import { pattern, PAGE_PATTERN as PATTERN_JS } from "./byte-pattern.mjs";
@@ -63,6 +63,37 @@ test("fs_read and fs_read_range answer exactly the bytes of the file", async () 
 
   await assert.rejects(app.invoke("fs_read", { drive: "C", path: segs(app.home), limit: null }), /Is a folder/);
   await assert.rejects(app.invoke("fs_read", { drive: "C", path: segs(join(app.home, "nope")) }), /Not found/);
+});
+
+test("fs_list_many and fs_read_many answer what fs_list and fs_read do, one by one, in the order asked", async () => {
+  const dir = join(app.home, "many");
+  mkdirSync(join(dir, "sub"), { recursive: true });
+  const texts = { "a.txt": "alpha\r\n", "b.bin": "b\0b", "empty.txt": "", "sub/c.txt": "ç".repeat(5000) };
+  for (const [name, text] of Object.entries(texts)) writeFileSync(join(dir, name), text);
+  const folders = [segs(dir), segs(join(dir, "missing")), segs(join(dir, "a.txt")), segs(join(dir, "sub"))];
+  const files = ["a.txt", "missing.txt", "b.bin", "sub", "empty.txt", "sub/c.txt"].map((n) => segs(join(dir, n)));
+  const got = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
+     const [folders, files] = arguments;
+     (async () => {
+       const fs = document.querySelector('#app').editorApp.nativeFs('C');
+       const one = await Promise.all(folders.map((f) => fs.list(f).catch(() => null)));
+       const many = await fs.listMany(folders);
+       const read = await fs.readMany(files);
+       const single = await Promise.all(files.map((f) => fs.readBytes(f).then((b) => Array.from(b), () => null)));
+       let at = 0;
+       const batched = read.sizes.map((n) => (n < 0 ? null : Array.from(read.bytes.subarray(at, (at += n)))));
+       return { lists: JSON.stringify(many) === JSON.stringify(one), listed: many.map((l) => l && l.map((e) => e.name).sort()), sizes: read.sizes, reads: JSON.stringify(batched) === JSON.stringify(single) };
+     })().then(done, (e) => done({ error: String(e) }));`,
+    folders,
+    files,
+  );
+  assert.deepEqual(got, {
+    lists: true,
+    listed: [["a.txt", "b.bin", "empty.txt", "sub"], null, null, ["c.txt"]],
+    sizes: [7, -1, 3, -1, 0, 10000],
+    reads: true,
+  });
 });
 
 test("a 20 MB save in three chunks arrives whole, through the x-qm header", async () => {

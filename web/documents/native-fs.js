@@ -6,8 +6,16 @@
 import { Channel, cancellable, invoke, newOp } from '../shell/native.js';
 import { CancelError } from '../shell/errors.js';
 
-/** Bytes per `fs_write` chunk of one save. */
+/** Bytes per `fs_write` chunk of a Blob or File, read from it a chunk at a time. */
 export const WRITE_CHUNK_SIZE = 8 * 1024 * 1024;
+
+/**
+ * Bytes per `fs_write` chunk of bytes already in memory. Every chunk costs
+ * a memory file, a mapping and a command, and cutting the bytes saves no
+ * memory, so a save of up to this size goes in one (the back end takes at
+ * most 1 GiB at once).
+ */
+export const BYTES_CHUNK_SIZE = 256 * 1024 * 1024;
 
 /** A tag for one save: lower-case letters and digits, well under 32 characters. */
 export function newWriteTag() {
@@ -40,6 +48,15 @@ function asBytes(answer) {
   throw new Error('Expected raw bytes');
 }
 
+/** The answer of `fs_read_many`: a count, one 64-bit size per file, then the contents. */
+export function unpackMany(answer) {
+  const view = new DataView(answer.buffer, answer.byteOffset, answer.byteLength);
+  const count = view.getUint32(0, true);
+  const sizes = [];
+  for (let i = 0; i < count; i++) sizes.push(Number(view.getBigInt64(4 + 8 * i, true)));
+  return { sizes, bytes: answer.subarray(4 + 8 * count) };
+}
+
 async function blobSlice(blob, start, end) {
   if (blob instanceof Uint8Array) return blob.subarray(start, end);
   return new Uint8Array(await blob.slice(start, end).arrayBuffer());
@@ -55,6 +72,12 @@ export class NativeFS {
 
   list(path) {
     return nativeCall('fs_list', { drive: this.drive, path: [...path] });
+  }
+
+  /** The listings of many folders in one call: each as `list` answers, or null where that fails. */
+  async listMany(paths) {
+    const answer = asBytes(await nativeCall('fs_list_many', { drive: this.drive, paths: paths.map((p) => [...p]) }));
+    return JSON.parse(new TextDecoder().decode(answer));
   }
 
   async space(path = []) {
@@ -84,6 +107,15 @@ export class NativeFS {
 
   async readBytes(path) {
     return asBytes(await nativeCall('fs_read', { drive: this.drive, path: [...path], limit: null }));
+  }
+
+  /**
+   * Many files in one call: {sizes, bytes}, the contents back to back in
+   * the order asked; a size of -1 marks a file that could not be read, -2
+   * one over the candidate size limit, -3 one left for the next call.
+   */
+  async readMany(paths) {
+    return unpackMany(asBytes(await nativeCall('fs_read_many', { drive: this.drive, paths: paths.map((p) => [...p]) })));
   }
 
   async readHead(path, n) {
@@ -116,27 +148,31 @@ export class NativeFS {
   /**
    * Writes a Blob or File (or bytes, stamped now) through a part file: one
    * tag for every chunk, the last chunk commits, and any failure discards
-   * the part file.
+   * the part file. Answers the committing chunk's answer: the stat of the
+   * version written (null from a back end that does not give it).
    */
   async write(path, file, options = {}) {
     const target = [...path];
     const tag = newWriteTag();
     const size = file instanceof Uint8Array ? file.byteLength : file.size;
+    const chunkSize = file instanceof Uint8Array ? BYTES_CHUNK_SIZE : WRITE_CHUNK_SIZE;
     const stamp = Number(file.lastModified);
     const mtime = Number.isFinite(stamp) && stamp !== 0 ? stamp : Date.now();
     let offset = 0;
+    let answer = null;
     try {
       do {
         if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
-        const end = Math.min(size, offset + WRITE_CHUNK_SIZE);
+        const end = Math.min(size, offset + chunkSize);
         const bytes = await blobSlice(file, offset, end);
         const header = { drive: this.drive, path: target, tag, append: offset > 0, last: end >= size, mtime };
         // Create only: the commit must not replace a file that appeared meanwhile.
         if (options.exclusive) header.exclusive = true;
-        await nativeCall('fs_write', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
+        answer = await nativeCall('fs_write', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
         if (typeof options.onProgress === 'function') options.onProgress(end - offset);
         offset = end;
       } while (offset < size);
+      return answer;
     } catch (err) {
       try {
         await invoke('fs_abort_write', { drive: this.drive, path: target, tag });

@@ -4,15 +4,15 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { showChoice, showConfirm } from '../shell/dialogs.js';
-import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeBytes, encodingDisplayName, unencodableChars } from '../encodings/encoding.js';
+import { encodingDisplayName, unencodableChars } from '../encodings/encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
-import { changedOnDisk, dropStamp, knowsDiskVersion, takeStamp } from './disk-stamp.js';
-import { diskForm, saveBytes } from './disk-form.js';
+import { dropStamp, takeStamp } from './disk-stamp.js';
+import { saveBytes } from './disk-form.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
+import { isSingleByte, saveDocument, targetOutcome } from './saver.js';
 
 /** Offers a blob as a browser download under a file name. */
 export function download(blob, name) {
@@ -25,18 +25,6 @@ export function download(blob, name) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 30000);
-}
-
-function isSingleByte(encoding) {
-  return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
-}
-
-// The text and a snapshot of it when the engine can make one.
-function takeText(doc) {
-  const editor = doc.editor;
-  const text = editor.getValue();
-  const snap = typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
-  return { text, snap };
 }
 
 export const feature = {
@@ -81,7 +69,7 @@ export const feature = {
      * One save of one document; a save asked for while another of the same
      * document runs waits for it, then writes only when the text changed again.
      */
-    async saveDoc(doc, autosave = false) {
+    async saveDoc(doc, autosave = false, fresh = false) {
       const running = this.saveRuns.get(doc.id);
       if (running) {
         const before = await running.catch(() => false);
@@ -89,7 +77,7 @@ export const feature = {
         return this.saveDoc(doc, autosave);
       }
       if (!hasFile(doc)) return this.saveDocAs(doc);
-      const run = this.writeDoc(doc, autosave);
+      const run = this.writeDoc(doc, autosave, fresh);
       this.saveRuns.set(doc.id, run);
       try {
         return await run;
@@ -98,13 +86,55 @@ export const feature = {
       }
     },
 
-    // The steps of one save, from the conflict test to the toast.
-    async writeDoc(doc, autosave) {
+    // One save through the saver; its outcomes become the questions and
+    // messages, and an answer runs the saver again.
+    async writeDoc(doc, autosave, fresh = false) {
       this.saving.add(doc.id);
       try {
         const path = [...doc.path, doc.name];
-        const entry = await doc.vfs.stat(path);
-        if (knowsDiskVersion(doc) && entry && changedOnDisk(doc, entry)) {
+        let prepared = false;
+        const job = {
+          path,
+          fresh,
+          prepare: () => {
+            if (prepared) return;
+            prepared = true;
+            if (doc.ec) this.applyEditorConfigOnSave(doc, autosave);
+          },
+          keep: (entry, knownText, text) => this.keepSavedVersion(doc, path, entry, knownText, text),
+        };
+        for (;;) {
+          // Read again on every run: the file may have been reloaded while a question was open.
+          job.baseline = this.baselineOf(doc);
+          // An EditorConfig end_of_line asks for that line end on every line.
+          job.oneEol = !!(doc.ec && doc.ec.eol);
+          const out = await saveDocument(doc, job);
+          if (out.kind === 'saved') return this.tookSave(doc, out, autosave);
+          if (!(await this.answerSaveOutcome(doc, out, job, autosave))) return false;
+        }
+      } finally {
+        this.saving.delete(doc.id);
+      }
+    },
+
+    // The document holds what the save wrote.
+    tookSave(doc, out, autosave) {
+      this.markSaved(doc, out.text, out.snap, out.form);
+      this.computeDirty(doc);
+      // The version this save made: its own change event then finds nothing new.
+      takeStamp(doc, out.entry);
+      delete doc.missing;
+      this.updateTab(doc);
+      this.updateTitle();
+      if (!autosave) this.toast(translate('Saved {name}', { name: doc.name }));
+      this.emit('saved', doc);
+      return true;
+    },
+
+    // Asks what a save outcome needs; true when the saver should run again.
+    async answerSaveOutcome(doc, out, job, autosave) {
+      switch (out.kind) {
+        case 'changed-on-disk': {
           if (autosave) return false;
           const ok = await showConfirm(
             translate('File changed'),
@@ -112,44 +142,31 @@ export const feature = {
             translate('Overwrite'),
             true,
           );
-          if (!ok) return false;
+          job.overwrite = ok;
+          return ok;
         }
-        if (doc.ec) this.applyEditorConfigOnSave(doc, autosave);
-        const choice = await this.encodableChoice(doc);
-        if (!choice) return false;
-        const { text, snap } = takeText(doc);
-        // Bytes the user did not change are written as the file had them.
-        // An EditorConfig end_of_line asks for that line end on every line.
-        const written = saveBytes(text, doc, this.baselineOf(doc), !!(doc.ec && doc.ec.eol));
-        const bytes = written.bytes;
-        const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
-        // Read before the write starts, so the version kept is the one replaced.
-        await this.keepFromDisk(doc.vfs, path, 'save', text, doc.encoding);
-        // The bytes go as they are (no copy into a File); the file's time becomes now.
-        await doc.vfs.write(path, bytes);
-        if (choice === 'lossy') {
-          // What the file now holds: the characters it could not store read back as "?".
-          this.markSaved(doc, decodeBytes(bytes, doc.encoding).text, undefined, form);
-        } else {
-          this.markSaved(doc, text, snap, form);
+        case 'unencodable': {
+          const answer = await this.askUnencodable(doc, out);
+          if (answer === 'lossy') job.lossy = true;
+          return answer !== null;
         }
-        this.computeDirty(doc);
-        // The version this save made (a new inode and status-change time):
-        // its own change event then finds nothing new.
-        takeStamp(doc, await doc.vfs.stat(path).catch(() => null));
-        delete doc.missing;
-        this.updateTab(doc);
-        this.updateTitle();
-        if (!autosave) this.toast(translate('Saved {name}', { name: doc.name }));
-        this.emit('saved', doc);
-        return true;
-      } catch (err) {
-        if (err && err.name === 'CancelError') return false;
-        if (!autosave || !this.autosaveErrors.has(doc.id)) this.toast(errorText(err), 'error');
-        if (autosave) this.autosaveErrors.add(doc.id);
-        return false;
-      } finally {
-        this.saving.delete(doc.id);
+        case 'exists': {
+          const ok = await showConfirm(
+            translate('Replace existing file?'),
+            translate('"{name}" already exists. Replace it?', { name: doc.name }),
+            translate('Replace'),
+            true,
+          );
+          if (ok) dropStamp(doc);
+          job.fresh = false;
+          return ok;
+        }
+        case 'failed':
+          if (!autosave || !this.autosaveErrors.has(doc.id)) this.toast(out.sentence, 'error');
+          if (autosave) this.autosaveErrors.add(doc.id);
+          return false;
+        default:
+          return false;
       }
     },
 
@@ -163,6 +180,12 @@ export const feature = {
       if (!isSingleByte(doc.encoding)) return 'ok';
       const report = unencodableChars(doc.editor.getValue(), doc.encoding);
       if (!report.count) return 'ok';
+      return this.askUnencodable(doc, report);
+    },
+
+    // The question for characters the encoding cannot store: "utf8" (the
+    // document switched to UTF-8), "lossy" (write them as "?") or null.
+    async askUnencodable(doc, report) {
       const answer = await showChoice(
         translate('Characters cannot be saved'),
         translate('"{name}" is {enc}, which cannot store {n} character(s) in it: {chars}. Save it as UTF-8 instead?', {
@@ -201,7 +224,8 @@ export const feature = {
       const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
       const target = await fileDialog({ title: translate('Save as'), mode: 'save', name: doc.name, start });
       if (!target) return false;
-      const replacing = !isSameFile(doc, target.vfs.drive, target.path, target.name) && (await this.targetExists(target));
+      const sameFile = isSameFile(doc, target.vfs.drive, target.path, target.name);
+      const replacing = !sameFile && (await this.targetExists(target));
       if (replacing) {
         const ok = await showConfirm(
           translate('Replace existing file?'),
@@ -214,16 +238,13 @@ export const feature = {
       await this.applySaveAsTarget(doc, target.vfs, target.path, target.name);
       // The user agreed to replace that file; its time is not this document's.
       if (replacing) dropStamp(doc);
-      return this.saveDoc(doc);
+      // A name that was free is never replaced by this save: one taken meanwhile asks first.
+      return this.saveDoc(doc, false, !sameFile && !replacing);
     },
 
     // True when the chosen target exists (a failed look counts as existing).
     async targetExists(target) {
-      try {
-        return !!(await target.vfs.stat([...target.path, target.name]));
-      } catch {
-        return true;
-      }
+      return !!(await targetOutcome(target.vfs, [...target.path, target.name]));
     },
 
     download(blob, name) {

@@ -25,7 +25,13 @@ export const MAX_RETRIES = 40;
 export const RETRY_MS = 60;
 /** Longer texts are analysed in slices of about 8 ms, the old picture kept meanwhile. */
 export const SLICE_ABOVE_LINES = 5_000;
+/** ...and so are texts of fewer, longer lines above this many characters. */
+export const SLICE_ABOVE_CHARS = 200_000;
 export const SLICE_MS = 8;
+/** A line's tone comes from its first this many characters: a line of megabytes is not tokenized whole. */
+export const TONE_MAX_CHARS = 10_000;
+/** Characters between two looks at the clock within a slice. */
+const CHARS_PER_CHECK = 65_536;
 
 /** The token types that colour a line, the first found in the line wins. */
 export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
@@ -177,14 +183,17 @@ export function analysisJob(source, lang, cols, now = () => performance.now(), s
       const t0 = now();
       while (i < n) {
         const end = Math.min(n, i + 256);
-        for (; i < end; i++) {
+        let chars = 0;
+        for (; i < end && chars < CHARS_PER_CHECK; i++) {
           const line = src.next();
           indents[i] = Math.min(0xffff, indentColumns(line));
           if (large) tones[i] = cheapTone(line, cols);
           else {
-            const r = tokenizeLine(lang, line, state);
+            const head = line.length > TONE_MAX_CHARS ? line.slice(0, TONE_MAX_CHARS) : line;
+            const r = tokenizeLine(lang, head, state);
             tones[i] = tokenTone(r.tokens, cols);
             state = r.state;
+            chars += head.length;
           }
         }
         if (now() - t0 >= sliceMs) break;
@@ -388,7 +397,7 @@ export class Minimap {
         const lines = documentLines(ed);
         this.stale = false;
         this.cancelJob();
-        if (lines.length && lines.count > SLICE_ABOVE_LINES) {
+        if (lines.length && (lines.count > SLICE_ABOVE_LINES || lines.length > SLICE_ABOVE_CHARS)) {
           this.startJob(ed, lang, lines);
         } else {
           const got = analyseText(lines, lang, this.cols);

@@ -20,6 +20,18 @@ export function wordBefore(text, caret) {
   return [i, text.slice(i, caret)];
 }
 
+/**
+ * The text a snippet name before `caret` can be in: the caret's line up to it
+ * where the engine gives single lines ({text, base}: base is the line's offset).
+ */
+function textBeforeCaret(ed, caret) {
+  if (typeof ed.lineText === 'function' && typeof ed.positionOf === 'function') {
+    const { line, character } = ed.positionOf(caret);
+    return { text: ed.lineText(line).slice(0, character), base: caret - character };
+  }
+  return { text: ed.getValue().slice(0, caret), base: 0 };
+}
+
 /** True when a key event was aimed at the document's own editor. */
 function aimedAt(doc, e) {
   const el = doc.editor && doc.editor.el;
@@ -52,9 +64,10 @@ export const feature = {
       const ed = doc.editor;
       const from = ed.selectionStart();
       if (from !== ed.selectionEnd()) return false;
-      const text = ed.getValue();
-      const [start, word] = wordBefore(text, from);
+      const { text, base } = textBeforeCaret(ed, from);
+      const [at, word] = wordBefore(text, text.length);
       if (!word) return false;
+      const start = base + at;
       const snippet = findSnippet(doc.language, word, this.userSnippets);
       if (!snippet) return false;
       e.preventDefault();
@@ -75,7 +88,8 @@ export const feature = {
       this.snippetStops = stops.map((s) => ({ from: s.from + from, to: s.to + from }));
       this.snippetIndex = -1;
       this.snippetDoc = doc;
-      this.snippetText = doc.editor.getValue();
+      // An engine that reports its changes is followed by them; the other is compared by its text.
+      this.snippetText = typeof doc.editor.snapshot === 'function' ? null : doc.editor.getValue();
       this.snippetStep(1);
     },
 
@@ -105,9 +119,22 @@ export const feature = {
       this.snippetText = null;
     },
 
-    /** While a session runs, its stops follow the edits of its document. */
-    followSnippetStops(doc) {
-      if (!this.snippetStops || doc !== this.snippetDoc || this.snippetText === null) return;
+    /**
+     * While a session runs, its stops follow the edits of its document: by
+     * the engine's change set when there is one (no text is read), else by
+     * comparing the text with the one before.
+     */
+    followSnippetStops(doc, changes = null) {
+      if (!this.snippetStops || doc !== this.snippetDoc) return;
+      if (changes && typeof changes.iterChanges === 'function') {
+        let stops = this.snippetStops;
+        changes.iterChanges((fromA, toA, fromB, toB) => {
+          stops = mapStops(stops, fromB, fromB + (toA - fromA), toB - fromB);
+        });
+        this.snippetStops = stops;
+        return;
+      }
+      if (this.snippetText === null) return this.clearSnippetSession();
       const now = doc.editor.getValue();
       const change = smallestReplacement(this.snippetText, now);
       this.snippetText = now;
@@ -188,7 +215,7 @@ export const feature = {
     app.on('activated', () => app.clearSnippetSession());
     // Any command ends the tab stops; a snippet command starts new ones.
     app.on('command-run', () => app.clearSnippetSession());
-    app.on('doc-changed', ({ doc }) => app.followSnippetStops(doc));
+    app.on('doc-changed', ({ doc, changes }) => app.followSnippetStops(doc, changes));
     app.addCommands({
       'snippet.insert': () => app.insertSnippetPicker(),
       'snippet.edit': () => app.editSnippets(),

@@ -602,7 +602,7 @@ export function encodeText(text, encoding, bom = false, eol = EOL_LF, ends = nul
   switch (enc) {
     case 'utf-8':
     case 'utf-8-bom':
-      return withByteEol(utf8Encoder.encode(s), eol, enc === 'utf-8-bom' || bom ? UTF8_MARK : null);
+      return withByteEol(encodeUtf8(s, enc === 'utf-8-bom' || bom ? UTF8_MARK : null), eol, null);
     case 'utf-16le':
       return encodeUtf16(applyEol(s, eol), true, !!bom);
     case 'utf-16be':
@@ -615,6 +615,31 @@ export function encodeText(text, encoding, bom = false, eol = EOL_LF, ends = nul
 }
 
 const UTF8_MARK = Uint8Array.of(0xef, 0xbb, 0xbf);
+
+/**
+ * UTF-8 bytes of a text after an optional prefix, encoded in place: one
+ * pass into an array the text's length, which holds most text whole (about
+ * twice as fast as `encode`, and no copy for the prefix). What does not fit
+ * goes on into a larger array sized for the rest.
+ * @param {string} s
+ * @param {Uint8Array|null} prefix
+ */
+export function encodeUtf8(s, prefix = null) {
+  const pre = prefix ? prefix.length : 0;
+  let out = new Uint8Array(pre + s.length);
+  if (pre) out.set(prefix, 0);
+  let { read, written } = utf8Encoder.encodeInto(s, out.subarray(pre));
+  let at = pre + written;
+  if (read === s.length) return at === out.length ? out : out.subarray(0, at);
+  // At most three bytes for each code unit left (a pair of surrogates takes four for two).
+  const rest = s.length - read;
+  const more = new Uint8Array(at + rest * 3);
+  more.set(out.subarray(0, at), 0);
+  out = more;
+  ({ read, written } = utf8Encoder.encodeInto(read ? s.slice(read) : s, out.subarray(at)));
+  at += written;
+  return out.subarray(0, at);
+}
 
 // The line end applied to encoded bytes in which byte 0x0A stands only for
 // LF (UTF-8 and every single-byte code page here), with an optional prefix.

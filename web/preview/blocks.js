@@ -19,12 +19,22 @@ const LINE_NUMBERS = /data-(line|task)="(\d+)"/g;
  * One top-level block. `html` was made when the block began at `base`;
  * `start`/`end` are its lines now (end: the line after it).
  */
-function makeBlock(lines, at, ids) {
-  const { html, end, ids: given } = renderBlockAt(lines, at, ids);
+function makeBlock(lines, at, ids, prev = null) {
+  const cont = goesOn(prev, at);
+  const { html, end, ids: given, table } = renderBlockAt(lines, at, ids, cont);
   let chars = 0;
   for (let k = at; k < end; k++) chars += lines[k].length + 1;
-  return { start: at, end, base: at, html, ids: given, chars };
+  return { start: at, end, base: at, html, ids: given, chars, table, contKey: cont ? cont.key : null };
 }
+
+// The table a block starting at `at` goes on with: the one `prev` stopped at its row limit.
+function goesOn(prev, at) {
+  return prev && prev.table && prev.end === at ? prev.table : null;
+}
+
+// An old block can be kept below a change only when it goes on with the same
+// table as before (or with none, as before).
+const keeps = (block, prev) => (goesOn(prev, block.start)?.key ?? null) === block.contKey;
 
 /** A block's markup with its line numbers as they are now. */
 export function blockHtml(block) {
@@ -71,7 +81,7 @@ function countIds(blocks, upTo, into = new Map()) {
 
 const noDeadline = () => false;
 
-const sameBlock = (a, b) => a.start === b.start && a.end === b.end && blockHtml(a) === b.html && a.ids.join('\n') === b.ids.join('\n');
+const sameBlock = (a, b) => a.start === b.start && a.end === b.end && a.contKey === b.contKey && blockHtml(a) === b.html && a.ids.join('\n') === b.ids.join('\n');
 
 export class PreviewBlocks {
   constructor() {
@@ -142,7 +152,8 @@ export class PreviewBlocks {
       if (i >= newTail) {
         const was = i - delta;
         const q = firstFrom(blocks, was);
-        if (q < blocks.length && blocks[q].start === was) {
+        const prev = added.length ? added[added.length - 1] : r > 0 ? blocks[r - 1] : null;
+        if (q < blocks.length && blocks[q].start === was && keeps({ ...blocks[q], start: i }, prev)) {
           resumed = q;
           this.frontier = frontier + delta;
           break;
@@ -156,7 +167,7 @@ export class PreviewBlocks {
         this.frontier = i;
         break;
       }
-      const block = makeBlock(lines, i, ids);
+      const block = makeBlock(lines, i, ids, added.length ? added[added.length - 1] : r > 0 ? blocks[r - 1] : null);
       added.push(block);
       i = block.end;
     }
@@ -196,7 +207,7 @@ export class PreviewBlocks {
     for (let k = from; k < blocks.length; k++) {
       const b = blocks[k];
       if (b.ids.some((id) => touched.has(id))) {
-        const again = makeBlock(this.lines, b.start, ids);
+        const again = makeBlock(this.lines, b.start, ids, k > 0 ? blocks[k - 1] : null);
         gone.push(b);
         blocks[k] = again;
       } else {
@@ -215,7 +226,7 @@ export class PreviewBlocks {
     for (;;) {
       while (i < lines.length && isBlankLine(lines[i])) i++;
       if (i >= lines.length || (blocks.length > before && late())) break;
-      const block = makeBlock(lines, i, this.allIds);
+      const block = makeBlock(lines, i, this.allIds, blocks.length ? blocks[blocks.length - 1] : null);
       blocks.push(block);
       i = block.end;
     }

@@ -309,10 +309,13 @@ export const MAX_NESTING = 100;
 
 class Renderer {
   // `ids`: how often each heading id was given above where this renderer starts.
-  constructor(ids = new Map()) {
+  constructor(ids = new Map(), tableRows = Infinity) {
     this.ids = ids;
     // the ids as first made (before "-1", "-2"), in the order given
     this.given = [];
+    // A table stops after this many rows; what it needs to go on is left in `tableCut`.
+    this.tableRows = tableRows;
+    this.tableCut = null;
   }
 
   headingId(inner) {
@@ -407,7 +410,7 @@ class Renderer {
       return i;
     }
     if (isListItem(line)) return this.list(lines, i, base, depth, out);
-    if (line.includes('|') && i + 1 < n && DELIM_ROW.test(lines[i + 1]) && lines[i + 1].includes('-')) return this.table(lines, i, base, out);
+    if (line.includes('|') && i + 1 < n && DELIM_ROW.test(lines[i + 1]) && lines[i + 1].includes('-')) return this.table(lines, i, base, out, null, depth);
     // paragraph
     const para = [line];
     i++;
@@ -500,25 +503,35 @@ class Renderer {
     return i;
   }
 
-  table(lines, start, base, out) {
+  // A table from its header row, or (`cont`: the columns and alignments of
+  // the table above) its rows going on from the line `start`.
+  table(lines, start, base, out, cont = null, depth = 0) {
     const n = lines.length;
-    const head = splitRow(lines[start]);
-    const aligns = splitRow(lines[start + 1]).map((c) => {
+    const head = cont ? null : splitRow(lines[start]);
+    const aligns = cont ? cont.aligns : splitRow(lines[start + 1]).map((c) => {
       const l = c.startsWith(':');
       const r = c.endsWith(':');
       return l && r ? 'center' : r ? 'right' : l ? 'left' : '';
     });
-    let i = start + 2;
+    let i = cont ? start : start + 2;
     const rows = [];
-    while (i < n && !blank(lines[i]) && lines[i].includes('|')) rows.push(splitRow(lines[i++]));
-    const cols = head.length;
+    const isRow = (k) => k < n && !blank(lines[k]) && lines[k].includes('|');
+    // Only a table of the top level is given in parts.
+    const limit = depth === 0 ? this.tableRows : Infinity;
+    while (isRow(i) && rows.length < limit) rows.push(splitRow(lines[i++]));
+    const cols = cont ? cont.cols : head.length;
+    if (depth === 0) this.tableCut = isRow(i) ? { cols, aligns, key: `${cols}|${aligns.join(',')}` } : null;
     const cell = (tag, text, k) => {
       const a = aligns[k];
       return `<${tag}${a ? ` style="text-align:${a}"` : ''}>${renderInline(text)}</${tag}>`;
     };
-    const html = [`<div class="table-wrap" data-line="${base + start}"><table><thead><tr>`];
-    head.forEach((h, k) => html.push(cell('th', h, k)));
-    html.push('</tr></thead><tbody>');
+    const html = [`<div class="table-wrap" data-line="${base + start}"><table>`];
+    if (head) {
+      html.push('<thead><tr>');
+      head.forEach((h, k) => html.push(cell('th', h, k)));
+      html.push('</tr></thead>');
+    }
+    html.push('<tbody>');
     for (const row of rows) {
       html.push('<tr>');
       for (let k = 0; k < cols; k++) html.push(cell('td', row[k] ?? '', k));
@@ -553,16 +566,25 @@ export function renderMarkdown(text) {
 }
 
 /**
+ * A table of more rows than this is given as several blocks, the first with
+ * the header, so a long table is parsed and shown a part at a time.
+ */
+export const TABLE_ROWS_PER_BLOCK = 200;
+
+/**
  * The top-level block of `lines` (split at LF) that starts at the line `at`,
  * which is not blank, as `renderMarkdownBlocks` gives it: {html, end: the
  * line after it, ids: the heading ids it gives, as first made}. `ids` counts
- * the heading ids given above it; it is updated.
+ * the heading ids given above it; it is updated. A table stops after
+ * TABLE_ROWS_PER_BLOCK rows and answers in `table` what the block after it
+ * needs as `cont` to go on with its rows (else null).
  */
-export function renderBlockAt(lines, at, ids) {
-  const r = new Renderer(ids);
+export function renderBlockAt(lines, at, ids, cont = null) {
+  const r = new Renderer(ids, TABLE_ROWS_PER_BLOCK);
   const out = [];
-  const end = r.block(lines, at, 0, 0, out);
-  return { html: out[0], end, ids: r.given };
+  const going = cont && lines[at].includes('|');
+  const end = going ? r.table(lines, at, 0, out, cont) : r.block(lines, at, 0, 0, out);
+  return { html: out[0], end, ids: r.given, table: r.tableCut };
 }
 
 /** Whether a line holds only white space (blank lines part blocks). */

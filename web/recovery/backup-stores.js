@@ -25,13 +25,16 @@ const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) :
  * The UTF-8 bytes of `text` (a string, or a text with `length` and
  * `sliceString`, like the editor's snapshot), encoded a slice at a time with
  * the page given back in between, so a long text never holds it for long.
- * A slice never ends between the two halves of a surrogate pair.
+ * A slice never ends between the two halves of a surrogate pair. The slices
+ * are encoded in place into one array the text's length (grown when the
+ * text has characters of more than one byte), so the bytes are never copied
+ * together afterwards.
  */
 export async function utf8InSlices(text, slice = ENCODE_SLICE) {
   const source = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text) : text;
   const cut = (from, to) => (typeof source === 'string' ? source.slice(from, to) : source.sliceString(from, to));
   const encoder = new TextEncoder();
-  const parts = [];
+  let out = new Uint8Array(source.length);
   let size = 0;
   for (let at = 0; at < source.length; ) {
     let end = Math.min(source.length, at + slice);
@@ -41,20 +44,20 @@ export async function utf8InSlices(text, slice = ENCODE_SLICE) {
       end += 1;
       piece = cut(at, end);
     }
-    const bytes = encoder.encode(piece);
-    parts.push(bytes);
-    size += bytes.length;
+    for (let done = 0; ; ) {
+      const r = encoder.encodeInto(done ? piece.slice(done) : piece, out.subarray(size));
+      size += r.written;
+      done += r.read;
+      if (done >= piece.length) break;
+      // At most three bytes for each code unit left in the slice, one for each after it.
+      const more = new Uint8Array(Math.max(out.length * 2, size + (piece.length - done) * 3 + (source.length - end)));
+      more.set(out.subarray(0, size));
+      out = more;
+    }
     at = end;
     if (at < source.length) await yieldToLoop();
   }
-  if (parts.length === 1) return parts[0];
-  const all = new Uint8Array(size);
-  let offset = 0;
-  for (const p of parts) {
-    all.set(p, offset);
-    offset += p.length;
-  }
-  return all;
+  return size === out.length ? out : out.subarray(0, size);
 }
 
 /**

@@ -17,6 +17,11 @@ import {
   pruneHistory,
 } from './history.js';
 
+async function fileBytes(reader, path) {
+  const file = await reader.read(path);
+  return file ? new Uint8Array(await file.arrayBuffer()) : null;
+}
+
 export const feature = {
   name: 'history',
   requires: ['panes'],
@@ -37,19 +42,38 @@ export const feature = {
       return this.history.get(id);
     },
 
-    async keepFromDisk(reader, path, reason, newText, encoding) {
+    async keepFromDisk(reader, path, reason, newText, encoding, known) {
       if (!this.historyOn || !reader || !Array.isArray(path) || !path.length) return;
       try {
-        if (typeof reader.stat === 'function') {
-          const entry = await reader.stat(path);
+        if (typeof reader.stat === 'function' || known) {
+          // A stat the caller just took needs no second one.
+          const entry = known || (await reader.stat(path));
           if (!entry || entry.isDir || entry.size > HISTORY_MAX_FILE_BYTES) return;
         }
-        const file = await reader.read(path);
-        if (!file || file.size > HISTORY_MAX_FILE_BYTES) return;
-        const bytes = new Uint8Array(await file.arrayBuffer());
+        // The bytes alone: the time a File would carry is not needed here.
+        const bytes = typeof reader.readBytes === 'function' ? await reader.readBytes(path) : await fileBytes(reader, path);
+        if (!bytes || bytes.byteLength > HISTORY_MAX_FILE_BYTES) return;
         const text = decodeBytes(bytes, encoding || undefined).text;
         if (text === newText) return;
         await this.keepVersion(historyFileKey(reader.drive, path.slice(0, -1), path[path.length - 1]), text, reason);
+      } catch {
+        // a version that cannot be kept never stops the write
+      }
+    },
+
+    /**
+     * Keeps the version a save is about to replace. `entry` is the stat the
+     * save just took; when it is the version the document was read or last
+     * saved with, `knownText()` (the saved baseline) is that version's text
+     * and the file is not read back. Any other version is read from the disk.
+     */
+    async keepSavedVersion(doc, path, entry, knownText, newText) {
+      if (!this.historyOn || !doc.vfs || entry.size > HISTORY_MAX_FILE_BYTES) return;
+      const diskText = knownText();
+      if (diskText === null) return this.keepFromDisk(doc.vfs, path, 'save', newText, doc.encoding, entry);
+      if (diskText === newText) return;
+      try {
+        await this.keepVersion(historyFileKey(doc.vfs.drive, path.slice(0, -1), path[path.length - 1]), diskText, 'save');
       } catch {
         // a version that cannot be kept never stops the write
       }

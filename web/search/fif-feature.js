@@ -13,6 +13,7 @@ import { decodeBytes } from '../encodings/encoding.js';
 import { fileDialog, isNetworkPath, parseNativePath } from '../documents/file-dialog.js';
 import { findMatches } from './matcher.js';
 import { createMatchRunner } from './match-runner.js';
+import { createScanPool } from './fif-scan-pool.js';
 import { CANDIDATE_CAP, NAME_SEARCH_CAP } from './limits.js';
 import {
   emptyResult,
@@ -28,6 +29,9 @@ import {
 } from './fif.js';
 import { findInFilesDialog, findInOpenDocsDialog, showPreviewDialog } from './fif-dialogs.js';
 import { FindResultsPanel } from './results-panel.js';
+
+// The find in files that runs now, if any.
+let currentSearch = null;
 
 const isTextDoc = (doc) => !!(doc && doc.editor && !doc.viewer && !doc.hex);
 
@@ -196,21 +200,29 @@ export const feature = {
       const withReplace = replacement !== null && replacement !== undefined;
       const progress = showProgress(withReplace ? translate('Replace in files') : translate('Find in files'));
       const match = matcherPool();
+      const scan = createScanPool();
+      // A new search ends the one before it, which then shows nothing.
+      if (currentSearch) currentSearch.superseded = true;
+      const run = (currentSearch = { superseded: false });
       let res;
       try {
         res = await findInFiles(fs, segments, query, {
-          cancelled: () => progress.cancelled(),
+          cancelled: () => run.superseded || progress.cancelled(),
           progress: (file, done, total) => progress.update({ file, done, total, bytesDone: 0, bytesTotal: 0 }),
           match,
+          scan,
         });
       } catch (err) {
         progress.close();
-        if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
+        if (err?.name !== 'CancelError' && !run.superseded) this.toast(errorText(err), 'error');
         return;
       } finally {
         match.dispose();
+        scan.dispose();
+        if (currentSearch === run) currentSearch = null;
       }
       progress.close();
+      if (run.superseded) return;
       const where = nativePathText(fs.drive, segments);
       this.fifFs = fs;
       this.openDocOfFile = null;

@@ -2,7 +2,9 @@
 // search over a file layer, the listed lines of a text, replacing within a
 // text and the replace over files with its checks. The matcher is passed
 // in (`match(text, query, options)`, answering a promise of matches) so the
-// controller can run regular expressions in its worker under a time budget.
+// controller can run regular expressions in its worker under a time budget;
+// so is the matcher of batches read together (`scan(batch)`, answering what
+// `scanBatch` does), which the controller runs in a pool of workers.
 
 import { decodeBytes, encodeText, unencodableChars } from '../encodings/encoding.js';
 import { expandReplacement, findMatches } from './matcher.js';
@@ -103,6 +105,47 @@ export function linesOfPicked(picked, query) {
   }
   return { lines, count };
 }
+
+/** Candidates read and matched together. */
+export const FIF_BATCH_FILES = 64;
+
+/**
+ * Matches the files of one batch read by `readMany`: per file null (no
+ * match), {lines, count}, or a marker: 'unreadable', 'large' or 'left'
+ * (not read in this call). `tick` runs before each file is matched.
+ * @param {{bytes: Uint8Array, sizes: number[], query: string, options: object}} batch
+ */
+export function scanBatch(batch, tick = () => {}) {
+  const out = [];
+  let at = 0;
+  for (const size of batch.sizes) {
+    if (size < 0) {
+      out.push(size === -3 ? 'left' : size === -2 ? 'large' : 'unreadable');
+      continue;
+    }
+    tick(out.length);
+    const text = decodeBytes(batch.bytes.subarray(at, at + size)).text;
+    at += size;
+    const matches = findMatches(text, batch.query, batch.options);
+    out.push(matches.length ? linesOfMatches(text, matches) : null);
+  }
+  return out;
+}
+
+/**
+ * The work of the scanning worker apart from its wiring: a {tick} reply
+ * before each file, then {results} or {error}, each with the request's id.
+ */
+export function runScanJob(request, post) {
+  const { id, bytes, sizes, query, options } = request ?? {};
+  try {
+    post({ id, results: scanBatch({ bytes, sizes, query, options }, (index) => post({ id, tick: index })) });
+  } catch (err) {
+    post({ id, error: String(err?.message ?? err) });
+  }
+}
+
+const scanInPlace = async (batch) => scanBatch(batch);
 
 /** The listed lines of a text for a query. */
 export function findInText(text, query) {
@@ -248,54 +291,107 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
     if (file.size > FIF_MAX_BYTES) return null;
     return new Uint8Array(await file.arrayBuffer());
   };
-  const worker = async () => {
-    while (next < candidates.length && !failure) {
-      if (cancelled()) {
-        result.cancelled = true;
+  const keep = (index, found) => {
+    const path = candidates[index];
+    if (found && found.count) slots[index] = { path: path.slice(0, -1), name: path[path.length - 1], lines: found.lines, count: found.count };
+  };
+  const searchOne = async (index) => {
+    const path = candidates[index];
+    let bytes;
+    try {
+      bytes = await readFile(path);
+    } catch {
+      result.unreadable += 1;
+      bytes = undefined;
+    }
+    done += 1;
+    progress(joined(path), done, candidates.length);
+    if (bytes === undefined) return;
+    if (bytes === null || (nameSearch && bytes.length > FIF_MAX_BYTES)) {
+      result.skippedLarge += 1;
+      return;
+    }
+    if (nameSearch && hasZeroInHead(bytes)) {
+      result.skippedBinary += 1;
+      return;
+    }
+    const text = decodeBytes(bytes).text;
+    let matches;
+    try {
+      matches = await match(text, query.query, optionsOf(query));
+    } catch (err) {
+      failure = err;
+      return;
+    }
+    if (matches.length) keep(index, linesOfMatches(text, matches));
+  };
+  // Files the walk picked lines for are matched here at once; the rest are
+  // read one by one, or in batches when the layer can.
+  const toRead = [];
+  for (let index = 0; index < candidates.length; index++) {
+    if (!Array.isArray(picked[index])) {
+      toRead.push(index);
+      continue;
+    }
+    if (cancelled()) break;
+    done += 1;
+    progress(joined(candidates[index]), done, candidates.length);
+    keep(index, linesOfPicked(picked[index], query));
+  }
+  const batched = !nameSearch && typeof fs.readMany === 'function';
+  const scan = typeof callbacks.scan === 'function' ? callbacks.scan : scanInPlace;
+  const units = batched ? [] : toRead;
+  if (batched) for (let i = 0; i < toRead.length; i += FIF_BATCH_FILES) units.push(toRead.slice(i, i + FIF_BATCH_FILES));
+  const readBatch = async (batch) => {
+    let pending = batch;
+    while (pending.length && !failure) {
+      let got;
+      try {
+        got = await fs.readMany(pending.map((i) => candidates[i]));
+      } catch (err) {
+        if (err?.name === 'CancelError') throw err;
+        // A batch the back end turns away as a whole is read file by file,
+        // which counts each file that cannot be read on its own.
+        for (const index of pending) await searchOne(index);
         return;
       }
-      const index = next++;
-      const path = candidates[index];
-      if (Array.isArray(picked[index])) {
-        done += 1;
-        progress(joined(path), done, candidates.length);
-        const found = linesOfPicked(picked[index], query);
-        if (found.count) slots[index] = { path: path.slice(0, -1), name: path[path.length - 1], lines: found.lines, count: found.count };
-        continue;
-      }
-      let bytes;
+      let found;
       try {
-        bytes = await readFile(path);
-      } catch {
-        result.unreadable += 1;
-        bytes = undefined;
-      }
-      done += 1;
-      progress(joined(path), done, candidates.length);
-      if (bytes === undefined) continue;
-      if (bytes === null || (nameSearch && bytes.length > FIF_MAX_BYTES)) {
-        result.skippedLarge += 1;
-        continue;
-      }
-      if (nameSearch && hasZeroInHead(bytes)) {
-        result.skippedBinary += 1;
-        continue;
-      }
-      const text = decodeBytes(bytes).text;
-      let matches;
-      try {
-        matches = await match(text, query.query, optionsOf(query));
+        found = await scan({ bytes: got.bytes, sizes: got.sizes, query: query.query, options: optionsOf(query) });
       } catch (err) {
         failure = err;
         return;
       }
-      if (!matches.length) continue;
-      const found = linesOfMatches(text, matches);
-      slots[index] = { path: path.slice(0, -1), name: path[path.length - 1], lines: found.lines, count: found.count };
+      const left = [];
+      found.forEach((r, k) => {
+        const index = pending[k];
+        if (r === 'left') return left.push(index);
+        done += 1;
+        progress(joined(candidates[index]), done, candidates.length);
+        if (r === 'unreadable') result.unreadable += 1;
+        else if (r === 'large') result.skippedLarge += 1;
+        else keep(index, r);
+      });
+      if (left.length === pending.length) {
+        for (const index of left) await searchOne(index);
+        return;
+      }
+      pending = left;
     }
   };
-  const count = Math.min(FIF_PARALLEL, candidates.length);
-  await Promise.all(Array.from({ length: count }, worker));
+  const worker = async () => {
+    while (next < units.length && !failure) {
+      if (cancelled()) {
+        result.cancelled = true;
+        return;
+      }
+      const unit = units[next++];
+      if (batched) await readBatch(unit);
+      else await searchOne(unit);
+    }
+  };
+  const lanes = batched ? Math.max(2, (scan.lanes || 1) + 1) : FIF_PARALLEL;
+  await Promise.all(Array.from({ length: Math.min(lanes, units.length) }, worker));
   if (failure) throw failure;
   result.files = slots.filter(Boolean);
   result.matches = result.files.reduce((sum, f) => sum + f.count, 0);

@@ -7,7 +7,7 @@ import { findMatches } from './matcher.js';
 
 export const MATCH_BUDGET_MS = 3000;
 
-function tooSlow() {
+export function tooSlow() {
   return new Error(translate('The search was stopped: the regular expression takes too long. Try a simpler pattern.'));
 }
 
@@ -15,7 +15,7 @@ function defaultWorker() {
   return new Worker(new URL('./match-worker.js', import.meta.url), { type: 'module' });
 }
 
-function abortError() {
+export function abortError() {
   const err = new Error('Superseded by a newer search');
   err.name = 'AbortError';
   return err;

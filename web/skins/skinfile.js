@@ -74,20 +74,21 @@ function galleryValueFault(value) {
   return FETCHING.some((re) => re.test(plain));
 }
 
-/**
- * Reads a skin file the user chose. Values must be texts and load nothing from
- * outside; an id a built-in skin has is replaced by a fresh one from `freshId`.
- * Throws with a message on bad input.
- */
-export function readSkinFile(text, { builtinIds = [], freshId = (name) => 'custom-' + slugOf(name) } = {}) {
+// The reading of a skin file as steps: it yields after every few hundred
+// values, so a file of a hundred thousand variables can be read between keys.
+function* readSkinSteps(text, { builtinIds = [], freshId = (name) => 'custom-' + slugOf(name) } = {}) {
   const data = JSON.parse(text);
   if (!isObject(data) || !isObject(data.vars)) throw new Error('Skin JSON needs a "vars" object.');
   const name = data.name === undefined || data.name === null ? 'Custom skin' : String(data.name);
   let id = data.id === undefined || data.id === null ? 'custom-' + slugOf(name) : String(data.id);
   if (new Set(builtinIds).has(id)) id = freshId(name);
   const vars = Array.isArray(data.vars) ? { ...data.vars } : data.vars;
-  for (const [key, value] of Object.entries(vars)) {
+  let n = 0;
+  for (const key in vars) {
+    if (!Object.hasOwn(vars, key)) continue;
+    const value = vars[key];
     if (typeof value !== 'string' || loadsOutside(value)) throw new Error('vars.' + key);
+    if (++n % 256 === 0) yield;
   }
   const skin = { id, name, dark: data.dark !== false, vars };
   if (data.css !== undefined && data.css !== null && data.css !== '') {
@@ -95,6 +96,38 @@ export function readSkinFile(text, { builtinIds = [], freshId = (name) => 'custo
     skin.css = data.css;
   }
   return skin;
+}
+
+/**
+ * Reads a skin file the user chose. Values must be texts and load nothing from
+ * outside; an id a built-in skin has is replaced by a fresh one from `freshId`.
+ * Throws with a message on bad input.
+ */
+export function readSkinFile(text, options) {
+  const steps = readSkinSteps(text, options);
+  for (;;) {
+    const got = steps.next();
+    if (got.done) return got.value;
+  }
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/**
+ * `readSkinFile` in slices of about `sliceMs`, waiting for `pause` between
+ * them so keys and paints get through; rejects with the same messages.
+ */
+export async function readSkinFileSliced(text, options, { sliceMs = 8, pause = nextTask, now = () => performance.now() } = {}) {
+  const steps = readSkinSteps(text, options);
+  let t0 = now();
+  for (;;) {
+    const got = steps.next();
+    if (got.done) return got.value;
+    if (now() - t0 >= sliceMs) {
+      await pause();
+      t0 = now();
+    }
+  }
 }
 
 export function validateSkinJson(text) {

@@ -10,9 +10,9 @@ import { isNative } from '../shell/native.js';
 import { download } from '../documents/saving.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { hasFile } from '../documents/doc-model.js';
-import { addCustomSkin, allSkins, applySkin, currentSkin, importSkinJson, selectSkin } from './engine.js';
+import { addCustomSkin, allSkins, applySkin, currentSkin, readImportedSkin, selectSkin } from './engine.js';
 import {
-  GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, readSkinFile, skinFileName, skinToJson,
+  GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, skinFileName, skinToJson,
   validateSkinJson,
 } from './skinfile.js';
 import { skinSwatch } from './swatch.js';
@@ -86,8 +86,8 @@ export const feature = {
       if (!file) return;
       try {
         const text = await file.text();
-        let keepCss = true;
-        if (readSkinFile(text).css) {
+        const skin = await readImportedSkin(text);
+        if (skin.css) {
           const answer = await showChoice(translate('Import skin (.json)'),
             translate('This skin file carries its own style sheet, which can change any part of the window.'), [
               { label: translate('Keep it'), value: 'keep', primary: true },
@@ -95,9 +95,9 @@ export const feature = {
               { label: translate('Cancel'), value: null },
             ]);
           if (!answer) return;
-          keepCss = answer === 'keep';
+          if (answer === 'drop') delete skin.css;
         }
-        const skin = importSkinJson(text, { keepCss });
+        addCustomSkin(skin);
         this.setSkin(skin.id);
         this.toast(translate('Skin "{name}" imported.', { name: skin.name }));
       } catch (err) {

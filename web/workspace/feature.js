@@ -72,7 +72,8 @@ export const feature = {
       const fs = this.nativeFs(ws.drive);
       let index;
       try {
-        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES });
+        const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
+        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
       } catch {
         index = [];
       }

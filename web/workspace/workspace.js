@@ -7,6 +7,8 @@ export const WS_MAX_DEPTH = 24;
 export const WS_RANK_LIMIT = 60;
 /** Folders listed at once while the index is built. */
 export const WS_LIST_AHEAD = 8;
+/** Folders listed in one call when the file layer lists many at once. */
+export const WS_LIST_BATCH = 256;
 /** What a match on the file name alone is worth above a match on the path. */
 export const WS_NAME_BONUS = 60;
 
@@ -81,18 +83,29 @@ const TOKEN = /\p{Nd}+|\p{L}+|[^\p{Nd}\p{L}]+/gu;
  * order never depends on the locale.
  */
 export function naturalCompare(a, b) {
-  const ta = String(a).toLowerCase().match(TOKEN) || [];
-  const tb = String(b).toLowerCase().match(TOKEN) || [];
+  return compareKeys(naturalKey(a), naturalKey(b));
+}
+
+// A name cut into its runs once, each ASCII digit run also by its value
+// without leading zeros, so a sort tokenizes each name once, not at every
+// comparison.
+function naturalKey(name) {
+  const s = String(name);
+  const tokens = s.toLowerCase().match(TOKEN) || [];
+  return { s, tokens, values: tokens.map((t) => (/^[0-9]+$/.test(t) ? t.replace(/^0+/, '') : null)) };
+}
+
+function compareKeys(ka, kb) {
+  const ta = ka.tokens;
+  const tb = kb.tokens;
   const n = Math.min(ta.length, tb.length);
   for (let i = 0; i < n; i++) {
     const x = ta[i];
     const y = tb[i];
     if (x === y) continue;
-    const dx = /^\p{Nd}+$/u.test(x);
-    const dy = /^\p{Nd}+$/u.test(y);
-    if (dx && dy && /^[0-9]+$/.test(x) && /^[0-9]+$/.test(y)) {
-      const vx = x.replace(/^0+/, '');
-      const vy = y.replace(/^0+/, '');
+    const vx = ka.values[i];
+    const vy = kb.values[i];
+    if (vx !== null && vy !== null) {
       if (vx.length !== vy.length) return vx.length - vy.length;
       if (vx !== vy) return vx < vy ? -1 : 1;
       return x.length - y.length;
@@ -100,12 +113,15 @@ export function naturalCompare(a, b) {
     return x < y ? -1 : 1;
   }
   if (ta.length !== tb.length) return ta.length - tb.length;
-  return a < b ? -1 : a > b ? 1 : 0;
+  return ka.s < kb.s ? -1 : ka.s > kb.s ? 1 : 0;
 }
 
 /** Folders first, each group in natural name order. */
 export function sortEntries(entries) {
-  return [...entries].sort((a, b) => (!!a.isDir === !!b.isDir ? naturalCompare(a.name, b.name) : a.isDir ? -1 : 1));
+  return entries
+    .map((e) => ({ e, dir: !!e.isDir, key: naturalKey(e.name) }))
+    .sort((a, b) => (a.dir === b.dir ? compareKeys(a.key, b.key) : a.dir ? -1 : 1))
+    .map((x) => x.e);
 }
 
 /**
@@ -146,8 +162,23 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
   // Listings of the next few queued folders are asked for at once; they are
   // used in queue order, so the index is the same as a walk one by one.
   const pending = new Map();
+  const listMany = options.listMany;
   const ask = (q) => {
-    if (!pending.has(q)) pending.set(q, Promise.resolve().then(() => list(queue[q].folder)).catch(() => null));
+    if (pending.has(q)) return pending.get(q);
+    if (!listMany) {
+      pending.set(q, Promise.resolve().then(() => list(queue[q].folder)).catch(() => null));
+      return pending.get(q);
+    }
+    // With a batched listing, every queued folder not yet asked for goes
+    // in one call; a call turned away as a whole (a layer that cannot list
+    // many) lists its folders one by one.
+    const batch = [];
+    for (let k = q; k < queue.length && batch.length < WS_LIST_BATCH; k++) if (!pending.has(k)) batch.push(k);
+    const answer = Promise.resolve()
+      .then(() => listMany(batch.map((k) => queue[k].folder)))
+      .catch(() => null);
+    const one = (k) => Promise.resolve().then(() => list(queue[k].folder)).catch(() => null);
+    batch.forEach((k, i) => pending.set(k, answer.then((lists) => (Array.isArray(lists) ? (lists[i] ?? null) : one(k)))));
     return pending.get(q);
   };
   for (let q = 0; q < queue.length && index.length < maxFiles; q++) {

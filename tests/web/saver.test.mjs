@@ -1,0 +1,168 @@
+// The saver's outcomes over a small in-memory file layer: what it writes,
+// what it refuses to write without an answer, and the sentence a failure
+// carries.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { saveDocument, knownDiskText, targetOutcome } from '../../web/documents/saver.js';
+import { CancelError } from '../../web/shell/errors.js';
+
+const held = { size: 5, mtime: 1000, mtimeNs: '1000000000', ino: 7, dev: 1 };
+
+// A file layer whose stat answers `disk` and whose write does `onWrite`.
+function fileLayer({ disk = held, onWrite = null, answers = true } = {}) {
+  const calls = [];
+  return {
+    calls,
+    drive: 'C',
+    async stat(path) {
+      calls.push(['stat', path.join('/')]);
+      return disk;
+    },
+    async write(path, bytes, options) {
+      calls.push(['write', path.join('/'), new TextDecoder('latin1').decode(bytes), !!options.exclusive]);
+      if (onWrite) onWrite();
+      // The back end's commit answers the version it made.
+      return answers ? { ...held, mtime: 2000, ino: 8 } : null;
+    },
+  };
+}
+
+function docOn(fs, text, extra = {}) {
+  return {
+    vfs: fs,
+    encoding: 'utf-8',
+    bom: false,
+    eol: '\n',
+    mtime: held.mtime,
+    stamp: { ...held },
+    editor: { getValue: () => text },
+    ...extra,
+  };
+}
+
+const fail = (message) => () => {
+  throw new Error(message);
+};
+
+const cases = [
+  {
+    name: 'a file another program wrote is not written, and nothing is prepared',
+    disk: { ...held, mtime: 1500, mtimeNs: '1500000000' },
+    want: { kind: 'changed-on-disk' },
+    writes: 0,
+    prepared: 0,
+  },
+  {
+    name: 'after "Overwrite" the same file is written',
+    disk: { ...held, mtime: 1500, mtimeNs: '1500000000' },
+    job: { overwrite: true },
+    want: { kind: 'saved', text: 'héllo' },
+    writes: 1,
+  },
+  {
+    name: 'a restored tab that knows only a time compares the time',
+    doc: { stamp: undefined },
+    disk: { ...held, ino: 99 },
+    want: { kind: 'saved' },
+    writes: 1,
+  },
+  {
+    name: 'characters Latin-1 lacks stop the save and say where the first is',
+    text: 'ab\u0100c\u0101\u0100',
+    doc: { encoding: 'latin1' },
+    want: { kind: 'unencodable', count: 3, chars: ['\u0100', '\u0101'], first: 2 },
+    writes: 0,
+    prepared: 1,
+  },
+  {
+    name: '"Save anyway" writes "?" and the baseline is what the file holds',
+    text: 'ab\u0100c',
+    doc: { encoding: 'latin1' },
+    job: { lossy: true },
+    want: { kind: 'saved', text: 'ab?c' },
+    written: 'ab?c',
+  },
+  {
+    name: 'a new file whose name was taken meanwhile is not replaced',
+    job: { fresh: true },
+    onWrite: fail('Already exists'),
+    want: { kind: 'exists' },
+    exclusive: true,
+  },
+  {
+    name: 'the back end\'s sentence comes back with a failed write',
+    onWrite: fail('The disk is full'),
+    want: { kind: 'failed', sentence: 'The disk is full' },
+  },
+  {
+    name: '"Already exists" from an ordinary save is a failure, not a question',
+    onWrite: fail('Already exists'),
+    want: { kind: 'failed', sentence: 'Already exists' },
+  },
+  {
+    name: 'a cancelled write says so without a sentence',
+    onWrite: () => {
+      throw new CancelError();
+    },
+    want: { kind: 'cancelled' },
+  },
+];
+
+for (const c of cases) {
+  test(c.name, async () => {
+    const fs = fileLayer({ disk: c.disk, onWrite: c.onWrite });
+    const doc = docOn(fs, c.text ?? 'héllo', c.doc);
+    let prepared = 0;
+    const out = await saveDocument(doc, { path: ['a.txt'], baseline: 'old', prepare: () => prepared++, ...c.job });
+    for (const [key, value] of Object.entries(c.want)) assert.deepEqual(out[key], value, key);
+    const writes = fs.calls.filter((x) => x[0] === 'write');
+    if (c.writes !== undefined) assert.equal(writes.length, c.writes);
+    if (c.prepared !== undefined) assert.equal(prepared, c.prepared);
+    if (c.written !== undefined) assert.equal(writes[0][2], c.written);
+    if (c.exclusive !== undefined) assert.equal(writes[0][3], c.exclusive);
+  });
+}
+
+test('a save stats once: the new version comes from the write, or from a stat when the write gives none', async () => {
+  for (const answers of [true, false]) {
+    const fs = fileLayer({ answers });
+    const out = await saveDocument(docOn(fs, 'x'), { path: ['d', 'a.txt'], baseline: 'old' });
+    assert.equal(out.kind, 'saved');
+    assert.deepEqual(
+      fs.calls.map((x) => x[0]),
+      answers ? ['stat', 'write'] : ['stat', 'write', 'stat'],
+    );
+    assert.equal(out.entry.mtime, answers ? 2000 : held.mtime);
+  }
+});
+
+test('the version a save replaces: the baseline only while the disk is the version the tab holds', async () => {
+  const rows = [
+    { name: 'same version', entry: held, baseline: 'old', want: 'old' },
+    { name: 'a snapshot baseline', entry: held, baseline: { snap: { toString: () => 'snap' } }, want: 'snap' },
+    { name: 'another size', entry: { ...held, size: 6 }, baseline: 'old', want: null },
+    { name: 'another inode', entry: { ...held, ino: 9 }, baseline: 'old', want: null },
+    { name: 'a tab that knows only a time', entry: held, baseline: 'old', doc: { stamp: undefined }, want: null },
+    { name: 'a file found deleted', entry: held, baseline: '\0(deleted)', want: null },
+    { name: 'no file', entry: null, baseline: 'old', want: null },
+  ];
+  for (const r of rows) {
+    assert.equal(knownDiskText({ stamp: { ...held }, ...r.doc }, r.baseline, r.entry), r.want, r.name);
+  }
+  // The hook sees it just before the bytes go.
+  const fs = fileLayer();
+  const seen = [];
+  const keep = async (entry, knownText, text) => seen.push([fs.calls.length, knownText(), text]);
+  await saveDocument(docOn(fs, 'new'), { path: ['a.txt'], baseline: 'old', keep });
+  assert.deepEqual(seen, [[1, 'old', 'new']]);
+});
+
+test('a Save as target that is there, or cannot be looked at, counts as taken', async () => {
+  const rows = [
+    { stat: async () => ({ size: 1 }), want: { kind: 'exists' } },
+    { stat: async () => null, want: null },
+    { stat: async () => Promise.reject(new Error('Access denied')), want: { kind: 'exists' } },
+  ];
+  for (const r of rows) assert.deepEqual(await targetOutcome({ stat: r.stat }, ['x']), r.want);
+});

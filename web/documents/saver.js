@@ -1,0 +1,110 @@
+// The saver: writes one document's text to its file in the document's own
+// encoding, byte-order mark and line ends, and answers what happened as a
+// plain outcome. It asks nothing and shows nothing; the save commands turn
+// its outcomes into questions and messages and run it again with the
+// user's answer.
+//
+// Outcomes:
+//   {kind: 'saved', text, snap, form, entry}   entry: the version the save made
+//   {kind: 'changed-on-disk', entry}          another program wrote the file
+//   {kind: 'unencodable', count, chars, first} the encoding cannot store these
+//   {kind: 'exists'}                           a create-only save found the name taken
+//   {kind: 'cancelled'}
+//   {kind: 'failed', sentence}
+
+import { errorText } from '../shell/errors.js';
+import { decodeBytes, unencodableChars } from '../encodings/encoding.js';
+import { diskForm, saveBytes } from './disk-form.js';
+import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
+import { DELETED_BASELINE, textOf } from './doc-model.js';
+
+/** The back end's sentence for a create-only write whose name was taken. */
+const TAKEN = 'Already exists';
+
+/** The single-byte encodings, the only ones that lack characters. */
+export function isSingleByte(encoding) {
+  return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
+}
+
+// The text and a snapshot of it when the engine can make one.
+function takeText(editor) {
+  const text = editor.getValue();
+  const snap = typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
+  return { text, snap };
+}
+
+// A stat answer of a file (the committing write answers one).
+function isEntry(answer) {
+  return !!answer && typeof answer === 'object' && !ArrayBuffer.isView(answer) && answer.mtime !== undefined;
+}
+
+/**
+ * The text on disk as the document knows it without reading the file: the
+ * saved baseline, when the stat just taken is the very version the document
+ * was read or last saved with. Null when the disk may hold anything else.
+ */
+export function knownDiskText(doc, baseline, entry) {
+  if (!entry || entry.isDir || !doc || !doc.stamp) return null;
+  if (changedOnDisk(doc, entry)) return null;
+  if (baseline === undefined || baseline === null || baseline === DELETED_BASELINE) return null;
+  return textOf(baseline);
+}
+
+/**
+ * Saves `doc` (its editor, file layer, path, encoding state and stamp).
+ * @param {object} doc
+ * @param {object} job
+ * @param {string[]} job.path the file's path on `doc.vfs`
+ * @param {*} job.baseline the document's saved baseline record
+ * @param {boolean} [job.overwrite] write over a version another program made
+ * @param {boolean} [job.lossy] write characters the encoding lacks as "?"
+ * @param {boolean} [job.oneEol] every line ends in the document's line end
+ * @param {boolean} [job.fresh] the file is new: never replace a name taken meanwhile
+ * @param {() => (void|Promise<void>)} [job.prepare] runs once the disk check passed
+ * @param {(entry: object, diskText: () => (string|null), newText: string) => Promise<void>} [job.keep]
+ *   runs just before the write with the version about to be replaced;
+ *   `diskText()` is its text when the document knows it without a read
+ */
+export async function saveDocument(doc, job) {
+  const fs = doc.vfs;
+  const path = job.path;
+  try {
+    const entry = await fs.stat(path);
+    if (!job.overwrite && entry && knowsDiskVersion(doc) && changedOnDisk(doc, entry)) {
+      return { kind: 'changed-on-disk', entry };
+    }
+    if (job.prepare) await job.prepare();
+    const { text, snap } = takeText(doc.editor);
+    if (!job.lossy && isSingleByte(doc.encoding)) {
+      const report = unencodableChars(text, doc.encoding);
+      // The characters come in the order they first occur: the first one names where.
+      if (report.count) return { kind: 'unencodable', count: report.count, chars: report.chars, first: text.indexOf(report.chars[0]) };
+    }
+    // Bytes the user did not change are written as the file had them.
+    const written = saveBytes(text, doc, job.baseline, !!job.oneEol);
+    const bytes = written.bytes;
+    const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
+    // The known text is made only when asked for: a snapshot's text is a copy of the whole file.
+    if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), text);
+    // The bytes go as they are (no copy into a File); the file's time becomes now.
+    const answer = await fs.write(path, bytes, job.fresh ? { exclusive: true } : {});
+    // The version this save made (a new inode and status-change time).
+    const made = isEntry(answer) ? answer : await fs.stat(path).catch(() => null);
+    if (written.raw || !job.lossy) return { kind: 'saved', text, snap, form, entry: made };
+    // What the file now holds: the characters it could not store read back as "?".
+    return { kind: 'saved', text: decodeBytes(bytes, doc.encoding).text, snap: undefined, form, entry: made };
+  } catch (err) {
+    if (err && err.name === 'CancelError') return { kind: 'cancelled' };
+    if (job.fresh && err && err.message === TAKEN) return { kind: 'exists' };
+    return { kind: 'failed', sentence: errorText(err) };
+  }
+}
+
+/** {kind: 'exists'} when a Save as target is taken (a failed look counts as taken), else null. */
+export async function targetOutcome(fs, path) {
+  try {
+    return (await fs.stat(path)) ? { kind: 'exists' } : null;
+  } catch {
+    return { kind: 'exists' };
+  }
+}
