@@ -239,8 +239,9 @@ describe('Format in the page', () => {
     const page = await pageWithDoc(text, 'javascript', 'big.js');
     const cancelled = await run(
       page,
-      `const p = app.formatActive();
-       await new Promise((r) => setTimeout(r, 5));
+      `const sliced = app.nextWork('a slice of the formatter');
+       const p = app.formatActive();
+       await sliced;
        const dlg = document.querySelector('.dialog');
        const title = dlg?.querySelector('.dlg-title-text')?.textContent;
        dlg.querySelector('.dlg-btns button').click();
@@ -266,8 +267,9 @@ describe('Format in the page', () => {
     const page = await pageWithDoc(text, 'javascript', 'edit.js');
     const r = await run(
       page,
-      `const p = app.formatActive();
-       await new Promise((r) => setTimeout(r, 40));
+      `const sliced = app.nextWork('a slice of the formatter');
+       const p = app.formatActive();
+       await sliced;
        app.active.editor.edit(0, 0, '// x\\n');
        await p;
        return [app.active.editor.getValue().startsWith('// x\\nif (a) {\\nb();'), document.querySelector('.toast').textContent];`,
