@@ -11,7 +11,7 @@ import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, ready, untilEqual as until } from './page-kit.mjs';
+import { harness, why, sleep, ctl, idle, ready, untilEqual as until } from './page-kit.mjs';
 const toast = `return document.querySelector('.toast')?.textContent ?? ''`;
 
 // Lines of the big file: a head of text, a hole of zero bytes, a tail of text.
@@ -324,7 +324,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
 
       writeFileSync(out, 'keep me');
       await exportOnce('Cancel');
-      await sleep(500);
+      await idle(app);
       assert.equal(readFileSync(out, 'utf8'), 'keep me');
       await ctl(app, `document.querySelector('.toast').textContent = '';`);
       await exportOnce('Replace');
