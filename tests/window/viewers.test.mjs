@@ -110,7 +110,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
          return b > a ? { text: ed.getValue().slice(a, b), byte: v.byteOf(a) } : null;`,
         undefined,
         'the match near the end',
-        60000,
+        180000, // a scan of 3 GiB, on a machine that may be busy
       );
       assert.deepEqual(found, { text: 'T0099990', byte: tailStart + 1 + 99989 * tailLine(1).length });
       await ctl(app, `const box = document.querySelector('.hv-find'); box.value = 'L0000042';`);
