@@ -4,7 +4,7 @@
 //   node bench/encoding.mjs [megabytes, default 100]
 //
 // A benchmark: it prints figures and asserts nothing.
-import { decodeBytes, encodeText, unencodableChars } from '../web/files/encoding.js';
+import { decodeBytes, encodeText, unencodableChars } from '../web/encodings/encoding.js';
 
 const MB = Number(process.argv[2] || 100);
 const SIZE = MB * 1024 * 1024;

@@ -25,7 +25,7 @@ fi
 mkdir -p "$build"
 srcs=$(ls "$here"/src/findfiles/*.cpp | grep -v _commands)
 g++ -std=c++20 -O2 -DNDEBUG -I"$here/src" -o "$build/find_files" "$here/bench/find_files.cpp" $srcs \
-  "$here"/src/drives/drive_table.cpp "$here"/src/drives/io_error.cpp "$here"/src/lib/operations.cpp \
+  "$here"/src/drives/drive_table.cpp "$here"/src/drives/io_error.cpp "$here"/src/bridge/operations.cpp \
   "$here"/src/core/utf8.cpp $(pkg-config --cflags --libs gio-2.0) -pthread
 
 # Both sides walk everything (hidden files, no ignore files: Debian's

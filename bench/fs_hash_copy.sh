@@ -15,7 +15,7 @@ mkdir -p "$build"
 g++ -std=c++20 -O2 -DNDEBUG -I"$here/src" -o "$build/fs_hash_copy" "$here/bench/fs_hash_copy.cpp" \
   "$here"/src/fsops/tree_copy.cpp "$here"/src/fsops/tree_copy_io.cpp "$here"/src/fsops/tree_hash.cpp \
   "$here"/src/fsops/tree_mkdir.cpp "$here"/src/fsops/io_fd.cpp "$here"/src/drives/io_error.cpp \
-  "$here"/src/drives/drive_table.cpp "$here"/src/lib/operations.cpp "$here"/src/core/utf8.cpp "$here"/src/core/paths.cpp "$here"/src/core/name_text.cpp \
+  "$here"/src/drives/drive_table.cpp "$here"/src/bridge/operations.cpp "$here"/src/core/utf8.cpp "$here"/src/core/paths.cpp "$here"/src/core/name_text.cpp \
   $(pkg-config --cflags --libs gio-2.0 libcrypto) -pthread
 
 file=$work/source.bin

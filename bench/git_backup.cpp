@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/backup_store.hpp"
-#include "lib/git_info.hpp"
+#include "backups/backup_store.hpp"
+#include "git/git_info.hpp"
 
 namespace {
 

@@ -11,9 +11,10 @@ build=$here/build/bench-release
 
 mkdir -p "$build"
 g++ -std=c++20 -O2 -DNDEBUG -I"$here/src" -o "$build/git_backup" "$here/bench/git_backup.cpp" \
-  "$here"/src/lib/git_info.cpp "$here"/src/lib/git_decode.cpp "$here"/src/lib/child_process.cpp \
-  "$here"/src/lib/backup_store.cpp "$here"/src/fsops/io_fd.cpp "$here"/src/drives/drive_table.cpp \
-  "$here"/src/drives/io_error.cpp "$here"/src/core/utf8.cpp $(pkg-config --cflags --libs gio-2.0) -pthread
+  "$here"/src/git/git_info.cpp "$here"/src/findfiles/decode_text.cpp "$here"/src/processes/child_process.cpp \
+  "$here"/src/backups/backup_store.cpp "$here"/src/fsops/io_fd.cpp "$here"/src/drives/drive_table.cpp \
+  "$here"/src/drives/io_error.cpp "$here"/src/core/utf8.cpp "$here"/src/core/paths.cpp "$here"/src/core/name_text.cpp \
+  "$here"/src/findfiles/text_case.cpp "$here"/src/fsops/io_links.cpp $(pkg-config --cflags --libs gio-2.0) -pthread
 
 repo=$work/repo
 mkdir -p "$repo"

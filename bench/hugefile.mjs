@@ -8,8 +8,8 @@ import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
-import { LineIndex, readPageAt, pageStartBefore, detectFileEncoding, HEAD_BYTES } from '../web/files/hugefile.js';
-import { searchFileForward, searchFileBackward } from '../web/files/hugesearch.js';
+import { LineIndex, readPageAt, pageStartBefore, detectFileEncoding, HEAD_BYTES } from '../web/viewers/hugefile.js';
+import { searchFileForward, searchFileBackward } from '../web/viewers/hugesearch.js';
 
 const MIB = 1024 * 1024;
 const sizeMiB = Number(process.argv[2]) || 512;

@@ -11,7 +11,7 @@ build=$here/build/bench-release
 mkdir -p "$build"
 g++ -std=c++20 -O2 -DNDEBUG -I"$here/src" -o "$build/linescan" "$here/bench/linescan.cpp" \
   "$here"/src/fsops/io_linescan.cpp "$here"/src/fsops/io_fd.cpp "$here"/src/drives/io_error.cpp \
-  "$here"/src/drives/drive_table.cpp "$here"/src/lib/operations.cpp "$here"/src/core/utf8.cpp "$here"/src/core/paths.cpp "$here"/src/core/name_text.cpp \
+  "$here"/src/drives/drive_table.cpp "$here"/src/bridge/operations.cpp "$here"/src/core/utf8.cpp "$here"/src/core/paths.cpp "$here"/src/core/name_text.cpp \
   $(pkg-config --cflags --libs gio-2.0) -pthread
 
 now() { date +%s.%N; }

@@ -6,13 +6,12 @@
 // server's process and the first answer of the bridge.
 // Usage: node bench/lsp-messages.mjs [count]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
-import { chmodSync, copyFileSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 
 const COUNT = Number(process.argv[2] || 10000);
-const ROOT = resolve(import.meta.dirname, '..');
 
 // One framed message whose body is `size` bytes of JSON.
 function frame(id, size) {
@@ -38,7 +37,9 @@ function catMs(file) {
 
 const work = mkdtempSync(join(tmpdir(), 'tv-lsp-msgs-'));
 mkdirSync(join(work, 'bin'));
-copyFileSync(join(ROOT, 'tests/cpp/fixtures/fake_lsp.py'), join(work, 'bin', 'pylsp'));
+// The server is `cat` of its bytes under a shell, so the figures hold the
+// bridge's cost and not an interpreter's start.
+writeFileSync(join(work, 'bin', 'pylsp'), '#!/bin/sh\ncat emit.bin\nexec sleep 600\n');
 chmodSync(join(work, 'bin', 'pylsp'), 0o755);
 const many = serverFolder(work, 'many', Buffer.from(Array.from({ length: COUNT }, (_, i) => frame(i, 1024)).join('')));
 const big = serverFolder(work, 'big', Buffer.from(frame(0, 32 * 1024 * 1024)));
@@ -52,8 +53,10 @@ try {
       `const done = arguments[arguments.length - 1];
       const t = window.__TORVANE__;
       let n = 0, bytes = 0, t0 = 0;
-      const id = t.channel((i, m) => { n += 1; bytes += String(m).length; }, () => {});
-      const wait = () => new Promise((r) => { const tick = () => (n >= arguments[2] ? r() : setTimeout(tick, 5)); tick(); });
+      let reached = null;
+      const all = new Promise((r) => { reached = r; });
+      const id = t.channel((i, m) => { n += 1; bytes += String(m).length; if (n >= arguments[2]) reached(); }, () => {});
+      const wait = () => all;
       t0 = performance.now();
       t.invoke("lsp_start", { id: arguments[1], cmd: ["pylsp"], cwd: arguments[0], out: { __channel: id } })
         .then(wait)

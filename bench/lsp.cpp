@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/json.hpp"
-#include "lib/child_process.hpp"
+#include "processes/child_process.hpp"
 #include "lsp/lsp_reader.hpp"
 
 namespace {

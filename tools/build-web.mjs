@@ -18,7 +18,7 @@ mkdirSync(join(out, "assets"), { recursive: true });
 
 await build({
   // The matching worker is a script of its own: the page starts it by URL.
-  entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js"), "ec-match-worker": join(root, "web/files/ec-match-worker.js") },
+  entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js"), "ec-match-worker": join(root, "web/editorconfig/ec-match-worker.js") },
   outdir: join(out, "assets"),
   bundle: true,
   splitting: true,

@@ -1,9 +1,11 @@
 // The four file-association commands. None fails as a whole: every problem
 // is a text in the answer's `failed` list.
+#include "assoc/assoc_commands.hpp"
+
 #include <chrono>
 
 #include "assoc/assoc.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

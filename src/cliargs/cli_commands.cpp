@@ -1,7 +1,9 @@
 // The page asks once during start-up which files the command line named.
+#include "cliargs/cli_commands.hpp"
+
 #include "cliargs/cli_normalize.hpp"
-#include "lib/command_table.hpp"
-#include "lib/process_args.hpp"
+#include "bridge/command_table.hpp"
+#include "cliargs/process_args.hpp"
 
 namespace tv {
 

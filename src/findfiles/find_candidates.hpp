@@ -12,7 +12,7 @@
 #include "core/json.hpp"
 #include "core/result.hpp"
 #include "findfiles/found_lines.hpp"
-#include "lib/app_state.hpp"
+#include "bridge/app_state.hpp"
 
 namespace tv {
 

@@ -1,8 +1,10 @@
 // The search commands: thin wrappers that read the arguments in their
 // documented order and call the bodies.
+#include "findfiles/findfiles_commands.hpp"
+
 #include "findfiles/find_candidates.hpp"
 #include "findfiles/name_search.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

@@ -10,7 +10,7 @@
 #include "core/channel.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
-#include "lib/app_state.hpp"
+#include "bridge/app_state.hpp"
 
 namespace tv {
 

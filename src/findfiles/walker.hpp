@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "findfiles/patterns.hpp"
-#include "lib/operations.hpp"
+#include "bridge/operations.hpp"
 
 namespace tv {
 

@@ -1,6 +1,8 @@
 // The bridge entries of listing, reading, counting lines, locating and the
 // chunked write.
 // Each wrapper reads its arguments in order and hands them to a plain body.
+#include "fsops/fsops_commands.hpp"
+
 #include "core/args.hpp"
 #include "fsops/io_linescan.hpp"
 #include "fsops/io_list.hpp"
@@ -9,7 +11,7 @@
 #include "fsops/io_parts.hpp"
 #include "fsops/io_read.hpp"
 #include "fsops/io_write.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

@@ -11,8 +11,8 @@
 #include "core/channel.hpp"
 #include "core/json.hpp"
 #include "core/result.hpp"
-#include "lib/app_state.hpp"
-#include "lib/operations.hpp"
+#include "bridge/app_state.hpp"
+#include "bridge/operations.hpp"
 
 namespace tv {
 

@@ -1,11 +1,13 @@
 // The commands that change and describe the file tree: thin wrappers that
 // read the arguments in their documented order and call the bodies.
+#include "fsops/fsops_commands.hpp"
+
 #include "fsops/tree_copy.hpp"
 #include "fsops/tree_du.hpp"
 #include "fsops/tree_hash.hpp"
 #include "fsops/tree_mkdir.hpp"
 #include "fsops/tree_remove.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 namespace tv {
 

@@ -9,8 +9,8 @@
 
 #include "core/channel.hpp"
 #include "core/result.hpp"
-#include "lib/app_state.hpp"
-#include "lib/operations.hpp"
+#include "bridge/app_state.hpp"
+#include "bridge/operations.hpp"
 
 namespace tv {
 

@@ -1,6 +1,8 @@
 // The bridge entries of the language servers.
+#include "lsp/lsp_commands.hpp"
+
 #include "core/name_text.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "lsp/lsp_bridge.hpp"
 
 namespace tv {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "lib/os_error.hpp"
+#include "core/os_error.hpp"
 
 namespace tv {
 

@@ -23,7 +23,7 @@
 #include "core/channel.hpp"
 #include "core/result.hpp"
 #include "fsops/io_fd.hpp"
-#include "lib/child_process.hpp"
+#include "processes/child_process.hpp"
 #include "lsp/lsp_reader.hpp"
 
 namespace tv {

@@ -1,6 +1,8 @@
 // The bridge entry of file watching: watch_set with the page's open files.
+#include "watch/watch_commands.hpp"
+
 #include "core/args.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "watch/watch_set.hpp"
 
 namespace tv {

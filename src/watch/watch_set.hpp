@@ -8,7 +8,7 @@
 
 #include "core/locked.hpp"
 #include "core/result.hpp"
-#include "lib/app_state.hpp"
+#include "bridge/app_state.hpp"
 #include "watch/watcher.hpp"
 
 namespace tv {

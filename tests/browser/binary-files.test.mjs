@@ -85,7 +85,7 @@ describe('binary files', () => {
       await app.closeDoc(back);
       fake.put('prog.bin', Uint8Array.from(program), Date.now());
       // the restored tab holds the version now on disk
-      (await import('/src/files/disk-stamp.js')).takeStamp(restored, await fs.stat(['prog.bin']));
+      (await import('/src/documents/disk-stamp.js')).takeStamp(restored, await fs.stat(['prog.bin']));
       await app.saveDoc(restored);
       out.savedRestored = JSON.stringify(bytesOf()) === JSON.stringify(program);
       return out;

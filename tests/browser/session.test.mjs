@@ -55,7 +55,7 @@ describe('session in the browser', () => {
   test('the IndexedDB store: put, get, keys, delete; a missing key is null and the empty text a text', async () => {
     const page = await site.boot();
     const got = await page.evaluate(async () => {
-      const { IdbBackupStore } = await import('/src/files/backup-stores.js');
+      const { IdbBackupStore } = await import('/src/recovery/backup-stores.js');
       const store = new IdbBackupStore();
       await store.put('a-1', 'alpha');
       await store.put('b-2', '');

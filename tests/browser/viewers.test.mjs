@@ -16,8 +16,8 @@ before(async () => {
   await page.evaluate(async () => {
     window.tv = {
       ...(await import('/src/editor/engines.js')),
-      ...(await import('/src/files/hugeview.js')),
-      ...(await import('/src/files/hexview.js')),
+      ...(await import('/src/viewers/hugeview.js')),
+      ...(await import('/src/viewers/hexview.js')),
     };
     // A byte source over bytes that a test may replace ("the disk").
     window.memSource = (bytes, mtime = 1) => {
@@ -326,7 +326,7 @@ describe('printing and export in the plain page', () => {
 
   test('an export of a dark skin is readable on screen and on paper', async () => {
     const html = await page.evaluate(async () => {
-      const pe = await import('/src/files/printexport-core.js');
+      const pe = await import('/src/viewers/printexport-core.js');
       const doc = { name: 'a.c', language: 'c' };
       return pe.toHtml('int main(void) { /* note */ return 0; }\n', pe.htmlOptions(doc, false, { lineNumbers: true }, () => pe.colorsFromCss()));
     });

@@ -11,8 +11,9 @@
 #include <filesystem>
 
 #include "fsio_support.hpp"
-#include "lib/backup_store.hpp"
-#include "lib/invoke_handler.hpp"
+#include "backups/backup_store.hpp"
+#include "bridge/invoke_handler.hpp"
+#include "startup/command_families.hpp"
 
 using namespace tvtest;
 

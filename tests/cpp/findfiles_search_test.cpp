@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include "findfiles/name_search.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "fstree_fixture.hpp"
+#include "startup/command_families.hpp"
 
 namespace {
 

@@ -9,7 +9,8 @@
 #include "drives/io_error.hpp"
 #include "fsops/io_linescan.hpp"
 #include "fstree_fixture.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
+#include "fsops/fsops_commands.hpp"
 
 namespace {
 

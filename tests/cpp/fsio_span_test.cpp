@@ -12,7 +12,7 @@
 #include "fsio_support.hpp"
 #include "fsops/io_read.hpp"
 #include "fsops/io_write.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 
 using namespace tvtest;
 

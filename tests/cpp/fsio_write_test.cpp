@@ -11,7 +11,8 @@
 #include "fsio_support.hpp"
 #include "fsops/io_links.hpp"
 #include "fsops/io_write.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
+#include "fsops/fsops_commands.hpp"
 
 using namespace tvtest;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/channel.hpp"
-#include "lib/app_state.hpp"
+#include "bridge/app_state.hpp"
 
 namespace fstree_test {
 

@@ -8,7 +8,8 @@
 #include "fsops/tree_du.hpp"
 #include "fsops/tree_hash.hpp"
 #include "fstree_fixture.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
+#include "fsops/fsops_commands.hpp"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "fsio_support.hpp"
 #include "findfiles/decode_text.hpp"
-#include "lib/git_info.hpp"
+#include "git/git_info.hpp"
 
 using namespace tvtest;
 

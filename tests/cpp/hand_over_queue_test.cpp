@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/hand_over_queue.hpp"
+#include "startup/hand_over_queue.hpp"
 
 using tv::HandOverQueue;
 using tv::Json;

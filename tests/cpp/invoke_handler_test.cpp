@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-#include "lib/invoke_handler.hpp"
+#include "bridge/invoke_handler.hpp"
+#include "startup/command_families.hpp"
 
 using tv::platform::Call;
 using tv::platform::Reply;

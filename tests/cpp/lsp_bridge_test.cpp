@@ -8,10 +8,11 @@
 #include <atomic>
 #include <set>
 
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "lsp/lsp_bridge.hpp"
 #include "lsp/server_commands.hpp"
 #include "lsp_support.hpp"
+#include "startup/command_families.hpp"
 
 using namespace lsptest;
 using tv::Json;

@@ -10,8 +10,9 @@
 #include <filesystem>
 
 #include "fsio_support.hpp"
-#include "lib/invoke_handler.hpp"
-#include "lib/opener.hpp"
+#include "bridge/invoke_handler.hpp"
+#include "openers/opener.hpp"
+#include "startup/command_families.hpp"
 
 using namespace tvtest;
 

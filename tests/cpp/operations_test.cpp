@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "lib/operations.hpp"
+#include "bridge/operations.hpp"
 
 using tv::OperationRegistry;
 

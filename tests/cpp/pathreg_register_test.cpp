@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/path_registration.hpp"
+#include "startup/path_registration.hpp"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "lib/update_check.hpp"
-#include "lib/update_manifest.hpp"
+#include "update/update_check.hpp"
+#include "update/update_manifest.hpp"
 
 using namespace tv;
 using namespace std::chrono_literals;

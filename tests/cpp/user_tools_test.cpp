@@ -4,9 +4,10 @@
 // in order on the absolute PATH entries only.
 #include <fcntl.h>
 
-#include "lib/command_table.hpp"
-#include "lib/user_tools.hpp"
+#include "bridge/command_table.hpp"
+#include "tools/user_tools.hpp"
 #include "lsp_support.hpp"
+#include "startup/command_families.hpp"
 
 using lsptest::eventually;
 using tvtest::get;

@@ -11,9 +11,10 @@
 
 #include "fsio_support.hpp"
 #include "fsops/io_write.hpp"
-#include "lib/command_table.hpp"
+#include "bridge/command_table.hpp"
 #include "watch/watch_set.hpp"
 #include "watch/watcher.hpp"
+#include "watch/watch_commands.hpp"
 
 using namespace tvtest;
 

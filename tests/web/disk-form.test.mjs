@@ -4,8 +4,8 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { decodeFile, decodeBytes, encodeText, looksBinary, lineEndsOf } from '../../web/files/encoding.js';
-import { carryLineEnds, diskForm, saveBytes } from '../../web/files/disk-form.js';
+import { decodeFile, decodeBytes, encodeText, looksBinary, lineEndsOf } from '../../web/encodings/encoding.js';
+import { carryLineEnds, diskForm, saveBytes } from '../../web/documents/disk-form.js';
 
 const bytes = (...b) => Uint8Array.from(b.flatMap((x) => (typeof x === 'number' ? [x] : [...x])));
 const ascii = (s) => Uint8Array.from([...s].map((c) => c.charCodeAt(0)));

@@ -4,11 +4,11 @@
 import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { dirtyOf, metaKey, textOf, DELETED_BASELINE, docKind } from '../../web/files/doc-model.js';
-import { parseNativePath, isNetworkPath, sortEntries } from '../../web/files/file-dialog.js';
-import { parseCliArgs } from '../../web/files/cli-args.js';
-import { NativeFS, WRITE_CHUNK_SIZE, newWriteTag, nativeCall } from '../../web/files/native-fs.js';
-import { withRecent } from '../../web/files/opening.js';
+import { dirtyOf, metaKey, textOf, DELETED_BASELINE, docKind } from '../../web/documents/doc-model.js';
+import { parseNativePath, isNetworkPath, sortEntries } from '../../web/documents/file-dialog.js';
+import { parseCliArgs } from '../../web/documents/cli-args.js';
+import { NativeFS, WRITE_CHUNK_SIZE, newWriteTag, nativeCall } from '../../web/documents/native-fs.js';
+import { withRecent } from '../../web/documents/opening.js';
 import { clampSplitRatio } from '../../web/shell/panes.js';
 import { touchOrder, recentOrder, cycleStep, pinnedOrder } from '../../web/shell/tabs.js';
 

@@ -3,8 +3,8 @@
 // save's clean-up.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { cleanedOffset, editorConfigFolders, feature } from '../../web/files/editorconfig-feature.js';
-import { applyEditorConfigCleanup } from '../../web/files/editorconfig.js';
+import { cleanedOffset, editorConfigFolders, feature } from '../../web/editorconfig/editorconfig-feature.js';
+import { applyEditorConfigCleanup } from '../../web/editorconfig/editorconfig.js';
 
 // A file layer that counts reads; `files` maps a folder key to .editorconfig text.
 function countingFs(files, drive = 'C') {

@@ -11,7 +11,7 @@ import {
   editorConfigOptions,
   applyEditorConfigCleanup,
   describeEditorConfig,
-} from '../../web/files/editorconfig.js';
+} from '../../web/editorconfig/editorconfig.js';
 
 describe('globs', () => {
   // [glob, paths that match, paths that do not]

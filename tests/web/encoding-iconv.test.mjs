@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import {
   codePageTable, codePageChars, encodeText, decodeBytes, unencodableChars, singleByteEncoder,
-} from '../../web/files/encoding.js';
+} from '../../web/encodings/encoding.js';
 
 // Encoding id -> iconv's name.
 const PEERS = [

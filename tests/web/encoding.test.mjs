@@ -6,7 +6,7 @@ import {
   decodeBytes, encodeText, unencodableChars, encodingDisplayName, EolLabel, detectEol,
   normalizeEol, applyEol, singleByteEncoder, sniffUtf16, encodingTable, codePageTable,
   codePageChars, encodingTableIndex, isKnownEncoding,
-} from '../../web/files/encoding.js';
+} from '../../web/encodings/encoding.js';
 
 const bytes = (...b) => Uint8Array.from(b.flatMap((x) => (typeof x === 'number' ? [x] : [...x])));
 const utf8 = (s) => new TextEncoder().encode(s);

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {
   HEX_PAGE_BYTES, readHexPage, hexRows, hexText, asciiText, parseOffset, offsetText, bytesThatFit, fitRows,
   pressSelection, rangeBetween, selectionInPage, hexInfo, hexStatus, offsetProblem, clampOffset, hexRefreshAction,
-} from '../../web/files/hexview-core.js';
+} from '../../web/viewers/hexview-core.js';
 
 function source(bytes) {
   return { size: bytes.length, read: async (o, l) => bytes.slice(o, o + l) };

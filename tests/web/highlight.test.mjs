@@ -256,7 +256,7 @@ test('a string state left by one language is harmless to the next line of anothe
   assert.deepEqual(y.state, STATE_NONE);
 });
 
-// ------------------------------------------------------- edge cases, 4.105
+// ------------------------------------------- edge cases of calls and names
 
 test('javascript: a.b(c) has b as property; foo (x) has foo as function', () => {
   assert.deepEqual(kinds('javascript', 'a.b(c)'), ['punctuation:.', 'property:b', 'punctuation:(', 'punctuation:)']);

@@ -2,10 +2,10 @@
 // is bounded, and that keeping a version can never stop a save.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { MemoryHistoryStore, historyFileKey, lineCount, pruneHistory } from '../../web/files/history.js';
-import { historyView } from '../../web/files/history-dialog.js';
+import { MemoryHistoryStore, historyFileKey, lineCount, pruneHistory } from '../../web/recovery/history.js';
+import { historyView } from '../../web/recovery/history-dialog.js';
 import { versionTimeText } from '../../web/shell/format.js';
-import { feature } from '../../web/files/history-feature.js';
+import { feature } from '../../web/recovery/history-feature.js';
 
 const { keepFromDisk, keepVersion } = feature.methods;
 

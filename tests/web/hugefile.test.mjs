@@ -8,8 +8,8 @@ import {
   readPageAt, pageStartBefore, LineIndex, LineScan, fnv1a32,
   headSignature, refreshAction, textOffsetOfByte, byteOfTextOffset, pagePosOfByte, pageByteOfPos,
   parseLineNumber, sliderOffset, sliderValue, encodingLabel,
-} from '../../web/files/hugefile.js';
-import { searchFileForward, searchFileBackward } from '../../web/files/hugesearch.js';
+} from '../../web/viewers/hugefile.js';
+import { searchFileForward, searchFileBackward } from '../../web/viewers/hugesearch.js';
 import { CancelError } from '../../web/shell/errors.js';
 
 /** A byte source over bytes in memory; counts what was read. */

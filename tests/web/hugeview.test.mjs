@@ -3,11 +3,11 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { LineIndex } from '../../web/files/hugefile.js';
+import { LineIndex } from '../../web/viewers/hugefile.js';
 import {
   viewerInfo, sizeField, sizeLabel, lineLabel, countingText, searchingText, tooFewLinesText, findWithWrap,
   findMessage, viewerRefuses, refusedText,
-} from '../../web/files/hugeview-core.js';
+} from '../../web/viewers/hugeview-core.js';
 import { CancelError } from '../../web/shell/errors.js';
 
 const source = (text) => {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {
   MAX_HIGHLIGHT_CHARS, PRINT_COLORS, escapeHtml, safeColor, safeFont, highlightLines, codeBlock, htmlStyles, toHtml,
   printStyles, printHtml, PRINT_CLEANUP_MS, colorsFromCss, htmlOptions, exportFileName, DEFAULT_FONT,
-} from '../../web/files/printexport-core.js';
+} from '../../web/viewers/printexport-core.js';
 
 describe('escaping and allow-lists', () => {
   test('escapeHtml', () => {

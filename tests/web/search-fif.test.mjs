@@ -22,7 +22,7 @@ import { parseGotoLine } from '../../web/search/find-bar.js';
 import { gotoAnythingFilter, rankWsEntries } from '../../web/search/search-feature.js';
 import { initialFifValues, matcherPool, replaceReport } from '../../web/search/fif-feature.js';
 import { resultTitle, clampPanelHeight } from '../../web/search/results-panel.js';
-import { encodeText } from '../../web/files/encoding.js';
+import { encodeText } from '../../web/encodings/encoding.js';
 
 const q = (query, more = {}) => ({ query, caseSensitive: false, wholeWord: false, regex: false, ...more });
 

@@ -13,14 +13,14 @@ import {
   mergeSession,
   staleBackupKeys,
   validateSession,
-} from '../../web/files/session-record.js';
-import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, IdbBackupStore, utf8InSlices } from '../../web/files/backup-stores.js';
+} from '../../web/recovery/session-record.js';
+import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, IdbBackupStore, utf8InSlices } from '../../web/recovery/backup-stores.js';
 import { Text } from '@codemirror/state';
-import { decodeAs } from '../../web/files/disk-text.js';
-import { encodeText } from '../../web/files/encoding.js';
-import { autosaveMinutesOf } from '../../web/files/autosave.js';
-import { feature as session } from '../../web/files/session.js';
-import { feature as documents } from '../../web/files/documents.js';
+import { decodeAs } from '../../web/documents/disk-text.js';
+import { encodeText } from '../../web/encodings/encoding.js';
+import { autosaveMinutesOf } from '../../web/recovery/autosave.js';
+import { feature as session } from '../../web/recovery/session.js';
+import { feature as documents } from '../../web/documents/documents.js';
 
 const DAY = 86400000;
 const NOW = Date.UTC(2026, 11, 16);

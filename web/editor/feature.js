@@ -10,8 +10,8 @@ import { lineCommentFor } from './languages.js';
 
 /**
  * Calls a controller method of a feature that may not be installed yet; a
- * missing one does nothing. Every name passed here is the method the Parts
- * give for that step.
+ * missing one does nothing. Every name passed here is the method of the
+ * feature that owns that step.
  */
 function seam(app, name, ...args) {
   const fn = app[name];

@@ -85,9 +85,6 @@ export const ENGINE_OPERATIONS = Object.freeze([
   'applyMetrics',
 ]);
 
-/** The callback fields of every engine (null until set); `onDocChanges` is CodeMirror's only. */
-export const ENGINE_CALLBACKS = Object.freeze(['onChange', 'onCursor', 'onScroll', 'onGutterBookmark']);
-
 /** Operations only `CmEditor` offers; callers test for them and fall back. */
 export const CM_ONLY_OPERATIONS = Object.freeze([
   'docLength', 'lineText', 'snapshot', 'sameAs', 'bookmarks', 'setBookmarks',

@@ -9,11 +9,11 @@ import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
 import { versionTimeText } from '../shell/format.js';
 import { pickFromList } from '../shell/picker.js';
-import { decodeBytes } from '../files/encoding.js';
-import { hasFile } from '../files/doc-model.js';
+import { decodeBytes } from '../encodings/encoding.js';
+import { hasFile } from '../documents/doc-model.js';
 import { countedLines, countsNeedOwnDiff, diffLines } from './diff.js';
 import { blockAtLine, compareBlocks, compareCounts, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from './compare-core.js';
-import { historyFileKey } from '../files/history.js';
+import { historyFileKey } from '../recovery/history.js';
 
 export const COMPARE_DELAY_MS = 250;
 /** A file larger than this is not read whole to compare with. */

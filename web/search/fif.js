@@ -4,7 +4,7 @@
 // in (`match(text, query, options)`, answering a promise of matches) so the
 // controller can run regular expressions in its worker under a time budget.
 
-import { decodeBytes, encodeText, unencodableChars } from '../files/encoding.js';
+import { decodeBytes, encodeText, unencodableChars } from '../encodings/encoding.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { NAME_SEARCH_CAP } from './limits.js';
 

@@ -7,8 +7,8 @@ import { translate } from '../i18n/index.js';
 import { invoke, isNative } from '../shell/native.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
-import { NativeFS } from '../files/native-fs.js';
-import { hasFile } from '../files/doc-model.js';
+import { NativeFS } from '../documents/native-fs.js';
+import { hasFile } from '../documents/doc-model.js';
 import { changeMarks, countedLines, countsNeedOwnDiff, diffLines, diffStats } from './diff.js';
 
 export const GIT_MARKS_DELAY_MS = 400;

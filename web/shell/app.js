@@ -147,7 +147,7 @@ export class EditorApp extends FeatureMethods {
     for (const fn of this.hooks.hooksOf('listen')) {
       Promise.resolve()
         .then(fn)
-        .catch(() => {});
+        .catch((err) => console.error('Torvane:', err));
     }
 
     await this.runPhase('keys');

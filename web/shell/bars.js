@@ -11,7 +11,7 @@ import { MENU_NAMES } from './command-table.js';
 import { textStats, countWords, countWordsInSlices } from './text-stats.js';
 import { documentLines } from '../editor/line-reader.js';
 import { languageById } from '../editor/languages.js';
-import { encodingDisplayName, eolLabel } from '../files/encoding.js';
+import { encodingDisplayName, eolLabel } from '../encodings/encoding.js';
 
 /** Above this length the word count is not made while typing. */
 export const WORD_COUNT_LIMIT = 4_000_000;

@@ -61,11 +61,6 @@ export function defineFeatureMethods(feature) {
   }
 }
 
-/** The feature that provides a controller method, or null (for tests and diagnostics). */
-export function methodOwner(name) {
-  return owners.get(name)?.name ?? null;
-}
-
 /**
  * The per-controller registry behind `onStart`, `addCommands`, `on`, `emit`
  * and `addDisposer`. The controller creates one and lends its methods.

@@ -6,20 +6,21 @@ import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
 import { feature as zoom } from './zoom-feature.js';
 import { feature as editor } from '../editor/feature.js';
-import { feature as documents } from '../files/documents.js';
+import { feature as documents } from '../documents/documents.js';
 import { feature as panes } from './panes.js';
+import { feature as testDriver } from './test-driver.js';
 import { feature as tabs } from './tabs.js';
-import { feature as opening } from '../files/opening.js';
-import { feature as saving } from '../files/saving.js';
-import { feature as encodings } from '../files/encoding-feature.js';
-import { feature as closing } from '../files/closing.js';
-import { feature as history } from '../files/history-feature.js';
-import { feature as editorconfig } from '../files/editorconfig-feature.js';
-import { feature as viewers } from '../files/viewers-feature.js';
-import { feature as printing } from '../files/printing.js';
-import { feature as session } from '../files/session.js';
-import { feature as diskWatch } from '../files/disk-watch.js';
-import { feature as autosave } from '../files/autosave.js';
+import { feature as opening } from '../documents/opening.js';
+import { feature as saving } from '../documents/saving.js';
+import { feature as encodings } from '../documents/encoding-feature.js';
+import { feature as closing } from '../documents/closing.js';
+import { feature as history } from '../recovery/history-feature.js';
+import { feature as editorconfig } from '../editorconfig/editorconfig-feature.js';
+import { feature as viewers } from '../viewers/viewers-feature.js';
+import { feature as printing } from '../viewers/printing.js';
+import { feature as session } from '../recovery/session.js';
+import { feature as diskWatch } from '../recovery/disk-watch.js';
+import { feature as autosave } from '../recovery/autosave.js';
 import { feature as quit } from './quit.js';
 import { feature as lines } from '../editor/lines-feature.js';
 import { feature as minimap } from '../editor/minimap-feature.js';
@@ -56,6 +57,7 @@ export const FEATURES = Object.freeze([
   editor,
   documents,
   panes,
+  testDriver,
   tabs,
   opening,
   saving,

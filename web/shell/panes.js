@@ -7,7 +7,7 @@ import { makeElement } from './dom.js';
 import { getNumberSetting, getSetting, setSetting } from './settings.js';
 import { invoke, isNative } from './native.js';
 import { nativePathText, shownName } from './format.js';
-import { newEncodingRow } from '../files/doc-model.js';
+import { newEncodingRow } from '../documents/doc-model.js';
 import { watchTabOverflow } from './tab-overflow.js';
 import { goHome } from './focus.js';
 
@@ -465,8 +465,5 @@ export const feature = {
 
     // No document after the restore and the command line: one untitled one.
     app.onStart('empty', () => app.newDoc());
-
-    // The test driver reaches the controller through "#app" only.
-    if (globalThis.navigator?.webdriver) app.root.editorApp = app;
   },
 };

@@ -3,7 +3,7 @@
 // or when that save failed, each unsaved document is asked about.
 
 import { translate } from '../i18n/index.js';
-import { listenEvent } from '../files/native-fs.js';
+import { listenEvent } from '../documents/native-fs.js';
 import { invoke, isNative } from './native.js';
 
 export const feature = {

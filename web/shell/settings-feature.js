@@ -4,7 +4,7 @@
 
 import { LANGUAGE_FLAGS, UI_LANGUAGES, currentLanguage, switchLanguage, translate } from '../i18n/index.js';
 import { allSkins, currentSkinId } from '../skins/engine.js';
-import { encodingTable } from '../files/encoding.js';
+import { encodingTable } from '../encodings/encoding.js';
 import { PRESETS } from './command-table.js';
 import { showConfirm } from './dialogs.js';
 import { pickFromList } from './picker.js';

@@ -43,6 +43,3 @@ export function luminance(color) {
   return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
 }
 
-export function isValidColor(text) {
-  return parseColor(text) !== null;
-}

@@ -29,22 +29,6 @@ export const TOKEN_NAMES = Object.freeze([
 ]);
 export const TOKEN_VARS = Object.freeze(TOKEN_NAMES.map((n) => 'tok-' + n));
 
-// Token colours the style sheet uses when a skin sets none.
-export const TOKEN_DEFAULTS = Object.freeze({
-  dark: Object.freeze({
-    comment: '#7a93b0', string: '#ffb86c', number: '#ffd166', keyword: '#5fc4ff', type: '#c69bff',
-    constant: '#ff8f9e', function: '#3ddc97', property: '#9fd8ff', variable: '#f0b4ff', operator: '#8fa9cc',
-    punctuation: '#8fa9cc', tag: '#ff6b7a', attr: '#9fd8ff', heading: '#5fc4ff', emphasis: '#ffd166',
-    code: '#3ddc97', link: '#5fc4ff', key: '#9fd8ff', add: '#3ddc97', del: '#ff6b7a', hunk: '#5fc4ff',
-  }),
-  light: Object.freeze({
-    comment: '#6a7b8c', string: '#a34e0a', number: '#9a6700', keyword: '#0b5cad', type: '#6a2fd0',
-    constant: '#b2223c', function: '#0f7a4d', property: '#0b5cad', variable: '#8b3fa0', operator: '#56789a',
-    punctuation: '#56789a', tag: '#c0314a', attr: '#0b5cad', heading: '#0b5cad', emphasis: '#9a6700',
-    code: '#0f7a4d', link: '#0b5cad', key: '#0b5cad', add: '#0f7a4d', del: '#c0314a', hunk: '#0b5cad',
-  }),
-});
-
 export function makeSkin(id, name, dark, vars = {}, css) {
   const skin = { id, name, dark: !!dark, vars: { ...BASE_SKIN_VARS, ...vars } };
   if (css) skin.css = css;

@@ -7,9 +7,9 @@ import { pickFromList } from '../shell/picker.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
-import { download } from '../files/saving.js';
-import { fileDialog } from '../files/file-dialog.js';
-import { hasFile } from '../files/doc-model.js';
+import { download } from '../documents/saving.js';
+import { fileDialog } from '../documents/file-dialog.js';
+import { hasFile } from '../documents/doc-model.js';
 import { addCustomSkin, allSkins, applySkin, currentSkin, importSkinJson, selectSkin } from './engine.js';
 import {
   GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, readSkinFile, skinFileName, skinToJson,

@@ -6,7 +6,7 @@ import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { isNative, nativeInfo } from '../shell/native.js';
 import { errorText } from '../shell/errors.js';
-import { NativeFS } from '../files/native-fs.js';
+import { NativeFS } from '../documents/native-fs.js';
 import { wordRangeAt } from './spell.js';
 import {
   defaultTools,

@@ -5,8 +5,8 @@
 import { translate } from '../i18n/index.js';
 import { isNative } from '../shell/native.js';
 import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
-import { fileDialog } from '../files/file-dialog.js';
-import { takeRenamedStamp } from '../files/disk-stamp.js';
+import { fileDialog } from '../documents/file-dialog.js';
+import { takeRenamedStamp } from '../documents/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
 import { WS_MAX_FILES, buildWorkspaceIndex, validateWorkspace, workspaceDisplayPath, workspaceKey } from './workspace.js';
 

@@ -1,0 +1,183 @@
+// The Encoding menu and the status bar's encoding and line-end fields:
+// reading a file again in another encoding, and changing the encoding or the
+// line end the next save writes.
+
+import { translate } from '../i18n/index.js';
+import { showConfirm } from '../shell/dialogs.js';
+import { errorText } from '../shell/errors.js';
+import { pickFromList } from '../shell/picker.js';
+import { hasFile } from './doc-model.js';
+import { takeStamp } from './disk-stamp.js';
+import { diskForm, formOf } from './disk-form.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeFile, encodingDisplayName, encodingTable, unencodableChars } from '../encodings/encoding.js';
+
+const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
+
+// The picker rows of the three line ends.
+const EOL_ROWS = [
+  [EOL_CRLF, () => translate('Windows (CRLF)')],
+  [EOL_LF, () => translate('Unix (LF)')],
+  [EOL_CR, () => translate('classic Mac (CR)')],
+];
+
+function refreshDoc(app, doc) {
+  app.computeDirty(doc);
+  app.updateTab(doc);
+  app.updateTitle();
+  if (doc === app.active) app.updateStatus(doc.editor.status());
+}
+
+export const feature = {
+  name: 'encodings',
+  methods: {
+    /** A picker over the encoding table, the current encoding marked and selected first; the chosen row or null. */
+    async pickEncoding(title, current, help) {
+      const at = encodingTable.findIndex((row) => row.encoding === current);
+      const items = encodingTable.map((row, i) => ({ label: row.name, hint: i === at ? translate('current') : '', value: i }));
+      const index = await pickFromList(title, items, { start: Math.max(0, at), help });
+      return typeof index === 'number' ? encodingTable[index] : null;
+    },
+
+    /** Reads the active document's file again in a chosen encoding. */
+    async reopenWithEncoding(encoding) {
+      const doc = this.active;
+      if (!doc || isViewer(doc)) return;
+      if (!hasFile(doc)) {
+        this.toast(translate('Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.'));
+        return;
+      }
+      const title = translate('Reopen with encoding');
+      let chosen = encoding;
+      if (!chosen) {
+        const row = await this.pickEncoding(title, doc.encoding, translate('Reads the file again from disk in this encoding. Use it when accented letters look wrong.'));
+        if (!row) return;
+        chosen = row.encoding;
+      }
+      if (doc.dirty) {
+        const ok = await showConfirm(title, translate('"{name}" has unsaved changes. Reopening it from disk drops them.', { name: doc.name }), translate('Reopen'), true);
+        if (!ok) return;
+      }
+      const path = [...doc.path, doc.name];
+      let decoded;
+      let entry;
+      try {
+        decoded = decodeFile(await doc.vfs.readBytes(path), chosen);
+        entry = await doc.vfs.stat(path).catch(() => null);
+      } catch (err) {
+        this.toast(errorText(err), 'error');
+        return;
+      }
+      if (!this.docs.includes(doc)) return;
+      const caret = doc.editor.selectionStart();
+      doc.encoding = decoded.encoding;
+      doc.bom = decoded.bom;
+      doc.eol = decoded.eol;
+      if (entry && entry.mtime !== undefined) takeStamp(doc, entry);
+      doc.editor.setValue(decoded.text);
+      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      this.applyDocLanguage(doc);
+      const at = Math.min(caret, decoded.text.length);
+      doc.editor.setSelection(at, at);
+      refreshDoc(this, doc);
+      if ((chosen === 'utf-8' || chosen === 'utf-8-bom') && decoded.text.includes('\uFFFD')) {
+        this.toast(translate('Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.', { name: doc.name }), 'error');
+      } else {
+        this.toast(translate('Reopened as {enc}', { enc: encodingDisplayName(decoded.encoding, decoded.bom) }));
+      }
+    },
+
+    async convertEncodingPicker() {
+      const doc = this.active;
+      if (!doc || isViewer(doc)) return;
+      const row = await this.pickEncoding(translate('Convert to encoding'), doc.encoding, translate('Keeps the text and changes how the file is saved (on the next save).'));
+      if (row) await this.convertEncoding(row.encoding, row.bom);
+    },
+
+    /** Changes the encoding the next save writes; the text stays as it is. */
+    async convertEncoding(encoding, bom) {
+      const doc = this.active;
+      if (!doc || isViewer(doc)) return;
+      const enc = encodingDisplayName(encoding, bom);
+      if (doc.encoding === encoding && !!doc.bom === !!bom) {
+        this.toast(translate('"{name}" is already {enc}.', { name: doc.name, enc }));
+        return;
+      }
+      const report = unencodableChars(doc.editor.getValue(), encoding);
+      if (report.count) {
+        const ok = await showConfirm(
+          translate('Convert to encoding'),
+          translate('{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".', {
+            enc,
+            n: report.count,
+            name: doc.name,
+            chars: report.chars.join(' '),
+          }),
+          translate('Convert anyway'),
+          true,
+        );
+        if (!ok || !this.docs.includes(doc)) return;
+      }
+      doc.encoding = encoding;
+      doc.bom = !!bom;
+      refreshDoc(this, doc);
+      this.emit('encoding-changed', doc);
+      this.toast(translate('"{name}" will be saved as {enc}', { name: doc.name, enc }));
+    },
+
+    /** Changes the line end the next save writes. */
+    convertEol(eol) {
+      const doc = this.active;
+      if (!doc || isViewer(doc)) return;
+      const label = EolLabel(eol);
+      const saved = this.lastSaved.get(doc.id);
+      const form = formOf(saved);
+      if (doc.eol === eol && form && form.ends) {
+        // A file of mixed line ends: the next save writes this one on every line.
+        this.lastSaved.set(doc.id, { ...saved, form: { ...form, ends: null, raw: null } });
+        this.syncTwin?.(doc);
+        this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
+        return;
+      }
+      if (doc.eol === eol) {
+        this.toast(translate('"{name}" already uses {eol} line endings.', { name: doc.name, eol: label }));
+        return;
+      }
+      doc.eol = eol;
+      refreshDoc(this, doc);
+      this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
+    },
+
+    async encodingStatusClick() {
+      const items = [
+        { label: translate('Reopen with encoding...'), hint: translate('the text looks wrong'), value: 'reopen' },
+        { label: translate('Convert to encoding...'), hint: translate('save it differently'), value: 'convert' },
+      ];
+      const choice = await pickFromList(translate('Encoding'), items, { noFilter: true });
+      if (choice === 'reopen') await this.reopenWithEncoding();
+      else if (choice === 'convert') await this.convertEncodingPicker();
+    },
+
+    async eolStatusClick() {
+      const doc = this.active;
+      if (!doc || isViewer(doc)) return;
+      const at = Math.max(0, EOL_ROWS.findIndex(([eol]) => eol === doc.eol));
+      const items = EOL_ROWS.map(([eol, label], i) => ({ label: label(), hint: i === at ? translate('current') : '', value: eol }));
+      const eol = await pickFromList(translate('Line endings'), items, { noFilter: true, start: at });
+      if (typeof eol === 'string') this.convertEol(eol);
+    },
+  },
+  install(app) {
+    app.addCommands((a) => [
+      { id: 'enc.reopen', run: () => a.reopenWithEncoding() },
+      { id: 'enc.convert', run: () => a.convertEncodingPicker() },
+      { id: 'enc.toUtf8', run: () => a.convertEncoding('utf-8', false) },
+      { id: 'enc.toUtf8Bom', run: () => a.convertEncoding('utf-8-bom', true) },
+      { id: 'enc.toUtf16le', run: () => a.convertEncoding('utf-16le', true) },
+      { id: 'enc.toUtf16be', run: () => a.convertEncoding('utf-16be', true) },
+      { id: 'enc.toAnsi', run: () => a.convertEncoding('latin1', false) },
+      { id: 'eol.crlf', run: () => a.convertEol(EOL_CRLF) },
+      { id: 'eol.lf', run: () => a.convertEol(EOL_LF) },
+      { id: 'eol.cr', run: () => a.convertEol(EOL_CR) },
+    ]);
+  },
+};

@@ -1,0 +1,309 @@
+// Where the unsaved texts of a session are kept: the back end's folder of
+// backup files, the web view's IndexedDB, memory, and the two-level store
+// that uses the folder first and IndexedDB as its fallback. Every store has
+// the same four asynchronous calls: get, put, delete and keys. A put may
+// carry a time (milliseconds, rising with every put of the page), which
+// `getStamped` answers with the text, so that the two-level store can tell
+// which of its stores holds the newer copy of a key; time 0 means a backup
+// stored without one.
+
+import { nativeCall } from '../documents/native-fs.js';
+import { yieldToLoop } from '../shell/yield.js';
+
+export const IDB_NAME = 'torvane-backup';
+export const IDB_VERSION = 1;
+export const IDB_STORE = 'texts';
+
+/** Characters encoded between two yields to the page. */
+export const ENCODE_SLICE = 1 << 18;
+
+/** The whole text of a backup: a string, or an editor's snapshot of its text. */
+const textOf = (text) => String(text ?? '');
+const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) : 0);
+
+/**
+ * The UTF-8 bytes of `text` (a string, or a text with `length` and
+ * `sliceString`, like the editor's snapshot), encoded a slice at a time with
+ * the page given back in between, so a long text never holds it for long.
+ * A slice never ends between the two halves of a surrogate pair.
+ */
+export async function utf8InSlices(text, slice = ENCODE_SLICE) {
+  const source = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text) : text;
+  const cut = (from, to) => (typeof source === 'string' ? source.slice(from, to) : source.sliceString(from, to));
+  const encoder = new TextEncoder();
+  const parts = [];
+  let size = 0;
+  for (let at = 0; at < source.length; ) {
+    let end = Math.min(source.length, at + slice);
+    let piece = cut(at, end);
+    const last = piece.charCodeAt(piece.length - 1);
+    if (end < source.length && last >= 0xd800 && last <= 0xdbff) {
+      end += 1;
+      piece = cut(at, end);
+    }
+    const bytes = encoder.encode(piece);
+    parts.push(bytes);
+    size += bytes.length;
+    at = end;
+    if (at < source.length) await yieldToLoop();
+  }
+  if (parts.length === 1) return parts[0];
+  const all = new Uint8Array(size);
+  let offset = 0;
+  for (const p of parts) {
+    all.set(p, offset);
+    offset += p.length;
+  }
+  return all;
+}
+
+/**
+ * The back end's backup folder; failures are Errors with its sentence. A
+ * text goes as raw UTF-8 bytes with its key in the header, never as JSON.
+ */
+export class DiskBackupStore {
+  async get(key) {
+    const text = await nativeCall('backup_get', { key: String(key) });
+    return typeof text === 'string' ? text : null;
+  }
+
+  /** The text and its time (the backup file's modification time). */
+  async getStamped(key) {
+    const found = await nativeCall('backup_get', { key: String(key), time: true });
+    if (!found || typeof found.text !== 'string') return null;
+    return { text: found.text, time: timeOf(found.time) };
+  }
+
+  async put(key, text, time = 0) {
+    const bytes = await utf8InSlices(text);
+    const header = { key: String(key) };
+    if (timeOf(time)) header.time = timeOf(time);
+    await nativeCall('backup_put', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
+  }
+
+  async delete(key) {
+    await nativeCall('backup_delete', { key: String(key) });
+  }
+
+  async keys() {
+    const keys = await nativeCall('backup_keys', {});
+    return Array.isArray(keys) ? keys.filter((k) => typeof k === 'string') : [];
+  }
+}
+
+/** A map in memory: the store of last resort. */
+export class MemoryBackupStore {
+  constructor() {
+    this.map = new Map();
+  }
+
+  async get(key) {
+    return (await this.getStamped(key))?.text ?? null;
+  }
+
+  async getStamped(key) {
+    return this.map.has(key) ? { ...this.map.get(key) } : null;
+  }
+
+  async put(key, text, time = 0) {
+    this.map.set(String(key), { text: textOf(text), time: timeOf(time) });
+  }
+
+  async delete(key) {
+    this.map.delete(key);
+  }
+
+  async keys() {
+    return [...this.map.keys()];
+  }
+}
+
+function requestDone(request) {
+  return new Promise((resolve, reject) => {
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => reject(request.error || new Error('IndexedDB request failed'));
+  });
+}
+
+/** IndexedDB: one database, one object store of texts under out-of-line keys. */
+export class IdbBackupStore {
+  constructor(factory = globalThis.indexedDB) {
+    this.factory = factory;
+    this.db = null;
+  }
+
+  open() {
+    if (!this.db) {
+      this.db = new Promise((resolve, reject) => {
+        const request = this.factory.open(IDB_NAME, IDB_VERSION);
+        request.onupgradeneeded = () => {
+          const db = request.result;
+          if (!db.objectStoreNames.contains(IDB_STORE)) db.createObjectStore(IDB_STORE);
+        };
+        request.onsuccess = () => resolve(request.result);
+        request.onerror = () => reject(request.error || new Error('IndexedDB could not be opened'));
+        request.onblocked = () => reject(new Error('IndexedDB is blocked by another page'));
+      });
+      // A failed open is tried again by the next call.
+      this.db.catch(() => {
+        this.db = null;
+      });
+    }
+    return this.db;
+  }
+
+  // One transaction per call, settled when the transaction completes.
+  async run(mode, body) {
+    const db = await this.open();
+    return new Promise((resolve, reject) => {
+      const tx = db.transaction(IDB_STORE, mode);
+      let result;
+      tx.oncomplete = () => resolve(result);
+      tx.onerror = () => reject(tx.error || new Error('IndexedDB transaction failed'));
+      tx.onabort = () => reject(tx.error || new Error('IndexedDB transaction aborted'));
+      requestDone(body(tx.objectStore(IDB_STORE))).then(
+        (value) => {
+          result = value;
+        },
+        () => {},
+      );
+    });
+  }
+
+  async get(key) {
+    return (await this.getStamped(key))?.text ?? null;
+  }
+
+  // A record is the text itself, or {text, time} when the put had a time.
+  async getStamped(key) {
+    const value = await this.run('readonly', (s) => s.get(String(key)));
+    if (typeof value === 'string') return { text: value, time: 0 };
+    if (value && typeof value.text === 'string') return { text: value.text, time: timeOf(value.time) };
+    return null;
+  }
+
+  put(key, text, time = 0) {
+    const value = timeOf(time) ? { text: textOf(text), time: timeOf(time) } : textOf(text);
+    return this.run('readwrite', (s) => s.put(value, String(key))).then(() => undefined);
+  }
+
+  delete(key) {
+    return this.run('readwrite', (s) => s.delete(String(key))).then(() => undefined);
+  }
+
+  async keys() {
+    const keys = await this.run('readonly', (s) => s.getAllKeys());
+    return (keys || []).map((k) => String(k));
+  }
+}
+
+/**
+ * Which of two copies of one key is the newer: the legacy one when its time
+ * is later, or when it has no time at all (the store before times kept both
+ * copies only when a later write to the folder had failed); else the primary.
+ */
+export function newerCopy(primary, legacy) {
+  if (!legacy) return primary ?? null;
+  if (!primary) return legacy;
+  if (!legacy.time || legacy.time > primary.time) return legacy;
+  return primary;
+}
+
+/**
+ * The back-end folder first; IndexedDB (or memory) when it cannot be
+ * written. A key may then have a copy in each store: reads take the newer,
+ * and a store's copy is deleted only once a newer one is in the folder.
+ * `onFallback` (error) is called when puts start going to the fallback,
+ * `onRecover` () when they reach the folder again.
+ */
+export class TwoLevelBackupStore {
+  constructor(primary, legacy) {
+    this.primary = primary;
+    this.legacy = legacy;
+    this.lastTime = 0;
+    this.fallenBack = false;
+    this.onFallback = null;
+    this.onRecover = null;
+  }
+
+  /** A time for the next put: the clock, but always later than the last one. */
+  nextTime(now = Date.now()) {
+    this.lastTime = Math.max(Math.floor(now), this.lastTime + 1);
+    return this.lastTime;
+  }
+
+  async get(key) {
+    return (await this.getStamped(key))?.text ?? null;
+  }
+
+  /**
+   * The newer copy of the key, {text, time, partial}; `partial` is true when
+   * one store could not answer, so a newer copy may sit where it could not
+   * be read. A folder that could not be read is not a missing backup: with
+   * no copy at all, its failure is the answer.
+   */
+  async getStamped(key) {
+    const ask = (store) =>
+      typeof store.getStamped === 'function'
+        ? store.getStamped(key)
+        : store.get(key).then((text) => (typeof text === 'string' ? { text, time: 0 } : null));
+    const [p, l] = await Promise.allSettled([ask(this.primary), ask(this.legacy)]);
+    const primary = p.status === 'fulfilled' ? p.value : null;
+    const legacy = l.status === 'fulfilled' ? l.value : null;
+    const best = newerCopy(primary, legacy);
+    if (!best) {
+      if (p.status === 'rejected') throw p.reason;
+      if (l.status === 'rejected') throw l.reason;
+      return null;
+    }
+    return { text: best.text, time: best.time, partial: p.status === 'rejected' || l.status === 'rejected' };
+  }
+
+  async put(key, text) {
+    const time = this.nextTime();
+    try {
+      await this.primary.put(key, text, time);
+    } catch (err) {
+      await this.legacy.put(key, text, time);
+      if (!this.fallenBack) {
+        this.fallenBack = true;
+        this.onFallback?.(err);
+      }
+      return;
+    }
+    if (this.fallenBack) {
+      this.fallenBack = false;
+      this.onRecover?.();
+    }
+    // The folder now holds the newest copy, flushed to the disk.
+    this.legacy.delete(key).catch(() => {});
+  }
+
+  async delete(key) {
+    await Promise.all([this.primary.delete(key).catch(() => {}), this.legacy.delete(key).catch(() => {})]);
+  }
+
+  async keys() {
+    const [a, b] = await Promise.all([this.primary.keys().catch(() => []), this.legacy.keys().catch(() => [])]);
+    return [...new Set([...a, ...b])];
+  }
+}
+
+/** IndexedDB when the page has it, else memory. */
+export function browserStore(factory = globalThis.indexedDB) {
+  try {
+    if (factory && typeof factory.open === 'function') return new IdbBackupStore(factory);
+  } catch {
+    // no IndexedDB here
+  }
+  return new MemoryBackupStore();
+}
+
+/** The store of a controller: two levels in the desktop shell, the browser's alone otherwise. */
+export function makeBackupStore(native, factory = globalThis.indexedDB) {
+  const browser = browserStore(factory);
+  if (!native) return browser;
+  // Opened ahead, so the first fall-back does not wait for the database.
+  browser.open?.().catch(() => {});
+  return new TwoLevelBackupStore(new DiskBackupStore(), browser);
+}

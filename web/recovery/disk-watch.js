@@ -1,0 +1,347 @@
+// Files that other programs change, delete or bring back while they are
+// open: the back end's change events for the watched files, a poll of each
+// file's stat answer (the whole version, not the time alone), a check when
+// the window gets the focus and, for events that came under a dialog, when
+// the dialog closes. A clean tab is reloaded (as one undoable edit), a dirty
+// one asks, a deleted file's tab stays open as unsaved text.
+
+import { translate } from '../i18n/index.js';
+import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
+import { isNative } from '../shell/native.js';
+import { cancelLater, later } from '../shell/pending.js';
+import { getSetting, setSetting } from '../shell/settings.js';
+import { DELETED_BASELINE, hasFile } from '../documents/doc-model.js';
+import { diskForm } from '../documents/disk-form.js';
+import { decodeAs } from '../documents/disk-text.js';
+import { changedOnDisk, takeStamp } from '../documents/disk-stamp.js';
+import { NativeFS, listenEvent } from '../documents/native-fs.js';
+
+export const EVENT_COLLECT_MS = 150;
+export const BUSY_RETRY_MS = 300;
+export const WATCH_SYNC_MS = 300;
+export const POLL_MS = 4000;
+/** While the back end watches, only every 8th poll looks (every 32 s). */
+export const POLL_EVERY_WITH_WATCH = 8;
+
+const filePath = (doc) => [...doc.path, doc.name];
+
+/** True when a document shows the file that a change event names. */
+export function docShowsFile(doc, drive, path) {
+  return (
+    !!doc &&
+    hasFile(doc) &&
+    doc.vfs instanceof NativeFS &&
+    doc.vfs.drive === drive &&
+    Array.isArray(path) &&
+    filePath(doc).join('/') === path.join('/')
+  );
+}
+
+/** The watch list: every open file on a native drive, in tab order. */
+export function watchList(docs) {
+  const list = [];
+  for (const doc of docs) {
+    if (!hasFile(doc) || !(doc.vfs instanceof NativeFS)) continue;
+    list.push({ drive: doc.drive, path: filePath(doc) });
+  }
+  return list;
+}
+
+export const feature = {
+  name: 'disk-watch',
+  methods: {
+    watchDisk() {
+      window.addEventListener('focus', this.onFocusCheck);
+      // Files whose change events came while a dialog was open are looked
+      // at as soon as the last dialog closes, once the code that waited for
+      // the dialog has run on.
+      this.addDisposer(
+        onAllDialogsClosed(() => {
+          if (!this.afterDialog.size) return;
+          cancelLater(this.afterDialogTimer);
+          this.afterDialogTimer = later(() => {
+            this.afterDialogTimer = 0;
+            const set = new Set([...this.afterDialog].filter((doc) => this.docs.includes(doc)));
+            this.afterDialog.clear();
+            if (set.size) this.checkDiskChanges(set);
+          }, 0, 'the disk check');
+        }),
+      );
+      this.listenDiskChanges();
+      let tick = 0;
+      clearInterval(this.diskTimer);
+      this.diskTimer = setInterval(() => {
+        tick += 1;
+        if (this.nativeWatch && tick % POLL_EVERY_WITH_WATCH !== 0) return;
+        if (document.hidden) return;
+        this.checkDiskChanges();
+      }, POLL_MS);
+    },
+
+    listenDiskChanges() {
+      if (!isNative()) return;
+      try {
+        const stop = listenEvent('fs-changed', (payload) => {
+          if (!payload || typeof payload.drive !== 'string' || !Array.isArray(payload.path)) return;
+          let matched = false;
+          for (const doc of this.docs) {
+            if (!docShowsFile(doc, payload.drive, payload.path)) continue;
+            this.changedSoon.add(doc);
+            matched = true;
+          }
+          if (matched) this.checkChangedSoon(EVENT_COLLECT_MS);
+        });
+        this.addDisposer(stop);
+        this.nativeWatch = true;
+        this.syncWatch();
+      } catch {
+        this.nativeWatch = false;
+      }
+    },
+
+    // Checks the documents collected from events after a pause.
+    checkChangedSoon(delay) {
+      cancelLater(this.changedTimer);
+      this.changedTimer = later(() => {
+        this.changedTimer = 0;
+        const set = new Set(this.changedSoon);
+        this.changedSoon.clear();
+        if (set.size) this.checkDiskChanges(set);
+      }, delay, 'the disk check');
+    },
+
+    syncWatch() {
+      if (!this.nativeWatch) return;
+      cancelLater(this.watchSyncTimer);
+      this.watchSyncTimer = later(() => {
+        this.watchSyncTimer = 0;
+        const list = watchList(this.docs);
+        const key = JSON.stringify(list);
+        if (key === this.watchedKey) return;
+        this.watchedKey = key;
+        NativeFS.watch(list).catch(() => {
+          this.watchedKey = '';
+        });
+      }, WATCH_SYNC_MS, 'the file watch');
+    },
+
+    /** Checks every open file, or only the documents of `set`. */
+    async checkDiskChanges(set) {
+      if (!this.autoReload) return;
+      if (isModalOpen()) {
+        if (set) for (const doc of set) this.afterDialog.add(doc);
+        return;
+      }
+      if (this.checkingDisk) {
+        if (set) {
+          for (const doc of set) this.changedSoon.add(doc);
+          this.checkChangedSoon(BUSY_RETRY_MS);
+        }
+        return;
+      }
+      this.checkingDisk = true;
+      try {
+        const handled = new Set();
+        for (const doc of [...this.docs]) {
+          if (set && !set.has(doc) && !(doc.twin && set.has(doc.twin))) continue;
+          if (!hasFile(doc) || this.saving.has(doc.id) || !this.docs.includes(doc)) continue;
+          const twin = this.twinOf(doc);
+          if (twin && handled.has(twin)) continue;
+          handled.add(doc);
+          let info;
+          try {
+            info = await doc.vfs.stat(filePath(doc));
+          } catch {
+            continue; // the next check tries again
+          }
+          if (!this.docs.includes(doc) || this.saving.has(doc.id)) continue;
+          const gone = !info || info.isDir;
+          const view = doc.viewer || doc.hex;
+          if (view) {
+            await this.checkViewer(doc, view, gone ? null : info);
+            continue;
+          }
+          if (gone) {
+            if (doc.missing) continue;
+            this.markMissing(doc);
+            this.toast(
+              translate('"{name}" was deleted or moved by another program. The tab is kept: save it to write the file again.', {
+                name: doc.name,
+              }),
+              'error',
+            );
+            continue;
+          }
+          if (doc.missing || changedOnDisk(doc, info)) {
+            await this.onDiskChange(doc, info);
+            this.syncTwin(doc);
+          } else if (!doc.stamp) {
+            // Restored with its time alone: the same time now names the whole version.
+            takeStamp(doc, info);
+            this.syncTwin(doc);
+          }
+        }
+      } finally {
+        this.checkingDisk = false;
+      }
+    },
+
+    // A tab whose file is gone keeps its text as unsaved.
+    markMissing(doc) {
+      doc.missing = true;
+      if (doc.viewer || doc.hex) return;
+      this.markSaved(doc, DELETED_BASELINE);
+      doc.dirty = true;
+      this.updateTab(doc);
+      this.updateTitle();
+    },
+
+    // A huge-file or hex viewer follows its file; it has no text of its own to keep.
+    async checkViewer(doc, view, info) {
+      if (!info) {
+        if (doc.missing) return;
+        doc.missing = true;
+        this.toast(translate('"{name}" was deleted or moved by another program.', { name: doc.name }), 'error');
+        return;
+      }
+      if (!doc.missing && !changedOnDisk(doc, info)) return;
+      delete doc.missing;
+      takeStamp(doc, info);
+      try {
+        if (typeof view.refresh === 'function') await view.refresh();
+      } catch (err) {
+        this.toast(err instanceof Error ? err.message : String(err), 'error');
+      }
+    },
+
+    /** `info` is the stat answer that showed the change. */
+    async onDiskChange(doc, info) {
+      let decoded;
+      try {
+        decoded = decodeAs(await doc.vfs.readBytes(filePath(doc)), doc.encoding);
+      } catch {
+        return; // the time stays, so the next check reads again
+      }
+      if (!this.docs.includes(doc)) return;
+      const wasMissing = !!doc.missing;
+      delete doc.missing;
+      const name = doc.name;
+      if (decoded.text === doc.editor.getValue()) {
+        takeStamp(doc, info);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+        this.savedMeta.set(doc.id, this.metaKey(decoded));
+        this.computeDirty(doc);
+        this.updateTab(doc);
+        this.updateTitle();
+        return;
+      }
+      if (doc.dirty && !wasMissing) {
+        this.activate(doc);
+        const answer = await showChoice(
+          translate('File changed on disk'),
+          translate(
+            '"{name}" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
+            { name },
+          ),
+          [
+            { label: translate('Keep mine'), value: 'keep', primary: true, key: 'k' },
+            { label: translate('Reload from disk'), value: 'reload', key: 'r' },
+          ],
+        );
+        if (!this.docs.includes(doc)) return;
+        if (answer !== 'reload') {
+          // The next save overwrites without asking again.
+          takeStamp(doc, info);
+          return;
+        }
+      } else if (doc.dirty && wasMissing) {
+        takeStamp(doc, info);
+        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+        this.computeDirty(doc);
+        this.updateTab(doc);
+        this.updateTitle();
+        this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
+        return;
+      }
+      this.reloadFromDisk(doc, decoded, info);
+      this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
+    },
+
+    /** The disk's text as one undoable edit, and the disk's encoding state. */
+    reloadFromDisk(doc, decoded, info) {
+      doc.encoding = decoded.encoding;
+      doc.bom = decoded.bom;
+      doc.eol = decoded.eol;
+      // A read-only tab (a binary file) follows its file too.
+      const readOnly = !!doc.editor.isReadOnly?.();
+      if (readOnly) doc.editor.setReadOnly(false);
+      doc.editor.replaceAll(decoded.text);
+      if (readOnly) doc.editor.setReadOnly(true);
+      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      takeStamp(doc, info);
+      this.computeDirty(doc);
+      doc.dirty = false;
+      this.updateTab(doc);
+      this.updateTitle();
+      if (doc === this.active && typeof this.updateStatus === 'function') this.updateStatus(doc.editor.status());
+    },
+
+    toggleAutoReload() {
+      this.autoReload = !this.autoReload;
+      setSetting('autoReload', this.autoReload);
+      this.toast(
+        this.autoReload
+          ? translate('Files changed by other programs are reloaded')
+          : translate('Files changed by other programs are no longer checked'),
+      );
+      if (this.autoReload) this.checkDiskChanges();
+    },
+  },
+
+  install(app) {
+    app.autoReload = getSetting('autoReload') !== false;
+    app.checkingDisk = false;
+    app.diskTimer = 0;
+    app.changedSoon = new Set();
+    app.changedTimer = 0;
+    app.watchSyncTimer = 0;
+    app.watchedKey = '';
+    app.nativeWatch = false;
+    app.afterDialog = new Set();
+    app.afterDialogTimer = 0;
+    app.onFocusCheck = () => {
+      app.checkDiskChanges();
+      if (typeof app.refreshGit !== 'function') return;
+      for (const pane of app.panes) {
+        const doc = pane.active;
+        if (doc && app.gitState?.has(doc.id)) app.refreshGit(doc);
+      }
+    };
+
+    app.on('tabs-changed', () => app.syncWatch());
+    // Files the user deleted in the program itself: their tabs are marked at
+    // once and the disk check has nothing to tell.
+    app.on('files-removed', (docs) => {
+      for (const doc of docs) if (!doc.missing && app.docs.includes(doc)) app.markMissing(doc);
+    });
+    app.onStart('running', () => app.watchDisk());
+    app.addDisposer(() => {
+      window.removeEventListener('focus', app.onFocusCheck);
+      clearInterval(app.diskTimer);
+      cancelLater(app.changedTimer);
+      cancelLater(app.watchSyncTimer);
+      cancelLater(app.afterDialogTimer);
+      app.diskTimer = 0;
+    });
+
+    app.addCommands((a) => [
+      {
+        id: 'file.autoReload',
+        title: 'Reload files changed by other programs (on/off)',
+        menu: 'Config',
+        keys: [],
+        run: () => a.toggleAutoReload(),
+      },
+    ]);
+  },
+};

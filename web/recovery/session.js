@@ -1,0 +1,514 @@
+// Session restore: the open tabs as a record in the settings store and the
+// unsaved texts as backups, saved shortly after every change and brought
+// back at the next start, also after the program was killed.
+
+import { translate, translatePlural } from '../i18n/index.js';
+import { showConfirm } from '../shell/dialogs.js';
+import { errorText } from '../shell/errors.js';
+import { isNative } from '../shell/native.js';
+import { cancelLater, later } from '../shell/pending.js';
+import { paneOf } from '../shell/panes.js';
+import { showProgress } from '../shell/progress.js';
+import { getSetting, setSetting } from '../shell/settings.js';
+import { detectLanguage } from '../editor/languages.js';
+import { hasFile } from '../documents/doc-model.js';
+import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
+import { makeElement } from '../shell/dom.js';
+import { diskForm } from '../documents/disk-form.js';
+import { decodeAs } from '../documents/disk-text.js';
+import { takeStamp } from '../documents/disk-stamp.js';
+import { VIEWER_ONLY_BYTES } from '../documents/opening.js';
+import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
+
+/** A session save follows the first unsaved change by this much. */
+export const SESSION_DELAY_MS = 1500;
+const SESSION_MIN_DELAY_MS = 250;
+export const RESTORE_WORKERS = 6;
+export const RESTORE_PROGRESS_MS = 300;
+
+const isText = (v) => typeof v === 'string';
+
+// The backup of a key with whether one of two stores could not answer (a
+// newer copy may then sit where it could not be read).
+async function readBackup(store, key) {
+  if (store instanceof TwoLevelBackupStore) {
+    const found = await store.getStamped(key);
+    return found ? { text: found.text, partial: !!found.partial } : null;
+  }
+  const text = await store.get(key);
+  return text === null || text === undefined ? null : { text, partial: false };
+}
+
+/** The status-bar note while backups go to the web view's storage: the short text and the sentence. */
+export function backupFallbackNote(err) {
+  return {
+    text: translate('Backups in web storage'),
+    title: translate("The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.", {
+      msg: errorText(err),
+    }),
+  };
+}
+
+function clampOffset(value, length) {
+  const n = Number(value);
+  return Number.isFinite(n) ? Math.max(0, Math.min(Math.trunc(n), length)) : 0;
+}
+
+export const feature = {
+  name: 'session',
+  methods: {
+    /**
+     * A session save soon. The first change after a save arms the timer and
+     * later ones leave it running, so steady typing is backed up within
+     * 1.5 s of its first unsaved character instead of only after a pause.
+     * The wait leaves room for the write itself: as long as the last one
+     * took, scaled to the characters this one will write, so a large paste,
+     * or a save that ran long, brings the next save forward.
+     */
+    scheduleSession() {
+      if (!this.sessionOn || !this.sessionReady) return;
+      const now = Date.now();
+      if (!this.sessionTimer) this.sessionArmedAt = now;
+      const due = this.sessionArmedAt + Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.expectedSaveMs());
+      if (this.sessionTimer && due >= this.sessionDue) return;
+      cancelLater(this.sessionTimer);
+      this.sessionDue = due;
+      this.sessionTimer = later(
+        () => {
+          this.sessionTimer = 0;
+          return this.saveSessionNow();
+        },
+        Math.max(0, due - now),
+        'the session save',
+      );
+    },
+
+    // The characters the next save writes: the texts that changed since their last write.
+    pendingBackupChars() {
+      let chars = 0;
+      for (const doc of this.docs) {
+        if (!doc.dirty || !doc.editor || this.written.get(`${this.run}-${doc.id}`) === (doc.changeCount || 0)) continue;
+        chars += typeof doc.editor.docLength === 'function' ? doc.editor.docLength() : doc.editor.getValue().length;
+      }
+      return chars;
+    },
+
+    expectedSaveMs() {
+      const scale = Math.max(1, this.pendingBackupChars() / Math.max(1, this.sessionSaveChars));
+      return Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, this.sessionSaveMs * scale);
+    },
+
+    /** The documents a session keeps, as plain records, and the active one's place. */
+    sessionItems() {
+      const items = [];
+      let activeIndex = -1;
+      const current = this.active && this.active.isClone ? this.twinOf(this.active) || this.active : this.active;
+      for (const doc of this.docs) {
+        if (doc.temp || doc.viewer || doc.hex) continue;
+        if (doc.isClone && this.twinOf(doc)) continue;
+        const ed = doc.editor;
+        if (!ed) continue;
+        if (doc === current) activeIndex = items.length;
+        const pane = paneOf(doc);
+        items.push({
+          id: doc.id,
+          name: doc.name,
+          drive: doc.drive,
+          path: Array.isArray(doc.path) ? doc.path : [],
+          encoding: doc.encoding,
+          bom: doc.bom,
+          eol: doc.eol,
+          language: doc.language,
+          manualLanguage: doc.manualLanguage,
+          dirty: !!doc.dirty,
+          mtime: doc.mtime,
+          caret: [ed.selectionStart(), ed.selectionEnd()],
+          bookmarks: typeof ed.bookmarks === 'function' ? ed.bookmarks() : undefined,
+          pinned: !!doc.pinned,
+          // The engine's snapshot where it has one: the store encodes it in slices.
+          text: () => (typeof ed.snapshot === 'function' ? ed.snapshot() : ed.getValue()),
+          noFile: !hasFile(doc),
+          pane,
+          shown: this.panes[pane]?.active === doc,
+        });
+      }
+      return { items, activeIndex };
+    },
+
+    /** Saves the record and the changed backups; true when every step worked. */
+    async saveSessionNow() {
+      if (!this.sessionOn || !this.sessionReady) return true;
+      cancelLater(this.sessionTimer);
+      this.sessionTimer = 0;
+      while (this.sessionSaving) await this.sessionSaving.catch(() => {});
+      if (!this.sessionOn || !this.sessionReady) return true;
+      const started = Date.now();
+      const chars = this.pendingBackupChars();
+      const run = this.writeSession();
+      this.sessionSaving = run;
+      try {
+        return await run;
+      } finally {
+        if (this.sessionSaving === run) this.sessionSaving = null;
+        this.sessionSaveMs = Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, Date.now() - started);
+        this.sessionSaveChars = chars;
+        // Changes made while this save ran wait on a timer armed with the old estimate.
+        if (this.sessionTimer) this.scheduleSession();
+      }
+    },
+
+    // One save: the backups that moved, the merged record, the stale keys.
+    async writeSession() {
+      const counts = new Map(this.docs.map((d) => [d.id, d.changeCount || 0]));
+      const { items, activeIndex } = this.sessionItems();
+      const { session, writes } = buildSession(items, activeIndex, this.run, this.written, (id) => counts.get(id) ?? 0, Date.now());
+      try {
+        for (const w of writes) {
+          await this.store.put(w.key, w.text);
+          this.written.set(w.key, w.version);
+        }
+        const merged = mergeSession(validateSession(getSetting('session')), session, this.run, this.adoptedKeys, Date.now());
+        setSetting('session', merged);
+        const keys = await this.store.keys();
+        for (const key of staleBackupKeys(merged, keys, this.run, this.restoredKeys, Date.now())) {
+          await this.store.delete(key);
+          this.written.delete(key);
+          this.restoredKeys.delete(key);
+        }
+        return true;
+      } catch (err) {
+        this.toast(translate('Could not save the session backup: {msg}', { msg: errorText(err) }), 'error');
+        return false;
+      }
+    },
+
+    /** Brings back the tabs of the stored record (once, at start). */
+    async restoreSession() {
+      const stored = validateSession(getSetting('session'));
+      if (!stored || !stored.docs.length) return;
+      const entries = stored.docs;
+      const outcomes = new Array(entries.length).fill(null);
+      let next = 0;
+      let done = 0;
+      let lastName = '';
+      let progress = null;
+      const report = () => progress?.update({ file: lastName, done, total: entries.length, bytesDone: 0, bytesTotal: 0 });
+      const timer = setTimeout(() => {
+        progress = showProgress(translate('Reopening your tabs...'), false);
+        report();
+      }, RESTORE_PROGRESS_MS);
+      this.ecBatch = new Map();
+      const worker = async () => {
+        while (next < entries.length) {
+          const index = next++;
+          lastName = entries[index].name;
+          report();
+          try {
+            outcomes[index] = await this.restoreEntry(entries[index]);
+          } catch {
+            outcomes[index] = { result: null, unread: true };
+          }
+          done += 1;
+          report();
+        }
+      };
+      try {
+        await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, entries.length) }, worker));
+      } finally {
+        clearTimeout(timer);
+        progress?.close();
+        this.ecBatch = null;
+      }
+
+      // Only what was really read counts as taken over from the old run: a
+      // backup that could not be read stays, with its key, for a later start.
+      let failed = 0;
+      const unread = [];
+      entries.forEach((entry, i) => {
+        const outcome = outcomes[i];
+        if (outcome.unread) {
+          unread.push(entry.name);
+          if (!outcome.result) failed += 1;
+          return;
+        }
+        // A backup read while one store could not answer stays for a later start.
+        if (isText(entry.backup) && !outcome.keepBackup) this.restoredKeys.add(entry.backup);
+        const adoption = adoptionKey(entry);
+        if (adoption !== null) this.adoptedKeys.add(adoption);
+      });
+
+      for (const [i, outcome] of outcomes.entries()) {
+        if (outcome.result !== 'big') continue;
+        const entry = entries[i];
+        try {
+          if (typeof this.openViewer !== 'function') throw new Error('no viewer');
+          await this.openViewer(this.nativeFs(entry.drive), [...entry.path], entry.name);
+        } catch {
+          failed += 1;
+        }
+      }
+
+      const restored = [];
+      const shown = new Set();
+      outcomes.forEach((outcome, i) => {
+        const doc = outcome.result;
+        if (!doc) {
+          if (!outcome.unread) failed += 1;
+          return;
+        }
+        if (doc === 'big') return;
+        if (entries[i].pane === 1) doc.pane = 1;
+        else delete doc.pane;
+        if (entries[i].shown) shown.add(doc);
+        restored.push({ doc, index: i });
+      });
+
+      if (restored.length) {
+        for (const { doc } of restored) this.docs.push(doc);
+        this.normalizePinnedOrder();
+        this.normalizePanes();
+        for (const index of [0, 1]) {
+          const list = this.docsIn(index);
+          const pick = list.find((d) => shown.has(d)) || list[0];
+          if (pick) this.showInPane(index, pick);
+        }
+        const wanted = restored.find((r) => r.index === stored.active);
+        const target = wanted ? wanted.doc : restored[clampOffset(stored.active, restored.length - 1)].doc;
+        this.activate(target);
+        this.renderTabs();
+      }
+      for (const name of unread) {
+        this.toast(
+          translate('The unsaved text of "{name}" could not be read now; its backup is kept for the next start.', { name }),
+          'error',
+        );
+      }
+      if (failed) {
+        this.toast(
+          translatePlural('{n} tab of the last session could not be restored.', '{n} tabs of the last session could not be restored.', failed),
+          'error',
+        );
+      }
+    },
+
+    /** One entry of the record as a document, the text "big", or null. */
+    async restoreDoc(entry) {
+      return (await this.restoreEntry(entry)).result;
+    },
+
+    // The document of an entry, and whether its backup could not be read.
+    async restoreEntry(entry) {
+      let backup = null;
+      let unread = false;
+      let keepBackup = false;
+      if (isText(entry.backup)) {
+        try {
+          const found = await readBackup(this.store, entry.backup);
+          backup = found ? found.text : null;
+          keepBackup = !!found?.partial;
+        } catch {
+          unread = true;
+        }
+      }
+      let vfs = null;
+      let disk = null;
+      let mtime = null;
+      let read = null;
+      if (isText(entry.drive) && Array.isArray(entry.path) && isNative()) {
+        vfs = this.nativeFs(entry.drive);
+        const path = [...entry.path, entry.name];
+        // A save of the last run killed half way left its part file here.
+        vfs.cleanParts?.(path).catch(() => {});
+        try {
+          const info = await vfs.stat(path);
+          if (info && !info.isDir) {
+            if (info.size > VIEWER_ONLY_BYTES) {
+              if (!entry.dirty) return { result: 'big', unread, keepBackup };
+            } else {
+              disk = decodeAs(await vfs.readBytes(path), entry.encoding);
+              mtime = info.mtime ?? null;
+              read = info;
+            }
+          }
+        } catch {
+          disk = null;
+        }
+      }
+      const hasBackup = backup !== null && backup !== undefined;
+      let text;
+      let fromDisk = false;
+      if (entry.dirty && hasBackup) text = backup;
+      else if (disk) {
+        text = disk.text;
+        fromDisk = true;
+      } else if (hasBackup) text = backup;
+      else if (unread) text = ''; // the tab comes back so the user sees which text is missing
+      else return { result: null, unread, keepBackup };
+      if (entry.dirty && !hasBackup && !unread) {
+        this.toast(
+          translate('The unsaved changes of "{name}" could not be recovered; the tab shows the file on disk.', { name: entry.name }),
+          'error',
+        );
+      }
+
+      const useDisk = fromDisk && !entry.dirty;
+      const doc = {
+        id: this.seq++,
+        name: entry.name,
+        encoding: useDisk ? disk.encoding : entry.encoding,
+        bom: useDisk ? disk.bom : !!entry.bom,
+        eol: useDisk ? disk.eol : isText(entry.eol) ? entry.eol : '\n',
+        language: isText(entry.language) ? entry.language : 'plaintext',
+        manualLanguage: !!entry.manualLanguage,
+        dirty: false,
+        mtime: mtime ?? (Number(entry.mtime) || 0),
+        editor: this.makeEditor(),
+      };
+      if (read) takeStamp(doc, read);
+      if (vfs) {
+        doc.drive = entry.drive;
+        doc.path = [...entry.path];
+        doc.vfs = vfs;
+      }
+      doc.editor.setValue(text);
+      // A binary file comes back read-only, as it opened; its edits come back editable.
+      if (useDisk && disk.binary) doc.editor.setReadOnly(true);
+      const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
+      this.markSaved(doc, baseline, undefined, disk ? diskForm(disk) : null);
+      if (disk) this.savedMeta.set(doc.id, this.metaKey(disk));
+      if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
+      this.applyDocLanguage(doc);
+      this.computeDirty(doc);
+      const caret = Array.isArray(entry.caret) ? entry.caret : [];
+      doc.editor.setSelection(clampOffset(caret[0], text.length), clampOffset(caret[1] ?? caret[0], text.length));
+      if (Array.isArray(entry.bookmarks) && typeof doc.editor.setBookmarks === 'function') doc.editor.setBookmarks(entry.bookmarks);
+      if (entry.pinned) doc.pinned = true;
+      if (typeof this.loadEditorConfig === 'function') {
+        try {
+          await this.loadEditorConfig(doc);
+        } catch {
+          // the document opens without its EditorConfig
+        }
+      }
+      return { result: doc, unread, keepBackup };
+    },
+
+    /** Session restore on or off; switching off forgets every backup. */
+    async toggleSession() {
+      if (!this.sessionOn) {
+        this.sessionOn = true;
+        setSetting('sessionRestore', true);
+        this.sessionReady = true;
+        await this.saveSessionNow();
+        this.toast(translate('Torvane will reopen your tabs, unsaved changes included'));
+        return;
+      }
+      const keys = await this.store.keys().catch(() => []);
+      if (keys.length) {
+        const ok = await showConfirm(
+          translate('Forget unsaved changes?'),
+          translatePlural(
+            'A backup holds the unsaved text of {n} tab. Switching this off deletes it for good.',
+            'Backups hold the unsaved text of {n} tabs. Switching this off deletes them for good.',
+            keys.length,
+          ),
+          translate('Switch off'),
+          true,
+        );
+        if (!ok) return;
+      }
+      this.sessionOn = false;
+      setSetting('sessionRestore', false);
+      cancelLater(this.sessionTimer);
+      this.sessionTimer = 0;
+      setSetting('session', null);
+      for (const key of keys) await this.store.delete(key).catch(() => {});
+      this.written.clear();
+      this.restoredKeys.clear();
+      this.adoptedKeys.clear();
+      this.toast(translate('Open tabs are no longer remembered; Torvane asks about unsaved changes on exit'));
+    },
+  },
+
+  install(app) {
+    app.sessionOn = getSetting('sessionRestore') !== false;
+    app.store = app.services.store ?? makeBackupStore(isNative());
+    app.run = makeRunId();
+    app.changeCount = 0;
+    app.written = new Map();
+    app.restoredKeys = new Set();
+    app.adoptedKeys = new Set();
+    app.sessionReady = false;
+    app.sessionTimer = 0;
+    app.sessionSaving = null;
+    app.sessionSaveMs = 0;
+    app.sessionSaveChars = 0;
+    app.sessionDue = 0;
+    app.sessionArmedAt = 0;
+
+    // Said once, in the status bar, while backups cannot reach the folder.
+    app.statusBackup = null;
+    app.backupNote = null;
+    const showNote = () => {
+      if (!app.statusBackup) return;
+      app.statusBackup.textContent = app.backupNote?.text ?? '';
+      app.statusBackup.title = app.backupNote?.title ?? '';
+    };
+    app.onStart('layout', () => {
+      app.statusBackup = makeElement('span', { cls: 'st-backup' });
+      app.statusPortable?.before(app.statusBackup);
+      showNote();
+    });
+    app.store.onFallback = (err) => {
+      app.backupNote = backupFallbackNote(err);
+      showNote();
+    };
+    app.store.onRecover = () => {
+      app.backupNote = null;
+      showNote();
+    };
+
+    app.on('tabs-changed', () => app.scheduleSession());
+    app.on('session-changed', () => app.scheduleSession());
+
+    const onUnload = (e) => {
+      if (app.sessionOn) {
+        app.saveSessionNow();
+        return;
+      }
+      if (app.docs.some((d) => d.dirty)) {
+        e.preventDefault();
+        e.returnValue = '';
+      }
+    };
+    const onHide = () => app.saveSessionNow();
+    app.onStart('keys', () => window.addEventListener('beforeunload', onUnload));
+    app.onStart('restore', async () => {
+      try {
+        if (app.sessionOn) await app.restoreSession();
+      } catch (err) {
+        app.toast(errorText(err), 'error');
+      } finally {
+        app.sessionReady = true;
+      }
+    });
+    app.onStart('running', () => window.addEventListener('pagehide', onHide));
+    app.addDisposer(() => {
+      window.removeEventListener('beforeunload', onUnload);
+      window.removeEventListener('pagehide', onHide);
+      cancelLater(app.sessionTimer);
+      app.sessionTimer = 0;
+      app.sessionReady = false;
+    });
+
+    app.addCommands((a) => [
+      {
+        id: 'session.restore',
+        title: 'Remember open tabs and unsaved changes (on/off)',
+        menu: 'Config',
+        keys: [],
+        run: () => a.toggleSession(),
+      },
+    ]);
+  },
+};

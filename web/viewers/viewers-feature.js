@@ -1,0 +1,227 @@
+// The read-only viewer tabs of the controller: the huge-file viewer for
+// files too large for the editor and the hex viewer for any file. Both read
+// only byte ranges through the document's file layer; their code is loaded
+// on first use.
+
+import { translate } from '../i18n/index.js';
+import { errorText } from '../shell/errors.js';
+import { isNative } from '../shell/native.js';
+import { detectLanguage } from '../editor/languages.js';
+import { EOL_CRLF, EOL_LF } from '../encodings/encoding.js';
+import { hasFile, isSameFile } from '../documents/doc-model.js';
+import { takeStamp } from '../documents/disk-stamp.js';
+import { fileDialog } from '../documents/file-dialog.js';
+import { viewerRefuses, refusedText } from './hugeview-core.js';
+
+/** The first characters of the first page that decide the line ends shown. */
+const EOL_SNIFF_CHARS = 65536;
+
+/**
+ * The byte source of a file: its size and time from `stat`, ranges through
+ * `readRange`, the line count through `scanLines` when the file layer has
+ * it. `refreshSize` stats again (0 when the file is gone).
+ */
+export function byteSource(fs, path, entry) {
+  const src = {
+    size: Number(entry && entry.size) || 0,
+    mtime: Number(entry && entry.mtime) || 0,
+    gone: false,
+    read: (offset, length) => fs.readRange(path, offset, length),
+    // Where the file layer can count lines itself, the viewer's scan asks it.
+    scanLines: typeof fs.scanLines === 'function' ? (job, options) => fs.scanLines(path, job, options) : undefined,
+    async refreshSize() {
+      const now = await fs.stat(path).catch(() => null);
+      src.gone = !now;
+      src.size = now ? Number(now.size) || 0 : 0;
+      if (now) src.mtime = Number(now.mtime) || 0;
+      return src.size;
+    },
+  };
+  return src;
+}
+
+/** The document's encoding id for the viewer's encoding. */
+export function viewerDocEncoding(encoding, bom) {
+  if (encoding === 'windows-1252') return 'latin1';
+  if (encoding === 'utf-8' && bom > 0) return 'utf-8-bom';
+  return encoding;
+}
+
+function guarded(app, fn) {
+  Promise.resolve()
+    .then(fn)
+    .catch((err) => {
+      if (err?.name !== 'CancelError') app.toast(errorText(err), 'error');
+    });
+}
+
+// The record of a read-only viewer tab over a file and its read-only
+// engine; {open} when a tab of that kind (`flag`) already shows the file,
+// which is activated; null (after a toast) when the file is gone.
+async function startViewerTab(app, flag, fs, folder, name) {
+  const open = app.docs.find((d) => d[flag] && isSameFile(d, fs.drive, folder, name));
+  if (open) {
+    app.activate(open);
+    return { open };
+  }
+  const path = [...folder, name];
+  const entry = await fs.stat(path);
+  if (!entry) {
+    app.toast(translate('Cannot open "{name}".', { name }), 'error');
+    return null;
+  }
+  const editor = app.makeEditor('cm6');
+  editor.setReadOnly(true);
+  const doc = {
+    id: app.seq++,
+    name,
+    drive: fs.drive,
+    path: [...folder],
+    vfs: fs,
+    encoding: 'utf-8',
+    bom: false,
+    eol: EOL_LF,
+    language: detectLanguage(name, '').id,
+    manualLanguage: false,
+    dirty: false,
+    editor,
+  };
+  takeStamp(doc, entry);
+  return { doc, editor, src: byteSource(fs, path, entry) };
+}
+
+export const feature = {
+  name: 'viewers',
+  methods: {
+    /** Opens the file in a huge-file viewer tab (or activates the one that shows it). */
+    async openViewer(fs, folder, name) {
+      const start = await startViewerTab(this, 'viewer', fs, folder, name);
+      if (!start || start.open) return start ? start.open : null;
+      const { doc, editor, src } = start;
+      try {
+        const { HugeViewer } = await import('./hugeview.js');
+        const viewer = new HugeViewer(src, editor, {
+          toast: (text, kind) => this.toast(text, kind),
+          onStatus: () => {
+            if (this.active === doc) this.updateStatus?.(editor.status());
+          },
+        });
+        doc.viewer = viewer;
+        await viewer.open();
+        doc.encoding = viewerDocEncoding(viewer.encoding, viewer.bom);
+        doc.bom = viewer.bom > 0;
+        const text = viewer.page ? viewer.page.text : '';
+        doc.eol = text.slice(0, EOL_SNIFF_CHARS).includes('\r\n') ? EOL_CRLF : EOL_LF;
+        this.applyDocLanguage(doc);
+        // The page as the baseline; the engine's snapshot stands for its text.
+        this.markSaved(doc, text, typeof editor.snapshot === 'function' ? editor.snapshot() : undefined);
+        if (this.focusPane === 1) doc.pane = 1;
+        this.docs.push(doc);
+        this.activate(doc);
+        this.addRecent({ drive: fs.drive, path: folder, name });
+        return doc;
+      } catch (err) {
+        editor.dispose();
+        throw err;
+      }
+    },
+
+    async openViewerDialog() {
+      if (!isNative()) {
+        this.toast(translate('The huge-file viewer needs the desktop app.'), 'error');
+        return;
+      }
+      const doc = this.active;
+      const start = doc && hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
+      const chosen = await fileDialog({ title: translate('Open in the huge-file viewer'), mode: 'open', start });
+      if (chosen) await this.openViewer(chosen.vfs, chosen.path, chosen.name);
+    },
+
+    /** Commands the huge-file viewer answers itself; true when handled. */
+    viewerCommand(id, viewer) {
+      switch (id) {
+        case 'search.find':
+        case 'search.replace':
+          viewer.focusFind();
+          return true;
+        case 'search.next':
+          guarded(this, () => viewer.find(1));
+          return true;
+        case 'search.prev':
+          guarded(this, () => viewer.find(-1));
+          return true;
+        case 'search.gotoLine':
+          viewer.focusLine();
+          return true;
+        default:
+          if (!viewerRefuses(id)) return false;
+          this.toast(refusedText(false));
+          return true;
+      }
+    },
+
+    /** Opens the file as a hex dump in a tab of its own (or activates the one that shows it). */
+    async openHex(fs, folder, name) {
+      const start = await startViewerTab(this, 'hex', fs, folder, name);
+      if (!start || start.open) return start ? start.open : null;
+      const { doc, editor, src } = start;
+      try {
+        const { HexViewer } = await import('./hexview.js');
+        const hex = new HexViewer(src, {
+          toast: (text, kind) => this.toast(text, kind),
+          onStatus: () => {
+            if (this.active === doc) this.updateStatus?.();
+          },
+          copy: (text, what) => this.copyText(text, what),
+        });
+        doc.hex = hex;
+        await hex.open();
+        this.markSaved(doc, '');
+        if (this.focusPane === 1) doc.pane = 1;
+        this.docs.push(doc);
+        this.activate(doc);
+        // The dump is measured once it is in the page.
+        hex.scheduleFit();
+        this.addRecent({ drive: fs.drive, path: folder, name });
+        return doc;
+      } catch (err) {
+        editor.dispose();
+        throw err;
+      }
+    },
+
+    async viewHexDialog() {
+      const doc = this.active;
+      if (doc && hasFile(doc)) {
+        await this.openHex(doc.vfs, doc.path, doc.name);
+        return;
+      }
+      if (!isNative()) {
+        this.toast(translate('The hex viewer needs the desktop app.'), 'error');
+        return;
+      }
+      const chosen = await fileDialog({ title: translate('View as hex...'), mode: 'open' });
+      if (chosen) await this.openHex(chosen.vfs, chosen.path, chosen.name);
+    },
+
+    /** Commands the hex viewer answers itself; true when handled. */
+    hexCommand(id, viewer) {
+      if (id === 'search.gotoLine') {
+        viewer.focusOffset();
+        return true;
+      }
+      if (!viewerRefuses(id, { hex: true })) return false;
+      this.toast(refusedText(true));
+      return true;
+    },
+  },
+
+  install(app) {
+    app.addCommands((a) => [
+      { id: 'file.openViewer', title: 'Open in the huge-file viewer...', menu: 'Files', keys: [], run: () => a.openViewerDialog() },
+      { id: 'file.viewHex', title: 'View as hex...', menu: 'Files', keys: ['Ctrl+H'], run: () => a.viewHexDialog() },
+    ]);
+    app.on('open-viewer', (fs, folder, name) => guarded(app, () => app.openViewer(fs, folder, name)));
+    app.on('open-hex', (fs, folder, name) => guarded(app, () => app.openHex(fs, folder, name)));
+  },
+};
