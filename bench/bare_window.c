@@ -1,24 +1,29 @@
 /* The smallest GTK + WebKitGTK program: one window with a web view whose
- * page runs one script. Prints "script <ms since 1970>" when that script
- * has run, then ends. The yardstick for the editor's start-up. */
+ * page shows a line of text and runs one script. Prints "script <ms since
+ * 1970>" when that script has run and "painted <ms>" once the first frame
+ * is drawn, then ends. The yardstick for the editor's start-up. */
 #include <gtk/gtk.h>
 #include <stdio.h>
+#include <string.h>
 #include <webkit2/webkit2.h>
 
-static void on_script(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
+/* Prints "<label> <ms>" for the page's message; the frame's ends the run. */
+static void on_mark(WebKitUserContentManager* manager, WebKitJavascriptResult* result, gpointer data) {
   (void)manager;
-  (void)data;
+  const char* label = data;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
-  printf("script %.1f\n", jsc_value_to_double(value));
+  printf("%s %.1f\n", label, jsc_value_to_double(value));
   fflush(stdout);
-  gtk_main_quit();
+  if (strcmp(label, "painted") == 0) gtk_main_quit();
 }
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  g_signal_connect(content, "script-message-received::started", G_CALLBACK(on_script), NULL);
+  g_signal_connect(content, "script-message-received::started", G_CALLBACK(on_mark), "script");
   webkit_user_content_manager_register_script_message_handler(content, "started");
+  g_signal_connect(content, "script-message-received::painted", G_CALLBACK(on_mark), "painted");
+  webkit_user_content_manager_register_script_message_handler(content, "painted");
   GtkWidget* view = webkit_web_view_new_with_user_content_manager(content);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), "bare");
@@ -26,8 +31,10 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                            "<!doctype html><title>bare</title><body><script>"
-                            "webkit.messageHandlers.started.postMessage(performance.timeOrigin + performance.now())"
+                            "<!doctype html><title>bare</title><body><p>A line of text.</p><script>"
+                            "const now = () => performance.timeOrigin + performance.now();"
+                            "webkit.messageHandlers.started.postMessage(now());"
+                            "requestAnimationFrame(() => setTimeout(() => webkit.messageHandlers.painted.postMessage(now()), 0));"
                             "</script></body>",
                             "about:blank");
   gtk_widget_show_all(window);

@@ -1,7 +1,9 @@
 // Start-up beside gedit and a bare GTK + WebKitGTK window (bench/bare_window.c),
 // in the same run on one Xvfb display: exec to the mapped window for all
 // three; exec to the first page script and to the first answered command
-// (fs_info) for the editor beside the bare window's first script. Medians of
+// (fs_info) for the editor beside the bare window's first script, the page's
+// start step by step, and exec to a key typed through X drawn in the editor
+// beside gedit's mapped window. Medians of
 // a few starts; prints the figures and the ratios, asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/startup.mjs [starts]
 // (gedit: apt-get install gedit; it is left out when missing.)
@@ -10,6 +12,7 @@ import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { BINARY, launchApp, startBus, startDisplay } from "../tests/window/harness.mjs";
+import { xdotool } from "../tests/window/real-input.mjs";
 
 const ROOT = resolve(import.meta.dirname, "..");
 const starts = Number(process.argv[2] || 5);
@@ -45,7 +48,8 @@ function mapped(command, args, { wait = false } = {}) {
       rmSync(home, { recursive: true, force: true });
       const exec = Number(/exec ([\d.]+)/.exec(text)?.[1]);
       const script = Number(/script ([\d.]+)/.exec(text)?.[1]);
-      done({ mapped: Number(/mapped ([\d.]+)/.exec(text)?.[1]), script: script - exec });
+      const painted = Number(/painted ([\d.]+)/.exec(text)?.[1]);
+      done({ mapped: Number(/mapped ([\d.]+)/.exec(text)?.[1]), script: script - exec, painted: painted - exec });
     });
   });
 }
@@ -70,23 +74,51 @@ try {
   const bare = await series(() => mapped(join(out, "bare_window"), [], { wait: true }));
   const editor = await series(() => mapped(BINARY, []));
   // The editor's page marks its first script ("torvane:bridge", the bridge
-  // script put in before any page script) and its first answer (fs_info).
+  // script put in before any page script), each start step and its first
+  // answer (fs_info). Meanwhile keys go to the window through X, as fast as
+  // a person could start typing, until the editor has taken and drawn one.
+  const keyDisplay = await startDisplay();
   const page = await series(async () => {
-    const app = await launchApp();
+    let typing = true;
+    const typer = (async () => {
+      while (typing) {
+        await xdotool(keyDisplay.display, ["mousemove", "400", "300", "type", "x"]).catch(() => {});
+        await new Promise((r) => setTimeout(r, 20));
+      }
+    })();
+    const app = await launchApp({ env: { DISPLAY: keyDisplay.display } });
     try {
-      return await app.script(`const at = (n) => performance.timeOrigin + (performance.getEntriesByName(n)[0]?.startTime ?? NaN);
-        return { script: at("torvane:bridge") - arguments[0], answer: at("torvane:native-info") - arguments[0] };`, app.startedAt);
+      return await app.asyncScript(
+        `const done = arguments[arguments.length - 1];
+         const exec = arguments[0];
+         const marks = () => Object.fromEntries([...performance.getEntriesByType("mark"), ...performance.getEntriesByType("paint")]
+           .filter((m) => m.name.startsWith("torvane:") || m.entryType === "paint")
+           .map((m) => [m.name.replace("torvane:", ""), performance.timeOrigin + m.startTime - exec]));
+         const end = performance.now() + 20000;
+         (function poll() {
+           const m = marks();
+           if ((m["key-shown"] !== undefined && m.painted !== undefined) || performance.now() > end) done(m);
+           else setTimeout(poll, 20);
+         })();`,
+        app.startedAt,
+      );
     } finally {
+      typing = false;
+      await typer;
       await app.close();
     }
   });
+  keyDisplay.child.kill("SIGKILL");
 
   const g = median(gedit.map((r) => r.mapped));
   const b = median(bare.map((r) => r.mapped));
   const bs = median(bare.map((r) => r.script));
+  const bp = median(bare.map((r) => r.painted));
   const e = median(editor.map((r) => r.mapped));
-  const es = median(page.map((r) => r.script));
-  const ea = median(page.map((r) => r.answer));
+  const at = (name) => median(page.map((r) => r[name]));
+  const es = at("bridge");
+  const ea = at("native-info");
+  const ek = at("key-shown");
   const f = (ms) => `${ms.toFixed(0).padStart(6)} ms`;
   console.log(`median of ${starts} starts each (${existsSync("/dev/dri") ? "GPU render node present" : "no GPU: software rendering"})`);
   if (haveGedit) console.log(`exec to mapped window   gedit         ${f(g)}`);
@@ -95,6 +127,12 @@ try {
   console.log(`exec to first script    bare window   ${f(bs)}`);
   console.log(`exec to first script    Torvane       ${f(es)}   ${(es / bs).toFixed(2)}x the bare window`);
   console.log(`exec to first answer    Torvane       ${f(ea)}   ${(ea - bs).toFixed(0)} ms after the bare window's first script`);
+  console.log(`exec to first frame     bare window   ${f(bp)}   (a line of text drawn)`);
+  console.log(`exec to editor drawn    Torvane       ${f(at("painted"))}   ${(at("painted") - bp).toFixed(0)} ms after the bare window's first frame`);
+  console.log(`exec to a typed key shown Torvane     ${f(ek)}   ${haveGedit ? `${(ek / g).toFixed(2)}x gedit's mapped window, ` : ""}${(ek / b).toFixed(2)}x the bare window's`);
+  console.log("\nthe page's start, median ms after exec (after its first script):");
+  const names = [...new Set(page.flatMap((r) => Object.keys(r)))].sort((x, y) => at(x) - at(y));
+  for (const name of names) console.log(`  ${name.padEnd(22)}${f(at(name))}   ${`+${(at(name) - es).toFixed(0)}`.padStart(6)}`);
   console.log("(the editor's page figures come from a start with the test driver attached)");
 } finally {
   display.child.kill("SIGKILL");

@@ -3,7 +3,7 @@
 // data served unchanged.
 // Usage: node tools/build-web.mjs [--out <folder>] [--dev]
 import { build } from "esbuild";
-import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { buildWordList } from "./word-list.mjs";
 
@@ -16,7 +16,7 @@ const dev = args.includes("--dev");
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, "assets"), { recursive: true });
 
-await build({
+const scripts = await build({
   // The matching worker is a script of its own: the page starts it by URL.
   entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js"), "ec-match-worker": join(root, "web/editorconfig/ec-match-worker.js") },
   outdir: join(out, "assets"),
@@ -29,6 +29,7 @@ await build({
   chunkNames: "chunk-[hash]",
   legalComments: "none",
   logLevel: "warning",
+  metafile: true,
 });
 await build({
   entryPoints: { index: join(root, "web/styles/index.css") },
@@ -41,6 +42,24 @@ await build({
 });
 
 cpSync(join(root, "web/public"), out, { recursive: true });
+
+// The chunks the main script imports are asked for with it, not one round
+// trip later once it has been read.
+const entry = Object.entries(scripts.metafile.outputs).find(([, o]) => o.entryPoint?.endsWith("web/main.js"));
+const preloads = entry[1].imports
+  .filter((i) => i.kind === "import-statement")
+  .map((i) => `    <link rel="modulepreload" crossorigin href="./assets/${i.path.split("/").pop()}" />\n`)
+  .join("");
+// So are the default skin's fonts in the weights the first screen shows: a
+// text drawn before its web font has arrived walks the whole list of
+// fallback families, and on a cold start each miss costs a font look-up.
+const FIRST_SCREEN_FONTS = /^(inter-latin-(400|500|600)|jetbrains-mono-latin-(400|500))-normal-[A-Z0-9]+\.woff2$/;
+const fonts = readdirSync(join(out, "assets"))
+  .filter((name) => FIRST_SCREEN_FONTS.test(name))
+  .map((name) => `    <link rel="preload" as="font" type="font/woff2" crossorigin href="./assets/${name}" />\n`)
+  .join("");
+const page = join(out, "index.html");
+writeFileSync(page, readFileSync(page, "utf8").replace(/( *<script type="module"[^\n]*\n)/, `$1${preloads}${fonts}`));
 for (const folder of ["dict", "fonts"]) {
   const from = join(root, "web", folder);
   if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });

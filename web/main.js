@@ -4,6 +4,7 @@
 // started, then browser or native, or failed.
 
 import './shell/boot-settings.js';
+import './shell/boot-native.js';
 import { chooseLanguage, loadLanguage, translate } from './i18n/index.js';
 import { EditorApp } from './shell/app.js';
 import { isNative, nativeInfo } from './shell/native.js';
@@ -14,7 +15,10 @@ function failureMessage(err) {
   return err instanceof Error ? err.message : String(err);
 }
 
+const mark = (name) => globalThis.performance?.mark?.(`torvane:${name}`);
+
 async function boot() {
+  mark('modules');
   const root = document.querySelector('#app');
   if (root) root.dataset.boot = 'started';
   try {
@@ -24,6 +28,7 @@ async function boot() {
   }
   try {
     const app = new EditorApp(root);
+    mark('constructed');
     await app.start();
     const info = nativeInfo();
     if (info && info.version !== undefined) root.dataset.version = String(info.version);

@@ -5,7 +5,8 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
+import { COMMAND_TABLE } from '../../web/shell/command-table.js';
 
 let site;
 before(async () => {
@@ -87,6 +88,41 @@ const toastText = (page) => page.evaluate(() => document.querySelector('.toast')
 async function waitToast(page, text) {
   await page.waitForFunction((want) => document.querySelector('.toast')?.textContent === want, text, { timeout: 3000 });
 }
+
+describe('the command table', () => {
+  test('once every feature has installed, each table row has a run and each contributed run a row', async () => {
+    const page = await site.boot();
+    const out = await run(page, `return {
+      ids: app.commands.map((c) => c.id),
+      withoutRun: app.commands.filter((c) => c.placeholder).map((c) => c.id),
+      runs: [...app.commandRuns().keys()],
+      tools: app.tools.map((t) => 'tool.' + t.id),
+    };`);
+    const table = COMMAND_TABLE.map((c) => c.id);
+    assert.deepEqual(out.withoutRun, []);
+    assert.deepEqual(out.runs.filter((id) => !table.includes(id)), [], 'runs for ids outside the table');
+    assert.deepEqual([...out.runs].sort(), [...table].sort());
+    const at = table.indexOf('tools.manage') + 1;
+    assert.deepEqual(out.ids, [...table.slice(0, at), ...out.tools, ...table.slice(at)], 'the table order, the tools after tools.manage');
+    assert.ok(out.tools.length > 0, 'the built-in tools are listed');
+    await page.close();
+  });
+
+  test('an engine command without an active document does nothing and shows nothing', async () => {
+    const page = await site.boot();
+    const out = await run(page, `
+      app.toastEl.textContent = '';
+      const doc = app.active;
+      app.active = null;
+      await app.exec('edit.duplicateLine');
+      await app.exec('edit.toggleComment');
+      app.active = doc;
+      await app.exec('edit.duplicateLine');
+      return { toast: app.toastEl.textContent, text: doc.editor.getValue() };`);
+    assert.deepEqual(out, { toast: '', text: '\n' }, 'held back without a document, run with one');
+    await page.close();
+  });
+});
 
 describe('menus', () => {
   test('every menu opens by mouse and by keyboard and lists its commands', async () => {

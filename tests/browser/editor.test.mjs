@@ -489,7 +489,7 @@ describe('the controller', () => {
         engine: app.engine,
         stored: localStorage.getItem('torvane.editorEngine'),
         toast: app.toastEl.textContent,
-        commands: app.commandRows().filter((r) => r.id === 'editor.engine').map((r) => [r.title, r.menu]),
+        commands: app.commands.filter((c) => c.id === 'editor.engine').map((c) => [c.title, c.menu]),
       };
     });
     assert.equal(out.count, 1);

@@ -4,7 +4,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { startSite, run } from './harness.mjs';
+import { SETTINGS } from '../../web/shell/setting-table.js';
 
 let site;
 before(async () => {
@@ -73,5 +74,56 @@ test('the language picker: the language in force changes nothing', async () => {
   await page.keyboard.press('Enter');
   assert.equal(await page.evaluate(() => window.picked), false);
   assert.equal(await page.evaluate(() => window.restarts), 0);
+  await page.close();
+});
+
+test('the rows of described settings take kind and range from the description, and each has the feature that applies it', async () => {
+  const page = await site.boot();
+  const rows = await run(page, `return app.settingsSections().flatMap((section) => section.items.filter((item) => item.key).map((item) => ({
+    section: section.id, key: item.key, kind: item.kind, min: item.min, max: item.max, options: item.options?.map((o) => o.value), shown: item.get(),
+  })));`);
+  const described = new Map(SETTINGS.map((d) => [d.key, d]));
+  assert.equal(rows.length, 27);
+  for (const row of rows) {
+    const d = described.get(row.key);
+    assert.ok(d, `${row.key} is described`);
+    if (d.kind === 'flag') assert.equal(row.kind, 'check', row.key);
+    if (row.kind === 'number') assert.deepEqual([row.min, row.max], [d.min, d.max], row.key);
+    if (row.kind === 'select') assert.ok(row.options.includes(row.shown), `${row.key} shows one of its options`);
+    if (d.kind === 'choice') assert.equal(row.options.length, d.choices.length, `${row.key} offers every choice`);
+  }
+  // Every applier belongs to a described key, and the feature named as its owner is installed.
+  const owners = await run(page, `return { keys: [...app.hooks.settingAppliers.keys()], features: (await import('/src/shell/features.js')).FEATURES.map((f) => f.name) };`);
+  for (const key of owners.keys) assert.ok(described.has(key), key);
+  for (const row of rows) assert.ok(owners.keys.includes(row.key), `${row.key} has an applier`);
+  for (const d of SETTINGS) assert.ok(d.owner === 'i18n' || owners.features.includes(d.owner), `${d.key}: ${d.owner} is a feature`);
+  await page.close();
+});
+
+test('"Reset this section" in Editor and Files brings back the described defaults, leaving the command bar alone', async () => {
+  const page = await site.boot();
+  const out = await run(page, `
+    const { settingOf } = await import('/src/shell/setting-table.js');
+    app.setFont(20);
+    app.setTabWidth(8);
+    app.toggleWrap();
+    app.toggleLineNumbers();
+    app.toggleCommandBar();
+    app.setAutosaveMinutes(5);
+    app.settingApplier('newEol').set('\\r\\n');
+    app.settingApplier('historyPerFile').set(3);
+    const [editor, files] = app.settingsSections();
+    await editor.reset();
+    await files.reset();
+    const keys = ['fontSize', 'tabWidth', 'wordWrap', 'lineNumbers', 'autosaveMinutes', 'newEol', 'historyPerFile'];
+    return {
+      live: keys.map((k) => [k, app.settingApplier(k).get()]),
+      want: keys.map((k) => [k, settingOf(k).default]),
+      stored: keys.map((k) => [k, JSON.parse(localStorage.getItem('torvane.' + k))]),
+      commandBar: app.commandBarOn,
+    };`);
+  assert.deepEqual(out.live, out.want);
+  assert.deepEqual(out.stored, out.want);
+  assert.equal(out.commandBar, false, 'the command bar is not part of the reset');
   await page.close();
 });

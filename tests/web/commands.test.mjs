@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { COMMAND_TABLE, MENU_NAMES, PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from '../../web/shell/command-table.js';
 import { Keymap, normalizeCombo } from '../../web/shell/keymap.js';
 import { overridesFromText } from '../../web/shell/commands.js';
+import { FeatureHooks } from '../../web/shell/feature.js';
 import { isRecordable, keyStep, spacesToTabStop, macroSteps, indentBefore, charBefore } from '../../web/shell/macro-steps.js';
 
 const defaults = Object.fromEntries(COMMAND_TABLE.map((c) => [c.id, c.keys]));
@@ -35,13 +36,17 @@ describe('command table', () => {
   test('contributed runs keep the fixed order; tool rows follow tools.manage; the rest are placeholders', () => {
     const ran = [];
     const missing = [];
-    const rows = [
+    const runs = new Map([
+      ['file.save', { run: () => ran.push('save') }],
+      ['not.a.command', { run: () => {} }],
+      ['edit.deleteLine', { run: () => ran.push('delete'), when: () => false }],
+    ]);
+    const tools = [
       { id: 'tool.b', title: 'Build', keys: ['Ctrl+Alt+B'], run: () => ran.push('b') },
-      { id: 'file.save', title: 'ignored title', run: () => ran.push('save') },
-      { id: 'not.a.command', run: () => {} },
+      { id: 'file.new', title: 'not a tool', run: () => ran.push('stolen') },
       { id: 'tool.a', title: 'Lint', run: () => ran.push('a') },
     ];
-    const { commands, unknown } = mergeCommandRows(rows, (t) => `<${t}>`, (c) => missing.push(c.id));
+    const { commands, unknown } = mergeCommandRows(runs, tools, (t) => `<${t}>`, (c) => missing.push(c.id));
     assert.deepEqual(unknown, ['not.a.command']);
     assert.equal(commands.length, 178);
     const at = commands.findIndex((c) => c.id === 'tools.manage');
@@ -56,6 +61,16 @@ describe('command table', () => {
     commands.find((c) => c.id === 'file.new').run();
     assert.deepEqual(ran, ['save']);
     assert.deepEqual(missing, ['file.new']);
+    assert.equal(commands.find((c) => c.id === 'edit.deleteLine').when(), false, 'the predicate travels with the run');
+    assert.equal(save.when, null);
+  });
+
+  test('a command given two runs, or a run that is not a function, is refused at install', () => {
+    const hooks = new FeatureHooks();
+    hooks.addCommands({ 'file.save': () => {} });
+    assert.throws(() => hooks.addCommands({ 'file.save': () => {} }), /file\.save is given two runs/);
+    assert.throws(() => hooks.addCommands({ 'file.new': 'newDoc' }), /file\.new has no function/);
+    assert.throws(() => hooks.addCommands({ 'file.open': () => {} }, 'active'), /predicate/);
   });
 });
 

@@ -1,9 +1,10 @@
-// The line and case commands: their rows, and lineOp / caseOp / moveLines on
+// The line and case commands: their runs and table rows, and lineOp / caseOp / moveLines on
 // a stand-in engine that records how the text was changed.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { feature, lineCommandRows } from '../../web/editor/lines-feature.js';
+import { feature, engineCommandRuns, hasEngine, lineCommandRuns } from '../../web/editor/lines-feature.js';
+import { COMMAND_TABLE } from '../../web/shell/command-table.js';
 
 // A minimal engine over a string: edit and replaceAll as the interface
 // defines them, with a log of the calls.
@@ -55,14 +56,18 @@ describe('command rows', () => {
     ['case.sentence', 'Lines', ''], ['case.invert', 'Lines', ''],
   ];
 
-  test('31 rows with the ids, menus and default keys of the table', () => {
-    const rows = lineCommandRows(fakeApp(null));
-    assert.deepEqual(rows.map((r) => [r.id, r.menu, r.keys.join(', ')]), EXPECTED);
-    for (const r of rows) assert.equal(typeof r.run, 'function', r.id);
+  const runsOf = (app) => ({ ...engineCommandRuns(app), ...lineCommandRuns(app) });
+  const tableRow = (id) => COMMAND_TABLE.find((c) => c.id === id);
+
+  test('31 runs, whose table rows have the menus and default keys', () => {
+    const runs = runsOf(fakeApp(null));
+    assert.deepEqual(Object.keys(runs), EXPECTED.map(([id]) => id));
+    assert.deepEqual(EXPECTED.map(([id]) => [id, tableRow(id)?.menu, tableRow(id)?.keys.join(', ')]), EXPECTED);
+    for (const [id, run] of Object.entries(runs)) assert.equal(typeof run, 'function', id);
   });
 
   test('every title and the toast have a translation in every table', async () => {
-    const texts = [...lineCommandRows(fakeApp(null)).map((r) => r.title), 'Nothing to change.'];
+    const texts = [...EXPECTED.map(([id]) => tableRow(id).title), 'Nothing to change.'];
     const missing = [];
     for (const code of ['zh', 'hi', 'es', 'fr', 'ar', 'bn', 'pt', 'ru', 'ja', 'th']) {
       const table = (await import(`../../web/i18n/${code}/index.js`)).default;
@@ -71,15 +76,17 @@ describe('command rows', () => {
     assert.deepEqual(missing, []);
   });
 
-  test('engine rows call the active engine, and nothing without one', () => {
+  test('engine runs call the active engine, and nothing runs without one', () => {
     const ed = new FakeEngine('x');
-    const rows = new Map(lineCommandRows(fakeApp(ed, 'python')).map((r) => [r.id, r]));
-    for (const id of ['edit.duplicateLine', 'edit.selectLine', 'edit.deleteLine', 'edit.toggleComment', 'edit.toSpaces', 'edit.toTabs']) rows.get(id).run();
+    const runs = engineCommandRuns(fakeApp(ed, 'python'));
+    for (const id of ['edit.duplicateLine', 'edit.selectLine', 'edit.deleteLine', 'edit.toggleComment', 'edit.toSpaces', 'edit.toTabs']) runs[id]();
     assert.deepEqual(ed.calls, ['duplicateLine', 'selectLine', 'deleteLine', ['toggleLineComment', '#'], ['convertIndent', false], ['convertIndent', true]]);
     const plain = new FakeEngine('x');
-    lineCommandRows(fakeApp(plain, 'plaintext')).find((r) => r.id === 'edit.toggleComment').run();
+    engineCommandRuns(fakeApp(plain, 'plaintext'))['edit.toggleComment']();
     assert.deepEqual(plain.calls, [], 'a language without a line comment gets nothing');
-    for (const r of lineCommandRows(fakeApp(null))) r.run();
+    assert.equal(hasEngine(fakeApp(ed)), true);
+    assert.equal(hasEngine(fakeApp(null)), false, 'the engine runs are held back without an engine');
+    for (const run of Object.values(lineCommandRuns(fakeApp(null)))) run();
   });
 });
 

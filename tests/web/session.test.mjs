@@ -495,6 +495,7 @@ function fakeApp(store) {
   app.onStart = () => {};
   app.addDisposer = () => {};
   app.addCommands = () => {};
+  app.addSettings = () => {};
   app.toast = (text, kind) => app.toasts.push({ text, kind });
   app.makeEditor = fakeEditor;
   app.applyDocLanguage = () => {};
@@ -617,6 +618,102 @@ describe('restoring a session', () => {
     store.put = put;
     assert.equal(await app.saveSessionNow(), true);
     assert.equal(await store.get(`${app.run}-1`), 'unsaved');
+  });
+
+  test('restored tabs take the engine\'s snapshot as their baseline and never read the whole text back', async () => {
+    // An engine over CodeMirror's Text that counts how often its whole text is read.
+    const textEditor = () => {
+      const ed = fakeEditor();
+      let doc = Text.of(['']);
+      ed.reads = 0;
+      ed.setValue = (t) => {
+        doc = Text.of(t.split('\n'));
+      };
+      ed.replaceAll = ed.setValue;
+      ed.getValue = () => {
+        ed.reads += 1;
+        return doc.toString();
+      };
+      ed.docLength = () => doc.length;
+      ed.snapshot = () => doc;
+      ed.sameAs = (snap) => snap === doc || snap.eq(doc);
+      return ed;
+    };
+    const store = new MemoryBackupStore();
+    const big = 'line of a restored text\n'.repeat(20000);
+    await store.put(`${old}-1`, big);
+    await store.put(`${old}-2`, big);
+    await store.put(`${old}-3`, 'same length!');
+    storeRecord([untitled('clean', `${old}-1`, false), untitled('dirty', `${old}-2`, true), untitled('short', `${old}-3`, false)]);
+    const app = fakeApp(store);
+    app.makeEditor = textEditor;
+    await app.restoreSession();
+    assert.deepEqual(
+      app.docs.map((d) => [d.name, d.dirty, d.editor.reads]),
+      [
+        ['clean', false, 0],
+        ['dirty', true, 0],
+        ['short', false, 0],
+      ],
+    );
+    // The snapshot baseline still tells an edit of the same length from the text.
+    const short = app.docs[2];
+    short.editor.setValue('same length?');
+    assert.equal(app.computeDirty(short), true);
+    short.editor.setValue('same length!');
+    assert.equal(app.computeDirty(short), false);
+  });
+
+  test('the tab in view is read first and shown while a slow other tab is still being read; the record\'s order stays', async () => {
+    const store = new MemoryBackupStore();
+    for (const n of [1, 2, 3, 4]) await store.put(`${old}-${n}`, `text ${n}`);
+    const record = [1, 2, 3, 4].map((n) => untitled(`tab ${n}`, `${old}-${n}`));
+    localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs: record, active: 2, savedAt: 0 }));
+    const app = fakeApp(store);
+    const reads = [];
+    let open;
+    const gate = new Promise((r) => (open = r));
+    const get = store.get.bind(store);
+    store.get = async (key) => {
+      reads.push(key.slice(-1));
+      if (key.endsWith('-1')) await gate;
+      return get(key);
+    };
+    const restoring = app.restoreSession();
+    for (let i = 0; i < 1000 && app.active?.name !== 'tab 3'; i++) await new Promise((r) => setImmediate(r));
+    assert.equal(app.active?.name, 'tab 3', 'the active tab is shown before the slow one is read');
+    assert.equal(reads[0], '3');
+    open();
+    await restoring;
+    assert.deepEqual(app.docs.map((d) => d.name), ['tab 1', 'tab 2', 'tab 3', 'tab 4']);
+    assert.equal(app.active.name, 'tab 3');
+  });
+
+  test('what the user does to the shown tabs while the others are read stands: a closed tab stays closed, a chosen one active', async () => {
+    for (const act of ['close', 'choose']) {
+      const store = new MemoryBackupStore();
+      for (const n of [1, 2, 3]) await store.put(`${old}-${n}`, `text ${n}`);
+      const record = [1, 2, 3].map((n) => ({ ...untitled(`tab ${n}`, `${old}-${n}`), shown: n !== 1 }));
+      record[2].pane = 1;
+      localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs: record, active: 1, savedAt: 0 }));
+      const app = fakeApp(store);
+      let open;
+      const gate = new Promise((r) => (open = r));
+      const get = store.get.bind(store);
+      store.get = async (key) => {
+        if (key.endsWith('-1')) await gate;
+        return get(key);
+      };
+      const restoring = app.restoreSession();
+      for (let i = 0; i < 1000 && app.docs.length < 2; i++) await new Promise((r) => setImmediate(r));
+      assert.deepEqual(app.docs.map((d) => d.name), ['tab 2', 'tab 3'], act);
+      if (act === 'close') app.docs.splice(0, 1);
+      else app.active = app.docs[1];
+      open();
+      await restoring;
+      const want = act === 'close' ? [['tab 1', 'tab 3'], 'tab 3'] : [['tab 1', 'tab 2', 'tab 3'], 'tab 3'];
+      assert.deepEqual([app.docs.map((d) => d.name), app.active.name], want, act);
+    }
   });
 
   test('saves never overlap', async () => {

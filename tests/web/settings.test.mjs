@@ -7,9 +7,13 @@ import {
   getSetting,
   setSetting,
   getNumberSetting,
+  readSetting,
   migrateSettings,
   clearAllSettings,
 } from '../../web/shell/settings.js';
+import { SETTINGS, settingOf } from '../../web/shell/setting-table.js';
+import { PRESETS } from '../../web/shell/command-table.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, encodingTable } from '../../web/encodings/encoding.js';
 
 class MemoryStorage {
   constructor(entries = {}) {
@@ -124,6 +128,64 @@ describe('getNumberSetting clamps', () => {
       assert.equal(getNumberSetting(key, min, max), want);
     });
   }
+});
+
+describe('described settings', () => {
+  test('each key is described once, and the store takes its defaults from the descriptions', () => {
+    assert.equal(new Set(SETTINGS.map((d) => d.key)).size, SETTINGS.length);
+    assert.deepEqual(SETTING_DEFAULTS, Object.fromEntries(SETTINGS.map((d) => [d.key, d.default])));
+    for (const d of SETTINGS) {
+      assert.ok(typeof d.owner === 'string' && d.owner, `${d.key} names the feature that applies it`);
+      if (d.kind === 'number') assert.ok(d.min <= d.default && d.default <= d.max, `${d.key}: the default lies in its range`);
+      if (d.kind === 'choice') assert.ok(d.choices.includes(d.default), `${d.key}: the default is one of the choices`);
+    }
+  });
+
+  // A stored value of the wrong kind gives the default; numbers keep the range their description reads them in.
+  const reads = [
+    ['tabWidth', '"eight"', 4],
+    ['tabWidth', '300', 100],
+    ['tabWidth', '2.6', 3],
+    ['historyPerFile', '0', 1],
+    ['autosaveMinutes', '500', 120],
+    ['splitRatio', '0.95', 0.85],
+    ['wsWidth', '100', 160],
+    ['minimapWidth', '40', 60],
+    ['fontSize', '99', 99],
+    ['fontSize', 'null', 15],
+    ['fifHeight', '"tall"', 220],
+    ['wordWrap', '"yes"', false],
+    ['lineNumbers', '0', true],
+    ['lineNumbers', 'false', false],
+    ['editorEngine', '"vim"', 'cm6'],
+    ['editorEngine', '"classic"', 'classic'],
+    ['newEol', '"\\t"', '\n'],
+    ['newEol', '"\\r\\n"', '\r\n'],
+    ['keymapPreset', '"emacs"', 'torvane'],
+    ['newEncoding', '7', 'utf-8'],
+    ['recent', '{"a":1}', []],
+    ['keymap', '["F1"]', {}],
+    ['session', '{"tabs":[]}', { tabs: [] }],
+  ];
+  for (const [key, stored, want] of reads) {
+    test(`${key} stored as ${stored} reads ${JSON.stringify(want)}`, () => {
+      store.setItem('torvane.' + key, stored);
+      assert.deepEqual(readSetting(key), want);
+    });
+  }
+
+  test('the choices a read accepts are the presets, line ends and encodings the page offers', () => {
+    assert.deepEqual(settingOf('keymapPreset').choices, PRESETS.map((p) => p.id), 'a new preset would otherwise be lost at the next start');
+    assert.deepEqual(settingOf('newEol').choices, [EOL_CRLF, EOL_LF, EOL_CR]);
+    assert.ok(encodingTable.some((row) => row.encoding === settingOf('newEncoding').default));
+  });
+
+  test('a default handed out by a checked read is a fresh copy', () => {
+    store.setItem('torvane.recent', '"not a list"');
+    readSetting('recent').push('x');
+    assert.deepEqual(readSetting('recent'), []);
+    assert.deepEqual(settingOf('recent').default, []);
+  });
 });
 
 describe('migrateSettings', () => {

@@ -147,9 +147,9 @@ export const feature = {
   },
   install(app) {
     app.closed = [];
-    app.addCommands((a) => [
-      { id: 'file.closeAll', title: 'Close all', menu: 'Files', keys: [], run: () => a.closeAll() },
-      { id: 'file.reopen', title: 'Reopen closed tab', menu: 'Files', keys: ['Ctrl+Shift+T'], run: () => a.reopenClosed() },
-    ]);
+    app.addCommands({
+      'file.closeAll': () => app.closeAll(),
+      'file.reopen': () => app.reopenClosed(),
+    });
   },
 };

@@ -1,7 +1,8 @@
 // The document record's controller side: the saved baselines, the dirty
 // rule and the file layer of a drive.
 
-import { getSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { fieldApplier } from '../shell/setting-table.js';
 import { NativeFS } from './native-fs.js';
 import { dirtyOf, metaKey, textOf } from './doc-model.js';
 import { EOL_CR, EOL_CRLF, EOL_LF } from '../encodings/encoding.js';
@@ -21,11 +22,13 @@ export const feature = {
     /**
      * Records the saved text (or a snapshot of it) and the encoding state;
      * `form` (`diskForm`) is what the bytes on disk hold beyond the text.
+     * Without a snapshot the engine's text is compared with `text` to find
+     * one; `null` says the caller knows they differ.
      */
     markSaved(doc, text, snapshot, form = null) {
       const editor = doc.editor;
       let snap = snapshot;
-      if (!snap && editor && typeof editor.snapshot === 'function') {
+      if (snap === undefined && editor && typeof editor.snapshot === 'function') {
         const sameLength = typeof editor.docLength !== 'function' || editor.docLength() === text.length;
         if (sameLength && editor.getValue() === text) snap = editor.snapshot();
       }
@@ -52,7 +55,9 @@ export const feature = {
   install(app) {
     app.lastSaved = new Map();
     app.savedMeta = new Map();
-    app.newEncoding = getSetting('newEncoding');
-    app.newEol = lineEnd(getSetting('newEol'));
+    app.newEncoding = readSetting('newEncoding');
+    app.newEol = lineEnd(readSetting('newEol'));
+    // What new documents get.
+    app.addSettings({ newEncoding: fieldApplier(app, 'newEncoding', setSetting), newEol: fieldApplier(app, 'newEol', setSetting) });
   },
 };

@@ -167,17 +167,17 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [
-      { id: 'enc.reopen', run: () => a.reopenWithEncoding() },
-      { id: 'enc.convert', run: () => a.convertEncodingPicker() },
-      { id: 'enc.toUtf8', run: () => a.convertEncoding('utf-8', false) },
-      { id: 'enc.toUtf8Bom', run: () => a.convertEncoding('utf-8-bom', true) },
-      { id: 'enc.toUtf16le', run: () => a.convertEncoding('utf-16le', true) },
-      { id: 'enc.toUtf16be', run: () => a.convertEncoding('utf-16be', true) },
-      { id: 'enc.toAnsi', run: () => a.convertEncoding('latin1', false) },
-      { id: 'eol.crlf', run: () => a.convertEol(EOL_CRLF) },
-      { id: 'eol.lf', run: () => a.convertEol(EOL_LF) },
-      { id: 'eol.cr', run: () => a.convertEol(EOL_CR) },
-    ]);
+    app.addCommands({
+      'enc.reopen': () => app.reopenWithEncoding(),
+      'enc.convert': () => app.convertEncodingPicker(),
+      'enc.toUtf8': () => app.convertEncoding('utf-8', false),
+      'enc.toUtf8Bom': () => app.convertEncoding('utf-8-bom', true),
+      'enc.toUtf16le': () => app.convertEncoding('utf-16le', true),
+      'enc.toUtf16be': () => app.convertEncoding('utf-16be', true),
+      'enc.toAnsi': () => app.convertEncoding('latin1', false),
+      'eol.crlf': () => app.convertEol(EOL_CRLF),
+      'eol.lf': () => app.convertEol(EOL_LF),
+      'eol.cr': () => app.convertEol(EOL_CR),
+    });
   },
 };

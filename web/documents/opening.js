@@ -347,10 +347,10 @@ export const feature = {
     app.opening = new Set();
     const stored = getSetting('recent');
     app.recent = Array.isArray(stored) ? stored.filter((e) => e && typeof e.name === 'string' && Array.isArray(e.path)) : [];
-    app.addCommands((a) => [
-      { id: 'file.open', title: 'Open...', menu: 'Files', keys: ['Ctrl+O'], run: () => a.openDialog() },
-      { id: 'file.recent', title: 'Recent files', menu: 'Files', keys: [], run: () => a.recentPicker() },
-    ]);
+    app.addCommands({
+      'file.open': () => app.openDialog(),
+      'file.recent': () => app.recentPicker(),
+    });
     app.onStart('listen', () => app.listenNativeDrops());
     app.onStart('listen', () => app.listenCliForwarding());
     app.onStart('files', () => app.openCliFiles());

@@ -244,10 +244,10 @@ export const feature = {
     app.saving = new Set();
     app.autosaveErrors = new Set();
     app.saveRuns = new Map();
-    app.addCommands((a) => [
-      { id: 'file.save', title: 'Save', menu: 'Files', keys: ['Ctrl+S', 'F2'], run: () => a.saveActive() },
-      { id: 'file.saveAll', title: 'Save all', menu: 'Files', keys: [], run: () => a.saveAll() },
-      { id: 'file.saveAs', title: 'Save as...', menu: 'Files', keys: ['Ctrl+Shift+S'], run: () => a.saveActiveAs() },
-    ]);
+    app.addCommands({
+      'file.save': () => app.saveActive(),
+      'file.saveAll': () => app.saveAll(),
+      'file.saveAs': () => app.saveActiveAs(),
+    });
   },
 };

@@ -2,7 +2,7 @@
 // one place engines are made (`makeEditor`), the document language pushed
 // into an engine, and the switch between the two engines.
 
-import { getSetting, getNumberSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
 import { translate } from '../i18n/index.js';
 import { createEditor } from './engines.js';
 import { engineIdOf } from './interface.js';
@@ -154,17 +154,20 @@ export const feature = {
   },
 
   install(app) {
-    app.fontSize = getNumberSetting('fontSize');
-    app.tabWidth = Math.round(getNumberSetting('tabWidth', 1, 100));
-    app.insertSpaces = getSetting('insertSpaces') === true;
-    app.wordWrap = getSetting('wordWrap') === true;
-    app.lineNumbers = getSetting('lineNumbers') !== false;
-    app.showWhitespace = getSetting('showWhitespace') === true;
-    app.autocomplete = getSetting('autocomplete') !== false;
-    app.engine = engineIdOf(getSetting('editorEngine'));
+    app.fontSize = readSetting('fontSize');
+    app.tabWidth = readSetting('tabWidth');
+    app.insertSpaces = readSetting('insertSpaces');
+    app.wordWrap = readSetting('wordWrap');
+    app.lineNumbers = readSetting('lineNumbers');
+    app.showWhitespace = readSetting('showWhitespace');
+    app.autocomplete = readSetting('autocomplete');
+    app.engine = engineIdOf(readSetting('editorEngine'));
+    app.addSettings({
+      editorEngine: { get: () => app.engine, set: (id) => (id !== app.engine ? app.toggleEngine() : undefined) },
+    });
 
-    app.addCommands((a) => [
-      { id: 'editor.engine', title: 'Classic editor engine (on/off)', menu: 'Config', keys: [], run: () => a.toggleEngine() },
-    ]);
+    app.addCommands({
+      'editor.engine': () => app.toggleEngine(),
+    });
   },
 };

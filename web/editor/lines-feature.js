@@ -1,5 +1,5 @@
 // The line and case commands: the controller's `lineOp`, `caseOp` and
-// `moveLines`, and the command rows of the Edit and Lines menus that run
+// `moveLines`, and the runs of the Edit and Lines menus' commands that call
 // them or the active engine's own line operations.
 
 import { translate } from '../i18n/index.js';
@@ -11,59 +11,61 @@ function activeEngine(app) {
   return app.active?.editor ?? null;
 }
 
-// Runs an engine operation on the active document; nothing without one.
-const onEngine = (app, fn) => () => {
-  const ed = activeEngine(app);
-  if (ed) fn(ed, app.active);
-};
+/** Whether the engine's own line operations can run: a document is active. */
+export const hasEngine = (app) => activeEngine(app) !== null;
 
 const sort = (mode) => ({ kind: 'sort', mode });
 
-// [id, title, tool] of the Lines menu's line tools, in table order.
+// [id, tool] of the Lines menu's line tools.
 const LINE_TOOLS = [
-  ['lines.sortAsc', 'Sort lines A to Z', sort('asc')],
-  ['lines.sortDesc', 'Sort lines Z to A', sort('desc')],
-  ['lines.sortAscCI', 'Sort lines A to Z, ignoring case', sort('ascCI')],
-  ['lines.sortDescCI', 'Sort lines Z to A, ignoring case', sort('descCI')],
-  ['lines.sortNumAsc', 'Sort lines by number, smallest first', sort('numAsc')],
-  ['lines.sortNumDesc', 'Sort lines by number, largest first', sort('numDesc')],
-  ['lines.sortLenAsc', 'Sort lines by length, shortest first', sort('lenAsc')],
-  ['lines.sortLenDesc', 'Sort lines by length, longest first', sort('lenDesc')],
-  ['lines.reverse', 'Reverse line order', { kind: 'reverse' }],
-  ['lines.shuffle', 'Shuffle lines', { kind: 'shuffle' }],
-  ['lines.unique', 'Remove duplicate lines', { kind: 'unique' }],
-  ['lines.uniqueConsecutive', 'Remove consecutive duplicate lines', { kind: 'uniqueConsecutive' }],
-  ['lines.removeEmpty', 'Remove empty lines', { kind: 'removeEmpty' }],
-  ['lines.removeBlank', 'Remove empty lines, including blank ones', { kind: 'removeBlank' }],
-  ['lines.trimTrailing', 'Trim trailing spaces', { kind: 'trimTrailing' }],
-  ['lines.trimLeading', 'Trim leading spaces', { kind: 'trimLeading' }],
-  ['lines.trimBoth', 'Trim leading and trailing spaces', { kind: 'trimBoth' }],
+  ['lines.sortAsc', sort('asc')],
+  ['lines.sortDesc', sort('desc')],
+  ['lines.sortAscCI', sort('ascCI')],
+  ['lines.sortDescCI', sort('descCI')],
+  ['lines.sortNumAsc', sort('numAsc')],
+  ['lines.sortNumDesc', sort('numDesc')],
+  ['lines.sortLenAsc', sort('lenAsc')],
+  ['lines.sortLenDesc', sort('lenDesc')],
+  ['lines.reverse', { kind: 'reverse' }],
+  ['lines.shuffle', { kind: 'shuffle' }],
+  ['lines.unique', { kind: 'unique' }],
+  ['lines.uniqueConsecutive', { kind: 'uniqueConsecutive' }],
+  ['lines.removeEmpty', { kind: 'removeEmpty' }],
+  ['lines.removeBlank', { kind: 'removeBlank' }],
+  ['lines.trimTrailing', { kind: 'trimTrailing' }],
+  ['lines.trimLeading', { kind: 'trimLeading' }],
+  ['lines.trimBoth', { kind: 'trimBoth' }],
 ];
 
-/** The command rows of this feature, in the command table's order. */
-export function lineCommandRows(app) {
-  const edit = (id, title, keys, fn) => ({ id, title, menu: 'Edit', keys, run: onEngine(app, fn) });
-  const line = (id, title, keys, run) => ({ id, title, menu: 'Lines', keys, run });
-  return [
-    edit('edit.duplicateLine', 'Duplicate line', ['Ctrl+D'], (ed) => ed.duplicateLine()),
-    edit('edit.selectLine', 'Select line', [], (ed) => ed.selectLine()),
-    edit('edit.deleteLine', 'Delete line', ['Ctrl+Shift+K'], (ed) => ed.deleteLine()),
-    edit('edit.toggleComment', 'Toggle line comment', ['Ctrl+/'], (ed, doc) => {
+/** The Edit menu's line commands: the active engine's own operations, run only while `hasEngine`. */
+export function engineCommandRuns(app) {
+  const on = (fn) => () => fn(app.active.editor, app.active);
+  return {
+    'edit.duplicateLine': on((ed) => ed.duplicateLine()),
+    'edit.selectLine': on((ed) => ed.selectLine()),
+    'edit.deleteLine': on((ed) => ed.deleteLine()),
+    'edit.toggleComment': on((ed, doc) => {
       const marker = lineCommentFor(doc.language);
       if (marker) ed.toggleLineComment(marker);
     }),
-    edit('edit.toSpaces', 'Convert indentation to spaces', [], (ed) => ed.convertIndent(false)),
-    edit('edit.toTabs', 'Convert indentation to tabs', [], (ed) => ed.convertIndent(true)),
-    ...LINE_TOOLS.map(([id, title, tool]) => line(id, title, [], () => app.lineOp(tool))),
-    line('lines.join', 'Join lines', ['Ctrl+J'], () => app.lineOp({ kind: 'join' })),
-    line('lines.moveUp', 'Move line up', ['Ctrl+Shift+Up'], () => app.moveLines(-1)),
-    line('lines.moveDown', 'Move line down', ['Ctrl+Shift+Down'], () => app.moveLines(1)),
-    line('case.upper', 'UPPER CASE', ['Ctrl+Shift+U'], () => app.caseOp('upper')),
-    line('case.lower', 'lower case', ['Ctrl+U'], () => app.caseOp('lower')),
-    line('case.title', 'Title Case', [], () => app.caseOp('title')),
-    line('case.sentence', 'Sentence case', [], () => app.caseOp('sentence')),
-    line('case.invert', 'iNVERT cASE', [], () => app.caseOp('invert')),
-  ];
+    'edit.toSpaces': on((ed) => ed.convertIndent(false)),
+    'edit.toTabs': on((ed) => ed.convertIndent(true)),
+  };
+}
+
+/** The Lines menu's commands: line tools, line moves and case changes. */
+export function lineCommandRuns(app) {
+  return {
+    ...Object.fromEntries(LINE_TOOLS.map(([id, tool]) => [id, () => app.lineOp(tool)])),
+    'lines.join': () => app.lineOp({ kind: 'join' }),
+    'lines.moveUp': () => app.moveLines(-1),
+    'lines.moveDown': () => app.moveLines(1),
+    'case.upper': () => app.caseOp('upper'),
+    'case.lower': () => app.caseOp('lower'),
+    'case.title': () => app.caseOp('title'),
+    'case.sentence': () => app.caseOp('sentence'),
+    'case.invert': () => app.caseOp('invert'),
+  };
 }
 
 export const feature = {
@@ -113,6 +115,7 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands(lineCommandRows);
+    app.addCommands(engineCommandRuns(app), hasEngine);
+    app.addCommands(lineCommandRuns(app));
   },
 };

@@ -2,10 +2,11 @@
 // it follows. The canvas itself is in minimap.js.
 
 import { translate } from '../i18n/index.js';
-import { getSetting, getNumberSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier, settingOf } from '../shell/setting-table.js';
 import { Minimap } from './minimap.js';
 
-export const MINIMAP_MIN_WIDTH = 60;
+export const MINIMAP_MIN_WIDTH = settingOf('minimapWidth').min;
 
 /** The widest the minimap may be dragged: half the host or half the window, never below 60. */
 export function minimapMaxWidth(hostWidth, windowWidth) {
@@ -94,8 +95,9 @@ export const feature = {
   },
 
   install(app) {
-    app.minimapOn = getSetting('minimap') !== false;
-    app.minimapWidth = getNumberSetting('minimapWidth', MINIMAP_MIN_WIDTH, Infinity);
+    app.minimapOn = readSetting('minimap');
+    app.addSettings({ minimap: flagApplier(() => app.minimapOn, () => app.toggleMinimap()) });
+    app.minimapWidth = readSetting('minimapWidth');
 
     // Whatever a view shows, its minimap follows.
     app.on('pane-shown', (index) => app.syncMinimapForPane(index));
@@ -109,8 +111,8 @@ export const feature = {
       for (const pane of app.panes) pane.minimap?.dispose();
     });
 
-    app.addCommands((a) => [
-      { id: 'view.minimap', title: 'Minimap (on/off)', menu: 'View', keys: [], run: () => a.toggleMinimap() },
-    ]);
+    app.addCommands({
+      'view.minimap': () => app.toggleMinimap(),
+    });
   },
 };

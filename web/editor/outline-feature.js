@@ -3,7 +3,8 @@
 // after typing stops.
 
 import { translate } from '../i18n/index.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { makeElement } from '../shell/dom.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { shownName } from '../shell/format.js';
@@ -202,12 +203,16 @@ export const feature = {
   },
 
   install(app) {
-    app.outlineOn = getSetting('outline') === true;
+    app.outlineOn = readSetting('outline');
     app.outlinePanel = null;
     app.outlineCache = new Map();
     app.outlineTimer = 0;
     app.outlineClose = null;
-    app.breadcrumbsOn = getSetting('breadcrumbs') !== false;
+    app.breadcrumbsOn = readSetting('breadcrumbs');
+    app.addSettings({
+      outline: flagApplier(() => app.outlineOn, () => app.toggleOutline()),
+      breadcrumbs: flagApplier(() => app.breadcrumbsOn, () => app.toggleBreadcrumbs()),
+    });
     app.outlineJob = null;
     app.outlineLast = new Map();
 
@@ -239,9 +244,9 @@ export const feature = {
       app.outlineJob?.cancel();
     });
 
-    app.addCommands((a) => [
-      { id: 'view.outline', title: 'Outline (on/off)', menu: 'View', keys: ['Ctrl+Alt+O'], run: () => a.toggleOutline() },
-      { id: 'view.breadcrumbs', title: 'Breadcrumbs (on/off)', menu: 'View', keys: [], run: () => a.toggleBreadcrumbs() },
-    ]);
+    app.addCommands({
+      'view.outline': () => app.toggleOutline(),
+      'view.breadcrumbs': () => app.toggleBreadcrumbs(),
+    });
   },
 };

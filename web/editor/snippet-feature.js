@@ -186,9 +186,9 @@ export const feature = {
 
     app.on('activated', () => app.clearSnippetSession());
     app.on('text-changed', (doc) => app.followSnippetStops(doc));
-    app.addCommands((a) => [
-      { id: 'snippet.insert', title: 'Insert snippet...', menu: 'Edit', keys: [], run: () => a.insertSnippetPicker() },
-      { id: 'snippet.edit', title: 'Edit snippets...', menu: 'Config', keys: [], run: () => a.editSnippets() },
-    ]);
+    app.addCommands({
+      'snippet.insert': () => app.insertSnippetPicker(),
+      'snippet.edit': () => app.editSnippets(),
+    });
   },
 };

@@ -4,14 +4,15 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { setSetting } from '../shell/settings.js';
+import { flagApplier, settingOf } from '../shell/setting-table.js';
 import { promptText } from '../shell/dialogs.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { sleep } from '../shell/dom.js';
 import { detectLanguage, languageById, languageMenu } from './languages.js';
 
-export const TAB_MIN = 1;
-export const TAB_MAX = 100;
+export const TAB_MIN = settingOf('tabWidth').min;
+export const TAB_MAX = settingOf('tabWidth').max;
 export const UNDO_PROGRESS_CHARS = 200_000;
 export const PREVIEW_MAX = 70;
 
@@ -298,29 +299,37 @@ export const feature = {
   },
 
   install(app) {
-    app.addCommands((a) => [
-      { id: 'bookmark.toggle', title: 'Toggle bookmark', menu: 'View', keys: ['Ctrl+F2'], run: () => a.toggleBookmarkAtLine() },
-      { id: 'bookmark.next', title: 'Next bookmark', menu: 'View', keys: ['Ctrl+Shift+F2'], run: () => a.stepBookmark(1) },
-      { id: 'bookmark.prev', title: 'Previous bookmark', menu: 'View', keys: ['Ctrl+Alt+F2'], run: () => a.stepBookmark(-1) },
-      { id: 'bookmark.list', title: 'Bookmarks...', menu: 'View', keys: [], run: () => a.bookmarkPicker() },
-      { id: 'bookmark.clear', title: 'Remove all bookmarks in this file', menu: 'View', keys: [], run: () => a.clearBookmarks() },
-      { id: 'view.wrap', title: 'Word wrap', menu: 'View', keys: ['Alt+Z'], run: () => a.toggleWrap() },
-      { id: 'view.lineNumbers', title: 'Line numbers', menu: 'View', keys: [], run: () => a.toggleLineNumbers() },
-      { id: 'view.whitespace', title: 'Show whitespace', menu: 'View', keys: [], run: () => a.toggleWhitespace() },
-      { id: 'view.fold', title: 'Fold block', menu: 'View', keys: ['Ctrl+Alt+F'], run: () => a.fold('fold') },
-      { id: 'view.unfold', title: 'Unfold block', menu: 'View', keys: ['Ctrl+Alt+Shift+F'], run: () => a.fold('unfold') },
-      { id: 'view.foldAll', title: 'Fold all', menu: 'View', keys: ['Alt+0'], run: () => a.fold('foldAll') },
-      { id: 'view.unfoldAll', title: 'Unfold all', menu: 'View', keys: ['Alt+Shift+0'], run: () => a.fold('unfoldAll') },
-      { id: 'edit.undo', title: 'Undo', menu: 'Edit', keys: ['Ctrl+Z'], run: () => a.undoActive() },
-      { id: 'edit.redo', title: 'Redo', menu: 'Edit', keys: ['Ctrl+Y', 'Ctrl+Shift+Z'], run: () => a.redoActive() },
-      { id: 'edit.selectAll', title: 'Select all', menu: 'Edit', keys: ['Ctrl+A'], run: () => a.selectAllActive() },
-      { id: 'edit.selectNext', title: 'Add the next occurrence to the selection', menu: 'Edit', keys: [], run: () => a.multiCursor('next') },
-      { id: 'edit.selectAllMatches', title: 'Select all occurrences', menu: 'Edit', keys: [], run: () => a.multiCursor('all') },
-      { id: 'lang.detect', title: 'Re-detect language', menu: 'Language', keys: [], run: () => a.redetectLanguage() },
-      { id: 'lang.pick', title: 'Choose language...', menu: 'Language', keys: [], run: () => a.languagePicker() },
-      { id: 'tabwidth', title: 'Tab width...', menu: 'Config', keys: [], run: () => a.tabWidthPicker() },
-      { id: 'indent.spaces', title: 'Indent with spaces (on/off)', menu: 'Config', keys: [], run: () => a.toggleInsertSpaces() },
-      { id: 'editor.autocomplete', title: 'Word completion (on/off)', menu: 'Config', keys: [], run: () => a.toggleAutocomplete() },
-    ]);
+    app.addSettings({
+      tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },
+      insertSpaces: flagApplier(() => app.insertSpaces, () => app.toggleInsertSpaces()),
+      wordWrap: flagApplier(() => app.wordWrap, () => app.toggleWrap()),
+      lineNumbers: flagApplier(() => app.lineNumbers, () => app.toggleLineNumbers()),
+      showWhitespace: flagApplier(() => app.showWhitespace, () => app.toggleWhitespace()),
+      autocomplete: flagApplier(() => app.autocomplete, () => app.toggleAutocomplete()),
+    });
+    app.addCommands({
+      'bookmark.toggle': () => app.toggleBookmarkAtLine(),
+      'bookmark.next': () => app.stepBookmark(1),
+      'bookmark.prev': () => app.stepBookmark(-1),
+      'bookmark.list': () => app.bookmarkPicker(),
+      'bookmark.clear': () => app.clearBookmarks(),
+      'view.wrap': () => app.toggleWrap(),
+      'view.lineNumbers': () => app.toggleLineNumbers(),
+      'view.whitespace': () => app.toggleWhitespace(),
+      'view.fold': () => app.fold('fold'),
+      'view.unfold': () => app.fold('unfold'),
+      'view.foldAll': () => app.fold('foldAll'),
+      'view.unfoldAll': () => app.fold('unfoldAll'),
+      'edit.undo': () => app.undoActive(),
+      'edit.redo': () => app.redoActive(),
+      'edit.selectAll': () => app.selectAllActive(),
+      'edit.selectNext': () => app.multiCursor('next'),
+      'edit.selectAllMatches': () => app.multiCursor('all'),
+      'lang.detect': () => app.redetectLanguage(),
+      'lang.pick': () => app.languagePicker(),
+      tabwidth: () => app.tabWidthPicker(),
+      'indent.spaces': () => app.toggleInsertSpaces(),
+      'editor.autocomplete': () => app.toggleAutocomplete(),
+    });
   },
 };

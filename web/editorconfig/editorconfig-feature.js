@@ -3,7 +3,8 @@
 // the editor and the save, and the status bar names them.
 
 import { translate } from '../i18n/index.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { decodeBytes } from '../encodings/encoding.js';
 import {
   EC_MAX_BYTES,
@@ -182,7 +183,8 @@ export const feature = {
     },
   },
   install(app) {
-    app.ecOn = getSetting('editorConfig') !== false;
+    app.ecOn = readSetting('editorConfig');
+    app.addSettings({ editorConfig: flagApplier(() => app.ecOn, () => app.toggleEditorConfig()) });
     app.ecBatch = null;
     app.on('doc-opened', (doc) => {
       app.loadEditorConfig(doc).catch(() => {});
@@ -191,14 +193,8 @@ export const feature = {
       if (doc.name !== '.editorconfig') return;
       for (const d of [...app.docs]) if (!d.viewer && !d.hex) app.loadEditorConfig(d).catch(() => {});
     });
-    app.addCommands((a) => [
-      {
-        id: 'editorconfig.toggle',
-        title: 'Use .editorconfig files (on/off)',
-        menu: 'Config',
-        keys: [],
-        run: () => a.toggleEditorConfig(),
-      },
-    ]);
+    app.addCommands({
+      'editorconfig.toggle': () => app.toggleEditorConfig(),
+    });
   },
 };

@@ -102,10 +102,10 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [
-      { id: 'edit.format', title: 'Format code', menu: 'Edit', keys: ['Shift+Alt+F', 'F6'], run: () => a.formatActive() },
-      { id: 'edit.minify', title: 'Minify', menu: 'Edit', keys: ['Ctrl+Alt+M'], run: () => a.minifyActive() },
-      { id: 'edit.unminify', title: 'Unminify', menu: 'Edit', keys: ['Ctrl+Alt+U'], run: () => a.unminifyActive() },
-    ]);
+    app.addCommands({
+      'edit.format': () => app.formatActive(),
+      'edit.minify': () => app.minifyActive(),
+      'edit.unminify': () => app.unminifyActive(),
+    });
   },
 };

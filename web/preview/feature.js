@@ -464,8 +464,8 @@ export const feature = {
       if (app.preview && app.preview.doc === doc) app.endPreview();
     });
     app.addDisposer(() => app.endPreview());
-    app.addCommands((a) => [
-      { id: 'view.mdPreview', title: 'Markdown preview (on/off)', menu: 'View', keys: ['Ctrl+Shift+V'], run: () => a.togglePreview() },
-    ]);
+    app.addCommands({
+      'view.mdPreview': () => app.togglePreview(),
+    });
   },
 };

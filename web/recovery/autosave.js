@@ -2,12 +2,13 @@
 // the window loses the focus, never over a file that changed on disk and
 // never when the text holds characters its encoding cannot store.
 
-import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { fieldApplier, settingOf } from '../shell/setting-table.js';
 import { hasFile } from '../documents/doc-model.js';
 import { changedOnDisk, knowsDiskVersion } from '../documents/disk-stamp.js';
 import { unencodableChars } from '../encodings/encoding.js';
 
-export const AUTOSAVE_MAX_MINUTES = 120;
+export const AUTOSAVE_MAX_MINUTES = settingOf('autosaveMinutes').max;
 
 /** Minutes as the setting keeps them: a whole number from 0 to 120. */
 export function autosaveMinutesOf(value) {
@@ -55,8 +56,12 @@ export const feature = {
   },
 
   install(app) {
-    app.autosaveMinutes = autosaveMinutesOf(getNumberSetting('autosaveMinutes'));
-    app.autosaveOnBlur = getSetting('autosaveOnBlur') === true;
+    app.autosaveMinutes = readSetting('autosaveMinutes');
+    app.autosaveOnBlur = readSetting('autosaveOnBlur');
+    app.addSettings({
+      autosaveMinutes: { get: () => app.autosaveMinutes, set: (n) => app.setAutosaveMinutes(n) },
+      autosaveOnBlur: fieldApplier(app, 'autosaveOnBlur', setSetting),
+    });
     app.autosaveTimer = 0;
     app.onBlurAutosave = () => {
       if (app.autosaveOnBlur) app.autosaveTick();

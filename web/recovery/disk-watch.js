@@ -9,7 +9,8 @@ import { translate } from '../i18n/index.js';
 import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { DELETED_BASELINE, hasFile } from '../documents/doc-model.js';
 import { diskForm } from '../documents/disk-form.js';
 import { decodeAs } from '../documents/disk-text.js';
@@ -299,7 +300,8 @@ export const feature = {
   },
 
   install(app) {
-    app.autoReload = getSetting('autoReload') !== false;
+    app.autoReload = readSetting('autoReload');
+    app.addSettings({ autoReload: flagApplier(() => app.autoReload, () => app.toggleAutoReload()) });
     app.checkingDisk = false;
     app.diskTimer = 0;
     app.changedSoon = new Set();
@@ -334,14 +336,8 @@ export const feature = {
       app.diskTimer = 0;
     });
 
-    app.addCommands((a) => [
-      {
-        id: 'file.autoReload',
-        title: 'Reload files changed by other programs (on/off)',
-        menu: 'Config',
-        keys: [],
-        run: () => a.toggleAutoReload(),
-      },
-    ]);
+    app.addCommands({
+      'file.autoReload': () => app.toggleAutoReload(),
+    });
   },
 };

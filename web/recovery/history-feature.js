@@ -5,7 +5,8 @@
 import { translate } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
-import { getNumberSetting, getSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
+import { fieldApplier } from '../shell/setting-table.js';
 import { decodeBytes } from '../encodings/encoding.js';
 import {
   HISTORY_MAX_FILE_BYTES,
@@ -118,10 +119,12 @@ export const feature = {
   },
   install(app) {
     app.history = app.services.history ?? new LazyHistoryStore();
-    app.historyOn = getSetting('historyOn') !== false;
-    app.historyPerFile = Math.round(getNumberSetting('historyPerFile', 1, 200));
-    app.addCommands((a) => [
-      { id: 'file.history', title: 'File history...', menu: 'Files', keys: [], run: () => a.openHistory() },
-    ]);
+    app.historyOn = readSetting('historyOn');
+    app.historyPerFile = readSetting('historyPerFile');
+    // The history reads both at each save.
+    app.addSettings({ historyOn: fieldApplier(app, 'historyOn', setSetting), historyPerFile: fieldApplier(app, 'historyPerFile', setSetting) });
+    app.addCommands({
+      'file.history': () => app.openHistory(),
+    });
   },
 };

@@ -9,7 +9,8 @@ import { isNative } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { paneOf } from '../shell/panes.js';
 import { showProgress } from '../shell/progress.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile } from '../documents/doc-model.js';
 import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
@@ -17,7 +18,7 @@ import { makeElement } from '../shell/dom.js';
 import { diskForm } from '../documents/disk-form.js';
 import { decodeAs } from '../documents/disk-text.js';
 import { takeStamp } from '../documents/disk-stamp.js';
-import { VIEWER_ONLY_BYTES } from '../documents/opening.js';
+import { VIEWER_ONLY_BYTES, freshSnapshot } from '../documents/opening.js';
 import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
 
 /** A session save follows the first unsaved change by this much. */
@@ -27,6 +28,17 @@ export const RESTORE_WORKERS = 6;
 export const RESTORE_PROGRESS_MS = 300;
 
 const isText = (v) => typeof v === 'string';
+
+// Resolves once the page has drawn a frame; a hidden page draws none, so
+// the wait is cut short there (and is none without a page).
+const FRAME_WAIT_MS = 100;
+const nextFrame = () =>
+  typeof requestAnimationFrame === 'function'
+    ? new Promise((r) => {
+        requestAnimationFrame(() => setTimeout(r, 0));
+        setTimeout(r, FRAME_WAIT_MS);
+      })
+    : Promise.resolve();
 
 // The backup of a key with whether one of two stores could not answer (a
 // newer copy may then sit where it could not be read).
@@ -188,7 +200,6 @@ export const feature = {
       if (!stored || !stored.docs.length) return;
       const entries = stored.docs;
       const outcomes = new Array(entries.length).fill(null);
-      let next = 0;
       let done = 0;
       let lastName = '';
       let progress = null;
@@ -198,22 +209,32 @@ export const feature = {
         report();
       }, RESTORE_PROGRESS_MS);
       this.ecBatch = new Map();
-      const worker = async () => {
-        while (next < entries.length) {
-          const index = next++;
-          lastName = entries[index].name;
-          report();
-          try {
-            outcomes[index] = await this.restoreEntry(entries[index]);
-          } catch {
-            outcomes[index] = { result: null, unread: true };
-          }
-          done += 1;
-          report();
+      // The tabs in view are read first and shown as soon as they are there;
+      // the others go on meanwhile and join them in the record's order.
+      const inView = new Set(entries.map((entry, i) => i).filter((i) => i === stored.active || entries[i].shown));
+      const order = [...inView, ...entries.map((entry, i) => i).filter((i) => !inView.has(i))];
+      let shownEarly = null;
+      const placed = { docs: new Set(), active: null };
+      const restoreAt = async (index) => {
+        lastName = entries[index].name;
+        report();
+        try {
+          outcomes[index] = await this.restoreEntry(entries[index]);
+        } catch {
+          outcomes[index] = { result: null, unread: true };
         }
+        done += 1;
+        report();
+        inView.delete(index);
+        if (!inView.size && !shownEarly) shownEarly = this.showRestoredEarly(entries, outcomes, stored.active, placed);
+      };
+      let next = 0;
+      const worker = async () => {
+        while (next < order.length) await restoreAt(order[next++]);
       };
       try {
         await Promise.all(Array.from({ length: Math.min(RESTORE_WORKERS, entries.length) }, worker));
+        await shownEarly;
       } finally {
         clearTimeout(timer);
         progress?.close();
@@ -248,35 +269,8 @@ export const feature = {
         }
       }
 
-      const restored = [];
-      const shown = new Set();
-      outcomes.forEach((outcome, i) => {
-        const doc = outcome.result;
-        if (!doc) {
-          if (!outcome.unread) failed += 1;
-          return;
-        }
-        if (doc === 'big') return;
-        if (entries[i].pane === 1) doc.pane = 1;
-        else delete doc.pane;
-        if (entries[i].shown) shown.add(doc);
-        restored.push({ doc, index: i });
-      });
-
-      if (restored.length) {
-        for (const { doc } of restored) this.docs.push(doc);
-        this.normalizePinnedOrder();
-        this.normalizePanes();
-        for (const index of [0, 1]) {
-          const list = this.docsIn(index);
-          const pick = list.find((d) => shown.has(d)) || list[0];
-          if (pick) this.showInPane(index, pick);
-        }
-        const wanted = restored.find((r) => r.index === stored.active);
-        const target = wanted ? wanted.doc : restored[clampOffset(stored.active, restored.length - 1)].doc;
-        this.activate(target);
-        this.renderTabs();
-      }
+      for (const outcome of outcomes) if (!outcome.result && !outcome.unread) failed += 1;
+      await this.showRestored(entries, outcomes, stored.active, placed);
       for (const name of unread) {
         this.toast(
           translate('The unsaved text of "{name}" could not be read now; its backup is kept for the next start.', { name }),
@@ -289,6 +283,53 @@ export const feature = {
           'error',
         );
       }
+    },
+
+    // Puts the restored documents among the tabs in the record's order and
+    // shows the ones that were in view; answers whether any came back. The
+    // documents of an earlier call (`placed`: those and the one it made
+    // active) are taken out and put back in order, except those the user
+    // closed meanwhile; a tab the user chose meanwhile stays active.
+    async showRestored(entries, outcomes, active, placed) {
+      const restored = [];
+      const shown = new Set();
+      const chosen = placed.active && this.active !== placed.active && this.docs.includes(this.active) ? this.active : null;
+      outcomes.forEach((outcome, i) => {
+        const doc = outcome?.result;
+        if (!doc || doc === 'big') return;
+        if (placed.docs.has(doc) && !this.docs.includes(doc)) return;
+        if (entries[i].pane === 1) doc.pane = 1;
+        else delete doc.pane;
+        if (entries[i].shown) shown.add(doc);
+        restored.push({ doc, index: i });
+      });
+      if (!restored.length) return false;
+      for (const { doc } of restored) {
+        const at = this.docs.indexOf(doc);
+        if (at >= 0) this.docs.splice(at, 1);
+      }
+      for (const { doc } of restored) this.docs.push(doc);
+      this.normalizePinnedOrder();
+      this.normalizePanes();
+      for (const index of [0, 1]) {
+        const list = this.docsIn(index);
+        const pick = list.find((d) => shown.has(d)) || list[0];
+        if (pick) this.showInPane(index, pick);
+      }
+      const wanted = restored.find((r) => r.index === active);
+      const target = wanted ? wanted.doc : restored[clampOffset(active, restored.length - 1)].doc;
+      placed.active = chosen ?? target;
+      this.activate(placed.active);
+      this.renderTabs();
+      for (const { doc } of restored) placed.docs.add(doc);
+      return true;
+    },
+
+    // The tabs restored so far, shown and drawn while the others are read.
+    async showRestoredEarly(entries, outcomes, active, placed) {
+      if (!(await this.showRestored(entries, outcomes, active, placed))) return;
+      await nextFrame();
+      globalThis.performance?.mark?.('torvane:restore-shown');
     },
 
     /** One entry of the record as a document, the text "big", or null. */
@@ -374,7 +415,11 @@ export const feature = {
       // A binary file comes back read-only, as it opened; its edits come back editable.
       if (useDisk && disk.binary) doc.editor.setReadOnly(true);
       const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
-      this.markSaved(doc, baseline, undefined, disk ? diskForm(disk) : null);
+      // As at opening: the engine's snapshot stands for the text it was just
+      // given, and another baseline is known not to be its text; neither is
+      // read back from the engine.
+      const snapshot = baseline === text ? freshSnapshot(doc.editor) : null;
+      this.markSaved(doc, baseline, snapshot, disk ? diskForm(disk) : null);
       if (disk) this.savedMeta.set(doc.id, this.metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
       this.applyDocLanguage(doc);
@@ -431,7 +476,8 @@ export const feature = {
   },
 
   install(app) {
-    app.sessionOn = getSetting('sessionRestore') !== false;
+    app.sessionOn = readSetting('sessionRestore');
+    app.addSettings({ sessionRestore: flagApplier(() => app.sessionOn, () => app.toggleSession()) });
     app.store = app.services.store ?? makeBackupStore(isNative());
     app.run = makeRunId();
     app.changeCount = 0;
@@ -501,14 +547,8 @@ export const feature = {
       app.sessionReady = false;
     });
 
-    app.addCommands((a) => [
-      {
-        id: 'session.restore',
-        title: 'Remember open tabs and unsaved changes (on/off)',
-        menu: 'Config',
-        keys: [],
-        run: () => a.toggleSession(),
-      },
-    ]);
+    app.addCommands({
+      'session.restore': () => app.toggleSession(),
+    });
   },
 };

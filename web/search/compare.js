@@ -345,16 +345,16 @@ export const feature = {
       app.endCompare();
       return undefined;
     };
-    app.addCommands((a) => [
-      { id: 'compare.tabs', title: 'Compare with another tab...', menu: 'View', keys: [], run: guarded(() => a.compareWithTab()) },
-      { id: 'compare.disk', title: 'Compare with the file on disk', menu: 'View', keys: [], run: guarded(() => a.compareWithDisk()) },
-      { id: 'compare.version', title: 'Compare with a kept version...', menu: 'View', keys: [], run: guarded(() => a.compareWithVersion()) },
-      { id: 'compare.git', title: 'Compare with the last commit', menu: 'View', keys: [], run: guarded(() => a.compareWithHead()) },
-      { id: 'compare.next', title: 'Next change', menu: 'View', keys: ['Alt+F5'], run: guarded(() => a.stepChange(1)) },
-      { id: 'compare.prev', title: 'Previous change', menu: 'View', keys: ['Shift+Alt+F5'], run: guarded(() => a.stepChange(-1)) },
-      { id: 'compare.copyRight', title: 'Copy this change to the right', menu: 'View', keys: [], run: guarded(() => a.copyChange(true)) },
-      { id: 'compare.copyLeft', title: 'Copy this change to the left', menu: 'View', keys: [], run: guarded(() => a.copyChange(false)) },
-      { id: 'compare.end', title: 'End compare', menu: 'View', keys: [], run: guarded(() => a.endCompare()) },
-    ]);
+    app.addCommands({
+      'compare.tabs': guarded(() => app.compareWithTab()),
+      'compare.disk': guarded(() => app.compareWithDisk()),
+      'compare.version': guarded(() => app.compareWithVersion()),
+      'compare.git': guarded(() => app.compareWithHead()),
+      'compare.next': guarded(() => app.stepChange(1)),
+      'compare.prev': guarded(() => app.stepChange(-1)),
+      'compare.copyRight': guarded(() => app.copyChange(true)),
+      'compare.copyLeft': guarded(() => app.copyChange(false)),
+      'compare.end': guarded(() => app.endCompare()),
+    });
   },
 };

@@ -463,12 +463,12 @@ export const feature = {
       },
     );
 
-    app.addCommands((a) => [
-      { id: 'search.findInFiles', title: 'Find in files...', menu: 'Search', keys: ['Ctrl+Shift+F', 'F7'], run: () => a.findInFilesCmd() },
-      { id: 'search.findInOpenDocs', title: 'Find in open documents...', menu: 'Search', keys: [], run: () => a.findInOpenDocsCmd() },
-      { id: 'search.results', title: 'Find in files results (show / hide)', menu: 'Search', keys: [], run: () => a.toggleFindPanel() },
-      { id: 'search.nextResult', title: 'Next find in files result', menu: 'Search', keys: [], run: () => a.stepResult(1) },
-      { id: 'search.prevResult', title: 'Previous find in files result', menu: 'Search', keys: [], run: () => a.stepResult(-1) },
-    ]);
+    app.addCommands({
+      'search.findInFiles': () => app.findInFilesCmd(),
+      'search.findInOpenDocs': () => app.findInOpenDocsCmd(),
+      'search.results': () => app.toggleFindPanel(),
+      'search.nextResult': () => app.stepResult(1),
+      'search.prevResult': () => app.stepResult(-1),
+    });
   },
 };

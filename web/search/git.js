@@ -192,8 +192,8 @@ export const feature = {
       app.gitTimers.clear();
     });
 
-    app.addCommands((a) => [
-      { id: 'git.panel', title: 'Source control: the open files', menu: 'View', keys: ['Ctrl+Alt+G'], run: () => a.gitPanel() },
-    ]);
+    app.addCommands({
+      'git.panel': () => app.gitPanel(),
+    });
   },
 };

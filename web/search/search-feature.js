@@ -345,13 +345,13 @@ export const feature = {
     });
     app.addDisposer(() => app.searchRunner?.dispose());
 
-    app.addCommands((a) => [
-      { id: 'search.find', title: 'Find', menu: 'Search', keys: ['Ctrl+F'], run: () => a.openSearch(false) },
-      { id: 'search.replace', title: 'Replace', menu: 'Search', keys: ['F4'], run: () => a.openSearch(true) },
-      { id: 'search.next', title: 'Find next', menu: 'Search', keys: ['F3'], run: () => a.nextMatch(1) },
-      { id: 'search.prev', title: 'Find previous', menu: 'Search', keys: ['Shift+F3'], run: () => a.nextMatch(-1) },
-      { id: 'search.gotoLine', title: 'Go to line...', menu: 'Search', keys: ['Ctrl+G'], run: () => a.gotoLine() },
-      { id: 'file.goto', title: 'Go to anything...', menu: 'Files', keys: ['Ctrl+P', 'F9'], run: () => a.gotoAnything() },
-    ]);
+    app.addCommands({
+      'search.find': () => app.openSearch(false),
+      'search.replace': () => app.openSearch(true),
+      'search.next': () => app.nextMatch(1),
+      'search.prev': () => app.nextMatch(-1),
+      'search.gotoLine': () => app.gotoLine(),
+      'file.goto': () => app.gotoAnything(),
+    });
   },
 };

@@ -14,6 +14,9 @@ import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from './focus.js';
 import { whenBegins, whenIdle } from './pending.js';
 
+// Start-up timing marks for benchmarks ("torvane:phase-restore", ...).
+const mark = (name) => globalThis.performance?.mark?.(`torvane:${name}`);
+
 export class EditorApp extends FeatureMethods {
   constructor(root, services = {}) {
     super();
@@ -68,13 +71,31 @@ export class EditorApp extends FeatureMethods {
     this.hooks.onStart(phase, fn);
   }
 
-  addCommands(rowsOf) {
-    this.hooks.addCommands(rowsOf);
+  addCommands(runs, when) {
+    this.hooks.addCommands(runs, when);
   }
 
-  /** Every command row the features contribute, in contribution order. */
-  commandRows() {
-    return this.hooks.commandRows(this);
+  addUserCommands(rowsOf) {
+    this.hooks.addUserCommands(rowsOf);
+  }
+
+  /** The contributed runs: command id -> {run, when?}. */
+  commandRuns() {
+    return this.hooks.commandRuns;
+  }
+
+  /** The rows of the user's own commands (the tools). */
+  userCommandRows() {
+    return this.hooks.userCommandRows(this);
+  }
+
+  addSettings(appliers) {
+    this.hooks.addSettings(appliers);
+  }
+
+  /** How the feature that applies a setting reads and changes it, or null. */
+  settingApplier(key) {
+    return this.hooks.settingAppliers.get(key) ?? null;
   }
 
   on(event, fn) {
@@ -91,6 +112,7 @@ export class EditorApp extends FeatureMethods {
 
   async runPhase(phase) {
     for (const fn of this.hooks.hooksOf(phase)) await fn();
+    mark(`phase-${phase}`);
   }
 
   /** The platform from the back end, or the browser's best guess. */
@@ -120,6 +142,7 @@ export class EditorApp extends FeatureMethods {
 
   async start() {
     const root = this.root;
+    this.markFirstKey();
     applyStartupSkin();
     await this.runPhase('skin');
 
@@ -169,6 +192,20 @@ export class EditorApp extends FeatureMethods {
       setFocusHome(null);
     });
     if (!focusHome()) root.focus();
+    mark('started');
+    // The first frame drawn with the editor in it.
+    globalThis.requestAnimationFrame?.(() => setTimeout(() => mark('painted'), 0));
+  }
+
+  // The first key an editor takes, once drawn ("torvane:key-shown").
+  markFirstKey() {
+    const onKey = (event) => {
+      if (!this.panes.some((pane) => pane.host.contains(event.target))) return;
+      window.removeEventListener('keydown', onKey, true);
+      requestAnimationFrame(() => requestAnimationFrame(() => mark('key-shown')));
+    };
+    window.addEventListener('keydown', onKey, true);
+    this.addDisposer(() => window.removeEventListener('keydown', onKey, true));
   }
 
   /** Tear-down: every feature's clean-up, last installed first. */

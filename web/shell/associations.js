@@ -185,6 +185,6 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [{ id: 'assoc', run: () => a.associationsOpen() }]);
+    app.addCommands({ assoc: () => app.associationsOpen() });
   },
 };

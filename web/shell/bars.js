@@ -358,10 +358,10 @@ export const feature = {
     app.statusFrame = 0;
     app.statsTimer = 0;
     app.statsJob = null;
-    app.addCommands((a) => [
-      { id: 'menu', run: () => a.openMenu(0) },
-      { id: 'view.stats', run: () => a.statsDialog() },
-    ]);
+    app.addCommands({
+      menu: () => app.openMenu(0),
+      'view.stats': () => app.statsDialog(),
+    });
     app.onStart('layout', () => {
       app.buildMenuBar();
       app.buildTopButtons();

@@ -264,37 +264,31 @@ export function mergePresetKeys(defaults, presetKeys) {
 }
 
 /**
- * The live table: the fixed rows in their order with the `run` a feature
- * contributed for each id, then the contributed "tool." rows after
- * `tools.manage`. An id nobody contributes runs `missing(row)`. Titles pass
- * through `tr`, except tool names. Rows for ids outside the table are
- * dropped and named in the answer's `unknown`.
+ * The live table: the fixed rows in their order with the `run` (and `when`)
+ * a feature contributed for each id (`runs`: id -> {run, when?}), then the
+ * user's own commands (`userRows`: {id, title, keys, run}, ids "tool." and
+ * the tool's id) after `tools.manage`. An id nobody contributes runs
+ * `missing(row)`. Titles pass through `tr`, except the user's own names.
+ * Runs for ids outside the table are left out and named in `unknown`.
  */
-export function mergeCommandRows(contributed, tr, missing) {
-  const runs = new Map();
-  const tools = [];
-  const unknown = [];
+export function mergeCommandRows(runs, userRows, tr, missing) {
   const known = new Set(COMMAND_TABLE.map((r) => r.id));
-  for (const row of contributed || []) {
-    if (!row || typeof row.id !== 'string' || typeof row.run !== 'function') continue;
-    if (row.id.startsWith('tool.')) {
-      if (!tools.some((t) => t.id === row.id)) tools.push(row);
-    } else if (known.has(row.id)) {
-      if (!runs.has(row.id)) runs.set(row.id, row.run);
-    } else {
-      unknown.push(row.id);
-    }
+  const unknown = [...(runs?.keys() ?? [])].filter((id) => !known.has(id));
+  const tools = [];
+  for (const row of userRows || []) {
+    if (!row || typeof row.id !== 'string' || !row.id.startsWith('tool.') || typeof row.run !== 'function') continue;
+    if (!tools.some((t) => t.id === row.id)) tools.push(row);
   }
   const commands = [];
   for (const row of COMMAND_TABLE) {
-    const run = runs.get(row.id);
-    const command = { id: row.id, title: tr(row.title), menu: row.menu, keys: [...row.keys], run: null, placeholder: !run };
-    command.run = run ?? (() => missing(command));
+    const given = runs?.get(row.id);
+    const command = { id: row.id, title: tr(row.title), menu: row.menu, keys: [...row.keys], run: null, when: given?.when ?? null, placeholder: !given };
+    command.run = given?.run ?? (() => missing(command));
     commands.push(command);
     if (row.id === TOOLS_AFTER) {
       for (const tool of tools) {
         const keys = Array.isArray(tool.keys) ? tool.keys.filter((k) => typeof k === 'string' && k) : [];
-        commands.push({ id: tool.id, title: String(tool.title ?? ''), menu: 'Tools', keys, run: tool.run, placeholder: false });
+        commands.push({ id: tool.id, title: String(tool.title ?? ''), menu: 'Tools', keys, run: tool.run, when: null, placeholder: false });
       }
     }
   }

@@ -1,8 +1,8 @@
 // The command table, the key map and the command runner. Every entry point
 // (keys, menus, bars, palette, command bar, macros, help) runs commands by id
-// through `exec`. Features contribute the `run` of their commands with
-// `app.addCommands`; the titles, menus and default combos come from the fixed
-// table (command-table.js), so the table stays whole while features land.
+// through `exec`. Features contribute only the `run` of their commands (and
+// when they can run) with `app.addCommands`; the titles, menus and default
+// combos come from the fixed table (command-table.js) alone.
 
 import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from './settings.js';
@@ -138,7 +138,7 @@ export const feature = {
       this.clearSnippetSession?.();
       if (this.recording && isRecordable(id)) this.recordStep({ k: 'cmd', id });
       try {
-        await command.run();
+        if (!command.when || command.when(this)) await command.run();
       } catch (err) {
         if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
       }
@@ -191,13 +191,14 @@ export const feature = {
     app.keymap = null;
     app.keymapPreset = presetFor(getSetting('keymapPreset')).id;
     app.keyHandler = (e) => app.onKey(e);
+    app.addSettings({ keymapPreset: { get: () => app.keymapPreset, set: (id) => app.setKeymapPreset(id) } });
 
-    app.addCommands((a) => [
-      { id: 'keymap.preset', run: () => a.presetPicker() },
-      { id: 'keymap.edit', run: () => a.keymapEditor() },
-    ]);
+    app.addCommands({
+      'keymap.preset': () => app.presetPicker(),
+      'keymap.edit': () => app.keymapEditor(),
+    });
 
-    // Every feature has contributed its rows once the constructor is done.
+    // Every feature has contributed its runs once the constructor is done.
     const rebuild = () => {
       app.buildCommands();
       app.rebuildKeymap();
@@ -220,5 +221,5 @@ export const feature = {
 
 function mergeRows(app) {
   const missing = (command) => app.toast(translate('{title} is not available yet', { title: command.title }));
-  return mergeCommandRows(app.commandRows(), (text) => translate(text), missing);
+  return mergeCommandRows(app.commandRuns(), app.userCommandRows(), (text) => translate(text), missing);
 }

@@ -219,14 +219,14 @@ export const feature = {
   },
 
   install(app) {
-    app.addCommands((a) => [
-      { id: 'edit.cut', run: () => a.clipboard('cut') },
-      { id: 'edit.copy', run: () => a.clipboard('copy') },
-      { id: 'edit.paste', run: () => a.clipboard('paste') },
-      { id: 'file.copyPath', run: () => a.copyPath('full') },
-      { id: 'file.openFolder', run: () => a.openFolder() },
-      { id: 'tab.menu', run: () => a.activeTabMenu() },
-    ]);
+    app.addCommands({
+      'edit.cut': () => app.clipboard('cut'),
+      'edit.copy': () => app.clipboard('copy'),
+      'edit.paste': () => app.clipboard('paste'),
+      'file.copyPath': () => app.copyPath('full'),
+      'file.openFolder': () => app.openFolder(),
+      'tab.menu': () => app.activeTabMenu(),
+    });
     // The tab strip and the editor hosts ask for their menus with these events.
     app.on('tab-menu', (doc, x, y) => app.tabMenu(doc, x, y));
     app.on('editor-menu', (e) => {

@@ -16,11 +16,19 @@
 // `install(app)` runs in the constructor, in the order of the feature list
 // (web/shell/features.js). There a feature sets its own fields and uses:
 //   app.onStart(phase, fn)   run fn at a fixed step of `start` (see START_PHASES)
-//   app.addCommands(rowsOf)  rowsOf(app) answers UiCommand rows {id, title, menu, keys, run};
-//                            called again each time the command table is rebuilt
+//   app.addCommands(runs, when)  runs maps command ids of the table (command-table.js)
+//                            to their functions; the table alone gives titles, menus
+//                            and keys. An optional when(app) answers whether the
+//                            commands can run now; while it answers false they do nothing
+//   app.addUserCommands(rowsOf)  rowsOf(app) answers the rows {id, title, keys, run} of
+//                            commands the user made (the tools); asked at every rebuild
+//   app.addSettings(appliers)  appliers maps settings keys (setting-table.js) this feature
+//                            applies to {get, set}: the value in force and how to change it
 //   app.on(event, fn)        listen to a controller event; answers the unsubscribe
 //   app.emit(event, ...args) tell the listeners of an event
 //   app.addDisposer(fn)      clean-up that `stop` runs, last added first
+
+import { settingOf } from './setting-table.js';
 
 /**
  * The fixed steps of `start` that features hook into, in the order they run.
@@ -68,7 +76,9 @@ export function defineFeatureMethods(feature) {
 export class FeatureHooks {
   constructor() {
     this.phases = new Map(START_PHASES.map((p) => [p, []]));
-    this.commandSources = [];
+    this.commandRuns = new Map();
+    this.userCommandSources = [];
+    this.settingAppliers = new Map();
     this.listeners = new Map();
     this.disposers = [];
   }
@@ -83,18 +93,38 @@ export class FeatureHooks {
     return this.phases.get(phase) ?? [];
   }
 
-  addCommands(rowsOf) {
-    this.commandSources.push(rowsOf);
+  /** Takes {id: run} for commands of the table; an id may be given one run only. */
+  addCommands(runs, when) {
+    if (when !== undefined && typeof when !== 'function') throw new Error('A command predicate must be a function');
+    for (const [id, run] of Object.entries(runs)) {
+      if (typeof run !== 'function') throw new Error(`Command ${id} has no function to run`);
+      if (this.commandRuns.has(id)) throw new Error(`Command ${id} is given two runs`);
+      this.commandRuns.set(id, when ? { run, when } : { run });
+    }
   }
 
-  /** Every contributed command row, in contribution order. */
-  commandRows(app) {
+  addUserCommands(rowsOf) {
+    this.userCommandSources.push(rowsOf);
+  }
+
+  /** The rows of the user's own commands, in contribution order. */
+  userCommandRows(app) {
     const rows = [];
-    for (const source of this.commandSources) {
-      const got = typeof source === 'function' ? source(app) : source;
+    for (const source of this.userCommandSources) {
+      const got = source(app);
       if (Array.isArray(got)) rows.push(...got);
     }
     return rows;
+  }
+
+  /** Takes {key: {get, set}} for described settings keys; a key may have one applier only. */
+  addSettings(appliers) {
+    for (const [key, applier] of Object.entries(appliers)) {
+      if (!settingOf(key)) throw new Error(`Setting ${key} is not described`);
+      if (this.settingAppliers.has(key)) throw new Error(`Setting ${key} is applied twice`);
+      if (typeof applier?.get !== 'function' || typeof applier?.set !== 'function') throw new Error(`Setting ${key} needs get and set`);
+      this.settingAppliers.set(key, applier);
+    }
   }
 
   on(event, fn) {

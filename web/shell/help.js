@@ -97,11 +97,11 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [
-      { id: 'help', run: () => a.showHelp() },
-      { id: 'guide', run: () => a.openGuideDialog() },
-      { id: 'about', run: () => a.infoBox() },
-      { id: 'website', run: () => a.openLink(PRODUCT_SITE) },
-    ]);
+    app.addCommands({
+      help: () => app.showHelp(),
+      guide: () => app.openGuideDialog(),
+      about: () => app.infoBox(),
+      website: () => app.openLink(PRODUCT_SITE),
+    });
   },
 };

@@ -101,9 +101,9 @@ export const feature = {
   install(app) {
     app.recording = null;
     app.lastMacro = macroSteps(getSetting('macro'));
-    app.addCommands((a) => [
-      { id: 'macro.record', run: () => a.toggleRecord() },
-      { id: 'macro.play', run: () => a.playMacro() },
-    ]);
+    app.addCommands({
+      'macro.record': () => app.toggleRecord(),
+      'macro.play': () => app.playMacro(),
+    });
   },
 };

@@ -129,9 +129,25 @@ export class Channel {
 }
 
 let info = null;
+let early = null;
+
+/**
+ * Asks for the file-system information at once, while the page still loads;
+ * the next `loadNativeInfo` takes this answer instead of asking again.
+ */
+export function preloadNativeInfo() {
+  if (early || !isNative()) return;
+  early = loadNativeInfo();
+  early.catch(() => {});
+}
 
 /** Reads the back end's file-system information once and keeps it. */
 export async function loadNativeInfo() {
+  if (early) {
+    const asked = early;
+    early = null;
+    return asked;
+  }
   const answer = await invoke('fs_info');
   info = answer;
   globalThis.performance?.mark?.('torvane:native-info');

@@ -3,7 +3,8 @@
 // commands with the fuzzy matcher as the user types.
 
 import { translate } from '../i18n/index.js';
-import { getSetting, setSetting } from './settings.js';
+import { readSetting, setSetting } from './settings.js';
+import { flagApplier } from './setting-table.js';
 import { makeElement } from './dom.js';
 import { pickFromList } from './picker.js';
 import { fuzzyFilter } from './fuzzy.js';
@@ -164,15 +165,16 @@ export const feature = {
   },
 
   install(app) {
-    app.commandBarOn = getSetting('commandBar') !== false;
+    app.commandBarOn = readSetting('commandBar');
+    app.addSettings({ commandBar: flagApplier(() => app.commandBarOn, () => app.toggleCommandBar()) });
     app.commandBar = new CommandBar(
       () => app.commandItems(),
       (id) => app.exec(id),
     );
-    app.addCommands((a) => [
-      { id: 'palette', run: () => a.palette() },
-      { id: 'command.bar', run: () => a.toggleCommandBar() },
-    ]);
+    app.addCommands({
+      palette: () => app.palette(),
+      'command.bar': () => app.toggleCommandBar(),
+    });
     app.onStart('layout', () => {
       app.commandBar.el.hidden = !app.commandBarOn;
     });

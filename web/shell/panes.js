@@ -4,15 +4,16 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
-import { getNumberSetting, getSetting, setSetting } from './settings.js';
+import { readSetting, setSetting } from './settings.js';
+import { settingOf } from './setting-table.js';
 import { invoke, isNative } from './native.js';
 import { nativePathText, shownName } from './format.js';
 import { newEncodingRow } from '../documents/doc-model.js';
 import { watchTabOverflow } from './tab-overflow.js';
 import { goHome } from './focus.js';
 
-export const SPLIT_MIN = 0.15;
-export const SPLIT_MAX = 0.85;
+export const SPLIT_MIN = settingOf('splitRatio').min;
+export const SPLIT_MAX = settingOf('splitRatio').max;
 
 /** The view a document belongs to: 1 for the second view, else the main one. */
 export function paneOf(doc) {
@@ -419,8 +420,8 @@ export const feature = {
     },
   },
   install(app) {
-    app.splitRatio = getNumberSetting('splitRatio', SPLIT_MIN, SPLIT_MAX);
-    app.splitStacked = getSetting('splitStacked') === true;
+    app.splitRatio = readSetting('splitRatio');
+    app.splitStacked = readSetting('splitStacked');
     app.windowTitle = '';
     app.panes = [new Pane(0), new Pane(1)];
     app.panes[1].el.hidden = true;
@@ -449,19 +450,13 @@ export const feature = {
       app.setupDivider();
       app.layoutPanes();
     });
-    app.addCommands((a) => [
-      { id: 'file.new', title: 'New', menu: 'Files', keys: ['Ctrl+N'], run: () => a.newDoc() },
-      { id: 'view.moveOther', title: 'Move to other view', menu: 'View', keys: [], run: () => a.moveToOtherView() },
-      { id: 'view.cloneOther', title: 'Clone to other view', menu: 'View', keys: [], run: () => a.cloneToOtherView() },
-      { id: 'view.focusOther', title: 'Switch to other view', menu: 'View', keys: ['F8'], run: () => a.focusOtherView() },
-      {
-        id: 'view.splitStacked',
-        title: 'Split view: side by side / one above the other',
-        menu: 'View',
-        keys: [],
-        run: () => a.toggleSplitStacked(),
-      },
-    ]);
+    app.addCommands({
+      'file.new': () => app.newDoc(),
+      'view.moveOther': () => app.moveToOtherView(),
+      'view.cloneOther': () => app.cloneToOtherView(),
+      'view.focusOther': () => app.focusOtherView(),
+      'view.splitStacked': () => app.toggleSplitStacked(),
+    });
 
     // No document after the restore and the command line: one untitled one.
     app.onStart('empty', () => app.newDoc());

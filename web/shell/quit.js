@@ -40,6 +40,6 @@ export const feature = {
 
   install(app) {
     app.onStart('listen', () => app.listenCloseRequest());
-    app.addCommands((a) => [{ id: 'app.quit', title: 'Quit', menu: 'Files', keys: ['Ctrl+Q', 'Alt+X'], run: () => a.quit() }]);
+    app.addCommands({ 'app.quit': () => app.quit() });
   },
 };

@@ -1,176 +1,148 @@
-// The settings the dialog shows, described as data over the controller's own
-// methods, the interface-language picker, the restart a language change or a
-// reset needs, and the reset of every setting.
+// The settings dialog's sections: rows of described settings (setting-table.js)
+// applied by the features that own them, and buttons; the interface-language
+// picker, the restart a language change or a reset needs, and the reset of
+// every setting.
 
 import { LANGUAGE_FLAGS, UI_LANGUAGES, currentLanguage, switchLanguage, translate } from '../i18n/index.js';
-import { allSkins, currentSkinId } from '../skins/engine.js';
+import { allSkins } from '../skins/engine.js';
 import { encodingTable } from '../encodings/encoding.js';
 import { PRESETS } from './command-table.js';
 import { showConfirm } from './dialogs.js';
 import { pickFromList } from './picker.js';
 import { clearAllSettings, getSetting, setSetting } from './settings.js';
-import { ZOOM_STEPS, currentZoom, setWindowZoom, zoomLabel } from './zoom.js';
+import { settingOf } from './setting-table.js';
+import { ZOOM_STEPS, zoomLabel } from './zoom.js';
 
 export const EDITORCONFIG_SITE = 'https://editorconfig.org';
 
-const EOLS = Object.freeze([
-  ['crlf', '\r\n', 'Windows (CRLF)'],
-  ['lf', '\n', 'Unix (LF)'],
-  ['cr', '\r', 'classic Mac (CR)'],
-]);
-
-const check = (label, get, set, hint) => ({ kind: 'check', label, hint, get, set });
-// A check that changes only through a toggle method, and only when the value differs.
-const toggle = (app, label, field, method, hint) => check(label, () => !!app[field], (on) => on !== !!app[field] && app[method](), hint);
-const number = (label, min, max, get, set, hint) => ({ kind: 'number', label, hint, min, max, get, set });
-const select = (label, options, get, set, hint) => ({ kind: 'select', label, hint, options, get, set });
 const button = (label, run, hint) => ({ kind: 'button', label, hint, run });
 
+// The value a list option stands for, and the text it carries in the list.
+const optionText = (option) => option.id ?? String(option.value);
+
+/**
+ * The dialog's row for a described setting: the kind and range come from its
+ * description, the value in force and the change from the feature that
+ * applies it. `options` ({value, label, id?}) list what a choice offers.
+ */
+function settingItem(app, key, label, { hint, options } = {}) {
+  const row = settingOf(key);
+  const applier = app.settingApplier(key);
+  if (!row || !applier) throw new Error(`Setting ${key} has no description or nothing that applies it`);
+  if (options) {
+    const shown = () => {
+      const value = applier.get();
+      const option = options.find((o) => o.value === value) ?? (row.kind === 'choice' ? options.find((o) => o.value === row.default) : null);
+      return option ? optionText(option) : String(value);
+    };
+    const set = (text) => applier.set(options.find((o) => optionText(o) === text)?.value ?? row.default);
+    return { kind: 'select', key, label, hint, options: options.map((o) => ({ value: optionText(o), label: o.label })), get: shown, set };
+  }
+  if (row.kind === 'flag') return { kind: 'check', key, label, hint, get: () => !!applier.get(), set: (on) => applier.set(on) };
+  if (row.kind === 'number') return { kind: 'number', key, label, hint, min: row.min, max: row.max, get: () => applier.get(), set: (n) => applier.set(n) };
+  throw new Error(`Setting ${key} of kind ${row.kind} needs options`);
+}
+
+/** Puts the described defaults back, in the order given, through the features that apply them. */
+async function resetSettingsOf(app, keys) {
+  const pending = keys.map((key) => app.settingApplier(key).set(settingOf(key).default));
+  await Promise.all(pending);
+}
+
 function editorSection(app) {
-  const t = (field, method, label, hint) => toggle(app, label, field, method, hint);
+  const item = (key, label, hint) => settingItem(app, key, label, { hint });
   return {
     id: 'editor',
     title: translate('Editor'),
     items: [
-      number(translate('Font size'), 8, 48, () => app.fontSize, (n) => app.setFont(n)),
-      number(translate('Tab width'), 1, 100, () => app.tabWidth, (n) => app.setTabWidth(n)),
-      t('insertSpaces', 'toggleInsertSpaces', translate('Tab inserts spaces')),
-      t('wordWrap', 'toggleWrap', translate('Word wrap')),
-      t('lineNumbers', 'toggleLineNumbers', translate('Line numbers')),
-      t('minimapOn', 'toggleMinimap', translate('Minimap'), translate('A scaled-down view of the whole document on the right; click it to jump.')),
-      t('outlineOn', 'toggleOutline', translate('Outline'), translate('The functions, types and headings of the file, in the sidebar; click one to jump to it.')),
-      t('breadcrumbsOn', 'toggleBreadcrumbs', translate('Breadcrumbs'), translate('The file and the symbol under the caret, above the text.')),
-      t('commandBarOn', 'toggleCommandBar', translate('Command bar'), translate('A command line in the status bar: type a command name and press Enter.')),
-      t('lspOn', 'toggleLsp', translate('Language server'), translate('Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.')),
-      t('showWhitespace', 'toggleWhitespace', translate('Show whitespace')),
-      t('autocomplete', 'toggleAutocomplete', translate('Word completion'), translate('Words of the document and the language after 2 letters; Ctrl+Space any time.')),
-      t(
+      item('fontSize', translate('Font size')),
+      item('tabWidth', translate('Tab width')),
+      item('insertSpaces', translate('Tab inserts spaces')),
+      item('wordWrap', translate('Word wrap')),
+      item('lineNumbers', translate('Line numbers')),
+      item('minimap', translate('Minimap'), translate('A scaled-down view of the whole document on the right; click it to jump.')),
+      item('outline', translate('Outline'), translate('The functions, types and headings of the file, in the sidebar; click one to jump to it.')),
+      item('breadcrumbs', translate('Breadcrumbs'), translate('The file and the symbol under the caret, above the text.')),
+      item('commandBar', translate('Command bar'), translate('A command line in the status bar: type a command name and press Enter.')),
+      item('lspOn', translate('Language server'), translate('Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.')),
+      item('showWhitespace', translate('Show whitespace')),
+      item('autocomplete', translate('Word completion'), translate('Words of the document and the language after 2 letters; Ctrl+Space any time.')),
+      item(
         'spellOn',
-        'toggleSpell',
         translate('Spell check in prose files'),
         translate('Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.'),
       ),
       button(translate('Words added to the dictionary...'), () => app.spellWordsDialog()),
-      select(
-        translate('Editor engine'),
-        [
+      settingItem(app, 'editorEngine', translate('Editor engine'), {
+        options: [
           { value: 'cm6', label: translate('New (recommended)') },
           { value: 'classic', label: translate('Classic (1.2)') },
         ],
-        () => app.engine,
-        (value) => value !== app.engine && app.toggleEngine(),
-        translate('The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.'),
-      ),
+        hint: translate('The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.'),
+      }),
     ],
-    reset() {
-      app.setFont(15);
-      app.setTabWidth(4);
-      const want = { insertSpaces: false, wordWrap: false, lineNumbers: true, minimapOn: true, showWhitespace: false, autocomplete: true, outlineOn: false, spellOn: false, breadcrumbsOn: true };
-      const methods = {
-        insertSpaces: 'toggleInsertSpaces', wordWrap: 'toggleWrap', lineNumbers: 'toggleLineNumbers', minimapOn: 'toggleMinimap',
-        showWhitespace: 'toggleWhitespace', autocomplete: 'toggleAutocomplete', outlineOn: 'toggleOutline', spellOn: 'toggleSpell',
-        breadcrumbsOn: 'toggleBreadcrumbs',
-      };
-      for (const [field, on] of Object.entries(want)) if (!!app[field] !== on) app[methods[field]]();
-      if (app.engine !== 'cm6') app.toggleEngine();
-    },
+    // The command bar and the language server are left as they are.
+    reset: () =>
+      resetSettingsOf(app, [
+        'fontSize', 'tabWidth', 'insertSpaces', 'wordWrap', 'lineNumbers', 'minimap', 'showWhitespace', 'autocomplete', 'outline', 'spellOn', 'breadcrumbs', 'editorEngine',
+      ]),
   };
 }
 
 function filesSection(app) {
-  const field = (name, key) => (value) => {
-    app[name] = value;
-    setSetting(key, value);
-  };
+  const item = (key, label, hint) => settingItem(app, key, label, { hint });
   return {
     id: 'files',
     title: translate('Files'),
     items: [
-      toggle(app, translate('Remember open tabs and unsaved changes'), 'sessionOn', 'toggleSession', translate('Closing Torvane asks nothing; the next start brings everything back.')),
-      toggle(app, translate('Reload files changed by other programs'), 'autoReload', 'toggleAutoReload'),
-      check(
-        translate('Open the same folder again at start'),
-        () => getSetting('workspaceReopen') !== false,
-        (on) => setSetting('workspaceReopen', on),
-        translate('The workspace folder, its open folders and the sidebar come back with the tabs.'),
-      ),
-      number(
+      item('sessionRestore', translate('Remember open tabs and unsaved changes'), translate('Closing Torvane asks nothing; the next start brings everything back.')),
+      item('autoReload', translate('Reload files changed by other programs')),
+      item('workspaceReopen', translate('Open the same folder again at start'), translate('The workspace folder, its open folders and the sidebar come back with the tabs.')),
+      item(
+        'autosaveMinutes',
         translate('Autosave every N minutes'),
-        0,
-        120,
-        () => app.autosaveMinutes,
-        (n) => app.setAutosaveMinutes(n),
         translate('0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.'),
       ),
-      check(translate('Autosave when the window loses the focus'), () => !!app.autosaveOnBlur, field('autosaveOnBlur', 'autosaveOnBlur')),
-      check(
+      item('autosaveOnBlur', translate('Autosave when the window loses the focus')),
+      item(
+        'historyOn',
         translate('Keep the versions Torvane saves over (local history)'),
-        () => !!app.historyOn,
-        field('historyOn', 'historyOn'),
         translate('Files > File history shows them and restores one. Kept in Torvane, not next to your files.'),
       ),
-      number(translate('Versions kept per file'), 1, 200, () => app.historyPerFile, field('historyPerFile', 'historyPerFile')),
+      item('historyPerFile', translate('Versions kept per file')),
       button(translate('Delete all local history...'), () => app.clearHistory()),
-      toggle(
-        app,
-        translate('Use .editorconfig files'),
-        'ecOn',
-        'toggleEditorConfig',
-        translate("Indentation, line endings and clean-ups on save from the project's .editorconfig") + ` (${EDITORCONFIG_SITE}).`,
-      ),
-      select(
-        translate('Encoding of new files'),
-        encodingTable.map((row) => ({ value: row.encoding, label: translate(row.name) })),
-        () => app.newEncoding,
-        field('newEncoding', 'newEncoding'),
-      ),
-      select(
-        translate('Line endings of new files'),
-        EOLS.map(([value, , label]) => ({ value, label: translate(label) })),
-        () => EOLS.find(([, eol]) => eol === app.newEol)?.[0] ?? 'lf',
-        (value) => {
-          const eol = EOLS.find(([v]) => v === value)?.[1] ?? '\n';
-          app.newEol = eol;
-          setSetting('newEol', eol);
-        },
-      ),
+      item('editorConfig', translate('Use .editorconfig files'), translate("Indentation, line endings and clean-ups on save from the project's .editorconfig") + ` (${EDITORCONFIG_SITE}).`),
+      settingItem(app, 'newEncoding', translate('Encoding of new files'), {
+        options: encodingTable.map((row) => ({ value: row.encoding, label: translate(row.name) })),
+      }),
+      settingItem(app, 'newEol', translate('Line endings of new files'), {
+        options: [
+          { id: 'crlf', value: '\r\n', label: translate('Windows (CRLF)') },
+          { id: 'lf', value: '\n', label: translate('Unix (LF)') },
+          { id: 'cr', value: '\r', label: translate('classic Mac (CR)') },
+        ],
+      }),
     ],
-    reset() {
-      if (!app.sessionOn) app.toggleSession();
-      if (!app.autoReload) app.toggleAutoReload();
-      app.setAutosaveMinutes(0);
-      field('autosaveOnBlur', 'autosaveOnBlur')(false);
-      if (!app.ecOn) app.toggleEditorConfig();
-      field('historyOn', 'historyOn')(true);
-      field('historyPerFile', 'historyPerFile')(20);
-      field('newEncoding', 'newEncoding')('utf-8');
-      app.newEol = '\n';
-      setSetting('newEol', '\n');
-    },
+    // Reopening the folder is left as it is.
+    reset: () =>
+      resetSettingsOf(app, ['sessionRestore', 'autoReload', 'autosaveMinutes', 'autosaveOnBlur', 'editorConfig', 'historyOn', 'historyPerFile', 'newEncoding', 'newEol']),
   };
 }
 
 function appearanceSection(app) {
-  const setSkin = (id) => app.setSkin(id);
   return {
     id: 'appearance',
     title: translate('Appearance'),
     items: [
-      select(translate('Skin'), allSkins().map((s) => ({ value: s.id, label: s.name })), () => currentSkinId(), setSkin),
+      settingItem(app, 'skin', translate('Skin'), { options: allSkins().map((s) => ({ value: s.id, label: s.name })) }),
       button(translate('Bright / dark colours'), () => app.toggleTheme()),
-      select(
-        translate('Window zoom'),
-        ZOOM_STEPS.map((step) => ({ value: String(step), label: zoomLabel(step) })),
-        () => String(currentZoom()),
-        (value) => setWindowZoom(Number(value)),
-        translate('Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).'),
-      ),
+      settingItem(app, 'zoom', translate('Window zoom'), {
+        options: ZOOM_STEPS.map((step) => ({ value: step, label: zoomLabel(step) })),
+        hint: translate('Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).'),
+      }),
       button(translate('Interface language...'), () => app.interfaceLanguagePicker(), translate('Torvane restarts in that language; your tabs come back.')),
     ],
-    async reset() {
-      setSkin('pellory');
-      await setWindowZoom(1);
-    },
+    reset: () => resetSettingsOf(app, ['skin', 'zoom']),
   };
 }
 
@@ -179,13 +151,10 @@ function keysSection(app) {
     id: 'keys',
     title: translate('Keys and system'),
     items: [
-      select(
-        translate('Shortcut preset'),
-        PRESETS.map((p) => ({ value: p.id, label: p.name })),
-        () => app.keymapPreset,
-        (id) => app.setKeymapPreset(id),
-        translate('Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.'),
-      ),
+      settingItem(app, 'keymapPreset', translate('Shortcut preset'), {
+        options: PRESETS.map((p) => ({ value: p.id, label: p.name })),
+        hint: translate('Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.'),
+      }),
       button(translate('Edit keyboard shortcuts...'), () => app.keymapEditor()),
       button(translate('Manage tools...'), () => app.manageTools(), translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.')),
       button(translate('File associations...'), () => app.associationsOpen(), translate('Open file types with Torvane from Explorer (desktop app).')),
@@ -250,10 +219,10 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [
-      { id: 'settings.open', run: () => a.openSettings(0) },
-      { id: 'lang', run: () => a.interfaceLanguagePicker() },
-      { id: 'settings.reset', run: () => a.resetSettings() },
-    ]);
+    app.addCommands({
+      'settings.open': () => app.openSettings(0),
+      lang: () => app.interfaceLanguagePicker(),
+      'settings.reset': () => app.resetSettings(),
+    });
   },
 };

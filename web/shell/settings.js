@@ -3,60 +3,14 @@
 // Nothing here ever throws: a read falls back to its default and a write that
 // the browser refuses is dropped while the page keeps its in-memory value.
 
+import { SETTINGS, checkedValue, settingOf } from './setting-table.js';
+
 export const PREFIX = 'torvane.';
 export const OLD_PREFIX = 'quellmark.';
 const MARKER = PREFIX + '__migrated';
 
 /** Every settings key with the value a read gives when it is absent. */
-export const SETTING_DEFAULTS = Object.freeze({
-  lang: '',
-  skin: 'pellory',
-  customSkins: [],
-  zoom: 1,
-  fontSize: 15,
-  keymapPreset: 'torvane',
-  keymap: {},
-  macro: [],
-  commandBar: true,
-  splitRatio: 0.5,
-  splitStacked: false,
-  editorEngine: 'cm6',
-  autocomplete: true,
-  tabWidth: 4,
-  insertSpaces: false,
-  wordWrap: false,
-  lineNumbers: true,
-  showWhitespace: false,
-  minimap: true,
-  minimapWidth: 112,
-  outline: false,
-  breadcrumbs: true,
-  snippets: {},
-  newEncoding: 'utf-8',
-  newEol: '\n',
-  recent: [],
-  autoReload: true,
-  autosaveMinutes: 0,
-  autosaveOnBlur: false,
-  sessionRestore: true,
-  session: null,
-  historyOn: true,
-  historyPerFile: 20,
-  editorConfig: true,
-  workspace: null,
-  workspaceReopen: true,
-  workspacePane: true,
-  wsWidth: 260,
-  fif: {},
-  fifOpenDocs: {},
-  fifHistory: [],
-  fifHeight: 220,
-  spellOn: false,
-  spellWords: [],
-  lspOn: false,
-  tools: null,
-  'tools.last': {},
-});
+export const SETTING_DEFAULTS = Object.freeze(Object.fromEntries(SETTINGS.map((row) => [row.key, row.default])));
 
 // Read at call time so tests can install their own storage.
 function storage() {
@@ -109,6 +63,19 @@ export function setSetting(key, value) {
   } catch {
     // quota exceeded or storage gone: keep working from memory
   }
+}
+
+/**
+ * Reads a described setting checked against its description: a stored value
+ * of the wrong kind gives the default, and a number whose description limits
+ * it on read is limited to its range.
+ */
+export function readSetting(key) {
+  const row = settingOf(key);
+  const value = getSetting(key);
+  if (!row) return value;
+  const checked = checkedValue(row, value);
+  return checked === row.default ? fallback(key) : checked;
 }
 
 /**

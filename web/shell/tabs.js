@@ -267,18 +267,18 @@ export const feature = {
       if (e.target === window) app.endCycle();
     };
     app.addDisposer(() => app.endCycle());
-    app.addCommands((a) => [
-      { id: 'file.close', title: 'Close tab', menu: 'Files', keys: ['Ctrl+W'], run: () => a.closeActive() },
-      { id: 'file.closeOthers', title: 'Close other tabs', menu: 'Files', keys: [], run: () => a.closeOthers() },
-      { id: 'file.closeLeft', title: 'Close tabs to the left', menu: 'Files', keys: [], run: () => a.closeSide(-1) },
-      { id: 'file.closeRight', title: 'Close tabs to the right', menu: 'Files', keys: [], run: () => a.closeSide(1) },
-      { id: 'file.closeSaved', title: 'Close saved tabs', menu: 'Files', keys: [], run: () => a.closeSaved() },
-      { id: 'tab.next', title: 'Next tab', menu: 'View', keys: ['Ctrl+PageDown'], run: () => a.stepTab(1) },
-      { id: 'tab.prev', title: 'Previous tab', menu: 'View', keys: ['Ctrl+PageUp'], run: () => a.stepTab(-1) },
-      { id: 'tab.mru', title: 'Previously used tab', menu: 'View', keys: ['Ctrl+Tab'], run: () => a.mruStep(1) },
-      { id: 'tab.mruBack', title: 'Previously used tab, other direction', menu: 'View', keys: ['Ctrl+Shift+Tab'], run: () => a.mruStep(-1) },
-      { id: 'tab.moveLeft', title: 'Move tab left', menu: 'View', keys: ['Ctrl+Shift+PageUp'], run: () => a.moveActiveTab(-1) },
-      { id: 'tab.moveRight', title: 'Move tab right', menu: 'View', keys: ['Ctrl+Shift+PageDown'], run: () => a.moveActiveTab(1) },
-    ]);
+    app.addCommands({
+      'file.close': () => app.closeActive(),
+      'file.closeOthers': () => app.closeOthers(),
+      'file.closeLeft': () => app.closeSide(-1),
+      'file.closeRight': () => app.closeSide(1),
+      'file.closeSaved': () => app.closeSaved(),
+      'tab.next': () => app.stepTab(1),
+      'tab.prev': () => app.stepTab(-1),
+      'tab.mru': () => app.mruStep(1),
+      'tab.mruBack': () => app.mruStep(-1),
+      'tab.moveLeft': () => app.moveActiveTab(-1),
+      'tab.moveRight': () => app.moveActiveTab(1),
+    });
   },
 };

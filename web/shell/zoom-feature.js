@@ -2,12 +2,14 @@
 // top bar's zoom box that shows the factor in force.
 
 import { translate } from '../i18n/index.js';
-import { getNumberSetting, setSetting } from './settings.js';
-import { currentZoom, initZoom, onZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
+import { readSetting, setSetting } from './settings.js';
+import { COMMAND_TABLE } from './command-table.js';
+import { settingOf } from './setting-table.js';
+import { currentZoom, initZoom, onZoom, setWindowZoom, zoomIn, zoomLabel, zoomOut, zoomReset } from './zoom.js';
 
-export const FONT_MIN = 8;
-export const FONT_MAX = 48;
-export const FONT_DEFAULT = 15;
+export const FONT_MIN = settingOf('fontSize').min;
+export const FONT_MAX = settingOf('fontSize').max;
+export const FONT_DEFAULT = settingOf('fontSize').default;
 
 export function clampFontSize(size) {
   const n = Math.round(Number(size));
@@ -15,11 +17,6 @@ export function clampFontSize(size) {
   return Math.min(FONT_MAX, Math.max(FONT_MIN, n));
 }
 
-const ZOOM_COMMANDS = [
-  { id: 'zoom.in', title: 'Zoom in', keys: ['Ctrl+=', 'Ctrl++', 'Ctrl+Shift++', 'Ctrl+Shift+='], run: () => zoomIn() },
-  { id: 'zoom.out', title: 'Zoom out', keys: ['Ctrl+-', 'Ctrl+Shift+_'], run: () => zoomOut() },
-  { id: 'zoom.reset', title: 'Reset zoom (100%)', keys: ['Ctrl+0'], run: () => zoomReset() },
-];
 
 function refreshZoomBox(app, factor) {
   if (app.zoomPctBtn) app.zoomPctBtn.textContent = zoomLabel(factor);
@@ -28,7 +25,7 @@ function refreshZoomBox(app, factor) {
 
 function tipOf(app, id) {
   const command = app.cmdById?.get(id);
-  const title = command ? command.title : translate(ZOOM_COMMANDS.find((c) => c.id === id).title);
+  const title = command ? command.title : translate(COMMAND_TABLE.find((c) => c.id === id).title);
   const combos = app.keymap ? app.keymap.keysFor(id) : [];
   return combos.length ? `${title} (${combos.join(' / ')})` : title;
 }
@@ -55,13 +52,19 @@ export const feature = {
   },
   install(app) {
     // Read without a range check: a stored size outside the limits is used until the first change.
-    app.fontSize = getNumberSetting('fontSize');
-    app.addCommands(() => [
-      ...ZOOM_COMMANDS.map((c) => ({ ...c, menu: 'View' })),
-      { id: 'font.in', title: 'Larger editor font', menu: 'View', keys: ['Ctrl+Alt+=', 'Ctrl+Num+'], run: () => app.setFont(app.fontSize + 1) },
-      { id: 'font.out', title: 'Smaller editor font', menu: 'View', keys: ['Ctrl+Alt+-', 'Ctrl+Num-'], run: () => app.setFont(app.fontSize - 1) },
-      { id: 'font.reset', title: 'Reset editor font', menu: 'View', keys: ['Ctrl+Alt+0'], run: () => app.setFont(FONT_DEFAULT) },
-    ]);
+    app.fontSize = readSetting('fontSize');
+    app.addSettings({
+      fontSize: { get: () => app.fontSize, set: (n) => app.setFont(n) },
+      zoom: { get: () => currentZoom(), set: (factor) => setWindowZoom(factor) },
+    });
+    app.addCommands({
+      'zoom.in': () => zoomIn(),
+      'zoom.out': () => zoomOut(),
+      'zoom.reset': () => zoomReset(),
+      'font.in': () => app.setFont(app.fontSize + 1),
+      'font.out': () => app.setFont(app.fontSize - 1),
+      'font.reset': () => app.setFont(FONT_DEFAULT),
+    });
     app.onStart('skin', () => initZoom());
     app.onStart('layout', () => {
       refreshZoomBox(app, currentZoom());

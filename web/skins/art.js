@@ -1,5 +1,6 @@
 // The sixteen generated background scenes. Each is an SVG picture built from seeded
-// generators and hand-placed shapes, turned into a CSS url once when the module loads.
+// generators and hand-placed shapes, turned into a CSS url the first time it is read
+// (most runs show one skin, and drawing all sixteen would slow every start).
 import {
   W, H, n1, svgUrl, seededRandom, Defs, rect, circle, ellipse, path, poly, line, text, op,
   starField, fivePointStar, waveRidge, mountainProfile, ridgePath, silhouettePath, snowCaps,
@@ -462,4 +463,12 @@ const BUILDERS = {
   catlife, doglife, mario, cs, chess, rockies, lightning,
 };
 
-export const SKIN_ART = Object.freeze(Object.fromEntries(Object.entries(BUILDERS).map(([k, f]) => [k, f()])));
+const drawn = new Map();
+const drawScene = (id) => {
+  if (!drawn.has(id)) drawn.set(id, BUILDERS[id]());
+  return drawn.get(id);
+};
+
+export const SKIN_ART = Object.freeze(
+  Object.defineProperties({}, Object.fromEntries(Object.keys(BUILDERS).map((id) => [id, { enumerable: true, get: () => drawScene(id) }]))),
+);

@@ -235,13 +235,32 @@ const ROWS = [
   ['ubuntu-dapper', 'Ubuntu Dapper Drake', B, ['#6E3418', '#F3E6D8', '#1E1208', '#C4551F'], { ...geo('3px', '2px'), ...uiWithout(UBU_UI) }],
 ];
 
-function buildEntry([id, name, dark, core, own = {}, omit = []]) {
+function buildSkin([id, name, dark, core, own = {}, omit = []]) {
   const { art, ...ownVars } = own;
   let vars = core ? { ...derivePalette(dark, ...core), ...ownVars } : { ...ownVars };
   if (art) vars['app-bg'] = artBg(id, art);
   for (const k of omit) delete vars[k];
   const skin = makeSkin(id, name, dark, vars, SKIN_CSS[id]);
   return mergeSkinFonts(skin, SKIN_FONTS[id]);
+}
+
+// A skin whose variables are worked out the first time they are read: the
+// palettes and scenes of every skin would otherwise cost each start.
+function buildEntry(row) {
+  const [id, name, dark] = row;
+  let vars = null;
+  const skin = { id, name, dark: !!dark };
+  Object.defineProperty(skin, 'vars', {
+    enumerable: true,
+    configurable: true,
+    get: () => (vars ??= buildSkin(row).vars),
+    set: (value) => {
+      vars = value;
+    },
+  });
+  const css = [SKIN_CSS[id], SKIN_FONTS[id]?.css].filter(Boolean).join('\n');
+  if (css) skin.css = css;
+  return skin;
 }
 
 export const BUILTIN_SKINS = Object.freeze(ROWS.map(buildEntry));

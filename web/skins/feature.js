@@ -2,7 +2,7 @@
 // in force in the top bar.
 
 import * as skins from './controller.js';
-import { onSkinApplied } from './engine.js';
+import { currentSkinId, onSkinApplied } from './engine.js';
 
 export const feature = {
   name: 'skins',
@@ -40,10 +40,11 @@ export const feature = {
   install(app) {
     // Every skin put on the page, previews included, reaches the features as an event.
     app.addDisposer(onSkinApplied((skin) => app.emit('skin-applied', skin)));
-    app.addCommands(() => [
-      { id: 'skin', title: 'Choose skin', menu: 'Config', keys: ['F10'], run: () => app.chooseSkin() },
-      { id: 'theme.toggle', title: 'Bright / dark colours', menu: 'Config', keys: ['Ctrl+Alt+D'], run: () => app.toggleTheme() },
-    ]);
+    app.addSettings({ skin: { get: () => currentSkinId(), set: (id) => app.setSkin(id) } });
+    app.addCommands({
+      skin: () => app.chooseSkin(),
+      'theme.toggle': () => app.toggleTheme(),
+    });
     app.onStart('layout', () => {
       app.refreshSkinLabel();
       app.refreshThemeButton();

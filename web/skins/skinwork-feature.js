@@ -223,14 +223,14 @@ export const feature = {
   },
   install(app) {
     app.galleryFetch = galleryFetch;
-    app.addCommands(() => [
-      { id: 'skin.design', title: 'Skin designer...', menu: 'Config', keys: [], run: () => app.designSkin(false) },
-      { id: 'skin.duplicate', title: 'Customise this skin...', menu: 'Config', keys: [], run: () => app.designSkin(true) },
-      { id: 'skin.export', title: 'Export this skin...', menu: 'Config', keys: [], run: () => app.exportSkin() },
-      { id: 'skin.gallery', title: 'Skin gallery (more skins)...', menu: 'Config', keys: [], run: () => app.skinGallery() },
-      { id: 'skin.import', title: 'Import skin (.json)', menu: 'Config', keys: [], run: () => app.importSkinCmd() },
-      { id: 'skin.importNpp', title: 'Import theme from Notepad++...', menu: 'Config', keys: [], run: () => app.importNppThemeCmd() },
-      { id: 'keymap.importNpp', title: 'Import shortcuts from Notepad++...', menu: 'Config', keys: [], run: () => app.importNppShortcutsCmd() },
-    ]);
+    app.addCommands({
+      'skin.design': () => app.designSkin(false),
+      'skin.duplicate': () => app.designSkin(true),
+      'skin.export': () => app.exportSkin(),
+      'skin.gallery': () => app.skinGallery(),
+      'skin.import': () => app.importSkinCmd(),
+      'skin.importNpp': () => app.importNppThemeCmd(),
+      'keymap.importNpp': () => app.importNppShortcutsCmd(),
+    });
   },
 };

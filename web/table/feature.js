@@ -37,8 +37,8 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [
-      { id: 'view.table', title: 'Table view (CSV / TSV)', menu: 'View', keys: ['Ctrl+Alt+V'], run: () => a.tableView() },
-    ]);
+    app.addCommands({
+      'view.table': () => app.tableView(),
+    });
   },
 };

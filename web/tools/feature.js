@@ -54,7 +54,6 @@ export const feature = {
       return this.tools.map((tool) => ({
         id: `tool.${tool.id}`,
         title: tool.name,
-        menu: 'Tools',
         keys: tool.keys ? [tool.keys] : [],
         run: () => this.runTool(tool),
       }));
@@ -204,10 +203,10 @@ export const feature = {
     app.tools = app.toolList(app.loadTools());
     // The examples depend on the platform, which the back end names at start.
     app.onStart('native', () => app.setTools(app.toolList(app.loadTools()), false));
-    app.addCommands((a) => [
-      { id: 'tools.run', run: () => a.runAdhoc() },
-      { id: 'tools.manage', run: () => a.manageTools() },
-      ...a.toolCommands(),
-    ]);
+    app.addCommands({
+      'tools.run': () => app.runAdhoc(),
+      'tools.manage': () => app.manageTools(),
+    });
+    app.addUserCommands(() => app.toolCommands());
   },
 };

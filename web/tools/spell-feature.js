@@ -3,7 +3,8 @@
 // and the user's own words live in the settings.
 
 import { translate } from '../i18n/index.js';
-import { getSetting, setSetting } from '../shell/settings.js';
+import { getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { flagApplier } from '../shell/setting-table.js';
 import { pickFromList } from '../shell/picker.js';
 import { checkSpelling, isProseLanguage, loadWordList, spellLookup, wordRangeAt } from './spell.js';
 
@@ -172,7 +173,8 @@ export const feature = {
   },
 
   install(app) {
-    app.spellOn = getSetting('spellOn') === true;
+    app.spellOn = readSetting('spellOn');
+    app.addSettings({ spellOn: flagApplier(() => app.spellOn, () => app.toggleSpell()) });
     app.spellWords = textList(getSetting('spellWords'));
     app.spellIgnored = new Map();
     app.spellDict = null;
@@ -180,9 +182,9 @@ export const feature = {
     app.spellErrorShown = false;
     app.spellLoad = app.services.loadWordList ?? loadWordList;
     app.on('doc-closed', (doc) => app.spellIgnored.delete(doc.id));
-    app.addCommands((a) => [
-      { id: 'editor.spell', run: () => a.toggleSpell() },
-      { id: 'spell.words', run: () => a.spellWordsDialog() },
-    ]);
+    app.addCommands({
+      'editor.spell': () => app.toggleSpell(),
+      'spell.words': () => app.spellWordsDialog(),
+    });
   },
 };

@@ -35,6 +35,6 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands((a) => [{ id: 'tools.text', run: () => a.textTools() }]);
+    app.addCommands({ 'tools.text': () => app.textTools() });
   },
 };

@@ -90,10 +90,10 @@ export const feature = {
   },
 
   install(app) {
-    app.addCommands((a) => [
-      { id: 'file.print', title: 'Print...', menu: 'Files', keys: ['Ctrl+Alt+P'], run: () => a.printActive() },
-      { id: 'file.exportHtml', title: 'Export as HTML...', menu: 'Files', keys: [], run: () => a.exportHtml() },
-    ]);
+    app.addCommands({
+      'file.print': () => app.printActive(),
+      'file.exportHtml': () => app.exportHtml(),
+    });
     app.on('print-active', () => app.printActive());
   },
 };

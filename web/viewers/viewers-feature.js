@@ -217,10 +217,10 @@ export const feature = {
   },
 
   install(app) {
-    app.addCommands((a) => [
-      { id: 'file.openViewer', title: 'Open in the huge-file viewer...', menu: 'Files', keys: [], run: () => a.openViewerDialog() },
-      { id: 'file.viewHex', title: 'View as hex...', menu: 'Files', keys: ['Ctrl+H'], run: () => a.viewHexDialog() },
-    ]);
+    app.addCommands({
+      'file.openViewer': () => app.openViewerDialog(),
+      'file.viewHex': () => app.viewHexDialog(),
+    });
     app.on('open-viewer', (fs, folder, name) => guarded(app, () => app.openViewer(fs, folder, name)));
     app.on('open-hex', (fs, folder, name) => guarded(app, () => app.openHex(fs, folder, name)));
   },

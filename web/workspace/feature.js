@@ -4,14 +4,15 @@
 
 import { translate } from '../i18n/index.js';
 import { isNative } from '../shell/native.js';
-import { getNumberSetting, getSetting, setSetting } from '../shell/settings.js';
+import { getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { settingOf } from '../shell/setting-table.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { takeRenamedStamp } from '../documents/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
 import { WS_MAX_FILES, buildWorkspaceIndex, validateWorkspace, workspaceDisplayPath, workspaceKey } from './workspace.js';
 
 export const WS_DEFAULT_WIDTH = 260;
-export const WS_MIN_WIDTH = 160;
+export const WS_MIN_WIDTH = settingOf('wsWidth').min;
 
 /** The widest the sidebar may be: half the window, held between 200 and 600. */
 export function wsMaxWidth(windowWidth) {
@@ -200,9 +201,11 @@ export const feature = {
   },
   install(app) {
     app.ws = null;
-    app.wsWidth = getNumberSetting('wsWidth', WS_MIN_WIDTH, 600);
+    app.wsWidth = readSetting('wsWidth');
     app.wsIndex = [];
-    app.wsPaneOn = getSetting('workspacePane') !== false;
+    app.wsPaneOn = readSetting('workspacePane');
+    // Read at the start only, so the dialog changes the stored value alone.
+    app.addSettings({ workspaceReopen: { get: () => readSetting('workspaceReopen'), set: (on) => setSetting('workspaceReopen', on) } });
     app.onWindowResize = null;
     app.wsPanel = new WorkspaceTree(
       {
@@ -225,7 +228,7 @@ export const feature = {
     });
     app.onStart('workspace', async () => {
       app.applyWsWidth();
-      if (getSetting('workspaceReopen') !== false) {
+      if (readSetting('workspaceReopen')) {
         const stored = validateWorkspace(getSetting('workspace'));
         if (stored) {
           try {
@@ -241,11 +244,11 @@ export const feature = {
     app.on('open-folder', (record) => {
       app.setWorkspace({ drive: record.drive, path: [...record.path], name: record.name }, true).catch(() => {});
     });
-    app.addCommands((a) => [
-      { id: 'workspace.open', title: 'Open folder...', menu: 'Files', keys: ['Ctrl+Shift+O'], run: () => a.openWorkspaceCmd() },
-      { id: 'workspace.toggle', title: 'Workspace sidebar (on/off)', menu: 'View', keys: ['Ctrl+B'], run: () => a.toggleWorkspacePane() },
-      { id: 'workspace.refresh', title: 'Refresh the workspace tree', menu: 'View', keys: [], run: () => a.wsPanel.refresh() },
-      { id: 'workspace.close', title: 'Close the workspace', menu: 'Files', keys: [], run: () => a.closeWorkspace() },
-    ]);
+    app.addCommands({
+      'workspace.open': () => app.openWorkspaceCmd(),
+      'workspace.toggle': () => app.toggleWorkspacePane(),
+      'workspace.refresh': () => app.wsPanel.refresh(),
+      'workspace.close': () => app.closeWorkspace(),
+    });
   },
 };
