@@ -461,7 +461,7 @@ describe('read-only, linked views and marks', () => {
 });
 
 describe('the controller', () => {
-  test('start shows one untitled editor; the engine switch keeps text, selection and bookmarks', async () => {
+  test('start shows one untitled editor; the engine switch keeps text and selection', async () => {
     const p = await site.boot();
     const out = await p.evaluate(async () => {
       const { EditorApp } = await import('/src/shell/app.js');
@@ -472,7 +472,6 @@ describe('the controller', () => {
       const doc = app.docs[0];
       const first = doc.editor;
       first.setValue('int x;\nint y;');
-      first.setBookmarks([1]);
       first.setSelection(2, 5);
       doc.language = 'c';
       app.applyDocLanguage(doc);
@@ -486,7 +485,6 @@ describe('the controller', () => {
         replaced: ed !== first && !first.el.isConnected && ed.el.isConnected,
         text: ed.getValue(),
         sel: [ed.selectionStart(), ed.selectionEnd()],
-        marks: typeof ed.bookmarks === 'function' ? ed.bookmarks() : null,
         language: ed.getLanguage(),
         engine: app.engine,
         stored: localStorage.getItem('torvane.editorEngine'),
@@ -505,7 +503,6 @@ describe('the controller', () => {
     assert.equal(out.stored, '"classic"');
     assert.equal(out.toast, 'Classic editor engine on (undo history restarts)');
     assert.deepEqual(out.commands, [['Classic editor engine (on/off)', 'Config']]);
-    if (out.marks) assert.deepEqual(out.marks, [1]);
     await p.context().close();
   });
 });

@@ -98,7 +98,7 @@ describe('Markdown in the page', () => {
       page,
       `app.active.editor.replaceAll('# Changed\\n');
        const before = document.querySelector('.md-preview h1').textContent;
-       await new Promise((r) => setTimeout(r, 450));
+       await app.idle();
        return [before, document.querySelector('.md-preview h1').textContent];`,
     );
     assert.deepEqual(timing, ['Notes', 'Changed']);
@@ -128,6 +128,8 @@ describe('Markdown in the page', () => {
       `app.togglePreview();
        const el = app.preview.el;
        el.style.height = '200px';
+       // A busy machine draws a long text over several slices.
+       await app.idle();
        el.querySelector('a').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const target = el.querySelector('#tv-md-far-away');
        const near = Math.abs(target.getBoundingClientRect().top - el.getBoundingClientRect().top) < 4;
@@ -177,6 +179,7 @@ describe('Markdown in the page', () => {
          const before = keep && blockWith(keep);
          ed.replaceAll((0, eval)(edit)(ed.getValue()));
          app.renderPreviewNow();
+         await app.idle();
          out.push({ what, same: drawn().map((c) => c.outerHTML).join('') === fresh(ed.getValue()), kept: keep ? !!before && blockWith(keep) === before : null });
        }
        return out;`,
@@ -239,8 +242,9 @@ describe('Format in the page', () => {
     const page = await pageWithDoc(text, 'javascript', 'big.js');
     const cancelled = await run(
       page,
-      `const p = app.formatActive();
-       await new Promise((r) => setTimeout(r, 5));
+      `const sliced = app.nextWork('a slice of the formatter');
+       const p = app.formatActive();
+       await sliced;
        const dlg = document.querySelector('.dialog');
        const title = dlg?.querySelector('.dlg-title-text')?.textContent;
        dlg.querySelector('.dlg-btns button').click();
@@ -266,8 +270,9 @@ describe('Format in the page', () => {
     const page = await pageWithDoc(text, 'javascript', 'edit.js');
     const r = await run(
       page,
-      `const p = app.formatActive();
-       await new Promise((r) => setTimeout(r, 40));
+      `const sliced = app.nextWork('a slice of the formatter');
+       const p = app.formatActive();
+       await sliced;
        app.active.editor.edit(0, 0, '// x\\n');
        await p;
        return [app.active.editor.getValue().startsWith('// x\\nif (a) {\\nb();'), document.querySelector('.toast').textContent];`,

@@ -65,13 +65,20 @@ describe('long lines cost their length', () => {
     'int ' + 'x '.repeat(200000),
     'a'.repeat(1000000),
   ];
+  // Only the heading line is an outline entry, once a line; none of the
+  // others names anything. No timing assertion: a quadratic rule would not
+  // finish within the guard at all.
+  const headings = (line, lang) => (lang === 'markdown' && line.startsWith('# ') ? 20 : 0);
   for (const line of lines) {
-    test(`${JSON.stringify(line.slice(0, 12))}… of ${line.length} characters`, () => {
+    test(`${JSON.stringify(line.slice(0, 12))}… of ${line.length} characters`, { timeout: 60000 }, () => {
       for (const lang of ['javascript', 'markdown', 'python', 'plaintext']) {
-        const t0 = performance.now();
-        outlineSymbols(lang, (line + '\n').repeat(20));
-        // No timing assertion: a quadratic rule would not finish here at all.
-        assert.ok(performance.now() - t0 >= 0);
+        const symbols = outlineSymbols(lang, (line + '\n').repeat(20));
+        assert.equal(symbols.length, headings(line, lang), lang);
+        assert.deepEqual(
+          symbols.map((sym) => sym.line),
+          symbols.map((_, i) => i),
+          `${lang}: one entry a line, on its own line`,
+        );
       }
     });
   }

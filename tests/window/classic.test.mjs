@@ -3,6 +3,7 @@
 // layer. Build the program first (the binary embeds build/web).
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { idle } from './page-kit.mjs';
 
 let harness = null;
 let why = '';
@@ -28,8 +29,8 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
     const app = await harness.launchApp();
     try {
       await waitFor(app, "return document.querySelector('#app')?.dataset.boot === 'native'", 'the start');
-      await app.script("localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
-      await sleep(300);
+      await app.script("window.__beforeReload = true; localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
+      for (let i = 0; i < 150 && (await app.script('return window.__beforeReload === true').catch(() => true)); i++) await sleep(100);
       // The start ends by focusing the active editor; type only after that.
       await waitFor(app, "return !!document.querySelector('.ed .ed-ta') && document.activeElement === document.querySelector('.ed-ta')", 'the classic editor');
       const engine = await app.script(`const host = document.querySelector('.ed').parentNode;
@@ -38,7 +39,7 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
         ed.focus();
         return [ed.el.className, ed.ta === document.activeElement, !!document.querySelector('.cm-editor')];`);
       assert.deepEqual(engine, ['ed', true, false]);
-      await sleep(500);
+      await idle(app);
       await waitFor(app, "return document.activeElement === document.querySelector('.ed-ta')", 'the focus in the editor');
       // A mark left in the page is gone if the page is loaded again.
       const pageAge = () => app.script('return (window.__tvPageMark ??= Math.random())');
@@ -51,7 +52,7 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
         if ((await app.script("return document.querySelector('.ed-ta').value")) === typed) break;
         await sleep(100);
       }
-      await sleep(300);
+      await idle(app);
       const after = await app.script("return [document.activeElement?.className, document.querySelector('.ed-ta')?.value]");
       assert.equal(await pageAge(), born, `the page was not reloaded while typing (focus ${after[0]}, text ${JSON.stringify(after[1])})`);
       const shown = await app.script(`return {

@@ -8,7 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { harness, why, sleep, settled as until } from './page-kit.mjs';
+import { harness, why, settled as until } from './page-kit.mjs';
 let gitMissing = '';
 try {
   execFileSync('git', ['--version'], { stdio: 'ignore' });
@@ -139,7 +139,7 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
       const rows = await app.script(`return [...document.querySelectorAll('.pick-row')].map((r) => r.querySelector('.pick-label').textContent + ' | ' + r.querySelector('.pick-hint').textContent)`);
       assert.deepEqual(rows, ['u.txt | ⎇ main · new', '* f.txt | ⎇ main · +1 −2']);
       await app.keys('f.txt');
-      await sleep(200);
+      await until(app, `return [...document.querySelectorAll('.pick-row .pick-label')].map((e) => e.textContent)`, ['* f.txt']);
       await app.keys(ENTER);
       const title = await until(app, `return document.querySelector('.cmp-title').textContent`, 'f.txt ↔ f.txt (last commit): 2 changes (+1 −2)');
       assert.equal(title, 'f.txt ↔ f.txt (last commit): 2 changes (+1 −2)');

@@ -234,5 +234,5 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
 async function pressKeys(app, text) {
   await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
   await app.keys(text);
-  await sleep(150);
+  await until(app, `return app.active.editor.getValue().startsWith(${JSON.stringify(text)})`, 'the typed text');
 }

@@ -51,7 +51,13 @@ async function typeAndHighlight(app) {
   await editorReady(app);
   await app.typeKeys('.cm-content', keys);
   await app.script(`document.querySelector('#app').editorApp.active.editor.setLanguage('c');`);
-  await sleep(200);
+  // The keys and the colours arrive a little after the driver answers.
+  for (let i = 0; i < 200; i++) {
+    const shown = await app.script(`return document.querySelector('#app').editorApp.active.editor.getValue() === arguments[0]
+      && !!document.querySelector('.cm-content .tok-keyword') && !!document.querySelector('.cm-content .tok-comment')`, PROGRAM.join('\n'));
+    if (shown) break;
+    await sleep(100);
+  }
   return app.script(`const ed = document.querySelector('#app').editorApp.active.editor;
     const kw = [...document.querySelectorAll('.cm-content .tok-keyword')];
     const str = document.querySelector('.cm-content .tok-string');
@@ -79,9 +85,9 @@ describe('editor in the window', { skip: harness ? false : why }, () => {
       // The bright skin comes from the stored setting at the next load; the
       // session is not restored, so the program is typed into an empty tab.
       await app.script(
-        `localStorage.setItem('torvane.skin', JSON.stringify('daylight')); localStorage.setItem('torvane.sessionRestore', 'false'); location.reload();`,
+        `window.__beforeReload = true; localStorage.setItem('torvane.skin', JSON.stringify('daylight')); localStorage.setItem('torvane.sessionRestore', 'false'); location.reload();`,
       );
-      await sleep(500);
+      for (let i = 0; i < 200 && (await app.script(`return window.__beforeReload === true`).catch(() => true)); i++) await sleep(100);
       const bright = await typeAndHighlight(app);
       assert.equal(bright.text, want);
       assert.equal(bright.dark, '0');

@@ -10,7 +10,7 @@ import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileS
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, settled as until } from './page-kit.mjs';
+import { harness, why, idle, sleep, settled as until } from './page-kit.mjs';
 const XCLIP = existsSync('/usr/bin/xclip');
 
 const APP = `const app = document.querySelector('#app').editorApp;`;
@@ -77,7 +77,7 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
         `const a = document.querySelector('.md-preview a[href="other.md"]');
          for (const type of ['mousedown', 'mouseup', 'auxclick']) a.dispatchEvent(new MouseEvent(type, { bubbles: true, cancelable: true, button: 1, buttons: type === 'mousedown' ? 4 : 0 }));`,
       );
-      await sleep(500);
+      await idle(app);
       assert.deepEqual(await app.script(`${APP} return [app.docs.length, location.pathname.endsWith('index.html') || location.pathname === '/']`), [1, true]);
 
       // The web link goes to the desktop's opener.
@@ -221,7 +221,7 @@ describe('table view in the window', { skip: harness ? false : why }, () => {
       const sorted = await until(app, `return [...document.querySelectorAll('.csv-body tbody tr')].map((tr) => tr.children[1].textContent)`, ['gamma, g', 'alpha', 'beta']);
       assert.deepEqual(sorted, ['gamma, g', 'alpha', 'beta']);
       await app.typeKeys('.csv-dlg input[type=search]', 'a');
-      await sleep(300);
+      await idle(app);
       await app.click('.csv-dlg .dlg-btns button');
       const clip = await (async () => {
         for (let i = 0; i < 50; i++) {

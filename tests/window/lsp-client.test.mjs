@@ -11,6 +11,7 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSy
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launchApp } from './harness.mjs';
+import { idle } from './page-kit.mjs';
 
 const ROOT = resolve(import.meta.dirname, '../..');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -87,6 +88,7 @@ const activate = (name) => app.script(`${ctl} a.activate(a.docs.find((d) => d.na
 
 test('off by default; turning it on starts one server for the three Python files', async () => {
   assert.equal(await app.script(`${ctl} return a.lspOn`), false);
+  await idle(app);
   await sleep(300);
   assert.deepEqual(logLines(), []);
   await app.script(`${ctl} a.exec('editor.lsp')`);
@@ -181,7 +183,9 @@ test('closing a file closes it at the server, reopening opens it once', async ()
   assert.ok(await until(() => logLines().slice(before).some((l) => l.startsWith('textDocument/didClose'))));
   await app.script(`${ctl} a.openAbsolutePath(arguments[0]);`, join(proj, 'b.py'));
   await until(() => logLines().slice(before).some((l) => l.startsWith('textDocument/didOpen')));
-  await sleep(500);
+  // A second open would be a second write from the page, then a line from the server.
+  await idle(app);
+  await sleep(300);
   const seen = logLines()
     .slice(before)
     .filter((l) => l.includes('b.py'))
@@ -197,7 +201,8 @@ test('a server that ends shows its sentence once; quitting leaves no server', as
     a.active.editor.edit(0, 0, 'QUIT_SERVER = 1\\n');
     p.then(() => done('answered'), (e) => done(e.message));`);
   assert.equal(await pending, 'The language server was stopped.');
-  await sleep(700);
+  await until(async () => (await toasts()).some(([m]) => m.startsWith('The language server for')));
+  await idle(app); // a second sentence would come with the same exit
   const exited = (await toasts()).filter(([m]) => m.startsWith('The language server for'));
   assert.deepEqual(exited, [['The language server for Python exited.', 'info']]);
   assert.equal(await app.script(`${ctl} return a.lspClients.size`), 0);

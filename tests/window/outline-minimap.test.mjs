@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { harness, why, sleep, settled as until } from './page-kit.mjs';
+import { harness, why, idle, settled as until } from './page-kit.mjs';
 
 const CTRL = '\uE009';
 const SHIFT = '\uE008';
@@ -139,10 +139,8 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
   test('bookmarks, wrap and the minimap choice come back after a restart', async () => {
     let app = await launch({ keepHome: true });
     const home = app.home;
-    let hasSession = false;
     try {
       await openPy(app);
-      hasSession = await app.script(`return typeof ${ctl}.saveSessionNow === 'function'`);
       await app.script(`${ctl}.active.editor.gotoLine(5)`);
       await app.chord(CTRL, F2);
       await app.script(`${ctl}.active.editor.gotoLine(20)`);
@@ -160,8 +158,8 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       assert.equal(await until(app, `return ${ctl}.minimapOn`, false), false);
       // Alt+0 folds in the new engine.
       await app.chord(ALT, '0');
-      await sleep(200);
-      if (hasSession) await app.script(`return ${ctl}.saveSessionNow?.()`);
+      await idle(app);
+      await app.script(`return ${ctl}.saveSessionNow()`);
     } finally {
       await app.close();
     }
@@ -170,23 +168,17 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       await openPy(app);
       assert.equal(await app.script(`return ${ctl}.wordWrap && ${ctl}.active.editor.getWordWrap()`), true);
       assert.equal(await app.script(`return [${ctl}.minimapOn, ${ctl}.panes[0].host.classList.contains('has-minimap')].join()`), 'false,false');
-      // Bookmarks come back through the kept session once it is part of the page.
-      if (hasSession) {
-        assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
-      } else {
-        await app.script(`${ctl}.toggleBookmarkAtLine(4); ${ctl}.toggleBookmarkAtLine(19);`);
-      }
+      // Bookmarks come back through the kept session.
+      assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
       await app.script(`${ctl}.active.editor.gotoLine(1)`);
       const walk = [];
-      for (let i = 0; i < 3; i++) {
+      for (const want of [5, 20, 5]) {
         await app.chord(CTRL, SHIFT, F2);
-        await sleep(100);
-        walk.push(await app.script(`return ${ctl}.active.editor.status().line`));
+        walk.push(await until(app, `return ${ctl}.active.editor.status().line`, want));
       }
       assert.deepEqual(walk, [5, 20, 5]);
       await app.chord(CTRL, ALT, F2);
-      await sleep(100);
-      assert.equal(await app.script(`return ${ctl}.active.editor.status().line`), 20);
+      assert.equal(await until(app, `return ${ctl}.active.editor.status().line`, 20), 20);
     } finally {
       await app.close();
     }

@@ -38,6 +38,14 @@ export async function ready(app) {
   throw new Error('the page did not start');
 }
 
+/**
+ * Waits until the page has run the work it scheduled: debounces, slices of
+ * long work and bridge calls in flight (see `idle` in web/shell/app.js).
+ */
+export async function idle(app, ms = 20000) {
+  await ctl(app, `await app.idle(arguments[0]);`, ms);
+}
+
 /** Polls a body until it answers something truthy. */
 export async function until(app, body, what, ms = 20000) {
   const end = performance.now() + ms;

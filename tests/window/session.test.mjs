@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, ready, until } from './page-kit.mjs';
+import { harness, why, sleep, ctl, idle, ready, until } from './page-kit.mjs';
 
 const tabs = (app) =>
   ctl(
@@ -29,7 +29,7 @@ const clickButton = (app, label) =>
 async function typeAtStart(app, text) {
   await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
   await app.keys(text);
-  await sleep(150);
+  await until(app, `return app.active.editor.getValue().startsWith(${JSON.stringify(text)})`, 'the typed text');
 }
 
 // A change another program makes: new bytes and a time the tab has not seen.
@@ -42,7 +42,7 @@ function rewrite(file, text) {
 // Waits until the watch list with these files went to the back end.
 async function watching(app, ...names) {
   await until(app, `return ${JSON.stringify(names)}.every((n) => app.watchedKey.includes(n))`, 'the watch list', 20000);
-  await sleep(300);
+  await idle(app);
 }
 
 async function killHard(app) {
@@ -70,7 +70,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
       await typeAtStart(first, 'untitled words');
       await ctl(first, `app.moveToOtherView(app.active); app.active.editor.setSelection(3, 8);`);
       await ctl(first, `const d = app.docs.find((x) => x.name === 'notes.txt'); d.editor.setSelection(2);`);
-      await sleep(3000);
+      await idle(first);
       const oldFiles = backupFiles(first);
       assert.equal(oldFiles.length, 2, `two backups on disk: ${oldFiles}`);
       await killHard(first);
@@ -198,7 +198,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       await watching(app, 'ru.txt');
       const later = new Date(Date.now() + 3000);
       utimesSync(file, later, later);
-      await sleep(1000); // the change event and its check
+      await until(app, `return Math.abs(app.active.mtime - ${later.getTime()}) <= 1`, 'the change event and its check');
       await ctl(app, `await app.checkDiskChanges();`);
       const taken = await ctl(app, `return app.active.mtime;`);
       assert.ok(Math.abs(taken - later.getTime()) <= 1, `the new time is taken: ${taken}`);
@@ -247,7 +247,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
         '"dirty.txt" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
       );
       await clickButton(app, 'Keep mine');
-      await sleep(300);
+      await idle(app);
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'mine theirs v1\n');
       // The next save overwrites without the "File changed" question.
       assert.equal(await ctl(app, `return app.saveActive();`), true);
@@ -289,9 +289,10 @@ describe('quitting, in the window', { skip: harness ? false : why }, () => {
       await app.chord('\uE009', 'q');
       await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'the first question');
       await clickButton(app, "Don't save");
-      await sleep(400);
+      await idle(app);
       await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'the second question');
       await clickButton(app, 'Cancel');
+      await idle(app);
       await sleep(500);
       assert.equal(await app.countWindows(), 1, 'the window stays');
       assert.equal(await ctl(app, `return app.docs.length;`), 2, 'both documents stay open');
@@ -300,7 +301,7 @@ describe('quitting, in the window', { skip: harness ? false : why }, () => {
       for (const _ of [1, 2]) {
         await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'a question');
         await clickButton(app, "Don't save").catch(() => {});
-        await sleep(200);
+        await idle(app).catch(() => {}); // the window may be gone after the last answer
       }
       const code = await Promise.race([app.exited, sleep(10000).then(() => 'still running')]);
       assert.notEqual(code, 'still running');
@@ -388,7 +389,7 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
       await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
       await ctl(app, `await app.exec('file.autoReload');`);
       assert.equal(await toastText(app), 'Files changed by other programs are no longer checked');
-      await sleep(500);
+      await idle(app);
       rewrite(file, 'two\n');
       await sleep(1500);
       await ctl(app, `await app.checkDiskChanges();`);

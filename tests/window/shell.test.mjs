@@ -42,7 +42,8 @@ describe('shell in the window', { skip: harness ? false : why }, () => {
       const info = await fsInfo(app);
       assert.equal(info.error, undefined);
       assert.equal(typeof info.platform, 'string');
-      if (info.version !== undefined) assert.equal(state.version, String(info.version));
+      assert.ok(info.version, 'the record names the version');
+      assert.equal(state.version, String(info.version));
       assert.equal(info.portable, false);
       assert.equal(state.badge, '');
     } finally {

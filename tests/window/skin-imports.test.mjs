@@ -11,7 +11,7 @@ import { createServer as createTcpServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { parseStylers, stylersToSkin } from '../../web/skins/npp.js';
-import { harness, why, ctl, sleep, untilEqual as until } from './page-kit.mjs';
+import { harness, why, ctl, idle, untilEqual as until } from './page-kit.mjs';
 
 const FIXTURES = join(import.meta.dirname, '../web/fixtures/npp');
 const fixture = (name) => join(FIXTURES, name);
@@ -271,7 +271,7 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
     await ctl(app, `app.exec('skin.gallery');`);
     assert.equal(await until(app, toast, 'The skin gallery is not reachable: 503 Service Unavailable', 'the unreachable toast'),
       'The skin gallery is not reachable: 503 Service Unavailable');
-    await sleep(200);
+    await idle(app);
     assert.equal(await ctl(app, `return !!document.querySelector('.picker-dlg')`), false);
   } finally {
     await app.close();

@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { skinToJson } from '../../web/skins/skinfile.js';
 import { BUILTIN_SKINS } from '../../web/skins/builtin.js';
-import { sleep, ctl, untilEqual as until } from './page-kit.mjs';
+import { ctl, idle, untilEqual as until } from './page-kit.mjs';
 
 let harness;
 before(async () => {
@@ -35,7 +35,7 @@ test('exporting onto an existing file asks, then writes exactly the skin file un
       await ctl(app, `[...document.querySelectorAll('.overlay button')].find((b) => b.textContent === arguments[0]).click();`, answer);
     };
     await exportOnce('Cancel');
-    await sleep(500);
+    await idle(app);
     assert.equal(readFileSync(out, 'utf8'), 'keep me');
     await exportOnce('Replace');
     assert.equal(await until(app, toast, 'Exported: mine.skin.json', 'the export toast'), 'Exported: mine.skin.json');

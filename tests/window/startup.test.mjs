@@ -158,7 +158,9 @@ test("second launches: paths made absolute against their own folder; no argument
       const second = await app.launchSecond(args, { cwd: work });
       assert.equal(second.code, 0, second.stderr);
     }
-    await sleep(500);
+    for (let i = 0; i < 100 && !(await app.script("return window.__tvArgs.length")); i++) await sleep(100);
+    // The launch without arguments must add nothing: give its message the time the first one took.
+    await sleep(300);
     const got = await app.script("return window.__tvArgs");
     assert.deepEqual(got, [[join(work, "notes.txt"), "-n12", "/a"]]);
     assert.equal(await app.countWindows(), 1);

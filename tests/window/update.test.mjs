@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { idle } from './page-kit.mjs';
 
 let harness = null;
 let why = '';
@@ -75,7 +76,7 @@ describe('update check in the window', { skip: harness ? false : why }, () => {
     const app = await harness.launchApp();
     try {
       await waitFor(() => app.siteRequests.length > 0, 'the check');
-      await sleep(500);
+      await idle(app);
       assert.equal(await app.script(`return !!document.querySelector('.upd-dlg')`), false);
     } finally {
       await app.close();

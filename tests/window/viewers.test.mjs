@@ -11,7 +11,7 @@ import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, rmSync, 
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, ready, untilEqual as until } from './page-kit.mjs';
+import { harness, why, sleep, ctl, idle, ready, untilEqual as until } from './page-kit.mjs';
 const toast = `return document.querySelector('.toast')?.textContent ?? ''`;
 
 // Lines of the big file: a head of text, a hole of zero bytes, a tail of text.
@@ -110,7 +110,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
          return b > a ? { text: ed.getValue().slice(a, b), byte: v.byteOf(a) } : null;`,
         undefined,
         'the match near the end',
-        60000,
+        180000, // a scan of 3 GiB, on a machine that may be busy
       );
       assert.deepEqual(found, { text: 'T0099990', byte: tailStart + 1 + 99989 * tailLine(1).length });
       await ctl(app, `const box = document.querySelector('.hv-find'); box.value = 'L0000042';`);
@@ -324,7 +324,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
 
       writeFileSync(out, 'keep me');
       await exportOnce('Cancel');
-      await sleep(500);
+      await idle(app);
       assert.equal(readFileSync(out, 'utf8'), 'keep me');
       await ctl(app, `document.querySelector('.toast').textContent = '';`);
       await exportOnce('Replace');

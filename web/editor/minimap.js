@@ -9,6 +9,7 @@ import { tokenizeLine, STATE_NONE } from './highlight/index.js';
 import { lineReader, documentLines } from './line-reader.js';
 import { contrast, MARK_RATIO } from '../skins/legible.js';
 import { mix, parseColor, toHex } from '../skins/color.js';
+import { cancelLater, later } from '../shell/pending.js';
 
 export const TOKENIZE_MAX_CHARS = 4_000_000;
 export const TOKENIZE_MAX_LINES = 100_000;
@@ -284,11 +285,15 @@ export class Minimap {
     this.cancelJob();
     this.stale = true;
     this.retryLeft = MAX_RETRIES;
-    clearTimeout(this.timer);
-    this.timer = setTimeout(() => {
-      this.timer = 0;
-      if (!this.rebuild()) this.retry();
-    }, rebuildDelay(this.lines));
+    cancelLater(this.timer);
+    this.timer = later(
+      () => {
+        this.timer = 0;
+        if (!this.rebuild()) this.retry();
+      },
+      rebuildDelay(this.lines),
+      'the minimap',
+    );
   }
 
   themeChanged() {
@@ -310,8 +315,8 @@ export class Minimap {
     if (this.unlisten) this.unlisten();
     this.unlisten = null;
     this.editor = null;
-    clearTimeout(this.timer);
-    clearTimeout(this.retryTimer);
+    cancelLater(this.timer);
+    cancelLater(this.retryTimer);
     this.cancelJob();
     caf(this.paintFrame);
     caf(this.buildFrame);
@@ -352,11 +357,11 @@ export class Minimap {
     const once = () => {
       if (done) return;
       done = true;
-      clearTimeout(this.retryTimer);
+      cancelLater(this.retryTimer);
       this.retryTimer = 0;
       if (!this.rebuild()) this.retry();
     };
-    this.retryTimer = setTimeout(once, RETRY_MS);
+    this.retryTimer = later(once, RETRY_MS, 'the minimap');
     raf(once);
   }
 
@@ -452,7 +457,7 @@ export class Minimap {
       job.timer = 0;
       if (this.job !== job) return;
       if (!work.step()) {
-        job.timer = setTimeout(step, 0);
+        job.timer = later(step, 0, 'a slice of the minimap');
         return;
       }
       this.job = null;
@@ -461,11 +466,11 @@ export class Minimap {
       this.rebuild();
     };
     // Even the first slice waits, so the change that started the job paints first.
-    job.timer = setTimeout(step, 0);
+    job.timer = later(step, 0, 'a slice of the minimap');
   }
 
   cancelJob() {
-    if (this.job) clearTimeout(this.job.timer);
+    if (this.job) cancelLater(this.job.timer);
     this.job = null;
   }
 

@@ -6,6 +6,7 @@ import { translate } from '../i18n/index.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
 import { makeElement } from '../shell/dom.js';
+import { cancelLater, later } from '../shell/pending.js';
 import { shownName } from '../shell/format.js';
 import { outlineTrail, outlineItems, outlineSymbols, outlineDepthsBy, indentWidth } from './outline.js';
 import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
@@ -23,7 +24,7 @@ const CHUNK_LINES = 2000;
  * line-reader.js), read a chunk at a time; even the first slice waits for
  * `schedule`. Answers a function that cancels it.
  */
-export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0)) {
+export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => later(fn, 0, 'a slice of the outline')) {
   const src = typeof text === 'object' && text && typeof text.next === 'function' ? text : lineReader(String(text));
   const symbols = [];
   const widths = [];
@@ -125,15 +126,19 @@ export const feature = {
     },
 
     scheduleOutline() {
-      clearTimeout(this.outlineTimer);
-      this.outlineTimer = setTimeout(() => {
-        this.outlineTimer = 0;
-        this.refreshOutlineNow();
-      }, OUTLINE_DELAY_MS);
+      cancelLater(this.outlineTimer);
+      this.outlineTimer = later(
+        () => {
+          this.outlineTimer = 0;
+          this.refreshOutlineNow();
+        },
+        OUTLINE_DELAY_MS,
+        'the outline',
+      );
     },
 
     refreshOutlineNow() {
-      clearTimeout(this.outlineTimer);
+      cancelLater(this.outlineTimer);
       this.outlineTimer = 0;
       const doc = this.active;
       const showPanel = !!(this.outlineOn && this.outlinePanel);
@@ -229,7 +234,7 @@ export const feature = {
       app.outlineLast.delete(doc?.id);
     });
     app.addDisposer(() => {
-      clearTimeout(app.outlineTimer);
+      cancelLater(app.outlineTimer);
       app.outlineJob?.cancel();
     });
 

@@ -3,6 +3,7 @@
 // unreadable (null); the worker is ended and a new one serves the next file.
 // Without Web Workers the matching runs in place.
 import { editorConfigMatch } from './editorconfig.js';
+import { track } from '../shell/pending.js';
 
 export const EC_MATCH_BUDGET_MS = 1500;
 
@@ -53,7 +54,7 @@ export function createEcMatcher({ budgetMs = EC_MATCH_BUDGET_MS, createWorker } 
   /** For each section of the file, whether its glob matches `rel`; null past the budget. */
   function match(globs, rel) {
     if (!make || !globs.length) return Promise.resolve(globs.map((g) => editorConfigMatch(g, rel)));
-    const run = queue.then(() => once(globs, rel));
+    const run = track(queue.then(() => once(globs, rel)), 'an EditorConfig match');
     queue = run.catch(() => null);
     return run;
   }

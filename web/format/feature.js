@@ -7,6 +7,7 @@ import { translate } from '../i18n/index.js';
 import { languageById } from '../editor/languages.js';
 import { showProgress } from '../shell/progress.js';
 import { sleep } from '../shell/dom.js';
+import { track } from '../shell/pending.js';
 import { clampIndent, formatCode, formatCodeAsync, formatterFamily } from './formatter.js';
 import { minifyCode, unminifyCode } from './minify.js';
 
@@ -48,7 +49,7 @@ export const feature = {
       } else {
         const changes = doc.changeCount || 0;
         const dlg = showProgress(translate('Formatting code'), true);
-        await sleep(30);
+        await track(sleep(30), 'the formatter');
         const line = translate('Formatting code…');
         out = await formatCodeAsync(text, lang, indent, (done, total) => {
           if (dlg.cancelled()) return false;

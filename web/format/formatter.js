@@ -527,6 +527,9 @@ export function formatCode(text, lang, indent = 4) {
 
 export const PROGRESS_EVERY = 256;
 
+/** What the formatter's pauses between slices are called among the page's pending work. */
+export const FORMAT_SLICE = 'a slice of the formatter';
+
 /**
  * `formatCode` in slices: after every 256th line and after the last one
  * `progress(done, total)` is called and the page gets its turn; a progress
@@ -541,7 +544,7 @@ export async function formatCodeAsync(text, lang, indent = 4, progress = () => t
     const done = i + 1;
     if (done % PROGRESS_EVERY === 0 || done === total) {
       if ((await progress(done, total)) === false) return null;
-      await yieldToLoop();
+      await yieldToLoop(FORMAT_SLICE);
     }
   }
   return finish(lines);

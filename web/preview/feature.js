@@ -9,6 +9,7 @@ import { errorText } from '../shell/errors.js';
 import { showContextMenu } from '../shell/menus.js';
 import { changedLines, snapshotLines } from '../editor/line-reader.js';
 import { yieldToLoop } from '../shell/yield.js';
+import { cancelLater, later } from '../shell/pending.js';
 import { BlockView } from './block-view.js';
 import { PreviewBlocks, blockHtml } from './blocks.js';
 import { resolveRelativePath } from './markdown.js';
@@ -146,7 +147,7 @@ export const feature = {
       const p = this.preview;
       if (!p || !doc || p.doc === doc) return;
       if (p.doc?.editor) p.doc.editor.onScroll = null;
-      clearTimeout(p.timer);
+      cancelLater(p.timer);
       p.timer = 0;
       p.doc = doc;
       doc.editor.onScroll = () => this.syncPreviewScroll();
@@ -164,7 +165,7 @@ export const feature = {
       this.preview = null;
       this.previewFit?.disconnect?.();
       this.previewFit = null;
-      clearTimeout(p.timer);
+      cancelLater(p.timer);
       if (p.doc?.editor) p.doc.editor.onScroll = null;
       this.dropPreviewModel(p);
       p.el.remove();
@@ -178,16 +179,20 @@ export const feature = {
     schedulePreview() {
       const p = this.preview;
       if (!p) return;
-      clearTimeout(p.timer);
+      cancelLater(p.timer);
       // The wait counts from the key that made the change, when there was
       // one just now, not from the moment the engine took it in.
       const since = performance.now() - this.previewKeyAt;
       const wait = since >= 0 && since < PREVIEW_DELAY_MS ? PREVIEW_DELAY_MS - since : PREVIEW_DELAY_MS;
-      p.timer = setTimeout(() => {
-        if (this.preview !== p) return;
-        p.timer = 0;
-        this.renderPreviewNow();
-      }, wait);
+      p.timer = later(
+        () => {
+          if (this.preview !== p) return;
+          p.timer = 0;
+          this.renderPreviewNow();
+        },
+        wait,
+        'the preview',
+      );
     },
 
     // A fresh model of the blocks and the view that draws them.
@@ -213,7 +218,7 @@ export const feature = {
     renderPreviewNow() {
       const p = this.preview;
       if (!p) return;
-      clearTimeout(p.timer);
+      cancelLater(p.timer);
       p.timer = 0;
       const editor = p.doc.editor;
       const model = p.model;

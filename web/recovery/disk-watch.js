@@ -8,6 +8,7 @@
 import { translate } from '../i18n/index.js';
 import { isModalOpen, onAllDialogsClosed, showChoice } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
+import { cancelLater, later } from '../shell/pending.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
 import { DELETED_BASELINE, hasFile } from '../documents/doc-model.js';
@@ -59,13 +60,13 @@ export const feature = {
       this.addDisposer(
         onAllDialogsClosed(() => {
           if (!this.afterDialog.size) return;
-          clearTimeout(this.afterDialogTimer);
-          this.afterDialogTimer = setTimeout(() => {
+          cancelLater(this.afterDialogTimer);
+          this.afterDialogTimer = later(() => {
             this.afterDialogTimer = 0;
             const set = new Set([...this.afterDialog].filter((doc) => this.docs.includes(doc)));
             this.afterDialog.clear();
             if (set.size) this.checkDiskChanges(set);
-          }, 0);
+          }, 0, 'the disk check');
         }),
       );
       this.listenDiskChanges();
@@ -102,19 +103,19 @@ export const feature = {
 
     // Checks the documents collected from events after a pause.
     checkChangedSoon(delay) {
-      clearTimeout(this.changedTimer);
-      this.changedTimer = setTimeout(() => {
+      cancelLater(this.changedTimer);
+      this.changedTimer = later(() => {
         this.changedTimer = 0;
         const set = new Set(this.changedSoon);
         this.changedSoon.clear();
         if (set.size) this.checkDiskChanges(set);
-      }, delay);
+      }, delay, 'the disk check');
     },
 
     syncWatch() {
       if (!this.nativeWatch) return;
-      clearTimeout(this.watchSyncTimer);
-      this.watchSyncTimer = setTimeout(() => {
+      cancelLater(this.watchSyncTimer);
+      this.watchSyncTimer = later(() => {
         this.watchSyncTimer = 0;
         const list = watchList(this.docs);
         const key = JSON.stringify(list);
@@ -123,7 +124,7 @@ export const feature = {
         NativeFS.watch(list).catch(() => {
           this.watchedKey = '';
         });
-      }, WATCH_SYNC_MS);
+      }, WATCH_SYNC_MS, 'the file watch');
     },
 
     /** Checks every open file, or only the documents of `set`. */
@@ -324,9 +325,9 @@ export const feature = {
     app.addDisposer(() => {
       window.removeEventListener('focus', app.onFocusCheck);
       clearInterval(app.diskTimer);
-      clearTimeout(app.changedTimer);
-      clearTimeout(app.watchSyncTimer);
-      clearTimeout(app.afterDialogTimer);
+      cancelLater(app.changedTimer);
+      cancelLater(app.watchSyncTimer);
+      cancelLater(app.afterDialogTimer);
       app.diskTimer = 0;
     });
 

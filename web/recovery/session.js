@@ -6,6 +6,7 @@ import { translate, translatePlural } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { isNative } from '../shell/native.js';
+import { cancelLater, later } from '../shell/pending.js';
 import { paneOf } from '../shell/panes.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, readSetting, setSetting } from '../shell/settings.js';
@@ -83,12 +84,16 @@ export const feature = {
       if (!this.sessionTimer) this.sessionArmedAt = now;
       const due = this.sessionArmedAt + Math.max(SESSION_MIN_DELAY_MS, SESSION_DELAY_MS - this.expectedSaveMs());
       if (this.sessionTimer && due >= this.sessionDue) return;
-      clearTimeout(this.sessionTimer);
+      cancelLater(this.sessionTimer);
       this.sessionDue = due;
-      this.sessionTimer = setTimeout(() => {
-        this.sessionTimer = 0;
-        this.saveSessionNow();
-      }, Math.max(0, due - now));
+      this.sessionTimer = later(
+        () => {
+          this.sessionTimer = 0;
+          return this.saveSessionNow();
+        },
+        Math.max(0, due - now),
+        'the session save',
+      );
     },
 
     // The characters the next save writes: the texts that changed since their last write.
@@ -146,7 +151,7 @@ export const feature = {
     /** Saves the record and the changed backups; true when every step worked. */
     async saveSessionNow() {
       if (!this.sessionOn || !this.sessionReady) return true;
-      clearTimeout(this.sessionTimer);
+      cancelLater(this.sessionTimer);
       this.sessionTimer = 0;
       while (this.sessionSaving) await this.sessionSaving.catch(() => {});
       if (!this.sessionOn || !this.sessionReady) return true;
@@ -457,7 +462,7 @@ export const feature = {
       }
       this.sessionOn = false;
       setSetting('sessionRestore', false);
-      clearTimeout(this.sessionTimer);
+      cancelLater(this.sessionTimer);
       this.sessionTimer = 0;
       setSetting('session', null);
       for (const key of keys) await this.store.delete(key).catch(() => {});
@@ -538,7 +543,7 @@ export const feature = {
     app.addDisposer(() => {
       window.removeEventListener('beforeunload', onUnload);
       window.removeEventListener('pagehide', onHide);
-      clearTimeout(app.sessionTimer);
+      cancelLater(app.sessionTimer);
       app.sessionTimer = 0;
       app.sessionReady = false;
     });

@@ -12,6 +12,7 @@ import { createShellElements, mountShell, showPortableBadge } from './app-layout
 import { FeatureHooks, FeatureMethods } from './feature.js';
 import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from './focus.js';
+import { whenBegins, whenIdle } from './pending.js';
 
 // Start-up timing marks for benchmarks ("torvane:phase-restore", ...).
 const mark = (name) => globalThis.performance?.mark?.(`torvane:${name}`);
@@ -120,6 +121,19 @@ export class EditorApp extends FeatureMethods {
     if (known) return known;
     const nav = globalThis.navigator;
     return platformFromText((nav && nav.platform) || (nav && nav.userAgent) || '');
+  }
+
+  /**
+   * Resolves once the page's debounced work, slices of long work and calls
+   * to the back end have all run and nothing new began across a frame.
+   */
+  idle(limitMs) {
+    return whenIdle(limitMs);
+  }
+
+  /** Resolves the next time pending work called `what` begins (a slice of the formatter, say). */
+  nextWork(what) {
+    return whenBegins(what);
   }
 
   toast(message, kind = 'info') {

@@ -4,6 +4,7 @@
 
 import { translate, currentLanguage, languageInfo, LANGUAGE_FLAGS } from '../i18n/index.js';
 import { makeElement } from './dom.js';
+import { cancelLater, later } from './pending.js';
 import { openMenuBar } from './menus.js';
 import { showAlert } from './dialogs.js';
 import { MENU_NAMES } from './command-table.js';
@@ -304,11 +305,15 @@ export const feature = {
         this.statsJob.cancel();
         this.statsJob = null;
       }
-      clearTimeout(this.statsTimer);
-      this.statsTimer = setTimeout(() => {
-        this.statsTimer = 0;
-        this.refreshStats(doc);
-      }, STATS_DELAY_MS);
+      cancelLater(this.statsTimer);
+      this.statsTimer = later(
+        () => {
+          this.statsTimer = 0;
+          this.refreshStats(doc);
+        },
+        STATS_DELAY_MS,
+        'the word count',
+      );
     },
 
     refreshStats(doc) {
@@ -370,7 +375,7 @@ export const feature = {
     app.on('encoding-changed', (doc) => doc === app.active && app.updateStatus());
     app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
     app.addDisposer(() => {
-      clearTimeout(app.statsTimer);
+      cancelLater(app.statsTimer);
       app.statsJob?.cancel();
     });
   },

@@ -5,6 +5,8 @@
 // native-only feature falls back to browser behaviour. The interface is read
 // at call time, never cached at import, so tests can install a fake window.
 
+import { track } from './pending.js';
+
 const NOT_NATIVE = 'This needs the desktop application.';
 
 function bridge() {
@@ -29,7 +31,7 @@ export function invoke(cmd, args = {}, options = {}) {
   const b = bridge();
   if (!b) return Promise.reject(NOT_NATIVE);
   try {
-    return Promise.resolve(b.invoke(cmd, args, options));
+    return track(Promise.resolve(b.invoke(cmd, args, options)), cmd);
   } catch (err) {
     return Promise.reject(err);
   }

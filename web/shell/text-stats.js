@@ -1,5 +1,7 @@
 // Text statistics behind the word count and the statistics dialog.
 
+import { later } from './pending.js';
+
 // Runs of letters, digits and underscores; one apostrophe or hyphen inside
 // a word joins its two halves.
 const WORD_RUN = /[\p{L}\p{N}_]+(?:['’-][\p{L}\p{N}_]+)*/gu;
@@ -65,7 +67,7 @@ const WORD_SLICE_MS = 8;
  * ends, or inside a very long line at white space, so no word is cut in
  * two. Answers a function that cancels the count.
  */
-export function countWordsInSlices(lines, done, now = () => performance.now(), schedule = (fn) => setTimeout(fn, 0), pieceChars = WORD_PIECE) {
+export function countWordsInSlices(lines, done, now = () => performance.now(), schedule = (fn) => later(fn, 0, 'a slice of the word count'), pieceChars = WORD_PIECE) {
   let read = 0;
   let carry = '';
   let words = 0;

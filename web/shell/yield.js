@@ -1,9 +1,11 @@
 // Giving the page back to its event loop between slices of long work.
 
-/** Yields to the event loop without the 4 ms clamp of nested timers. */
-export function yieldToLoop() {
+import { track } from './pending.js';
+
+/** Yields to the event loop without the 4 ms clamp of nested timers; `what` names the work that waits. */
+export function yieldToLoop(what = 'a slice of long work') {
   if (typeof MessageChannel === 'function') {
-    return new Promise((resolve) => {
+    const turn = new Promise((resolve) => {
       const ch = new MessageChannel();
       ch.port1.onmessage = () => {
         ch.port1.close();
@@ -11,6 +13,7 @@ export function yieldToLoop() {
       };
       ch.port2.postMessage(0);
     });
+    return track(turn, what);
   }
-  return new Promise((resolve) => setTimeout(resolve, 0));
+  return track(new Promise((resolve) => setTimeout(resolve, 0)), what);
 }

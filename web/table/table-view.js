@@ -6,6 +6,7 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { showDialog } from '../shell/dialogs.js';
+import { cancelLater, later } from '../shell/pending.js';
 import { filterRows, nextSort, parseTable, sortRows, writeTable } from './table-core.js';
 
 export { delimiterFromName } from './table-core.js';
@@ -103,8 +104,8 @@ export async function openTableView(source, initialDelimiter = '') {
   select.addEventListener('change', reparse);
   headerBox.addEventListener('change', reparse);
   filter.addEventListener('input', () => {
-    clearTimeout(timer);
-    timer = setTimeout(render, FILTER_DELAY_MS);
+    cancelLater(timer);
+    timer = later(render, FILTER_DELAY_MS, 'the table filter');
   });
 
   render();
@@ -118,7 +119,7 @@ export async function openTableView(source, initialDelimiter = '') {
     ],
     focus: () => filter,
   });
-  clearTimeout(timer);
+  cancelLater(timer);
   if (answer === 'tsv' || answer === 'csv') {
     cache = null;
     const rows = shownRows();
