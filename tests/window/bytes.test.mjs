@@ -75,7 +75,8 @@ test("fs_read, fs_read_range and fs_write carry 0 bytes, 1 byte, 8 MiB and 100 M
         // Views into the middle of a larger buffer, as the page's slices are.
         const answer = await inv("fs_write", bytes.subarray(offset, end),
           header({ drive: "C", path, tag, append: offset > 0, last: end >= size, mtime: 0 }));
-        if (answer !== null) return { error: JSON.stringify(answer) };
+        // Only the chunk that commits answers: with the new file's entry.
+        if (end < size ? answer !== null : answer?.size !== size) return { error: JSON.stringify(answer) };
         offset = end; chunks++;
       } while (offset < size);
       return { chunks };`, segs(target), size);
@@ -141,7 +142,7 @@ test("tokens are one-time and issued by the back end: reused or foreign ones are
   assert.deepEqual(got.reusedAnswer, { error: "Request refused" });
   assert.deepEqual(got.foreignAnswer, { error: "Request refused" });
   assert.deepEqual(got.foreignBody, { error: "Request refused" });
-  assert.deepEqual(got.firstBody, { ok: null });
+  assert.equal(got.firstBody.ok?.size, 2, JSON.stringify(got.firstBody));
   assert.deepEqual(got.reusedBody, { error: "Request refused" });
   assert.equal(readFileSync(target, "utf8"), "hi");
 });
@@ -186,7 +187,7 @@ test("many short calls, refused ones too, leave no descriptor behind", async () 
         inv("fs_read_range", { drive: "C", path, offset: i, len: 10 }),
         inv("fs_write", new Uint8Array(i + 1), header({ drive: "C", path: target, tag: "m" + i, append: false, last: true, mtime: 0 })),
       ]);
-      if (a.byteLength === 3000 && b.byteLength === 10 && c === null) ok++;
+      if (a.byteLength === 3000 && b.byteLength === 10 && c?.size === i + 1) ok++;
       await broken(new Uint8Array(10), "unsealed");
       await settle(inv("fs_read", { drive: "C", path: [...path, "missing"] }));
     }
@@ -211,7 +212,7 @@ test("a raw body may be an ArrayBuffer or any view of one; only its own bytes tr
     const notBytes = await give("text").catch((e) => ({ error: String(e) }));
     return { out, write, notBytes };`, segs(target));
   assert.deepEqual(got.out, [64, 10, 16, 4]);
-  assert.deepEqual(got.write, { ok: null });
+  assert.equal(got.write.ok?.size, 3, JSON.stringify(got.write));
   assert.deepEqual([...readFileSync(target)], [5, 6, 7]);
   assert.deepEqual(got.notBytes, { error: "Expected raw bytes" });
 });

@@ -106,16 +106,18 @@ test("a 20 MB save in three chunks arrives whole, through the x-qm header", asyn
       const [path, size] = [arguments[0], arguments[1]];
       const bytes = pattern(size, 99);
       const chunk = 8388608, tag = "win" + Date.now().toString(36);
-      let offset = 0, chunks = 0;
+      let offset = 0, chunks = 0, committed = null;
       do {
         const end = Math.min(size, offset + chunk);
         const hdr = { drive: "C", path, tag, append: offset > 0, last: end >= size, mtime: 1700000000123 };
         const answer = await inv("fs_write", bytes.slice(offset, end), { headers: { "x-qm": encodeURIComponent(JSON.stringify(hdr)) } });
-        if (answer !== null) return { error: "answer " + JSON.stringify(answer) };
+        // Only the chunk that commits answers: with the new file's entry.
+        if (end < size ? answer !== null : !answer) return { error: "answer " + JSON.stringify(answer) };
         offset = end; chunks++;
+        committed = answer;
       } while (offset < size);
       const stat = await inv("fs_stat", { drive: "C", path });
-      return { chunks, stat: JSON.stringify(stat) };
+      return { chunks, stat: JSON.stringify(stat), committed: JSON.stringify(committed) };
     })().then(done, (e) => done({ error: String(e) }));`, segs(target), size);
   assert.equal(result.error, undefined);
   assert.equal(result.chunks, 3);
@@ -126,6 +128,7 @@ test("a 20 MB save in three chunks arrives whole, through the x-qm header", asyn
   // The time the header asked for, to the nanosecond the write set.
   assert.equal(stat.mtimeNs, "1700000000123000000");
   assert.equal(stat.ino, String(statSync(target, { bigint: true }).ino));
+  assert.equal(result.committed, result.stat, "the commit answers what a stat of the file gives");
   const onDisk = readFileSync(target);
   assert.equal(onDisk.length, size);
   assert.ok(onDisk.equals(pattern(size, 99)), "the saved bytes equal the sent ones");
@@ -145,7 +148,8 @@ test("fs_write refusals reach the page as sentences", async () => {
   assert.match((await app.asyncScript(raw, { "x-qm": hdr({ tag: "a-b" }) })).error, /Bad write tag/);
   assert.match((await app.asyncScript(raw, { "x-qm": hdr({ path: segs(app.home) }) })).error, /A folder with this name exists/);
   assert.match((await app.asyncScript(raw, { "x-qm": "%7B%22drive%22" })).error, /EOF while parsing an object at line 1 column 8/);
-  assert.deepEqual(await app.asyncScript(raw, { "x-qm": hdr({}) }), { ok: null });
+  const written = await app.asyncScript(raw, { "x-qm": hdr({}) });
+  assert.deepEqual([written.ok?.name, written.ok?.size], ["r.txt", 2], JSON.stringify(written));
   assert.equal(readFileSync(join(app.home, "r.txt"), "utf8"), "hi");
 });
 
