@@ -4,7 +4,7 @@
 // with and without session restore; the window's close button.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, renameSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { harness, why, sleep, ctl, idle, ready, until } from './page-kit.mjs';
@@ -33,10 +33,14 @@ async function typeAtStart(app, text) {
 }
 
 // A change another program makes: new bytes and a time the tab has not seen.
+// Another program's save: the new text with a later time lands in one
+// step, so no check can see the text without its time.
 function rewrite(file, text) {
-  writeFileSync(file, text);
+  const part = `${file}.other-program`;
+  writeFileSync(part, text);
   const later = new Date(Date.now() + 3000);
-  utimesSync(file, later, later);
+  utimesSync(part, later, later);
+  renameSync(part, file);
 }
 
 // Waits until the watch list with these files went to the back end.
