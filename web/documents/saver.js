@@ -13,18 +13,13 @@
 //   {kind: 'failed', sentence}
 
 import { errorText } from '../shell/errors.js';
-import { decodeBytes, unencodableChars } from '../encodings/encoding.js';
+import { decodeBytes, isSingleByte, unencodableChars } from '../encodings/encoding.js';
 import { diskForm, saveBytes } from './disk-form.js';
 import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
 import { DELETED_BASELINE, textOf } from './doc-model.js';
 
 /** The back end's sentence for a create-only write whose name was taken. */
 const TAKEN = 'Already exists';
-
-/** The single-byte encodings, the only ones that lack characters. */
-export function isSingleByte(encoding) {
-  return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
-}
 
 // The text and a snapshot of it when the engine can make one.
 function takeText(editor) {

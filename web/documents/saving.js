@@ -6,13 +6,13 @@ import { translate, translatePlural } from '../i18n/index.js';
 import { showChoice, showConfirm } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
-import { encodingDisplayName, unencodableChars } from '../encodings/encoding.js';
+import { encodingDisplayName, isSingleByte, unencodableChars } from '../encodings/encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
 import { dropStamp, takeStamp } from './disk-stamp.js';
 import { saveBytes } from './disk-form.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
-import { isSingleByte, saveDocument, targetOutcome } from './saver.js';
+import { saveDocument, targetOutcome } from './saver.js';
 
 /** Offers a blob as a browser download under a file name. */
 export function download(blob, name) {

@@ -9,17 +9,7 @@ export const EC_RANGE_LIMIT = 1000;
 /** A glob whose expression grows past this many characters is invalid (matches nothing). */
 export const EC_MAX_PATTERN = 65536;
 
-const KNOWN = new Set([
-  'indent_style',
-  'indent_size',
-  'tab_width',
-  'end_of_line',
-  'charset',
-  'trim_trailing_whitespace',
-  'insert_final_newline',
-  'root',
-]);
-
+// The properties the editor applies, in the order the status shows them.
 const DESCRIBED = [
   'indent_style',
   'indent_size',
@@ -29,6 +19,8 @@ const DESCRIBED = [
   'trim_trailing_whitespace',
   'insert_final_newline',
 ];
+
+const KNOWN = new Set([...DESCRIBED, 'root']);
 
 /** {root, sections: [{glob, props}]} of one file's text. */
 export function parseEditorConfig(text) {

@@ -671,6 +671,11 @@ function withByteEol(body, eol, prefix) {
   return out;
 }
 
+/** The single-byte encodings, the only ones that lack characters. */
+export function isSingleByte(encoding) {
+  return encoding === 'latin1' || (typeof encoding === 'string' && encoding.startsWith('cp:'));
+}
+
 /**
  * The characters of a text that a single-byte encoding cannot store: every
  * occurrence counted, up to `max` distinct characters listed in order of
@@ -682,9 +687,7 @@ function withByteEol(body, eol, prefix) {
  */
 export function unencodableChars(text, encoding, max = 8) {
   const chars = [];
-  if (encoding !== 'latin1' && !(typeof encoding === 'string' && encoding.startsWith('cp:'))) {
-    return { count: 0, chars };
-  }
+  if (!isSingleByte(encoding)) return { count: 0, chars };
   const fast = encoderFor(encoding === 'latin1' ? 'windows-1252' : labelOf(encoding)).fast;
   const s = String(text ?? '');
   const n = s.length;
