@@ -114,6 +114,23 @@ Result<std::vector<std::string>> Args::texts(const std::string& key) const {
   return out;
 }
 
+Result<std::vector<std::vector<std::string>>> Args::text_lists(const std::string& key) const {
+  TV_TRY(const Json* v, lookup(key));
+  if (!v->is_array()) return fail(invalid(key, mismatch(*v, "a sequence")));
+  std::vector<std::vector<std::string>> out;
+  out.reserve(v->size());
+  for (const auto& list : *v) {
+    if (!list.is_array()) return fail(invalid(key, mismatch(list, "a sequence")));
+    std::vector<std::string>& items = out.emplace_back();
+    items.reserve(list.size());
+    for (const auto& item : list) {
+      if (!item.is_string()) return fail(invalid(key, mismatch(item, "a string")));
+      items.push_back(item.get<std::string>());
+    }
+  }
+  return out;
+}
+
 Result<std::uint32_t> Args::u32(const std::string& key) const {
   TV_TRY(const Json* v, lookup(key));
   auto n = read_unsigned(*v, std::numeric_limits<std::uint32_t>::max(), "u32");

@@ -41,6 +41,8 @@ class Args {
   Result<std::string> text(const std::string& key) const;
   Result<std::optional<std::string>> optional_text(const std::string& key) const;
   Result<std::vector<std::string>> texts(const std::string& key) const;
+  // A list of text lists (many paths of segments, say).
+  Result<std::vector<std::vector<std::string>>> text_lists(const std::string& key) const;
   Result<std::uint32_t> u32(const std::string& key) const;
   Result<std::uint64_t> u64(const std::string& key) const;
   Result<std::optional<std::uint64_t>> optional_u64(const std::string& key) const;

@@ -9,30 +9,6 @@
 
 namespace tv {
 
-namespace {
-
-// The "paths" argument: a list of segment lists.
-Result<std::vector<std::vector<std::string>>> read_paths(const Args& a) {
-  TV_TRY(Json list, a.value("paths"));
-  auto mismatch = [&](const Json& v, const char* expected) {
-    return fail(a.invalid("paths", "invalid type: " + describe_json(v) + ", expected " + expected));
-  };
-  if (!list.is_array()) return mismatch(list, "a sequence");
-  std::vector<std::vector<std::string>> out;
-  out.reserve(list.size());
-  for (const auto& path : list) {
-    if (!path.is_array()) return mismatch(path, "a sequence");
-    std::vector<std::string>& segments = out.emplace_back();
-    for (const auto& seg : path) {
-      if (!seg.is_string()) return mismatch(seg, "a string");
-      segments.push_back(seg.get<std::string>());
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 void register_findfiles_commands(CommandTable& table) {
   table.add("fs_find_candidates", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
     FindCandidatesRequest r;
@@ -50,7 +26,7 @@ void register_findfiles_commands(CommandTable& table) {
   });
   table.add("fs_read_many", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(std::string drive, a.text("drive"));
-    TV_TRY(auto paths, read_paths(a));
+    TV_TRY(auto paths, a.text_lists("paths"));
     TV_TRY(Bytes bytes, fs_read_many(st.drives, drive, paths, kLargestCandidate));
     return Answer(std::move(bytes));
   });

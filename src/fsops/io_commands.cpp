@@ -55,17 +55,7 @@ void register_fsio_commands(CommandTable& table) {
   // trip per batch of folders rather than per folder.
   table.add("fs_list_many", Mode::pooled, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(std::string drive, a.text("drive"));
-    TV_TRY(Json paths, a.value("paths"));
-    if (!paths.is_array()) return fail(a.invalid("paths", "invalid type: " + describe_json(paths) + ", expected a sequence"));
-    std::vector<std::vector<std::string>> folders;
-    for (const auto& path : paths) {
-      std::vector<std::string>& segments = folders.emplace_back();
-      if (!path.is_array()) return fail(a.invalid("paths", "invalid type: " + describe_json(path) + ", expected a sequence"));
-      for (const auto& seg : path) {
-        if (!seg.is_string()) return fail(a.invalid("paths", "invalid type: " + describe_json(seg) + ", expected a string"));
-        segments.push_back(seg.get<std::string>());
-      }
-    }
+    TV_TRY(std::vector<std::vector<std::string>> folders, a.text_lists("paths"));
     // The folders are listed on a few threads at once, each taking the next.
     std::vector<Json> lists(folders.size());
     std::atomic<std::size_t> next{0};
