@@ -308,6 +308,42 @@ describe('folding, completion and highlighting', () => {
     await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
   });
 
+
+  test('the caret and the selection take the skin\'s colours, a lone caret from the page and the rest drawn', async () => {
+    await fresh({}, 'alpha beta\ngamma delta\nepsilon', 'plaintext');
+    await page.evaluate(() => window.tv.applySkin({ id: 'marks', name: 'Marks', dark: true, vars: { fg: '#12ab34', selection: '#5a1e7f' } }));
+    await page.evaluate(() => {
+      window.shown = () => {
+        const host = document.querySelector('body > .editor-host');
+        const sel = host.querySelector('.cm-selectionBackground');
+        return {
+          caretColour: getComputedStyle(host.querySelector('.cm-content')).caretColor,
+          drawnCarets: host.querySelectorAll('.cm-cursor').length,
+          selection: sel ? getComputedStyle(sel).backgroundColor : null,
+        };
+      };
+    });
+    const hidden = 'rgba(0, 0, 0, 0)';
+    const cases = [
+      ['a lone caret: the page shows it in the text colour', [[3, 3]], { caretColour: 'rgb(18, 171, 52)', drawnCarets: 0, selection: null }],
+      ['a selected stretch: drawn in the selection colour', [[0, 8]], { caretColour: hidden, drawnCarets: 1, selection: 'rgb(90, 30, 127)' }],
+      ['two carets: both drawn', [[1, 1], [13, 13]], { caretColour: hidden, drawnCarets: 2, selection: null }],
+      ['back to one caret', [[5, 5]], { caretColour: 'rgb(18, 171, 52)', drawnCarets: 0, selection: null }],
+    ];
+    for (const [name, ranges, want] of cases) {
+      await page.evaluate((ranges) => {
+        const S = window.ed.view.state.selection.constructor;
+        window.ed.view.dispatch({ selection: S.create(ranges.map(([a, h]) => S.range(a, h)), 0) });
+      }, ranges);
+      // The drawn layers follow in the engine's next measuring pass.
+      await page
+        .waitForFunction((want) => JSON.stringify(window.shown()) === JSON.stringify(want), want, { timeout: 5000 })
+        .catch(() => {});
+      assert.deepEqual(await page.evaluate(() => window.shown()), want, name);
+    }
+    await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
+  });
+
   test('line-end symbols show with whitespace display; past 32,000,000 characters only they remain', async () => {
     await fresh({ showWhitespace: true }, 'int a;\nint b;', 'c');
     const eols = await page.evaluate(() => document.querySelectorAll('body > .editor-host .tok-eol').length);

@@ -97,6 +97,7 @@ export class CmEditor {
       spell: new Compartment(),
       git: new Compartment(),
       hover: new Compartment(),
+      drawnSelection: new Compartment(),
     };
 
     this.el = document.createElement('div');
@@ -146,7 +147,8 @@ export class CmEditor {
       c.lines.of(this.linesExt()),
       highlightSpecialChars(),
       history(),
-      drawSelection(),
+      c.drawnSelection.of([]),
+      drawnSelectionSwitch(c.drawnSelection),
       dropCursor(),
       EditorState.allowMultipleSelections.of(true),
       rectangularSelection(),
@@ -776,6 +778,25 @@ export class CmEditor {
     this.view.destroy();
     this.el.remove();
   }
+}
+
+/**
+ * The page's own caret and selection show a lone caret: the skin colours it
+ * (caret-color) and the browser blinks it without a style change per key.
+ * The engine draws its layers only while there is more to show than one
+ * caret (a selected stretch or several carets), so every selection looks as
+ * the skin says and typing pays for no layer.
+ */
+function drawnSelectionSwitch(compartment) {
+  const drawn = drawSelection();
+  return EditorState.transactionExtender.of((tr) => {
+    if (!tr.selection) return null;
+    const sel = tr.newSelection;
+    const want = sel.ranges.length > 1 || !sel.main.empty;
+    const has = compartment.get(tr.startState) === drawn;
+    if (want === has) return null;
+    return { effects: compartment.reconfigure(want ? drawn : []) };
+  });
 }
 
 /** True while one engine passes a `setValue` on to its peers. */
