@@ -145,11 +145,12 @@ describe('applying skins', () => {
       for (let i = 0; i < 5000; i++) many['m' + i] = '#' + String(i % 1000).padStart(3, '0');
       const large = { ...apply(many), last: read('--m4999') };
       window.skins.selectSkin('pellory');
-      const after = { last: read('--m4999'), sheet: document.getElementById('skin-vars')?.textContent ?? '' };
+      const rules = [...document.adoptedStyleSheets].reduce((n, sheet) => n + sheet.cssRules.length, 0);
+      const after = { last: read('--m4999'), rules };
       return { small, large, after };
     }, odd);
     const same = { quote: true, paren: true, stop: true, nested: true, comment: true, plain: true, tokComment: '#abcdef' };
-    assert.deepEqual(got, { small: same, large: { ...same, last: '#999' }, after: { last: '', sheet: '' } });
+    assert.deepEqual(got, { small: same, large: { ...same, last: '#999' }, after: { last: '', rules: 0 } });
     await page.close();
   });
 

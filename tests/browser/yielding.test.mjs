@@ -82,6 +82,47 @@ test('a skin of 100,000 variables is read between keys and lands whole', async (
   );
 });
 
+test('a skin of 100,000 variables is put on the page between keys, all at once, and a skin asked for meanwhile wins', async () => {
+  const page = await boot();
+  await run(
+    page,
+    `const skins = await import('/src/skins/engine.js');
+     const vars = {};
+     for (let i = 0; i < 100000; i++) vars['v' + i] = '#' + (i % 4096).toString(16).padStart(3, '0');
+     vars.bg = '#102030';
+     const root = document.documentElement;
+     const read = (name) => getComputedStyle(root).getPropertyValue(name).trim();
+     window.__read = read;
+     window.__skins = skins;
+     window.__vars = vars;
+     skins.onSkinApplied((skin) => {
+       window.__order.push('applied ' + skin.id);
+       window.__landed = { first: read('--v0'), last: read('--v99999'), bg: read('--bg') };
+     });
+     setTimeout(() => {
+       window.__order.push('timer');
+       window.__before = read('--v0');
+     }, 0);
+     window.done = skins.applySkin({ id: 'many', name: 'Many', dark: true, vars });`,
+  );
+  await typeWhenTimerFired(page);
+  await run(page, `await window.done;`);
+  const first = await run(page, `return { order: window.__order, before: window.__before, landed: window.__landed };`);
+  assert.deepEqual(first.order, ['timer', 'key', 'applied many'], 'the timer and the key came before the skin landed');
+  assert.deepEqual({ before: first.before, landed: first.landed }, { before: '', landed: { first: '#000', last: '#69f', bg: '#102030' } }, 'the skin landed whole at once');
+  // A small skin chosen while a large one is being made stays; the large one never lands.
+  const second = await run(
+    page,
+    `window.__order.length = 0;
+     const large = window.__skins.applySkin({ id: 'many-again', name: 'Many again', dark: true, vars: window.__vars });
+     await window.__skins.applySkin(window.__skins.skinById('harbor'));
+     await large;
+     await new Promise((resolve) => setTimeout(resolve, 0));
+     return { order: window.__order, skin: document.documentElement.dataset.skin, last: window.__read('--v99999'), sheets: document.adoptedStyleSheets.length };`,
+  );
+  assert.deepEqual(second, { order: ['applied harbor'], skin: 'harbor', last: '', sheets: 0 });
+});
+
 test('the minimap of three megabytes in 300 long lines is analysed between keys', async () => {
   const page = await boot();
   await run(

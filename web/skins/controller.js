@@ -10,8 +10,9 @@ import { skinPicker } from './picker.js';
 export { skinSwatch, skinPicker };
 
 export function setSkin(app, id) {
-  selectSkin(id);
+  const applied = selectSkin(id);
   syncMinimapTheme(app);
+  return applied;
 }
 
 // Minimaps paint on a canvas, so they re-read the skin's colours when it changes.

@@ -3,7 +3,7 @@
 // the text of the skin's style element, never as markup.
 import { getSetting, setSetting } from '../shell/settings.js';
 import { BUILTIN_SKINS } from './builtin.js';
-import { cssVarName, mergedVars, completeCustomSkin, findSkin } from './model.js';
+import { BASE_SKIN_VARS, cssVarName, completeCustomSkin, completionBase, findSkin } from './model.js';
 import { uniqueSkinId } from './design.js';
 import { readSkinFile, readSkinFileSliced } from './skinfile.js';
 import { legibleVars } from './legible.js';
@@ -80,6 +80,23 @@ export const INLINE_VARS = 2000;
 const VARS_PER_RULE = 1000;
 const MANY_VARS_SELECTOR = ':root:root:root:root';
 
+/**
+ * A skin of more variables than this is put together between keys: its
+ * declarations and its variable sheet are made in slices of at most
+ * `SLICE_MS`, and the page takes the whole skin at once when they are ready.
+ * A smaller skin is put on the page before `applySkin` returns.
+ */
+export const SLICED_VARS = 10000;
+const SLICE_MS = 12;
+const STEP = 500;
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+// Every apply takes a number; a slice of an earlier one that finds a later
+// number stops, so the last skin asked for is the one that lands.
+let applying = 0;
+// The constructed sheet holding the variables past the root's share, once a skin needs one.
+let manyVarsSheet = null;
+
 function styleElement(id) {
   let el = document.getElementById(id);
   if (!el) {
@@ -90,8 +107,92 @@ function styleElement(id) {
   return el;
 }
 
+/**
+ * The skin's variables as declarations, in the order merging them over the
+ * base variables gives, yielding every few hundred: `plain` for the lists,
+ * `alone` ([name, value]) for those set one by one.
+ */
+function* declarationSteps(skin, out) {
+  const own = (skin && skin.vars) || {};
+  // The merged variables read through the skin's own, without copying them.
+  const merged = Object.create(own);
+  for (const name of Object.keys(BASE_SKIN_VARS)) if (!Object.hasOwn(own, name)) merged[name] = BASE_SKIN_VARS[name];
+  const add = (name, value) => {
+    if (!PLAIN_NAME.test(name) || !plainValue(value)) out.alone.push([name, value]);
+    else out.plain.push(`${name}: ${value}`);
+  };
+  // Colours the style sheet combines, made readable where the combination is not.
+  for (const [name, value] of Object.entries(legibleVars(merged, !!skin.dark))) {
+    if (!(name in merged) && !(name.slice(2) in merged)) add(name, value);
+  }
+  const put = (name, value) => {
+    if (typeof value !== 'string' && typeof value !== 'number') return;
+    add(cssVarName(name), String(value));
+  };
+  for (const name of Object.keys(BASE_SKIN_VARS)) put(name, Object.hasOwn(own, name) ? own[name] : BASE_SKIN_VARS[name]);
+  let n = 0;
+  for (const name in own) {
+    if (!Object.hasOwn(own, name) || Object.hasOwn(BASE_SKIN_VARS, name)) continue;
+    put(name, own[name]);
+    if (++n % STEP === 0) yield n;
+  }
+}
+
+/** The rules of the variables past the root's share, parsed into a sheet of their own. */
+function* sheetSteps(plain, out) {
+  out.sheet = new CSSStyleSheet();
+  for (let i = INLINE_VARS; i < plain.length; i += VARS_PER_RULE) {
+    const rule = `${MANY_VARS_SELECTOR} { ${plain.slice(i, i + VARS_PER_RULE).join('; ')} }`;
+    out.sheet.insertRule(rule, out.sheet.cssRules.length);
+    yield i;
+  }
+}
+
+// Runs steps until they end, or until `budget` says stop: answers whether they ended.
+function runSteps(steps, budget) {
+  for (;;) {
+    if (steps.next().done) return true;
+    if (budget()) return false;
+  }
+}
+
+// Runs steps in slices between tasks; answers false when a later apply came first.
+async function runSliced(steps, ticket) {
+  for (;;) {
+    const t0 = performance.now();
+    if (runSteps(steps, () => performance.now() - t0 >= SLICE_MS)) return ticket === applying;
+    await nextTask();
+    if (ticket !== applying) return false;
+  }
+}
+
+/**
+ * Puts a skin on the page: its variables on the root element, its extra
+ * style sheet, its colour scheme and its attributes. Answers a promise that
+ * settles once the skin is on the page (at once for all but very large
+ * skins); an apply started meanwhile wins and the earlier one ends unapplied.
+ */
 export function applySkin(skin) {
-  if (!skin || typeof document === 'undefined') return;
+  if (!skin || typeof document === 'undefined') return Promise.resolve();
+  const ticket = ++applying;
+  const out = { plain: [], alone: [], sheet: null };
+  const decls = declarationSteps(skin, out);
+  let steps = 0;
+  if (runSteps(decls, () => ++steps * STEP >= SLICED_VARS)) {
+    if (out.plain.length > INLINE_VARS) runSteps(sheetSteps(out.plain, out), () => false);
+    putOnPage(skin, out);
+    return Promise.resolve();
+  }
+  return (async () => {
+    await nextTask();
+    if (ticket !== applying || !(await runSliced(decls, ticket))) return;
+    if (!(await runSliced(sheetSteps(out.plain, out), ticket))) return;
+    putOnPage(skin, out);
+  })();
+}
+
+// The one step that changes the page: every declaration of the skin at once.
+function putOnPage(skin, { plain, alone, sheet }) {
   const root = document.documentElement;
   const style = root.style;
   // The variables go in as declaration lists, not one property at a time.
@@ -102,31 +203,13 @@ export function applySkin(skin) {
     const priority = style.getPropertyPriority(name);
     kept.push(`${name}: ${style.getPropertyValue(name)}${priority ? ' !' + priority : ''}`);
   }
-  const vars = mergedVars(skin);
-  const decls = [];
-  const alone = [];
-  const add = (name, value) => {
-    if (!PLAIN_NAME.test(name) || !plainValue(value)) alone.push([name, value]);
-    else decls.push(`${name}: ${value}`);
-  };
-  // Colours the style sheet combines, made readable where the combination is not.
-  for (const [name, value] of Object.entries(legibleVars(vars, !!skin.dark))) {
-    if (!(name in vars) && !(name.slice(2) in vars)) add(name, value);
-  }
-  for (const name in vars) {
-    if (!Object.hasOwn(vars, name)) continue;
-    const value = vars[name];
-    if (typeof value !== 'string' && typeof value !== 'number') continue;
-    add(cssVarName(name), String(value));
-  }
-  style.cssText = [...kept, ...decls.slice(0, INLINE_VARS), `color-scheme: ${skin.dark ? 'dark' : 'light'}`].join('; ');
+  style.cssText = [...kept, ...plain.slice(0, INLINE_VARS), `color-scheme: ${skin.dark ? 'dark' : 'light'}`].join('; ');
   for (const [name, value] of alone) style.setProperty(name, value);
-  const rules = [];
-  for (let i = INLINE_VARS; i < decls.length; i += VARS_PER_RULE) {
-    rules.push(`${MANY_VARS_SELECTOR} { ${decls.slice(i, i + VARS_PER_RULE).join('; ')} }`);
+  if (sheet || manyVarsSheet) {
+    const others = document.adoptedStyleSheets.filter((s) => s !== manyVarsSheet);
+    manyVarsSheet = sheet;
+    document.adoptedStyleSheets = sheet ? [...others, sheet] : others;
   }
-  const sheet = document.getElementById('skin-vars');
-  if (rules.length || sheet) styleElement('skin-vars').textContent = rules.join('\n');
   root.setAttribute('data-skin', String(skin.id));
   root.setAttribute('data-dark', skin.dark ? '1' : '0');
 
@@ -134,7 +217,8 @@ export function applySkin(skin) {
 
   const meta = document.querySelector('meta[name="theme-color"]');
   if (meta) {
-    const colour = vars.header ?? vars['--header'] ?? '#000';
+    const own = skin.vars || {};
+    const colour = own.header ?? own['--header'] ?? '#000';
     meta.setAttribute('content', String(colour));
   }
   for (const fn of [...appliedListeners]) {
@@ -146,18 +230,48 @@ export function applySkin(skin) {
   }
 }
 
+/** Chooses, stores and applies a skin; answers `applySkin`'s promise. */
 export function selectSkin(id) {
   const skin = findSkin(allSkins(), id) || BUILTIN_SKINS[0];
   currentId = skin.id;
   setSetting('skin', skin.id);
-  applySkin(skin);
+  return applySkin(skin);
 }
 
 export function addCustomSkin(skin) {
   completeCustomSkin(skin, BUILTIN_SKINS[0]);
+  return storeCustomSkin(skin);
+}
+
+// A completed custom skin takes the place of one with its id, and is stored.
+function storeCustomSkin(skin) {
   customList = customList.filter((s) => s.id !== skin.id);
   customList.push(skin);
   setSetting('customSkins', customList);
+  return skin;
+}
+
+/**
+ * `addCustomSkin` for a skin read from a file: one of very many variables is
+ * completed in slices between keys.
+ */
+export async function addCustomSkinSliced(skin) {
+  const own = skin.vars && typeof skin.vars === 'object' ? skin.vars : {};
+  const names = Object.keys(own);
+  if (names.length <= SLICED_VARS) return addCustomSkin(skin);
+  const vars = completionBase(own, BUILTIN_SKINS[0]);
+  let t0 = performance.now();
+  for (let i = 0; i < names.length; i++) {
+    vars[names[i]] = own[names[i]];
+    if (i % STEP === 0 && performance.now() - t0 >= SLICE_MS) {
+      await nextTask();
+      t0 = performance.now();
+    }
+  }
+  skin.vars = vars;
+  storeCustomSkin(skin);
+  // Storing the list was a long step of its own: keys go first.
+  await nextTask();
   return skin;
 }
 

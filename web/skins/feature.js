@@ -17,11 +17,12 @@ export const feature = {
       if (state) this.themeIcon(state.icon);
     },
 
-    /** Applies and stores a skin by id. */
+    /** Applies and stores a skin by id; answers a promise that settles once it is on the page. */
     setSkin(id) {
-      skins.setSkin(this, id);
+      const applied = skins.setSkin(this, id);
       this.refreshSkinLabel();
       this.refreshThemeButton();
+      return applied;
     },
 
     /** Switches between the default dark and bright skins. */

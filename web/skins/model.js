@@ -53,13 +53,18 @@ export function mergedVars(skin) {
 // Fills a custom skin from the default skin's complete set. A skin that brings its own
 // plain background colour drops the default's matching gradient, so its colour shows.
 export function completeCustomSkin(skin, defaultSkin) {
-  const base = { ...defaultSkin.vars };
   const own = skin.vars && typeof skin.vars === 'object' ? skin.vars : {};
+  skin.vars = { ...completionBase(own, defaultSkin), ...own };
+  return skin;
+}
+
+// The default skin's variables a custom skin's own ones are laid over.
+export function completionBase(own, defaultSkin) {
+  const base = { ...defaultSkin.vars };
   if (hasVar(own, 'bg')) delete base['app-bg'];
   if (hasVar(own, 'panel')) delete base['panel-bg'];
   if (hasVar(own, 'dialog')) delete base['dialog-bg'];
-  skin.vars = { ...base, ...own };
-  return skin;
+  return base;
 }
 
 // The light/dark toggle always lands on one of the two default skins.

@@ -10,7 +10,7 @@ import { isNative } from '../shell/native.js';
 import { download } from '../documents/saving.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { hasFile } from '../documents/doc-model.js';
-import { addCustomSkin, allSkins, applySkin, currentSkin, readImportedSkin, selectSkin } from './engine.js';
+import { addCustomSkin, addCustomSkinSliced, allSkins, applySkin, currentSkin, readImportedSkin, selectSkin } from './engine.js';
 import {
   GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, skinFileName, skinToJson,
   validateSkinJson,
@@ -97,8 +97,8 @@ export const feature = {
           if (!answer) return;
           if (answer === 'drop') delete skin.css;
         }
-        addCustomSkin(skin);
-        this.setSkin(skin.id);
+        await addCustomSkinSliced(skin);
+        await this.setSkin(skin.id);
         this.toast(translate('Skin "{name}" imported.', { name: skin.name }));
       } catch (err) {
         this.toast(translate('Invalid skin file: {err}', { err: err?.message ?? String(err) }), 'error');
