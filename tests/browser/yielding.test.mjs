@@ -197,3 +197,57 @@ test('the preview of a Markdown table of 30,000 rows is parsed between keys, eve
   assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
   assert.deepEqual({ rows: got.rows, done: got.done, first: got.first }, { rows: ROWS + 1, done: true, first: 'k# Rows' }, 'every row and the header are in the preview');
 });
+
+test('a line of two megabytes is coloured between keys when it arrives and again after typing in it', async () => {
+  const page = await site.boot();
+  await run(page, `app.stop();`);
+  await page.evaluate(async () => {
+    const { createEditor } = await import('/src/editor/engines.js');
+    const { LineTokenCache } = await import('/src/editor/highlight/cache.js');
+    // The marks: the fill that reaches the line's end; the pass after typing,
+    // which sets the timer when it starts, and its end.
+    const fill = LineTokenCache.prototype.fill;
+    LineTokenCache.prototype.fill = function (...args) {
+      const reached = fill.apply(this, args);
+      if (reached) window.__order.push('coloured');
+      return reached;
+    };
+    const refresh = LineTokenCache.prototype.refreshSteps;
+    LineTokenCache.prototype.refreshSteps = function* (...args) {
+      if (window.__timerAtRefresh) {
+        window.__timerAtRefresh = false;
+        setTimeout(() => window.__order.push('timer'), 0);
+      }
+      yield* refresh.apply(this, args);
+      window.__order.push('coloured again');
+    };
+    const host = document.createElement('div');
+    host.style.cssText = 'position:fixed;left:0;top:0;width:800px;height:400px;z-index:50';
+    document.body.append(host);
+    const ed = createEditor('cm6', host, {});
+    host.append(ed.el);
+    ed.setLanguage('javascript');
+    ed.el.addEventListener('keydown', () => window.__order.push('key'), true);
+    window.ed = ed;
+  });
+  const line = 'var a = "s", b = [1, 2.5, x.y]; function f(q) { return q /* c */ + 1; } '.repeat(28000);
+  await page.evaluate((text) => {
+    window.__order = [];
+    window.ed.setValue(text);
+    window.ed.setSelection(1_000_000);
+    setTimeout(() => window.__order.push('timer'), 0);
+  }, line);
+  await typeWhenTimerFired(page);
+  await page.waitForFunction(() => window.__order.includes('coloured'), null, { timeout: 60_000 });
+  assert.deepEqual(await run(page, `return window.__order;`), ['timer', 'key', 'coloured'], 'the timer and the key came before the line was coloured');
+
+  // Keys in the line move its tokens; the pass that makes them exact once the typing stops lets keys through too.
+  await run(page, `window.__order = []; window.__timerAtRefresh = true;`);
+  await page.keyboard.type('zz');
+  await typeWhenTimerFired(page);
+  await page.waitForFunction(() => window.__order.includes('coloured again'), null, { timeout: 60_000 });
+  const order = await run(page, `return window.__order;`);
+  assert.deepEqual(order.slice(order.indexOf('timer')), ['timer', 'key', 'coloured again'], 'the timer and the key came before the pass ended');
+  const text = await run(page, `return window.ed.getValue().slice(1_000_000, 1_000_004);`);
+  assert.equal(text, 'kzzk', 'the keys landed where they were typed');
+});

@@ -256,13 +256,16 @@ describe('highlighter cache through edits', () => {
     assert.deepEqual(cache.tokens, exact(state.doc).tokens, 'after the pass: as if tokenized from scratch');
     assert.deepEqual(cache.states, exact(state.doc).states);
 
-    // a line end typed into it makes the stale line exact before the lines move
+    // a line end typed above it moves the stale line, which waits at its new place
     const tr = state.update({ changes: [{ from: at(7), insert: 'z' }] });
     updateCache(cache, tr.changes, state.doc, tr.newDoc);
     state = tr.state;
     const split = state.update({ changes: { from: state.doc.line(1).to, insert: '\nint y;' } });
     updateCache(cache, split.changes, state.doc, split.newDoc);
     state = split.state;
+    assert.deepEqual([...cache.stale], [2]);
+    assert.deepEqual(cache.tokens.slice(0, 2), exact(state.doc).tokens.slice(0, 2), 'the lines above it are exact at once');
+    cache.refreshStale((i) => state.doc.line(i + 1).text, state.doc.lines);
     assert.equal(cache.stale.size, 0);
     assert.deepEqual(cache.tokens, exact(state.doc).tokens);
   });

@@ -250,3 +250,50 @@ test('truncate drops lines and restores the entry state', () => {
   cache.truncate(0);
   assert.deepEqual(cache.next, STATE_NONE);
 });
+
+test('a line of megabytes is tokenized a piece at a time exactly as in one go, and a fill resumes inside it', async () => {
+  const { tokenizeLine, tokenizeLineSteps, PIECE_CHARS, blockState } = await import('../../web/editor/highlight/index.js');
+  const unit = 'obj.prop = "str ing"; f(12.5e3) /* c */ x.y; ';
+  const long = unit.repeat(Math.ceil((PIECE_CHARS * 5) / unit.length));
+  const cases = [
+    ['javascript, from no state', 'javascript', long, STATE_NONE],
+    ['javascript, opening a comment it never closes', 'javascript', long + ' /* open', STATE_NONE],
+    ['c, entered inside a block comment', 'c', 'still comment ' + ' */ ' + long, blockState('*/')],
+    ['python, one long string', 'python', 'a = "' + 'x'.repeat(PIECE_CHARS * 2) + '" + b', STATE_NONE],
+  ];
+  for (const [name, lang, line, state] of cases) {
+    const steps = tokenizeLineSteps(lang, line, state);
+    let got = steps.next();
+    let pieces = 0;
+    while (!got.done) {
+      pieces++;
+      got = steps.next();
+    }
+    assert.deepEqual(got.value, tokenizeLine(lang, line, state), name);
+    if (name.includes('javascript')) assert.ok(pieces >= 2, `${name}: in pieces`);
+  }
+
+  // A fill that runs out of time inside the long line goes on from there at its next pass.
+  const ls = ['int a;', long, 'x /* open', 'end */ y'];
+  const cache = new LineTokenCache('javascript');
+  const clock = { t: 0 };
+  const now = () => clock.t++;
+  let passes = 0;
+  while (!cache.fill((i) => ls[i], ls.length, ls.length - 1, clock.t, now)) passes++;
+  assert.ok(passes >= 2, 'the long line took several passes');
+  const whole = new LineTokenCache('javascript');
+  whole.fill((i) => ls[i], ls.length, ls.length - 1);
+  assert.deepEqual({ tokens: cache.tokens, states: cache.states, partial: cache.partial }, { tokens: whole.tokens, states: whole.states, partial: null });
+
+  // An edit while a fill is inside the long line drops the half-made line.
+  const again = new LineTokenCache('javascript');
+  assert.equal(again.fill((i) => ls[i], ls.length, ls.length - 1, clock.t, now), false);
+  assert.ok(again.partial, 'stopped inside the long line');
+  const edited = ['int b;', 'x' + long, ...ls.slice(2)];
+  again.update((i) => edited[i], edited.length, 0, 1, 0);
+  assert.equal(again.partial, null);
+  while (!again.fill((i) => edited[i], edited.length, edited.length - 1));
+  const fresh = new LineTokenCache('javascript');
+  fresh.fill((i) => edited[i], edited.length, edited.length - 1);
+  assert.deepEqual(again.tokens, fresh.tokens);
+});

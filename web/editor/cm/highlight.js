@@ -15,6 +15,9 @@ export const LARGE_LINES = 1000000;
 /** How long after the last edit of a long line it is tokenized anew. */
 export const LONG_LINE_REFRESH_MS = 300;
 
+/** The longest slice of tokenizing a long line again after the typing stopped, in milliseconds. */
+const REFRESH_SLICE_MS = 12;
+
 /** Lines longer than this get the marks of their part in view only. */
 export const LONG_LINE = 10000;
 
@@ -106,15 +109,24 @@ export function highlightPlugin(engine) {
         this.decorations = this.build();
       }
 
-      // The long lines an edit left with moved tokens, tokenized after the typing stops.
+      // The long lines an edit left with moved tokens, tokenized after the
+      // typing stops, in slices between keys; the next edit drops the work.
       scheduleRefresh() {
         clearTimeout(this.refreshTimer);
         this.refreshTimer = setTimeout(() => {
           this.refreshTimer = 0;
           const doc = this.view.state.doc;
           if (!this.cache?.stale.size) return;
-          this.cache.refreshStale((i) => doc.line(i + 1).text, doc.lines);
-          this.view.dispatch({ effects: highlightContinue.of(null) });
+          const steps = this.cache.refreshSteps((i) => doc.line(i + 1).text, doc.lines);
+          const slice = () => {
+            this.refreshTimer = 0;
+            const end = performance.now() + REFRESH_SLICE_MS;
+            let done;
+            while (!(done = steps.next().done) && performance.now() < end);
+            if (!done) this.refreshTimer = setTimeout(slice, 0);
+            else this.view.dispatch({ effects: highlightContinue.of(null) });
+          };
+          slice();
         }, LONG_LINE_REFRESH_MS);
       }
 
@@ -132,6 +144,7 @@ export function highlightPlugin(engine) {
       }
 
       update(update) {
+        if (update.docChanged) clearTimeout(this.refreshTimer);
         const reset = carries(update, highlightReset);
         this.syncCache(update, reset);
         if (update.docChanged && this.cache?.stale.size) this.scheduleRefresh();

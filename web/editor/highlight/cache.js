@@ -6,11 +6,11 @@
 // through a function giving a line's text, and the clock and the timer are
 // injectable so that tests can run the slicing deterministically.
 
-import { tokenizeLine } from './index.js';
+import { tokenizeLine, tokenizeLineSteps, PIECE_CHARS } from './index.js';
 import { STATE_NONE, statesEqual } from './state.js';
 
 /** Tokenizing time per drawing pass, in milliseconds. */
-export const SLICE_MS = 30;
+export const SLICE_MS = 16;
 /** The clock is read only at line indices that are multiples of this. */
 export const CLOCK_EVERY = 256;
 /**
@@ -69,6 +69,8 @@ export class LineTokenCache {
     this.next = STATE_NONE;
     /** Lines whose tokens were moved with an edit instead of made again. */
     this.stale = new Set();
+    /** The long line a fill stopped inside: {line, steps}, resumed by the next fill. */
+    this.partial = null;
   }
 
   /**
@@ -77,6 +79,7 @@ export class LineTokenCache {
    * Answers false (nothing done) when the line is short or not cached.
    */
   shiftLongLine(line, from, to, inserted, lineLength) {
+    this.partial = null;
     if (line >= this.tokens.length || lineLength <= LONG_LINE_CHARS) return false;
     const toks = this.tokens[line];
     const lo = firstTokenEndingAfter(toks, from);
@@ -98,9 +101,31 @@ export class LineTokenCache {
 
   /** Tokenizes the lines an edit left stale, with what follows from them. */
   refreshStale(lineAt, lineCount) {
-    const lines = [...this.stale].sort((x, y) => x - y);
-    this.stale.clear();
-    for (const line of lines) if (line < this.tokens.length && line < lineCount) this.updateLines(lineAt, lineCount, line, line, 0);
+    const steps = this.refreshSteps(lineAt, lineCount);
+    while (!steps.next().done);
+  }
+
+  /**
+   * `refreshStale` as steps, a piece of a long line each: the caller runs
+   * them between keys and drops them at the next edit, which leaves the
+   * lines not yet made stale.
+   */
+  *refreshSteps(lineAt, lineCount) {
+    while (this.stale.size) {
+      const line = Math.min(...this.stale);
+      if (line >= this.tokens.length || line >= lineCount) {
+        this.stale.delete(line);
+        continue;
+      }
+      const steps = tokenizeLineSteps(this.lang, lineAt(line), this.states[line] || STATE_NONE);
+      let got = steps.next();
+      while (!got.done) {
+        yield line;
+        got = steps.next();
+      }
+      this.stale.delete(line);
+      this.updateLines(lineAt, lineCount, line, line, 0, got.value);
+    }
   }
 
   /** Number of cached lines. */
@@ -132,8 +157,23 @@ export class LineTokenCache {
         reached = false;
         break;
       }
+      const text = lineAt(i);
+      let r;
+      if (text.length > PIECE_CHARS) {
+        // A long line goes a piece at a time; a pass that runs out of time
+        // inside it leaves the rest to the next one.
+        const steps = this.partial?.line === i ? this.partial.steps : tokenizeLineSteps(lang, text, state);
+        this.partial = null;
+        let got = steps.next();
+        while (!got.done && now() <= deadline) got = steps.next();
+        if (!got.done) {
+          this.partial = { line: i, steps };
+          reached = false;
+          break;
+        }
+        r = got.value;
+      } else r = tokenizeLine(lang, text, state);
       states.push(state);
-      const r = tokenizeLine(lang, lineAt(i), state);
       tokens.push(r.tokens);
       state = r.state;
     }
@@ -150,19 +190,22 @@ export class LineTokenCache {
    * @param {number} delta new line count minus old line count
    */
   update(lineAt, lineCount, firstDirty, lastChanged, delta) {
+    this.partial = null;
     const stale = this.stale.size ? [...this.stale] : null;
     this.stale.clear();
     this.updateLines(lineAt, lineCount, firstDirty, lastChanged, delta);
-    // Stale lines the edit did not reach are made now, at their new places.
+    // Stale lines the edit did not reach stay stale at their new places, for
+    // the refresh after the typing (a line of megabytes is not made at a key).
     if (!stale) return;
     for (const n of stale) {
       if (n >= firstDirty && n <= lastChanged - delta) continue;
       const line = n >= firstDirty ? n + delta : n;
-      if (line < this.tokens.length && line < lineCount) this.updateLines(lineAt, lineCount, line, line, 0);
+      if (line < this.tokens.length && line < lineCount) this.stale.add(line);
     }
   }
 
-  updateLines(lineAt, lineCount, firstDirty, lastChanged, delta) {
+  // `first`, when given, is the result of tokenizing line `firstDirty` already made.
+  updateLines(lineAt, lineCount, firstDirty, lastChanged, delta, first = null) {
     const oldLen = this.tokens.length;
     if (firstDirty >= oldLen || firstDirty < 0) return;
     const { tokens, states, lang } = this;
@@ -180,7 +223,7 @@ export class LineTokenCache {
         }
       }
       newStates.push(state);
-      const r = tokenizeLine(lang, lineAt(g), state);
+      const r = g === firstDirty && first ? first : tokenizeLine(lang, lineAt(g), state);
       newTokens.push(r.tokens);
       state = r.state;
     }
@@ -201,6 +244,7 @@ export class LineTokenCache {
 
   /** Drop the lines from `line` on (used when a document shrinks without an edit record). */
   truncate(line) {
+    this.partial = null;
     for (const n of this.stale) if (n >= line) this.stale.delete(n);
     if (line >= this.tokens.length) return;
     const n = Math.max(0, line);

@@ -94,13 +94,32 @@ function scanNumber(line, pos) {
  * @returns {import('./state.js').LineResult}
  */
 export function tokenizeGeneric(line, spec, state = STATE_NONE) {
+  return scanGeneric(line, spec, state, { tokens: [], pos: 0 }, Infinity);
+}
+
+/**
+ * Tokenizes a line from `part.pos` on, adding to `part.tokens`: answers the
+ * line's result once it ends, or null after stopping at the first token
+ * boundary at or after `until` (with `part.pos` there), so a line of
+ * megabytes can be tokenized a piece at a time. `state` is the line's entry
+ * state; between two tokens of a line nothing else is carried.
+ * @param {string} line
+ * @param {import('./specs.js').LexicalSpec} spec
+ * @param {import('./state.js').LineState} state
+ * @param {{tokens: import('./state.js').Token[], pos: number}} part
+ * @param {number} until
+ * @returns {import('./state.js').LineResult|null}
+ */
+export function scanGeneric(line, spec, state, part, until) {
   const c = compile(spec);
-  const tokens = [];
+  const tokens = part.tokens;
   const len = line.length;
-  let pos = 0;
+  let pos = part.pos;
 
   // continue what the previous line left open.
-  if (state && state.kind === 'block') {
+  if (pos > 0) {
+    // the line was begun by an earlier piece
+  } else if (state && state.kind === 'block') {
     const i = line.indexOf(state.close);
     if (i < 0) {
       if (len > 0) tokens.push({ start: 0, end: len, type: 'comment' });
@@ -122,6 +141,10 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
   const { wordType, ci, blockOpen, blockClose, blockFirst, lineComments, triples, quotes } = c;
 
   scan: while (pos < len) {
+    if (pos >= until) {
+      part.pos = pos;
+      return null;
+    }
     const ch = line.charCodeAt(pos);
     // white space
     if (ch === 32 || ch === 9) { pos++; continue; }

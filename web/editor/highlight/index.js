@@ -2,7 +2,7 @@
 // special tokenizers and the generic tokenizer with its lexical specs.
 
 import { STATE_NONE } from './state.js';
-import { tokenizeGeneric } from './generic.js';
+import { tokenizeGeneric, scanGeneric } from './generic.js';
 import { lexicalSpecFor, GENERIC_LANGUAGES } from './specs.js';
 import { KEYWORDS } from './words.js';
 import {
@@ -33,6 +33,15 @@ export const SPECIAL_TOKENIZERS = Object.freeze({
 
 const GENERIC = new Set(GENERIC_LANGUAGES);
 
+/** A line longer than this is tokenized a piece of about this many characters at a time. */
+export const PIECE_CHARS = 65536;
+
+// The lexical spec of a language the generic tokenizer reads, or null.
+function genericSpecOf(lang) {
+  if (Object.prototype.hasOwnProperty.call(SPECIAL_TOKENIZERS, lang)) return null;
+  return GENERIC.has(lang) || Object.prototype.hasOwnProperty.call(KEYWORDS, lang) ? lexicalSpecFor(lang) : null;
+}
+
 // Language id -> line function (line, state) -> {tokens, state}; built once per id.
 const lineFns = new Map();
 
@@ -40,11 +49,10 @@ function lineFnFor(lang) {
   let fn = lineFns.get(lang);
   if (fn) return fn;
   const special = Object.prototype.hasOwnProperty.call(SPECIAL_TOKENIZERS, lang) ? SPECIAL_TOKENIZERS[lang] : null;
+  const spec = special ? null : genericSpecOf(lang);
   if (special) fn = special;
-  else if (GENERIC.has(lang) || Object.prototype.hasOwnProperty.call(KEYWORDS, lang)) {
-    const spec = lexicalSpecFor(lang);
-    fn = (line, state) => tokenizeGeneric(line, spec, state);
-  } else fn = tokenizeNothing;
+  else if (spec) fn = (line, state) => tokenizeGeneric(line, spec, state);
+  else fn = tokenizeNothing;
   lineFns.set(lang, fn);
   return fn;
 }
@@ -59,6 +67,26 @@ function lineFnFor(lang) {
  */
 export function tokenizeLine(lang, line, state = STATE_NONE) {
   return lineFnFor(lang)(line, state || STATE_NONE);
+}
+
+/**
+ * `tokenizeLine` as steps: a long line of a language the generic tokenizer
+ * reads yields after each piece of about `PIECE_CHARS` characters; the
+ * generator's return value is the line's result. Other lines take one step.
+ * @param {string} lang
+ * @param {string} line
+ * @param {import('./state.js').LineState} [state]
+ * @returns {Generator<number, import('./state.js').LineResult>}
+ */
+export function* tokenizeLineSteps(lang, line, state = STATE_NONE) {
+  const spec = line.length > PIECE_CHARS ? genericSpecOf(lang) : null;
+  if (!spec) return tokenizeLine(lang, line, state);
+  const part = { tokens: [], pos: 0 };
+  for (;;) {
+    const done = scanGeneric(line, spec, state || STATE_NONE, part, part.pos + PIECE_CHARS);
+    if (done) return done;
+    yield part.pos;
+  }
 }
 
 /**
