@@ -8,7 +8,10 @@
 // the outline, the breadcrumbs and the status bar on. Documents: 100, 20,000
 // and 1,000,000 lines of C headers and one 2 MB line of minified JavaScript,
 // the caret in the middle. Prints median, p95 and max for both and the
-// ratios; asserts nothing.
+// ratios; asserts nothing. TYPING_VARIANTS, a JSON list of [label, script],
+// runs the editor again in each round once per entry, the script run in the
+// page (with `a` the controller) before the caret is placed, to switch one
+// thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
 // Usage: node bench/typing-window.mjs [--rounds N] [case name part...]   (build first: scripts/build.sh)
 import { build } from 'esbuild';
 import { execFileSync, spawn } from 'node:child_process';
@@ -163,7 +166,7 @@ async function runBare(exe, text) {
 
 // ---- the editor ----
 
-async function runEditor(name, ext, text) {
+async function runEditor(name, ext, text, variant = '') {
   const work = mkdtempSync(join(tmpdir(), 'tv-typing-'));
   const file = join(work, `typing.${ext}`);
   writeFileSync(file, text);
@@ -185,6 +188,7 @@ async function runEditor(name, ext, text) {
       return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);
     xdo(app.display, 'mousemove', String(box.x), String(box.y), 'click', '1');
     await app.script(`${ctl}
+      ${variant}
       a.active.editor.gotoLine(arguments[0], arguments[1]);
       (${MEASURE})(a.active.editor.view.contentDOM);`, place.line, place.col);
     await sleep(2500);
@@ -216,6 +220,10 @@ for (const [name, ext, text] of cases()) {
     } catch (err) {
       console.log(`${name}: no figures (${err.message})`);
       continue;
+    }
+    for (const [label, script] of JSON.parse(process.env.TYPING_VARIANTS || '[]')) {
+      const v = await runEditor(name, ext, text, script);
+      console.log(`  ${label}: median ${f(v.median)}, p95 ${f(v.p95)}, max ${f(v.max)} (${v.keys} keys); ratio ${(v.median / bare.median).toFixed(2)}x`);
     }
     console.log(
       `${name}${ROUNDS > 1 ? ` (round ${round})` : ''}: bare CodeMirror median ${f(bare.median)}, p95 ${f(bare.p95)}, max ${f(bare.max)} (${bare.keys} keys); ` +
