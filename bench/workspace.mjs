@@ -47,16 +47,22 @@ try {
       ),
     );
   }
-  const best = runs.reduce((a, b) => (a.index < b.index ? a : b));
-  const head = timeShell(`find '${tree}' -type f | head -n 20000 | wc -l`);
-  const all = timeShell(`find '${tree}' -type f | wc -l`);
+  // Medians of three runs each, the peers timed in the same run.
+  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  const mid = runs.find((r) => r.index === median(runs.map((r) => r.index)));
+  const shell3 = (script) => {
+    const tries = [0, 1, 2].map(() => timeShell(script));
+    return { s: median(tries.map((t) => t.s)), out: tries[0].out };
+  };
+  const head = shell3(`find '${tree}' -type f | head -n 20000 | wc -l`);
+  const all = shell3(`find '${tree}' -type f | wc -l`);
   console.log(`tree ${tree}: ${all.out} files in all`);
-  console.log(`torvane index (${best.files} files)  ${fmt(best.index)}   tree shown ${fmt(best.shown)}`);
-  console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(best.index / head.s).toFixed(1)}x`);
-  console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(best.index / all.s).toFixed(1)}x`);
+  console.log(`torvane index (${mid.files} files)  ${fmt(mid.index)}   tree shown ${fmt(median(runs.map((r) => r.shown)))}   (runs ${runs.map((r) => r.index.toFixed(3)).join(', ')} s)`);
+  console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(mid.index / head.s).toFixed(1)}x`);
+  console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(mid.index / all.s).toFixed(1)}x`);
   try {
-    const rg = timeShell(`rg --files '${tree}' | head -n 20000 | wc -l`);
-    console.log(`rg --files | head -n 20000       ${fmt(rg.s)}   ratio ${(best.index / rg.s).toFixed(1)}x`);
+    const rg = shell3(`rg --files '${tree}' | head -n 20000 | wc -l`);
+    console.log(`rg --files | head -n 20000       ${fmt(rg.s)}   ratio ${(mid.index / rg.s).toFixed(1)}x`);
   } catch {
     console.log("rg --files: not installed");
   }

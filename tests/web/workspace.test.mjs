@@ -3,6 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  buildStreamedIndex,
   buildWorkspaceIndex,
   isIgnoredFolder,
   isInsideWorkspace,
@@ -175,6 +176,70 @@ describe('the index', () => {
       const listed = calls.reduce((n, c) => n + c.length, 0);
       assert.ok(calls.length * 10 < listed, `${calls.length} calls for ${listed} folders`);
     }
+  });
+
+  test('a streamed walk gives the same index as listing folder by folder, however its listings arrive', async () => {
+    // Natural-order names, ignored, dot and linked folders, unreadable ones, and a chain deeper than 24.
+    const tree = new Map();
+    const top = [{ name: 'node_modules', isDir: true }, { name: '.cache2', isDir: true }, { name: 'up', isDir: true, link: true }];
+    for (let i = 0; i < 30; i++) {
+      top.push({ name: `d${i}`, isDir: true }, { name: `top${i}.md` });
+      const mid = [{ name: 'Vendor', isDir: true }, { name: 'file.lnk', link: true }];
+      for (let j = 0; j < 12; j++) {
+        mid.push({ name: `e${j}`, isDir: true }, { name: `f${j}.c` });
+        if ((i + j) % 11 === 0) continue; // listed but unreadable
+        tree.set(`w/d${i}/e${j}`, Array.from({ length: 9 }, (_, k) => ({ name: `g${k * 7}.h` })));
+      }
+      tree.set(`w/d${i}`, mid);
+    }
+    tree.set('w/node_modules', [{ name: 'never.js' }]);
+    let key = 'w/d3/e1';
+    for (let d = 3; d <= 27; d++) {
+      tree.get(key).push({ name: 'deep', isDir: true });
+      key += '/deep';
+      tree.set(key, [{ name: `at${d}` }]);
+    }
+    tree.set('w', top);
+    const { list } = lister(tree);
+
+    // What the back end sends: per folder its files and the subfolders it enters, numbered as found.
+    const listings = [];
+    const walkAll = (folder, id, depth, ids) => {
+      const entries = tree.get(folder.join('/'));
+      if (!entries) return listings.push([id, null]);
+      const dirs = entries.filter((e) => e.isDir && !e.link && !isIgnoredFolder(e.name) && !e.name.startsWith('.') && depth < 24);
+      const numbered = dirs.map((e) => [ids.next++, e.name]);
+      listings.push([id, entries.filter((e) => !e.isDir).map((e) => e.name), numbered]);
+      numbered.forEach(([child, name]) => walkAll([...folder, name], child, depth + 1, ids));
+    };
+    walkAll(['w'], 0, 0, { next: 1 });
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (const maxFiles of [20000, 500, 37, 1]) {
+      const want = await buildWorkspaceIndex(list, ws(), { maxFiles });
+      for (let round = 0; round < 3; round++) {
+        const shuffled = [...listings].sort(() => random() - 0.5);
+        const walk = async (onBatch) => {
+          while (shuffled.length) {
+            await null;
+            onBatch(shuffled.splice(0, 1 + Math.floor(random() * 40)));
+          }
+        };
+        assert.deepEqual(await buildStreamedIndex(walk, ws(), { maxFiles }), want, `${maxFiles} files, round ${round}`);
+      }
+    }
+    const names = (await buildWorkspaceIndex(list, ws())).map((e) => e.name);
+    assert.ok(names.includes('at24') && !names.includes('at25') && !names.includes('never.js') && names.includes('file.lnk'));
+
+    // A full index is ready without waiting for the walk's end, and tells the walk it may stop.
+    let stopped = false;
+    const endless = (onBatch, isDone) => {
+      onBatch(listings);
+      stopped = isDone();
+      return new Promise(() => {});
+    };
+    assert.equal((await buildStreamedIndex(endless, ws(), { maxFiles: 10 })).length, 10);
+    assert.ok(stopped);
   });
 
   test('ranking: a match on the name beats a match spread over the path', () => {

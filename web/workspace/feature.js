@@ -9,7 +9,16 @@ import { settingOf } from '../shell/setting-table.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { takeRenamedStamp } from '../documents/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
-import { WS_MAX_FILES, buildWorkspaceIndex, validateWorkspace, workspaceDisplayPath, workspaceKey } from './workspace.js';
+import {
+  WS_MAX_DEPTH,
+  WS_MAX_FILES,
+  buildStreamedIndex,
+  buildWorkspaceIndex,
+  ignoredFolders,
+  validateWorkspace,
+  workspaceDisplayPath,
+  workspaceKey,
+} from './workspace.js';
 
 export const WS_DEFAULT_WIDTH = 260;
 export const WS_MIN_WIDTH = settingOf('wsWidth').min;
@@ -72,8 +81,14 @@ export const feature = {
       const fs = this.nativeFs(ws.drive);
       let index;
       try {
-        const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
-        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
+        if (typeof fs.walkIndex === 'function') {
+          const walk = (onBatch, cancelled) =>
+            fs.walkIndex(ws.path, { maxFiles: WS_MAX_FILES, maxDepth: WS_MAX_DEPTH, skip: ignoredFolders, onBatch, cancelled });
+          index = await buildStreamedIndex(walk, ws, { maxFiles: WS_MAX_FILES });
+        } else {
+          const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
+          index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
+        }
       } catch {
         index = [];
       }

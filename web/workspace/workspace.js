@@ -91,8 +91,35 @@ export function naturalCompare(a, b) {
 // comparison.
 function naturalKey(name) {
   const s = String(name);
+  const ascii = asciiKey(s);
+  if (ascii) return ascii;
   const tokens = s.toLowerCase().match(TOKEN) || [];
   return { s, tokens, values: tokens.map((t) => (/^[0-9]+$/.test(t) ? t.replace(/^0+/, '') : null)) };
+}
+
+// The same key for a name of ASCII characters alone, cut by a plain loop:
+// there digits are 0-9 and letters a-z once lower-cased, and the
+// regular expression above costs many times more.
+function asciiKey(s) {
+  const low = s.toLowerCase();
+  const tokens = [];
+  const values = [];
+  let start = 0;
+  let kind = -1;
+  for (let i = 0; i <= low.length; i++) {
+    const c = i < low.length ? low.charCodeAt(i) : -1;
+    if (c > 127) return null;
+    const k = c < 0 ? -1 : c >= 48 && c <= 57 ? 0 : c >= 97 && c <= 122 ? 1 : 2;
+    if (k === kind) continue;
+    if (kind >= 0) {
+      const token = low.slice(start, i);
+      tokens.push(token);
+      values.push(kind === 0 ? token.replace(/^0+/, '') : null);
+    }
+    start = i;
+    kind = k;
+  }
+  return { s, tokens, values };
 }
 
 function compareKeys(ka, kb) {
@@ -199,6 +226,95 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
     }
   }
   return index;
+}
+
+/**
+ * The same index built from listings that arrive in any order: the back
+ * end's walk numbers each folder (the workspace folder is 0) and sends, per
+ * folder, its files and the subfolders worth entering, or null when it
+ * could not be listed. The queue stays breadth first in `sortEntries`
+ * order and takes a folder only once its listing is here, so the index
+ * is the one `buildWorkspaceIndex` gives, however the listings come.
+ */
+export class StreamedIndex {
+  #maxFiles;
+  #maxDepth;
+  #base;
+  #queue;
+  #next = 0;
+  #waiting = new Map();
+
+  constructor(ws, options = {}) {
+    this.#maxFiles = options.maxFiles ?? WS_MAX_FILES;
+    this.#maxDepth = options.maxDepth ?? WS_MAX_DEPTH;
+    this.#base = ws.path.length;
+    this.#queue = [{ id: 0, folder: [...ws.path], depth: 0 }];
+    this.index = [];
+  }
+
+  /** Whether the index is full or every queued folder has been taken. */
+  get done() {
+    return this.index.length >= this.#maxFiles || this.#next >= this.#queue.length;
+  }
+
+  /** Takes one batch: a list of [id, files, [[id, name], ...]] or [id, null]. */
+  add(batch) {
+    for (const listing of batch) if (Array.isArray(listing)) this.#waiting.set(listing[0], listing);
+    this.#advance(false);
+  }
+
+  /** The walk has ended: folders it never listed are skipped as failed ones. */
+  finish() {
+    this.#advance(true);
+    this.#waiting.clear();
+    return this.index;
+  }
+
+  #advance(ended) {
+    const index = this.index;
+    while (!this.done) {
+      const { id, folder, depth } = this.#queue[this.#next];
+      const listing = this.#waiting.get(id);
+      if (!listing && !ended) return;
+      this.#waiting.delete(id);
+      this.#next += 1;
+      if (!listing || !Array.isArray(listing[1])) continue;
+      const [, files, folders] = listing;
+      const entries = [];
+      for (const [child, name] of folders || []) entries.push({ name, isDir: true, child });
+      for (const name of files) entries.push({ name, isDir: false });
+      for (const e of sortEntries(entries)) {
+        if (e.isDir) {
+          if (depth < this.#maxDepth && !isIgnoredFolder(e.name) && !e.name.startsWith('.')) {
+            this.#queue.push({ id: e.child, folder: [...folder, e.name], depth: depth + 1 });
+          }
+        } else {
+          index.push({ path: folder, name: e.name, rel: [...folder.slice(this.#base), e.name].join('/') });
+          if (index.length >= this.#maxFiles) break;
+        }
+      }
+    }
+  }
+}
+
+/**
+ * The index from a streamed walk: `walk` (onBatch, isDone) starts it,
+ * hands every batch of listings to onBatch and resolves when the walk
+ * ends; the index is ready as soon as it is full, without waiting for the
+ * walk's end (isDone tells the walk it may stop).
+ */
+export async function buildStreamedIndex(walk, ws, options = {}) {
+  const streamed = new StreamedIndex(ws, options);
+  await new Promise((resolve, reject) => {
+    const onBatch = (batch) => {
+      streamed.add(batch);
+      if (streamed.done) resolve();
+    };
+    Promise.resolve()
+      .then(() => walk(onBatch, () => streamed.done))
+      .then(resolve, reject);
+  });
+  return streamed.finish();
 }
 
 /** The best entries for a query: the larger of the path's score and the name's plus 60. */
