@@ -1,5 +1,6 @@
 // Indexing a big folder as the workspace in the running app (the index of
-// "Go to anything": at most 20,000 files, breadth first) beside
+// "Go to anything": at most 20,000 files, breadth first), timed from
+// opening the folder to the index stored, beside
 // `find <tree> -type f | head -n 20000 | wc -l` and `find <tree> -type f | wc -l`
 // of the same tree; then ranking 20,000 entries per keystroke in node.
 // Prints figures; asserts nothing.
@@ -35,13 +36,13 @@ try {
     runs.push(
       await page(
         app,
-        `const t0 = performance.now();
+        `await app.setWorkspace(null, false, false);
+         const t0 = performance.now();
+         // The index is built in the background from here; it is done when it is stored.
          await app.setWorkspace({ drive: arguments[0], path: arguments[1], name: 'bench' }, false, false);
          const shown = performance.now() - t0;
-         app.wsIndex = [];
-         const t1 = performance.now();
-         await app.buildWsIndex();
-         return { shown: shown / 1000, index: (performance.now() - t1) / 1000, files: app.wsIndex.length };`,
+         while (!app.wsIndex.length && performance.now() - t0 < 60000) await new Promise((r) => setTimeout(r, 1));
+         return { shown: shown / 1000, index: (performance.now() - t0) / 1000, files: app.wsIndex.length };`,
         drive,
         path,
       ),

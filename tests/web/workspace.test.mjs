@@ -28,6 +28,40 @@ describe('names', () => {
     assert.deepEqual(sorted(['b', 'B']), ['B', 'b']);
     assert.deepEqual(sorted(['x-2', 'x-10', 'x_1']), ['x-2', 'x-10', 'x_1']);
   });
+  test('ASCII names keep the order the token rules give, whatever path the comparison takes', () => {
+    // The rules written out plainly: tokens of the lower-cased names, digit runs by value, then code units.
+    const tokens = (s) => s.toLowerCase().match(/\p{Nd}+|\p{L}+|[^\p{Nd}\p{L}]+/gu) || [];
+    const reference = (a, b) => {
+      const ta = tokens(a);
+      const tb = tokens(b);
+      for (let i = 0; i < Math.min(ta.length, tb.length); i++) {
+        const [x, y] = [ta[i], tb[i]];
+        if (x === y) continue;
+        if (/^\d+$/.test(x) && /^\d+$/.test(y)) {
+          const [vx, vy] = [x.replace(/^0+/, ''), y.replace(/^0+/, '')];
+          if (vx.length !== vy.length) return vx.length - vy.length;
+          if (vx !== vy) return vx < vy ? -1 : 1;
+          return x.length - y.length;
+        }
+        return x < y ? -1 : 1;
+      }
+      if (ta.length !== tb.length) return ta.length - tb.length;
+      return a < b ? -1 : a > b ? 1 : 0;
+    };
+    let seed = 3;
+    const random = (n) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    const alphabet = 'aAbZz0019_.- ~';
+    const name = () => Array.from({ length: 1 + random(7) }, () => alphabet[random(alphabet.length)]).join('');
+    const names = Array.from({ length: 400 }, name).concat(['0', '00', '000', 'a0', 'a00', 'a', 'A', '', '1a', 'a1b', 'a01b']);
+    for (const a of names) {
+      for (const b of names) assert.equal(Math.sign(naturalCompare(a, b)), Math.sign(reference(a, b)), `${JSON.stringify(a)} vs ${JSON.stringify(b)}`);
+    }
+    // A list sorts the same with or without a name beyond ASCII in it.
+    const entries = names.slice(0, 60).map((n, i) => ({ name: n, isDir: i % 3 === 0 }));
+    const plain = sortEntries(entries).map((e) => e.name);
+    const mixed = sortEntries([...entries, { name: 'ü' }]).map((e) => e.name).filter((n) => n !== 'ü');
+    assert.deepEqual(plain, mixed);
+  });
   test('folders first', () => {
     const got = sortEntries([{ name: 'alpha' }, { name: 'zeta', isDir: true }]).map((e) => e.name);
     assert.deepEqual(got, ['zeta', 'alpha']);

@@ -83,43 +83,56 @@ const TOKEN = /\p{Nd}+|\p{L}+|[^\p{Nd}\p{L}]+/gu;
  * order never depends on the locale.
  */
 export function naturalCompare(a, b) {
-  return compareKeys(naturalKey(a), naturalKey(b));
+  const sa = String(a);
+  const sb = String(b);
+  if (isAscii(sa) && isAscii(sb)) return byKey(asciiSortKey(sa), asciiSortKey(sb));
+  return compareKeys(naturalKey(sa), naturalKey(sb));
 }
+
+const isAscii = (s) => !/[^\x00-\x7f]/.test(s);
+
+// For a name of ASCII characters alone, one text whose plain order is the
+// order above, built in one pass: each letter or other run lower-cased
+// and closed by a zero (no name holds one), each digit run as "0", its
+// value's length, the value and its own length (a character each), then a
+// zero and the name itself. A digit run starts with a digit, as its code
+// does, so it meets the other runs as it would; a name whose runs all
+// match another's but fewer meets the zero first.
+function asciiSortKey(s) {
+  let key = '';
+  let i = 0;
+  while (i < s.length) {
+    const c = s.charCodeAt(i);
+    let e = i + 1;
+    if (c >= 48 && c <= 57) {
+      while (e < s.length && s.charCodeAt(e) >= 48 && s.charCodeAt(e) <= 57) e++;
+      let z = i;
+      while (z < e && s.charCodeAt(z) === 48) z++;
+      key += '0' + String.fromCharCode(e - z + 1) + s.slice(z, e) + String.fromCharCode(e - i + 1);
+    } else {
+      const letter = (x) => (x >= 65 && x <= 90) || (x >= 97 && x <= 122);
+      const isLetter = letter(c);
+      while (e < s.length) {
+        const x = s.charCodeAt(e);
+        if ((x >= 48 && x <= 57) || letter(x) !== isLetter) break;
+        e++;
+      }
+      key += s.slice(i, e).toLowerCase() + '\0';
+    }
+    i = e;
+  }
+  return key + '\0' + s;
+}
+
+const byKey = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
 // A name cut into its runs once, each ASCII digit run also by its value
 // without leading zeros, so a sort tokenizes each name once, not at every
 // comparison.
 function naturalKey(name) {
   const s = String(name);
-  const ascii = asciiKey(s);
-  if (ascii) return ascii;
   const tokens = s.toLowerCase().match(TOKEN) || [];
   return { s, tokens, values: tokens.map((t) => (/^[0-9]+$/.test(t) ? t.replace(/^0+/, '') : null)) };
-}
-
-// The same key for a name of ASCII characters alone, cut by a plain loop:
-// there digits are 0-9 and letters a-z once lower-cased, and the
-// regular expression above costs many times more.
-function asciiKey(s) {
-  const low = s.toLowerCase();
-  const tokens = [];
-  const values = [];
-  let start = 0;
-  let kind = -1;
-  for (let i = 0; i <= low.length; i++) {
-    const c = i < low.length ? low.charCodeAt(i) : -1;
-    if (c > 127) return null;
-    const k = c < 0 ? -1 : c >= 48 && c <= 57 ? 0 : c >= 97 && c <= 122 ? 1 : 2;
-    if (k === kind) continue;
-    if (kind >= 0) {
-      const token = low.slice(start, i);
-      tokens.push(token);
-      values.push(kind === 0 ? token.replace(/^0+/, '') : null);
-    }
-    start = i;
-    kind = k;
-  }
-  return { s, tokens, values };
 }
 
 function compareKeys(ka, kb) {
@@ -145,6 +158,12 @@ function compareKeys(ka, kb) {
 
 /** Folders first, each group in natural name order. */
 export function sortEntries(entries) {
+  if (entries.every((e) => isAscii(String(e.name)))) {
+    return entries
+      .map((e) => ({ e, key: (e.isDir ? '0' : '1') + asciiSortKey(String(e.name)) }))
+      .sort((a, b) => byKey(a.key, b.key))
+      .map((x) => x.e);
+  }
   return entries
     .map((e) => ({ e, dir: !!e.isDir, key: naturalKey(e.name) }))
     .sort((a, b) => (a.dir === b.dir ? compareKeys(a.key, b.key) : a.dir ? -1 : 1))
