@@ -37,6 +37,9 @@ struct Listed {
   std::vector<std::string> raw;  // the subfolders' names as bytes, beside listing.folders
 };
 
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+bool is_letter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 enum class Kind { file, folder, none };
 
 // What the entry counts as: a folder, a file (anything that is not a
@@ -53,6 +56,21 @@ Kind kind_of(int dir_fd, const char* name, unsigned char type) {
   if (type != DT_LNK) return Kind::file;
   if (::fstatat(dir_fd, name, &st, 0) == 0 && S_ISDIR(st.st_mode)) return Kind::none;
   return Kind::file;
+}
+
+bool is_ascii(const std::string& name) {
+  return std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+void sort_by_name(std::vector<std::string>& names) {
+  std::vector<std::pair<std::string, std::size_t>> keyed;
+  keyed.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) keyed.emplace_back(natural_sort_key(names[i]), i);
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (auto& k : keyed) sorted.push_back(std::move(names[k.second]));
+  names.swap(sorted);
 }
 
 Listed list_one(const Pending& folder, const IndexWalkOptions& options, std::atomic<std::uint64_t>& next_id) {
@@ -75,11 +93,12 @@ Listed list_one(const Pending& folder, const IndexWalkOptions& options, std::ato
       if (index_enters(raw, options.skip)) subfolders.emplace_back(raw);
     }
   }
-  // Roughly the page's order, so the folders it needs first come first.
-  std::sort(subfolders.begin(), subfolders.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                        [](char x, char y) { return ascii_lower(x) < ascii_lower(y); });
-  });
+  // In the page's order when every name is ASCII, so the page need not
+  // sort; the folders it needs first come first either way.
+  out.listing.sorted = std::all_of(subfolders.begin(), subfolders.end(), is_ascii) &&
+                       std::all_of(out.listing.files.begin(), out.listing.files.end(), is_ascii);
+  sort_by_name(subfolders);
+  if (out.listing.sorted) sort_by_name(out.listing.files);
   for (auto& name : subfolders) {
     out.listing.folders.emplace_back(next_id.fetch_add(1), name_to_text(name));
     out.raw.push_back(std::move(name));
@@ -88,6 +107,38 @@ Listed list_one(const Pending& folder, const IndexWalkOptions& options, std::ato
 }
 
 }  // namespace
+
+std::string natural_sort_key(std::string_view name) {
+  std::string key;
+  key.reserve(name.size() * 2 + 2);
+  std::size_t i = 0;
+  while (i < name.size()) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    std::size_t e = i + 1;
+    if (is_digit(c)) {
+      while (e < name.size() && is_digit(static_cast<unsigned char>(name[e]))) ++e;
+      std::size_t z = i;
+      while (z < e && name[z] == '0') ++z;
+      key.push_back('0');
+      key.push_back(static_cast<char>(std::min<std::size_t>(e - z + 1, 255)));
+      key.append(name.substr(z, e - z));
+      key.push_back(static_cast<char>(std::min<std::size_t>(e - i + 1, 255)));
+    } else {
+      bool letter = is_letter(c);
+      while (e < name.size()) {
+        unsigned char x = static_cast<unsigned char>(name[e]);
+        if (is_digit(x) || is_letter(x) != letter) break;
+        ++e;
+      }
+      for (std::size_t k = i; k < e; ++k) key.push_back(ascii_lower(name[k]));
+      key.push_back('\0');
+    }
+    i = e;
+  }
+  key.push_back('\0');
+  key.append(name);
+  return key;
+}
 
 bool index_enters(std::string_view name, const std::vector<std::string>& skip) {
   if (name.empty() || name[0] == '.') return false;
@@ -155,7 +206,9 @@ std::string index_batch_json(const std::vector<IndexListing>& batch) {
     }
     Json folders = Json::array();
     for (const auto& [id, name] : l.folders) folders.push_back(Json::array({id, name}));
-    out.push_back(Json::array({l.id, l.files, std::move(folders)}));
+    Json listing = Json::array({l.id, l.files, std::move(folders)});
+    if (l.sorted) listing.push_back(1);
+    out.push_back(std::move(listing));
   }
   return out.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

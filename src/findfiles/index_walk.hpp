@@ -24,6 +24,9 @@ struct IndexListing {
   bool ok = false;       // false: the folder could not be listed
   std::vector<std::string> files;                              // names as text, in listing order
   std::vector<std::pair<std::uint64_t, std::string>> folders;  // subfolders to enter: id and name as text
+  // Every name is ASCII, and files and folders each stand in the page's
+  // name order (natural_sort_key).
+  bool sorted = false;
 };
 
 struct IndexWalkOptions {
@@ -46,14 +49,21 @@ struct IndexWalkCount {
   std::uint64_t files = 0;
 };
 
+// For an ASCII name, a key whose byte order is the page's natural name
+// order: each letter or other run lower-cased and closed by a zero byte,
+// each digit run as "0", its value's length, the value and its own length
+// (a byte each), then a zero byte and the name itself.
+std::string natural_sort_key(std::string_view name);
+
 // Whether a subfolder of this name is entered: not one of `skip`, not a
 // name starting with ".".
 bool index_enters(std::string_view name, const std::vector<std::string>& skip);
 
 IndexWalkCount walk_index(const std::string& root, const IndexWalkOptions& options, const IndexBatchSink& sink);
 
-// A batch as JSON text: [[id, [files], [[id, name], ...]], ...], a folder
-// that could not be listed as [id, null].
+// A batch as JSON text: [[id, [files], [[id, name], ...]], ...] with a
+// fourth item 1 when the listing is sorted, a folder that could not be
+// listed as [id, null].
 std::string index_batch_json(const std::vector<IndexListing>& batch);
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -126,6 +127,42 @@ TEST_F(IndexWalk, ManyFoldersOnManyThreads) {
   EXPECT_EQ(count_.folders, 601u);
 }
 
+// The order the page's natural name comparison gives these names.
+const std::vector<std::string> kNaturalOrder = {
+    "-",     "0",         "00",        "000",     "9lives",  "_x",       "a",   "a b",  "a-b", "a.b",
+    "a1",    "a01",       "a~b",       "ab",      "Ab1c",    "ab01c",    "B",   "b",    "File1.txt", "file2.txt",
+    "file10.txt", "v1.9.12", "v1.10.2", "x-2",   "x-10",    "x_1",      "z9",  "z09",  "z009", "~"};
+
+TEST(NaturalSortKey, BytesSortAsThePageSortsNames) {
+  std::vector<std::string> names(kNaturalOrder.rbegin(), kNaturalOrder.rend());
+  std::sort(names.begin(), names.end(),
+            [](const std::string& a, const std::string& b) { return tv::natural_sort_key(a) < tv::natural_sort_key(b); });
+  EXPECT_EQ(names, kNaturalOrder);
+}
+
+TEST_F(IndexWalk, AsciiListingsComeSorted) {
+  for (const auto& n : kNaturalOrder) put("plain/" + n);
+  put("mixed/b");
+  put("mixed/\xC3\xA4");
+  put("mixed/a");
+  std::map<std::string, tv::IndexListing> by_name;
+  std::map<std::uint64_t, std::string> names{{0, ""}};
+  std::mutex m;
+  tv::walk_index(dir_, {}, [&](std::vector<tv::IndexListing>&& batch) {
+    std::lock_guard<std::mutex> g(m);
+    for (auto& l : batch) {
+      for (const auto& [id, name] : l.folders) names[id] = name;
+      by_name[names[l.id]] = std::move(l);
+    }
+  });
+  EXPECT_TRUE(by_name["plain"].sorted);
+  EXPECT_EQ(by_name["plain"].files, kNaturalOrder);
+  EXPECT_FALSE(by_name["mixed"].sorted);  // the page sorts names beyond ASCII itself
+  EXPECT_TRUE(by_name[""].sorted);
+  EXPECT_EQ(by_name[""].folders.size(), 2u);
+  EXPECT_EQ(by_name[""].folders[0].second, "mixed");
+}
+
 TEST(IndexBatchJson, ListingsAndFailures) {
   std::vector<tv::IndexListing> batch(2);
   batch[0].id = 0;
@@ -134,6 +171,8 @@ TEST(IndexBatchJson, ListingsAndFailures) {
   batch[0].folders = {{3, "src"}};
   batch[1].id = 3;
   EXPECT_EQ(tv::index_batch_json(batch), R"([[0,["a \"b\".txt"],[[3,"src"]]],[3,null]])");
+  batch[0].sorted = true;
+  EXPECT_EQ(tv::index_batch_json(batch), R"([[0,["a \"b\".txt"],[[3,"src"]],1],[3,null]])");
 }
 
 }  // namespace

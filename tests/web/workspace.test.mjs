@@ -243,7 +243,10 @@ describe('the index', () => {
       if (!entries) return listings.push([id, null]);
       const dirs = entries.filter((e) => e.isDir && !e.link && !isIgnoredFolder(e.name) && !e.name.startsWith('.') && depth < 24);
       const numbered = dirs.map((e) => [ids.next++, e.name]);
-      listings.push([id, entries.filter((e) => !e.isDir).map((e) => e.name), numbered]);
+      const files = entries.filter((e) => !e.isDir).map((e) => e.name);
+      // Like the walk, some listings come in the page's order already, and say so.
+      if (id % 2) listings.push([id, files, numbered]);
+      else listings.push([id, sortEntries(files.map((name) => ({ name }))).map((e) => e.name), sortEntries(numbered.map(([child, name]) => ({ child, name }))).map((e) => [e.child, e.name]), 1]);
       numbered.forEach(([child, name]) => walkAll([...folder, name], child, depth + 1, ids));
     };
     walkAll(['w'], 0, 0, { next: 1 });

@@ -274,6 +274,11 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
         symlinkSync('nowhere', join(proj, 'broken'));
         symlinkSync('..', join(proj, 'src/loop'));
         execFileSync('mkfifo', [join(proj, 'pipe')]);
+        // Names whose natural order the walk and the page must agree on.
+        mkdirSync(join(proj, 'src/names'));
+        for (const n of ['file10', 'file2', 'File1', 'a01', 'a1', 'a', 'B', 'b', 'x-2', 'x-10', 'x_1', '0', '00', 'a~b', 'ab', 'a-b', 'v1.10.2', 'v1.9.12']) {
+          writeFileSync(join(proj, 'src/names', n), 'x');
+        }
         let deep = join(proj, 'src');
         for (let d = 1; d <= 27; d++) {
           deep = join(deep, 'deep');
@@ -306,14 +311,16 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
          const streamed = app.wsIndex;
          const same = JSON.stringify(listed) === JSON.stringify(streamed);
          return { same, length: streamed.length, first: streamed.slice(0, 10).map((e) => e.rel), last: streamed[streamed.length - 1].rel,
+                  names: streamed.filter((e) => e.rel.startsWith('src/names/')).map((e) => e.name),
                   has: ['src/deep/at1', 'src/deep/deep/at2', 'node_modules/pkg/i.js', 'Build/o'].map((r) => streamed.some((e) => e.rel === r)) };`,
       );
       assert.equal(compared.same, true, 'the same index both ways');
       assert.equal(compared.length, 20000);
       assert.deepEqual(compared.first, ['.env', 'bad\uFFFDFF.txt', 'broken', 'File1.txt', 'file2.txt', 'file10.txt', 'linkfile', 'pipe', 'src/m.c', 'src/deep/at1']);
-      // 10 files above the generated ones, then 720 per folder d0, d1 ... d9, d10 ... in natural order:
-      // 27 whole folders and 550 files of d27, the last of them the 22nd of its 23rd folder.
-      assert.equal(compared.last, 'gen/d27/e22/f21');
+      // 28 files above the generated ones, then 720 per folder d0, d1 ... d9, d10 ... in natural order:
+      // 27 whole folders and 532 files of d27, the last of them the 4th of its 23rd folder.
+      assert.equal(compared.last, 'gen/d27/e22/f3');
+      assert.deepEqual(compared.names, ['0', '00', 'a', 'a-b', 'a1', 'a01', 'a~b', 'ab', 'B', 'b', 'File1', 'file2', 'file10', 'v1.9.12', 'v1.10.2', 'x-2', 'x-10', 'x_1']);
       // The breadth-first cut leaves the deep chain out; ignored folders are never entered.
       assert.deepEqual(compared.has, [true, false, false, false]);
       const rows = await until(app, `const r = [...document.querySelectorAll('.ws-row .ws-name')].map((e) => e.textContent); return r.length === 15 ? r : null`, 'the tree rows');

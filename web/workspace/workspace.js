@@ -250,8 +250,9 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
 /**
  * The same index built from listings that arrive in any order: the back
  * end's walk numbers each folder (the workspace folder is 0) and sends, per
- * folder, its files and the subfolders worth entering, or null when it
- * could not be listed. The queue stays breadth first in `sortEntries`
+ * folder, its files and the subfolders worth entering (with a fourth item 1
+ * when both already stand in `sortEntries` order), or null when it could
+ * not be listed. The queue stays breadth first in `sortEntries`
  * order and takes a folder only once its listing is here, so the index
  * is the one `buildWorkspaceIndex` gives, however the listings come.
  */
@@ -298,11 +299,12 @@ export class StreamedIndex {
       this.#waiting.delete(id);
       this.#next += 1;
       if (!listing || !Array.isArray(listing[1])) continue;
-      const [, files, folders] = listing;
+      const [, files, folders, sorted] = listing;
       const entries = [];
       for (const [child, name] of folders || []) entries.push({ name, isDir: true, child });
       for (const name of files) entries.push({ name, isDir: false });
-      for (const e of sortEntries(entries)) {
+      // The walk puts a listing of ASCII names in this order itself.
+      for (const e of sorted === 1 ? entries : sortEntries(entries)) {
         if (e.isDir) {
           if (depth < this.#maxDepth && !isIgnoredFolder(e.name) && !e.name.startsWith('.')) {
             this.#queue.push({ id: e.child, folder: [...folder, e.name], depth: depth + 1 });
