@@ -146,7 +146,7 @@ export function installFakeEngine() {
       engine.onChange = () => {
         const doc = this.docOfEditor(engine);
         if (!doc) return;
-        this.computeDirty(doc);
+        this.documents.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();
       };

@@ -30,8 +30,8 @@ async function openMillionLines(col) {
      doc.language = 'c';
      app.applyDocLanguage(doc);
      doc.editor.setValue(Array.from({ length: arg.lines }, (_, i) => 'static int v' + i + ' = f(' + i + '); /* ' + (i % 7) + ' */').join('\\n'));
-     app.markSaved(doc, doc.editor.getValue());
-     app.computeDirty(doc);
+     app.documents.markSaved(doc, doc.editor.getValue());
+     app.documents.computeDirty(doc);
      if (!app.minimapOn) app.toggleMinimap();
      if (!app.outlineOn) app.toggleOutline();
      if (!app.breadcrumbsOn) app.toggleBreadcrumbs();

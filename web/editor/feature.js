@@ -13,7 +13,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 // The engine's `onChange`: the documents core marks the edit and tells the rest.
 function textChanged(app, ed, changes) {
   const doc = app.docOfEditor(ed);
-  if (doc) app.noteEdit(doc, changes ?? null);
+  if (doc) app.documents.noteEdit(doc, changes ?? null);
 }
 
 export const feature = {

@@ -369,7 +369,7 @@ export const feature = {
         const after = applyTextEdits(before, edits);
         if (after === before) continue;
         other.editor.replaceAll(after);
-        this.computeDirty(other);
+        this.documents.computeDirty(other);
         files += 1;
         changes += edits.length;
       }
@@ -401,7 +401,7 @@ export const feature = {
       const after = applyTextEdits(before, edits);
       if (after !== before) {
         doc.editor.replaceAll(after);
-        this.computeDirty(doc);
+        this.documents.computeDirty(doc);
         this.renderTabs();
       }
       return true;

@@ -5,9 +5,20 @@
 //   export const feature = {
 //     name: 'bookmarks',
 //     requires: ['panes', 'session'],               // the features whose methods or fields it uses
-//     methods: { toggleBookmark() { ... }, ... },   // controller methods, `this` is the app
-//     install(app) { ... },                          // per controller: fields, hooks, commands
+//     create(app) { return new Bookmarks(app); },   // the feature's object: app.bookmarks
+//     install(app) { ... },                          // per controller: hooks, commands
 //   };
+//
+// A feature with `create` is an object that owns its state: `create(app)`
+// runs before the feature's `install`, and what it answers is the controller
+// field named after the feature (`app.documents`, `app.saving`, ...). Its
+// state lives in private fields (#baselines, #closed): no other feature, and
+// no test, reads them; its public methods and getters are its API. Others
+// call that API as `app.saving.saveDoc(doc)` and name the feature in
+// `requires` to do so.
+//
+// Older features still give `methods` instead: controller methods, `this` is
+// the app, set onto one shared prototype layer (below).
 //
 // A feature uses another's methods and fields only when it names that
 // feature in `requires` (tests/web/boundaries.test.mjs reads the sources to
@@ -76,6 +87,15 @@ export function defineFeatureMethods(feature) {
       enumerable: false,
     });
   }
+}
+
+/** Creates the feature's object (when it has one) as `app[name]`, then runs its install. */
+export function installFeature(app, feature) {
+  if (typeof feature.create === 'function') {
+    if (feature.name in app) throw new Error(`The ${feature.name} feature's object would replace a controller field`);
+    Object.defineProperty(app, feature.name, { value: feature.create(app), enumerable: true });
+  }
+  if (typeof feature.install === 'function') feature.install(app);
 }
 
 /** Throws when a feature requires one the list does not hold. */

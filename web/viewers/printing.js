@@ -63,7 +63,7 @@ export const feature = {
       const html = pe.toHtml(doc.editor.getValue(), await this.htmlOptions(doc, false));
       const name = pe.exportFileName(doc.name);
       if (!isNative()) {
-        this.download(new Blob([html], { type: 'text/html' }), name);
+        this.saving.download(new Blob([html], { type: 'text/html' }), name);
         return;
       }
       const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
