@@ -10,17 +10,19 @@
 //   };
 //
 // A feature with `create` is an object that owns its state: `create(app)`
-// runs before the feature's `install`, and what it answers is the controller
-// field named after the feature (`app.documents`, `app.saving`, ...). Its
-// state lives in private fields (#baselines, #closed): no other feature, and
-// no test, reads them; its public methods and getters are its API. Others
-// call that API as `app.saving.saveDoc(doc)` and name the feature in
-// `requires` to do so.
+// runs just before the feature's `install`, and what it answers becomes the
+// controller field named after the feature (`app.documents`, `app.saving`,
+// `app.closing`, `app.history`); the field cannot be replaced. The object
+// keeps its state in private fields (#baselines, #closed) and offers a few
+// methods; a field it shows on purpose (a setting a new document reads, say)
+// is listed in tests/web/boundaries.test.mjs. Others call its API as
+// `app.saving.saveDoc(doc)` and never write into it. Inside the object `this`
+// is the object; it reaches the controller through the `app` it was made with.
 //
-// Older features still give `methods` instead: controller methods, `this` is
-// the app, set onto one shared prototype layer (below).
+// Features not yet made objects give `methods` instead: controller methods
+// whose `this` is the app, set onto one shared prototype layer (below).
 //
-// A feature uses another's methods and fields only when it names that
+// A feature uses another's object, methods and fields only when it names that
 // feature in `requires` (tests/web/boundaries.test.mjs reads the sources to
 // hold every feature to its list); anything else it learns through the
 // events of web/shell/events.js. The list is checked at load: a feature
