@@ -170,7 +170,7 @@ describe('compare two tabs', () => {
     assert.equal((await view(page)).toast, 'Open a second tab to compare with.');
     await run(page, `app.newDoc(); await app.exec('compare.disk');`);
     assert.equal((await view(page)).toast, '"Untitled" is not saved to a file yet.');
-    await run(page, `app.engine = 'classic';`);
+    await run(page, `app.editor.toggleEngine();`);
     for (const id of ['compare.tabs', 'compare.disk', 'compare.version', 'compare.git', 'compare.next', 'compare.prev', 'compare.copyRight', 'compare.copyLeft', 'compare.end']) {
       await run(page, `document.querySelector('.toast').textContent = ''; await app.exec(arg);`, id);
       assert.equal((await view(page)).toast, 'Compare needs the new editor engine (Settings > Editor).', id);

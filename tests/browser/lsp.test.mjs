@@ -256,15 +256,15 @@ test('TypeScript and JavaScript run as two clients of one program', async () => 
 test('a document whose language changes closes at the old client before it opens at the new one', async () => {
   const p = await page({ 'w/a.txt': 'x = 1\n' });
   await open(p, 'w/a.txt');
-  await run(p, `app.toggleLsp(); app.active.language = 'python'; app.applyDocLanguage(app.active);`);
+  await run(p, `app.toggleLsp(); app.active.language = 'python'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
-  await run(p, `app.active.language = 'ruby'; app.applyDocLanguage(app.active);`);
+  await run(p, `app.active.language = 'ruby'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[1]?.notices('textDocument/didOpen').length === 1`);
   assert.deepEqual(await run(p, `return [L.transports[0].notices('textDocument/didClose').length, L.transports[1].cmd, L.transports[1].notices('textDocument/didOpen')[0].params.textDocument.languageId]`), [
     1,
     ['solargraph', 'stdio'],
     'ruby',
   ]);
-  await run(p, `app.active.language = 'plaintext'; app.applyDocLanguage(app.active);`);
+  await run(p, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active);`);
   assert.deepEqual(await run(p, `return [L.transports[1].notices('textDocument/didClose').length, app.lspDocState.size]`), [1, 0]);
 });

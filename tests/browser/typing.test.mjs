@@ -28,7 +28,7 @@ async function openMillionLines(col) {
     `const doc = app.active;
      doc.name = 'big.c';
      doc.language = 'c';
-     app.applyDocLanguage(doc);
+     app.editor.applyDocLanguage(doc);
      doc.editor.setValue(Array.from({ length: arg.lines }, (_, i) => 'static int v' + i + ' = f(' + i + '); /* ' + (i % 7) + ' */').join('\\n'));
      app.documents.markSaved(doc, doc.editor.getValue());
      app.documents.computeDirty(doc);

@@ -130,6 +130,7 @@ const OPEN_FIELDS = {
     newEncoding: 'a new document takes it; the settings dialog sets it',
     newEol: 'a new document takes it; the settings dialog sets it',
   },
+  editor: {},
   saving: {},
   closing: {},
   history: {
@@ -179,13 +180,14 @@ const withoutComments = (text) =>
 test('a feature object is reached through its API alone, by the page, the tests and the benchmarks', () => {
   const api = new Map(objectFeatures.map((f) => [f.name, apiOf(f)]));
   const names = [...api.keys()].join('|');
-  const reach = new RegExp(`\\b(?:this|app|a|editorApp)\\.(${names})\\.([A-Za-z_$#][\\w$]*)(\\s*=[^=>])?`, 'g');
+  // `this` is the controller only in the methods of a feature that is not an object.
+  const reach = (thisIsApp) => new RegExp(`\\b(?:${thisIsApp ? 'this|' : ''}app|a|editorApp)\\.(${names})\\.([A-Za-z_$#][\\w$]*)(\\s*=[^=>])?`, 'g');
   const ROOT = new URL('../../', import.meta.url).pathname;
   const outside = [];
   for (const path of ['web', 'tests', 'bench'].flatMap((dir) => scripts(join(ROOT, dir)))) {
     const page = path.startsWith(WEB);
     const text = page ? code(read(path)) : withoutComments(read(path));
-    for (const m of text.matchAll(reach)) {
+    for (const m of text.matchAll(reach(featureFiles.has(path) && !isObjectFile(path)))) {
       const where = `${relative(ROOT, path)}:${text.slice(0, m.index).split('\n').length}`;
       if (!api.get(m[1]).has(m[2])) outside.push(`${where} reaches ${m[1]}.${m[2]}, which is not its API`);
       // A stand-in put in by a test is fine; the page changes a feature object through its methods.

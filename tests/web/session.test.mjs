@@ -495,8 +495,7 @@ function fakeApp(store) {
   app.addCommands = () => {};
   app.addSettings = () => {};
   app.toast = (text, kind) => app.toasts.push({ text, kind });
-  app.makeEditor = fakeEditor;
-  app.applyDocLanguage = () => {};
+  app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
   app.twinOf = () => null;
   app.loadEditorConfig = async () => {};
   app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
@@ -646,7 +645,7 @@ describe('restoring a session', () => {
     await store.put(`${old}-3`, 'same length!');
     storeRecord([untitled('clean', `${old}-1`, false), untitled('dirty', `${old}-2`, true), untitled('short', `${old}-3`, false)]);
     const app = fakeApp(store);
-    app.makeEditor = textEditor;
+    app.editor.makeEditor = textEditor;
     await app.restoreSession();
     assert.deepEqual(
       app.docs.map((d) => [d.name, d.dirty, d.editor.reads]),

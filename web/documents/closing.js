@@ -148,12 +148,12 @@ class Closing {
       app.toast(translate('No closed tab to reopen.'));
       return;
     }
-    const doc = { ...entry.doc, id: app.seq++, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: app.makeEditor() };
+    const doc = { ...entry.doc, id: app.seq++, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: app.editor.makeEditor() };
     for (const key of Object.keys(doc)) if (doc[key] === undefined) delete doc[key];
     if (app.focusPane === 1) doc.pane = 1;
     doc.editor.setValue(entry.text);
     if (entry.readOnly) doc.editor.setReadOnly(true);
-    app.applyDocLanguage(doc);
+    app.editor.applyDocLanguage(doc);
     app.documents.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
     if (entry.savedMeta !== undefined) app.documents.setSavedMeta(doc, entry.savedMeta);
     app.docs.push(doc);

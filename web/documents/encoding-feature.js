@@ -76,7 +76,7 @@ export const feature = {
       if (entry && entry.mtime !== undefined) takeStamp(doc, entry);
       doc.editor.setValue(decoded.text);
       this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
-      this.applyDocLanguage(doc);
+      this.editor.applyDocLanguage(doc);
       const at = Math.min(caret, decoded.text.length);
       doc.editor.setSelection(at, at);
       refreshDoc(this, doc);

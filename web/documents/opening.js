@@ -123,13 +123,13 @@ export const feature = {
           language: detectLanguage(name, decoded.text).id,
           manualLanguage: false,
           dirty: false,
-          editor: this.makeEditor(),
+          editor: this.editor.makeEditor(),
         };
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
         if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
-        this.applyDocLanguage(doc);
+        this.editor.applyDocLanguage(doc);
         this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
         this.docs.push(doc);
         this.activate(doc);
@@ -315,11 +315,11 @@ export const feature = {
             manualLanguage: false,
             dirty: false,
             mtime: 0,
-            editor: this.makeEditor(),
+            editor: this.editor.makeEditor(),
           };
           if (this.focusPane === 1) doc.pane = 1;
           doc.editor.setValue(decoded.text);
-          this.applyDocLanguage(doc);
+          this.editor.applyDocLanguage(doc);
           this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
           this.docs.push(doc);
           this.activate(doc);

@@ -275,7 +275,7 @@ class Saving {
     doc.drive = doc.vfs.drive;
     doc.language = detectLanguage(name, doc.editor.getValue()).id;
     doc.manualLanguage = false;
-    app.applyDocLanguage(doc);
+    app.editor.applyDocLanguage(doc);
     app.emit('file-target', doc, hadFile);
     await app.loadEditorConfig(doc);
     // A new file takes the charset its .editorconfig names; an existing one keeps its encoding.

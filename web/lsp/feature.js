@@ -31,7 +31,7 @@ function errorMessage(err) {
 
 export const feature = {
   name: 'lsp',
-  requires: ['documents', 'editor', 'opening', 'panes'],
+  requires: ['documents', 'opening', 'panes', 'view-options'],
   methods: {
     /** Turns the language servers on or off for every document. */
     toggleLsp() {

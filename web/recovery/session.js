@@ -403,7 +403,7 @@ export const feature = {
         manualLanguage: !!entry.manualLanguage,
         dirty: false,
         mtime: mtime ?? (Number(entry.mtime) || 0),
-        editor: this.makeEditor(),
+        editor: this.editor.makeEditor(),
       };
       if (read) takeStamp(doc, read);
       if (vfs) {
@@ -422,7 +422,7 @@ export const feature = {
       this.documents.markSaved(doc, baseline, snapshot, disk ? diskForm(disk) : null);
       if (disk) this.documents.setSavedMeta(doc, metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
-      this.applyDocLanguage(doc);
+      this.editor.applyDocLanguage(doc);
       this.documents.computeDirty(doc);
       const caret = Array.isArray(entry.caret) ? entry.caret : [];
       doc.editor.setSelection(clampOffset(caret[0], text.length), clampOffset(caret[1] ?? caret[0], text.length));

@@ -34,7 +34,7 @@ function holdScroll(c) {
 }
 
 function engineRefusal(app) {
-  if (app.engine === 'cm6') return false;
+  if (app.editor.engine === 'cm6') return false;
   app.toast(translate('Compare needs the new editor engine (Settings > Editor).'));
   return true;
 }
@@ -56,10 +56,10 @@ export const feature = {
         dirty: false,
         mtime: 0,
         temp: true,
-        editor: this.makeEditor(),
+        editor: this.editor.makeEditor(),
       };
       doc.editor.setValue(text);
-      this.applyDocLanguage(doc);
+      this.editor.applyDocLanguage(doc);
       this.documents.markSaved(doc, text);
       doc.editor.setReadOnly(true);
       this.applyEditorPrefs(doc);

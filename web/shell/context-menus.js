@@ -87,7 +87,7 @@ export const feature = {
         {
           title: twin ? translate('Go to the clone in the other view') : translate('Clone to other view'),
           keys: k('view.cloneOther'),
-          disabled: this.engine !== 'cm6',
+          disabled: this.editor.engine !== 'cm6',
           run: () => (twin ? this.activate(twin) : this.cloneToOtherView(doc)),
         },
       ];

@@ -65,7 +65,7 @@ export const feature = {
         manualLanguage: false,
         dirty: false,
         mtime: 0,
-        editor: this.makeEditor(),
+        editor: this.editor.makeEditor(),
       };
       if (this.focusPane === 1) doc.pane = 1;
       this.documents.markSaved(doc, '');
@@ -281,7 +281,7 @@ export const feature = {
         this.activate(twin);
         return;
       }
-      const editor = this.makeEditor();
+      const editor = this.editor.makeEditor();
       if (!doc.editor.link(editor)) {
         editor.dispose();
         this.toast(translate('Clone to other view needs the new editor engine (Config > Classic editor engine: off).'));
@@ -293,7 +293,7 @@ export const feature = {
       if (paneOf(doc) === 0) clone.pane = 1;
       else delete clone.pane;
       doc.twin = clone;
-      this.applyDocLanguage(clone);
+      this.editor.applyDocLanguage(clone);
       this.documents.shareBaseline(doc, clone);
       editor.setSelection(doc.editor.selectionStart(), doc.editor.selectionEnd());
       this.docs.push(clone);
@@ -314,7 +314,7 @@ export const feature = {
         else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
       }
       this.documents.shareBaseline(doc, twin);
-      if (languageChanged) this.applyDocLanguage(twin);
+      if (languageChanged) this.editor.applyDocLanguage(twin);
     },
 
     updateTab(doc) {

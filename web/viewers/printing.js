@@ -27,7 +27,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'printing',
-  requires: ['editor', 'saving'],
+  requires: ['saving', 'view-options'],
   methods: {
     /** Render options of a document: the print palette on white, or the skin's colours. */
     async htmlOptions(doc, forPrint) {
