@@ -163,7 +163,7 @@ class Saving {
         return ok;
       }
       case 'unencodable': {
-        const answer = await this.askUnencodable(doc, out);
+        const answer = await this.#askUnencodable(doc, out);
         if (answer === 'lossy') job.lossy = true;
         return answer !== null;
       }
@@ -188,17 +188,17 @@ class Saving {
   }
 
   // "ok", "utf8" (switched to UTF-8), "lossy" (written with "?"), or null to stop.
-  async encodableChoice(doc) {
+  async #encodableChoice(doc) {
     // Only the single-byte encodings lack characters; the others need no look at the text.
     if (!isSingleByte(doc.encoding)) return 'ok';
     const report = unencodableChars(doc.editor.getValue(), doc.encoding);
     if (!report.count) return 'ok';
-    return this.askUnencodable(doc, report);
+    return this.#askUnencodable(doc, report);
   }
 
   // The question for characters the encoding cannot store: "utf8" (the
   // document switched to UTF-8), "lossy" (write them as "?") or null.
-  async askUnencodable(doc, report) {
+  async #askUnencodable(doc, report) {
     const app = this.#app;
     const answer = await showChoice(
       translate('Characters cannot be saved'),
@@ -226,7 +226,7 @@ class Saving {
   async saveDocAs(doc) {
     const app = this.#app;
     if (!isNative()) {
-      const choice = await this.encodableChoice(doc);
+      const choice = await this.#encodableChoice(doc);
       if (!choice) return false;
       const bytes = saveBytes(doc.editor.getValue(), doc, app.documents.baselineOf(doc)).bytes;
       // The page cannot know whether the download was kept: the document stays as it is.
