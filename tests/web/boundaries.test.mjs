@@ -55,8 +55,8 @@ for (const m of read(join(WEB, 'shell/app-layout.js')).matchAll(/\bapp\.(\w+)\s*
 const methodOwner = new Map();
 for (const feature of FEATURES) for (const name of Object.getOwnPropertyNames(feature.methods ?? {})) methodOwner.set(name, feature.name);
 
-// The features that are objects (`app.documents`, ...): the controller field
-// is the feature's own, and so are the names `this.` reaches in its file.
+// The features that are objects (`app.documents`, ...): a use of the field is
+// a use of the feature, and in the object's own file `this` is the object.
 const objectFeatures = FEATURES.filter((f) => typeof f.create === 'function');
 for (const feature of objectFeatures) methodOwner.set(feature.name, feature.name);
 const isObjectFile = (file) => objectFeatures.some((f) => featureFile.get(f.name) === file);
