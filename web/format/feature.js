@@ -28,7 +28,7 @@ function writableEngine(app) {
 
 export const feature = {
   name: 'formats',
-  requires: ['editor', 'lsp'],
+  requires: ['lsp', 'view-options'],
   methods: {
     async formatActive() {
       const doc = this.active;
