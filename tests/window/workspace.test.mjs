@@ -301,7 +301,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       await until(app, `return document.querySelectorAll('.ws-row').length > 0`, 'the tree');
       const compared = await ctl(
         app,
-        `const proto = Object.getPrototypeOf(app.nativeFs(app.ws.drive));
+        `const proto = Object.getPrototypeOf(app.documents.nativeFs(app.ws.drive));
          const walk = proto.walkIndex;
          proto.walkIndex = undefined;
          try { await app.buildWsIndex(); } finally { proto.walkIndex = walk; }
