@@ -249,6 +249,8 @@ export class NativeFS {
     });
     const args = { drive: this.drive, path: [...path], maxFiles, maxDepth, skip: [...skip], op, progress };
     return cancellable(op, cancelled, nativeCall('fs_index_walk', args)).then(async (answer) => {
+      // A walk that ran answers its counts; its last message follows.
+      if (!answer || typeof answer.folders !== 'number') throw new Error('The index walk did not run');
       await end;
       return answer;
     });

@@ -81,11 +81,12 @@ export const feature = {
       const fs = this.documents.nativeFs(ws.drive);
       let index;
       try {
-        if (typeof fs.walkIndex === 'function') {
-          const walk = (onBatch, cancelled) =>
-            fs.walkIndex(ws.path, { maxFiles: WS_MAX_FILES, maxDepth: WS_MAX_DEPTH, skip: ignoredFolders, onBatch, cancelled });
-          index = await buildStreamedIndex(walk, ws, { maxFiles: WS_MAX_FILES });
-        } else {
+        const walk = (onBatch, cancelled) =>
+          fs.walkIndex(ws.path, { maxFiles: WS_MAX_FILES, maxDepth: WS_MAX_DEPTH, skip: ignoredFolders, onBatch, cancelled });
+        // A layer without the walk, or a back end that turns it away, is
+        // listed folder by folder instead.
+        if (typeof fs.walkIndex === 'function') index = await buildStreamedIndex(walk, ws, { maxFiles: WS_MAX_FILES }).catch(() => null);
+        if (!index) {
           const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
           index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
         }
