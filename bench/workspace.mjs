@@ -48,6 +48,21 @@ try {
       ),
     );
   }
+  // The same index listed folder by folder, as a file layer without the walk does it.
+  const listed = await page(
+    app,
+    `const proto = Object.getPrototypeOf(app.documents.nativeFs(arguments[0]));
+     const walk = proto.walkIndex;
+     proto.walkIndex = undefined;
+     try {
+       const t0 = performance.now();
+       await app.buildWsIndex();
+       return (performance.now() - t0) / 1000;
+     } finally {
+       proto.walkIndex = walk;
+     }`,
+    drive,
+  );
   // Medians of three runs each, the peers timed in the same run.
   const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
   const mid = runs.find((r) => r.index === median(runs.map((r) => r.index)));
@@ -59,6 +74,7 @@ try {
   const all = shell3(`find '${tree}' -type f | wc -l`);
   console.log(`tree ${tree}: ${all.out} files in all`);
   console.log(`torvane index (${mid.files} files)  ${fmt(mid.index)}   tree shown ${fmt(median(runs.map((r) => r.shown)))}   (runs ${runs.map((r) => r.index.toFixed(3)).join(', ')} s)`);
+  console.log(`listed folder by folder instead  ${fmt(listed)}`);
   console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(mid.index / head.s).toFixed(1)}x`);
   console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(mid.index / all.s).toFixed(1)}x`);
   try {
