@@ -37,7 +37,7 @@ struct IndexWalkOptions {
   unsigned max_depth = 24;                 // subfolders of a folder this deep are not entered
   std::vector<std::string> skip;           // folder names never entered, compared in any ASCII case
   unsigned threads = 4;
-  std::size_t batch_folders = 256;         // listings handed over together
+  std::size_t batch_folders = 64;          // listings handed over together
   CancelFlag cancel;
 };
 
