@@ -62,18 +62,18 @@ const scripts = await build({
   banner: { js: 'globalThis.performance?.mark?.("torvane-eval");' },
   plugins: [lateWordBreaker],
 });
-// The page's first script stands alone: a script that imports chunks runs
-// only once they are read, and they are read beside the main script.
+// The page's first script stands alone and is a plain one: the page waits
+// for it (a few milliseconds), and it runs before the main script is read.
+// A module would run only once every module of the page is compiled.
 await build({
   entryPoints: { boot: join(root, "web/shell/boot-native.js") },
   outdir: join(out, "assets"),
   bundle: true,
-  format: "esm",
+  format: "iife",
   target: "es2022",
   minify: !dev,
   legalComments: "none",
   logLevel: "warning",
-  banner: { js: 'globalThis.performance?.mark?.("torvane-eval");' },
 });
 await build({
   entryPoints: { index: join(root, "web/styles/index.css") },
