@@ -31,7 +31,7 @@ function writableEngine(app) {
 
 export const feature = {
   name: 'formats',
-  requires: ['editor', 'lsp'],
+  requires: ['lsp', 'view-options'],
   methods: {
     async formatActive() {
       if (!this.active) return;

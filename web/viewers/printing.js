@@ -18,7 +18,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'printing',
-  requires: ['editor', 'saving'],
+  requires: ['saving', 'view-options'],
   methods: {
     /** Render options of a document: the print palette on white, or the skin's colours. */
     async htmlOptions(doc, forPrint) {
@@ -54,7 +54,7 @@ export const feature = {
       const html = pe.toHtml(doc.editor.getValue(), await this.htmlOptions(doc, false));
       const name = pe.exportFileName(doc.name);
       if (!isNative()) {
-        this.download(new Blob([html], { type: 'text/html' }), name);
+        this.saving.download(new Blob([html], { type: 'text/html' }), name);
         return;
       }
       const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
