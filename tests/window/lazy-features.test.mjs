@@ -38,7 +38,7 @@ for (const use of firstUses) {
         app,
         `app.active.editor.setValue(${JSON.stringify(MESSY)});
          app.active.language = 'javascript';
-         app.applyDocLanguage(app.active);`,
+         app.editor.applyDocLanguage(app.active);`,
       );
       const before = await scriptsRead(app);
       await use.run(x);
