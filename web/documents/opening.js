@@ -6,6 +6,7 @@ import { isModalOpen, showChoice } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { formatSize, nativePathText, shownName } from '../shell/format.js';
 import { isNative } from '../shell/native.js';
+import { takeEarly } from '../shell/early.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
@@ -253,7 +254,7 @@ export const feature = {
       if (!isNative()) return 0;
       let args;
       try {
-        args = await nativeCall('cli_args');
+        args = await (takeEarly('cli_args') ?? nativeCall('cli_args'));
       } catch {
         return 0;
       }

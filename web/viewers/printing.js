@@ -9,19 +9,10 @@ import { isNative } from '../shell/native.js';
 import { hasFile } from '../documents/doc-model.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { nativeCall } from '../documents/native-fs.js';
-
-let chunk = null;
+import { lazy } from '../shell/lazy.js';
 
 /** The print and export code, loaded once. */
-export function loadPrintExport() {
-  if (!chunk) {
-    chunk = import('./printexport.js').catch((err) => {
-      chunk = null;
-      throw err;
-    });
-  }
-  return chunk;
-}
+const loadPrintExport = lazy(() => import('./printexport.js'), 'the print code');
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
