@@ -5,6 +5,7 @@
 // sizes and the seals. Its object exists only in the main frame of the page
 // on the asset origin, and is frozen there:
 //   __TORVANE_BYTES__.take(token, done)  done(error, Uint8Array, byteCount)
+//   __TORVANE_BYTES__.takeText(token, done)  done(error, string): UTF-8 bytes as one string
 //   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
 // Every call runs on the web process's main thread.
 #include <fcntl.h>
@@ -166,6 +167,50 @@ void taken(GObject* source, GAsyncResult* result, gpointer data) {
   if (reply) g_object_unref(reply);
 }
 
+// The bytes under a token as one string, made straight from the file: no
+// typed array and no decoding in the page.
+void texted(GObject* source, GAsyncResult* result, gpointer data) {
+  auto held = take_back(data);
+  Waiting* w = held.get();
+  WebKitUserMessage* reply = receive(source, result);
+  GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(tt)"))) {
+    finish(w, refusal(params));
+  } else {
+    guint64 offset = 0, length = 0;
+    g_variant_get(params, "(tt)", &offset, &length);
+    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+    int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+    if (length == 0) {
+      JSCValue* empty = jsc_value_new_string(w->context, "");
+      finish(w, nullptr, empty);
+      g_object_unref(empty);
+    } else if (fd < 0) {
+      finish(w, kRefused);
+    } else {
+      const auto page = static_cast<guint64>(sysconf(_SC_PAGESIZE));
+      const guint64 from = offset & ~(page - 1);
+      const std::size_t span = static_cast<std::size_t>(length + (offset - from));
+      void* at = mmap(nullptr, span, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(from));
+      struct stat st {};
+      if (at == MAP_FAILED || fstat(fd, &st) != 0 || static_cast<guint64>(st.st_size) < offset + length) {
+        if (at != MAP_FAILED) munmap(at, span);
+        finish(w, kRefused);
+      } else {
+        GBytes* bytes = g_bytes_new_static(static_cast<const char*>(at) + (offset - from), length);
+        JSCValue* text = jsc_value_new_string_from_bytes(w->context, bytes);  // copies the bytes
+        g_bytes_unref(bytes);
+        munmap(at, span);
+        if (text) finish(w, nullptr, text);
+        else finish(w, "Out of memory");
+        if (text) g_object_unref(text);
+      }
+    }
+    if (fd >= 0) close(fd);
+  }
+  if (reply) g_object_unref(reply);
+}
+
 void given(GObject* source, GAsyncResult* result, gpointer data) {
   auto held = take_back(data);
   Waiting* w = held.get();
@@ -198,6 +243,13 @@ void take(const char* token, JSCValue* done, gpointer data) {
   if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
   WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
   webkit_web_page_send_message_to_view(page, message, nullptr, taken, wait_for(done));
+}
+
+void take_text(const char* token, JSCValue* done, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
+  WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
+  webkit_web_page_send_message_to_view(page, message, nullptr, texted, wait_for(done));
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -279,22 +331,25 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                                              G_TYPE_STRING, JSC_TYPE_VALUE);
   JSCValue* give_fn = jsc_value_new_function(context, "give", G_CALLBACK(give), id, nullptr, G_TYPE_NONE, 2,
                                              JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* text_fn = jsc_value_new_function(context, "takeText", G_CALLBACK(take_text), id, nullptr, G_TYPE_NONE, 2,
+                                             G_TYPE_STRING, JSC_TYPE_VALUE);
   JSCValue* test_fn = config.automation
                           ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
                                                    G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
                           : jsc_value_new_undefined(context);
-  JSCValue* installer = jsc_context_evaluate(context, R"JS((function (take, give, giveBroken) {
-      const api = { take, give };
+  JSCValue* installer = jsc_context_evaluate(context, R"JS((function (take, give, giveBroken, takeText) {
+      const api = { take, give, takeText };
       if (giveBroken) api.giveBroken = giveBroken;
       Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });
     }))JS", -1);
   if (installer && jsc_value_is_function(installer)) {
     JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, take_fn, JSC_TYPE_VALUE, give_fn, JSC_TYPE_VALUE,
-                                          test_fn, G_TYPE_NONE);
+                                          test_fn, JSC_TYPE_VALUE, text_fn, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   if (installer) g_object_unref(installer);
   g_object_unref(test_fn);
+  g_object_unref(text_fn);
   g_object_unref(give_fn);
   g_object_unref(take_fn);
   g_object_unref(context);
