@@ -61,7 +61,7 @@ const OPEN = `
       }
     }
   })();
-  await app.openNativeFile(app.nativeFs(where.drive), where.path.slice(0, -1), name);
+  await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   await watch;
   const ed = app.active.editor;
   ed.setSelection(0);
@@ -117,7 +117,7 @@ const SAVE = `
     timed(doc.vfs, 'readBytes', 'read', 'reads'),
   ];
   const t0 = performance.now();
-  const ok = await app.saveDoc(doc);
+  const ok = await app.saving.saveDoc(doc);
   const save = (performance.now() - t0) / 1000;
   undo.forEach((f) => f());
   saving = false;
@@ -169,7 +169,7 @@ try {
         `keystrokes during the save: ${s.keys}, to the next frame median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms (idle median ${s.idle.toFixed(1)} ms)`,
       );
     }
-    await page(app, `app.active.dirty = false; await app.closeDoc(app.active); return null;`);
+    await page(app, `app.active.dirty = false; await app.closing.closeDoc(app.active); return null;`);
     rmSync(file);
   }
 } finally {

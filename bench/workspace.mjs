@@ -72,21 +72,21 @@ try {
      const once = async () => {
        doc.editor.replaceAll(doc.editor.getValue().replace(/^./, (c) => (c === 't' ? 'T' : 't')));
        const t0 = performance.now();
-       await app.saveDoc(doc);
+       await app.saving.saveDoc(doc);
        return (performance.now() - t0) / 1000;
      };
      const out = {};
-     app.historyOn = false;
+     app.history.historyOn = false;
      await once();
      out.off = await once();
-     app.historyOn = true;
+     app.history.historyOn = true;
      await once();
      out.on = await once();
      // Fill the store to about 99,000,000 characters under other file keys.
      const filler = 'x'.repeat(990000);
-     for (let i = 0; i < 100; i++) await app.history.add({ file: 'C:/bench/' + i, time: i, size: filler.length, lines: 1, reason: 'save', text: filler });
+     for (let i = 0; i < 100; i++) await app.history.store.add({ file: 'C:/bench/' + i, time: i, size: filler.length, lines: 1, reason: 'save', text: filler });
      out.near = await once();
-     await app.history.clear();
+     await app.history.store.clear();
      return out;`,
     file,
   );

@@ -474,9 +474,9 @@ describe('the controller', () => {
       first.setValue('int x;\nint y;');
       first.setSelection(2, 5);
       doc.language = 'c';
-      app.applyDocLanguage(doc);
+      app.editor.applyDocLanguage(doc);
       const marker = first.lineCommentMarker;
-      app.toggleEngine();
+      app.editor.toggleEngine();
       const ed = doc.editor;
       return {
         count: app.docs.length,
@@ -486,7 +486,7 @@ describe('the controller', () => {
         text: ed.getValue(),
         sel: [ed.selectionStart(), ed.selectionEnd()],
         language: ed.getLanguage(),
-        engine: app.engine,
+        engine: app.editor.engine,
         stored: localStorage.getItem('torvane.editorEngine'),
         toast: app.toastEl.textContent,
         commands: app.commands.filter((c) => c.id === 'editor.engine').map((c) => [c.title, c.menu]),

@@ -95,8 +95,8 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
         `const out = {};
          for (const n of ['Read.me', 'read.ME']) {
            const d = app.docs.find((x) => x.name === n);
-           const list = await app.history.list(d.drive + ':/' + [...d.path, n].join('/'));
-           out[n] = await Promise.all(list.map(async (r) => (await app.history.get(r.id)).text));
+           const list = await app.history.store.list(d.drive + ':/' + [...d.path, n].join('/'));
+           out[n] = await Promise.all(list.map(async (r) => (await app.history.store.get(r.id)).text));
          }
          return out;`,
       );
@@ -136,7 +136,7 @@ describe('EditorConfig in the window', { skip: harness ? false : why }, () => {
       assert.equal(await ctl(app, `return app.active.editor.getValue()`), 'x  ');
 
       // An autosave writes the typed blanks and leaves the caret where it is.
-      await ctl(app, `app.active.editor.setValue('y  '); app.active.editor.setSelection(3); await app.saveDoc(app.active, true);`);
+      await ctl(app, `app.active.editor.setValue('y  '); app.active.editor.setSelection(3); await app.saving.saveDoc(app.active, true);`);
       await untilFile(join(proj, 'a.txt'), 'y  ', 'the autosaved text');
       assert.deepEqual(await ctl(app, `return [app.active.editor.getValue(), app.active.editor.selectionStart()]`), ['y  ', 3]);
 

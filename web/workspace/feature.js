@@ -69,7 +69,7 @@ export const feature = {
       const ws = this.ws;
       if (!ws) return;
       const key = workspaceKey(ws);
-      const fs = this.nativeFs(ws.drive);
+      const fs = this.documents.nativeFs(ws.drive);
       let index;
       try {
         const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
@@ -176,7 +176,7 @@ export const feature = {
 
     async openFromTree(path) {
       if (!this.ws) return;
-      await this.openNativeFile(this.nativeFs(this.ws.drive), path.slice(0, -1), path[path.length - 1]);
+      await this.openNativeFile(this.documents.nativeFs(this.ws.drive), path.slice(0, -1), path[path.length - 1]);
       await this.wsPanel.revealFile(path);
     },
 
@@ -220,7 +220,7 @@ export const feature = {
         renamed: (from, to) => app.wsRenamed(from, to),
       },
       () => app.closeWorkspace(),
-      (drive) => app.nativeFs(drive),
+      (drive) => app.documents.nativeFs(drive),
     );
     app.sideCol.prepend(app.wsPanel.el);
 
