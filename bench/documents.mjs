@@ -93,7 +93,8 @@ const SAVE = `
     }
   })();
   // Where the save's time goes: the text read, the file layer's calls, and
-  // the rest (the encoding, the checks).
+  // the rest. The disk check runs while the text is read and encoded, so
+  // its time holds theirs.
   const spent = { text: 0, stat: 0, write: 0, read: 0, stats: 0, reads: 0 };
   const timed = (obj, name, key, count) => {
     const own = obj[name];
@@ -160,9 +161,9 @@ try {
       );
       const ms = (x) => `${Math.round(x)} ms`;
       const p = s.spent;
-      const rest = s.save * 1000 - p.text - p.stat - p.write - p.read;
+      const rest = s.save * 1000 - p.stat - p.write - p.read;
       console.log(
-        `  text read ${ms(p.text)}, ${p.stats} stat(s) ${ms(p.stat)}, ${p.reads} read(s) ${ms(p.read)}, write ${ms(p.write)}, encoding and the rest ${ms(rest)}`,
+        `  ${p.stats} stat(s) with the text read (${ms(p.text)}) and encoded ${ms(p.stat)}, ${p.reads} read(s) ${ms(p.read)}, write ${ms(p.write)}, the rest ${ms(rest)}`,
       );
       console.log(
         `keystrokes during the save: ${s.keys}, to the next frame median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms (idle median ${s.idle.toFixed(1)} ms)`,
