@@ -160,27 +160,33 @@ void read_reply(WebKitUserMessage* reply, HeldSpan& span) {
   if (span.length > 0 && span.fd < 0) span.refused = kRefused;
 }
 
-void taken(GObject* source, GAsyncResult* result, gpointer data) {
+// Answers a span the back end handed over: the refusal, or what make(w, span)
+// builds from its bytes.
+template <typename Make>
+void answer_span(GObject* source, GAsyncResult* result, gpointer data, Make make) {
   auto held = take_back(data);
   Waiting* w = held.get();
   WebKitUserMessage* reply = receive(source, result);
   HeldSpan span;
   read_reply(reply, span);
-  if (span.refused) {
-    finish(w, span.refused);
-  } else {
+  if (span.refused) finish(w, span.refused);
+  else make(w, span);
+  if (reply) g_object_unref(reply);
+}
+
+void taken(GObject* source, GAsyncResult* result, gpointer data) {
+  answer_span(source, result, data, [](Waiting* w, const HeldSpan& span) {
     JSCValue* array = jsc_value_new_typed_array(w->context, JSC_TYPED_ARRAY_UINT8, span.length);
+    if (!array) return finish(w, "Out of memory");
     std::size_t got = 0;
-    if (array && span.length > 0) {
+    if (span.length > 0) {
       gsize size = 0;
       auto* bytes = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &size));
       if (bytes && size == span.length) got = read_into(span.fd, bytes, size, span.offset);
     }
-    if (array) finish(w, nullptr, array, static_cast<double>(got));
-    else finish(w, "Out of memory");
-    if (array) g_object_unref(array);
-  }
-  if (reply) g_object_unref(reply);
+    finish(w, nullptr, array, static_cast<double>(got));
+    g_object_unref(array);
+  });
 }
 
 // The bytes of a span as one string. A sealed memory file is mapped and
@@ -213,20 +219,12 @@ JSCValue* text_of(JSCContext* context, const HeldSpan& span) {
 }
 
 void texted(GObject* source, GAsyncResult* result, gpointer data) {
-  auto held = take_back(data);
-  Waiting* w = held.get();
-  WebKitUserMessage* reply = receive(source, result);
-  HeldSpan span;
-  read_reply(reply, span);
-  if (span.refused) {
-    finish(w, span.refused);
-  } else if (JSCValue* text = text_of(w->context, span)) {
+  answer_span(source, result, data, [](Waiting* w, const HeldSpan& span) {
+    JSCValue* text = text_of(w->context, span);
+    if (!text) return finish(w, "Out of memory");
     finish(w, nullptr, text);
     g_object_unref(text);
-  } else {
-    finish(w, "Out of memory");
-  }
-  if (reply) g_object_unref(reply);
+  });
 }
 
 void given(GObject* source, GAsyncResult* result, gpointer data) {
