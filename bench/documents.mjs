@@ -61,7 +61,7 @@ const OPEN = `
       }
     }
   })();
-  await app.openNativeFile(app.nativeFs(where.drive), where.path.slice(0, -1), name);
+  await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   await watch;
   const ed = app.active.editor;
   ed.setSelection(0);
@@ -93,7 +93,8 @@ const SAVE = `
     }
   })();
   // Where the save's time goes: the text read, the file layer's calls, and
-  // the rest (the encoding, the checks).
+  // the rest. The disk check runs while the text is read and encoded, so
+  // its time holds theirs.
   const spent = { text: 0, stat: 0, write: 0, read: 0, stats: 0, reads: 0 };
   const timed = (obj, name, key, count) => {
     const own = obj[name];
@@ -116,7 +117,7 @@ const SAVE = `
     timed(doc.vfs, 'readBytes', 'read', 'reads'),
   ];
   const t0 = performance.now();
-  const ok = await app.saveDoc(doc);
+  const ok = await app.saving.saveDoc(doc);
   const save = (performance.now() - t0) / 1000;
   undo.forEach((f) => f());
   saving = false;
@@ -160,15 +161,15 @@ try {
       );
       const ms = (x) => `${Math.round(x)} ms`;
       const p = s.spent;
-      const rest = s.save * 1000 - p.text - p.stat - p.write - p.read;
+      const rest = s.save * 1000 - p.stat - p.write - p.read;
       console.log(
-        `  text read ${ms(p.text)}, ${p.stats} stat(s) ${ms(p.stat)}, ${p.reads} read(s) ${ms(p.read)}, write ${ms(p.write)}, encoding and the rest ${ms(rest)}`,
+        `  ${p.stats} stat(s) with the text read (${ms(p.text)}) and encoded ${ms(p.stat)}, ${p.reads} read(s) ${ms(p.read)}, write ${ms(p.write)}, the rest ${ms(rest)}`,
       );
       console.log(
         `keystrokes during the save: ${s.keys}, to the next frame median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms (idle median ${s.idle.toFixed(1)} ms)`,
       );
     }
-    await page(app, `app.active.dirty = false; await app.closeDoc(app.active); return null;`);
+    await page(app, `app.active.dirty = false; await app.closing.closeDoc(app.active); return null;`);
     rmSync(file);
   }
 } finally {

@@ -54,7 +54,7 @@ function bestRg(args, runs = 3) {
 const FIND = `
   const [folder, needle, regex] = arguments;
   const segments = folder.split('/').filter(Boolean);
-  const fs = app.nativeFs('C');
+  const fs = app.documents.nativeFs('C');
   const query = { query: needle, replaceText: '', filters: '', folder, exclude: '',
                   subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex };
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));

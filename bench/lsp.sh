@@ -11,7 +11,7 @@ build=$here/build/bench-release
 mkdir -p "$build"
 g++ -std=c++20 -O2 -DNDEBUG -I"$here/src" -o "$build/lsp" "$here/bench/lsp.cpp" \
   "$here"/src/lsp/lsp_reader.cpp "$here"/src/processes/child_process.cpp "$here"/src/fsops/io_fd.cpp \
-  "$here"/src/core/utf8.cpp -pthread
+  "$here"/src/core/utf8.cpp "$here"/src/core/paths.cpp -pthread
 
 python3 - "$work" <<'PY'
 import sys

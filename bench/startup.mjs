@@ -69,72 +69,126 @@ const haveGedit = (() => {
   }
 })();
 
-try {
-  const gedit = haveGedit ? await series(() => mapped("gedit", ["--standalone"])) : [];
-  const bare = await series(() => mapped(join(out, "bare_window"), [], { wait: true }));
-  const editor = await series(() => mapped(BINARY, []));
-  // The editor's page marks its first script ("torvane:bridge", the bridge
-  // script put in before any page script), each start step and its first
-  // answer (fs_info). Meanwhile keys go to the window through X, as fast as
-  // a person could start typing, until the editor has taken and drawn one.
-  const keyDisplay = await startDisplay();
-  const page = await series(async () => {
-    let typing = true;
-    const typer = (async () => {
-      while (typing) {
-        await xdotool(keyDisplay.display, ["mousemove", "400", "300", "type", "x"]).catch(() => {});
-        await new Promise((r) => setTimeout(r, 20));
-      }
-    })();
-    const app = await launchApp({ env: { DISPLAY: keyDisplay.display } });
-    try {
-      return await app.asyncScript(
-        `const done = arguments[arguments.length - 1];
-         const exec = arguments[0];
-         const marks = () => Object.fromEntries([...performance.getEntriesByType("mark"), ...performance.getEntriesByType("paint")]
-           .filter((m) => m.name.startsWith("torvane:") || m.entryType === "paint")
-           .map((m) => [m.name.replace("torvane:", ""), performance.timeOrigin + m.startTime - exec]));
-         const end = performance.now() + 20000;
-         (function poll() {
-           const m = marks();
-           if ((m["key-shown"] !== undefined && m.painted !== undefined) || performance.now() > end) done(m);
-           else setTimeout(poll, 20);
-         })();`,
-        app.startedAt,
-      );
-    } finally {
-      typing = false;
-      await typer;
-      await app.close();
+// What the page measures of itself once it is drawn: its marks, how long
+// the start's files take to come through the scheme again (warm, all at
+// once, as the start asks for them), their sizes, and a bridge round trip.
+const PAGE_FIGURES = `const done = arguments[arguments.length - 1];
+  const exec = arguments[0];
+  const marks = () => {
+    const out = {};
+    for (const m of [...performance.getEntriesByType("mark"), ...performance.getEntriesByType("paint")]) {
+      const name = m.entryType === "paint" ? m.name : m.name.replace(/^torvane[:-]/, "");
+      if (m.entryType !== "paint" && !m.name.startsWith("torvane")) continue;
+      if (out[name] === undefined) out[name] = performance.timeOrigin + m.startTime - exec;
     }
-  });
-  keyDisplay.child.kill("SIGKILL");
+    return out;
+  };
+  const end = performance.now() + 20000;
+  (async function poll() {
+    const m = marks();
+    if (!((m["key-shown"] !== undefined && m.painted !== undefined) || performance.now() > end)) return setTimeout(poll, 20);
+    const files = [...document.scripts].map((x) => x.src)
+      .concat([...document.querySelectorAll("link[rel=modulepreload], link[rel=stylesheet], link[rel=preload]")].map((l) => l.href));
+    const t0 = performance.now();
+    const sizes = await Promise.all(files.map(async (u) => [u, (await (await fetch(u, { cache: "no-store" })).arrayBuffer()).byteLength]));
+    const fetchMs = performance.now() - t0;
+    const bytes = { js: 0, css: 0, font: 0 };
+    for (const [u, n] of sizes) bytes[u.endsWith(".js") ? "js" : u.endsWith(".css") ? "css" : "font"] += n;
+    const trips = [];
+    for (let i = 0; i < 9; i++) {
+      const a = performance.now();
+      await window.__TORVANE__.invoke("fs_info", {}, {});
+      trips.push(performance.now() - a);
+    }
+    trips.sort((a, b) => a - b);
+    done({ marks: m, fetchMs, bytes, scripts: files.filter((u) => u.endsWith(".js")).length, roundTrip: trips[4] });
+  })();`;
+
+// One start of the editor with the test driver attached, keys going to its
+// window through X, as fast as a person could start typing, until the
+// editor has taken and drawn one.
+async function pageStart(keyDisplay) {
+  let typing = true;
+  const typer = (async () => {
+    while (typing) {
+      await xdotool(keyDisplay.display, ["mousemove", "400", "300", "type", "x"]).catch(() => {});
+      await new Promise((r) => setTimeout(r, 20));
+    }
+  })();
+  const app = await launchApp({ env: { DISPLAY: keyDisplay.display } });
+  try {
+    return await app.asyncScript(PAGE_FIGURES, app.startedAt);
+  } finally {
+    typing = false;
+    await typer;
+    await app.close();
+  }
+}
+
+const keyDisplay = await startDisplay();
+try {
+  // The programs take turns, start by start, so a machine that grows busier
+  // meanwhile weighs on all of them alike.
+  const gedit = [];
+  const bare = [];
+  const editor = [];
+  const page = [];
+  for (let i = 0; i < starts; i++) {
+    if (haveGedit) gedit.push(await mapped("gedit", ["--standalone"]));
+    bare.push(await mapped(join(out, "bare_window"), [], { wait: true }));
+    editor.push(await mapped(BINARY, []));
+    page.push(await pageStart(keyDisplay));
+  }
 
   const g = median(gedit.map((r) => r.mapped));
   const b = median(bare.map((r) => r.mapped));
   const bs = median(bare.map((r) => r.script));
   const bp = median(bare.map((r) => r.painted));
   const e = median(editor.map((r) => r.mapped));
-  const at = (name) => median(page.map((r) => r[name]));
+  const at = (name) => median(page.map((r) => r.marks[name]));
+  // ms from one mark to the next, median over the starts
+  const span = (from, to) => median(page.map((r) => r.marks[to] - r.marks[from]));
   const es = at("bridge");
-  const ea = at("native-info");
+  const ea = at("first-answer");
   const ek = at("key-shown");
   const f = (ms) => `${ms.toFixed(0).padStart(6)} ms`;
-  console.log(`median of ${starts} starts each (${existsSync("/dev/dri") ? "GPU render node present" : "no GPU: software rendering"})`);
+  console.log(`median of ${starts} starts each, taking turns (${existsSync("/dev/dri") ? "GPU render node present" : "no GPU: software rendering"})`);
   if (haveGedit) console.log(`exec to mapped window   gedit         ${f(g)}`);
   console.log(`exec to mapped window   bare window   ${f(b)}`);
   console.log(`exec to mapped window   Torvane       ${f(e)}   ${haveGedit ? `${(e / g).toFixed(2)}x gedit, ` : ""}${(e / b).toFixed(2)}x the bare window`);
   console.log(`exec to first script    bare window   ${f(bs)}`);
   console.log(`exec to first script    Torvane       ${f(es)}   ${(es / bs).toFixed(2)}x the bare window`);
-  console.log(`exec to first answer    Torvane       ${f(ea)}   ${(ea - bs).toFixed(0)} ms after the bare window's first script`);
+  console.log(`exec to first answer    Torvane       ${f(ea)}   ${(ea - bs).toFixed(0)} ms after the bare window's first script (aim: 150 ms)`);
   console.log(`exec to first frame     bare window   ${f(bp)}   (a line of text drawn)`);
   console.log(`exec to editor drawn    Torvane       ${f(at("painted"))}   ${(at("painted") - bp).toFixed(0)} ms after the bare window's first frame`);
-  console.log(`exec to a typed key shown Torvane     ${f(ek)}   ${haveGedit ? `${(ek / g).toFixed(2)}x gedit's mapped window, ` : ""}${(ek / b).toFixed(2)}x the bare window's`);
-  console.log("\nthe page's start, median ms after exec (after its first script):");
-  const names = [...new Set(page.flatMap((r) => Object.keys(r)))].sort((x, y) => at(x) - at(y));
-  for (const name of names) console.log(`  ${name.padEnd(22)}${f(at(name))}   ${`+${(at(name) - es).toFixed(0)}`.padStart(6)}`);
+  console.log(`exec to a typed key shown Torvane     ${f(ek)}   ${haveGedit ? `${(ek / g).toFixed(2)}x gedit's mapped window (aim: 2.5x), ` : ""}${(ek / b).toFixed(2)}x the bare window's`);
+
+  // The page's start from its first script, step by step. "eval" marks the
+  // start of each script file's evaluation: before the first one the start's
+  // scripts are being read through the scheme and compiled.
+  const steps = [
+    ["reading and compiling the scripts", "bridge", "eval"],
+    ["evaluating the modules", "eval", "modules"],
+    ["language table, controller built", "modules", "constructed"],
+  ];
+  let prev = "constructed";
+  for (const phase of ["skin", "layout", "native", "keys", "restore", "workspace", "files", "empty", "running"]) {
+    if (page.every((r) => r.marks[`phase-${phase}`] === undefined)) continue;
+    steps.push([`start phase ${phase}`, prev, `phase-${phase}`]);
+    prev = `phase-${phase}`;
+  }
+  steps.push(["the rest of the start", prev, "started"], ["to the first frame with the editor", "started", "painted"]);
+  console.log("\nthe page's start from its first script, median ms:");
+  for (const [label, from, to] of steps) console.log(`  ${label.padEnd(38)}${f(span(from, to))}   (+${(at(to) - es).toFixed(0)} at its end)`);
+  console.log(`  ${"first answer of a command".padEnd(38)}${f(span("bridge", "first-answer"))}`);
+  console.log(`  ${"first paint (the bars)".padEnd(38)}${f(span("bridge", "first-contentful-paint"))}`);
+  const one = page[page.length - 1];
+  console.log(`the start's files: ${one.scripts} scripts of ${(one.bytes.js / 1024).toFixed(0)} KiB, style sheet ${(one.bytes.css / 1024).toFixed(0)} KiB, fonts ${(one.bytes.font / 1024).toFixed(0)} KiB (minified)`);
+  console.log(`  read again through the scheme, all at once (warm)   ${f(median(page.map((r) => r.fetchMs)))}`);
+  console.log(`  a bridge round trip (fs_info, warm)                  ${f(median(page.map((r) => r.roundTrip)))}`);
   console.log("(the editor's page figures come from a start with the test driver attached)");
 } finally {
+  keyDisplay.child.kill("SIGKILL");
   display.child.kill("SIGKILL");
   bus.child.kill("SIGKILL");
 }

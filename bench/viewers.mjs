@@ -90,7 +90,7 @@ function appRss(home) {
 // animation frames after the page's lines are in the editor).
 const OPEN = `
   const found = await app.sys.locate(arguments[0]);
-  const fs = app.nativeFs(found.drive);
+  const fs = app.documents.nativeFs(found.drive);
   const t0 = performance.now();
   const doc = await app.openViewer(fs, found.path.slice(0, -1), found.path.at(-1));
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -121,7 +121,7 @@ const FIND = `
 // calls it: the best of three.
 const COUNT = `
   const found = await app.sys.locate(arguments[0]);
-  const fs = app.nativeFs(found.drive);
+  const fs = app.documents.nativeFs(found.drive);
   let took = Infinity;
   let breaks = 0;
   for (let k = 0; k < 3; k++) {
@@ -143,7 +143,7 @@ async function measure(app, file, label, sizeBytes) {
   const scanSeconds = seconds(t0);
   const after = appRss(app.home);
   const find = await page(app, FIND, NEEDLE);
-  await page(app, `await app.closeDoc(window.benchDoc); window.benchDoc = null; return null;`);
+  await page(app, `await app.closing.closeDoc(window.benchDoc); window.benchDoc = null; return null;`);
 
   const head = best(5, () => timeShell('head -c 2097152 "$1" | cat >/dev/null', file));
   const wc = best(3, () => timeShell('wc -l "$1"', file));

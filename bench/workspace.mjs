@@ -1,5 +1,6 @@
 // Indexing a big folder as the workspace in the running app (the index of
-// "Go to anything": at most 20,000 files, breadth first) beside
+// "Go to anything": at most 20,000 files, breadth first), timed from
+// opening the folder to the index stored, beside
 // `find <tree> -type f | head -n 20000 | wc -l` and `find <tree> -type f | wc -l`
 // of the same tree; then ranking 20,000 entries per keystroke in node.
 // Prints figures; asserts nothing.
@@ -35,28 +36,50 @@ try {
     runs.push(
       await page(
         app,
-        `const t0 = performance.now();
+        `await app.setWorkspace(null, false, false);
+         const t0 = performance.now();
+         // The index is built in the background from here; it is done when it is stored.
          await app.setWorkspace({ drive: arguments[0], path: arguments[1], name: 'bench' }, false, false);
          const shown = performance.now() - t0;
-         app.wsIndex = [];
-         const t1 = performance.now();
-         await app.buildWsIndex();
-         return { shown: shown / 1000, index: (performance.now() - t1) / 1000, files: app.wsIndex.length };`,
+         while (!app.wsIndex.length && performance.now() - t0 < 60000) await new Promise((r) => setTimeout(r, 1));
+         return { shown: shown / 1000, index: (performance.now() - t0) / 1000, files: app.wsIndex.length };`,
         drive,
         path,
       ),
     );
   }
-  const best = runs.reduce((a, b) => (a.index < b.index ? a : b));
-  const head = timeShell(`find '${tree}' -type f | head -n 20000 | wc -l`);
-  const all = timeShell(`find '${tree}' -type f | wc -l`);
+  // The same index listed folder by folder, as a file layer without the walk does it.
+  const listed = await page(
+    app,
+    `const proto = Object.getPrototypeOf(app.documents.nativeFs(arguments[0]));
+     const walk = proto.walkIndex;
+     proto.walkIndex = undefined;
+     try {
+       const t0 = performance.now();
+       await app.buildWsIndex();
+       return (performance.now() - t0) / 1000;
+     } finally {
+       proto.walkIndex = walk;
+     }`,
+    drive,
+  );
+  // Medians of three runs each, the peers timed in the same run.
+  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+  const mid = runs.find((r) => r.index === median(runs.map((r) => r.index)));
+  const shell3 = (script) => {
+    const tries = [0, 1, 2].map(() => timeShell(script));
+    return { s: median(tries.map((t) => t.s)), out: tries[0].out };
+  };
+  const head = shell3(`find '${tree}' -type f | head -n 20000 | wc -l`);
+  const all = shell3(`find '${tree}' -type f | wc -l`);
   console.log(`tree ${tree}: ${all.out} files in all`);
-  console.log(`torvane index (${best.files} files)  ${fmt(best.index)}   tree shown ${fmt(best.shown)}`);
-  console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(best.index / head.s).toFixed(1)}x`);
-  console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(best.index / all.s).toFixed(1)}x`);
+  console.log(`torvane index (${mid.files} files)  ${fmt(mid.index)}   tree shown ${fmt(median(runs.map((r) => r.shown)))}   (runs ${runs.map((r) => r.index.toFixed(3)).join(', ')} s)`);
+  console.log(`listed folder by folder instead  ${fmt(listed)}`);
+  console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(mid.index / head.s).toFixed(1)}x`);
+  console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(mid.index / all.s).toFixed(1)}x`);
   try {
-    const rg = timeShell(`rg --files '${tree}' | head -n 20000 | wc -l`);
-    console.log(`rg --files | head -n 20000       ${fmt(rg.s)}   ratio ${(best.index / rg.s).toFixed(1)}x`);
+    const rg = shell3(`rg --files '${tree}' | head -n 20000 | wc -l`);
+    console.log(`rg --files | head -n 20000       ${fmt(rg.s)}   ratio ${(mid.index / rg.s).toFixed(1)}x`);
   } catch {
     console.log("rg --files: not installed");
   }
@@ -72,21 +95,21 @@ try {
      const once = async () => {
        doc.editor.replaceAll(doc.editor.getValue().replace(/^./, (c) => (c === 't' ? 'T' : 't')));
        const t0 = performance.now();
-       await app.saveDoc(doc);
+       await app.saving.saveDoc(doc);
        return (performance.now() - t0) / 1000;
      };
      const out = {};
-     app.historyOn = false;
+     app.history.historyOn = false;
      await once();
      out.off = await once();
-     app.historyOn = true;
+     app.history.historyOn = true;
      await once();
      out.on = await once();
      // Fill the store to about 99,000,000 characters under other file keys.
      const filler = 'x'.repeat(990000);
-     for (let i = 0; i < 100; i++) await app.history.add({ file: 'C:/bench/' + i, time: i, size: filler.length, lines: 1, reason: 'save', text: filler });
+     for (let i = 0; i < 100; i++) await app.history.store.add({ file: 'C:/bench/' + i, time: i, size: filler.length, lines: 1, reason: 'save', text: filler });
      out.near = await once();
-     await app.history.clear();
+     await app.history.store.clear();
      return out;`,
     file,
   );

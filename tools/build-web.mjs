@@ -4,6 +4,7 @@
 // Usage: node tools/build-web.mjs [--out <folder>] [--dev]
 import { build } from "esbuild";
 import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { readFile } from "node:fs/promises";
 import { join, resolve } from "node:path";
 import { buildWordList } from "./word-list.mjs";
 
@@ -15,6 +16,32 @@ const dev = args.includes("--dev");
 
 rmSync(out, { recursive: true, force: true });
 mkdirSync(join(out, "assets"), { recursive: true });
+
+// CodeMirror's word motions make an ICU word breaker while their module is
+// evaluated, before the first frame: the first one loads the break rules and
+// dictionaries, tens of milliseconds on a cold start. It is made when a word
+// motion first needs it instead (only over CJK text).
+const WORD_BREAKER_MADE = `const segmenter = typeof Intl != "undefined" && Intl.Segmenter ?
+    /*@__PURE__*/new (Intl.Segmenter)(undefined, { granularity: "word" }) : null;`;
+const lateWordBreaker = {
+  name: "late-word-breaker",
+  setup(b) {
+    b.onLoad({ filter: /@codemirror[\\/]commands[\\/]dist[\\/]index\.js$/ }, async ({ path }) => {
+      const text = await readFile(path, "utf8");
+      const uses = text.split("segmenter").length - 1;
+      if (!text.includes(WORD_BREAKER_MADE) || uses !== 3) {
+        throw new Error("@codemirror/commands no longer makes its word breaker as the page build expects: see lateWordBreaker");
+      }
+      const contents = text
+        .replace(WORD_BREAKER_MADE, `let wordBreaker;
+const segmenterOf = () => wordBreaker !== undefined ? wordBreaker
+  : (wordBreaker = typeof Intl != "undefined" && Intl.Segmenter ? new Intl.Segmenter(undefined, { granularity: "word" }) : null);`)
+        .replace("if (segmenter && cat", "if (segmenterOf() && cat")
+        .replace("Array.from(segmenter.segment(", "Array.from(segmenterOf().segment(");
+      return { contents, loader: "js" };
+    });
+  },
+};
 
 const scripts = await build({
   // The matching worker is a script of its own: the page starts it by URL.
@@ -30,6 +57,23 @@ const scripts = await build({
   legalComments: "none",
   logLevel: "warning",
   metafile: true,
+  // Each script file marks when its evaluation begins, so the start-up
+  // bench can tell loading and compiling from running the page's modules.
+  banner: { js: 'globalThis.performance?.mark?.("torvane-eval");' },
+  plugins: [lateWordBreaker],
+});
+// The page's first script stands alone and is a plain one: the page waits
+// for it (a few milliseconds), and it runs before the main script is read.
+// A module would run only once every module of the page is compiled.
+await build({
+  entryPoints: { boot: join(root, "web/shell/boot-native.js") },
+  outdir: join(out, "assets"),
+  bundle: true,
+  format: "iife",
+  target: "es2022",
+  minify: !dev,
+  legalComments: "none",
+  logLevel: "warning",
 });
 await build({
   entryPoints: { index: join(root, "web/styles/index.css") },
@@ -59,7 +103,7 @@ const fonts = readdirSync(join(out, "assets"))
   .map((name) => `    <link rel="preload" as="font" type="font/woff2" crossorigin href="./assets/${name}" />\n`)
   .join("");
 const page = join(out, "index.html");
-writeFileSync(page, readFileSync(page, "utf8").replace(/( *<script type="module"[^\n]*\n)/, `$1${preloads}${fonts}`));
+writeFileSync(page, readFileSync(page, "utf8").replace(/( *<script type="module"[^\n]*index\.js"[^\n]*\n)/, `$1${preloads}${fonts}`));
 for (const folder of ["dict", "fonts"]) {
   const from = join(root, "web", folder);
   if (existsSync(from)) cpSync(from, join(out, folder === "fonts" ? "assets/fonts" : folder), { recursive: true });

@@ -14,7 +14,9 @@ namespace tv {
 using Bytes = std::vector<std::uint8_t>;
 
 // Read-only bytes kept alive by whoever made them: a vector of our own or a
-// mapping of memory the page handed over. Copying one shares the bytes.
+// mapping of memory the page handed over. Copying one shares the bytes. A
+// mapping may also name the sealed file it maps, so that a writer can move
+// the bytes file to file in the kernel without touching the mapping.
 class SharedBytes {
  public:
   SharedBytes() = default;
@@ -26,6 +28,10 @@ class SharedBytes {
   }
   SharedBytes(const std::uint8_t* data, std::size_t size, std::shared_ptr<const void> owner)
       : data_(data), size_(size), owner_(std::move(owner)) {}
+  // `file` holds exactly these bytes from offset 0, cannot change, and
+  // stays open as long as `owner` lives.
+  SharedBytes(const std::uint8_t* data, std::size_t size, std::shared_ptr<const void> owner, int file)
+      : data_(data), size_(size), owner_(std::move(owner)), file_(file) {}
 
   const std::uint8_t* data() const { return data_; }
   std::size_t size() const { return size_; }
@@ -33,11 +39,14 @@ class SharedBytes {
   const std::uint8_t* begin() const { return data_; }
   const std::uint8_t* end() const { return data_ + size_; }
   std::span<const std::uint8_t> span() const { return {data_, size_}; }
+  // The file behind the bytes, or -1 (it is not the caller's to close).
+  int file() const { return file_; }
 
  private:
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
   std::shared_ptr<const void> owner_;
+  int file_ = -1;
 };
 
 // A piece of an open file handed on instead of its bytes: whoever takes it

@@ -1,6 +1,7 @@
 #include "utf8.hpp"
 
 #include <cstdint>
+#include <cstring>
 
 namespace tv {
 
@@ -69,6 +70,27 @@ std::string lossy_utf8(std::string_view text) {
     }
   }
   return out;
+}
+
+std::optional<std::size_t> utf16_length(std::string_view text) {
+  std::size_t units = 0;
+  const std::size_t n = text.size();
+  for (std::size_t i = 0; i < n;) {
+    if (i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        units += 8;
+        continue;
+      }
+    }
+    Step step = step_at(text, i);
+    if (step.length == 0) return std::nullopt;
+    units += step.length == 4 ? 2 : 1;
+    i += step.length;
+  }
+  return units;
 }
 
 std::pair<long, std::size_t> code_point_at(std::string_view s, std::size_t i) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,9 @@ bool is_valid_utf8(std::string_view text);
 std::string utf8_error(std::string_view text);
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view text);
+// The text's length in UTF-16 code units, as a page's string counts it;
+// nothing when the text is not valid UTF-8. Fast over runs of ASCII.
+std::optional<std::size_t> utf16_length(std::string_view text);
 // The code point at `i` and its length in bytes; an invalid byte comes back
 // as code point -1 with length 1.
 std::pair<long, std::size_t> code_point_at(std::string_view text, std::size_t i);

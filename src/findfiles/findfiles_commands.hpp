@@ -5,6 +5,6 @@ namespace tv {
 
 class CommandTable;
 
-void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_read_many, fs_search
+void register_findfiles_commands(CommandTable& table);  // fs_find_candidates, fs_read_many, fs_index_walk, fs_search
 
 }  // namespace tv

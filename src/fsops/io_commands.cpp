@@ -116,7 +116,7 @@ void register_fsio_commands(CommandTable& table) {
     if (!a.is_raw()) return fail("Expected raw bytes");
     TV_TRY(WriteHdr header, decode_write_header(a.header("x-qm")));
     SharedBytes chunk = a.take_body();
-    TV_CHECK(write_chunk(st.drives, header, chunk.span()));
+    TV_CHECK(write_shared_chunk(st.drives, header, chunk));
     if (!header.last) return Answer(nullptr);
     // The committing chunk answers the version it made, so the page's next
     // check against the disk needs no stat of its own. The file is saved

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <thread>
 
 #include "core/paths.hpp"
 
@@ -23,6 +26,62 @@ int write_all(int fd, const std::uint8_t* data, std::size_t size) {
     size -= static_cast<std::size_t>(n);
   }
   return 0;
+}
+
+namespace {
+
+// Asks the disk to start writing a piece now; whether it does is its affair.
+void start_writeback(int fd, off_t from, std::size_t length) {
+  (void)::sync_file_range(fd, from, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+}
+
+// sendfile(2) of `size` bytes from the start of `from`. Answers the errno,
+// EIO for a source that ends early, or -1 when the kernel cannot send to this
+// file at all and nothing has been written yet.
+int send_all(int fd, int from, std::size_t size) {
+  off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return -1;
+  off_t read_at = 0;
+  while (static_cast<std::size_t>(read_at) < size) {
+    const off_t piece_start = at;
+    std::size_t piece = std::min(kWritePiece, size - static_cast<std::size_t>(read_at));
+    while (piece > 0) {
+      ssize_t n = ::sendfile(fd, from, &read_at, piece);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        int e = errno;
+        if (read_at == 0 && (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP)) return -1;
+        return e;
+      }
+      if (n == 0) return EIO;
+      piece -= static_cast<std::size_t>(n);
+      at += n;
+    }
+    start_writeback(fd, piece_start, static_cast<std::size_t>(at - piece_start));
+  }
+  return 0;
+}
+
+}  // namespace
+
+int write_bytes(int fd, const SharedBytes& bytes) {
+  if (bytes.file() >= 0) {
+    int e = send_all(fd, bytes.file(), bytes.size());
+    if (e >= 0) return e;
+  }
+  off_t at = ::lseek(fd, 0, SEEK_CUR);
+  for (std::size_t done = 0; done < bytes.size();) {
+    std::size_t piece = std::min(kWritePiece, bytes.size() - done);
+    if (int e = write_all(fd, bytes.data() + done, piece)) return e;
+    if (at >= 0) start_writeback(fd, at + static_cast<off_t>(done), piece);
+    done += piece;
+  }
+  return 0;
+}
+
+void close_later(UniqueFd fd) {
+  if (!fd) return;
+  std::thread([fd = std::move(fd)]() mutable { fd.reset(); }).detach();
 }
 
 int pwrite_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include "core/bytes.hpp"
+
 namespace tv {
 
 class UniqueFd {
@@ -62,6 +64,17 @@ inline UniqueFd open_fd(const std::string& path, int flags, mode_t mode = 0) {
 
 // Writes all of data; answers 0 or the errno of the failed write.
 int write_all(int fd, const std::uint8_t* data, std::size_t size);
+// Appends all of `bytes` at the descriptor's offset; answers 0 or the errno.
+// Bytes that come with their file go file to file in the kernel, and the
+// disk is asked to start writing each piece as soon as it is in, so the
+// closing fsync finds most of the file already there.
+int write_bytes(int fd, const SharedBytes& bytes);
+// The pieces `write_bytes` hands to the kernel at once (tests).
+inline constexpr std::size_t kWritePiece = 8u << 20;
+// Closes the descriptor on a thread of its own: the last close of a large
+// file that has lost its name frees its blocks, which can take longer than
+// writing a new file of the same size.
+void close_later(UniqueFd fd);
 // pwrite(2) of all of data at offset; answers 0 or the errno.
 int pwrite_all(int fd, const std::uint8_t* data, std::size_t size, off_t offset);
 // fsync(2) retried on EINTR; answers 0 or the errno.

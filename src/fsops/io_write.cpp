@@ -22,6 +22,9 @@ bool ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z
 
 void remove_quietly(const std::string& path) { (void)::unlink(path.c_str()); }
 
+// An old file this large is let go after the save answers.
+constexpr off_t kLateCloseFrom = 16 << 20;
+
 Error fail_and_remove(UniqueFd& fd, const std::string& part, int err) {
   fd.reset();
   remove_quietly(part);
@@ -106,6 +109,10 @@ bool valid_abort_tag(const std::string& tag) {
 }
 
 Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::uint8_t> chunk) {
+  return write_shared_chunk(drives, h, SharedBytes(chunk.data(), chunk.size(), nullptr));
+}
+
+Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedBytes& chunk) {
   if (h.path.empty()) return fail("Invalid path");
   TV_TRY(std::string real, drives.resolve_drive_path(h.drive, h.path));
   if (!valid_write_tag(h.tag)) return fail("Bad write tag");
@@ -128,15 +135,18 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::u
     fd = open_fd(part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
   } else {
     // A later chunk whose part file has gone would commit a file without
-    // its beginning; that save has failed.
-    fd = open_fd(part, O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    // its beginning; that save has failed. (Not opened for appending: the
+    // kernel copies file to file only into a file that is not; the part
+    // file is ours alone, so its end is where the chunk goes.)
+    fd = open_fd(part, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   }
   if (!fd) return fail_and_remove(fd, part, errno);
   struct stat pst {};
   if (::fstat(fd.get(), &pst) != 0) return fail_and_remove(fd, part, errno);
   if (!S_ISREG(pst.st_mode)) return fail_and_remove(fd, part, EINVAL);
+  if (h.append && ::lseek(fd.get(), 0, SEEK_END) < 0) return fail_and_remove(fd, part, errno);
 
-  if (int e = write_all(fd.get(), chunk.data(), chunk.size())) return fail_and_remove(fd, part, e);
+  if (int e = write_bytes(fd.get(), chunk)) return fail_and_remove(fd, part, e);
   if (!h.last) {
     if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
     return {};
@@ -189,8 +199,13 @@ Status write_chunk(DriveState& drives, const WriteHdr& h, std::span<const std::u
   set_mtime_fd(fd.get(), h.mtime);
   if (int e = fsync_fd(fd.get())) return fail_and_remove(fd, part, e);
   if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
+  // The old file stays open across the rename, so that freeing its blocks
+  // happens after the save has answered, not inside the rename.
+  UniqueFd old;
+  if (regular && tst.st_size >= kLateCloseFrom) old = open_fd(target, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   if (::rename(part.c_str(), target.c_str()) != 0) return fail_and_remove(fd, part, errno);
   sync_folder(parent);
+  close_later(std::move(old));
   return {};
 }
 

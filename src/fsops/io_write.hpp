@@ -21,6 +21,8 @@ bool valid_abort_tag(const std::string& tag);
 
 // Writes one chunk of a save and, on the last one, commits it.
 Status write_chunk(DriveState& drives, const WriteHdr& header, std::span<const std::uint8_t> chunk);
+// The same for bytes that may come with their file (a body the page handed over).
+Status write_shared_chunk(DriveState& drives, const WriteHdr& header, const SharedBytes& chunk);
 // Removes the part file of an abandoned save.
 Status abort_write(DriveState& drives, const std::string& drive, const std::vector<std::string>& path,
                    const std::string& tag);

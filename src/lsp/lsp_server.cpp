@@ -19,6 +19,8 @@ namespace {
 
 std::string write_failure(int error) { return "Cannot write to the language server: " + os_error_text(error); }
 
+constexpr int kServerPipeSize = 1 << 20;
+
 // A write to a pipe whose reader is gone raises SIGPIPE in the writing
 // thread. Blocked here, it never ends the editor; a pending one is taken
 // back after the failed write.
@@ -62,6 +64,10 @@ Result<std::shared_ptr<LspServer>> LspServer::start(const std::vector<std::strin
   UniqueFd output = std::move(child->output());
   if (!output) return fail("No stdout for the language server");
   ::fcntl(input.get(), F_SETFL, ::fcntl(input.get(), F_GETFL) | O_NONBLOCK);
+  // A larger pipe lets a long message through in fewer, larger reads, with
+  // fewer turns between the server and the reader. Best effort: the system
+  // may allow less.
+  (void)::fcntl(output.get(), F_SETPIPE_SZ, kServerPipeSize);
   UniqueFd wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   if (!wake) return fail("Cannot start " + program + ": " + os_error_text(errno));
 

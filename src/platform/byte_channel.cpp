@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <map>
+#include <utility>
 
 #include "gobject_ptr.hpp"
 #include "run_key.hpp"
@@ -20,12 +21,16 @@ namespace {
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE;
 constexpr const char* kRefused = "Request refused";
 
-// A body's memory file, mapped read-only for as long as a command needs it.
+// A body's memory file, open and mapped read-only for as long as a command
+// needs it. The mapping is not filled in advance: a file write moves the
+// bytes from the file itself and never touches it.
 struct Mapping {
   void* address = nullptr;
   std::size_t size = 0;
+  int fd = -1;
   ~Mapping() {
     if (address) ::munmap(address, size);
+    if (fd >= 0) ::close(fd);
   }
 };
 
@@ -151,11 +156,12 @@ struct ByteChannel::State {
     if (seals < 0 || (seals & kSeals) != kSeals) return refuse(message);
     auto mapping = std::make_shared<Mapping>();
     mapping->size = static_cast<std::size_t>(declared);
-    void* at = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd.fd, 0);
+    void* at = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED, fd.fd, 0);
     if (at == MAP_FAILED) return refuse(message);
     mapping->address = at;
+    mapping->fd = std::exchange(fd.fd, -1);
     std::string token = new_token(std::move(self));
-    bodies[token] = SharedBytes(static_cast<const std::uint8_t*>(at), mapping->size, mapping);
+    bodies[token] = SharedBytes(static_cast<const std::uint8_t*>(at), mapping->size, mapping, mapping->fd);
     reply_with(message, g_variant_new("(bs)", TRUE, token.c_str()));
   }
 };

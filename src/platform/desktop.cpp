@@ -215,46 +215,20 @@ Desktop::~Desktop() = default;
 
 std::shared_ptr<EventSink> Desktop::events() const { return impl_->events; }
 
-// The window first, painted in the page's last background colour and shown
-// at once: setting up the web view's engine takes longer than the rest of
-// the start together, and the person should see the program meanwhile.
+// The page's load starts before the window is made: starting the web
+// process takes longer than the rest of the start together, and it runs
+// meanwhile. The window is drawn at the first turn of the event loop either
+// way, in the page's last background colour, so it shows at once in the
+// chosen skin.
 Status Desktop::create_main_window() {
   Impl& impl = *impl_;
-  impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (!impl.window) return fail("the window could not be created");
-  GtkWindow* window = GTK_WINDOW(impl.window);
-  gtk_widget_set_name(impl.window, "main");
-  gtk_window_set_role(window, "main");
-  gtk_window_set_title(window, impl.config.product_name.c_str());
-  GdkGeometry hints{};
-  hints.min_width = 640;
-  hints.min_height = 400;
-  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
-
   WindowGeometry g;
   if (impl.options.window_state_file) {
     if (auto saved = load_window_state(*impl.options.window_state_file)) g = *saved;
   }
-  gtk_window_set_default_size(window, g.width, g.height);
-  if (g.x && g.y) gtk_window_move(window, *g.x, *g.y);
-  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
-  if (g.maximized) gtk_window_maximize(window);
-  if (g.fullscreen) gtk_window_fullscreen(window);
   const std::optional<std::string> background = g.background ? g.background : std::string(kFirstBackground);
   impl.geometry = g;
   impl.geometry.maximized = impl.geometry.fullscreen = false;  // the state events set these
-
-  g_signal_connect(impl.window, "delete-event", G_CALLBACK(on_delete), &impl);
-  g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
-  g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
-  g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
-  g_signal_connect(impl.window, "show", G_CALLBACK(on_show), &impl);
-  paint_window(impl.window, background);
-  // A saved "not visible" is not applied: the page has no way to show the
-  // window again, so the editor would run unseen.
-  gtk_widget_show(impl.window);
-  gdk_display_flush(gtk_widget_get_display(impl.window));
 
   // The sandbox binds the storage folders into the web process, and a
   // folder that cannot be made there ends that process at once; storage
@@ -328,9 +302,40 @@ Status Desktop::create_main_window() {
   impl.events->add(impl.link);
   g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);
 
-  gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());
+
+  impl.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  if (!impl.window) {
+    gtk_widget_destroy(GTK_WIDGET(impl.view));
+    impl.view = nullptr;
+    return fail("the window could not be created");
+  }
+  GtkWindow* window = GTK_WINDOW(impl.window);
+  gtk_widget_set_name(impl.window, "main");
+  gtk_window_set_role(window, "main");
+  gtk_window_set_title(window, impl.config.product_name.c_str());
+  GdkGeometry hints{};
+  hints.min_width = 640;
+  hints.min_height = 400;
+  gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_default_size(window, g.width, g.height);
+  if (g.x && g.y) gtk_window_move(window, *g.x, *g.y);
+  else gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  gtk_window_set_decorated(window, g.decorated ? TRUE : FALSE);
+  if (g.maximized) gtk_window_maximize(window);
+  if (g.fullscreen) gtk_window_fullscreen(window);
+
+  g_signal_connect(impl.window, "delete-event", G_CALLBACK(on_delete), &impl);
+  g_signal_connect(impl.window, "configure-event", G_CALLBACK(on_configure), &impl);
+  g_signal_connect(impl.window, "window-state-event", G_CALLBACK(on_window_state), &impl);
+  g_signal_connect(impl.window, "destroy", G_CALLBACK(on_destroy), &impl);
+  g_signal_connect(impl.window, "show", G_CALLBACK(on_show), &impl);
+  paint_window(impl.window, background);
+  gtk_container_add(GTK_CONTAINER(impl.window), GTK_WIDGET(impl.view));
   gtk_widget_show(GTK_WIDGET(impl.view));
+  // A saved "not visible" is not applied: the page has no way to show the
+  // window again, so the editor would run unseen.
+  gtk_widget_show(impl.window);
   // The view is the window's only child and takes every key: it holds the
   // keyboard from the start, and gets it back whenever the window does.
   gtk_widget_grab_focus(GTK_WIDGET(impl.view));

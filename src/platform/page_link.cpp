@@ -12,6 +12,7 @@
 #include <map>
 
 #include "gobject_ptr.hpp"
+#include "core/utf8.hpp"
 #include "main_thread.hpp"
 
 namespace tv::platform {
@@ -95,7 +96,12 @@ void PageLink::post_channel_message(std::uint32_t channel, std::uint32_t index, 
 }
 
 void PageLink::post_channel_text(std::uint32_t channel, std::uint32_t index, std::string text) {
-  post({{}, {}, channel, index, std::move(text)});
+  std::optional<std::size_t> units = utf16_length(text);
+  if (!units) {
+    text = lossy_utf8(text);
+    units = utf16_length(text);
+  }
+  post({{}, {}, channel, index, std::move(text), units.value_or(0)});
 }
 
 void PageLink::post_channel_end(std::uint32_t channel, std::uint32_t count) {
@@ -191,6 +197,7 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
     std::uint32_t first;
     std::vector<std::string*> texts;
     std::size_t bytes;
+    std::vector<std::size_t> units;
   };
   std::vector<Run> runs;
   std::vector<std::ptrdiff_t> order;          // a statement's place, or -1 - the run's
@@ -204,12 +211,13 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
         if (run.first + run.texts.size() == s.index) {
           run.texts.push_back(&*s.text);
           run.bytes += s.text->size();
+          run.units.push_back(s.units);
           continue;
         }
       }
       open[*s.channel] = runs.size();
       order.push_back(-1 - static_cast<std::ptrdiff_t>(runs.size()));
-      runs.push_back({*s.channel, s.index, {&*s.text}, s.text->size()});
+      runs.push_back({*s.channel, s.index, {&*s.text}, s.text->size(), {s.units}});
       continue;
     }
     if (s.channel) open.erase(*s.channel);
@@ -228,9 +236,9 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
     if (hold_ && run.bytes >= kHeldTextsFrom) {
       if (auto file = in_memory_file(run.texts, run.bytes)) {
         std::string lengths = "[";
-        for (std::string* text : run.texts) {
+        for (std::size_t units : run.units) {
           if (lengths.size() > 1) lengths += ',';
-          lengths += std::to_string(text->size());
+          lengths += std::to_string(units);
         }
         lengths += ']';
         std::string token = hold_(std::move(*file));

@@ -3,6 +3,8 @@
 // The texts a channel sends in one turn travel together as raw bytes when
 // there are many of them: a large text inside the script costs far more to
 // build, send and parse than the same bytes handed over as a descriptor.
+// The page takes them as one string and cuts it at the texts' lengths in
+// UTF-16 code units, which the sending thread counts.
 #pragma once
 
 #include <atomic>
@@ -63,6 +65,7 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
     std::optional<std::uint32_t> channel;  // set for a channel's messages and end marker
     std::uint32_t index = 0;
     std::optional<std::string> text;  // a text message, its script made at delivery
+    std::size_t units = 0;            // the text's length in UTF-16 code units
   };
   void post(Statement statement);
   void flush();

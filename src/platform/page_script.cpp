@@ -33,6 +33,17 @@ const char* kScript = R"JS((() => {
     });
   }
 
+  // UTF-8 bytes held under a token, as one string the extension makes.
+  function takeText(token) {
+    if (!BYTES) return Promise.reject(NO_BYTES);
+    return new Promise((resolve, reject) => {
+      BYTES.takeText(token, (error, text) => {
+        if (error !== null && error !== undefined) reject(String(error));
+        else resolve(text);
+      });
+    });
+  }
+
   function giveBytes(view) {
     if (!BYTES) return Promise.reject(NO_BYTES);
     return new Promise((resolve, reject) => {
@@ -153,8 +164,6 @@ const char* kScript = R"JS((() => {
     c.tail = c.tail.then(step).finally(() => { c.waiting -= 1; });
   }
 
-  const decoder = new TextDecoder();
-
   Object.defineProperty(window, "__TORVANE_IPC__", {
     value: Object.freeze({
       deliver(id, index, message) {
@@ -163,17 +172,18 @@ const char* kScript = R"JS((() => {
         inOrder(c, () => handOn(c, index, message));
       },
       // The texts from `index` on, their UTF-8 bytes one after another
-      // under `token`, `lengths` bytes each.
+      // under `token`: taken as one string and cut at `lengths`, each in
+      // UTF-16 code units.
       held(id, index, token, lengths) {
         const c = channels.get(id);
         if (!c) return;
-        const bytes = takeBytes(token);
-        bytes.catch(() => {});  // its failure is reported in its turn below
-        inOrder(c, () => bytes.then((buffer) => {
-          const all = new Uint8Array(buffer);
+        const texts = takeText(token);
+        texts.catch(() => {});  // its failure is reported in its turn below
+        inOrder(c, () => texts.then((all) => {
+          if (lengths.length === 1) return handOn(c, index, all);
           let at = 0;
           for (let i = 0; i < lengths.length; i++) {
-            const text = decoder.decode(all.subarray(at, at + lengths[i]));
+            const text = all.slice(at, at + lengths[i]);
             at += lengths[i];
             handOn(c, index + i, text);
           }

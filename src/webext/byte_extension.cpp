@@ -5,6 +5,7 @@
 // sizes and the seals. Its object exists only in the main frame of the page
 // on the asset origin, and is frozen there:
 //   __TORVANE_BYTES__.take(token, done)  done(error, Uint8Array, byteCount)
+//   __TORVANE_BYTES__.takeText(token, done)  done(error, string): UTF-8 bytes as one string
 //   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
 // Every call runs on the web process's main thread.
 #include <fcntl.h>
@@ -133,37 +134,97 @@ WebKitUserMessage* receive(GObject* source, GAsyncResult* result) {
   return webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
 }
 
-void taken(GObject* source, GAsyncResult* result, gpointer data) {
+// What a take's reply names: where the bytes are, or why there are none.
+struct HeldSpan {
+  guint64 offset = 0;
+  guint64 length = 0;
+  int fd = -1;  // owned
+  const char* refused = nullptr;
+  HeldSpan() = default;
+  HeldSpan(const HeldSpan&) = delete;
+  HeldSpan& operator=(const HeldSpan&) = delete;
+  ~HeldSpan() {
+    if (fd >= 0) close(fd);
+  }
+};
+
+void read_reply(WebKitUserMessage* reply, HeldSpan& span) {
+  GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(tt)"))) {
+    span.refused = refusal(params);
+    return;
+  }
+  g_variant_get(params, "(tt)", &span.offset, &span.length);
+  GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
+  span.fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
+  if (span.length > 0 && span.fd < 0) span.refused = kRefused;
+}
+
+// Answers a span the back end handed over: the refusal, or what make(w, span)
+// builds from its bytes.
+template <typename Make>
+void answer_span(GObject* source, GAsyncResult* result, gpointer data, Make make) {
   auto held = take_back(data);
   Waiting* w = held.get();
   WebKitUserMessage* reply = receive(source, result);
-  GVariant* params = reply ? webkit_user_message_get_parameters(reply) : nullptr;
-  if (!params || !g_variant_is_of_type(params, G_VARIANT_TYPE("(tt)"))) {
-    finish(w, refusal(params));
-  } else {
-    guint64 offset = 0, length = 0;
-    g_variant_get(params, "(tt)", &offset, &length);
-    GUnixFDList* fds = webkit_user_message_get_fd_list(reply);
-    int fd = fds && g_unix_fd_list_get_length(fds) == 1 ? g_unix_fd_list_get(fds, 0, nullptr) : -1;
-    if (length > 0 && fd < 0) {
-      finish(w, kRefused);
-    } else {
-      JSCValue* array = jsc_value_new_typed_array(w->context, JSC_TYPED_ARRAY_UINT8, length);
-      std::size_t got = 0;
-      if (array && length > 0) {
-        gsize size = 0;
-        auto* bytes = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &size));
-        if (bytes && size == length) {
-          got = read_into(fd, bytes, size, offset);
-        }
-      }
-      if (array) finish(w, nullptr, array, static_cast<double>(got));
-      else finish(w, "Out of memory");
-      if (array) g_object_unref(array);
-    }
-    if (fd >= 0) close(fd);
-  }
+  HeldSpan span;
+  read_reply(reply, span);
+  if (span.refused) finish(w, span.refused);
+  else make(w, span);
   if (reply) g_object_unref(reply);
+}
+
+void taken(GObject* source, GAsyncResult* result, gpointer data) {
+  answer_span(source, result, data, [](Waiting* w, const HeldSpan& span) {
+    JSCValue* array = jsc_value_new_typed_array(w->context, JSC_TYPED_ARRAY_UINT8, span.length);
+    if (!array) return finish(w, "Out of memory");
+    std::size_t got = 0;
+    if (span.length > 0) {
+      gsize size = 0;
+      auto* bytes = static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &size));
+      if (bytes && size == span.length) got = read_into(span.fd, bytes, size, span.offset);
+    }
+    finish(w, nullptr, array, static_cast<double>(got));
+    g_object_unref(array);
+  });
+}
+
+// The bytes of a span as one string. A sealed memory file is mapped and
+// the string made straight from it; any other file, which could shrink
+// under the mapping, is read first.
+JSCValue* text_of(JSCContext* context, const HeldSpan& span) {
+  if (span.length == 0) return jsc_value_new_string(context, "");
+  int seals = fcntl(span.fd, F_GET_SEALS);
+  if (seals < 0 || !(seals & F_SEAL_SHRINK)) {
+    auto* copy = static_cast<std::uint8_t*>(g_try_malloc(span.length));
+    if (!copy) return nullptr;
+    std::size_t got = read_into(span.fd, copy, span.length, span.offset);
+    GBytes* bytes = g_bytes_new_take(copy, got);
+    JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+    g_bytes_unref(bytes);
+    return text;
+  }
+  const auto page = static_cast<guint64>(sysconf(_SC_PAGESIZE));
+  const guint64 from = span.offset & ~(page - 1);
+  struct stat st {};
+  if (fstat(span.fd, &st) != 0 || static_cast<guint64>(st.st_size) < span.offset + span.length) return nullptr;
+  const std::size_t size = static_cast<std::size_t>(span.length + (span.offset - from));
+  void* at = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, span.fd, static_cast<off_t>(from));
+  if (at == MAP_FAILED) return nullptr;
+  GBytes* bytes = g_bytes_new_static(static_cast<const char*>(at) + (span.offset - from), span.length);
+  JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);  // copies the bytes
+  g_bytes_unref(bytes);
+  munmap(at, size);
+  return text;
+}
+
+void texted(GObject* source, GAsyncResult* result, gpointer data) {
+  answer_span(source, result, data, [](Waiting* w, const HeldSpan& span) {
+    JSCValue* text = text_of(w->context, span);
+    if (!text) return finish(w, "Out of memory");
+    finish(w, nullptr, text);
+    g_object_unref(text);
+  });
 }
 
 void given(GObject* source, GAsyncResult* result, gpointer data) {
@@ -198,6 +259,13 @@ void take(const char* token, JSCValue* done, gpointer data) {
   if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
   WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
   webkit_web_page_send_message_to_view(page, message, nullptr, taken, wait_for(done));
+}
+
+void take_text(const char* token, JSCValue* done, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
+  WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
+  webkit_web_page_send_message_to_view(page, message, nullptr, texted, wait_for(done));
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -279,22 +347,25 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                                              G_TYPE_STRING, JSC_TYPE_VALUE);
   JSCValue* give_fn = jsc_value_new_function(context, "give", G_CALLBACK(give), id, nullptr, G_TYPE_NONE, 2,
                                              JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* text_fn = jsc_value_new_function(context, "takeText", G_CALLBACK(take_text), id, nullptr, G_TYPE_NONE, 2,
+                                             G_TYPE_STRING, JSC_TYPE_VALUE);
   JSCValue* test_fn = config.automation
                           ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
                                                    G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
                           : jsc_value_new_undefined(context);
-  JSCValue* installer = jsc_context_evaluate(context, R"JS((function (take, give, giveBroken) {
-      const api = { take, give };
+  JSCValue* installer = jsc_context_evaluate(context, R"JS((function (take, give, giveBroken, takeText) {
+      const api = { take, give, takeText };
       if (giveBroken) api.giveBroken = giveBroken;
       Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });
     }))JS", -1);
   if (installer && jsc_value_is_function(installer)) {
     JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, take_fn, JSC_TYPE_VALUE, give_fn, JSC_TYPE_VALUE,
-                                          test_fn, G_TYPE_NONE);
+                                          test_fn, JSC_TYPE_VALUE, text_fn, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   if (installer) g_object_unref(installer);
   g_object_unref(test_fn);
+  g_object_unref(text_fn);
   g_object_unref(give_fn);
   g_object_unref(take_fn);
   g_object_unref(context);

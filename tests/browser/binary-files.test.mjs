@@ -41,7 +41,7 @@ describe('binary files', () => {
       };
       const out = {};
       fake.put('prog.bin', Uint8Array.from(program));
-      const fs = app.nativeFs('C');
+      const fs = app.documents.nativeFs('C');
 
       let opening = app.openNativeFile(fs, [], 'prog.bin');
       out.cancelTitle = await answer('Cancel');
@@ -54,12 +54,12 @@ describe('binary files', () => {
       const doc = app.active;
       out.readOnly = doc.editor.isReadOnly();
       out.encoding = doc.encoding;
-      await app.saveDoc(doc);
+      await app.saving.saveDoc(doc);
       out.savedUnchanged = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
       app.cloneToOtherView(doc);
       out.cloneReadOnly = app.active !== doc && app.active.editor.isReadOnly();
-      await app.closeDoc(app.active);
+      await app.closing.closeDoc(app.active);
 
       // Another program rewrites the file: the read-only tab follows it.
       fake.put('prog.bin', Uint8Array.from(changed));
@@ -67,26 +67,26 @@ describe('binary files', () => {
       const text = String.fromCharCode(...changed).replace(/\r\n?/g, '\n').replace('\x9d', '\u009d');
       out.reloaded = doc.editor.getValue() === text;
       out.stillReadOnly = doc.editor.isReadOnly();
-      await app.saveDoc(doc);
+      await app.saving.saveDoc(doc);
       out.savedReloaded = JSON.stringify(bytesOf()) === JSON.stringify(changed);
 
-      await app.closeDoc(doc);
-      app.reopenClosed();
+      await app.closing.closeDoc(doc);
+      app.closing.reopenClosed();
       const back = app.active;
       out.reopenedReadOnly = back.name === 'prog.bin' && back.editor.isReadOnly();
       fake.put('prog.bin', Uint8Array.from(program));
       await app.checkDiskChanges();
-      await app.saveDoc(back);
+      await app.saving.saveDoc(back);
       out.savedReopened = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
       const restored = await app.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
       out.restoredReadOnly = restored.editor.isReadOnly();
       app.docs.push(restored);
-      await app.closeDoc(back);
+      await app.closing.closeDoc(back);
       fake.put('prog.bin', Uint8Array.from(program), Date.now());
       // the restored tab holds the version now on disk
       (await import('/src/documents/disk-stamp.js')).takeStamp(restored, await fs.stat(['prog.bin']));
-      await app.saveDoc(restored);
+      await app.saving.saveDoc(restored);
       out.savedRestored = JSON.stringify(bytesOf()) === JSON.stringify(program);
       return out;
     }, [PROGRAM, CHANGED]);
@@ -116,18 +116,18 @@ describe('binary files', () => {
       const fake = window.__fake;
       const text = () => new TextDecoder().decode(fake.files.get('mixed.txt').bytes);
       fake.put('mixed.txt', 'a\r\nb\nc\r\n');
-      await app.openNativeFile(app.nativeFs('C'), [], 'mixed.txt');
+      await app.openNativeFile(app.documents.nativeFs('C'), [], 'mixed.txt');
       const doc = app.active;
       const out = { eol: doc.eol };
       app.convertEol('\n');
       out.dirtyAway = doc.dirty;
       app.convertEol('\r\n');
       out.dirtyBack = doc.dirty;
-      await app.saveDoc(doc);
+      await app.saving.saveDoc(doc);
       out.afterBack = text();
       app.convertEol('\r\n');
       out.toast = app.toastEl.textContent;
-      await app.saveDoc(doc);
+      await app.saving.saveDoc(doc);
       out.afterOne = text();
       return out;
     });

@@ -365,7 +365,7 @@ describe('context menus', () => {
   test('the tab menu of the only, untitled document: 17 items, 2 separators, the right ones disabled', async () => {
     const page = await fixture();
     await page.evaluate(() => {
-      window.t.app.closed = [];
+      if (window.t.app.closing.canReopenClosed()) throw new Error('a closed tab is listed already');
       window.t.app.activeTabMenu();
     });
     const menu = await page.evaluate(() => ({

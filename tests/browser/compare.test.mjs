@@ -64,7 +64,7 @@ async function desktop(files = {}, git = {}) {
 }
 
 const open = (page, path) =>
-  run(page, `const p = arg.split('/'); await app.openNativeFile(app.nativeFs('C'), p.slice(0, -1), p[p.length - 1]);`, path);
+  run(page, `const p = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), p.slice(0, -1), p[p.length - 1]);`, path);
 
 // What a person sees of the compare: the bar, both sides' coloured lines, the toast.
 const view = (page) =>
@@ -170,7 +170,7 @@ describe('compare two tabs', () => {
     assert.equal((await view(page)).toast, 'Open a second tab to compare with.');
     await run(page, `app.newDoc(); await app.exec('compare.disk');`);
     assert.equal((await view(page)).toast, '"Untitled" is not saved to a file yet.');
-    await run(page, `app.engine = 'classic';`);
+    await run(page, `app.editor.toggleEngine();`);
     for (const id of ['compare.tabs', 'compare.disk', 'compare.version', 'compare.git', 'compare.next', 'compare.prev', 'compare.copyRight', 'compare.copyLeft', 'compare.end']) {
       await run(page, `document.querySelector('.toast').textContent = ''; await app.exec(arg);`, id);
       assert.equal((await view(page)).toast, 'Compare needs the new editor engine (Settings > Editor).', id);
@@ -197,7 +197,7 @@ describe('compare with the file on disk', () => {
     await run(page, `await app.exec('compare.copyLeft');`);
     assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'alpha\nBETA\ngamma');
     // Closing the temporary tab ends the compare and clears the other side's marks.
-    await run(page, `await app.closeDoc(app.docs[1]);`);
+    await run(page, `await app.closing.closeDoc(app.docs[1]);`);
     s = await view(page);
     assert.deepEqual([s.bar, s.left, s.docs, s.panes], [false, '', ['n.txt'], ['n.txt', null]]);
     // A new compare with the disk ends and replaces the old one (and its temporary side).
@@ -206,7 +206,7 @@ describe('compare with the file on disk', () => {
     assert.deepEqual(s.docs, ['n.txt', 'n.txt (on disk)']);
     assert.equal(s.title, 'n.txt ↔ n.txt (on disk): no differences');
     // Closing the left side also ends it and takes the temporary side along.
-    await run(page, `app.docs[0].dirty = false; await app.closeDoc(app.docs[0]);`);
+    await run(page, `app.docs[0].dirty = false; await app.closing.closeDoc(app.docs[0]);`);
     s = await view(page);
     assert.deepEqual([s.bar, s.docs], [false, []]);
     await page.context().close();
@@ -252,7 +252,7 @@ describe('compare with a kept version', () => {
   test('no versions, then the picker of versions newest first and its temporary side', async () => {
     const page = await desktop({ 'v/k.txt': 'now\nsame' });
     await open(page, 'v/k.txt');
-    await run(page, `app.history = { list: async () => [], get: async () => null }; await app.exec('compare.version');`);
+    await run(page, `app.history.store = { list: async () => [], get: async () => null }; await app.exec('compare.version');`);
     assert.equal((await view(page)).toast, 'No earlier version of "k.txt" yet. Torvane keeps the version on disk each time it saves over it.');
     await run(page, `
       const records = [
@@ -261,7 +261,7 @@ describe('compare with a kept version', () => {
       ];
       const texts = { 1: 'first\\nsame', 2: 'second\\nsame\\nmore' };
       window.asked = [];
-      app.history = { list: async (key) => (window.asked.push(key), records), get: async (id) => ({ ...records[id - 1], text: texts[id] }) };
+      app.history.store = { list: async (key) => (window.asked.push(key), records), get: async (id) => ({ ...records[id - 1], text: texts[id] }) };
       window.picking = app.exec('compare.version');`);
     await page.waitForSelector('.pick-row');
     assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Compare with a kept version');
@@ -305,7 +305,7 @@ describe('git marks and the branch', () => {
     await page.waitForFunction(() => document.querySelectorAll('.tv-chg-deleted-top').length === 1, null, { timeout: 2000 });
     // After a save the committed text is asked again.
     await page.evaluate(() => window.__git.answers.set('r/f.txt', { branch: 'main', head: 'l2\nl3xy\nl4\nl5' }));
-    await run(page, `await app.saveDoc(app.docs[0]);`);
+    await run(page, `await app.saving.saveDoc(app.docs[0]);`);
     await page.waitForFunction(() => document.querySelectorAll('.tv-chg').length === 0, null, { timeout: 2000 });
     assert.equal(await page.evaluate(() => window.__git.calls.length), 2);
     // A file in no repository: no branch.
@@ -336,7 +336,7 @@ describe('git marks and the branch', () => {
     const page = await desktop({ 'g/a.txt': 'a', 'g/b.txt': 'b' }, { 'g/a.txt': info, 'g/b.txt': info });
     await page.evaluate(() => window.__git.holdNext());
     await open(page, 'g/a.txt');
-    await run(page, `app.docs[0].dirty = false; await app.closeDoc(app.docs[0]);`);
+    await run(page, `app.docs[0].dirty = false; await app.closing.closeDoc(app.docs[0]);`);
     await open(page, 'g/b.txt');
     // b's question is held too: rename it before the answer.
     await run(page, `app.docs[0].name = 'c.txt';`);

@@ -140,19 +140,19 @@ export function installFakeEngine() {
     link() { return false; }
     dispose() { this.el.remove(); this.disposed = true; }
   }
-  if (!app.makeEditor) {
-    app.makeEditor = function makeEditor() {
+  if (!app.editor.makeEditor) {
+    app.editor.makeEditor = function makeEditor() {
       const engine = new TextEngine();
       engine.onChange = () => {
-        const doc = this.docOfEditor(engine);
+        const doc = app.docOfEditor(engine);
         if (!doc) return;
-        this.computeDirty(doc);
-        this.updateTab(doc);
-        this.updateTitle();
+        app.documents.computeDirty(doc);
+        app.updateTab(doc);
+        app.updateTitle();
       };
       return engine;
     };
   }
-  if (!app.applyDocLanguage) app.applyDocLanguage = (doc) => doc.editor.setLanguage(doc.language);
+  if (!app.editor.applyDocLanguage) app.editor.applyDocLanguage = (doc) => doc.editor.setLanguage(doc.language);
   return true;
 }

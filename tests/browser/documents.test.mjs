@@ -46,7 +46,7 @@ const info = (page) =>
   });
 
 const openFile = (page, path, forced) =>
-  run(page, `const parts = arg.path.split('/'); await app.openNativeFile(app.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1], arg.forced);`, {
+  run(page, `const parts = arg.path.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1], arg.forced);`, {
     path,
     forced,
   });
@@ -128,7 +128,7 @@ describe('saving and closing', () => {
     await page.keyboard.type('0');
     assert.equal((await info(page)).dirty, true);
     assert.equal(await page.evaluate(() => document.title), '* a.txt - Torvane');
-    await run(page, `await app.saveActive();`);
+    await run(page, `await app.saving.saveActive();`);
     let s = await info(page);
     assert.equal(await page.evaluate(() => window.__fake.text('a.txt')), '0one\r\ntwo\r\n');
     assert.deepEqual([s.dirty, s.toast, s.writes], [false, 'Saved a.txt', 1]);
@@ -138,7 +138,7 @@ describe('saving and closing', () => {
     // Another program writes the file: the save asks, Cancel writes nothing.
     await page.evaluate(() => window.__fake.put('a.txt', 'theirs'));
     await page.keyboard.type('1');
-    await run(page, `window.saving = app.saveActive();`);
+    await run(page, `window.saving = app.saving.saveActive();`);
     await page.waitForSelector('.dialog');
     assert.equal(await dialogTitle(page), 'File changed');
     assert.equal(await page.textContent('.dialog .msg'), '"a.txt" was changed by another program. Overwrite it?');
@@ -148,12 +148,12 @@ describe('saving and closing', () => {
     assert.equal(await page.evaluate(() => window.__fake.text('a.txt')), 'theirs');
     assert.deepEqual([s.dirty, s.writes], [true, 1]);
     // Overwrite writes and takes the file's new time; the next save asks nothing.
-    await run(page, `window.saving = app.saveActive();`);
+    await run(page, `window.saving = app.saving.saveActive();`);
     await page.waitForSelector('.dialog');
     await page.click('.dialog .btn.primary');
     assert.equal(await page.evaluate(() => window.saving), true);
     await page.keyboard.type('2');
-    assert.equal(await run(page, `return app.saveActive();`), true);
+    assert.equal(await run(page, `return app.saving.saveActive();`), true);
     assert.equal(await page.evaluate(() => window.__fake.text('a.txt')), '012one\r\ntwo\r\n');
     await page.context().close();
   });
@@ -173,7 +173,7 @@ describe('saving and closing', () => {
       await openFile(page, 'h/a.txt');
       await page.keyboard.type('0');
       if (behind) await page.evaluate((text) => window.__fake.put('h/a.txt', text), behind);
-      const saving = run(page, `window.__fake.calls.length = 0; return app.saveActive();`);
+      const saving = run(page, `window.__fake.calls.length = 0; return app.saving.saveActive();`);
       if (behind) {
         await page.waitForSelector('.dialog');
         assert.equal(await dialogTitle(page), 'File changed');
@@ -182,9 +182,9 @@ describe('saving and closing', () => {
       assert.equal(await saving, true);
       const out = await run(page, `
         const bridge = window.__fake.calls.map((c) => c.cmd);
-        const versions = await app.history.list('C:/h/a.txt');
+        const versions = await app.history.store.list('C:/h/a.txt');
         const texts = [];
-        for (const v of versions) texts.push((await app.history.get(v.id)).text);
+        for (const v of versions) texts.push((await app.history.store.get(v.id)).text);
         return { bridge, texts, reasons: versions.map((v) => v.reason), disk: window.__fake.text('h/a.txt') };
       `);
       // The question's stat is the one before the Overwrite run.
@@ -200,9 +200,9 @@ describe('saving and closing', () => {
       await page.keyboard.type('1');
       const again = await run(page, `
         window.__fake.calls.length = 0;
-        await app.saveActive();
-        const versions = await app.history.list('C:/h/a.txt');
-        return { bridge: window.__fake.calls.map((c) => c.cmd), last: (await app.history.get(versions[versions.length - 1].id)).text };
+        await app.saving.saveActive();
+        const versions = await app.history.store.list('C:/h/a.txt');
+        return { bridge: window.__fake.calls.map((c) => c.cmd), last: (await app.history.store.get(versions[versions.length - 1].id)).text };
       `);
       assert.deepEqual(again.bridge.filter((c) => c.startsWith('fs_')), ['fs_stat', 'fs_write']);
       assert.equal(again.last, '0one\ntwo\n');
@@ -214,12 +214,12 @@ describe('saving and closing', () => {
     const page = await desktop({ 'ro/a.txt': 'x' });
     await openFile(page, 'ro/a.txt');
     await page.keyboard.type('y');
-    const both = await run(page, `return Promise.all([app.saveActive(), app.saveActive()]);`);
+    const both = await run(page, `return Promise.all([app.saving.saveActive(), app.saving.saveActive()]);`);
     assert.deepEqual(both, [true, true]);
     assert.equal((await info(page)).writes, 1);
     await page.evaluate(() => window.__fake.readOnly.add('ro'));
     await page.keyboard.type('z');
-    assert.equal(await run(page, `return app.saveActive();`), false);
+    assert.equal(await run(page, `return app.saving.saveActive();`), false);
     const s = await info(page);
     assert.deepEqual([s.dirty, s.toast], [true, 'Access denied']);
     assert.equal(await page.evaluate(() => window.__fake.text('ro/a.txt')), 'yx');
@@ -233,7 +233,7 @@ describe('saving and closing', () => {
     await openFile(page, 'w.txt', 'latin1');
     assert.equal((await info(page)).text, 'café');
     await page.keyboard.type('✓');
-    await run(page, `window.saving = app.saveActive();`);
+    await run(page, `window.saving = app.saving.saveActive();`);
     await page.waitForSelector('.dialog');
     assert.equal(await dialogTitle(page), 'Characters cannot be saved');
     assert.equal(
@@ -245,7 +245,7 @@ describe('saving and closing', () => {
     assert.deepEqual(await page.evaluate(() => [...window.__fake.files.get('w.txt').bytes]), [0x3f, 0x63, 0x61, 0x66, 0xe9]);
     let s = await info(page);
     assert.equal(s.dirty, true, 'the editor still shows a character the file does not hold');
-    await run(page, `window.saving = app.saveActive();`);
+    await run(page, `window.saving = app.saving.saveActive();`);
     await page.waitForSelector('.dialog');
     await page.keyboard.press('u');
     await page.evaluate(() => window.saving);
@@ -260,7 +260,7 @@ describe('saving and closing', () => {
     await run(page, `app.newDoc();`);
     await page.keyboard.type('new');
     for (const answer of ['cancel', 'replace']) {
-      await run(page, `window.saving = app.saveActiveAs();`);
+      await run(page, `window.saving = app.saving.saveActiveAs();`);
       await page.waitForSelector('.fb-dlg .fb-name input');
       assert.equal(await dialogTitle(page), 'Save as');
       assert.equal(await page.inputValue('.fb-name input'), 'Untitled');
@@ -309,14 +309,14 @@ describe('saving and closing', () => {
     await page.evaluate(() => window.closing);
     assert.deepEqual((await info(page)).docs, []);
     assert.equal(await page.evaluate(() => window.__fake.text('r.txt')), 'abc');
-    await run(page, `app.reopenClosed();`);
+    await run(page, `app.closing.reopenClosed();`);
     s = await info(page);
     assert.deepEqual([s.docs, s.text, s.dirty], [['r.txt'], 'dabc', true]);
     assert.equal(await page.textContent('.pane-0 .tab .tab-name'), '* r.txt');
-    await run(page, `app.reopenClosed();`);
+    await run(page, `app.closing.reopenClosed();`);
     assert.equal((await info(page)).toast, 'No closed tab to reopen.');
     // A clean tab reopens clean.
-    await run(page, `await app.saveActive(); await app.closeActive(); app.reopenClosed();`);
+    await run(page, `await app.saving.saveActive(); await app.closeActive(); app.closing.reopenClosed();`);
     assert.equal((await info(page)).dirty, false);
     await page.context().close();
   });
@@ -331,7 +331,7 @@ describe('every document at once', () => {
       await run(page, `app.activate(app.docs.find((d) => d.name === arg));`, f);
       await page.keyboard.type('+');
     }
-    await run(page, `window.closing = app.closeAll();`);
+    await run(page, `window.closing = app.closing.closeAll();`);
     await page.waitForSelector('.dialog');
     assert.equal(await page.textContent('.dialog .msg'), 'Save changes to "one.txt"?');
     await page.keyboard.press('s');
@@ -342,13 +342,13 @@ describe('every document at once', () => {
     assert.deepEqual(s.docs, ['pin.txt', 'one.txt', 'two.txt']);
     assert.equal(await page.evaluate(() => window.__fake.text('one.txt')), '+1');
     // "Don't save" for the rest: the unpinned tabs close, not into the reopen list; the pinned one is active.
-    await run(page, `window.closing = app.closeAll();`);
+    await run(page, `window.closing = app.closing.closeAll();`);
     await page.waitForSelector('.dialog');
     await page.keyboard.press('d');
     await page.evaluate(() => window.closing);
     s = await info(page);
     assert.deepEqual([s.docs, s.name], [['pin.txt'], 'pin.txt']);
-    assert.equal(await run(page, `return app.closed.length;`), 0);
+    assert.equal(await run(page, `return app.closing.canReopenClosed();`), false);
     await page.context().close();
   });
 
@@ -356,18 +356,18 @@ describe('every document at once', () => {
     const page = await desktop({ 'a.txt': 'a', 'b.txt': 'b' });
     await openFile(page, 'a.txt');
     await openFile(page, 'b.txt');
-    await run(page, `app.saveAll();`);
+    await run(page, `app.saving.saveAll();`);
     assert.equal((await info(page)).toast, 'Nothing to save.');
     for (const f of ['a.txt', 'b.txt']) {
       await run(page, `app.activate(app.docs.find((d) => d.name === arg));`, f);
       await page.keyboard.type('!');
     }
-    await run(page, `await app.saveAll();`);
+    await run(page, `await app.saving.saveAll();`);
     assert.equal((await info(page)).toast, '2 files saved');
     assert.deepEqual(await page.evaluate(() => [window.__fake.text('a.txt'), window.__fake.text('b.txt')]), ['!a', '!b']);
     await run(page, `app.newDoc();`);
     await page.keyboard.type('u');
-    await run(page, `window.saving = app.saveAll();`);
+    await run(page, `window.saving = app.saving.saveAll();`);
     await page.waitForSelector('.fb-dlg');
     await page.keyboard.press('Escape');
     await page.evaluate(() => window.saving);
@@ -416,7 +416,7 @@ describe('opening', () => {
     const result = await page.evaluate(async (size) => {
       const app = document.querySelector('#app').editorApp;
       window.__fake.put('big.txt', new Uint8Array(size).fill(97));
-      const fs = app.nativeFs('C');
+      const fs = app.documents.nativeFs('C');
       let ranges = 0;
       let changes = 2;
       const readRange = fs.readRange.bind(fs);
@@ -442,7 +442,7 @@ describe('size limits', () => {
     const page = await desktop({ 'huge.log': 'x' });
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
-      const fs = app.nativeFs('C');
+      const fs = app.documents.nativeFs('C');
       const stat = fs.stat.bind(fs);
       window.reads = 0;
       window.largest = 0;
@@ -482,7 +482,7 @@ describe('plain page', () => {
     await page.evaluate(installFakeEngine);
     await run(page, `app.newDoc('memo.txt');`);
     await page.keyboard.type('hi');
-    const [download] = await Promise.all([page.waitForEvent('download'), run(page, `return app.saveActive();`)]);
+    const [download] = await Promise.all([page.waitForEvent('download'), run(page, `return app.saving.saveActive();`)]);
     assert.equal(download.suggestedFilename(), 'memo.txt');
     assert.equal(await run(page, `return app.active.dirty;`), true);
     await page.context().close();

@@ -510,9 +510,9 @@ describe('the controller', () => {
       first.setValue('int x;\nint y;');
       first.setSelection(2, 5);
       doc.language = 'c';
-      app.applyDocLanguage(doc);
+      app.editor.applyDocLanguage(doc);
       const marker = first.lineCommentMarker;
-      app.toggleEngine();
+      app.editor.toggleEngine();
       const ed = doc.editor;
       return {
         count: app.docs.length,
@@ -522,7 +522,7 @@ describe('the controller', () => {
         text: ed.getValue(),
         sel: [ed.selectionStart(), ed.selectionEnd()],
         language: ed.getLanguage(),
-        engine: app.engine,
+        engine: app.editor.engine,
         stored: localStorage.getItem('torvane.editorEngine'),
         toast: app.toastEl.textContent,
         commands: app.commands.filter((c) => c.id === 'editor.engine').map((c) => [c.title, c.menu]),
@@ -540,5 +540,31 @@ describe('the controller', () => {
     assert.equal(out.toast, 'Classic editor engine on (undo history restarts)');
     assert.deepEqual(out.commands, [['Classic editor engine (on/off)', 'Config']]);
     await p.context().close();
+  });
+});
+
+describe('reading the text whole', () => {
+  test('a large text reads back exactly as it was set, whatever its line ends and last line', async () => {
+    const rows = await page.evaluate(() => {
+      window.clean();
+      const ed = window.mk({});
+      const line = 'x'.repeat(70) + '\u00e9\u{1F600}';
+      const big = (end, last) => Array.from({ length: 20000 }, (_, i) => line + i).join(end) + last;
+      return [
+        ['LF, ending in a line end', big('\n', '\n')],
+        ['LF, no line end at the end', big('\n', 'tail')],
+        ['empty lines among them', big('\n\n', '\n\n')],
+      ].map(([name, text]) => {
+        ed.setValue(text);
+        const got = ed.getValue();
+        ed.insertText('k');
+        return { name, large: text.length > 1 << 20, same: got === text, after: ed.getValue() === 'k' + text };
+      });
+    });
+    for (const r of rows) {
+      assert.ok(r.large, r.name);
+      assert.ok(r.same, r.name);
+      assert.ok(r.after, `${r.name}: after an edit`);
+    }
   });
 });

@@ -27,8 +27,8 @@ test('convert there and back, line ends, the unencodable question, no reopen wit
   await page.evaluate(() => {
     const app = document.querySelector('#app').editorApp;
     app.active.editor.setValue('café Ā\n');
-    app.markSaved(app.active, 'café Ā\n');
-    app.computeDirty(app.active);
+    app.documents.markSaved(app.active, 'café Ā\n');
+    app.documents.computeDirty(app.active);
   });
   assert.equal((await state(page)).dirty, false);
 

@@ -20,7 +20,7 @@ async function pageWithDoc(text, language, name = 'doc') {
   const page = await site.boot();
   await run(
     page,
-    `app.newDoc(arg.name); const doc = app.active; doc.language = arg.language; app.applyDocLanguage(doc); doc.editor.setValue(arg.text);`,
+    `app.newDoc(arg.name); const doc = app.active; doc.language = arg.language; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg.text);`,
     { text, language, name },
   );
   return page;
@@ -285,7 +285,7 @@ describe('Format in the page', () => {
     const r = await run(
       page,
       `await app.exec('edit.format'); const t1 = document.querySelector('.toast').textContent;
-       app.active.language = 'markdown'; app.applyDocLanguage(app.active);
+       app.active.language = 'markdown'; app.editor.applyDocLanguage(app.active);
        await app.exec('edit.minify'); return [t1, document.querySelector('.toast').textContent];`,
     );
     assert.deepEqual(r, ['Code format is not available for YAML files.', 'Nothing to minify.']);

@@ -30,8 +30,8 @@ function installScriptedServer(capabilities) {
     show(m, k);
   };
   // Absolute paths of the in-memory drive.
-  const makeFs = app.nativeFs.bind(app);
-  app.nativeFs = (drive) => {
+  const makeFs = app.documents.nativeFs.bind(app.documents);
+  app.documents.nativeFs = (drive) => {
     const fs = makeFs(drive);
     fs.absPath = async (path) => '/' + path.join('/');
     return fs;
@@ -78,7 +78,7 @@ const run = (p, body, arg) =>
   p.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const L = window.__lsp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
 const open = (p, path) =>
-  run(p, `const parts = arg.split('/'); await app.openNativeFile(app.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
+  run(p, `const parts = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
 
 const waitFor = (p, body, arg) => p.waitForFunction(`(() => { const app = document.querySelector('#app').editorApp; const L = window.__lsp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
 
@@ -118,13 +118,13 @@ test('closing sends didClose, reopening one didOpen; save as reopens under the n
   await open(p, 'w/a.py');
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
-  await run(p, `await app.closeDoc(app.active);`);
+  await run(p, `await app.closing.closeDoc(app.active);`);
   assert.equal(await run(p, `return L.transports[0].notices('textDocument/didClose').length`), 1);
   await open(p, 'w/a.py');
   await waitFor(p, `return L.transports[0].notices('textDocument/didOpen').length === 2`);
   await new Promise((r) => setTimeout(r, 300));
   assert.equal(await run(p, `return L.transports[0].notices('textDocument/didOpen').length`), 2);
-  await run(p, `await app.applySaveAsTarget(app.active, app.nativeFs('C'), ['w'], 'moved.py');`);
+  await run(p, `await app.saving.applySaveAsTarget(app.active, app.documents.nativeFs('C'), ['w'], 'moved.py');`);
   await waitFor(p, `return L.transports[0].notices('textDocument/didOpen').length === 3`);
   assert.deepEqual(await run(p, `const t = L.transports[0]; return [t.notices('textDocument/didClose').map((m) => m.params.textDocument.uri), t.notices('textDocument/didOpen').at(-1).params.textDocument.uri]`), [
     ['file:///w/a.py', 'file:///w/a.py'],
@@ -256,15 +256,15 @@ test('TypeScript and JavaScript run as two clients of one program', async () => 
 test('a document whose language changes closes at the old client before it opens at the new one', async () => {
   const p = await page({ 'w/a.txt': 'x = 1\n' });
   await open(p, 'w/a.txt');
-  await run(p, `app.toggleLsp(); app.active.language = 'python'; app.applyDocLanguage(app.active);`);
+  await run(p, `app.toggleLsp(); app.active.language = 'python'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
-  await run(p, `app.active.language = 'ruby'; app.applyDocLanguage(app.active);`);
+  await run(p, `app.active.language = 'ruby'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[1]?.notices('textDocument/didOpen').length === 1`);
   assert.deepEqual(await run(p, `return [L.transports[0].notices('textDocument/didClose').length, L.transports[1].cmd, L.transports[1].notices('textDocument/didOpen')[0].params.textDocument.languageId]`), [
     1,
     ['solargraph', 'stdio'],
     'ruby',
   ]);
-  await run(p, `app.active.language = 'plaintext'; app.applyDocLanguage(app.active);`);
+  await run(p, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active);`);
   assert.deepEqual(await run(p, `return [L.transports[1].notices('textDocument/didClose').length, app.lspDocState.size]`), [1, 0]);
 });

@@ -159,7 +159,7 @@ describe('controller fields', () => {
         wsWidth: app.wsWidth,
         minimapWidth: app.minimapWidth,
         tabWidth: app.tabWidth,
-        engine: app.engine,
+        engine: app.editor.engine,
         fifHistory: app.fifHistory,
         sessionOn: app.sessionOn,
         fontSize: app.fontSize,

@@ -22,7 +22,7 @@ async function bootWith(text, language = 'markdown', options = {}) {
       const doc = app.active;
       doc.editor.setValue(text);
       doc.language = language;
-      app.applyDocLanguage(doc);
+      app.editor.applyDocLanguage(doc);
       doc.editor.focus();
     },
     { text, language },
@@ -78,7 +78,7 @@ describe('spell checking', () => {
       app.newDoc();
       app.active.editor.setValue('Zorbly again\n');
       app.active.language = 'plaintext';
-      app.applyDocLanguage(app.active);
+      app.editor.applyDocLanguage(app.active);
     });
     await waitForMarks(page, 1);
     assert.deepEqual(await spellMarks(page), ['Zorbly']);
@@ -105,7 +105,7 @@ describe('spell checking', () => {
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
       app.active.language = 'plaintext';
-      app.applyDocLanguage(app.active);
+      app.editor.applyDocLanguage(app.active);
       app.toggleSpell();
     });
     await page.waitForFunction(() => document.querySelector('#app').editorApp.spellOn === false);

@@ -20,13 +20,17 @@ test('every chunk and font of the first screen is named in the page beside the m
   // The first screen is drawn with the editor in it.
   await page.waitForFunction(() => performance.getEntriesByName('torvane:painted').length > 0);
   await page.evaluate(() => document.fonts.ready);
-  const got = await page.evaluate(() => ({
-    loaded: performance
-      .getEntriesByType('resource')
-      .map((e) => new URL(e.name).pathname)
-      .filter((p) => /\/assets\/.*\.(js|woff2)$/.test(p) && !p.endsWith('/index.js')),
-    named: [...document.querySelectorAll('link[rel=modulepreload], link[rel=preload][as=font]')].map((l) => new URL(l.href).pathname),
-  }));
+  const got = await page.evaluate(() => {
+    // The page's own script tags are named by themselves, not as preloads.
+    const scripts = [...document.scripts].map((s) => new URL(s.src).pathname);
+    return {
+      loaded: performance
+        .getEntriesByType('resource')
+        .map((e) => new URL(e.name).pathname)
+        .filter((p) => /\/assets\/.*\.(js|woff2)$/.test(p) && !scripts.includes(p)),
+      named: [...document.querySelectorAll('link[rel=modulepreload], link[rel=preload][as=font]')].map((l) => new URL(l.href).pathname),
+    };
+  });
   const loaded = [...new Set(got.loaded)].sort();
   const named = [...new Set(got.named)].sort();
   assert.ok(loaded.some((p) => p.endsWith('.woff2')), 'the first screen draws with web fonts');

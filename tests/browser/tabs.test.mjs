@@ -88,7 +88,7 @@ describe('tabs', () => {
     assert.deepEqual(s.docs, ['Untitled', 'Untitled', 'a.txt']);
     assert.equal(s.active, 'a.txt');
     // The last tab closed leaves the empty state and the plain title.
-    await run(page, `for (const d of [...app.docs]) { d.dirty = false; await app.closeDoc(d); }`);
+    await run(page, `for (const d of [...app.docs]) { d.dirty = false; await app.closing.closeDoc(d); }`);
     s = await state(page);
     assert.deepEqual(s.pane0, []);
     assert.equal(s.title, 'Torvane');

@@ -28,10 +28,10 @@ async function openMillionLines(col) {
     `const doc = app.active;
      doc.name = 'big.c';
      doc.language = 'c';
-     app.applyDocLanguage(doc);
+     app.editor.applyDocLanguage(doc);
      doc.editor.setValue(Array.from({ length: arg.lines }, (_, i) => 'static int v' + i + ' = f(' + i + '); /* ' + (i % 7) + ' */').join('\\n'));
-     app.markSaved(doc, doc.editor.getValue());
-     app.computeDirty(doc);
+     app.documents.markSaved(doc, doc.editor.getValue());
+     app.documents.computeDirty(doc);
      if (!app.minimapOn) app.toggleMinimap();
      if (!app.outlineOn) app.toggleOutline();
      if (!app.breadcrumbsOn) app.toggleBreadcrumbs();

@@ -24,7 +24,7 @@ async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
      doc.name = arg.name;
      doc.editor.setValue(arg.text);
      doc.language = arg.language;
-     app.applyDocLanguage(doc);
+     app.editor.applyDocLanguage(doc);
      app.renderTabs();
      app.syncMinimaps();
      doc.editor.setSelection(0);
@@ -78,14 +78,14 @@ describe('minimap', () => {
     assert.equal(px(2), px(7));
 
     // Plain text: every line untoned, so every row is the frame alone.
-    await run(page, `app.active.language = 'plaintext'; app.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
+    await run(page, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
     const plain = await column(page, 60);
     assert.ok(plain.tones.every((t) => t === null));
     const rows = plain.rows.slice(0, Math.round(48 * plain.dpr));
     assert.equal(new Set(rows.slice(Math.round(4 * plain.dpr))).size, 1, 'one colour inside the frame');
 
     // Another skin: new colours without a text change.
-    await run(page, `app.active.language = 'javascript'; app.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
+    await run(page, `app.active.language = 'javascript'; app.editor.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
     const before = (await column(page, 60)).rows;
     await run(page, `app.setSkin('dracula');`);
     const after = await column(page, 60);
@@ -403,7 +403,7 @@ describe('bookmarks and view commands', () => {
     assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 2 of 2');
     assert.equal(await say(`await app.exec('bookmark.clear');`), '2 bookmarks removed.');
     assert.equal(await say(`await app.exec('bookmark.next');`), 'No bookmarks in this file.');
-    await run(page, `app.toggleEngine();`);
+    await run(page, `app.editor.toggleEngine();`);
     assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmarks need the new editor engine (Config menu)');
     assert.equal(await say(`await app.exec('view.fold');`), 'Folding needs the new editor engine (Config menu)');
     assert.equal(await say(`await app.exec('edit.selectNext');`), 'Several cursors need the new editor engine (Settings > Editor).');

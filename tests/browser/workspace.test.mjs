@@ -24,7 +24,7 @@ async function desktop(files = {}) {
 }
 
 const openFile = (page, path) =>
-  run(page, `const parts = arg.split('/'); await app.openNativeFile(app.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
+  run(page, `const parts = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
 
 async function until(page, body, what, ms = 8000) {
   const end = Date.now() + ms;
@@ -64,7 +64,7 @@ describe('EditorConfig', () => {
     const after = await run(
       page,
       `const ed = app.active.editor; ed.setValue('ab  \\ncd  '); ed.setSelection(1, 1);
-       await app.saveActive();
+       await app.saving.saveActive();
        const caret = ed.selectionStart(); const text = ed.getValue();
        ed.undo();
        return { caret, text, undone: ed.getValue(), disk: window.__fake.text('r/a.txt') };`,
@@ -82,12 +82,12 @@ describe('local history', () => {
     await openFile(page, 'h/f.txt');
     await run(
       page,
-      `const ed = app.active.editor; ed.setValue('two\\n'); await app.saveActive();
-       const [rec] = await app.history.list('C:/h/f.txt');
-       const idb = await app.history.store();
+      `const ed = app.active.editor; ed.setValue('two\\n'); await app.saving.saveActive();
+       const [rec] = await app.history.store.list('C:/h/f.txt');
+       const idb = await app.history.store.store();
        const tx = idb.db.transaction('text', 'readwrite'); tx.objectStore('text').delete(rec.id);
        await new Promise((r) => (tx.oncomplete = r));
-       app.openHistory();`,
+       app.history.openHistory();`,
     );
     await page.waitForSelector('.history-dlg .hist-row.on');
     await page.waitForFunction(() => document.querySelector('.hist-head').textContent !== '');
@@ -99,7 +99,7 @@ describe('local history', () => {
   test('restore puts the version back in the tab as one undoable edit', async () => {
     const page = await desktop({ 'h/g.txt': 'alpha\n' });
     await openFile(page, 'h/g.txt');
-    await run(page, `app.active.editor.setValue('beta\\n'); await app.saveActive(); app.openHistory();`);
+    await run(page, `app.active.editor.setValue('beta\\n'); await app.saving.saveActive(); app.history.openHistory();`);
     await page.waitForSelector('.history-dlg .hist-line.del');
     assert.match(await page.textContent('.hist-head'), /\+1 lines, -1 lines/);
     assert.equal(await page.textContent('.hist-hunk'), '@@ line 1 → 1 @@');
@@ -187,7 +187,7 @@ describe('the plain page', () => {
     const cases = [
       ['await app.openWorkspaceCmd()', 'A workspace needs the desktop app.'],
       ['app.toggleWorkspacePane()', 'No folder is open. Files > Open folder... starts a workspace.'],
-      ['await app.openHistory()', `"${await run(page, 'return app.active.name')}" is not saved to a file yet: there is no history.`],
+      ['await app.history.openHistory()', `"${await run(page, 'return app.active.name')}" is not saved to a file yet: there is no history.`],
       ['await app.toggleEditorConfig()', '.editorconfig files are ignored'],
       ['await app.toggleEditorConfig()', '.editorconfig files are used'],
     ];

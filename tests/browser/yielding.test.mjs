@@ -130,7 +130,7 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
     `const doc = app.active;
      doc.name = 'long.js';
      doc.language = 'javascript';
-     app.applyDocLanguage(doc);
+     app.editor.applyDocLanguage(doc);
      const line = 'const a = [' + '"x", 1, '.repeat(1250) + '];';
      doc.editor.setValue(Array.from({ length: 300 }, () => line).join('\\n'));
      if (!app.minimapOn) app.toggleMinimap();
@@ -168,7 +168,7 @@ test('the preview of a Markdown table of 30,000 rows is parsed between keys, eve
     `const doc = app.active;
      doc.name = 'rows.md';
      doc.language = 'markdown';
-     app.applyDocLanguage(doc);
+     app.editor.applyDocLanguage(doc);
      const rows = Array.from({ length: arg }, (_, i) => '| ' + i + ' | word ' + i + ' | *more* text in cell ' + i + ' |');
      doc.editor.setValue(['# Rows', '', '| n | word | text |', '|-|:-:|-:|', ...rows, '', 'the end'].join('\\n'));
      doc.editor.focus();

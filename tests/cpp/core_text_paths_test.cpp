@@ -2,6 +2,8 @@
 // same answer for the same input.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -67,6 +69,25 @@ TEST(CoreText, Utf8AndPercentDecoding) {
       {"%00x", std::string("\0x", 2)}, {"%%41", "%A"},
   };
   for (const auto& c : pct) EXPECT_EQ(tv::percent_decode(c.in), c.out) << c.in;
+}
+
+// The page cuts a run of texts taken as one string at these lengths: one
+// wrong count shifts every text after it.
+TEST(CoreText, Utf16LengthsAsThePageCountsThem) {
+  struct Case {
+    std::string bytes;
+    std::optional<std::size_t> units;
+  } cases[] = {
+      {"", 0},
+      {"plain", 5},
+      {"sixteen ascii ch", 16},                                  // whole 8-byte words
+      {"ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 6},            // 2-, 3- and 4-byte sequences; the last is a pair
+      {"0123456\xF0\x9F\x98\x80" "89abcdef", 17},               // a sequence across a word's edge
+      {"a\xFF", std::nullopt},
+      {"0123456789\xE2\x82", std::nullopt},                      // ends inside a sequence
+      {"\xED\xA0\x80", std::nullopt},                            // a surrogate
+  };
+  for (const auto& c : cases) EXPECT_EQ(tv::utf16_length(c.bytes), c.units) << c.bytes;
 }
 
 TEST(CoreJsonArgs, NestingIsBounded) {

@@ -1,10 +1,11 @@
 // Feature boundaries, read from the sources: a feature touches another's
-// methods and fields only when it names that feature in `requires`, and the
-// documents' saved state, the saves under way, the closed tabs and the kept
-// versions are reached through their features' methods alone.
+// methods, fields and object only when it names that feature in `requires`,
+// and a feature that is an object (the documents' saved state, the saves
+// under way, the closed tabs, the kept versions) is reached through its API
+// alone.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
 
 import { FEATURES } from '../../web/shell/features.js';
@@ -54,6 +55,12 @@ for (const m of read(join(WEB, 'shell/app-layout.js')).matchAll(/\bapp\.(\w+)\s*
 const methodOwner = new Map();
 for (const feature of FEATURES) for (const name of Object.getOwnPropertyNames(feature.methods ?? {})) methodOwner.set(name, feature.name);
 
+// The features that are objects (`app.documents`, ...): a use of the field is
+// a use of the feature, and in the object's own file `this` is the object.
+const objectFeatures = FEATURES.filter((f) => typeof f.create === 'function');
+for (const feature of objectFeatures) methodOwner.set(feature.name, feature.name);
+const isObjectFile = (file) => objectFeatures.some((f) => featureFile.get(f.name) === file);
+
 /** Per feature: every name it reads or writes on the controller, where first, and the fields its install sets up. */
 function scanFeatures() {
   const uses = new Map();
@@ -61,7 +68,7 @@ function scanFeatures() {
   const written = new Map();
   for (const [name, file] of featureFile) {
     const used = new Map();
-    const sources = [[file, /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
+    const sources = [[file, isObjectFile(file) ? /\bapp\.([A-Za-z_$][\w$]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
     for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*)/g]);
     for (const [path, pattern] of sources) {
       const text = code(read(path));
@@ -116,27 +123,78 @@ test('a field is set up by one feature only', () => {
   assert.deepEqual(twice, []);
 });
 
-// Fields of these features that another still reads, and why.
-const SHARED = {
-  newEncoding: 'the settings dialog applies it; a new document takes it',
-  newEol: 'the settings dialog applies it; a new document takes it',
-  historyOn: 'the settings dialog applies it',
-  historyPerFile: 'the settings dialog applies it',
+// The fields a feature object shows on purpose, and why; the rest of its
+// state is in private fields.
+const OPEN_FIELDS = {
+  documents: {
+    newEncoding: 'a new document takes it; the settings dialog sets it',
+    newEol: 'a new document takes it; the settings dialog sets it',
+  },
+  editor: {},
+  saving: {},
+  closing: {},
+  history: {
+    store: 'the kept versions themselves; a test puts a stand-in there',
+    historyOn: 'the settings dialog sets it',
+    historyPerFile: 'the settings dialog sets it',
+  },
 };
 
-test('the saved state, the saves, the closed tabs and the kept versions are reached through their methods', () => {
-  const owned = ['documents', 'saving', 'closing', 'history'];
+// A feature object made on a controller that offers only the registries.
+function objectOf(feature) {
+  return feature.create({ services: {}, addSettings() {}, addCommands() {}, on() {}, emit() {} });
+}
+
+/** What a feature object offers: its methods and getters, and its open fields. */
+function apiOf(feature) {
+  const object = objectOf(feature);
+  const names = new Set(Object.keys(object));
+  for (let proto = Object.getPrototypeOf(object); proto && proto !== Object.prototype; proto = Object.getPrototypeOf(proto)) {
+    for (const name of Object.getOwnPropertyNames(proto)) if (name !== 'constructor') names.add(name);
+  }
+  return names;
+}
+
+test('a feature object keeps its state in private fields and shows only the fields listed for it', () => {
+  assert.deepEqual(objectFeatures.map((f) => f.name).sort(), Object.keys(OPEN_FIELDS).sort(), 'every feature object is listed');
+  for (const feature of objectFeatures) {
+    assert.deepEqual(Object.keys(objectOf(feature)).sort(), Object.keys(OPEN_FIELDS[feature.name]).sort(), feature.name);
+  }
+});
+
+// Every script of the page, the tests and the benchmarks.
+function scripts(dir, found = []) {
+  for (const entry of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) {
+      if (entry.name !== 'node_modules' && entry.name !== 'fixtures') scripts(path, found);
+    } else if (/\.m?js$/.test(entry.name)) found.push(path);
+  }
+  return found;
+}
+
+// Comments only: the tests' page scripts are strings.
+const withoutComments = (text) =>
+  text.replace(/\/\*[\s\S]*?\*\//g, blank).replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment));
+
+test('a feature object is reached through its API alone, by the page, the tests and the benchmarks', () => {
+  const api = new Map(objectFeatures.map((f) => [f.name, apiOf(f)]));
+  const names = [...api.keys()].join('|');
+  // `this` is the controller only in the methods of a feature that is not an object.
+  const reach = (thisIsApp) => new RegExp(`\\b(?:${thisIsApp ? 'this|' : ''}app|a|editorApp)\\.(${names})\\.([A-Za-z_$#][\\w$]*)(\\s*=[^=>])?`, 'g');
+  const ROOT = new URL('../../', import.meta.url).pathname;
   const outside = [];
-  for (const [name, used] of uses) {
-    for (const [field, where] of used) {
-      if (methodOwner.has(field) || CORE.has(field) || Object.hasOwn(SHARED, field)) continue;
-      const owner = fieldOwner.get(field)?.[0];
-      if (owned.includes(owner) && owner !== name) outside.push(`${where} ${name} reads ${field} of ${owner}`);
+  for (const path of ['web', 'tests', 'bench'].flatMap((dir) => scripts(join(ROOT, dir)))) {
+    const page = path.startsWith(WEB);
+    const text = page ? code(read(path)) : withoutComments(read(path));
+    for (const m of text.matchAll(reach(featureFiles.has(path) && !isObjectFile(path)))) {
+      const where = `${relative(ROOT, path)}:${text.slice(0, m.index).split('\n').length}`;
+      if (!api.get(m[1]).has(m[2])) outside.push(`${where} reaches ${m[1]}.${m[2]}, which is not its API`);
+      // A stand-in put in by a test is fine; the page changes a feature object through its methods.
+      else if (page && m[3] && path !== featureFile.get(m[1])) outside.push(`${where} writes ${m[1]}.${m[2]}`);
     }
   }
   assert.deepEqual(outside, []);
-  // The list above is kept to fields that still exist.
-  for (const field of Object.keys(SHARED)) assert.ok(fieldOwner.has(field), `${field} is still a field`);
 });
 
 test('a feature list without a required feature fails to load, naming both', () => {

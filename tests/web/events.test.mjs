@@ -85,15 +85,14 @@ test('an edit reaches its listeners with the unsaved mark already right', () => 
   // A document with a saved text and an engine that answers its own text.
   const hooks = new FeatureHooks();
   const app = {
-    lastSaved: new Map(),
-    savedMeta: new Map(),
     emit: (event, ...args) => hooks.emit(event, args),
-    ...documents.methods,
+    on: (event, fn) => hooks.on(event, fn),
+    addSettings: () => {},
   };
+  app.documents = documents.create(app);
   let text = 'saved';
   const doc = { id: 1, name: 'a.txt', encoding: 'utf-8', bom: false, eol: '\n', dirty: false, editor: { getValue: () => text, docLength: () => text.length } };
-  app.lastSaved.set(1, 'saved');
-  app.savedMeta.set(1, documents.methods.metaKey(doc));
+  app.documents.markSaved(doc, 'saved');
 
   const seen = [];
   hooks.on('dirty-changed', (d) => seen.push(['dirty-changed', d.dirty, d.changeCount]));
@@ -108,7 +107,7 @@ test('an edit reaches its listeners with the unsaved mark already right', () => 
   for (const [next, changes, want] of cases) {
     text = next;
     seen.length = 0;
-    app.noteEdit(doc, changes);
+    app.documents.noteEdit(doc, changes);
     assert.deepEqual(seen, want, `after typing to ${JSON.stringify(next)}`);
   }
 });

@@ -7,13 +7,9 @@ import { historyView } from '../../web/recovery/history-dialog.js';
 import { versionTimeText } from '../../web/shell/format.js';
 import { feature } from '../../web/recovery/history-feature.js';
 
-const { keepFromDisk, keepVersion } = feature.methods;
-
 function controller(options = {}) {
-  const app = { history: new MemoryHistoryStore(), historyOn: true, historyPerFile: 20, ...options };
-  app.keepVersion = keepVersion.bind(app);
-  app.keepFromDisk = keepFromDisk.bind(app);
-  return app;
+  const history = feature.create({ services: { history: new MemoryHistoryStore() }, addSettings: () => {} });
+  return Object.assign(history, { historyOn: true, historyPerFile: 20, ...options });
 }
 
 // A file layer over a map of path -> bytes.
@@ -61,28 +57,28 @@ describe('pruneHistory', () => {
 
 describe('keepFromDisk and keepVersion', () => {
   test('saves A, B, A keep the disk versions in order; an unchanged save keeps nothing', async () => {
-    const app = controller();
+    const history = controller();
     const files = new Map([['d/f.txt', enc('one')]]);
     const fs = reader(files);
-    await app.keepFromDisk(fs, ['d', 'f.txt'], 'save', 'one');
-    assert.equal((await app.history.list()).length, 0, 'disk equals the new text');
-    await app.keepFromDisk(fs, ['d', 'f.txt'], 'save', 'two');
+    await history.keepFromDisk(fs, ['d', 'f.txt'], 'save', 'one');
+    assert.equal((await history.store.list()).length, 0, 'disk equals the new text');
+    await history.keepFromDisk(fs, ['d', 'f.txt'], 'save', 'two');
     files.set('d/f.txt', enc('two'));
-    await app.keepFromDisk(fs, ['d', 'f.txt'], 'save', 'one');
+    await history.keepFromDisk(fs, ['d', 'f.txt'], 'save', 'one');
     files.set('d/f.txt', enc('one'));
-    const list = await app.history.list(historyFileKey('C', ['d'], 'f.txt'));
-    assert.deepEqual(await Promise.all(list.map(async (x) => (await app.history.get(x.id)).text)), ['one', 'two']);
+    const list = await history.store.list(historyFileKey('C', ['d'], 'f.txt'));
+    assert.deepEqual(await Promise.all(list.map(async (x) => (await history.store.get(x.id)).text)), ['one', 'two']);
     assert.equal(list[0].reason, 'save');
     // The newest kept version equals what is about to be kept: nothing new.
-    await app.keepVersion(historyFileKey('C', ['d'], 'f.txt'), 'two', 'save');
-    assert.equal((await app.history.list()).length, 2);
+    await history.keepVersion(historyFileKey('C', ['d'], 'f.txt'), 'two', 'save');
+    assert.equal((await history.store.list()).length, 2);
   });
 
   test('with three per file, five changed saves leave the three newest', async () => {
-    const app = controller({ historyPerFile: 3 });
-    for (const t of ['1', '2', '3', '4', '5']) await app.keepVersion('C:/x', t, 'save');
-    const left = await app.history.list('C:/x');
-    assert.deepEqual(await Promise.all(left.map(async (x) => (await app.history.get(x.id)).text)), ['3', '4', '5']);
+    const history = controller({ historyPerFile: 3 });
+    for (const t of ['1', '2', '3', '4', '5']) await history.keepVersion('C:/x', t, 'save');
+    const left = await history.store.list('C:/x');
+    assert.deepEqual(await Promise.all(left.map(async (x) => (await history.store.get(x.id)).text)), ['3', '4', '5']);
   });
 
   test('10 MiB is kept, one byte more is not', async () => {
@@ -90,33 +86,33 @@ describe('keepFromDisk and keepVersion', () => {
       [10 * 1024 * 1024, 1],
       [10 * 1024 * 1024 + 1, 0],
     ]) {
-      const app = controller();
+      const history = controller();
       const files = new Map([['big.txt', new Uint8Array(size).fill(97)]]);
-      await app.keepFromDisk(reader(files), ['big.txt'], 'save', 'new');
-      assert.equal((await app.history.list()).length, kept, `${size} bytes`);
+      await history.keepFromDisk(reader(files), ['big.txt'], 'save', 'new');
+      assert.equal((await history.store.list()).length, kept, `${size} bytes`);
     }
   });
 
   test('a reader or a store that throws never fails the caller', async () => {
-    const app = controller();
+    const history = controller();
     const throwing = { drive: 'C', stat: async () => ({ size: 3 }), read: async () => { throw new Error('EIO'); } };
-    await app.keepFromDisk(throwing, ['f'], 'save', 'x');
-    app.history = { list: async () => { throw new Error('store gone'); } };
-    await app.keepFromDisk(reader(new Map([['f', enc('old')]])), ['f'], 'save', 'x');
+    await history.keepFromDisk(throwing, ['f'], 'save', 'x');
+    history.store = { list: async () => { throw new Error('store gone'); } };
+    await history.keepFromDisk(reader(new Map([['f', enc('old')]])), ['f'], 'save', 'x');
   });
 
   test('history off keeps nothing new', async () => {
-    const app = controller({ historyOn: false });
-    await app.keepFromDisk(reader(new Map([['f', enc('old')]])), ['f'], 'save', 'new');
-    assert.equal((await app.history.list()).length, 0);
+    const history = controller({ historyOn: false });
+    await history.keepFromDisk(reader(new Map([['f', enc('old')]])), ['f'], 'save', 'new');
+    assert.equal((await history.store.list()).length, 0);
   });
 
   test('the caller\'s encoding decodes the disk bytes', async () => {
-    const app = controller();
+    const history = controller();
     const latin = new Uint8Array([0x63, 0x61, 0x66, 0xe9]); // "café" in Latin-1
-    await app.keepFromDisk(reader(new Map([['f', latin]])), ['f'], 'save', 'new', 'latin1');
-    const [rec] = await app.history.list();
-    assert.equal((await app.history.get(rec.id)).text, 'café');
+    await history.keepFromDisk(reader(new Map([['f', latin]])), ['f'], 'save', 'new', 'latin1');
+    const [rec] = await history.store.list();
+    assert.equal((await history.store.get(rec.id)).text, 'café');
   });
 });
 

@@ -166,3 +166,41 @@ test('a Save as target that is there, or cannot be looked at, counts as taken', 
   ];
   for (const r of rows) assert.deepEqual(await targetOutcome({ stat: r.stat }, ['x']), r.want);
 });
+
+// An engine with snapshots: each change makes a new one, as the editor's do.
+function snapshotEditor(text) {
+  let snap = { text };
+  return {
+    getValue: () => snap.text,
+    snapshot: () => snap,
+    set(next) {
+      snap = { text: next };
+    },
+  };
+}
+
+test('the text written is the text once the save is prepared, however it changed on the way', async () => {
+  const rows = [
+    { name: 'unchanged', change: null, want: 'typed' },
+    { name: 'the preparation trims it', change: 'prepare', want: 'trimmed' },
+    { name: 'a key typed while the disk is asked', change: 'stat', want: 'typed!' },
+  ];
+  for (const r of rows) {
+    const fs = fileLayer();
+    const editor = snapshotEditor('typed');
+    const ownStat = fs.stat;
+    fs.stat = async (path) => {
+      const entry = await ownStat(path);
+      if (r.change === 'stat') editor.set('typed!');
+      return entry;
+    };
+    const prepare = () => {
+      if (r.change === 'prepare') editor.set('trimmed');
+    };
+    const out = await saveDocument(docOn(fs, '', { editor }), { path: ['a.txt'], baseline: 'old', prepare });
+    assert.equal(out.kind, 'saved', r.name);
+    assert.equal(out.text, r.want, r.name);
+    assert.equal(out.snap, editor.snapshot(), r.name);
+    assert.deepEqual(fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]), [r.want], r.name);
+  }
+});

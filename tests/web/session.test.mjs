@@ -477,7 +477,7 @@ function fakeEditor() {
 }
 
 function fakeApp(store) {
-  const app = Object.create({ ...documents.methods, ...session.methods });
+  const app = Object.create(session.methods);
   Object.assign(app, {
     docs: [],
     active: null,
@@ -487,8 +487,6 @@ function fakeApp(store) {
     toasts: [],
     hooks: [],
     services: { store },
-    lastSaved: new Map(),
-    savedMeta: new Map(),
   });
   app.emit = () => {};
   app.on = () => {};
@@ -497,8 +495,7 @@ function fakeApp(store) {
   app.addCommands = () => {};
   app.addSettings = () => {};
   app.toast = (text, kind) => app.toasts.push({ text, kind });
-  app.makeEditor = fakeEditor;
-  app.applyDocLanguage = () => {};
+  app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
   app.twinOf = () => null;
   app.loadEditorConfig = async () => {};
   app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
@@ -511,6 +508,7 @@ function fakeApp(store) {
     app.active = d;
   };
   app.renderTabs = () => {};
+  app.documents = documents.create(app);
   session.install(app);
   return app;
 }
@@ -647,7 +645,7 @@ describe('restoring a session', () => {
     await store.put(`${old}-3`, 'same length!');
     storeRecord([untitled('clean', `${old}-1`, false), untitled('dirty', `${old}-2`, true), untitled('short', `${old}-3`, false)]);
     const app = fakeApp(store);
-    app.makeEditor = textEditor;
+    app.editor.makeEditor = textEditor;
     await app.restoreSession();
     assert.deepEqual(
       app.docs.map((d) => [d.name, d.dirty, d.editor.reads]),
@@ -660,9 +658,9 @@ describe('restoring a session', () => {
     // The snapshot baseline still tells an edit of the same length from the text.
     const short = app.docs[2];
     short.editor.setValue('same length?');
-    assert.equal(app.computeDirty(short), true);
+    assert.equal(app.documents.computeDirty(short), true);
     short.editor.setValue('same length!');
-    assert.equal(app.computeDirty(short), false);
+    assert.equal(app.documents.computeDirty(short), false);
   });
 
   test('the tab in view is read first and shown while a slow other tab is still being read; the record\'s order stays', async () => {
@@ -754,9 +752,11 @@ describe('quit', () => {
         calls.push('save');
         return false;
       },
-      resolveUnsaved: async () => {
-        calls.push('ask');
-        return false;
+      closing: {
+        resolveUnsaved: async () => {
+          calls.push('ask');
+          return false;
+        },
       },
       toast: (text) => calls.push(text),
     });

@@ -21,8 +21,8 @@ import { addressRangeParts, markupRangeParts, mergeRanges, spellSkipRanges } fro
 
 let dictionary;
 let lookup;
-before(() => {
-  dictionary = parseWordList(new Uint8Array(buildWordList().gz));
+before(async () => {
+  dictionary = await parseWordList(new Uint8Array(buildWordList().gz));
   lookup = spellLookup(dictionary);
 });
 

@@ -3,6 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import {
+  buildStreamedIndex,
   buildWorkspaceIndex,
   isIgnoredFolder,
   isInsideWorkspace,
@@ -26,6 +27,40 @@ describe('names', () => {
     assert.deepEqual(sorted(['a01', 'a1', 'a']), ['a', 'a1', 'a01']);
     assert.deepEqual(sorted(['b', 'B']), ['B', 'b']);
     assert.deepEqual(sorted(['x-2', 'x-10', 'x_1']), ['x-2', 'x-10', 'x_1']);
+  });
+  test('ASCII names keep the order the token rules give, whatever path the comparison takes', () => {
+    // The rules written out plainly: tokens of the lower-cased names, digit runs by value, then code units.
+    const tokens = (s) => s.toLowerCase().match(/\p{Nd}+|\p{L}+|[^\p{Nd}\p{L}]+/gu) || [];
+    const reference = (a, b) => {
+      const ta = tokens(a);
+      const tb = tokens(b);
+      for (let i = 0; i < Math.min(ta.length, tb.length); i++) {
+        const [x, y] = [ta[i], tb[i]];
+        if (x === y) continue;
+        if (/^\d+$/.test(x) && /^\d+$/.test(y)) {
+          const [vx, vy] = [x.replace(/^0+/, ''), y.replace(/^0+/, '')];
+          if (vx.length !== vy.length) return vx.length - vy.length;
+          if (vx !== vy) return vx < vy ? -1 : 1;
+          return x.length - y.length;
+        }
+        return x < y ? -1 : 1;
+      }
+      if (ta.length !== tb.length) return ta.length - tb.length;
+      return a < b ? -1 : a > b ? 1 : 0;
+    };
+    let seed = 3;
+    const random = (n) => (seed = (seed * 1103515245 + 12345) % 2147483648) % n;
+    const alphabet = 'aAbZz0019_.- ~';
+    const name = () => Array.from({ length: 1 + random(7) }, () => alphabet[random(alphabet.length)]).join('');
+    const names = Array.from({ length: 400 }, name).concat(['0', '00', '000', 'a0', 'a00', 'a', 'A', '', '1a', 'a1b', 'a01b']);
+    for (const a of names) {
+      for (const b of names) assert.equal(Math.sign(naturalCompare(a, b)), Math.sign(reference(a, b)), `${JSON.stringify(a)} vs ${JSON.stringify(b)}`);
+    }
+    // A list sorts the same with or without a name beyond ASCII in it.
+    const entries = names.slice(0, 60).map((n, i) => ({ name: n, isDir: i % 3 === 0 }));
+    const plain = sortEntries(entries).map((e) => e.name);
+    const mixed = sortEntries([...entries, { name: 'ü' }]).map((e) => e.name).filter((n) => n !== 'ü');
+    assert.deepEqual(plain, mixed);
   });
   test('folders first', () => {
     const got = sortEntries([{ name: 'alpha' }, { name: 'zeta', isDir: true }]).map((e) => e.name);
@@ -175,6 +210,73 @@ describe('the index', () => {
       const listed = calls.reduce((n, c) => n + c.length, 0);
       assert.ok(calls.length * 10 < listed, `${calls.length} calls for ${listed} folders`);
     }
+  });
+
+  test('a streamed walk gives the same index as listing folder by folder, however its listings arrive', async () => {
+    // Natural-order names, ignored, dot and linked folders, unreadable ones, and a chain deeper than 24.
+    const tree = new Map();
+    const top = [{ name: 'node_modules', isDir: true }, { name: '.cache2', isDir: true }, { name: 'up', isDir: true, link: true }];
+    for (let i = 0; i < 30; i++) {
+      top.push({ name: `d${i}`, isDir: true }, { name: `top${i}.md` });
+      const mid = [{ name: 'Vendor', isDir: true }, { name: 'file.lnk', link: true }];
+      for (let j = 0; j < 12; j++) {
+        mid.push({ name: `e${j}`, isDir: true }, { name: `f${j}.c` });
+        if ((i + j) % 11 === 0) continue; // listed but unreadable
+        tree.set(`w/d${i}/e${j}`, Array.from({ length: 9 }, (_, k) => ({ name: `g${k * 7}.h` })));
+      }
+      tree.set(`w/d${i}`, mid);
+    }
+    tree.set('w/node_modules', [{ name: 'never.js' }]);
+    let key = 'w/d3/e1';
+    for (let d = 3; d <= 27; d++) {
+      tree.get(key).push({ name: 'deep', isDir: true });
+      key += '/deep';
+      tree.set(key, [{ name: `at${d}` }]);
+    }
+    tree.set('w', top);
+    const { list } = lister(tree);
+
+    // What the back end sends: per folder its files and the subfolders it enters, numbered as found.
+    const listings = [];
+    const walkAll = (folder, id, depth, ids) => {
+      const entries = tree.get(folder.join('/'));
+      if (!entries) return listings.push([id, null]);
+      const dirs = entries.filter((e) => e.isDir && !e.link && !isIgnoredFolder(e.name) && !e.name.startsWith('.') && depth < 24);
+      const numbered = dirs.map((e) => [ids.next++, e.name]);
+      const files = entries.filter((e) => !e.isDir).map((e) => e.name);
+      // Like the walk, some listings come in the page's order already, and say so.
+      if (id % 2) listings.push([id, files, numbered]);
+      else listings.push([id, sortEntries(files.map((name) => ({ name }))).map((e) => e.name), sortEntries(numbered.map(([child, name]) => ({ child, name }))).map((e) => [e.child, e.name]), 1]);
+      numbered.forEach(([child, name]) => walkAll([...folder, name], child, depth + 1, ids));
+    };
+    walkAll(['w'], 0, 0, { next: 1 });
+    let seed = 7;
+    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    for (const maxFiles of [20000, 500, 37, 1]) {
+      const want = await buildWorkspaceIndex(list, ws(), { maxFiles });
+      for (let round = 0; round < 3; round++) {
+        const shuffled = [...listings].sort(() => random() - 0.5);
+        const walk = async (onBatch) => {
+          while (shuffled.length) {
+            await null;
+            onBatch(shuffled.splice(0, 1 + Math.floor(random() * 40)));
+          }
+        };
+        assert.deepEqual(await buildStreamedIndex(walk, ws(), { maxFiles }), want, `${maxFiles} files, round ${round}`);
+      }
+    }
+    const names = (await buildWorkspaceIndex(list, ws())).map((e) => e.name);
+    assert.ok(names.includes('at24') && !names.includes('at25') && !names.includes('never.js') && names.includes('file.lnk'));
+
+    // A full index is ready without waiting for the walk's end, and tells the walk it may stop.
+    let stopped = false;
+    const endless = (onBatch, isDone) => {
+      onBatch(listings);
+      stopped = isDone();
+      return new Promise(() => {});
+    };
+    assert.equal((await buildStreamedIndex(endless, ws(), { maxFiles: 10 })).length, 10);
+    assert.ok(stopped);
   });
 
   test('ranking: a match on the name beats a match spread over the path', () => {

@@ -216,9 +216,9 @@ describe('local history of saves', { skip }, () => {
         ctl(
           app,
           `const d = app.active;
-           const list = await app.history.list(d.drive + ':/' + [...d.path, d.name].join('/'));
+           const list = await app.history.store.list(d.drive + ':/' + [...d.path, d.name].join('/'));
            const texts = [];
-           for (const v of list) texts.push((await app.history.get(v.id)).text);
+           for (const v of list) texts.push((await app.history.store.get(v.id)).text);
            return texts;`,
         );
       for (const [letter, want] of [['A', ['first\n']], ['B', ['first\n', 'Afirst\n']]]) {

@@ -90,7 +90,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       await until(app, noDialog, 'the question to close');
       assert.equal(readFileSync(file, 'utf8'), 'third version\n', "the other program's bytes are kept");
       assert.equal(await ctl(app, `return app.active.dirty;`), true);
-      assert.equal(await ctl(app, `return app.saveDoc(app.active, true);`), false, 'autosave never overwrites it');
+      assert.equal(await ctl(app, `return app.saving.saveDoc(app.active, true);`), false, 'autosave never overwrites it');
       assert.equal(readFileSync(file, 'utf8'), 'third version\n');
 
       // The check back on finds the change for the dirty tab and asks.
@@ -100,7 +100,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       await until(app, noDialog, 'the question to close');
       // The program's own save: its new inode and times are the tab's own,
       // so the change event it causes finds nothing.
-      assert.equal(await ctl(app, `return app.saveActive();`), true);
+      assert.equal(await ctl(app, `return app.saving.saveActive();`), true);
       assert.equal(readFileSync(file, 'utf8'), 'mine other version\n');
       const taken = await ctl(app, `return app.active.stamp;`);
       const disk = statSync(file, { bigint: true });

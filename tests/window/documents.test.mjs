@@ -72,7 +72,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
       await pressKeys(app, 'x');
       writeFileSync(file, 'theirs\n');
       utimesSync(file, new Date(), new Date(Date.now() + 5000));
-      await ctl(app, `window.saving = app.saveActive(); return null;`);
+      await ctl(app, `window.saving = app.saving.saveActive(); return null;`);
       await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'File changed'`, 'the question');
       assert.equal(await app.text('.overlay .msg'), '"c.txt" was changed by another program. Overwrite it?');
       await ctl(app, `[...document.querySelectorAll('.overlay .dlg-btns button')].find((b) => b.textContent === 'Cancel').click();`);
@@ -114,7 +114,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
       } catch {
         // the folder refuses new files, as it should
       }
-      assert.equal(await ctl(app, `return app.saveActive();`), false);
+      assert.equal(await ctl(app, `return app.saving.saveActive();`), false);
       const s = await activeInfo(app);
       assert.equal(s.dirty, true);
       assert.match(s.toast, /denied|not permitted|read-only/i);
@@ -185,7 +185,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
         ctl(
           app,
           `const where = await app.sys.locate(arguments[0]);
-           const fs = app.nativeFs(where.drive);
+           const fs = app.documents.nativeFs(where.drive);
            const counts = { read: 0, range: 0 };
            const whole = fs.readBytes.bind(fs), range = fs.readRange.bind(fs);
            fs.readBytes = (...a) => (counts.read++, whole(...a));

@@ -41,7 +41,7 @@ describe('the Encoding menu in the window', { skip: harness ? false : why }, () 
 
       await ctl(app, `await app.convertEncoding('utf-8', false);`);
       assert.equal(await ctl(app, `return app.active.dirty;`), true);
-      await ctl(app, `await app.saveActive();`);
+      await ctl(app, `await app.saving.saveActive();`);
       assert.deepEqual([...readFileSync(file)], [0x63, 0x61, 0x66, 0xc3, 0xa9, 0x0d, 0x0a]);
     } finally {
       await app.close();

@@ -98,7 +98,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
   });
 
   test('Replace checked writes only the files and lines left checked', async () => {
-    await ctl(app, `window.__kept = []; app.keepFromDisk = async (reader, path) => { window.__kept.push(path[path.length - 1]); };`);
+    await ctl(app, `window.__kept = []; app.history.keepFromDisk = async (reader, path) => { window.__kept.push(path[path.length - 1]); };`);
     await ctl(app, `app.exec('search.findInFiles');`);
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the form');
     await fillForm(app, ['swapme', 'SWAPPED', '*.txt', tree, '']);
@@ -135,7 +135,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
       app,
       `const [folder] = arguments;
        const segments = folder.split('/').filter(Boolean);
-       const fs = app.nativeFs('C');
+       const fs = app.documents.nativeFs('C');
        const query = (q) => ({ query: q, replaceText: '', filters: '*.txt', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex: true });
        const first = app.runFindInFiles(fs, segments, query('line \\d+ of'), null);
        await app.runFindInFiles(fs, segments, query('zebra(fish)'), null);
@@ -180,7 +180,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
           app,
           `const [folder, needle, regex] = arguments;
            const segments = folder.split('/').filter(Boolean);
-           const real = app.nativeFs('C');
+           const real = app.documents.nativeFs('C');
            const reading = Object.create(real);
            let picked = 0;
            const counting = Object.create(real);

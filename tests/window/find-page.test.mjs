@@ -163,7 +163,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       writeFileSync(join(dir, 'moving.txt'), 'cat\n');
       await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(dir, 'open.txt'));
       await until(app, `return app.active?.name === 'open.txt';`, 'open.txt');
-      await ctl(app, `window.__kept = []; app.keepFromDisk = async (reader, path, reason, text) => { window.__kept.push([path[path.length - 1], reason, text]); };`);
+      await ctl(app, `window.__kept = []; app.history.keepFromDisk = async (reader, path, reason, text) => { window.__kept.push([path[path.length - 1], reason, text]); };`);
 
       await app.chord(CTRL, SHIFT, 'f');
       await until(app, `return !!document.querySelector('.fif-dlg');`, 'the form');

@@ -76,7 +76,7 @@ test("fs_list_many and fs_read_many answer what fs_list and fs_read do, one by o
     `const done = arguments[arguments.length - 1];
      const [folders, files] = arguments;
      (async () => {
-       const fs = document.querySelector('#app').editorApp.nativeFs('C');
+       const fs = document.querySelector('#app').editorApp.documents.nativeFs('C');
        const one = await Promise.all(folders.map((f) => fs.list(f).catch(() => null)));
        const many = await fs.listMany(folders);
        const read = await fs.readMany(files);

@@ -161,7 +161,7 @@ for (const engine of [
 ]) {
   describe(`a long seeded run of tab switches and typing in ${engine.name}`, { skip }, () => {
     const p = program({}, async (app) => {
-      if (engine.classic) await ctl(app, `if (app.engine !== 'classic') app.toggleEngine();`);
+      if (engine.classic) await ctl(app, `if (app.editor.engine !== 'classic') app.editor.toggleEngine();`);
     });
 
     test('every tab holds what was typed into it, in the order it was typed', async () => {

@@ -179,7 +179,7 @@ test('rename edits the open files and a closed one, saves none, and says how man
 
 test('closing a file closes it at the server, reopening opens it once', async () => {
   const before = logLines().length;
-  await app.script(`${ctl} a.closeDoc(a.docs.find((d) => d.name === 'b.py'));`);
+  await app.script(`${ctl} a.closing.closeDoc(a.docs.find((d) => d.name === 'b.py'));`);
   assert.ok(await until(() => logLines().slice(before).some((l) => l.startsWith('textDocument/didClose'))));
   await app.script(`${ctl} a.openAbsolutePath(arguments[0]);`, join(proj, 'b.py'));
   await until(() => logLines().slice(before).some((l) => l.startsWith('textDocument/didOpen')));

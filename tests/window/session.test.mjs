@@ -254,7 +254,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       await idle(app);
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'mine theirs v1\n');
       // The next save overwrites without the "File changed" question.
-      assert.equal(await ctl(app, `return app.saveActive();`), true);
+      assert.equal(await ctl(app, `return app.saving.saveActive();`), true);
       assert.equal(readFileSync(dirty, 'utf8'), 'mine theirs v1\n');
 
       await typeAtStart(app, 'again ');

@@ -134,14 +134,14 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       assert.equal(await ctl(app, `return document.querySelector('.hv-stop').hidden`), true);
 
       // Closing the tab of a viewer whose scan runs stops the scan.
-      await ctl(app, `app.closeDoc(app.active);`);
+      await ctl(app, `app.closing.closeDoc(app.active);`);
       await ctl(app, `app.openAbsolutePath(arguments[0]);`, file);
       await until(app, `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`, true, 'the size question again');
       await ctl(app, `[...document.querySelectorAll('.overlay button')].find((b) => b.textContent === 'Open in the viewer').click();`);
       await until(app, `const v = app.active?.viewer; return !!(v && v.scanning && v.index.scanned > 0);`, true, 'a running scan');
       const stopped = await ctl(
         app,
-        `const v = app.active.viewer; window.__closedViewer = v; await app.closeDoc(app.active);
+        `const v = app.active.viewer; window.__closedViewer = v; await app.closing.closeDoc(app.active);
          await new Promise((r) => setTimeout(r, 1500)); const a = v.index.scanned;
          await new Promise((r) => setTimeout(r, 1000));
          return { closed: v.closed, running: v.scanning !== null, moved: v.index.scanned !== a, partial: a < ${SIZE}, viewers: app.docs.filter((d) => d.viewer).length };`,
@@ -188,7 +188,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
         `const out = {};
          for (const name of args[1]) {
            const [found] = await window.__TORVANE__.invoke('fs_locate', { paths: [args[0] + '/' + name] });
-           const fs = app.nativeFs(found.drive);
+           const fs = app.documents.nativeFs(found.drive);
            const doc = await app.openViewer(fs, found.path.slice(0, -1), name);
            const v = doc.viewer;
            while (v.scanning) await v.scanning;
@@ -197,7 +197,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
            const old = new v.index.constructor(v.encoding);
            await old.extend({ size: v.src.size, read: v.src.read });
            out[name] = { native: typeof v.src.scanLines === 'function', encoding: v.encoding, viewer: pick(v.index), page: pick(old) };
-           await app.closeDoc(doc);
+           await app.closing.closeDoc(doc);
          }
          return out;`,
         dir,

@@ -4,7 +4,8 @@
 // through a restart.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { harness, why, sleep, ctl, ready, until } from './page-kit.mjs';
@@ -95,8 +96,8 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
         `const out = {};
          for (const n of ['Read.me', 'read.ME']) {
            const d = app.docs.find((x) => x.name === n);
-           const list = await app.history.list(d.drive + ':/' + [...d.path, n].join('/'));
-           out[n] = await Promise.all(list.map(async (r) => (await app.history.get(r.id)).text));
+           const list = await app.history.store.list(d.drive + ':/' + [...d.path, n].join('/'));
+           out[n] = await Promise.all(list.map(async (r) => (await app.history.store.get(r.id)).text));
          }
          return out;`,
       );
@@ -136,7 +137,7 @@ describe('EditorConfig in the window', { skip: harness ? false : why }, () => {
       assert.equal(await ctl(app, `return app.active.editor.getValue()`), 'x  ');
 
       // An autosave writes the typed blanks and leaves the caret where it is.
-      await ctl(app, `app.active.editor.setValue('y  '); app.active.editor.setSelection(3); await app.saveDoc(app.active, true);`);
+      await ctl(app, `app.active.editor.setValue('y  '); app.active.editor.setSelection(3); await app.saving.saveDoc(app.active, true);`);
       await untilFile(join(proj, 'a.txt'), 'y  ', 'the autosaved text');
       assert.deepEqual(await ctl(app, `return [app.active.editor.getValue(), app.active.editor.selectionStart()]`), ['y  ', 3]);
 
@@ -256,6 +257,79 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
     } finally {
       await app.close();
       rmSync(home, { recursive: true, force: true });
+    }
+  });
+  test('a folder of 21,600 files: the streamed index is the one listing folder by folder gives, cut at 20,000; the tree shows it', async () => {
+    let proj;
+    const app = await harness.launchApp({
+      beforeStart: ({ home }) => {
+        proj = join(home, 'big');
+        for (const d of ['src', 'node_modules/pkg', '.git', '.hidden', 'Build', 'gen']) mkdirSync(join(proj, d), { recursive: true });
+        for (const n of ['file2.txt', 'file10.txt', 'File1.txt', '.env', 'src/m.c', 'node_modules/pkg/i.js', '.git/HEAD', '.hidden/h', 'Build/o']) {
+          writeFileSync(join(proj, n), 'x');
+        }
+        writeFileSync(Buffer.concat([Buffer.from(join(proj, 'bad')), Buffer.from([0xff]), Buffer.from('.txt')]), 'x');
+        symlinkSync('src', join(proj, 'linkdir'));
+        symlinkSync('file2.txt', join(proj, 'linkfile'));
+        symlinkSync('nowhere', join(proj, 'broken'));
+        symlinkSync('..', join(proj, 'src/loop'));
+        execFileSync('mkfifo', [join(proj, 'pipe')]);
+        // Names whose natural order the walk and the page must agree on.
+        mkdirSync(join(proj, 'src/names'));
+        for (const n of ['file10', 'file2', 'File1', 'a01', 'a1', 'a', 'B', 'b', 'x-2', 'x-10', 'x_1', '0', '00', 'a~b', 'ab', 'a-b', 'v1.10.2', 'v1.9.12']) {
+          writeFileSync(join(proj, 'src/names', n), 'x');
+        }
+        let deep = join(proj, 'src');
+        for (let d = 1; d <= 27; d++) {
+          deep = join(deep, 'deep');
+          mkdirSync(deep);
+          writeFileSync(join(deep, `at${d}`), 'x');
+        }
+        // 30 x 30 folders of 24 files: the cut falls inside their level, in natural name order.
+        for (let i = 0; i < 30; i++) {
+          for (let j = 0; j < 30; j++) {
+            const dir = join(proj, 'gen', `d${i}`, `e${j}`);
+            mkdirSync(dir, { recursive: true });
+            for (let k = 0; k < 24; k++) writeFileSync(join(dir, `f${k}`), '');
+          }
+        }
+      },
+    });
+    try {
+      await ready(app);
+      await ctl(app, `await app.setWorkspace({ drive: 'C', path: arguments[0].split('/').filter(Boolean), name: 'big' }, false, false);`, proj);
+      await until(app, `return document.querySelectorAll('.ws-row').length > 0`, 'the tree');
+      const compared = await ctl(
+        app,
+        `const proto = Object.getPrototypeOf(app.documents.nativeFs(app.ws.drive));
+         const walk = proto.walkIndex;
+         proto.walkIndex = undefined;
+         try { await app.buildWsIndex(); } finally { proto.walkIndex = walk; }
+         const listed = app.wsIndex;
+         app.wsIndex = [];
+         await app.buildWsIndex();
+         const streamed = app.wsIndex;
+         const same = JSON.stringify(listed) === JSON.stringify(streamed);
+         return { same, length: streamed.length, first: streamed.slice(0, 10).map((e) => e.rel), last: streamed[streamed.length - 1].rel,
+                  names: streamed.filter((e) => e.rel.startsWith('src/names/')).map((e) => e.name),
+                  has: ['src/deep/at1', 'src/deep/deep/at2', 'node_modules/pkg/i.js', 'Build/o'].map((r) => streamed.some((e) => e.rel === r)) };`,
+      );
+      assert.equal(compared.same, true, 'the same index both ways');
+      assert.equal(compared.length, 20000);
+      assert.deepEqual(compared.first, ['.env', 'bad\uFFFDFF.txt', 'broken', 'File1.txt', 'file2.txt', 'file10.txt', 'linkfile', 'pipe', 'src/m.c', 'src/deep/at1']);
+      // 28 files above the generated ones, then 720 per folder d0, d1 ... d9, d10 ... in natural order:
+      // 27 whole folders and 532 files of d27, the last of them the 4th of its 23rd folder.
+      assert.equal(compared.last, 'gen/d27/e22/f3');
+      assert.deepEqual(compared.names, ['0', '00', 'a', 'a-b', 'a1', 'a01', 'a~b', 'ab', 'B', 'b', 'File1', 'file2', 'file10', 'v1.9.12', 'v1.10.2', 'x-2', 'x-10', 'x_1']);
+      // The breadth-first cut leaves the deep chain out; ignored folders are never entered.
+      assert.deepEqual(compared.has, [true, false, false, false]);
+      const rows = await until(app, `const r = [...document.querySelectorAll('.ws-row .ws-name')].map((e) => e.textContent); return r.length === 15 ? r : null`, 'the tree rows');
+      assert.deepEqual(rows.filter((n) => !n.startsWith('bad')), ['.git', '.hidden', 'Build', 'gen', 'linkdir', 'node_modules', 'src', '.env', 'broken', 'File1.txt', 'file2.txt', 'file10.txt', 'linkfile', 'pipe']);
+      // The generated folders open in the tree.
+      await ctl(app, `[...document.querySelectorAll('.ws-row')].find((r) => r.querySelector('.ws-name').textContent === 'gen').click();`);
+      await until(app, `return document.querySelectorAll('.ws-row').length === 45`, 'gen expanded');
+    } finally {
+      await app.close();
     }
   });
 });

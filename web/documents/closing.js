@@ -5,6 +5,7 @@ import { translate } from '../i18n/index.js';
 import { showChoice } from '../shell/dialogs.js';
 import { paneOf } from '../shell/panes.js';
 import { formOf } from './disk-form.js';
+import { textOf } from './doc-model.js';
 
 export const CLOSED_MAX = 20;
 
@@ -17,143 +18,158 @@ export function askUnsaved(doc) {
   ]);
 }
 
+/** Closing documents, and the list of closed tabs that can come back. */
+class Closing {
+  #app;
+  // the last closed tabs, oldest first, at most CLOSED_MAX
+  #closed = [];
+
+  constructor(app) {
+    this.#app = app;
+  }
+
+  async closeDoc(doc) {
+    const app = this.#app;
+    app.emit('before-close', doc);
+    if (!app.docs.includes(doc)) return;
+    if (doc.dirty && !app.twinOf(doc)) {
+      const answer = await askUnsaved(doc);
+      if (!answer) return;
+      if (answer === 'save' && !(await app.saving.saveDoc(doc))) return;
+      if (!app.docs.includes(doc)) return;
+    }
+    const index = paneOf(doc);
+    const wasActive = app.active === doc;
+    const twin = app.twinOf(doc);
+    app.detachFromPane(doc);
+    app.docs.splice(app.docs.indexOf(doc), 1);
+    if (twin) {
+      delete twin.twin;
+      delete doc.twin;
+      twin.isClone = false;
+    } else if (!doc.temp && !doc.viewer && !doc.hex) {
+      const saved = app.documents.baselineOf(doc);
+      this.#closed.push({
+        name: doc.name,
+        text: doc.editor.getValue(),
+        // What the file held, so a tab closed without saving comes back with its changes shown.
+        saved: saved === undefined ? undefined : textOf(saved),
+        form: formOf(saved),
+        readOnly: !!doc.editor.isReadOnly?.(),
+        savedMeta: app.documents.savedMetaOf(doc),
+        doc: {
+          name: doc.name,
+          drive: doc.drive,
+          path: doc.path ? [...doc.path] : undefined,
+          vfs: doc.vfs,
+          encoding: doc.encoding,
+          bom: doc.bom,
+          eol: doc.eol,
+          language: doc.language,
+          manualLanguage: doc.manualLanguage,
+          dirty: false,
+          mtime: doc.mtime,
+          stamp: doc.stamp,
+        },
+      });
+      if (this.#closed.length > CLOSED_MAX) this.#closed.splice(0, this.#closed.length - CLOSED_MAX);
+    }
+    this.#release(doc);
+    app.normalizePanes();
+    if (wasActive) {
+      const next = app.panes[index].active || app.panes[1 - index].active || app.panes[0].active;
+      if (next) app.activate(next);
+      else app.renderEmpty();
+    } else {
+      app.renderTabs();
+    }
+  }
+
+  // Lets go of a closed document: its viewer, its editor and its records.
+  #release(doc) {
+    const app = this.#app;
+    doc.viewer?.close?.();
+    doc.hex?.close?.();
+    doc.editor.dispose();
+    app.mru = app.mru.filter((id) => id !== doc.id);
+    app.emit('doc-closed', doc);
+  }
+
+  async resolveUnsaved() {
+    const app = this.#app;
+    for (const doc of [...app.docs]) {
+      if (!app.docs.includes(doc) || !doc.dirty) continue;
+      if (doc.isClone && app.twinOf(doc)) continue;
+      app.activate(doc);
+      const answer = await askUnsaved(doc);
+      if (!answer) return false;
+      if (answer === 'save' && !(await app.saving.saveDoc(doc))) return false;
+    }
+    return true;
+  }
+
+  async closeAll() {
+    const app = this.#app;
+    if (!(await this.resolveUnsaved())) return;
+    for (const doc of [...app.docs]) {
+      if (doc.pinned || !app.docs.includes(doc)) continue;
+      app.emit('before-close', doc);
+      app.docs.splice(app.docs.indexOf(doc), 1);
+      const twin = app.twinOf(doc);
+      if (twin) {
+        delete twin.twin;
+        twin.isClone = false;
+      }
+      this.#release(doc);
+    }
+    app.emit('closed-all');
+    for (const [index, pane] of app.panes.entries()) {
+      if (pane.active && !app.docs.includes(pane.active)) app.showInPane(index, app.docsIn(index)[0] || null);
+    }
+    app.normalizePanes();
+    const last = app.docs[app.docs.length - 1];
+    if (last) {
+      app.active = null;
+      app.activate(last);
+    } else {
+      app.renderEmpty();
+    }
+  }
+
+  /** True when a closed tab can come back. */
+  canReopenClosed() {
+    return this.#closed.length > 0;
+  }
+
+  reopenClosed() {
+    const app = this.#app;
+    const entry = this.#closed.pop();
+    if (!entry) {
+      app.toast(translate('No closed tab to reopen.'));
+      return;
+    }
+    const doc = { ...entry.doc, id: app.seq++, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: app.editor.makeEditor() };
+    for (const key of Object.keys(doc)) if (doc[key] === undefined) delete doc[key];
+    if (app.focusPane === 1) doc.pane = 1;
+    doc.editor.setValue(entry.text);
+    if (entry.readOnly) doc.editor.setReadOnly(true);
+    app.editor.applyDocLanguage(doc);
+    app.documents.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
+    if (entry.savedMeta !== undefined) app.documents.setSavedMeta(doc, entry.savedMeta);
+    app.docs.push(doc);
+    app.documents.computeDirty(doc);
+    app.activate(doc);
+  }
+}
+
 export const feature = {
   name: 'closing',
   requires: ['documents', 'editor', 'panes', 'saving', 'tabs'],
-  methods: {
-    async closeDoc(doc) {
-      this.emit('before-close', doc);
-      if (!this.docs.includes(doc)) return;
-      if (doc.dirty && !this.twinOf(doc)) {
-        const answer = await askUnsaved(doc);
-        if (!answer) return;
-        if (answer === 'save' && !(await this.saveDoc(doc))) return;
-        if (!this.docs.includes(doc)) return;
-      }
-      const index = paneOf(doc);
-      const wasActive = this.active === doc;
-      const twin = this.twinOf(doc);
-      this.detachFromPane(doc);
-      this.docs.splice(this.docs.indexOf(doc), 1);
-      if (twin) {
-        delete twin.twin;
-        delete doc.twin;
-        twin.isClone = false;
-      } else if (!doc.temp && !doc.viewer && !doc.hex) {
-        const saved = this.baselineOf(doc);
-        this.closed.push({
-          name: doc.name,
-          text: doc.editor.getValue(),
-          // What the file held, so a tab closed without saving comes back with its changes shown.
-          saved: saved === undefined ? undefined : this.textOf(saved),
-          form: formOf(saved),
-          readOnly: !!doc.editor.isReadOnly?.(),
-          savedMeta: this.savedMetaOf(doc),
-          doc: {
-            name: doc.name,
-            drive: doc.drive,
-            path: doc.path ? [...doc.path] : undefined,
-            vfs: doc.vfs,
-            encoding: doc.encoding,
-            bom: doc.bom,
-            eol: doc.eol,
-            language: doc.language,
-            manualLanguage: doc.manualLanguage,
-            dirty: false,
-            mtime: doc.mtime,
-            stamp: doc.stamp,
-          },
-        });
-        if (this.closed.length > CLOSED_MAX) this.closed.splice(0, this.closed.length - CLOSED_MAX);
-      }
-      this.release(doc);
-      this.normalizePanes();
-      if (wasActive) {
-        const next = this.panes[index].active || this.panes[1 - index].active || this.panes[0].active;
-        if (next) this.activate(next);
-        else this.renderEmpty();
-      } else {
-        this.renderTabs();
-      }
-    },
-
-    // Lets go of a closed document: its viewer, its editor and its records.
-    release(doc) {
-      doc.viewer?.close?.();
-      doc.hex?.close?.();
-      doc.editor.dispose();
-      this.mru = this.mru.filter((id) => id !== doc.id);
-      this.emit('doc-closed', doc);
-    },
-
-    async resolveUnsaved() {
-      for (const doc of [...this.docs]) {
-        if (!this.docs.includes(doc) || !doc.dirty) continue;
-        if (doc.isClone && this.twinOf(doc)) continue;
-        this.activate(doc);
-        const answer = await askUnsaved(doc);
-        if (!answer) return false;
-        if (answer === 'save' && !(await this.saveDoc(doc))) return false;
-      }
-      return true;
-    },
-
-    async closeAll() {
-      if (!(await this.resolveUnsaved())) return;
-      for (const doc of [...this.docs]) {
-        if (doc.pinned || !this.docs.includes(doc)) continue;
-        this.emit('before-close', doc);
-        this.docs.splice(this.docs.indexOf(doc), 1);
-        const twin = this.twinOf(doc);
-        if (twin) {
-          delete twin.twin;
-          twin.isClone = false;
-        }
-        this.release(doc);
-      }
-      this.emit('closed-all');
-      for (const [index, pane] of this.panes.entries()) {
-        if (pane.active && !this.docs.includes(pane.active)) this.showInPane(index, this.docsIn(index)[0] || null);
-      }
-      this.normalizePanes();
-      const last = this.docs[this.docs.length - 1];
-      if (last) {
-        this.active = null;
-        this.activate(last);
-      } else {
-        this.renderEmpty();
-      }
-    },
-
-    /** True when a closed tab can come back. */
-    canReopenClosed() {
-      return this.closed.length > 0;
-    },
-
-    reopenClosed() {
-      const entry = this.closed.pop();
-      if (!entry) {
-        this.toast(translate('No closed tab to reopen.'));
-        return;
-      }
-      const doc = { ...entry.doc, id: this.seq++, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: this.makeEditor() };
-      for (const key of Object.keys(doc)) if (doc[key] === undefined) delete doc[key];
-      if (this.focusPane === 1) doc.pane = 1;
-      doc.editor.setValue(entry.text);
-      if (entry.readOnly) doc.editor.setReadOnly(true);
-      this.applyDocLanguage(doc);
-      this.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
-      if (entry.savedMeta !== undefined) this.setSavedMeta(doc, entry.savedMeta);
-      this.docs.push(doc);
-      this.computeDirty(doc);
-      this.activate(doc);
-    },
-  },
+  create: (app) => new Closing(app),
   install(app) {
-    app.closed = [];
     app.addCommands({
-      'file.closeAll': () => app.closeAll(),
-      'file.reopen': () => app.reopenClosed(),
+      'file.closeAll': () => app.closing.closeAll(),
+      'file.reopen': () => app.closing.reopenClosed(),
     });
   },
 };

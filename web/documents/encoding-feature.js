@@ -21,7 +21,7 @@ const EOL_ROWS = [
 ];
 
 function refreshDoc(app, doc) {
-  app.computeDirty(doc);
+  app.documents.computeDirty(doc);
   app.updateTab(doc);
   app.updateTitle();
   if (doc === app.active) app.updateStatus(doc.editor.status());
@@ -75,8 +75,8 @@ export const feature = {
       doc.eol = decoded.eol;
       if (entry && entry.mtime !== undefined) takeStamp(doc, entry);
       doc.editor.setValue(decoded.text);
-      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
-      this.applyDocLanguage(doc);
+      this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      this.editor.applyDocLanguage(doc);
       const at = Math.min(caret, decoded.text.length);
       doc.editor.setSelection(at, at);
       refreshDoc(this, doc);
@@ -130,11 +130,11 @@ export const feature = {
       const doc = this.active;
       if (!doc || isViewer(doc)) return;
       const label = EolLabel(eol);
-      const saved = this.baselineOf(doc);
+      const saved = this.documents.baselineOf(doc);
       const form = formOf(saved);
       if (doc.eol === eol && form && form.ends) {
         // A file of mixed line ends: the next save writes this one on every line.
-        this.replaceBaseline(doc, { ...saved, form: { ...form, ends: null, raw: null } });
+        this.documents.replaceBaseline(doc, { ...saved, form: { ...form, ends: null, raw: null } });
         this.syncTwin(doc);
         this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
         return;

@@ -234,6 +234,28 @@ export class NativeFS {
     return cancellable(op, options.cancelled, call);
   }
 
+  /**
+   * The workspace index walk below a folder: `onBatch` gets each batch of
+   * listings as the back end sends it; resolves once the last one is in.
+   * A true `cancelled` () stops the walk.
+   */
+  walkIndex(path, { maxFiles, maxDepth, skip, onBatch, cancelled }) {
+    const op = newOp();
+    let ended;
+    const end = new Promise((resolve) => (ended = resolve));
+    const progress = new Channel((msg) => {
+      if (typeof msg === 'string') onBatch(JSON.parse(msg));
+      else if (msg && msg.end) ended();
+    });
+    const args = { drive: this.drive, path: [...path], maxFiles, maxDepth, skip: [...skip], op, progress };
+    return cancellable(op, cancelled, nativeCall('fs_index_walk', args)).then(async (answer) => {
+      // A walk that ran answers its counts; its last message follows.
+      if (!answer || typeof answer.folders !== 'number') throw new Error('The index walk did not run');
+      await end;
+      return answer;
+    });
+  }
+
   findCandidates(path, query = {}, options = {}) {
     const op = newOp();
     const progress = new Channel((msg) => {

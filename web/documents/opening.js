@@ -6,6 +6,7 @@ import { isModalOpen, showChoice } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
 import { formatSize, nativePathText, shownName } from '../shell/format.js';
 import { isNative } from '../shell/native.js';
+import { takeEarly } from '../shell/early.js';
 import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
@@ -123,14 +124,14 @@ export const feature = {
           language: detectLanguage(name, decoded.text).id,
           manualLanguage: false,
           dirty: false,
-          editor: this.makeEditor(),
+          editor: this.editor.makeEditor(),
         };
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
         doc.editor.setValue(decoded.text);
         if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
-        this.applyDocLanguage(doc);
-        this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
+        this.editor.applyDocLanguage(doc);
+        this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
@@ -232,7 +233,7 @@ export const feature = {
         }
         const name = found.path[found.path.length - 1];
         const folder = found.path.slice(0, -1);
-        const fs = this.nativeFs(found.drive);
+        const fs = this.documents.nativeFs(found.drive);
         const entry = await fs.stat(found.path).catch(() => null);
         if (entry && entry.isDir) {
           this.emit('open-folder', { drive: found.drive, path: [...found.path], name });
@@ -253,7 +254,7 @@ export const feature = {
       if (!isNative()) return 0;
       let args;
       try {
-        args = await nativeCall('cli_args');
+        args = await (takeEarly('cli_args') ?? nativeCall('cli_args'));
       } catch {
         return 0;
       }
@@ -315,12 +316,12 @@ export const feature = {
             manualLanguage: false,
             dirty: false,
             mtime: 0,
-            editor: this.makeEditor(),
+            editor: this.editor.makeEditor(),
           };
           if (this.focusPane === 1) doc.pane = 1;
           doc.editor.setValue(decoded.text);
-          this.applyDocLanguage(doc);
-          this.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
+          this.editor.applyDocLanguage(doc);
+          this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
           this.docs.push(doc);
           this.activate(doc);
         } catch (err) {
@@ -341,7 +342,7 @@ export const feature = {
       }
       const items = this.recent.map((e) => ({ label: shownName(e.name), hint: nativePathText(e.drive, e.path), value: e }));
       const chosen = await pickFromList(translate('Recent files'), items, { placeholder: translate('Filter...') });
-      if (chosen) await this.openNativeFile(this.nativeFs(chosen.drive), chosen.path, chosen.name);
+      if (chosen) await this.openNativeFile(this.documents.nativeFs(chosen.drive), chosen.path, chosen.name);
     },
   },
   install(app) {

@@ -45,6 +45,21 @@ export function knownDiskText(doc, baseline, entry) {
   return textOf(baseline);
 }
 
+// The text as it is now and the bytes to write, or the unencodable outcome.
+function encoded(doc, job) {
+  const { text, snap } = takeText(doc.editor);
+  if (!job.lossy && isSingleByte(doc.encoding)) {
+    const report = unencodableChars(text, doc.encoding);
+    // The characters come in the order they first occur: the first one names where.
+    if (report.count) {
+      const first = text.indexOf(report.chars[0]);
+      return { text, snap, unencodable: { kind: 'unencodable', count: report.count, chars: report.chars, first } };
+    }
+  }
+  // Bytes the user did not change are written as the file had them.
+  return { text, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol) };
+}
+
 /**
  * Saves `doc` (its editor, file layer, path, encoding state and stamp).
  * @param {object} doc
@@ -64,19 +79,20 @@ export async function saveDocument(doc, job) {
   const fs = doc.vfs;
   const path = job.path;
   try {
-    const entry = await fs.stat(path);
+    // With an engine whose text can be told apart by its snapshot, the disk
+    // is asked while the text is read and encoded; that is done again only
+    // when the text is no longer the same once the save is prepared.
+    const looking = fs.stat(path);
+    looking.catch(() => {});
+    let ready = typeof doc.editor.snapshot === 'function' ? encoded(doc, job) : null;
+    const entry = await looking;
     if (!job.overwrite && entry && knowsDiskVersion(doc) && changedOnDisk(doc, entry)) {
       return { kind: 'changed-on-disk', entry };
     }
     if (job.prepare) await job.prepare();
-    const { text, snap } = takeText(doc.editor);
-    if (!job.lossy && isSingleByte(doc.encoding)) {
-      const report = unencodableChars(text, doc.encoding);
-      // The characters come in the order they first occur: the first one names where.
-      if (report.count) return { kind: 'unencodable', count: report.count, chars: report.chars, first: text.indexOf(report.chars[0]) };
-    }
-    // Bytes the user did not change are written as the file had them.
-    const written = saveBytes(text, doc, job.baseline, !!job.oneEol);
+    if (!ready || !ready.snap || ready.snap !== doc.editor.snapshot()) ready = encoded(doc, job);
+    const { text, snap, unencodable, written } = ready;
+    if (unencodable) return unencodable;
     const bytes = written.bytes;
     const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
     // The known text is made only when asked for: a snapshot's text is a copy of the whole file.

@@ -27,257 +27,275 @@ export function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(url), 30000);
 }
 
-export const feature = {
-  name: 'saving',
-  requires: ['documents', 'editor', 'editorconfig', 'history', 'panes'],
-  methods: {
-    /** True while a save of the document is writing. */
-    isSaving(doc) {
-      return this.saving.has(doc.id);
-    },
+/** The saves of the open documents, one at a time per document. */
+class Saving {
+  #app;
+  // ids of the documents being written now
+  #writing = new Set();
+  // document id -> the save under way, which the next one of that document waits for
+  #runs = new Map();
+  // ids of the documents whose autosave failed and said so once
+  #autosaveErrors = new Set();
 
-    /** True while any save is under way or waiting its turn. */
-    savesUnderWay() {
-      return this.saving.size > 0 || this.saveRuns.size > 0;
-    },
+  constructor(app) {
+    this.#app = app;
+  }
 
-    saveActive() {
-      const doc = this.active;
-      if (!doc) return Promise.resolve(false);
-      return hasFile(doc) ? this.saveDoc(doc) : this.saveActiveAs();
-    },
+  /** True while a save of the document is writing. */
+  isSaving(doc) {
+    return this.#writing.has(doc.id);
+  }
 
-    saveActiveAs() {
-      if (!this.active) return Promise.resolve(false);
-      return this.saveDocAs(this.active);
-    },
+  /** True while any save is under way or waiting its turn. */
+  savesUnderWay() {
+    return this.#writing.size > 0 || this.#runs.size > 0;
+  }
 
-    async saveAll() {
-      let saved = 0;
-      for (const doc of [...this.docs]) {
-        if (!this.docs.includes(doc) || !doc.dirty) continue;
-        if (doc.isClone && this.twinOf(doc)) continue;
-        this.activate(doc);
-        if (!(await this.saveDoc(doc))) return;
-        saved += 1;
+  saveActive() {
+    const app = this.#app;
+    const doc = app.active;
+    if (!doc) return Promise.resolve(false);
+    return hasFile(doc) ? this.saveDoc(doc) : this.saveActiveAs();
+  }
+
+  saveActiveAs() {
+    const app = this.#app;
+    if (!app.active) return Promise.resolve(false);
+    return this.saveDocAs(app.active);
+  }
+
+  async saveAll() {
+    const app = this.#app;
+    let saved = 0;
+    for (const doc of [...app.docs]) {
+      if (!app.docs.includes(doc) || !doc.dirty) continue;
+      if (doc.isClone && app.twinOf(doc)) continue;
+      app.activate(doc);
+      if (!(await this.saveDoc(doc))) return;
+      saved += 1;
+    }
+    if (saved) app.toast(translatePlural('{n} file saved', '{n} files saved', saved));
+    else app.toast(translate('Nothing to save.'));
+  }
+
+  /**
+   * One save of one document; a save asked for while another of the same
+   * document runs waits for it, then writes only when the text changed again.
+   */
+  async saveDoc(doc, autosave = false, fresh = false) {
+    const app = this.#app;
+    const running = this.#runs.get(doc.id);
+    if (running) {
+      const before = await running.catch(() => false);
+      if (!doc.dirty || !app.docs.includes(doc)) return before;
+      return this.saveDoc(doc, autosave);
+    }
+    if (!hasFile(doc)) return this.saveDocAs(doc);
+    const run = this.#write(doc, autosave, fresh);
+    this.#runs.set(doc.id, run);
+    try {
+      return await run;
+    } finally {
+      if (this.#runs.get(doc.id) === run) this.#runs.delete(doc.id);
+    }
+  }
+
+  // One save through the saver; its outcomes become the questions and
+  // messages, and an answer runs the saver again.
+  async #write(doc, autosave, fresh = false) {
+    const app = this.#app;
+    this.#writing.add(doc.id);
+    try {
+      const path = [...doc.path, doc.name];
+      let prepared = false;
+      const job = {
+        path,
+        fresh,
+        prepare: () => {
+          if (prepared) return;
+          prepared = true;
+          if (doc.ec) app.applyEditorConfigOnSave(doc, autosave);
+        },
+        keep: (entry, knownText, text) => app.history.keepSavedVersion(doc, path, entry, knownText, text),
+      };
+      for (;;) {
+        // Read again on every run: the file may have been reloaded while a question was open.
+        job.baseline = app.documents.baselineOf(doc);
+        // An EditorConfig end_of_line asks for that line end on every line.
+        job.oneEol = !!(doc.ec && doc.ec.eol);
+        const out = await saveDocument(doc, job);
+        if (out.kind === 'saved') return this.#tookSave(doc, out, autosave);
+        if (!(await this.#answerOutcome(doc, out, job, autosave))) return false;
       }
-      if (saved) this.toast(translatePlural('{n} file saved', '{n} files saved', saved));
-      else this.toast(translate('Nothing to save.'));
-    },
+    } finally {
+      this.#writing.delete(doc.id);
+    }
+  }
 
-    /**
-     * One save of one document; a save asked for while another of the same
-     * document runs waits for it, then writes only when the text changed again.
-     */
-    async saveDoc(doc, autosave = false, fresh = false) {
-      const running = this.saveRuns.get(doc.id);
-      if (running) {
-        const before = await running.catch(() => false);
-        if (!doc.dirty || !this.docs.includes(doc)) return before;
-        return this.saveDoc(doc, autosave);
+  // The document holds what the save wrote.
+  #tookSave(doc, out, autosave) {
+    const app = this.#app;
+    app.documents.markSaved(doc, out.text, out.snap, out.form);
+    app.documents.computeDirty(doc);
+    // The version this save made: its own change event then finds nothing new.
+    takeStamp(doc, out.entry);
+    delete doc.missing;
+    app.updateTab(doc);
+    app.updateTitle();
+    if (!autosave) app.toast(translate('Saved {name}', { name: doc.name }));
+    app.emit('saved', doc);
+    return true;
+  }
+
+  // Asks what a save outcome needs; true when the saver should run again.
+  async #answerOutcome(doc, out, job, autosave) {
+    const app = this.#app;
+    switch (out.kind) {
+      case 'changed-on-disk': {
+        if (autosave) return false;
+        const ok = await showConfirm(
+          translate('File changed'),
+          translate('"{name}" was changed by another program. Overwrite it?', { name: doc.name }),
+          translate('Overwrite'),
+          true,
+        );
+        job.overwrite = ok;
+        return ok;
       }
-      if (!hasFile(doc)) return this.saveDocAs(doc);
-      const run = this.writeDoc(doc, autosave, fresh);
-      this.saveRuns.set(doc.id, run);
-      try {
-        return await run;
-      } finally {
-        if (this.saveRuns.get(doc.id) === run) this.saveRuns.delete(doc.id);
+      case 'unencodable': {
+        const answer = await this.#askUnencodable(doc, out);
+        if (answer === 'lossy') job.lossy = true;
+        return answer !== null;
       }
-    },
-
-    // One save through the saver; its outcomes become the questions and
-    // messages, and an answer runs the saver again.
-    async writeDoc(doc, autosave, fresh = false) {
-      this.saving.add(doc.id);
-      try {
-        const path = [...doc.path, doc.name];
-        let prepared = false;
-        const job = {
-          path,
-          fresh,
-          prepare: () => {
-            if (prepared) return;
-            prepared = true;
-            if (doc.ec) this.applyEditorConfigOnSave(doc, autosave);
-          },
-          keep: (entry, knownText, text) => this.keepSavedVersion(doc, path, entry, knownText, text),
-        };
-        for (;;) {
-          // Read again on every run: the file may have been reloaded while a question was open.
-          job.baseline = this.baselineOf(doc);
-          // An EditorConfig end_of_line asks for that line end on every line.
-          job.oneEol = !!(doc.ec && doc.ec.eol);
-          const out = await saveDocument(doc, job);
-          if (out.kind === 'saved') return this.tookSave(doc, out, autosave);
-          if (!(await this.answerSaveOutcome(doc, out, job, autosave))) return false;
-        }
-      } finally {
-        this.saving.delete(doc.id);
-      }
-    },
-
-    // The document holds what the save wrote.
-    tookSave(doc, out, autosave) {
-      this.markSaved(doc, out.text, out.snap, out.form);
-      this.computeDirty(doc);
-      // The version this save made: its own change event then finds nothing new.
-      takeStamp(doc, out.entry);
-      delete doc.missing;
-      this.updateTab(doc);
-      this.updateTitle();
-      if (!autosave) this.toast(translate('Saved {name}', { name: doc.name }));
-      this.emit('saved', doc);
-      return true;
-    },
-
-    // Asks what a save outcome needs; true when the saver should run again.
-    async answerSaveOutcome(doc, out, job, autosave) {
-      switch (out.kind) {
-        case 'changed-on-disk': {
-          if (autosave) return false;
-          const ok = await showConfirm(
-            translate('File changed'),
-            translate('"{name}" was changed by another program. Overwrite it?', { name: doc.name }),
-            translate('Overwrite'),
-            true,
-          );
-          job.overwrite = ok;
-          return ok;
-        }
-        case 'unencodable': {
-          const answer = await this.askUnencodable(doc, out);
-          if (answer === 'lossy') job.lossy = true;
-          return answer !== null;
-        }
-        case 'exists': {
-          const ok = await showConfirm(
-            translate('Replace existing file?'),
-            translate('"{name}" already exists. Replace it?', { name: doc.name }),
-            translate('Replace'),
-            true,
-          );
-          if (ok) dropStamp(doc);
-          job.fresh = false;
-          return ok;
-        }
-        case 'failed':
-          if (!autosave || !this.autosaveErrors.has(doc.id)) this.toast(out.sentence, 'error');
-          if (autosave) this.autosaveErrors.add(doc.id);
-          return false;
-        default:
-          return false;
-      }
-    },
-
-    async confirmEncodable(doc) {
-      return (await this.encodableChoice(doc)) !== null;
-    },
-
-    // "ok", "utf8" (switched to UTF-8), "lossy" (written with "?"), or null to stop.
-    async encodableChoice(doc) {
-      // Only the single-byte encodings lack characters; the others need no look at the text.
-      if (!isSingleByte(doc.encoding)) return 'ok';
-      const report = unencodableChars(doc.editor.getValue(), doc.encoding);
-      if (!report.count) return 'ok';
-      return this.askUnencodable(doc, report);
-    },
-
-    // The question for characters the encoding cannot store: "utf8" (the
-    // document switched to UTF-8), "lossy" (write them as "?") or null.
-    async askUnencodable(doc, report) {
-      const answer = await showChoice(
-        translate('Characters cannot be saved'),
-        translate('"{name}" is {enc}, which cannot store {n} character(s) in it: {chars}. Save it as UTF-8 instead?', {
-          name: doc.name,
-          enc: encodingDisplayName(doc.encoding, doc.bom),
-          n: report.count,
-          chars: report.chars.join(' '),
-        }),
-        [
-          { label: translate('Save as UTF-8'), value: 'utf8', primary: true, key: 'u' },
-          { label: translate('Save anyway (replace with ?)'), value: 'lossy', key: 'a' },
-          { label: translate('Cancel'), value: null },
-        ],
-      );
-      if (answer === 'utf8') {
-        doc.encoding = 'utf-8';
-        doc.bom = false;
-        if (doc === this.active) this.emit('encoding-changed', doc);
-        return 'utf8';
-      }
-      return answer === 'lossy' ? 'lossy' : null;
-    },
-
-    async saveDocAs(doc) {
-      if (!isNative()) {
-        const choice = await this.encodableChoice(doc);
-        if (!choice) return false;
-        const bytes = saveBytes(doc.editor.getValue(), doc, this.baselineOf(doc)).bytes;
-        // The page cannot know whether the download was kept: the document stays as it is.
-        download(new Blob([bytes], { type: 'text/plain' }), doc.name || 'untitled.txt');
-        this.updateTab(doc);
-        this.updateTitle();
-        return true;
-      }
-      if (doc !== this.active) this.activate(doc);
-      const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
-      const target = await fileDialog({ title: translate('Save as'), mode: 'save', name: doc.name, start });
-      if (!target) return false;
-      const sameFile = isSameFile(doc, target.vfs.drive, target.path, target.name);
-      const replacing = !sameFile && (await this.targetExists(target));
-      if (replacing) {
+      case 'exists': {
         const ok = await showConfirm(
           translate('Replace existing file?'),
-          translate('"{name}" already exists. Replace it?', { name: target.name }),
+          translate('"{name}" already exists. Replace it?', { name: doc.name }),
           translate('Replace'),
           true,
         );
-        if (!ok) return false;
+        if (ok) dropStamp(doc);
+        job.fresh = false;
+        return ok;
       }
-      await this.applySaveAsTarget(doc, target.vfs, target.path, target.name);
-      // The user agreed to replace that file; its time is not this document's.
-      if (replacing) dropStamp(doc);
-      // A name that was free is never replaced by this save: one taken meanwhile asks first.
-      return this.saveDoc(doc, false, !sameFile && !replacing);
-    },
+      case 'failed':
+        if (!autosave || !this.#autosaveErrors.has(doc.id)) app.toast(out.sentence, 'error');
+        if (autosave) this.#autosaveErrors.add(doc.id);
+        return false;
+      default:
+        return false;
+    }
+  }
 
-    // True when the chosen target exists (a failed look counts as existing).
-    async targetExists(target) {
-      return !!(await targetOutcome(target.vfs, [...target.path, target.name]));
-    },
+  // "ok", "utf8" (switched to UTF-8), "lossy" (written with "?"), or null to stop.
+  async #encodableChoice(doc) {
+    // Only the single-byte encodings lack characters; the others need no look at the text.
+    if (!isSingleByte(doc.encoding)) return 'ok';
+    const report = unencodableChars(doc.editor.getValue(), doc.encoding);
+    if (!report.count) return 'ok';
+    return this.#askUnencodable(doc, report);
+  }
 
-    download(blob, name) {
-      download(blob, name);
-    },
+  // The question for characters the encoding cannot store: "utf8" (the
+  // document switched to UTF-8), "lossy" (write them as "?") or null.
+  async #askUnencodable(doc, report) {
+    const app = this.#app;
+    const answer = await showChoice(
+      translate('Characters cannot be saved'),
+      translate('"{name}" is {enc}, which cannot store {n} character(s) in it: {chars}. Save it as UTF-8 instead?', {
+        name: doc.name,
+        enc: encodingDisplayName(doc.encoding, doc.bom),
+        n: report.count,
+        chars: report.chars.join(' '),
+      }),
+      [
+        { label: translate('Save as UTF-8'), value: 'utf8', primary: true, key: 'u' },
+        { label: translate('Save anyway (replace with ?)'), value: 'lossy', key: 'a' },
+        { label: translate('Cancel'), value: null },
+      ],
+    );
+    if (answer === 'utf8') {
+      doc.encoding = 'utf-8';
+      doc.bom = false;
+      if (doc === app.active) app.emit('encoding-changed', doc);
+      return 'utf8';
+    }
+    return answer === 'lossy' ? 'lossy' : null;
+  }
 
-    async applySaveAsTarget(doc, fs, folder, name) {
-      const hadFile = hasFile(doc);
-      doc.vfs = fs instanceof NativeFS ? fs : new NativeFS(fs.drive);
-      doc.path = [...folder];
-      doc.name = name;
-      doc.drive = doc.vfs.drive;
-      doc.language = detectLanguage(name, doc.editor.getValue()).id;
-      doc.manualLanguage = false;
-      this.applyDocLanguage(doc);
-      this.emit('file-target', doc, hadFile);
-      await this.loadEditorConfig(doc);
-      // A new file takes the charset its .editorconfig names; an existing one keeps its encoding.
-      if (!hadFile && doc.ec && doc.ec.encoding) {
-        doc.encoding = doc.ec.encoding;
-        doc.bom = !!doc.ec.bom;
-        if (doc === this.active) this.emit('encoding-changed', doc);
-      }
-    },
-  },
+  async saveDocAs(doc) {
+    const app = this.#app;
+    if (!isNative()) {
+      const choice = await this.#encodableChoice(doc);
+      if (!choice) return false;
+      const bytes = saveBytes(doc.editor.getValue(), doc, app.documents.baselineOf(doc)).bytes;
+      // The page cannot know whether the download was kept: the document stays as it is.
+      download(new Blob([bytes], { type: 'text/plain' }), doc.name || 'untitled.txt');
+      app.updateTab(doc);
+      app.updateTitle();
+      return true;
+    }
+    if (doc !== app.active) app.activate(doc);
+    const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
+    const target = await fileDialog({ title: translate('Save as'), mode: 'save', name: doc.name, start });
+    if (!target) return false;
+    const sameFile = isSameFile(doc, target.vfs.drive, target.path, target.name);
+    const replacing = !sameFile && (await this.#targetExists(target));
+    if (replacing) {
+      const ok = await showConfirm(
+        translate('Replace existing file?'),
+        translate('"{name}" already exists. Replace it?', { name: target.name }),
+        translate('Replace'),
+        true,
+      );
+      if (!ok) return false;
+    }
+    await this.applySaveAsTarget(doc, target.vfs, target.path, target.name);
+    // The user agreed to replace that file; its time is not this document's.
+    if (replacing) dropStamp(doc);
+    // A name that was free is never replaced by this save: one taken meanwhile asks first.
+    return this.saveDoc(doc, false, !sameFile && !replacing);
+  }
+
+  // True when the chosen target exists (a failed look counts as existing).
+  async #targetExists(target) {
+    return !!(await targetOutcome(target.vfs, [...target.path, target.name]));
+  }
+
+  download(blob, name) {
+    download(blob, name);
+  }
+
+  async applySaveAsTarget(doc, fs, folder, name) {
+    const app = this.#app;
+    const hadFile = hasFile(doc);
+    doc.vfs = fs instanceof NativeFS ? fs : new NativeFS(fs.drive);
+    doc.path = [...folder];
+    doc.name = name;
+    doc.drive = doc.vfs.drive;
+    doc.language = detectLanguage(name, doc.editor.getValue()).id;
+    doc.manualLanguage = false;
+    app.editor.applyDocLanguage(doc);
+    app.emit('file-target', doc, hadFile);
+    await app.loadEditorConfig(doc);
+    // A new file takes the charset its .editorconfig names; an existing one keeps its encoding.
+    if (!hadFile && doc.ec && doc.ec.encoding) {
+      doc.encoding = doc.ec.encoding;
+      doc.bom = !!doc.ec.bom;
+      if (doc === app.active) app.emit('encoding-changed', doc);
+    }
+  }
+}
+
+export const feature = {
+  name: 'saving',
+  requires: ['documents', 'editor', 'editorconfig', 'history', 'panes'],
+  create: (app) => new Saving(app),
   install(app) {
-    app.saving = new Set();
-    app.autosaveErrors = new Set();
-    app.saveRuns = new Map();
     app.addCommands({
-      'file.save': () => app.saveActive(),
-      'file.saveAll': () => app.saveAll(),
-      'file.saveAs': () => app.saveActiveAs(),
+      'file.save': () => app.saving.saveActive(),
+      'file.saveAll': () => app.saving.saveAll(),
+      'file.saveAs': () => app.saving.saveActiveAs(),
     });
   },
 };

@@ -3,7 +3,7 @@
 // folding, several cursors, undo of large texts and the document language.
 
 import { translate, translatePlural } from '../i18n/index.js';
-import { setSetting } from '../shell/settings.js';
+import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier, settingOf } from '../shell/setting-table.js';
 import { promptText } from '../shell/dialogs.js';
 import { pickFromList } from '../shell/picker.js';
@@ -259,7 +259,7 @@ export const feature = {
 
     // A language change redraws what depends on it at once.
     languageChanged(doc) {
-      this.applyDocLanguage(doc);
+      this.editor.applyDocLanguage(doc);
       this.outlineCache.delete(doc.id);
       const pane = this.panes[doc.pane === 1 ? 1 : 0];
       if (pane?.minimap && pane.active === doc) pane.minimap.refresh();
@@ -300,6 +300,13 @@ export const feature = {
   },
 
   install(app) {
+    // The preferences each new engine starts with; the toggles below change them.
+    app.tabWidth = readSetting('tabWidth');
+    app.insertSpaces = readSetting('insertSpaces');
+    app.wordWrap = readSetting('wordWrap');
+    app.lineNumbers = readSetting('lineNumbers');
+    app.showWhitespace = readSetting('showWhitespace');
+    app.autocomplete = readSetting('autocomplete');
     app.addSettings({
       tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },
       insertSpaces: flagApplier(() => app.insertSpaces, () => app.toggleInsertSpaces()),

@@ -7,9 +7,12 @@ import { translate } from '../i18n/index.js';
 import { languageById } from '../editor/languages.js';
 import { showProgress } from '../shell/progress.js';
 import { sleep } from '../shell/dom.js';
+import { lazy } from '../shell/lazy.js';
 import { track } from '../shell/pending.js';
-import { clampIndent, formatCode, formatCodeAsync, formatterFamily } from './formatter.js';
-import { minifyCode, unminifyCode } from './minify.js';
+
+// The formatter and the minifier are read on first use.
+const formatter = lazy(() => import('./formatter.js'), 'the formatter');
+const minifier = lazy(() => import('./minify.js'), 'the minifier');
 
 /** Texts from this length are formatted in slices behind the progress dialog. */
 export const ASYNC_FROM = 50000;
@@ -28,9 +31,11 @@ function writableEngine(app) {
 
 export const feature = {
   name: 'formats',
-  requires: ['editor', 'lsp'],
+  requires: ['lsp', 'view-options'],
   methods: {
     async formatActive() {
+      if (!this.active) return;
+      const { clampIndent, formatCode, formatCodeAsync, formatterFamily } = await formatter();
       const doc = this.active;
       if (!doc) return;
       const ed = writableEngine(this);
@@ -72,7 +77,9 @@ export const feature = {
       this.toast(translate('Code formatted. Press Undo to revert.'));
     },
 
-    minifyActive() {
+    async minifyActive() {
+      if (!this.active) return;
+      const { minifyCode } = await minifier();
       const doc = this.active;
       if (!doc) return;
       const ed = writableEngine(this);
@@ -87,7 +94,10 @@ export const feature = {
       this.toast(translate('Minified. Press Undo to revert.'));
     },
 
-    unminifyActive() {
+    async unminifyActive() {
+      if (!this.active) return;
+      const { clampIndent } = await formatter();
+      const { unminifyCode } = await minifier();
       const doc = this.active;
       if (!doc) return;
       const ed = writableEngine(this);

@@ -31,7 +31,7 @@ function errorMessage(err) {
 
 export const feature = {
   name: 'lsp',
-  requires: ['documents', 'editor', 'opening', 'panes'],
+  requires: ['documents', 'opening', 'panes', 'view-options'],
   methods: {
     /** Turns the language servers on or off for every document. */
     toggleLsp() {
@@ -369,7 +369,7 @@ export const feature = {
         const after = applyTextEdits(before, edits);
         if (after === before) continue;
         other.editor.replaceAll(after);
-        this.computeDirty(other);
+        this.documents.computeDirty(other);
         files += 1;
         changes += edits.length;
       }
@@ -401,7 +401,7 @@ export const feature = {
       const after = applyTextEdits(before, edits);
       if (after !== before) {
         doc.editor.replaceAll(after);
-        this.computeDirty(doc);
+        this.documents.computeDirty(doc);
         this.renderTabs();
       }
       return true;

@@ -34,12 +34,12 @@ export const feature = {
 
     /** One autosave pass; answers how many documents it saved. */
     async autosaveTick() {
-      if (document.querySelector('.overlay') || this.savesUnderWay()) return 0;
+      if (document.querySelector('.overlay') || this.saving.savesUnderWay()) return 0;
       let count = 0;
       for (const doc of [...this.docs]) {
         if (!doc.dirty || doc.temp || doc.viewer || doc.hex || !hasFile(doc)) continue;
         if (doc.isClone && this.twinOf(doc)) continue;
-        if (this.isSaving(doc)) continue;
+        if (this.saving.isSaving(doc)) continue;
         let info = null;
         try {
           info = await doc.vfs.stat([...doc.path, doc.name]);
@@ -48,9 +48,9 @@ export const feature = {
         }
         if (!info || info.isDir) continue;
         if (knowsDiskVersion(doc) && changedOnDisk(doc, info)) continue; // changed on disk: never overwritten
-        if (!this.docs.includes(doc) || !doc.dirty || this.isSaving(doc)) continue;
+        if (!this.docs.includes(doc) || !doc.dirty || this.saving.isSaving(doc)) continue;
         if (unencodableChars(doc.editor.getValue(), doc.encoding, 1).count) continue;
-        if (await this.saveDoc(doc, true)) count += 1;
+        if (await this.saving.saveDoc(doc, true)) count += 1;
       }
       return count;
     },

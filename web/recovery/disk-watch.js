@@ -11,7 +11,7 @@ import { isNative } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
-import { DELETED_BASELINE, hasFile } from '../documents/doc-model.js';
+import { DELETED_BASELINE, hasFile, metaKey } from '../documents/doc-model.js';
 import { diskForm } from '../documents/disk-form.js';
 import { decodeAs } from '../documents/disk-text.js';
 import { changedOnDisk, takeStamp } from '../documents/disk-stamp.js';
@@ -146,7 +146,7 @@ export const feature = {
         const handled = new Set();
         for (const doc of [...this.docs]) {
           if (set && !set.has(doc) && !(doc.twin && set.has(doc.twin))) continue;
-          if (!hasFile(doc) || this.isSaving(doc) || !this.docs.includes(doc)) continue;
+          if (!hasFile(doc) || this.saving.isSaving(doc) || !this.docs.includes(doc)) continue;
           const twin = this.twinOf(doc);
           if (twin && handled.has(twin)) continue;
           handled.add(doc);
@@ -156,7 +156,7 @@ export const feature = {
           } catch {
             continue; // the next check tries again
           }
-          if (!this.docs.includes(doc) || this.isSaving(doc)) continue;
+          if (!this.docs.includes(doc) || this.saving.isSaving(doc)) continue;
           const gone = !info || info.isDir;
           const view = doc.viewer || doc.hex;
           if (view) {
@@ -192,7 +192,7 @@ export const feature = {
     markMissing(doc) {
       doc.missing = true;
       if (doc.viewer || doc.hex) return;
-      this.markSaved(doc, DELETED_BASELINE);
+      this.documents.markSaved(doc, DELETED_BASELINE);
       doc.dirty = true;
       this.updateTab(doc);
       this.updateTitle();
@@ -230,9 +230,9 @@ export const feature = {
       const name = doc.name;
       if (decoded.text === doc.editor.getValue()) {
         takeStamp(doc, info);
-        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
-        this.setSavedMeta(doc, this.metaKey(decoded));
-        this.computeDirty(doc);
+        this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+        this.documents.setSavedMeta(doc, metaKey(decoded));
+        this.documents.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();
         return;
@@ -258,8 +258,8 @@ export const feature = {
         }
       } else if (doc.dirty && wasMissing) {
         takeStamp(doc, info);
-        this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
-        this.computeDirty(doc);
+        this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+        this.documents.computeDirty(doc);
         this.updateTab(doc);
         this.updateTitle();
         this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
@@ -279,9 +279,9 @@ export const feature = {
       if (readOnly) doc.editor.setReadOnly(false);
       doc.editor.replaceAll(decoded.text);
       if (readOnly) doc.editor.setReadOnly(true);
-      this.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
       takeStamp(doc, info);
-      this.computeDirty(doc);
+      this.documents.computeDirty(doc);
       doc.dirty = false;
       this.updateTab(doc);
       this.updateTitle();

@@ -12,7 +12,7 @@ import { showProgress } from '../shell/progress.js';
 import { getSetting, readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
 import { detectLanguage } from '../editor/languages.js';
-import { hasFile } from '../documents/doc-model.js';
+import { hasFile, metaKey } from '../documents/doc-model.js';
 import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
 import { makeElement } from '../shell/dom.js';
 import { diskForm } from '../documents/disk-form.js';
@@ -263,7 +263,7 @@ export const feature = {
         if (outcome.result !== 'big') continue;
         const entry = entries[i];
         try {
-          await this.openViewer(this.nativeFs(entry.drive), [...entry.path], entry.name);
+          await this.openViewer(this.documents.nativeFs(entry.drive), [...entry.path], entry.name);
         } catch {
           failed += 1;
         }
@@ -356,7 +356,7 @@ export const feature = {
       let mtime = null;
       let read = null;
       if (isText(entry.drive) && Array.isArray(entry.path) && isNative()) {
-        vfs = this.nativeFs(entry.drive);
+        vfs = this.documents.nativeFs(entry.drive);
         const path = [...entry.path, entry.name];
         // A save of the last run killed half way left its part file here.
         vfs.cleanParts?.(path).catch(() => {});
@@ -403,7 +403,7 @@ export const feature = {
         manualLanguage: !!entry.manualLanguage,
         dirty: false,
         mtime: mtime ?? (Number(entry.mtime) || 0),
-        editor: this.makeEditor(),
+        editor: this.editor.makeEditor(),
       };
       if (read) takeStamp(doc, read);
       if (vfs) {
@@ -419,11 +419,11 @@ export const feature = {
       // given, and another baseline is known not to be its text; neither is
       // read back from the engine.
       const snapshot = baseline === text ? freshSnapshot(doc.editor) : null;
-      this.markSaved(doc, baseline, snapshot, disk ? diskForm(disk) : null);
-      if (disk) this.setSavedMeta(doc, this.metaKey(disk));
+      this.documents.markSaved(doc, baseline, snapshot, disk ? diskForm(disk) : null);
+      if (disk) this.documents.setSavedMeta(doc, metaKey(disk));
       if (!doc.manualLanguage) doc.language = detectLanguage(doc.name, text).id;
-      this.applyDocLanguage(doc);
-      this.computeDirty(doc);
+      this.editor.applyDocLanguage(doc);
+      this.documents.computeDirty(doc);
       const caret = Array.isArray(entry.caret) ? entry.caret : [];
       doc.editor.setSelection(clampOffset(caret[0], text.length), clampOffset(caret[1] ?? caret[0], text.length));
       if (Array.isArray(entry.bookmarks) && typeof doc.editor.setBookmarks === 'function') doc.editor.setBookmarks(entry.bookmarks);

@@ -34,7 +34,7 @@ function holdScroll(c) {
 }
 
 function engineRefusal(app) {
-  if (app.engine === 'cm6') return false;
+  if (app.editor.engine === 'cm6') return false;
   app.toast(translate('Compare needs the new editor engine (Settings > Editor).'));
   return true;
 }
@@ -56,11 +56,11 @@ export const feature = {
         dirty: false,
         mtime: 0,
         temp: true,
-        editor: this.makeEditor(),
+        editor: this.editor.makeEditor(),
       };
       doc.editor.setValue(text);
-      this.applyDocLanguage(doc);
-      this.markSaved(doc, text);
+      this.editor.applyDocLanguage(doc);
+      this.documents.markSaved(doc, text);
       doc.editor.setReadOnly(true);
       this.applyEditorPrefs(doc);
       return doc;
@@ -202,7 +202,7 @@ export const feature = {
       }
       this.cmpBar.hidden = true;
       delete this.cmpTitle.dataset.at;
-      for (const side of [c.left, c.right]) if (side.temp && this.docs.includes(side)) this.closeDoc(side);
+      for (const side of [c.left, c.right]) if (side.temp && this.docs.includes(side)) this.closing.closeDoc(side);
     },
 
     buildCompareBar() {
@@ -280,7 +280,7 @@ export const feature = {
       }
       let versions = [];
       try {
-        versions = await this.keptVersions(doc);
+        versions = await this.history.keptVersions(doc);
       } catch {
         versions = [];
       }
@@ -294,7 +294,7 @@ export const feature = {
       const chosen = await pickFromList(translate('Compare with a kept version'), items, { noFilter: true });
       if (!chosen) return;
       try {
-        const record = await this.keptVersion(chosen.id);
+        const record = await this.history.keptVersion(chosen.id);
         if (!record || !this.docs.includes(doc)) return;
         const name = translate('{name} (version of {when})', { name: doc.name, when: versionTimeText(chosen.time) });
         this.startCompare(doc, this.makeTempDoc(name, record.text, doc));

@@ -193,7 +193,7 @@ export const feature = {
         return;
       }
       const segments = at.name ? [...at.path, at.name] : [...at.path];
-      await this.runFindInFiles(this.nativeFs(at.drive), segments, query, replace);
+      await this.runFindInFiles(this.documents.nativeFs(at.drive), segments, query, replace);
     },
 
     async runFindInFiles(fs, segments, query, replacement) {
@@ -270,7 +270,7 @@ export const feature = {
         read: (path) => fs.readBytes(path),
         write: async (path, bytes, newText) => {
           // The disk version goes into the local history before it is replaced.
-          await this.keepFromDisk(fs, path, 'replace', newText);
+          await this.history.keepFromDisk(fs, path, 'replace', newText);
           await fs.write(path, bytes);
         },
       };

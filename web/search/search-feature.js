@@ -314,7 +314,7 @@ export const feature = {
         if (this.docs.includes(chosen.doc)) this.activate(chosen.doc);
       } else if (chosen.kind === 'recent') {
         const e = chosen.entry;
-        await this.openNativeFile(this.nativeFs(e.drive), e.path, e.name);
+        await this.openNativeFile(this.documents.nativeFs(e.drive), e.path, e.name);
       } else if (chosen.kind === 'ws') {
         const e = chosen.entry;
         await this.openFromTree([...e.path, e.name]);

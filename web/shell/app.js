@@ -1,7 +1,8 @@
 // The application controller: one per page load, built on "#app" and
-// started by `start`. The core holds the documents, the panes, the shell's
-// elements and the start order; every feature adds its own methods, fields,
-// commands and start-up steps (see feature.js and features.js).
+// started by `start`. The core holds the list of documents and the active
+// one, the panes, the shell's elements and the start order; every feature
+// adds its own object (or methods), commands and start-up steps (see
+// feature.js and features.js).
 
 import { applyStartupSkin } from '../skins/engine.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';
@@ -9,7 +10,7 @@ import { isNative, loadNativeInfo, nativeInfo, invoke } from './native.js';
 import { showToast } from './toast.js';
 import { platformFromText } from './platform.js';
 import { createShellElements, mountShell, showPortableBadge } from './app-layout.js';
-import { FeatureHooks, FeatureMethods } from './feature.js';
+import { FeatureHooks, FeatureMethods, installFeature } from './feature.js';
 import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from './focus.js';
 import { whenBegins, whenIdle } from './pending.js';
@@ -38,7 +39,7 @@ export class EditorApp extends FeatureMethods {
       get platform() {
         return nativeInfo()?.platform;
       },
-      fs: (drive) => app.nativeFs(drive),
+      fs: (drive) => app.documents.nativeFs(drive),
       locate: async (path) => {
         try {
           const found = await invoke('fs_locate', { paths: [path] });
@@ -53,7 +54,7 @@ export class EditorApp extends FeatureMethods {
     this.quitting = false;
 
     createShellElements(this);
-    for (const feature of FEATURES) if (typeof feature.install === 'function') feature.install(this);
+    for (const feature of FEATURES) installFeature(this, feature);
     this.emit('constructed');
   }
 

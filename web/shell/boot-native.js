@@ -1,6 +1,7 @@
-// Imported by the page's entry right after the settings carry-over: the
-// back end's information record is asked for while the rest of the page
-// loads, so its answer is there when the start needs it.
-import { preloadNativeInfo } from './native.js';
+// The page's first script, built on its own ahead of the main one: the
+// commands every start sends are asked for while the rest of the page
+// loads, so their answers are there when the start needs them. The entry
+// imports it too, for a page served without the build.
+import { askEarly } from './early.js';
 
-preloadNativeInfo();
+askEarly(['fs_info', 'cli_args']);

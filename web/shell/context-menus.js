@@ -50,7 +50,7 @@ export const feature = {
       const twin = this.twinOf(doc);
       const k = (id) => this.firstKey(id);
       const items = [
-        { title: translate('Close'), keys: k('file.close'), run: () => this.closeDoc(doc) },
+        { title: translate('Close'), keys: k('file.close'), run: () => this.closing.closeDoc(doc) },
         { title: translate('Close other tabs'), disabled: this.docs.length < 2, run: () => this.closeOthers(doc) },
         { title: translate('Close tabs to the left'), disabled: at <= 0, run: () => this.closeSide(-1, doc) },
         { title: translate('Close tabs to the right'), disabled: last, run: () => this.closeSide(1, doc) },
@@ -58,15 +58,15 @@ export const feature = {
         {
           title: translate('Reopen closed tab'),
           keys: k('file.reopen'),
-          disabled: !this.canReopenClosed(),
-          run: () => this.reopenClosed(),
+          disabled: !this.closing.canReopenClosed(),
+          run: () => this.closing.reopenClosed(),
         },
         {
           sep: true,
           title: doc.pinned ? translate('Unpin the tab') : translate('Pin the tab'),
           run: () => this.setPinned(doc, !doc.pinned),
         },
-        { title: translate('File history...'), disabled: !file, run: () => this.openHistory(doc) },
+        { title: translate('File history...'), disabled: !file, run: () => this.history.openHistory(doc) },
         { title: translate('Copy full path'), disabled: !file, run: () => this.copyPath('full', doc) },
         { title: translate('Copy file name'), run: () => this.copyPath('name', doc) },
         { title: translate('Copy folder path'), disabled: !file, run: () => this.copyPath('folder', doc) },
@@ -87,7 +87,7 @@ export const feature = {
         {
           title: twin ? translate('Go to the clone in the other view') : translate('Clone to other view'),
           keys: k('view.cloneOther'),
-          disabled: this.engine !== 'cm6',
+          disabled: this.editor.engine !== 'cm6',
           run: () => (twin ? this.activate(twin) : this.cloneToOtherView(doc)),
         },
       ];

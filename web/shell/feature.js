@@ -5,11 +5,24 @@
 //   export const feature = {
 //     name: 'bookmarks',
 //     requires: ['panes', 'session'],               // the features whose methods or fields it uses
-//     methods: { toggleBookmark() { ... }, ... },   // controller methods, `this` is the app
-//     install(app) { ... },                          // per controller: fields, hooks, commands
+//     create(app) { return new Bookmarks(app); },   // the feature's object: app.bookmarks
+//     install(app) { ... },                          // per controller: hooks, commands
 //   };
 //
-// A feature uses another's methods and fields only when it names that
+// A feature with `create` is an object that owns its state: `create(app)`
+// runs just before the feature's `install`, and what it answers becomes the
+// controller field named after the feature (`app.documents`, `app.saving`,
+// `app.closing`, `app.history`); the field cannot be replaced. The object
+// keeps its state in private fields (#baselines, #closed) and offers a few
+// methods; a field it shows on purpose (a setting a new document reads, say)
+// is listed in tests/web/boundaries.test.mjs. Others call its API as
+// `app.saving.saveDoc(doc)` and never write into it. Inside the object `this`
+// is the object; it reaches the controller through the `app` it was made with.
+//
+// Features not yet made objects give `methods` instead: controller methods
+// whose `this` is the app, set onto one shared prototype layer (below).
+//
+// A feature uses another's object, methods and fields only when it names that
 // feature in `requires` (tests/web/boundaries.test.mjs reads the sources to
 // hold every feature to its list); anything else it learns through the
 // events of web/shell/events.js. The list is checked at load: a feature
@@ -76,6 +89,15 @@ export function defineFeatureMethods(feature) {
       enumerable: false,
     });
   }
+}
+
+/** Creates the feature's object (when it has one) as `app[name]`, then runs its install. */
+export function installFeature(app, feature) {
+  if (typeof feature.create === 'function') {
+    if (feature.name in app) throw new Error(`The ${feature.name} feature's object would replace a controller field`);
+    Object.defineProperty(app, feature.name, { value: feature.create(app), enumerable: true });
+  }
+  if (typeof feature.install === 'function') feature.install(app);
 }
 
 /** Throws when a feature requires one the list does not hold. */

@@ -1,5 +1,5 @@
-// The features of the page, in the order they install. A feature's methods,
-// fields, commands and start-up steps arrive with it (see feature.js).
+// The features of the page, in the order they install. A feature's object
+// (or methods), commands and start-up steps arrive with it (see feature.js).
 
 import { checkRequires, defineFeatureMethods } from './feature.js';
 import { feature as skins } from '../skins/feature.js';

@@ -8,7 +8,7 @@ import { isRecordable, macroSteps, spacesToTabStop, charBefore, charAfter, inden
 
 export const feature = {
   name: 'macros',
-  requires: ['commands', 'editor'],
+  requires: ['commands', 'view-options'],
   methods: {
     isRecordable(id) {
       return isRecordable(id);

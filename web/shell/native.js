@@ -5,6 +5,7 @@
 // native-only feature falls back to browser behaviour. The interface is read
 // at call time, never cached at import, so tests can install a fake window.
 
+import { takeEarly } from './early.js';
 import { track } from './pending.js';
 
 const NOT_NATIVE = 'This needs the desktop application.';
@@ -129,26 +130,10 @@ export class Channel {
 }
 
 let info = null;
-let early = null;
-
-/**
- * Asks for the file-system information at once, while the page still loads;
- * the next `loadNativeInfo` takes this answer instead of asking again.
- */
-export function preloadNativeInfo() {
-  if (early || !isNative()) return;
-  early = loadNativeInfo();
-  early.catch(() => {});
-}
 
 /** Reads the back end's file-system information once and keeps it. */
 export async function loadNativeInfo() {
-  if (early) {
-    const asked = early;
-    early = null;
-    return asked;
-  }
-  const answer = await invoke('fs_info');
+  const answer = await (takeEarly('fs_info') ?? invoke('fs_info'));
   info = answer;
   globalThis.performance?.mark?.('torvane:native-info');
   return answer;

@@ -144,7 +144,7 @@ export class CommandBar {
 
 export const feature = {
   name: 'palette',
-  requires: ['closing', 'commands'],
+  requires: ['commands'],
   methods: {
     /** Every command as {id, title, hint}, in table order. */
     commandItems() {

@@ -54,21 +54,21 @@ export const feature = {
   methods: {
     /** A new empty untitled document in the focused view. */
     newDoc(name = translate('Untitled')) {
-      const row = newEncodingRow(this.newEncoding);
+      const row = newEncodingRow(this.documents.newEncoding);
       const doc = {
         id: this.seq++,
         name: String(name),
         encoding: row.encoding,
         bom: row.bom,
-        eol: this.newEol,
+        eol: this.documents.newEol,
         language: 'plaintext',
         manualLanguage: false,
         dirty: false,
         mtime: 0,
-        editor: this.makeEditor(),
+        editor: this.editor.makeEditor(),
       };
       if (this.focusPane === 1) doc.pane = 1;
-      this.markSaved(doc, '');
+      this.documents.markSaved(doc, '');
       this.docs.push(doc);
       this.activate(doc);
     },
@@ -184,7 +184,7 @@ export const feature = {
         });
         close.addEventListener('click', (e) => {
           e.stopPropagation();
-          this.closeDoc(doc);
+          this.closing.closeDoc(doc);
         });
         tab.append(close);
       }
@@ -202,7 +202,7 @@ export const feature = {
         if (e.button !== 1) return;
         e.preventDefault();
         if (doc.pinned) this.toast(translate('This tab is pinned: unpin it first (right-click the tab).'));
-        else this.closeDoc(doc);
+        else this.closing.closeDoc(doc);
       });
       tab.addEventListener('contextmenu', (e) => {
         e.preventDefault();
@@ -281,7 +281,7 @@ export const feature = {
         this.activate(twin);
         return;
       }
-      const editor = this.makeEditor();
+      const editor = this.editor.makeEditor();
       if (!doc.editor.link(editor)) {
         editor.dispose();
         this.toast(translate('Clone to other view needs the new editor engine (Config > Classic editor engine: off).'));
@@ -293,8 +293,8 @@ export const feature = {
       if (paneOf(doc) === 0) clone.pane = 1;
       else delete clone.pane;
       doc.twin = clone;
-      this.applyDocLanguage(clone);
-      this.shareBaseline(doc, clone);
+      this.editor.applyDocLanguage(clone);
+      this.documents.shareBaseline(doc, clone);
       editor.setSelection(doc.editor.selectionStart(), doc.editor.selectionEnd());
       this.docs.push(clone);
       this.activate(clone);
@@ -313,8 +313,8 @@ export const feature = {
         if (doc[key] === undefined) delete twin[key];
         else twin[key] = key === 'path' && Array.isArray(doc.path) ? [...doc.path] : doc[key];
       }
-      this.shareBaseline(doc, twin);
-      if (languageChanged) this.applyDocLanguage(twin);
+      this.documents.shareBaseline(doc, twin);
+      if (languageChanged) this.editor.applyDocLanguage(twin);
     },
 
     updateTab(doc) {

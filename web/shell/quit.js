@@ -17,7 +17,7 @@ export const feature = {
         // A session that could not be saved would lose unsaved text with the
         // window: then every unsaved document is asked about instead.
         const saved = this.sessionOn ? await this.saveSessionNow() : false;
-        if (!saved && !(await this.resolveUnsaved())) return;
+        if (!saved && !(await this.closing.resolveUnsaved())) return;
         if (!isNative()) {
           this.toast(translate('Close this browser tab or window to exit.'));
           return;

@@ -118,15 +118,15 @@ export function flagApplier(get, toggle) {
 }
 
 /**
- * How a feature reads back and changes a setting that a controller field of
- * the same name mirrors and nothing else has to follow: the field and the
- * stored value change together.
+ * How a feature reads back and changes a setting that a field of the same
+ * name mirrors (on the controller or on the feature's object) and nothing
+ * else has to follow: the field and the stored value change together.
  */
-export function fieldApplier(app, name, store) {
+export function fieldApplier(owner, name, store) {
   return {
-    get: () => app[name],
+    get: () => owner[name],
     set: (value) => {
-      app[name] = value;
+      owner[name] = value;
       store(name, value);
     },
   };

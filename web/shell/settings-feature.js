@@ -110,7 +110,7 @@ function filesSection(app) {
         translate('Files > File history shows them and restores one. Kept in Torvane, not next to your files.'),
       ),
       item('historyPerFile', translate('Versions kept per file')),
-      button(translate('Delete all local history...'), () => app.clearHistory()),
+      button(translate('Delete all local history...'), () => app.history.clearHistory()),
       item('editorConfig', translate('Use .editorconfig files'), translate("Indentation, line endings and clean-ups on save from the project's .editorconfig") + ` (${EDITORCONFIG_SITE}).`),
       settingItem(app, 'newEncoding', translate('Encoding of new files'), {
         options: encodingTable.map((row) => ({ value: row.encoding, label: translate(row.name) })),
@@ -197,7 +197,7 @@ export const feature = {
     /** Keeps the session (or asks about unsaved text), then runs the action that ends the page. */
     async restart(action) {
       if (this.sessionOn) await this.saveSessionNow();
-      else if (!(await this.resolveUnsaved())) return false;
+      else if (!(await this.closing.resolveUnsaved())) return false;
       await action();
       return true;
     },

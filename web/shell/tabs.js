@@ -187,7 +187,7 @@ export const feature = {
     },
 
     closeActive() {
-      if (this.active) return this.closeDoc(this.active);
+      if (this.active) return this.closing.closeDoc(this.active);
       return undefined;
     },
 
@@ -195,7 +195,7 @@ export const feature = {
     async closeMany(list) {
       for (const doc of list) {
         if (!this.docs.includes(doc)) continue;
-        await this.closeDoc(doc);
+        await this.closing.closeDoc(doc);
         if (this.docs.includes(doc)) return false;
       }
       return true;

@@ -120,7 +120,7 @@ export const feature = {
       for (const doc of [...this.docs]) {
         if (!doc.dirty || !hasDiskFile(doc)) continue;
         if (doc.isClone && this.twinOf(doc)) continue;
-        if (!(await this.saveDoc(doc))) return false;
+        if (!(await this.saving.saveDoc(doc))) return false;
       }
       return true;
     },
@@ -137,7 +137,7 @@ export const feature = {
         return false;
       }
       if (tool.save === 'file' && hasDiskFile(doc) && doc.dirty) {
-        if (!(await this.saveDoc(doc))) return false;
+        if (!(await this.saving.saveDoc(doc))) return false;
       } else if (tool.save === 'all' && !(await this.saveFilesForTool())) {
         return false;
       }

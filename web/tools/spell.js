@@ -1,7 +1,5 @@
 // Spell checking of prose: the word list, the marks of a text, the forms a
 // word may take and the suggestions for a word the list lacks.
-import { gunzipSync } from 'fflate';
-
 import { translate } from '../i18n/index.js';
 import { spellSkipRanges } from './spell-ranges.js';
 
@@ -63,9 +61,13 @@ export const BRITISH_SUFFIXES = Object.freeze([
   ['draught', 'draft'],
 ].map((pair) => Object.freeze(pair)));
 
-/** The set of words of a word list's bytes (gzip or already plain text). */
-export function parseWordList(bytes) {
-  const raw = bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b ? gunzipSync(bytes) : bytes;
+/**
+ * The set of words of a word list's bytes (gzip or already plain text). The
+ * inflater comes with the first word list: its tables cost the start.
+ */
+export async function parseWordList(bytes) {
+  const gzip = bytes.length > 2 && bytes[0] === 0x1f && bytes[1] === 0x8b;
+  const raw = gzip ? (await import('fflate')).gunzipSync(bytes) : bytes;
   const words = new Set();
   for (const line of new TextDecoder('utf-8').decode(raw).split('\n')) {
     const word = line.trim();
@@ -96,7 +98,7 @@ export function createWordListLoader({ fetch = (...a) => globalThis.fetch(...a),
       throw new Error(translate('the word list could not be read ({message})', { message: err?.message ?? String(err) }));
     }
     try {
-      return parseWordList(bytes);
+      return await parseWordList(bytes);
     } catch (err) {
       if (err instanceof Error && err.message === translate('the word list is empty')) throw err;
       throw new Error(translate('the word list could not be read ({message})', { message: err?.message ?? String(err) }));

@@ -9,25 +9,16 @@ import { isNative } from '../shell/native.js';
 import { hasFile } from '../documents/doc-model.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { nativeCall } from '../documents/native-fs.js';
-
-let chunk = null;
+import { lazy } from '../shell/lazy.js';
 
 /** The print and export code, loaded once. */
-export function loadPrintExport() {
-  if (!chunk) {
-    chunk = import('./printexport.js').catch((err) => {
-      chunk = null;
-      throw err;
-    });
-  }
-  return chunk;
-}
+const loadPrintExport = lazy(() => import('./printexport.js'), 'the print code');
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'printing',
-  requires: ['editor', 'saving'],
+  requires: ['saving', 'view-options'],
   methods: {
     /** Render options of a document: the print palette on white, or the skin's colours. */
     async htmlOptions(doc, forPrint) {
@@ -63,7 +54,7 @@ export const feature = {
       const html = pe.toHtml(doc.editor.getValue(), await this.htmlOptions(doc, false));
       const name = pe.exportFileName(doc.name);
       if (!isNative()) {
-        this.download(new Blob([html], { type: 'text/html' }), name);
+        this.saving.download(new Blob([html], { type: 'text/html' }), name);
         return;
       }
       const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;

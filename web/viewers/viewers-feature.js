@@ -70,7 +70,7 @@ async function startViewerTab(app, flag, fs, folder, name) {
     app.toast(translate('Cannot open "{name}".', { name }), 'error');
     return null;
   }
-  const editor = app.makeEditor('cm6');
+  const editor = app.editor.makeEditor('cm6');
   editor.setReadOnly(true);
   const doc = {
     id: app.seq++,
@@ -113,9 +113,9 @@ export const feature = {
         doc.bom = viewer.bom > 0;
         const text = viewer.page ? viewer.page.text : '';
         doc.eol = text.slice(0, EOL_SNIFF_CHARS).includes('\r\n') ? EOL_CRLF : EOL_LF;
-        this.applyDocLanguage(doc);
+        this.editor.applyDocLanguage(doc);
         // The page as the baseline; the engine's snapshot stands for its text.
-        this.markSaved(doc, text, typeof editor.snapshot === 'function' ? editor.snapshot() : undefined);
+        this.documents.markSaved(doc, text, typeof editor.snapshot === 'function' ? editor.snapshot() : undefined);
         if (this.focusPane === 1) doc.pane = 1;
         this.docs.push(doc);
         this.activate(doc);
@@ -177,7 +177,7 @@ export const feature = {
         });
         doc.hex = hex;
         await hex.open();
-        this.markSaved(doc, '');
+        this.documents.markSaved(doc, '');
         if (this.focusPane === 1) doc.pane = 1;
         this.docs.push(doc);
         this.activate(doc);

@@ -9,7 +9,16 @@ import { settingOf } from '../shell/setting-table.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { takeRenamedStamp } from '../documents/disk-stamp.js';
 import { WorkspaceTree } from './tree.js';
-import { WS_MAX_FILES, buildWorkspaceIndex, validateWorkspace, workspaceDisplayPath, workspaceKey } from './workspace.js';
+import {
+  WS_MAX_DEPTH,
+  WS_MAX_FILES,
+  buildStreamedIndex,
+  buildWorkspaceIndex,
+  ignoredFolders,
+  validateWorkspace,
+  workspaceDisplayPath,
+  workspaceKey,
+} from './workspace.js';
 
 export const WS_DEFAULT_WIDTH = 260;
 export const WS_MIN_WIDTH = settingOf('wsWidth').min;
@@ -69,11 +78,18 @@ export const feature = {
       const ws = this.ws;
       if (!ws) return;
       const key = workspaceKey(ws);
-      const fs = this.nativeFs(ws.drive);
+      const fs = this.documents.nativeFs(ws.drive);
       let index;
       try {
-        const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
-        index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
+        const walk = (onBatch, cancelled) =>
+          fs.walkIndex(ws.path, { maxFiles: WS_MAX_FILES, maxDepth: WS_MAX_DEPTH, skip: ignoredFolders, onBatch, cancelled });
+        // A layer without the walk, or a back end that turns it away, is
+        // listed folder by folder instead.
+        if (typeof fs.walkIndex === 'function') index = await buildStreamedIndex(walk, ws, { maxFiles: WS_MAX_FILES }).catch(() => null);
+        if (!index) {
+          const listMany = typeof fs.listMany === 'function' ? (folders) => fs.listMany(folders) : null;
+          index = await buildWorkspaceIndex((folder) => fs.list(folder), ws, { maxFiles: WS_MAX_FILES, listMany });
+        }
       } catch {
         index = [];
       }
@@ -176,7 +192,7 @@ export const feature = {
 
     async openFromTree(path) {
       if (!this.ws) return;
-      await this.openNativeFile(this.nativeFs(this.ws.drive), path.slice(0, -1), path[path.length - 1]);
+      await this.openNativeFile(this.documents.nativeFs(this.ws.drive), path.slice(0, -1), path[path.length - 1]);
       await this.wsPanel.revealFile(path);
     },
 
@@ -220,7 +236,7 @@ export const feature = {
         renamed: (from, to) => app.wsRenamed(from, to),
       },
       () => app.closeWorkspace(),
-      (drive) => app.nativeFs(drive),
+      (drive) => app.documents.nativeFs(drive),
     );
     app.sideCol.prepend(app.wsPanel.el);
 

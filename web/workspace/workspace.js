@@ -83,8 +83,48 @@ const TOKEN = /\p{Nd}+|\p{L}+|[^\p{Nd}\p{L}]+/gu;
  * order never depends on the locale.
  */
 export function naturalCompare(a, b) {
-  return compareKeys(naturalKey(a), naturalKey(b));
+  const sa = String(a);
+  const sb = String(b);
+  if (isAscii(sa) && isAscii(sb)) return byKey(asciiSortKey(sa), asciiSortKey(sb));
+  return compareKeys(naturalKey(sa), naturalKey(sb));
 }
+
+const isAscii = (s) => !/[^\x00-\x7f]/.test(s);
+
+// For a name of ASCII characters alone, one text whose plain order is the
+// order above, built in one pass: each letter or other run lower-cased
+// and closed by a zero (no name holds one), each digit run as "0", its
+// value's length, the value and its own length (a character each), then a
+// zero and the name itself. A digit run starts with a digit, as its code
+// does, so it meets the other runs as it would; a name whose runs all
+// match another's but fewer meets the zero first.
+function asciiSortKey(s) {
+  let key = '';
+  let i = 0;
+  while (i < s.length) {
+    const c = s.charCodeAt(i);
+    let e = i + 1;
+    if (c >= 48 && c <= 57) {
+      while (e < s.length && s.charCodeAt(e) >= 48 && s.charCodeAt(e) <= 57) e++;
+      let z = i;
+      while (z < e && s.charCodeAt(z) === 48) z++;
+      key += '0' + String.fromCharCode(e - z + 1) + s.slice(z, e) + String.fromCharCode(e - i + 1);
+    } else {
+      const letter = (x) => (x >= 65 && x <= 90) || (x >= 97 && x <= 122);
+      const isLetter = letter(c);
+      while (e < s.length) {
+        const x = s.charCodeAt(e);
+        if ((x >= 48 && x <= 57) || letter(x) !== isLetter) break;
+        e++;
+      }
+      key += s.slice(i, e).toLowerCase() + '\0';
+    }
+    i = e;
+  }
+  return key + '\0' + s;
+}
+
+const byKey = (a, b) => (a < b ? -1 : a > b ? 1 : 0);
 
 // A name cut into its runs once, each ASCII digit run also by its value
 // without leading zeros, so a sort tokenizes each name once, not at every
@@ -118,6 +158,12 @@ function compareKeys(ka, kb) {
 
 /** Folders first, each group in natural name order. */
 export function sortEntries(entries) {
+  if (entries.every((e) => isAscii(String(e.name)))) {
+    return entries
+      .map((e) => ({ e, key: (e.isDir ? '0' : '1') + asciiSortKey(String(e.name)) }))
+      .sort((a, b) => byKey(a.key, b.key))
+      .map((x) => x.e);
+  }
   return entries
     .map((e) => ({ e, dir: !!e.isDir, key: naturalKey(e.name) }))
     .sort((a, b) => (a.dir === b.dir ? compareKeys(a.key, b.key) : a.dir ? -1 : 1))
@@ -199,6 +245,97 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
     }
   }
   return index;
+}
+
+/**
+ * The same index built from listings that arrive in any order: the back
+ * end's walk numbers each folder (the workspace folder is 0) and sends, per
+ * folder, its files and the subfolders worth entering (with a fourth item 1
+ * when both already stand in `sortEntries` order), or null when it could
+ * not be listed. The queue stays breadth first in `sortEntries`
+ * order and takes a folder only once its listing is here, so the index
+ * is the one `buildWorkspaceIndex` gives, however the listings come.
+ */
+export class StreamedIndex {
+  #maxFiles;
+  #maxDepth;
+  #base;
+  #queue;
+  #next = 0;
+  #waiting = new Map();
+
+  constructor(ws, options = {}) {
+    this.#maxFiles = options.maxFiles ?? WS_MAX_FILES;
+    this.#maxDepth = options.maxDepth ?? WS_MAX_DEPTH;
+    this.#base = ws.path.length;
+    this.#queue = [{ id: 0, folder: [...ws.path], depth: 0 }];
+    this.index = [];
+  }
+
+  /** Whether the index is full or every queued folder has been taken. */
+  get done() {
+    return this.index.length >= this.#maxFiles || this.#next >= this.#queue.length;
+  }
+
+  /** Takes one batch: a list of [id, files, [[id, name], ...]] or [id, null]. */
+  add(batch) {
+    for (const listing of batch) if (Array.isArray(listing)) this.#waiting.set(listing[0], listing);
+    this.#advance(false);
+  }
+
+  /** The walk has ended: folders it never listed are skipped as failed ones. */
+  finish() {
+    this.#advance(true);
+    this.#waiting.clear();
+    return this.index;
+  }
+
+  #advance(ended) {
+    const index = this.index;
+    while (!this.done) {
+      const { id, folder, depth } = this.#queue[this.#next];
+      const listing = this.#waiting.get(id);
+      if (!listing && !ended) return;
+      this.#waiting.delete(id);
+      this.#next += 1;
+      if (!listing || !Array.isArray(listing[1])) continue;
+      const [, files, folders, sorted] = listing;
+      const entries = [];
+      for (const [child, name] of folders || []) entries.push({ name, isDir: true, child });
+      for (const name of files) entries.push({ name, isDir: false });
+      // The walk puts a listing of ASCII names in this order itself.
+      for (const e of sorted === 1 ? entries : sortEntries(entries)) {
+        if (e.isDir) {
+          if (depth < this.#maxDepth && !isIgnoredFolder(e.name) && !e.name.startsWith('.')) {
+            this.#queue.push({ id: e.child, folder: [...folder, e.name], depth: depth + 1 });
+          }
+        } else {
+          index.push({ path: folder, name: e.name, rel: [...folder.slice(this.#base), e.name].join('/') });
+          if (index.length >= this.#maxFiles) break;
+        }
+      }
+    }
+  }
+}
+
+/**
+ * The index from a streamed walk: `walk` (onBatch, isDone) starts it,
+ * hands every batch of listings to onBatch and resolves when the walk
+ * ends; the index is ready as soon as it is full, without waiting for the
+ * walk's end (isDone tells the walk it may stop).
+ */
+export async function buildStreamedIndex(walk, ws, options = {}) {
+  const streamed = new StreamedIndex(ws, options);
+  await new Promise((resolve, reject) => {
+    const onBatch = (batch) => {
+      streamed.add(batch);
+      if (streamed.done) resolve();
+    };
+    Promise.resolve()
+      .then(() => walk(onBatch, () => streamed.done))
+      .then(resolve, reject);
+  });
+  return streamed.finish();
 }
 
 /** The best entries for a query: the larger of the path's score and the name's plus 60. */

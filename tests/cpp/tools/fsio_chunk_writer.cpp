@@ -20,14 +20,17 @@
 #include <thread>
 #include <vector>
 
+#include "../fsio_support.hpp"
 #include "drives/drive_table.hpp"
 #include "fsops/io_write.hpp"
 
 namespace {
 
+// Every chunk travels as the page's do: a sealed memory file with its bytes.
 bool send(tv::DriveState& d, const std::string& target, const std::string& tag, bool append, bool last,
           const tv::Bytes& chunk) {
-  auto r = tv::write_chunk(d, tv::WriteHdr{"C", d.locate_on_drive(target)->path, tag, append, last, 0}, chunk);
+  tv::SharedBytes body = tvtest::sealed_bytes(std::string(chunk.begin(), chunk.end()));
+  auto r = tv::write_shared_chunk(d, tv::WriteHdr{"C", d.locate_on_drive(target)->path, tag, append, last, 0}, body);
   if (!r.ok()) std::fprintf(stderr, "write failed: %s\n", r.message().c_str());
   return r.ok();
 }

@@ -37,6 +37,9 @@ import {
   convertIndentation,
 } from '../linetools.js';
 
+/** Texts longer than this are joined from their lines when read whole. */
+const LARGE_TEXT = 1 << 20;
+
 /** Marks a transaction that a linked engine passed on. */
 const fromPeer = Annotation.define();
 /** Marks a transaction that asks the spelling linter to run again. */
@@ -276,7 +279,11 @@ export class CmEditor {
   // ---- text ----
 
   getValue() {
-    return this.view.state.doc.toString();
+    const doc = this.view.state.doc;
+    // A large text is joined from its lines in one go: the engine's own
+    // string is built piece by piece, and the first use of it (encoding it
+    // for a save) copies it all again to flatten it.
+    return doc.length > LARGE_TEXT ? doc.toJSON().join('\n') : doc.toString();
   }
 
   setValue(text) {
