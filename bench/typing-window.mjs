@@ -12,6 +12,8 @@
 // runs the editor again in each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
 // thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
+// The bare page is run once more in a box of the editor's size and wrap
+// setting, and that ratio printed too.
 // Usage: node bench/typing-window.mjs [--rounds N] [case name part...]   (build first: scripts/build.sh)
 import { build } from 'esbuild';
 import { execFileSync, spawn } from 'node:child_process';
@@ -88,14 +90,14 @@ const stats = (list) => {
 
 // ---- the bare program ----
 
-async function barePage(dir, text, place) {
+async function barePage(dir, text, place, box) {
   const bundle = await build({
     stdin: {
       contents: `import { EditorState, EditorSelection } from '@codemirror/state';
         import { EditorView, keymap } from '@codemirror/view';
         import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
         const view = new EditorView({
-          state: EditorState.create({ doc: window.TEXT, extensions: [history(), keymap.of([...defaultKeymap, ...historyKeymap])] }),
+          state: EditorState.create({ doc: window.TEXT, extensions: [history(), keymap.of([...defaultKeymap, ...historyKeymap])${box?.wrap ? ', EditorView.lineWrapping' : ''}] }),
           parent: document.body,
         });
         const post = (m) => window.webkit.messageHandlers.bench.postMessage(m);
@@ -118,15 +120,19 @@ async function barePage(dir, text, place) {
   writeFileSync(join(dir, 'text.js'), `window.TEXT = ${JSON.stringify(text)};`);
   writeFileSync(
     join(dir, 'page.html'),
-    '<!doctype html><meta charset="utf-8"><title>bare</title><style>html,body{margin:0;height:100%}.cm-editor{height:100%}</style>' +
+    '<!doctype html><meta charset="utf-8"><title>bare</title><style>html,body{margin:0;height:100%}.cm-editor{height:100%}' +
+      (box ? `.cm-editor{margin-left:${box.left}px;width:${box.width}px}` : '') +
+      '</style>' +
       '<body><script src="text.js"></script><script src="cm.js"></script></body>',
   );
   return `file://${join(dir, 'page.html')}`;
 }
 
-async function runBare(exe, text) {
+// With a box, the editor stands where the program's does, as wide, and wraps
+// its lines when the program's does.
+async function runBare(exe, text, box = null) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-typing-bare-'));
-  const uri = await barePage(dir, text, middle(text));
+  const uri = await barePage(dir, text, middle(text), box);
   const x = await startDisplay();
   const bus = await startBus();
   const env = {
@@ -151,7 +157,7 @@ async function runBare(exe, text) {
   };
   try {
     await until(() => lines.includes('loaded'), 120_000);
-    xdo(x.display, 'mousemove', '640', '400', 'click', '1');
+    xdo(x.display, 'mousemove', String(box ? box.left + 40 : 640), '400', 'click', '1');
     await until(() => lines.includes('ready'), 30_000);
     await sleep(2500);
     await typeBursts(x.display);
@@ -195,7 +201,9 @@ async function runEditor(name, ext, text, variant = '') {
     await typeBursts(app.display);
     const want = BURSTS * BURST.length;
     for (let i = 0; i < 100 && (await app.script('return window.__lat.length')) < want; i++) await sleep(200);
-    return stats(await app.script('return window.__lat'));
+    const geometry = await app.script(`${ctl} const s = a.active.editor.view.dom.getBoundingClientRect();
+      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a.wordWrap };`);
+    return { ...stats(await app.script('return window.__lat')), box: geometry };
   } finally {
     await app.close();
     rmSync(work, { recursive: true, force: true });
@@ -230,5 +238,16 @@ for (const [name, ext, text] of cases()) {
         `Torvane median ${f(editor.median)}, p95 ${f(editor.p95)}, max ${f(editor.max)} (${editor.keys} keys); ` +
         `ratio ${(editor.median / bare.median).toFixed(2)}x (p95 ${(editor.p95 / bare.p95).toFixed(2)}x)`,
     );
+    // The program's editor is narrower than the bare page (the side column
+    // takes a part), so its long lines may overflow where the bare page's do
+    // not: the same engine in a box of the editor's size and wrap setting is
+    // the floor for that.
+    const boxed = await runBare(bareExe, text, editor.box).catch((err) => console.log(`  bare CodeMirror in the editor's box: no figures (${err.message})`));
+    if (boxed) {
+      console.log(
+        `  bare CodeMirror in the editor's box (${editor.box.width} px, wrap ${editor.box.wrap ? 'on' : 'off'}): median ${f(boxed.median)}, p95 ${f(boxed.p95)}, max ${f(boxed.max)}; ` +
+          `Torvane ratio ${(editor.median / boxed.median).toFixed(2)}x`,
+      );
+    }
   }
 }
