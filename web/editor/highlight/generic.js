@@ -28,32 +28,32 @@ for (const ch of PUNCTUATION) CLASS[ch.charCodeAt(0)] = 2;
 
 const compiled = new WeakMap();
 
-function compile(spec) {
-  let c = compiled.get(spec);
+function compile(rules) {
+  let c = compiled.get(rules);
   if (c) return c;
   const wordType = new Map();
-  for (const w of spec.keywords) wordType.set(w, 'keyword');
-  for (const w of spec.types) if (!wordType.has(w)) wordType.set(w, 'type');
-  for (const w of spec.constants) if (!wordType.has(w)) wordType.set(w, 'constant');
+  for (const w of rules.keywords) wordType.set(w, 'keyword');
+  for (const w of rules.types) if (!wordType.has(w)) wordType.set(w, 'type');
+  for (const w of rules.constants) if (!wordType.has(w)) wordType.set(w, 'constant');
   const quotes = new Uint8Array(128);
-  for (const q of spec.strings) quotes[q.charCodeAt(0)] = 1;
+  for (const q of rules.strings) quotes[q.charCodeAt(0)] = 1;
   c = {
     wordType,
-    ci: !!spec.caseInsensitive,
-    blockOpen: spec.blockComment ? spec.blockComment[0] : '',
-    blockClose: spec.blockComment ? spec.blockComment[1] : '',
-    blockFirst: spec.blockComment ? spec.blockComment[0].charCodeAt(0) : -1,
-    lineComments: spec.lineComments.map((m) => ({
+    ci: !!rules.caseInsensitive,
+    blockOpen: rules.blockComment ? rules.blockComment[0] : '',
+    blockClose: rules.blockComment ? rules.blockComment[1] : '',
+    blockFirst: rules.blockComment ? rules.blockComment[0].charCodeAt(0) : -1,
+    lineComments: rules.lineComments.map((m) => ({
       text: m,
       first: m.charCodeAt(0),
       bounded: m === 'rem' || m === '::',
     })),
-    triples: spec.tripleStrings.map((d) => ({ text: d, first: d.charCodeAt(0) })),
+    triples: rules.tripleStrings.map((d) => ({ text: d, first: d.charCodeAt(0) })),
     quotes,
-    numbers: !!spec.numbers,
-    dollarVars: !!spec.dollarVars,
+    numbers: !!rules.numbers,
+    dollarVars: !!rules.dollarVars,
   };
-  compiled.set(spec, c);
+  compiled.set(rules, c);
   return c;
 }
 
@@ -87,14 +87,14 @@ function scanNumber(line, pos) {
 }
 
 /**
- * Tokenize one line with a lexical spec.
+ * Tokenize one line with a lexical rules.
  * @param {string} line
- * @param {import('./specs.js').LexicalSpec} spec
+ * @param {import('./specs.js').LexicalSpec} rules
  * @param {import('./state.js').LineState} [state]
  * @returns {import('./state.js').LineResult}
  */
-export function tokenizeGeneric(line, spec, state = STATE_NONE) {
-  return scanGeneric(line, spec, state, { tokens: [], pos: 0 }, Infinity);
+export function tokenizeGeneric(line, rules, state = STATE_NONE) {
+  return scanGeneric(line, rules, state, { tokens: [], pos: 0 }, Infinity);
 }
 
 /**
@@ -104,14 +104,14 @@ export function tokenizeGeneric(line, spec, state = STATE_NONE) {
  * megabytes can be tokenized a piece at a time. `state` is the line's entry
  * state; between two tokens of a line nothing else is carried.
  * @param {string} line
- * @param {import('./specs.js').LexicalSpec} spec
+ * @param {import('./specs.js').LexicalSpec} rules
  * @param {import('./state.js').LineState} state
  * @param {{tokens: import('./state.js').Token[], pos: number}} part
  * @param {number} until
  * @returns {import('./state.js').LineResult|null}
  */
-export function scanGeneric(line, spec, state, part, until) {
-  const c = compile(spec);
+export function scanGeneric(line, rules, state, part, until) {
+  const c = compile(rules);
   const tokens = part.tokens;
   const len = line.length;
   let pos = part.pos;

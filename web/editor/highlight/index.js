@@ -36,8 +36,8 @@ const GENERIC = new Set(GENERIC_LANGUAGES);
 /** A line longer than this is tokenized a piece of about this many characters at a time. */
 export const PIECE_CHARS = 65536;
 
-// The lexical spec of a language the generic tokenizer reads, or null.
-function genericSpecOf(lang) {
+// The lexical rules of a language the generic tokenizer reads, or null.
+function genericRulesOf(lang) {
   if (Object.prototype.hasOwnProperty.call(SPECIAL_TOKENIZERS, lang)) return null;
   return GENERIC.has(lang) || Object.prototype.hasOwnProperty.call(KEYWORDS, lang) ? lexicalSpecFor(lang) : null;
 }
@@ -49,9 +49,9 @@ function lineFnFor(lang) {
   let fn = lineFns.get(lang);
   if (fn) return fn;
   const special = Object.prototype.hasOwnProperty.call(SPECIAL_TOKENIZERS, lang) ? SPECIAL_TOKENIZERS[lang] : null;
-  const spec = special ? null : genericSpecOf(lang);
+  const rules = special ? null : genericRulesOf(lang);
   if (special) fn = special;
-  else if (spec) fn = (line, state) => tokenizeGeneric(line, spec, state);
+  else if (rules) fn = (line, state) => tokenizeGeneric(line, rules, state);
   else fn = tokenizeNothing;
   lineFns.set(lang, fn);
   return fn;
@@ -79,11 +79,11 @@ export function tokenizeLine(lang, line, state = STATE_NONE) {
  * @returns {Generator<number, import('./state.js').LineResult>}
  */
 export function* tokenizeLineSteps(lang, line, state = STATE_NONE) {
-  const spec = line.length > PIECE_CHARS ? genericSpecOf(lang) : null;
-  if (!spec) return tokenizeLine(lang, line, state);
+  const rules = line.length > PIECE_CHARS ? genericRulesOf(lang) : null;
+  if (!rules) return tokenizeLine(lang, line, state);
   const part = { tokens: [], pos: 0 };
   for (;;) {
-    const done = scanGeneric(line, spec, state || STATE_NONE, part, part.pos + PIECE_CHARS);
+    const done = scanGeneric(line, rules, state || STATE_NONE, part, part.pos + PIECE_CHARS);
     if (done) return done;
     yield part.pos;
   }
