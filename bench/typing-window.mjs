@@ -12,7 +12,7 @@
 // runs the editor again in each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
 // thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
-// The bare page is run once more in a box of the editor's size and wrap
+// The bare page is run once more in a box of the editor's size, font and wrap
 // setting, and that ratio printed too.
 // Usage: node bench/typing-window.mjs [--rounds N] [case name part...]   (build first: scripts/build.sh)
 import { build } from 'esbuild';
@@ -122,14 +122,18 @@ async function barePage(dir, text, place, box) {
     join(dir, 'page.html'),
     '<!doctype html><meta charset="utf-8"><title>bare</title><style>html,body{margin:0;height:100%}.cm-editor{height:100%}' +
       (box ? `.cm-editor{margin-left:${box.left}px;width:${box.width}px}` : '') +
+      (box?.font ? `.cm-scroller{font-family:${box.font.family};font-size:${box.font.size};line-height:${box.font.lineHeight}}` : '') +
       '</style>' +
+      (box?.font ? `<link rel="stylesheet" href="file://${join(ROOT, 'node_modules/@fontsource/jetbrains-mono/index.css')}">` : '') +
       '<body><script src="text.js"></script><script src="cm.js"></script></body>',
   );
   return `file://${join(dir, 'page.html')}`;
 }
 
-// With a box, the editor stands where the program's does, as wide, and wraps
-// its lines when the program's does.
+// With a box, the editor stands where the program's does, as wide, in the
+// same font, size and line height (the program's default font is the one the
+// page bundles, read here from its package), and wraps its lines when the
+// program's does: so the same lines run past the right edge in both.
 async function runBare(exe, text, box = null) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-typing-bare-'));
   const uri = await barePage(dir, text, middle(text), box);
@@ -201,8 +205,10 @@ async function runEditor(name, ext, text, variant = '') {
     await typeBursts(app.display);
     const want = BURSTS * BURST.length;
     for (let i = 0; i < 100 && (await app.script('return window.__lat.length')) < want; i++) await sleep(200);
-    const geometry = await app.script(`${ctl} const s = a.active.editor.view.dom.getBoundingClientRect();
-      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a.wordWrap };`);
+    const geometry = await app.script(`${ctl} const v = a.active.editor.view; const s = v.dom.getBoundingClientRect();
+      const f = getComputedStyle(v.scrollDOM);
+      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a.wordWrap,
+        font: { family: f.fontFamily, size: f.fontSize, lineHeight: f.lineHeight } };`);
     return { ...stats(await app.script('return window.__lat')), box: geometry };
   } finally {
     await app.close();
@@ -239,13 +245,13 @@ for (const [name, ext, text] of cases()) {
         `ratio ${(editor.median / bare.median).toFixed(2)}x (p95 ${(editor.p95 / bare.p95).toFixed(2)}x)`,
     );
     // The program's editor is narrower than the bare page (the side column
-    // takes a part), so its long lines may overflow where the bare page's do
-    // not: the same engine in a box of the editor's size and wrap setting is
-    // the floor for that.
+    // takes a part) and its font is larger, so its long lines may overflow
+    // where the bare page's do not: the same engine in a box of the editor's
+    // size, font and wrap setting is the floor for that.
     const boxed = await runBare(bareExe, text, editor.box).catch((err) => console.log(`  bare CodeMirror in the editor's box: no figures (${err.message})`));
     if (boxed) {
       console.log(
-        `  bare CodeMirror in the editor's box (${editor.box.width} px, wrap ${editor.box.wrap ? 'on' : 'off'}): median ${f(boxed.median)}, p95 ${f(boxed.p95)}, max ${f(boxed.max)}; ` +
+        `  bare CodeMirror in the editor's box (${editor.box.width} px, ${editor.box.font.size} ${editor.box.font.family.split(',')[0]}, wrap ${editor.box.wrap ? 'on' : 'off'}): median ${f(boxed.median)}, p95 ${f(boxed.p95)}, max ${f(boxed.max)}; ` +
           `Torvane ratio ${(editor.median / boxed.median).toFixed(2)}x`,
       );
     }

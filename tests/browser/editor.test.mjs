@@ -173,6 +173,64 @@ describe('offsets, lines and the view', () => {
   });
 });
 
+describe('long lines without wrapping', () => {
+  // The content box is sized from outside (its inline size contained, its
+  // minimum set from the overflow) so a key does not make the browser measure
+  // every line; it must still reach the end of the longest line, so that line
+  // backgrounds and clicks span it, grow as a line does and fit after a deletion.
+  const geometry = () =>
+    page.evaluate(async () => {
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const { contentDOM, scrollDOM } = window.ed.view;
+      const lines = [...contentDOM.querySelectorAll('.cm-line')];
+      const long = lines.reduce((a, b) => (b.textContent.length > a.textContent.length ? b : a));
+      const range = document.createRange();
+      range.selectNodeContents(long);
+      const rects = [...range.getClientRects()];
+      // From the content's left edge, so a horizontal scroll does not count.
+      const left = contentDOM.getBoundingClientRect().left;
+      return {
+        contain: getComputedStyle(contentDOM).contain,
+        textRight: Math.max(...rects.map((r) => r.right)) - left,
+        lineRight: long.getBoundingClientRect().right - left,
+        contentWidth: contentDOM.getBoundingClientRect().width,
+        viewWidth: scrollDOM.clientWidth,
+      };
+    });
+
+  test('the content reaches the longest line, grows with it, fits after a deletion and lets go when wrapping', async () => {
+    const short = Array.from({ length: 20 }, (_, i) => 'line ' + i);
+    await fresh({ wordWrap: false }, [...short.slice(0, 10), 'w'.repeat(300), ...short.slice(10)].join('\n'));
+    let g = await geometry();
+    assert.equal(g.contain, 'inline-size');
+    assert.ok(g.lineRight >= g.textRight, `line ends at ${g.lineRight}, its text at ${g.textRight}`);
+
+    await page.evaluate(() => {
+      const line = window.ed.view.state.doc.line(11);
+      window.ed.view.dispatch({ selection: { anchor: line.to } });
+      window.ed.focus();
+    });
+    await page.keyboard.type('x'.repeat(60));
+    const grown = await geometry();
+    assert.ok(grown.textRight > g.textRight, 'the line grew');
+    assert.ok(grown.lineRight >= grown.textRight, `line ends at ${grown.lineRight}, its text at ${grown.textRight}`);
+
+    await page.evaluate(() => {
+      const line = window.ed.view.state.doc.line(11);
+      window.ed.view.dispatch({ changes: { from: line.from, to: line.to, insert: 'short again' } });
+    });
+    await page.waitForFunction(() => {
+      const { contentDOM, scrollDOM } = window.ed.view;
+      return contentDOM.getBoundingClientRect().width <= scrollDOM.clientWidth;
+    }, null, { timeout: 10_000 });
+
+    await page.evaluate(() => window.ed.setWordWrap(true));
+    g = await geometry();
+    assert.equal(g.contain, 'none');
+    assert.ok(g.contentWidth <= g.viewWidth);
+  });
+});
+
 describe('the engine keys', () => {
   test('Tab inserts a tab or spaces to the next stop; Shift+Tab outdents; Tab with a selection indents', async () => {
     await fresh({ insertSpaces: true, tabWidth: 4 }, 'abcdef');

@@ -29,6 +29,7 @@ import {
 } from './marks.js';
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
+import { steadyWidth } from './steady-width.js';
 import { torvaneKeyBindings } from './keys.js';
 import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
@@ -163,6 +164,7 @@ export class CmEditor {
       c.wrap.of(this.wordWrap ? EditorView.lineWrapping : []),
       c.whitespace.of(this.showWhitespace ? highlightWhitespace() : []),
       highlightPlugin(this),
+      steadyWidth,
       searchField,
       searchPlugin,
       lineMarkField,
