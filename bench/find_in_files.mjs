@@ -3,12 +3,15 @@
 // same run, on the Linux source: a rare needle against `rg -l -F -i`, a
 // common one to the last row in the panel against `rg -n -F -i`, and a
 // regular expression against `rg -n -i`. Then the panel is scrolled from
-// top to bottom and its longest frame gap printed. Warm cache: every job
+// top to bottom beside a floor in the same web view (see SCROLL), and the
+// frame gaps and CPU per frame of both printed. Warm cache: every job
 // runs once before it is timed. Prints figures and ratios; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/find_in_files.mjs [tree]
 //   Without a tree the Linux source is unpacked by bench/linux_source.sh
 //   (Debian's linux-source package); the benchmark skips when it is missing.
 import { execFileSync, spawnSync } from "node:child_process";
+import { readFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { launchApp } from "../tests/window/harness.mjs";
@@ -79,33 +82,115 @@ const FIND = `
   return { searched, lastRow, files: res.files.length, matches: res.matches, truncated: res.truncated, title: panel.title.textContent };
 `;
 
-// Scrolls the panel's list from top to bottom, a screenful per frame, and
-// answers the longest gap between frames, how many passed 50 ms, the
-// longest time the panel itself took to draw, and the rows passed.
+// Scrolls a list from top to bottom, a screenful per frame, and answers
+// every gap between frames. The panel's list, or the floor: the same web
+// view with the program's page hidden and in its place a plain virtual list
+// (absolutely placed rows of text, made anew on each scroll) of as many
+// items, at the panel list's place and size, in its font, with the same
+// line texts. What the floor costs is the web view's and the machine's;
+// what the panel costs beyond it is ours. Also answers the longest time
+// the panel itself took to draw.
 const SCROLL = `
+  const [floor] = arguments;
   const panel = app.findPanel;
-  const list = panel.list;
-  const ownDraw = panel.draw;
+  let list = panel.list;
+  let undo = () => {};
   let longestDraw = 0;
-  panel.draw = function (...a) { const t = performance.now(); const r = ownDraw.apply(this, a); longestDraw = Math.max(longestDraw, performance.now() - t); return r; };
+  if (floor) {
+    const rect = panel.list.getBoundingClientRect();
+    const look = getComputedStyle(panel.list);
+    const count = panel.items.length;
+    const texts = panel.rows.map((r) => r.line.text);
+    const box = document.createElement('div');
+    box.style.cssText = 'position:fixed;overflow:auto;z-index:1;box-sizing:border-box';
+    Object.assign(box.style, { left: rect.left + 'px', top: rect.top + 'px', width: rect.width + 'px', height: rect.height + 'px',
+      font: look.font, color: look.color, background: getComputedStyle(panel.el).backgroundColor });
+    const inner = document.createElement('div');
+    inner.style.cssText = 'position:relative;height:' + count * 20 + 'px';
+    box.append(inner);
+    let pending = 0;
+    const draw = () => {
+      pending = 0;
+      const top = Math.floor(box.scrollTop / 20);
+      const rows = [];
+      for (let k = Math.max(0, top - 10); k < Math.min(count, top + Math.ceil(box.clientHeight / 20) + 10); k++) {
+        const row = document.createElement('div');
+        row.style.cssText = 'position:absolute;left:0;right:0;height:20px;line-height:20px;padding-left:30px;white-space:pre;overflow:hidden;top:' + k * 20 + 'px';
+        row.textContent = (k + 1) + '  ' + texts[k % texts.length];
+        rows.push(row);
+      }
+      inner.replaceChildren(...rows);
+    };
+    box.addEventListener('scroll', () => { if (!pending) pending = requestAnimationFrame(draw); }, { passive: true });
+    const root = document.querySelector('#app');
+    root.style.visibility = 'hidden';
+    document.body.append(box);
+    draw();
+    list = box;
+    undo = () => { box.remove(); root.style.visibility = ''; };
+  } else {
+    const ownDraw = panel.draw;
+    panel.draw = function (...a) { const t = performance.now(); const r = ownDraw.apply(this, a); longestDraw = Math.max(longestDraw, performance.now() - t); return r; };
+    undo = () => { delete panel.draw; };
+  }
   list.scrollTop = 0;
   const frame = () => new Promise((r) => requestAnimationFrame((t) => r(t)));
+  await frame();
   let prev = await frame();
-  let worst = 0;
-  let frames = 0;
-  let over = 0;
+  const gaps = [];
   const t0 = prev;
   while (list.scrollTop + list.clientHeight < list.scrollHeight - 1) {
     list.scrollTop += list.clientHeight;
     const t = await frame();
-    worst = Math.max(worst, t - prev);
-    if (t - prev > 50) over++;
+    gaps.push(t - prev);
     prev = t;
-    frames++;
   }
-  delete panel.draw;
-  return { worst, frames, over, longestDraw, total: prev - t0, rows: panel.rows.length };
+  undo();
+  return { gaps, longestDraw, total: prev - t0, rows: panel.rows.length, items: panel.items.length, height: Math.round(list.clientHeight) };
 `;
+
+// CPU time (ms) used so far by the program's process and by the web view's
+// processes below it, read from /proc: {ui, web}.
+function cpuOf(pid) {
+  const table = execFileSync("ps", ["-eo", "pid=,ppid=,comm="]).toString().trim().split("\n").map((l) => l.trim().split(/\s+/));
+  const below = new Set([String(pid)]);
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const [p, pp] of table) if (below.has(pp) && !below.has(p)) below.add(p), (grew = true);
+  }
+  const tick = 1000 / 100; // USER_HZ
+  const used = (p) => {
+    try {
+      const st = readFileSync(`/proc/${p}/stat`, "utf8");
+      const f = st.slice(st.lastIndexOf(")") + 2).split(" ");
+      return (Number(f[11]) + Number(f[12])) * tick;
+    } catch {
+      return 0;
+    }
+  };
+  let web = 0;
+  for (const [p, , comm] of table) if (below.has(p) && comm.startsWith("WebKitWebProces")) web += used(p);
+  return { ui: used(pid), web };
+}
+
+function gapFigures(gaps) {
+  const s = [...gaps].sort((a, b) => a - b);
+  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? 0;
+  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? 0, over: gaps.filter((g) => g > 50).length, frames: gaps.length };
+}
+
+async function scrollRun(app, floor) {
+  const before = cpuOf(app.process.pid);
+  const r = await page(app, SCROLL, floor);
+  const after = cpuOf(app.process.pid);
+  const n = Math.max(1, r.gaps.length);
+  return { ...r, ...gapFigures(r.gaps), webCpu: (after.web - before.web) / n, uiCpu: (after.ui - before.ui) / n };
+}
+
+function scrollLine(label, f) {
+  const ms = (v) => `${v.toFixed(1)} ms`;
+  return `${label.padEnd(7)} median ${ms(f.median)}, p95 ${ms(f.p95)}, max ${ms(f.max)}, ${f.over} of ${f.frames} gaps over 50 ms; CPU per frame: web view ${ms(f.webCpu)}, window ${ms(f.uiCpu)}`;
+}
 
 async function job(app, tree, needle, regex) {
   await page(app, FIND, tree, needle, regex); // warm
@@ -138,7 +223,10 @@ async function main() {
     const rgRegex = bestRg(["-n", "-i", ...all, pattern, tree]);
     const oursRare = await job(app, tree, rare, false);
     const oursCommon = await job(app, tree, common, false);
-    const scroll = await page(app, SCROLL);
+    // The panel and the floor take turns, so both see the same machine.
+    const rounds = Number(process.env.TORVANE_SCROLL_ROUNDS || 2);
+    const scrolls = [];
+    for (let i = 0; i < rounds; i++) scrolls.push({ panel: await scrollRun(app, false), floor: await scrollRun(app, true), load: loadavg()[0] });
     const oursRegex = await job(app, tree, pattern, true);
 
     line(`rare "${rare.slice(0, 20)}…", panel complete`, oursRare.lastRow / 1000, rgRare, "rg -l -F -i");
@@ -147,7 +235,14 @@ async function main() {
     console.log(`  torvane: search ${fmt(oursCommon.searched / 1000)}, ${oursCommon.files} files, ${oursCommon.matches} matches${oursCommon.truncated ? " (truncated at the file cap)" : ""}; rg: ${rgCommon.lines} lines`);
     line(`/${pattern}/i, to the last row`, oursRegex.lastRow / 1000, rgRegex, "rg -n -i");
     console.log(`  torvane: ${oursRegex.files} files, ${oursRegex.matches} matches${oursRegex.truncated ? " (truncated)" : ""}; rg: ${rgRegex.lines} lines`);
-    console.log(`scrolling ${scroll.rows} rows top to bottom: ${scroll.frames} frames in ${(scroll.total / 1000).toFixed(2)} s, longest frame gap ${scroll.worst.toFixed(1)} ms, ${scroll.over} gaps over 50 ms, longest draw of the panel ${scroll.longestDraw.toFixed(1)} ms`);
+    const first = scrolls[0].panel;
+    console.log(`scrolling ${first.rows} rows (${first.items} items with the file heads) top to bottom in a list ${first.height} px high, a screenful per frame; the floor is a plain virtual list of as many items in the same web view with the page hidden:`);
+    scrolls.forEach(({ panel, floor, load }, i) => {
+      console.log(`round ${i + 1} (load ${load.toFixed(1)}):`);
+      console.log(`  ${scrollLine("panel", panel)}; longest draw of the panel ${panel.longestDraw.toFixed(1)} ms`);
+      console.log(`  ${scrollLine("floor", floor)}`);
+      console.log(`  ratio panel/floor: median ${(panel.median / floor.median).toFixed(2)}x, p95 ${(panel.p95 / floor.p95).toFixed(2)}x, max ${(panel.max / floor.max).toFixed(2)}x, web view CPU per frame ${(panel.webCpu / floor.webCpu).toFixed(2)}x`);
+    });
     console.log(`panel: ${oursCommon.title}`);
   } finally {
     await app.close();

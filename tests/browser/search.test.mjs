@@ -426,4 +426,79 @@ describe('results panel', () => {
     assert.equal(s.onText, 'a hit in f1498 line 15');
     assert.equal(await run(page, `const p = app.findPanel; p.step(1); return p.cur;`), 22485);
   });
+
+  // A scroll keeps the rows and heads still in range: a kept row must open
+  // its own line, keep its box, carry the selection alone and fold with its
+  // file, exactly as a row made anew. Clicks go to elements in view, so no
+  // click scrolls the list and draws it again.
+  test('rows kept across a scroll open, check, select and fold as new ones do', async () => {
+    const page = await site.boot();
+    await run(
+      page,
+      `const files = [];
+      for (let f = 0; f < 100; f++) {
+        const lines = [];
+        for (let k = 0; k < 15; k++) lines.push({ line: k + 1, col: 0, len: 3, text: 'hit f' + f + ' line ' + (k + 1), textCol: 0 });
+        files.push({ path: ['d'], name: 'f' + f + '.c', count: 15, lines });
+      }
+      window.__res = { files, matches: 1500, skippedBinary: 0, skippedLarge: 0, unreadable: 0, truncated: false, cancelled: false };
+      window.__opened = [];
+      app.openResult = (file, line) => window.__opened.push(file.name + ':' + line.line);
+      app.findPanel.setHeight(300);
+      app.findPanel.show(window.__res, 'hit', 'C:\\w', { replace: true });`,
+    );
+    const frame = () => run(page, `await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
+    const rowOf = (text) => `[...app.findPanel.list.querySelectorAll('.fif-row')].find((r) => r.textContent.endsWith(${JSON.stringify(text)}))`;
+    // Items: f0's head, its 15 rows, f1's head, ... Select f0's tenth row
+    // (in view), uncheck its fifteenth and scroll so that the fifteenth is
+    // the top row: the list is drawn again and keeps both.
+    await page.locator('.fif-row', { hasText: 'hit f0 line 10' }).locator('.fif-tx').click();
+    await run(page, `window.__kept = ${rowOf('hit f0 line 15')}; window.__kept.querySelector('.fif-pick').click(); app.findPanel.list.scrollTop = 300;`);
+    await frame();
+    const kept = await run(
+      page,
+      `const p = app.findPanel; const rows = [...p.list.querySelectorAll('.fif-row')];
+       return { redrawn: p.drawn.first > 0, same: rows.includes(window.__kept), tenth: rows.includes(${rowOf('hit f0 line 10')}),
+                box: window.__kept.querySelector('.fif-pick').checked, label: p.countLabel.textContent };`,
+    );
+    assert.deepEqual(kept, { redrawn: true, same: true, tenth: true, box: false, label: '1499 of 1500 matches checked' });
+    // A real click on the kept row opens its own line and takes the selection from the other kept row.
+    await page.locator('.fif-row', { hasText: 'hit f0 line 15' }).locator('.fif-tx').click();
+    await page.waitForFunction(() => window.__opened.length === 2);
+    assert.deepEqual(await run(page, `return [window.__opened, app.findPanel.cur, [...app.findPanel.list.querySelectorAll('.fif-row.on')].map((r) => r.textContent)];`), [
+      ['f0.c:10', 'f0.c:15'],
+      14,
+      ['15hit f0 line 15'],
+    ]);
+    // The head of f1, kept across a scroll of 12 rows: its box unchecks every
+    // line of its file, the kept rows too, and a click on its name folds it.
+    await run(page, `window.__head = [...app.findPanel.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c')); app.findPanel.list.scrollTop = 300 + 240;`);
+    await frame();
+    assert.deepEqual(await run(page, `const p = app.findPanel; return [p.drawn.first > 4, [...p.list.querySelectorAll('.fif-file')].includes(window.__head)];`), [true, true]);
+    await run(page, `window.__head.querySelector('.fif-pick').click();`);
+    const boxes = await run(
+      page,
+      `const p = app.findPanel; const f1 = [...p.list.querySelectorAll('.fif-row')].filter((r) => / f1 /.test(r.textContent));
+       return { label: p.countLabel.textContent, drawn: f1.length, off: f1.every((r) => !r.querySelector('.fif-pick').checked) };`,
+    );
+    assert.deepEqual(boxes, { label: '1484 of 1500 matches checked', drawn: 15, off: true });
+    // One line checked again makes the kept head's box mixed.
+    await run(page, `${rowOf('hit f1 line 3')}.querySelector('.fif-pick').click();`);
+    assert.deepEqual(await run(page, `const b = window.__head.querySelector('.fif-pick'); return [b.checked, b.indeterminate];`), [false, true]);
+    await run(page, `window.__head.querySelector('.fif-path').click();`);
+    const folded = await run(
+      page,
+      `const p = app.findPanel; const head = [...p.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c'));
+       return [p.groups[1].closed, p.items.length, [...p.list.querySelectorAll('.fif-row')].some((r) => / f1 /.test(r.textContent)), head.querySelector('.fif-tw').textContent];`,
+    );
+    assert.deepEqual(folded, [true, 1500 + 100 - 15, false, '▸']);
+    // Scrolled far away and back, f0's fifteenth row is made anew, still
+    // unchecked and still the selected one.
+    await run(page, `app.findPanel.list.scrollTop = 20000;`);
+    await frame();
+    await run(page, `app.findPanel.list.scrollTop = 300;`);
+    await frame();
+    const back = await run(page, `const row = ${rowOf('hit f0 line 15')}; return { anew: row !== window.__kept, box: row.querySelector('.fif-pick').checked, on: row.classList.contains('on') };`);
+    assert.deepEqual(back, { anew: true, box: false, on: true });
+  });
 });

@@ -170,9 +170,14 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
         'late-zero.txt': Buffer.concat([Buffer.from('key\n'.repeat(3000)), Buffer.alloc(1), Buffer.from('key\n')]),
         'large.txt': 'key\n'.repeat(2200000),
       };
+      // A folder of more files than the page reads in one call, all holding
+      // the needle and sorted before the others: the last file of the first
+      // call ends with a match and the first of the next one starts with one.
+      mkdirSync(join(dir, 'batch'));
+      for (let i = 0; i < 70; i++) files[`batch/f${String(i).padStart(3, '0')}.txt`] = i === 63 ? 'no\nends with key' : i === 64 ? 'KEY starts here\nno' : `no\nkey ${i}\n`;
       for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
       // One call per query, each well inside the page script's time limit.
-      const got = { out: [], picked: 0, batches: 0 };
+      const got = { out: [], picked: 0, batches: 0, edges: null };
       const plainNeedles = ['key', 'KEY', 'e', 'y k', 'key.'].map((q) => [q, false]);
       const patterns = ['k(e)y', '^key', 'key$', 'y\\s+l', '\\bkey\\b.*'].map((q) => [q, true]);
       for (const [needle, regex] of [...plainNeedles, ...patterns]) {
@@ -187,10 +192,12 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
            counting.findCandidates = async (...a) => { const r = await real.findCandidates(...a); picked += (r.lines || []).filter(Array.isArray).length; return r; };
            reading.findCandidates = async (...a) => { const r = await real.findCandidates(...a); delete r.lines; return r; };
            let batches = 0;
-           reading.readMany = async (paths) => { batches++; return real.readMany(paths); };
+           let firstCallEnd = null;
+           reading.readMany = async (paths) => { batches++; firstCallEnd ??= paths[paths.length - 1].at(-1); return real.readMany(paths); };
            const oneByOne = Object.create(reading);
            oneByOne.readMany = undefined;
            const out = [];
+           let edges = null;
            for (const caseSensitive of [false, true]) {
              for (const wholeWord of [false, true]) {
                const query = { query: needle, replaceText: '', filters: '', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive, wholeWord, regex };
@@ -200,11 +207,12 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
                  res.push(JSON.stringify(app.lastFif.res));
                }
                const last = app.lastFif.res;
+               if (!caseSensitive && !wholeWord) edges = last.files.filter((f) => f.name === 'f063.txt' || f.name === 'f064.txt').map((f) => [f.name, f.lines[0].line, f.lines[0].text, f.lines[0].textCol]);
                out.push({ mode: needle + (regex ? ' regex' : '') + (caseSensitive ? ' case' : '') + (wholeWord ? ' word' : ''), same: res[0] === res[2] && res[1] === res[2],
                           matches: last.matches, skipped: [last.skippedBinary, last.skippedLarge] });
              }
            }
-           return { out, picked, batches };`,
+           return { out, picked, batches, edges, firstCallEnd };`,
           dir,
           needle,
           regex,
@@ -212,6 +220,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
         got.out.push(...one.out);
         got.picked += one.picked;
         got.batches += one.batches;
+        if (needle === 'key' && !regex) Object.assign(got, { edges: one.edges, firstCallEnd: one.firstCallEnd });
       }
       for (const r of got.out) assert.ok(r.same, `both ways give the same for ${r.mode}`);
       assert.ok(got.picked >= 20, `the walk picked lines (${got.picked} files)`);
@@ -219,6 +228,8 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
       assert.ok(got.out.find((r) => r.mode === 'y\\s+l regex').matches > 0, 'a pattern over a line end matches');
       const plain = got.out.find((r) => r.mode === 'key');
       assert.deepEqual(plain.skipped, [1, 1]);
+      assert.equal(got.firstCallEnd, 'f063.txt', 'the first read call ends inside the folder');
+      assert.deepEqual(got.edges, [['f063.txt', 2, 'ends with key', 10], ['f064.txt', 1, 'KEY starts here', 0]], 'the matches on both sides of a read call');
       assert.ok(plain.matches > 1200 + 3000, `${plain.matches} matches`);
     } finally {
       rmSync(dir, { recursive: true, force: true });

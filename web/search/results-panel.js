@@ -82,6 +82,10 @@ export class FindResultsPanel {
     this.shownRows = [];
     this.itemOf = new Int32Array(0);
     this.drawn = null;
+    // The drawn row or file head an element is, for the list's own click
+    // and change listeners.
+    this.rowOfElement = new WeakMap();
+    this.groupOfElement = new WeakMap();
     this.scrollFrame = 0;
     this.sheet = makeElement('div', { cls: 'fif-sheet' });
 
@@ -122,6 +126,8 @@ export class FindResultsPanel {
     this.release = holdFocus(this.el);
     this.setHeight(height);
     this.list.addEventListener('keydown', (e) => this.onKey(e));
+    this.list.addEventListener('click', (e) => this.onClick(e));
+    this.list.addEventListener('change', (e) => this.onChange(e));
     this.list.addEventListener('scroll', () => this.followScroll(), { passive: true });
     this.grip(grip);
   }
@@ -218,14 +224,17 @@ export class FindResultsPanel {
 
   // Only the items in and near the scrolled-to part of the list exist; the
   // list's padding stands in for the others, so 50,000 rows cost no more to
-  // show or scroll than fifty.
-  draw() {
+  // show or scroll than fifty. A draw after a scroll keeps the rows and
+  // heads still in range as they are (`keep`); a new result, a fold or new
+  // check boxes make them all anew.
+  draw(keep = false) {
+    const before = keep ? this.drawn : null;
     const count = this.items.length;
     const seen = Math.ceil((this.list.clientHeight || 0) / FIF_ROW_PX) || ROWS_UNMEASURED;
     const top = Math.floor(Math.max(0, (this.list.scrollTop || 0) - LIST_PAD) / FIF_ROW_PX);
     const first = Math.max(0, Math.min(top, count - seen) - ROWS_AROUND);
     const last = Math.min(count, top + seen + ROWS_AROUND);
-    const drawn = { first, last, heads: new Map(), rows: new Map() };
+    const drawn = { first, last, heads: new Map(), headRows: new Map(), rows: new Map() };
     const blocks = [];
     let lines = null;
     for (let k = first; k < last; k++) {
@@ -233,7 +242,7 @@ export class FindResultsPanel {
       if (item < 0) {
         const gi = -1 - item;
         const group = this.groups[gi];
-        blocks.push(this.makeHead(group, drawn));
+        blocks.push(this.makeHead(group, drawn, before));
         lines = makeElement('div', { cls: group.closed ? 'fif-lines closed' : 'fif-lines' });
         blocks.push(lines);
         continue;
@@ -242,7 +251,7 @@ export class FindResultsPanel {
         lines = makeElement('div', { cls: 'fif-lines' });
         blocks.push(lines);
       }
-      lines.append(this.makeRow(item, drawn));
+      lines.append(this.makeRow(item, drawn, before));
     }
     // The padding of an inner block, not of the list: a flex item is never
     // shorter than its own padding.
@@ -259,7 +268,14 @@ export class FindResultsPanel {
     this.drawn = drawn;
   }
 
-  makeHead(group, drawn) {
+  makeHead(group, drawn, before) {
+    const kept = before?.headRows.get(group);
+    if (kept) {
+      drawn.headRows.set(group, kept);
+      const box = before.heads.get(group);
+      if (box) drawn.heads.set(group, box);
+      return kept;
+    }
     const headBox = this.withBoxes ? this.box(translate('Use this file')) : null;
     const tw = makeElement('span', { cls: 'fif-tw', text: group.closed ? '▸' : '▾' });
     const file = group.file;
@@ -271,25 +287,57 @@ export class FindResultsPanel {
       makeElement('span', { cls: 'fif-path', text: [...file.path, file.name].join('\\') }),
       makeElement('span', { cls: 'muted fif-count', text: ` (${file.count})` }),
     );
-    head.addEventListener('click', (e) => {
-      if (headBox && e.target === headBox) return;
-      this.fold(group, !group.closed);
-    });
+    this.groupOfElement.set(head, group);
+    drawn.headRows.set(group, head);
     if (headBox) {
       this.showHeadBox(headBox, group);
-      headBox.addEventListener('change', () => {
-        const on = headBox.checked;
-        for (let i = group.first; i < group.first + group.total; i++) {
-          this.rows[i].on = on;
-          const box = this.drawn?.rows.get(i)?.box;
-          if (box) box.checked = on;
-        }
-        group.on = on ? group.total : 0;
-        this.refreshChecked();
-      });
       drawn.heads.set(group, headBox);
     }
     return head;
+  }
+
+  // Clicks in the list: on a file's head (anywhere but its box) it folds or
+  // unfolds; on a row (anywhere but its box) it selects and opens the row.
+  onClick(e) {
+    const target = e.target;
+    if (!(target instanceof Element) || target.classList.contains('fif-pick')) return;
+    const row = target.closest('.fif-row');
+    const index = row ? this.rowOfElement.get(row) : undefined;
+    if (index !== undefined) {
+      this.select(index);
+      this.open(index);
+      return;
+    }
+    const head = target.closest('.fif-file');
+    const group = head ? this.groupOfElement.get(head) : undefined;
+    if (group) this.fold(group, !group.closed);
+  }
+
+  // A file's box sets all its lines; a line's box counts itself in or out.
+  onChange(e) {
+    const box = e.target;
+    if (!(box instanceof Element) || !box.classList.contains('fif-pick')) return;
+    const row = box.closest('.fif-row');
+    const index = row ? this.rowOfElement.get(row) : undefined;
+    if (index !== undefined) {
+      const r = this.rows[index];
+      if (!r || r.on === box.checked) return;
+      r.on = box.checked;
+      r.group.on += r.on ? 1 : -1;
+      this.refreshChecked();
+      return;
+    }
+    const head = box.closest('.fif-file');
+    const group = head ? this.groupOfElement.get(head) : undefined;
+    if (!group) return;
+    const on = box.checked;
+    for (let i = group.first; i < group.first + group.total; i++) {
+      this.rows[i].on = on;
+      const lineBox = this.drawn?.rows.get(i)?.box;
+      if (lineBox) lineBox.checked = on;
+    }
+    group.on = on ? group.total : 0;
+    this.refreshChecked();
   }
 
   showHeadBox(box, group) {
@@ -304,7 +352,12 @@ export class FindResultsPanel {
     this.draw();
   }
 
-  makeRow(index, drawn) {
+  makeRow(index, drawn, before) {
+    const kept = before?.rows.get(index);
+    if (kept) {
+      drawn.rows.set(index, kept);
+      return kept.row;
+    }
     const r = this.rows[index];
     const line = r.line;
     const box = this.withBoxes ? this.box(translate('Replace this match')) : null;
@@ -324,20 +377,8 @@ export class FindResultsPanel {
       ),
     );
     if (index === this.cur) row.setAttribute('aria-selected', 'true');
-    row.addEventListener('click', (e) => {
-      if (box && e.target === box) return;
-      this.select(index);
-      this.open(index);
-    });
-    if (box) {
-      box.checked = r.on;
-      box.addEventListener('change', () => {
-        if (r.on === box.checked) return;
-        r.on = box.checked;
-        r.group.on += r.on ? 1 : -1;
-        this.refreshChecked();
-      });
-    }
+    if (box) box.checked = r.on;
+    this.rowOfElement.set(row, index);
     drawn.rows.set(index, { row, box });
     return row;
   }
@@ -413,7 +454,7 @@ export class FindResultsPanel {
     if (y < list.scrollTop) list.scrollTop = y;
     else if (h && y + FIF_ROW_PX > list.scrollTop + h) list.scrollTop = y + FIF_ROW_PX - h;
     const { first, last } = this.drawn;
-    if (list.scrollTop !== before || k < first || k >= last) this.draw();
+    if (list.scrollTop !== before || k < first || k >= last) this.draw(true);
   }
 
   // A scroll past the items that exist draws the items now in view.
@@ -426,7 +467,7 @@ export class FindResultsPanel {
       const seen = Math.ceil(this.list.clientHeight / FIF_ROW_PX);
       const { first, last } = this.drawn;
       if (top >= first && Math.min(this.items.length, top + seen) <= last) return;
-      this.draw();
+      this.draw(true);
     };
     if (typeof requestAnimationFrame === 'function') this.scrollFrame = requestAnimationFrame(draw);
     else draw();
