@@ -222,8 +222,10 @@ Result<Utf8Body> utf8_body(const std::size_t* lengths, std::size_t count, const 
     if (eol == LineEnd::cr) lf_to_cr(p.bytes, p.size);
     if (eol == LineEnd::crlf) p.lfs = count_lf(p.bytes, p.size);
   });
-  for (const Piece& p : pieces)
-    if (p.failure) return fail(p.failure);
+  for (const Piece& p : pieces) {
+    if (p.failure == kUnencodable) return fail(kUnencodable);
+    if (p.failure) return fail(kNoMemory);
+  }
 
   const bool closes_up = eol != LineEnd::crlf && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
     return p.dense;
