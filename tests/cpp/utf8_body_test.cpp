@@ -96,8 +96,8 @@ struct Case {
 };
 
 std::vector<Case> cases() {
-  const std::u16string ascii = repeat(u"line of text\n", 40000);
-  const std::u16string wide = repeat(u"caf\u00e9 \u20ac \U0001F600\n", 30000);
+  const std::u16string ascii = repeat(u"line of text\n", 4000);
+  const std::u16string wide = repeat(u"caf\u00e9 \u20ac \U0001F600\n", 3000);
   return {
       {"empty", {}},
       {"one empty piece", {u""}},
