@@ -74,9 +74,12 @@ const OPEN = `
 `;
 
 // In the page: one edit, then a save while a keystroke goes in every 20 ms,
-// each timed from the insert to the next painted frame.
+// each timed from the insert to the next painted frame. With arguments[0]
+// true the page encodes the text itself, as where the web process cannot.
 const SAVE = `
   const doc = app.active;
+  const pageEncodes = !!arguments[0];
+  if (pageEncodes) Object.defineProperty(doc.vfs, 'writesText', { value: false, configurable: true });
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   doc.editor.setSelection(0);
   doc.editor.insertText('y');
@@ -120,6 +123,7 @@ const SAVE = `
   const ok = await app.saving.saveDoc(doc);
   const save = (performance.now() - t0) / 1000;
   undo.forEach((f) => f());
+  if (pageEncodes) delete doc.vfs.writesText;
   saving = false;
   await keys;
   lat.sort((a, b) => a - b);
@@ -152,21 +156,33 @@ try {
       `${String(mb).padStart(4)} MB${" ".repeat(21)}${fmt(r.painted)}  ${fmt(r.editable)}  ${fmt(cat)}  ${(r.editable / cat).toFixed(0).padStart(8)}x`,
     );
     if (mb === 100) {
+      // Rounds of cp + sync, a save with the bytes made in the web process
+      // and one with the page encoding them, side by side.
       const copy = join(app.home, "by-cp.txt");
-      const cp = timeShell(`cp "$1" "$2" && sync "$2"`, file, copy);
-      rmSync(copy);
-      const s = await page(app, SAVE);
-      console.log(
-        `save 100 MB: ${fmt(s.save)} (written: ${s.ok}); cp + sync ${fmt(cp)}; ratio ${(s.save / cp).toFixed(1)}x (goal 3x)`,
-      );
+      const rounds = Number(process.env.SAVE_ROUNDS || 3);
+      const runs = { cp: [], native: [], page: [] };
       const ms = (x) => `${Math.round(x)} ms`;
-      const p = s.spent;
-      const rest = s.save * 1000 - p.stat - p.write - p.read;
+      for (let round = 0; round < rounds; round++) {
+        const cp = timeShell(`cp "$1" "$2" && sync "$2"`, file, copy);
+        rmSync(copy);
+        runs.cp.push(cp);
+        for (const pageEncodes of round % 2 ? [true, false] : [false, true]) {
+          const s = await page(app, SAVE, pageEncodes);
+          const p = s.spent;
+          const what = pageEncodes ? "page encodes" : "web process encodes";
+          (pageEncodes ? runs.page : runs.native).push(s.save);
+          console.log(
+            `  round ${round + 1} ${what.padEnd(20)} ${fmt(s.save)} (written: ${s.ok}) = ${(s.save / cp).toFixed(2)}x cp + sync ${fmt(cp)}; ` +
+              `text read ${ms(p.text)}, stat ${ms(p.stat)} (holds the read${pageEncodes ? " and the encoding" : ""}), write ${ms(p.write)}` +
+              `${pageEncodes ? "" : " (with the encoding)"}; keys ${s.keys}, median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms`,
+          );
+        }
+      }
+      const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+      const cp = median(runs.cp);
       console.log(
-        `  ${p.stats} stat(s) with the text read (${ms(p.text)}) and encoded ${ms(p.stat)}, ${p.reads} read(s) ${ms(p.read)}, write ${ms(p.write)}, the rest ${ms(rest)}`,
-      );
-      console.log(
-        `keystrokes during the save: ${s.keys}, to the next frame median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms (idle median ${s.idle.toFixed(1)} ms)`,
+        `save 100 MB, medians of ${rounds}: web process encodes ${fmt(median(runs.native))} (${(median(runs.native) / cp).toFixed(2)}x), ` +
+          `page encodes ${fmt(median(runs.page))} (${(median(runs.page) / cp).toFixed(2)}x), cp + sync ${fmt(cp)} (goal 3x)`,
       );
     }
     await page(app, `app.active.dirty = false; await app.closing.closeDoc(app.active); return null;`);

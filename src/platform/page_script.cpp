@@ -54,6 +54,19 @@ const char* kScript = R"JS((() => {
     });
   }
 
+  // A text's UTF-8 bytes, made by the extension straight into the memory
+  // file that carries them: lone surrogates become U+FFFD and every "\n"
+  // becomes `eol`. Answers the body's token.
+  function giveText(pieces, bom, eol) {
+    if (!BYTES || typeof BYTES.giveText !== "function") return Promise.reject(NO_BYTES);
+    return new Promise((resolve, reject) => {
+      BYTES.giveText(pieces, !!bom, String(eol), (error, token) => {
+        if (error !== null && error !== undefined) reject(String(error));
+        else resolve(token);
+      });
+    });
+  }
+
   async function settle(response) {
     const type = response.headers.get("Content-Type") || "";
     const text = await response.text();
@@ -78,6 +91,12 @@ const char* kScript = R"JS((() => {
     const headers = {};
     for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
     const target = encodeURIComponent(String(cmd));
+    // A body handed over beforehand (giveText) goes by its token.
+    if (options && typeof options.body === "string") {
+      headers[BODY] = options.body;
+      headers["Content-Type"] = "application/octet-stream";
+      return settle(await send(BASE + target, undefined, headers));
+    }
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       const view = args instanceof ArrayBuffer ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
       headers[BODY] = await giveBytes(view);
@@ -199,8 +218,10 @@ const char* kScript = R"JS((() => {
       },
     }),
   });
+  const api = { invoke, channel, dropChannel, listen };
+  if (BYTES && typeof BYTES.giveText === "function") api.giveText = giveText;
   Object.defineProperty(window, "__TORVANE__", {
-    value: Object.freeze({ invoke, channel, dropChannel, listen }),
+    value: Object.freeze(api),
     enumerable: true,
   });
 })();)JS";

@@ -7,7 +7,10 @@
 //   __TORVANE_BYTES__.take(token, done)  done(error, Uint8Array, byteCount)
 //   __TORVANE_BYTES__.takeText(token, done)  done(error, string): UTF-8 bytes as one string
 //   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
+//   __TORVANE_BYTES__.giveText(pieces, bom, eol, done)  done(error, token): the
+//       text's UTF-8 bytes, made here straight into the memory file
 // Every call runs on the web process's main thread.
+#include <JavaScriptCore/JavaScript.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <sys/mman.h>
@@ -19,10 +22,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
+
+#include "core/utf8_body.hpp"
 
 namespace {
 
@@ -335,6 +342,139 @@ void give_broken(JSCValue* view, const char* how, JSCValue* done, gpointer data)
   send_body(page, view, done, make);
 }
 
+
+// ---- texts as UTF-8 bodies
+
+// The body the last encodeText made, until giveEncoded sends it. Both run
+// one after the other in the same call of giveText.
+std::optional<tv::Utf8Body> encoded;
+
+JSValueRef sentence(JSContextRef ctx, const char* text) {
+  JSStringRef s = JSStringCreateWithUTF8CString(text);
+  JSValueRef v = JSValueMakeString(ctx, s);
+  JSStringRelease(s);
+  return v;
+}
+
+struct HeldStrings {
+  std::vector<JSStringRef> all;
+  HeldStrings() = default;
+  HeldStrings(const HeldStrings&) = delete;
+  HeldStrings& operator=(const HeldStrings&) = delete;
+  ~HeldStrings() {
+    for (JSStringRef s : all) JSStringRelease(s);
+  }
+};
+
+// encodeText(bom, eol, ...pieces): makes the pieces' UTF-8 bytes, answers
+// null or the sentence of what failed. The engine converts its strings
+// itself (a string of Latin-1 characters is never widened first), on a few
+// threads at once; the pieces are only read meanwhile, and this thread
+// waits for them.
+JSValueRef encode_text(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                       JSValueRef*) {
+  encoded.reset();
+  if (argc < 2) return sentence(ctx, kRefused);
+  const bool bom = JSValueToBoolean(ctx, argv[0]);
+  const double code = JSValueIsNumber(ctx, argv[1]) ? JSValueToNumber(ctx, argv[1], nullptr) : 0;
+  const tv::LineEnd eol = code == 1 ? tv::LineEnd::crlf : code == 2 ? tv::LineEnd::cr : tv::LineEnd::lf;
+  HeldStrings strings;
+  std::vector<std::size_t> lengths;
+  for (size_t i = 2; i < argc; ++i) {
+    if (!JSValueIsString(ctx, argv[i])) return sentence(ctx, "Expected text");
+    JSStringRef s = JSValueToStringCopy(ctx, argv[i], nullptr);
+    if (!s) return sentence(ctx, "Out of memory");
+    strings.all.push_back(s);
+    lengths.push_back(JSStringGetLength(s));
+  }
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  const unsigned threads = static_cast<unsigned>(std::clamp<long>(cores, 1, 8));
+  auto body = tv::utf8_body(
+      lengths.data(), lengths.size(),
+      [&](std::size_t i, char* out, std::size_t capacity) { return JSStringGetUTF8CString(strings.all[i], out, capacity); },
+      eol, bom, threads);
+  if (!body) return sentence(ctx, body.message().c_str());
+  encoded = std::move(body.value());
+  return JSValueMakeNull(ctx);
+}
+
+void give_encoded(JSCValue* done, gpointer data) {
+  WebKitWebPage* page = page_of(data);
+  if (!page || !encoded || !jsc_value_is_function(done)) {
+    encoded.reset();
+    return refuse_now(done);
+  }
+  tv::Utf8Body body = std::move(*encoded);
+  encoded.reset();
+  WebKitUserMessage* message = nullptr;
+  if (body.fd < 0) {
+    message = webkit_user_message_new("torvane.give", g_variant_new("(t)", guint64{0}));
+  } else {
+    int fd = std::exchange(body.fd, -1);
+    GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+    message = webkit_user_message_new_with_fd_list("torvane.give", g_variant_new("(t)", body.size), fds);
+    g_object_unref(fds);
+  }
+  webkit_web_page_send_message_to_view(page, message, nullptr, given, wait_for(done));
+}
+
+// The engine's function for encodeText, under a name the installer takes
+// away again before any page script runs. The GLib interface has no way to
+// hand a function the engine's own strings, so this one is made with the
+// engine's C interface.
+constexpr const char* kEncodeName = "__torvaneEncodeText";
+
+void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
+#pragma GCC diagnostic pop
+  if (!global) return;
+  JSStringRef name = JSStringCreateWithUTF8CString(kEncodeName);
+  JSObjectRef fn = JSObjectMakeFunctionWithCallback(global, name, encode_text);
+  JSObjectSetProperty(global, JSContextGetGlobalObject(global), name, fn, kJSPropertyAttributeDontEnum, nullptr);
+  JSStringRelease(name);
+}
+
+// The page's side of giveText: the pieces cut for the threads (never between
+// the halves of a surrogate pair), a lone surrogate made U+FFFD as the
+// page's own encoder does, then the bytes made and sent.
+constexpr const char* kGiveText = R"JS(
+      const encode = window.__torvaneEncodeText;
+      delete window.__torvaneEncodeText;
+      if (typeof encode === "function") {
+        const high = (c) => c >= 0xd800 && c <= 0xdbff;
+        const low = (c) => c >= 0xdc00 && c <= 0xdfff;
+        api.giveText = (pieces, bom, eol, done) => {
+          const list = typeof pieces === "string" ? [pieces] : Array.from(pieces, (p) => String(p));
+          for (let i = 0; i + 1 < list.length; i++) {
+            const a = list[i], b = list[i + 1];
+            if (a.length && b.length && high(a.charCodeAt(a.length - 1)) && low(b.charCodeAt(0))) {
+              list[i] = a.slice(0, -1);
+              list[i + 1] = a[a.length - 1] + b;
+            }
+          }
+          let total = 0;
+          for (const p of list) total += p.length;
+          const step = Math.max(1 << 20, Math.ceil(total / 8));
+          const units = [];
+          for (const p of list) {
+            for (let from = 0; from < p.length; ) {
+              let to = Math.min(p.length, from + step);
+              if (to < p.length && high(p.charCodeAt(to - 1))) to += 1;
+              let unit = from === 0 && to === p.length ? p : p.slice(from, to);
+              if (typeof unit.isWellFormed === "function" && !unit.isWellFormed()) unit = unit.toWellFormed();
+              units.push(unit);
+              from = to;
+            }
+          }
+          const failure = encode(!!bom, eol === "\r\n" ? 1 : eol === "\r" ? 2 : 0, ...units);
+          if (failure) done(failure);
+          else giveEncoded(done);
+        };
+      }
+)JS";
+
 // Puts the frozen object on the page's window, not writable, not configurable.
 void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame)) return;
@@ -349,23 +489,28 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                                              JSC_TYPE_VALUE, JSC_TYPE_VALUE);
   JSCValue* text_fn = jsc_value_new_function(context, "takeText", G_CALLBACK(take_text), id, nullptr, G_TYPE_NONE, 2,
                                              G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* encoded_fn = jsc_value_new_function(context, "giveEncoded", G_CALLBACK(give_encoded), id, nullptr,
+                                                G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+  add_encoder(frame, world);
   JSCValue* test_fn = config.automation
                           ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
                                                    G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
                           : jsc_value_new_undefined(context);
-  JSCValue* installer = jsc_context_evaluate(context, R"JS((function (take, give, giveBroken, takeText) {
+  const std::string script = std::string(R"JS((function (take, give, giveBroken, takeText, giveEncoded) {
       const api = { take, give, takeText };
-      if (giveBroken) api.giveBroken = giveBroken;
+      if (giveBroken) api.giveBroken = giveBroken;)JS") + kGiveText + R"JS(
       Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });
-    }))JS", -1);
+    }))JS";
+  JSCValue* installer = jsc_context_evaluate(context, script.c_str(), -1);
   if (installer && jsc_value_is_function(installer)) {
     JSCValue* r = jsc_value_function_call(installer, JSC_TYPE_VALUE, take_fn, JSC_TYPE_VALUE, give_fn, JSC_TYPE_VALUE,
-                                          test_fn, JSC_TYPE_VALUE, text_fn, G_TYPE_NONE);
+                                          test_fn, JSC_TYPE_VALUE, text_fn, JSC_TYPE_VALUE, encoded_fn, G_TYPE_NONE);
     if (r) g_object_unref(r);
   }
   if (installer) g_object_unref(installer);
   g_object_unref(test_fn);
   g_object_unref(text_fn);
+  g_object_unref(encoded_fn);
   g_object_unref(give_fn);
   g_object_unref(take_fn);
   g_object_unref(context);

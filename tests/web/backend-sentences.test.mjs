@@ -33,6 +33,8 @@ const NOT_SHOWN = new Map([
   ['The window is gone', 'only while the window, and with it the page, is gone'],
   ['timed out waiting for the other calls', 'command of the test build only'],
   ['current webview is not a WebviewWindow', 'print_page from no window: the page sends it only from the window'],
+  ['Out of memory', 'a text the web process could not make into UTF-8 bytes: the page then encodes it itself'],
+  ['The text could not be encoded as UTF-8', 'a text the web process could not make into UTF-8 bytes: the page then encodes it itself'],
   ['the arguments are not JSON', 'reason placed inside "invalid args for command ...": a fault of the page code'],
 ]);
 // Argument errors name the command and the key: a fault of the page code.

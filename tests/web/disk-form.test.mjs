@@ -4,12 +4,13 @@ import test from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 
-import { decodeFile, decodeBytes, encodeText, looksBinary, lineEndsOf } from '../../web/encodings/encoding.js';
+import { decodeFile, decodeBytes, encodeText, looksBinary, lineEndsOf, Utf8Text } from '../../web/encodings/encoding.js';
 import { carryLineEnds, diskForm, saveBytes } from '../../web/documents/disk-form.js';
 
 const bytes = (...b) => Uint8Array.from(b.flatMap((x) => (typeof x === 'number' ? [x] : [...x])));
 const ascii = (s) => Uint8Array.from([...s].map((c) => c.charCodeAt(0)));
 const show = (u) => JSON.stringify(String.fromCharCode(...u));
+const utf8Of = (s) => new TextEncoder().encode(s);
 
 // The baseline record that opening a file leaves (what markSaved stores).
 function opened(input, forced) {
@@ -196,4 +197,48 @@ test('decodeBytes gives the text, encoding, mark and line end alone', () => {
   assert.deepEqual(Object.keys(decodeBytes(mixedFile())), ['text', 'encoding', 'bom', 'eol']);
   assert.deepEqual(lineEndsOf('a\r\nb\nc\rd'), Uint8Array.of(1, 0, 2));
   assert.equal(lineEndsOf('a\r\nb\r\n'), null);
+});
+
+// A save through a file layer that makes UTF-8 bytes where they travel is
+// handed the text instead of bytes; whatever makes them, they must be the
+// bytes the page itself would write, line ends of every line included.
+test('a UTF-8 save handed over as text gives the bytes the page would write', () => {
+  const files = [
+    ['plain LF', utf8Of('one\ntwo\n'), null],
+    ['CRLF', utf8Of('one\r\ntwo\r\n'), null],
+    ['CR', utf8Of('one\rtwo'), null],
+    ['mixed ends', utf8Of('a\r\nb\nc\r\nd'), null],
+    ['with a mark', Uint8Array.of(0xef, 0xbb, 0xbf, ...utf8Of('x\r\ny')), null],
+    ['multi-byte', utf8Of('caf\u00e9 \u20ac \u{1F600}\n'), null],
+    ['empty', new Uint8Array(0), null],
+    ['forced UTF-8 mark', utf8Of('z\n'), 'utf-8-bom'],
+  ];
+  const edits = [(t) => t, (t) => 'new ' + t, (t) => t + '\ud800 lone \udc00', (t) => t.replace(/\n/g, '\n\n')];
+  for (const [name, input, forced] of files) {
+    const { decoded, baseline } = opened(input, forced);
+    const doc = { encoding: decoded.encoding, bom: decoded.bom, eol: decoded.eol };
+    for (const edit of edits) {
+      const text = edit(decoded.text);
+      for (const oneEol of [false, true]) {
+        const want = saveBytes(text, doc, baseline, oneEol);
+        const got = saveBytes(text, doc, baseline, oneEol, true);
+        assert.deepEqual(got.ends, want.ends, name);
+        assert.equal(got.raw, want.raw, name);
+        const bytesOf = got.bytes instanceof Uint8Array ? got.bytes : got.bytes.bytes();
+        assert.equal(show(bytesOf), show(want.bytes), `${name}: ${JSON.stringify(text)}`);
+        if (!got.raw) assert.ok(got.bytes instanceof Utf8Text, `${name} goes as text`);
+      }
+    }
+  }
+});
+
+test('only the UTF-8 encodings are handed over as text', () => {
+  const text = 'caf\u00e9\n';
+  for (const encoding of ['utf-16le', 'utf-16be', 'latin1', 'cp:windows-1251']) {
+    const got = saveBytes(text, { encoding, bom: true, eol: '\r\n' }, text, false, true);
+    assert.ok(got.bytes instanceof Uint8Array, encoding);
+    assert.equal(show(got.bytes), show(encodeText(text, encoding, true, '\r\n')), encoding);
+  }
+  const lone = new Utf8Text(['a\ud800', 'b'], false, '\n');
+  assert.equal(show(lone.bytes()), show(new TextEncoder().encode('a\ud800b')), 'a lone surrogate is U+FFFD');
 });

@@ -8,6 +8,7 @@ import { dirtyOf, metaKey, textOf, DELETED_BASELINE, docKind } from '../../web/d
 import { parseNativePath, isNetworkPath, sortEntries } from '../../web/documents/file-dialog.js';
 import { parseCliArgs } from '../../web/documents/cli-args.js';
 import { NativeFS, WRITE_CHUNK_SIZE, newWriteTag, nativeCall } from '../../web/documents/native-fs.js';
+import { Utf8Text } from '../../web/encodings/encoding.js';
 import { withRecent } from '../../web/documents/opening.js';
 import { clampSplitRatio } from '../../web/shell/panes.js';
 import { touchOrder, recentOrder, cycleStep, pinnedOrder } from '../../web/shell/tabs.js';
@@ -212,6 +213,64 @@ describe('NativeFS.write', () => {
     const before = Date.now();
     await new NativeFS('C').write(['f'], new Blob(['hi']));
     assert.ok(calls[0].header.mtime >= before);
+  });
+
+  // A bridge whose web process makes UTF-8 bodies: `giveText` records what it
+  // was handed and answers a token, or fails as it is told.
+  function textBridge({ refuse = null, failWrite = false } = {}) {
+    const calls = fakeBridge({ failChunk: failWrite ? 0 : -1 });
+    const own = globalThis.window.__TORVANE__;
+    globalThis.window.__TORVANE__ = {
+      invoke(cmd, args, options) {
+        if (cmd === 'fs_write' && options.body) {
+          const header = JSON.parse(decodeURIComponent(options.headers['x-qm']));
+          calls.push({ cmd, body: options.body, header });
+          return failWrite ? Promise.reject('The disk is full') : Promise.resolve({ size: 0, mtime: 78 });
+        }
+        return own.invoke(cmd, args, options);
+      },
+      giveText(pieces, bom, eol) {
+        calls.push({ cmd: 'giveText', pieces, bom, eol });
+        return refuse ? Promise.reject(refuse) : Promise.resolve('token-1');
+      },
+    };
+    return calls;
+  }
+
+  test('a UTF-8 text goes as one body the web process makes, committed at once', async () => {
+    const calls = textBridge();
+    const fs = new NativeFS('C');
+    assert.equal(fs.writesText, true);
+    const answer = await fs.write(['f.txt'], new Utf8Text('h\u00e9llo\n', true, '\r\n'), { exclusive: true });
+    assert.deepEqual(answer, { size: 0, mtime: 78 });
+    assert.deepEqual(calls.map((c) => c.cmd), ['giveText', 'fs_write']);
+    assert.deepEqual([calls[0].pieces, calls[0].bom, calls[0].eol], ['h\u00e9llo\n', true, '\r\n']);
+    assert.equal(calls[1].body, 'token-1');
+    const h = calls[1].header;
+    assert.deepEqual([h.drive, h.path, h.append, h.last, h.exclusive], ['C', ['f.txt'], false, true, true]);
+  });
+
+  test('where the web process cannot make the body, the page encodes the same bytes', async () => {
+    for (const refuse of ['Out of memory', 'The text could not be encoded as UTF-8']) {
+      const calls = textBridge({ refuse });
+      const text = new Utf8Text('a\ud800b\n', false, '\r');
+      await new NativeFS('C').write(['f'], text);
+      assert.deepEqual(calls.map((c) => c.cmd), ['giveText', 'fs_write']);
+      assert.equal(calls[1].size, text.bytes().length);
+      assert.equal(calls[1].header.last, true);
+    }
+    // Without the web process's encoder the text is encoded in the page at once.
+    const calls = fakeBridge();
+    assert.equal(new NativeFS('C').writesText, false);
+    await new NativeFS('C').write(['f'], new Utf8Text('abc'));
+    assert.deepEqual(calls.map((c) => [c.cmd, c.size]), [['fs_write', 3]]);
+  });
+
+  test('a failed write of a text body discards its part file and rethrows', async () => {
+    const calls = textBridge({ failWrite: true });
+    await assert.rejects(new NativeFS('C').write(['f'], new Utf8Text('abc')), { message: 'The disk is full' });
+    assert.deepEqual(calls.map((c) => c.cmd), ['giveText', 'fs_write', 'fs_abort_write']);
+    assert.equal(calls[2].args.tag, calls[1].header.tag);
   });
 
   test('write tags are short lower-case letters and digits', () => {

@@ -50,11 +50,13 @@ describe('module object', () => {
     assert.deepEqual(Object.keys(native).sort(), [
       'Channel',
       'cancellable',
+      'giveText',
       'invoke',
       'isNative',
       'loadNativeInfo',
       'nativeInfo',
       'newOp',
+      'sendsText',
     ]);
     assert.equal(native.invoke, invoke);
   });

@@ -4,7 +4,7 @@
 // cannot give them back (invalid bytes shown as U+FFFD).
 
 import { myersDiff } from '../search/diff.js';
-import { encodeText, eolCode } from '../encodings/encoding.js';
+import { encodeText, eolCode, utf8TextOf } from '../encodings/encoding.js';
 import { metaKey, textOf } from './doc-model.js';
 
 /**
@@ -92,15 +92,18 @@ export function carryLineEnds(baseText, baseEnds, text, eol) {
  * @param {{encoding: string, bom: boolean, eol: string}} doc
  * @param {*} baseline the `lastSaved` record
  * @param {boolean} [oneEol] every line ends in the document's line end
- * @returns {{bytes: Uint8Array, ends: Uint8Array|null, raw: boolean}}
+ * @param {boolean} [asText] a UTF-8 text comes back as a Utf8Text, encoded where it is written
+ * @returns {{bytes: Uint8Array|import('../encodings/encoding.js').Utf8Text, ends: Uint8Array|null, raw: boolean}}
  */
-export function saveBytes(text, doc, baseline, oneEol = false) {
+export function saveBytes(text, doc, baseline, oneEol = false, asText = false) {
+  const encode = (ends) =>
+    (asText && utf8TextOf(text, doc.encoding, doc.bom, doc.eol, ends)) || encodeText(text, doc.encoding, doc.bom, doc.eol, ends);
   const form = formOf(baseline);
-  if (!form) return { bytes: encodeText(text, doc.encoding, doc.bom, doc.eol), ends: null, raw: false };
+  if (!form) return { bytes: encode(null), ends: null, raw: false };
   const base = textOf(baseline);
   const same = text === base;
   if (same && form.raw && form.meta === metaKey(doc)) return { bytes: form.raw, ends: form.ends, raw: true };
   let ends = null;
   if (form.ends && form.eol === doc.eol && !oneEol) ends = same ? form.ends : carryLineEnds(base, form.ends, text, doc.eol);
-  return { bytes: encodeText(text, doc.encoding, doc.bom, doc.eol, ends), ends, raw: false };
+  return { bytes: encode(ends), ends, raw: false };
 }

@@ -3,7 +3,8 @@
 // the bridge call whose failures become Errors carrying the back end's
 // sentence ("Cancelled" becomes the silent CancelError).
 
-import { Channel, cancellable, invoke, newOp } from '../shell/native.js';
+import { Channel, cancellable, giveText, invoke, newOp, sendsText } from '../shell/native.js';
+import { Utf8Text } from '../encodings/encoding.js';
 import { CancelError } from '../shell/errors.js';
 
 /** Bytes per `fs_write` chunk of a Blob or File, read from it a chunk at a time. */
@@ -68,6 +69,11 @@ export class NativeFS {
     this.drive = String(drive);
     this.id = `native-${this.drive}`;
     this.label = `${this.drive}:`;
+  }
+
+  /** True when `write` takes a Utf8Text whose bytes the web process makes. */
+  get writesText() {
+    return sendsText();
   }
 
   list(path) {
@@ -146,14 +152,30 @@ export class NativeFS {
   }
 
   /**
-   * Writes a Blob or File (or bytes, stamped now) through a part file: one
-   * tag for every chunk, the last chunk commits, and any failure discards
-   * the part file. Answers the committing chunk's answer: the stat of the
-   * version written (null from a back end that does not give it).
+   * Writes a Blob or File (or bytes or a Utf8Text, stamped now) through a
+   * part file: one tag for every chunk, the last chunk commits, and any
+   * failure discards the part file. Answers the committing chunk's answer:
+   * the stat of the version written (null from a back end that does not
+   * give it). A Utf8Text goes in one chunk whose bytes the web process
+   * makes straight into the memory file that carries them; where it cannot,
+   * the page encodes it.
    */
   async write(path, file, options = {}) {
     const target = [...path];
     const tag = newWriteTag();
+    if (file instanceof Utf8Text) {
+      if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
+      const body = sendsText() ? await giveText(file.pieces, file.bom, file.eol).catch(() => null) : null;
+      if (body === null) return this.write(path, file.bytes(), options);
+      const header = { drive: this.drive, path: target, tag, append: false, last: true, mtime: Date.now() };
+      if (options.exclusive) header.exclusive = true;
+      try {
+        return await nativeCall('fs_write', null, { body, headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
+      } catch (err) {
+        await this.abortWrite(target, tag);
+        throw err;
+      }
+    }
     const size = file instanceof Uint8Array ? file.byteLength : file.size;
     const chunkSize = file instanceof Uint8Array ? BYTES_CHUNK_SIZE : WRITE_CHUNK_SIZE;
     const stamp = Number(file.lastModified);
@@ -174,12 +196,17 @@ export class NativeFS {
       } while (offset < size);
       return answer;
     } catch (err) {
-      try {
-        await invoke('fs_abort_write', { drive: this.drive, path: target, tag });
-      } catch {
-        // the part file may never have been made
-      }
+      await this.abortWrite(target, tag);
       throw err;
+    }
+  }
+
+  // Discards the part file of a failed write.
+  async abortWrite(target, tag) {
+    try {
+      await invoke('fs_abort_write', { drive: this.drive, path: target, tag });
+    } catch {
+      // the part file may never have been made
     }
   }
 

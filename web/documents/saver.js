@@ -56,8 +56,10 @@ function encoded(doc, job) {
       return { text, snap, unencodable: { kind: 'unencodable', count: report.count, chars: report.chars, first } };
     }
   }
-  // Bytes the user did not change are written as the file had them.
-  return { text, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol) };
+  // Bytes the user did not change are written as the file had them. A file
+  // layer that makes UTF-8 bytes where they travel is handed the text.
+  const asText = !job.lossy && !!doc.vfs && doc.vfs.writesText === true;
+  return { text, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol, asText) };
 }
 
 /**

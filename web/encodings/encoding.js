@@ -617,6 +617,47 @@ export function encodeText(text, encoding, bom = false, eol = EOL_LF, ends = nul
 const UTF8_MARK = Uint8Array.of(0xef, 0xbb, 0xbf);
 
 /**
+ * A text to be written as UTF-8, not encoded yet: a file layer that can
+ * have its UTF-8 bytes made where they travel takes it as it is, any other
+ * calls `bytes()`. The bytes are the same either way: the byte-order mark
+ * when `bom`, every "\n" as `eol`, a lone surrogate as U+FFFD.
+ */
+export class Utf8Text {
+  /**
+   * @param {string|string[]} pieces the text, or its pieces in order
+   * @param {boolean} bom
+   * @param {string} eol "\n", "\r\n" or "\r"
+   */
+  constructor(pieces, bom = false, eol = EOL_LF) {
+    this.pieces = pieces;
+    this.bom = !!bom;
+    this.eol = eol === EOL_CRLF || eol === EOL_CR ? eol : EOL_LF;
+  }
+
+  /** Its bytes, encoded in the page. */
+  bytes() {
+    const text = typeof this.pieces === 'string' ? this.pieces : this.pieces.join('');
+    return withByteEol(encodeUtf8(text, this.bom ? UTF8_MARK : null), this.eol, null);
+  }
+}
+
+/**
+ * `encodeText` left undone for the UTF-8 encodings: the Utf8Text of the
+ * same bytes, or null for any other encoding.
+ * @returns {Utf8Text|null}
+ */
+export function utf8TextOf(text, encoding, bom = false, eol = EOL_LF, ends = null) {
+  const enc = encoding || 'utf-8';
+  if (enc !== 'utf-8' && enc !== 'utf-8-bom') return null;
+  let s = String(text ?? '');
+  if (ends) {
+    s = applyLineEnds(s, ends, eol);
+    eol = EOL_LF;
+  }
+  return new Utf8Text(s, enc === 'utf-8-bom' || !!bom, eol);
+}
+
+/**
  * UTF-8 bytes of a text after an optional prefix, encoded in place: one
  * pass into an array the text's length, which holds most text whole (about
  * twice as fast as `encode`, and no copy for the prefix). What does not fit

@@ -8,6 +8,7 @@
 // stored without one.
 
 import { nativeCall } from '../documents/native-fs.js';
+import { giveText, sendsText } from '../shell/native.js';
 import { yieldToLoop } from '../shell/yield.js';
 
 export const IDB_NAME = 'torvane-backup';
@@ -22,20 +23,14 @@ const textOf = (text) => String(text ?? '');
 const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) : 0);
 
 /**
- * The UTF-8 bytes of `text` (a string, or a text with `length` and
- * `sliceString`, like the editor's snapshot), encoded a slice at a time with
- * the page given back in between, so a long text never holds it for long.
- * A slice never ends between the two halves of a surrogate pair. The slices
- * are encoded in place into one array the text's length (grown when the
- * text has characters of more than one byte), so the bytes are never copied
- * together afterwards.
+ * The pieces of `text` (a string, or a text with `length` and
+ * `sliceString`, like the editor's snapshot) in order, a slice at a time
+ * with the page given back in between, so a long text never holds it for
+ * long. A slice never ends between the two halves of a surrogate pair.
  */
-export async function utf8InSlices(text, slice = ENCODE_SLICE) {
+async function* slicesOf(text, slice = ENCODE_SLICE) {
   const source = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text) : text;
   const cut = (from, to) => (typeof source === 'string' ? source.slice(from, to) : source.sliceString(from, to));
-  const encoder = new TextEncoder();
-  let out = new Uint8Array(source.length);
-  let size = 0;
   for (let at = 0; at < source.length; ) {
     let end = Math.min(source.length, at + slice);
     let piece = cut(at, end);
@@ -44,20 +39,49 @@ export async function utf8InSlices(text, slice = ENCODE_SLICE) {
       end += 1;
       piece = cut(at, end);
     }
+    yield { piece, rest: source.length - end };
+    at = end;
+    if (at < source.length) await yieldToLoop();
+  }
+}
+
+/**
+ * The UTF-8 bytes of `text`, encoded a slice at a time (`slicesOf`). The
+ * slices are encoded in place into one array the text's length (grown when
+ * the text has characters of more than one byte), so the bytes are never
+ * copied together afterwards.
+ */
+export async function utf8InSlices(text, slice = ENCODE_SLICE) {
+  const encoder = new TextEncoder();
+  const length = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text).length : text.length;
+  let out = new Uint8Array(length);
+  let size = 0;
+  for await (const { piece, rest } of slicesOf(text, slice)) {
     for (let done = 0; ; ) {
       const r = encoder.encodeInto(done ? piece.slice(done) : piece, out.subarray(size));
       size += r.written;
       done += r.read;
       if (done >= piece.length) break;
       // At most three bytes for each code unit left in the slice, one for each after it.
-      const more = new Uint8Array(Math.max(out.length * 2, size + (piece.length - done) * 3 + (source.length - end)));
+      const more = new Uint8Array(Math.max(out.length * 2, size + (piece.length - done) * 3 + rest));
       more.set(out.subarray(0, size));
       out = more;
     }
-    at = end;
-    if (at < source.length) await yieldToLoop();
   }
   return size === out.length ? out : out.subarray(0, size);
+}
+
+/**
+ * The token of `text` handed to the back end as UTF-8 bytes that the web
+ * process makes straight into the memory file that carries them (the
+ * slices are cut in the page as for `utf8InSlices`), or null where it
+ * cannot, so that the page encodes it.
+ */
+export async function utf8Body(text, slice = ENCODE_SLICE) {
+  if (!sendsText()) return null;
+  const pieces = [];
+  for await (const { piece } of slicesOf(text, slice)) pieces.push(piece);
+  return giveText(pieces, false, '\n').catch(() => null);
 }
 
 /**
@@ -78,10 +102,12 @@ export class DiskBackupStore {
   }
 
   async put(key, text, time = 0) {
-    const bytes = await utf8InSlices(text);
     const header = { key: String(key) };
     if (timeOf(time)) header.time = timeOf(time);
-    await nativeCall('backup_put', bytes, { headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } });
+    const headers = { 'x-qm': encodeURIComponent(JSON.stringify(header)) };
+    const body = await utf8Body(text);
+    if (body !== null) await nativeCall('backup_put', null, { body, headers });
+    else await nativeCall('backup_put', await utf8InSlices(text), { headers });
   }
 
   async delete(key) {

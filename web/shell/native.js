@@ -38,6 +38,29 @@ export function invoke(cmd, args = {}, options = {}) {
   }
 }
 
+/** True when the back end takes a text as its UTF-8 bytes, made in the web process (`giveText`). */
+export function sendsText() {
+  const b = bridge();
+  return !!b && typeof b.giveText === 'function';
+}
+
+/**
+ * Hands a text (a string or its pieces in order) to the back end as its
+ * UTF-8 bytes, after a byte-order mark when `bom`, every "\n" written as
+ * `eol` and a lone surrogate as U+FFFD, as TextEncoder writes it. Answers
+ * the body's one-time token, which a command then names as
+ * `invoke(cmd, null, {body: token})`; rejects with the sentence of what failed.
+ */
+export function giveText(pieces, bom, eol) {
+  const b = bridge();
+  if (!b || typeof b.giveText !== 'function') return Promise.reject(NOT_NATIVE);
+  try {
+    return Promise.resolve(b.giveText(pieces, !!bom, eol));
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
 /**
  * A message stream from the back end, passed to a command as an argument
  * value. The transport numbers the messages and may deliver them out of
@@ -190,6 +213,6 @@ export async function cancellable(op, isCancelled, call) {
   }
 }
 
-const native = Object.freeze({ Channel, cancellable, invoke, isNative, loadNativeInfo, nativeInfo, newOp });
+const native = Object.freeze({ Channel, cancellable, giveText, invoke, isNative, loadNativeInfo, nativeInfo, newOp, sendsText });
 export { native };
 export default native;
