@@ -14,7 +14,7 @@ import {
   staleBackupKeys,
   validateSession,
 } from '../../web/recovery/session-record.js';
-import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, IdbBackupStore, utf8InSlices } from '../../web/recovery/backup-stores.js';
+import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, IdbBackupStore, utf8InSlices, HANDED_TEXT_LIMIT } from '../../web/recovery/backup-stores.js';
 import { Text } from '@codemirror/state';
 import { decodeAs } from '../../web/documents/disk-text.js';
 import { encodeText } from '../../web/encodings/encoding.js';
@@ -301,6 +301,28 @@ describe('backup stores', () => {
     assert.ok(calls[0].args instanceof Uint8Array);
     assert.equal(new TextDecoder().decode(calls[0].args), 'é\nx');
     assert.deepEqual(JSON.parse(decodeURIComponent(calls[0].options.headers['x-qm'])), { key: 'run-1/doc 2' });
+  });
+
+  test('a backup hands small texts to the web process and encodes long ones here between keys', async (t) => {
+    const calls = [];
+    const handed = [];
+    globalThis.window = {
+      __TORVANE__: {
+        invoke: (cmd, args, options) => (calls.push({ cmd, args, options }), null),
+        giveText: (pieces) => (handed.push(pieces.join('')), 'token-' + handed.length),
+      },
+    };
+    t.after(() => delete globalThis.window);
+    // The web process makes the bytes in one go while the page waits, so only
+    // a text short enough not to hold a key goes that way.
+    const long = 'é'.repeat(HANDED_TEXT_LIMIT + 1);
+    await new DiskBackupStore().put('small', Text.of(['é', 'x']));
+    await new DiskBackupStore().put('long', long);
+    assert.deepEqual(handed, ['é\nx']);
+    assert.equal(calls[0].options.body, 'token-1');
+    assert.equal(calls[0].args, null);
+    assert.ok(calls[1].args instanceof Uint8Array);
+    assert.equal(new TextDecoder().decode(calls[1].args), long);
   });
 
   test('of two copies of a key, the newer one is read, whichever store holds it', async () => {

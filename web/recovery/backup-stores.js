@@ -17,9 +17,18 @@ export const IDB_STORE = 'texts';
 
 /** Characters encoded between two yields to the page. */
 export const ENCODE_SLICE = 1 << 18;
+/**
+ * The longest text whose bytes the web process makes for a backup. It makes
+ * them in one go while the page waits (about 2 ms a megabyte), and a backup
+ * runs while the user types, so a longer text is encoded here a slice at a
+ * time between keys instead.
+ */
+export const HANDED_TEXT_LIMIT = 1 << 22;
 
 /** The whole text of a backup: a string, or an editor's snapshot of its text. */
 const textOf = (text) => String(text ?? '');
+const textLength = (text) =>
+  typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text).length : text.length;
 const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) : 0);
 
 /**
@@ -53,7 +62,7 @@ async function* slicesOf(text, slice = ENCODE_SLICE) {
  */
 export async function utf8InSlices(text, slice = ENCODE_SLICE) {
   const encoder = new TextEncoder();
-  const length = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text).length : text.length;
+  const length = textLength(text);
   let out = new Uint8Array(length);
   let size = 0;
   for await (const { piece, rest } of slicesOf(text, slice)) {
@@ -78,7 +87,7 @@ export async function utf8InSlices(text, slice = ENCODE_SLICE) {
  * cannot, so that the page encodes it.
  */
 export async function utf8Body(text, slice = ENCODE_SLICE) {
-  if (!sendsText()) return null;
+  if (!sendsText() || textLength(text) > HANDED_TEXT_LIMIT) return null;
   const pieces = [];
   for await (const { piece } of slicesOf(text, slice)) pieces.push(piece);
   return giveText(pieces, false, '\n').catch(() => null);
