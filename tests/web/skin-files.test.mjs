@@ -4,7 +4,8 @@ import {
   skinToJson, skinFileName, readSkinFile, validateSkinJson, parseGalleryIndex, galleryLabel, galleryId, loadsOutside, cssPlainText,
   readSkinFileInWorker, sendCheckedSkin,
 } from '../../web/skins/skinfile.js';
-import { BUILTIN_SKINS, importSkinJson, allSkins, isCustomSkin } from '../../web/skins/engine.js';
+import { BUILTIN_SKINS, importSkinJson, allSkins, isCustomSkin, addCustomSkinSliced, removeCustomSkin } from '../../web/skins/engine.js';
+import { getSetting } from '../../web/shell/settings.js';
 
 test('skinToJson writes the keys in order, two spaces, one final line feed, no empty css', () => {
   const skin = { css: '', vars: { bg: '#000' }, dark: false, name: 'N', id: 'i', extra: 1 };
@@ -189,4 +190,34 @@ test('kept gallery skins keep a free id, else a "gallery-" one', () => {
   assert.equal(galleryId({ id: 'sea' }, { name: 'Sea' }, ['pellory']), 'sea');
   assert.equal(galleryId({ id: 'pellory' }, { name: 'Deep Sea!' }, ['pellory']), 'gallery-deep-sea-');
   assert.equal(galleryId({ id: '' }, { name: 'Sea' }, []), 'gallery-sea');
+});
+
+// The list of custom skins is written as text made in slices, and in parts:
+// what is read back is the list as it is in memory, whatever the names hold.
+test('a skin of many variables is stored as the list is, odd names and values included', async () => {
+  const map = new Map();
+  globalThis.localStorage = {
+    get length() { return map.size; },
+    key: (i) => [...map.keys()][i] ?? null,
+    getItem: (k) => (map.has(k) ? map.get(k) : null),
+    setItem: (k, v) => map.set(k, String(v)),
+    removeItem: (k) => map.delete(k),
+  };
+  try {
+    const vars = JSON.parse('{"__proto__":"#010203"}');
+    for (let i = 0; i < 30_000; i++) vars['v' + i] = i % 7 ? '#' + (i % 4096).toString(16).padStart(3, '0') : `"quoted" \\ ${i} \u00e9\u2028`;
+    vars['name with "quotes"'] = 'linear-gradient(#000, #fff)';
+    const skin = await addCustomSkinSliced({ id: 'custom-big', name: 'Big "one"', dark: false, vars, css: '.x { color: red }' });
+    const stored = getSetting('customSkins');
+    const inMemory = JSON.parse(JSON.stringify(allSkins().filter((s) => isCustomSkin(s.id))));
+    assert.deepEqual(stored, inMemory);
+    const big = stored.find((s) => s.id === 'custom-big');
+    assert.equal(Object.keys(big.vars).length, Object.keys(skin.vars).length);
+    assert.equal(Object.getOwnPropertyDescriptor(big.vars, '__proto__')?.value, '#010203');
+    assert.ok([...map.keys()].some((k) => k.startsWith('torvane.customSkins#')), 'stored in parts');
+    removeCustomSkin('custom-big');
+    assert.deepEqual([...map.keys()].filter((k) => k.startsWith('torvane.customSkins#')), [], 'its parts go with it');
+  } finally {
+    delete globalThis.localStorage;
+  }
 });

@@ -358,7 +358,9 @@ export async function addCustomSkinSliced(skin) {
   const vars = completionBase(own, BUILTIN_SKINS[0]);
   let t0 = performance.now();
   for (let i = 0; i < names.length; i++) {
-    vars[names[i]] = own[names[i]];
+    // As the spread of the unsliced form does: "__proto__" is a name like any other.
+    if (names[i] === '__proto__') Object.defineProperty(vars, names[i], { value: own[names[i]], enumerable: true, writable: true, configurable: true });
+    else vars[names[i]] = own[names[i]];
     if (i % STEP === 0 && performance.now() - t0 >= SLICE_MS) {
       await nextTask();
       t0 = performance.now();
@@ -385,18 +387,26 @@ async function listText(list) {
       parts.push(JSON.stringify(skin));
       continue;
     }
-    const body = [];
-    let n = 0;
+    // Joined a few thousand at a time, so no step joins them all.
+    const chunks = [];
+    let body = [];
     for (const name in vars) {
       if (!Object.hasOwn(vars, name)) continue;
       const value = JSON.stringify(vars[name]);
       if (value !== undefined) body.push(`${JSON.stringify(name)}:${value}`);
-      if (++n % STEP === 0 && performance.now() - t0 >= SLICE_MS) {
-        await nextTask();
-        t0 = performance.now();
+      if (body.length % STEP === 0 && body.length) {
+        if (body.length >= 8 * STEP) {
+          chunks.push(body.join(','));
+          body = [];
+        }
+        if (performance.now() - t0 >= SLICE_MS) {
+          await nextTask();
+          t0 = performance.now();
+        }
       }
     }
-    parts.push(`${head.length > 2 ? head.slice(0, -1) + ',' : '{'}"vars":{${body.join(',')}}}`);
+    if (body.length) chunks.push(body.join(','));
+    parts.push(`${head.length > 2 ? head.slice(0, -1) + ',' : '{'}"vars":{${chunks.join(',')}}}`);
   }
   return `[${parts.join(',')}]`;
 }
