@@ -35,6 +35,25 @@ async function typeWhenTimerFired(page) {
   await page.keyboard.type('k');
 }
 
+// A skin is put on the page once the names its style sheets read are known,
+// which for the linked sheet means fetching its file: that answer is held
+// until the key is typed, so the work is still under way however fast the
+// machine runs the rest, and the key must get through while it waits.
+async function holdSheetsUntilKey(page) {
+  let release;
+  const typed = new Promise((resolve) => {
+    release = resolve;
+  });
+  await page.route('**/assets/index.css', async (route) => {
+    await typed;
+    await route.continue();
+  });
+  return async () => {
+    await typeWhenTimerFired(page);
+    release();
+  };
+}
+
 test('a skin of 100,000 variables is read and stored between keys, and what the page can read of it lands', async () => {
   const page = await boot();
   const N = 100_000;
@@ -59,9 +78,10 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
        return setSkin.call(this, id);
      };`,
   );
+  const typeThenRelease = await holdSheetsUntilKey(page);
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), run(page, `window.done = app.importSkinCmd();`)]);
   await chooser.setFiles({ name: 'many.skin.json', mimeType: 'application/json', buffer: Buffer.from(file) });
-  await typeWhenTimerFired(page);
+  await typeThenRelease();
   await run(page, `await window.done;`);
   const got = await run(
     page,
@@ -94,6 +114,7 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
 
 test('a skin of 100,000 variables is put on the page between keys, at once, and a skin asked for meanwhile wins', async () => {
   const page = await boot();
+  const typeThenRelease = await holdSheetsUntilKey(page);
   await run(
     page,
     `const skins = await import('/src/skins/engine.js');
@@ -116,7 +137,7 @@ test('a skin of 100,000 variables is put on the page between keys, at once, and 
      }, 0);
      window.done = skins.applySkin({ id: 'many', name: 'Many', dark: true, vars });`,
   );
-  await typeWhenTimerFired(page);
+  await typeThenRelease();
   await run(page, `await window.done;`);
   const first = await run(page, `return { order: window.__order, before: window.__before, landed: window.__landed };`);
   assert.deepEqual(first.order, ['timer', 'key', 'applied many'], 'the timer and the key came before the skin landed');
