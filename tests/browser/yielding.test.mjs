@@ -35,19 +35,40 @@ async function typeWhenTimerFired(page) {
   await page.keyboard.type('k');
 }
 
-test('a skin of 100,000 variables is read between keys and lands whole', async () => {
+// A skin is put on the page once the names its style sheets read are known,
+// which for the linked sheet means fetching its file: that answer is held
+// until the key is typed, so the work is still under way however fast the
+// machine runs the rest, and the key must get through while it waits.
+async function holdSheetsUntilKey(page) {
+  let release;
+  const typed = new Promise((resolve) => {
+    release = resolve;
+  });
+  await page.route('**/assets/index.css', async (route) => {
+    await typed;
+    await route.continue();
+  });
+  return async () => {
+    await typeWhenTimerFired(page);
+    release();
+  };
+}
+
+test('a skin of 100,000 variables is read and stored between keys, and what the page can read of it lands', async () => {
   const page = await boot();
   const N = 100_000;
   const vars = {};
   for (let i = 0; i < N; i++) vars['v' + i] = '#' + (i % 4096).toString(16).padStart(3, '0');
   vars.bg = '#102030';
+  // A variable the page's own rules read, through one of the skin's many.
+  vars.fg = 'var(--v77777)';
   const file = JSON.stringify({ name: 'Many', dark: true, vars });
   await run(
     page,
-    `// The timer is set the moment the file's text reaches the import.
-     const text = Blob.prototype.text;
-     Blob.prototype.text = async function () {
-       const got = await text.call(this);
+    `// The timer is set the moment the chosen file reaches the import.
+     const pick = app.pickFiles;
+     app.pickFiles = async function () {
+       const got = await pick.call(this);
        setTimeout(() => window.__order.push('timer'), 0);
        return got;
      };
@@ -57,39 +78,50 @@ test('a skin of 100,000 variables is read between keys and lands whole', async (
        return setSkin.call(this, id);
      };`,
   );
+  const typeThenRelease = await holdSheetsUntilKey(page);
   const [chooser] = await Promise.all([page.waitForEvent('filechooser'), run(page, `window.done = app.importSkinCmd();`)]);
   await chooser.setFiles({ name: 'many.skin.json', mimeType: 'application/json', buffer: Buffer.from(file) });
-  await typeWhenTimerFired(page);
+  await typeThenRelease();
   await run(page, `await window.done;`);
   const got = await run(
     page,
     `const root = getComputedStyle(document.documentElement);
+     const { getSetting } = await import('/src/shell/settings.js');
+     const stored = getSetting('customSkins').find((s) => s.id === 'custom-many');
      return {
        order: window.__order,
        skin: document.documentElement.dataset.skin,
-       first: root.getPropertyValue('--v0').trim(),
-       last: root.getPropertyValue('--v' + (arg - 1)).trim(),
+       fg: root.getPropertyValue('--fg').trim(),
+       read: root.getPropertyValue('--v77777').trim(),
+       unread: root.getPropertyValue('--v0').trim(),
        bg: root.getPropertyValue('--bg').trim(),
        scheme: document.documentElement.style.colorScheme,
        toast: document.querySelector('.toast.show')?.textContent,
+       stored: stored && { first: stored.vars.v0, last: stored.vars['v' + (arg - 1)], fg: stored.vars.fg, count: Object.keys(stored.vars).filter((k) => /^v\\d+$/.test(k)).length },
+       parts: Object.keys(localStorage).filter((k) => k.startsWith('torvane.customSkins#')).length,
      };`,
     N,
   );
   assert.deepEqual(got.order, ['timer', 'key', 'applied'], 'the import let the timer and the key through before it ended');
   assert.deepEqual(
-    { skin: got.skin, first: got.first, last: got.last, bg: got.bg, scheme: got.scheme, toast: got.toast },
-    { skin: 'custom-many', first: '#000', last: '#69f', bg: '#102030', scheme: 'dark', toast: 'Skin "Many" imported.' },
+    { skin: got.skin, fg: got.fg, read: got.read, unread: got.unread, bg: got.bg, scheme: got.scheme, toast: got.toast },
+    { skin: 'custom-many', fg: '#fd1', read: '#fd1', unread: '', bg: '#102030', scheme: 'dark', toast: 'Skin "Many" imported.' },
+    'the variables the page reads are on it, the others not',
   );
+  assert.deepEqual(got.stored, { first: '#000', last: '#69f', fg: 'var(--v77777)', count: N }, 'the stored skin keeps every variable');
+  assert.ok(got.parts > 1, 'the list was stored in parts');
 });
 
-test('a skin of 100,000 variables is put on the page between keys, all at once, and a skin asked for meanwhile wins', async () => {
+test('a skin of 100,000 variables is put on the page between keys, at once, and a skin asked for meanwhile wins', async () => {
   const page = await boot();
+  const typeThenRelease = await holdSheetsUntilKey(page);
   await run(
     page,
     `const skins = await import('/src/skins/engine.js');
      const vars = {};
      for (let i = 0; i < 100000; i++) vars['v' + i] = '#' + (i % 4096).toString(16).padStart(3, '0');
      vars.bg = '#102030';
+     vars.fg = 'var(--v99999)';
      const root = document.documentElement;
      const read = (name) => getComputedStyle(root).getPropertyValue(name).trim();
      window.__read = read;
@@ -105,11 +137,11 @@ test('a skin of 100,000 variables is put on the page between keys, all at once, 
      }, 0);
      window.done = skins.applySkin({ id: 'many', name: 'Many', dark: true, vars });`,
   );
-  await typeWhenTimerFired(page);
+  await typeThenRelease();
   await run(page, `await window.done;`);
   const first = await run(page, `return { order: window.__order, before: window.__before, landed: window.__landed };`);
   assert.deepEqual(first.order, ['timer', 'key', 'applied many'], 'the timer and the key came before the skin landed');
-  assert.deepEqual({ before: first.before, landed: first.landed }, { before: '', landed: { first: '#000', last: '#69f', bg: '#102030' } }, 'the skin landed whole at once');
+  assert.deepEqual({ before: first.before, landed: first.landed }, { before: '', landed: { first: '', last: '#69f', bg: '#102030' } }, 'what the page reads of the skin landed at once');
   // A small skin chosen while a large one is being made stays; the large one never lands.
   const second = await run(
     page,
@@ -196,6 +228,91 @@ test('the preview of a Markdown table of 30,000 rows is parsed between keys, eve
   );
   assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
   assert.deepEqual({ rows: got.rows, done: got.done, first: got.first }, { rows: ROWS + 1, done: true, first: 'k# Rows' }, 'every row and the header are in the preview');
+});
+
+test('the preview of a Markdown list of 30,000 items is parsed between keys, every item in it', async () => {
+  const page = await boot();
+  const ITEMS = 30_000;
+  await run(
+    page,
+    `const doc = app.active;
+     doc.name = 'items.md';
+     doc.language = 'markdown';
+     app.editor.applyDocLanguage(doc);
+     const items = Array.from({ length: arg }, (_, i) => '- item ' + i + (i % 3 ? ' with *words*' : ''));
+     doc.editor.setValue(['# Items', '', ...items, '', 'the end'].join('\\n'));
+     doc.editor.focus();
+     setTimeout(() => window.__order.push('timer'), 0);
+     app.togglePreview();
+     const model = app.preview.model;
+     if (model.done) window.__order.push('parsed');
+     else {
+       const advance = model.advance;
+       model.advance = function (...args) {
+         const got = advance.apply(this, args);
+         if (this.done && !window.__order.includes('parsed')) window.__order.push('parsed');
+         return got;
+       };
+     }`,
+    ITEMS,
+  );
+  await typeWhenTimerFired(page);
+  await page.waitForFunction(() => window.__order.includes('parsed') && !document.querySelector('#app').editorApp.preview.timer, null, { timeout: 120_000 });
+  const got = await run(
+    page,
+    `const model = app.preview.model;
+     const items = model.blocks.reduce((n, b) => n + (b.html.match(/<li /g) || []).length, 0);
+     return { order: window.__order, items, parts: model.blocks.filter((b) => b.html.startsWith('<ul')).length, done: model.done, first: app.active.editor.lineText(0) };`,
+  );
+  assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
+  assert.deepEqual({ items: got.items, done: got.done, first: got.first }, { items: ITEMS, done: true, first: 'k# Items' }, 'every item is in the preview');
+  assert.ok(got.parts > 1, 'the list is given in parts');
+});
+
+test('a log of five megabytes opens, and its minimap is toned by its levels, between keys', async () => {
+  const page = await boot();
+  await run(
+    page,
+    `if (!app.minimapOn) app.toggleMinimap();
+     const levels = ['INFO', 'DEBUG', 'WARN', 'ERROR'];
+     const lines = [];
+     let length = 0;
+     for (let i = 0; length < 5 * 1024 * 1024; i++) {
+       const line = '2026-12-16 12:00:00.' + String(i % 1000).padStart(3, '0') + ' ' + levels[i % 4] + ' [worker-' + (i % 8) + '] request ' + i + ' took ' + (i % 500) + ' ms';
+       lines.push(line);
+       length += line.length + 1;
+     }
+     window.__lines = lines.length;
+     const file = new File([lines.join('\\n')], 'server.log');
+     app.pickFiles = async () => [file];
+     document.addEventListener('keydown', () => window.__order.push('key'), true);
+     const proto = Object.getPrototypeOf(app.panes[0].minimap);
+     const keep = proto.keep;
+     proto.keep = function (got, ...rest) {
+       if (got.lines === window.__lines) window.__order.push('analysed');
+       return keep.call(this, got, ...rest);
+     };
+     setTimeout(() => window.__order.push('timer'), 0);
+     window.done = app.openDialog();`,
+  );
+  await page.waitForFunction(() => window.__order.includes('timer') && document.querySelector('#app').editorApp.active?.name === 'server.log', null, { timeout: 60_000 });
+  await page.keyboard.type('k');
+  await page.waitForFunction(() => window.__order.includes('analysed'), null, { timeout: 60_000 });
+  const got = await run(
+    page,
+    `await window.done;
+     const map = app.panes[0].minimap;
+     const cols = map.cols;
+     const tones = map.tones.slice(0, 4);
+     return {
+       order: window.__order.filter((m, i, all) => m !== 'key' || all.indexOf('key') === i),
+       tones: [cols.keyword, cols.keyword, cols.constant, cols.del].map((c, i) => tones[i] === c),
+       n: map.n === window.__lines,
+       first: app.active.editor.lineText(0).slice(0, 5),
+     };`,
+  );
+  assert.deepEqual(got.order, ['timer', 'key', 'analysed'], 'the open let the timer and the key through before the minimap was made');
+  assert.deepEqual({ tones: got.tones, n: got.n, first: got.first }, { tones: [true, true, true, true], n: true, first: 'k2026' }, 'every line toned by its level; the key landed in the log');
 });
 
 test('a line of two megabytes is coloured between keys when it arrives and again after typing in it', async () => {

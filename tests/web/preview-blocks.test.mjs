@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { renderMarkdown, renderMarkdownBlocks, TABLE_ROWS_PER_BLOCK } from '../../web/preview/markdown.js';
+import { renderMarkdown, renderMarkdownBlocks, TABLE_ROWS_PER_BLOCK, LIST_ITEMS_PER_BLOCK } from '../../web/preview/markdown.js';
 import { PreviewBlocks, blockHtml } from '../../web/preview/blocks.js';
 import { changedLines, snapshotLines } from '../../web/editor/line-reader.js';
 import { Text } from '@codemirror/state';
@@ -182,6 +182,61 @@ describe('a long table in parts', () => {
         checkParts(text, what);
       }
     });
+  }
+});
+
+// A long list is given in parts of LIST_ITEMS_PER_BLOCK items the same way:
+// an ordered list's later parts count on from where the part above stopped.
+describe('a long list in parts', () => {
+  const ITEMS = LIST_ITEMS_PER_BLOCK * 2 + 50;
+  // Only the seam between two parts of one list: a list of another kind after it stays.
+  const SEAM = /<\/([uo]l)><\1(?: start="\d+")? data-line="\d+">/g;
+  for (const marker of ['-', '1.']) {
+    const item = (i) => `${marker} item ${i}${i % 9 === 4 ? '\n  - nested ' + i : ''}`;
+    const TEXT = ['# Items', '', ...Array.from({ length: ITEMS }, (_, i) => item(i)), '', 'after'].join('\n');
+    // [what, edit]: each applies to the text the one before left.
+    const LIST_EDITS = [
+      ['a word typed in an item of the second part', (t) => t.replace(`${marker} item 250`, `${marker} item 250 typed`)],
+      ['an item added in the first part: the later parts count on from one more', (t) => t.replace(`${marker} item 10\n`, `${marker} item 10\n${marker} added\n`)],
+      ['a blank line between two items keeps one list', (t) => t.replace(`${marker} item 120\n`, `${marker} item 120\n\n`)],
+      ['a heading cuts the list in its first part', (t) => t.replace(`${marker} item 100\n`, `${marker} item 100\n# Cut\n`)],
+      ['the heading taken out again', (t) => t.replace('# Cut\n', '')],
+      ['items taken out across the border of two parts', (t) => t.replace(`${item(198)}\n${item(199)}\n${item(200)}\n${item(201)}\n`, '')],
+      ['the first item of another kind: a list of one, then the rest', (t) => t.replace(`${marker} item 0\n`, `${marker === '-' ? '1.' : '-'} item 0\n`)],
+      ['text typed after the list', (t) => t.replace('after', 'after all')],
+    ];
+    for (const [mode, late] of [['parsed to the end', undefined], ['stopping at deadlines', true]]) {
+      test(`"${marker}" items: each edit gives a fresh parse's parts, the whole render when joined (${mode})`, () => {
+        const model = new PreviewBlocks();
+        const checkParts = (text, what) => {
+          const fresh = new PreviewBlocks();
+          fresh.update(text);
+          assert.deepEqual(shown(model), shown(fresh), what);
+          assert.equal(shown(model).join('').replace(SEAM, ''), renderMarkdown(text), `${what}: joined`);
+          // Each later part of the ordered list starts at the number after the items above it.
+          let count = 0;
+          for (const html of shown(model)) {
+            const start = /^<ol start="(\d+)"/.exec(html);
+            if (start && count) assert.equal(Number(start[1]), count + 1, `${what}: a part's first number`);
+            if (html.startsWith('<ol')) count += (html.match(/<li[^>]*>(?:<p[^>]*>)?(?:item|added)\b/g) || []).length;
+            else count = 0;
+          }
+        };
+        let text = TEXT;
+        model.update(text, late && after(1));
+        settle(model, late);
+        assert.equal(model.blocks.length, 5, 'a heading, three parts and a paragraph');
+        checkParts(text, 'the first render');
+        for (const [what, edit] of LIST_EDITS) {
+          const next = edit(text);
+          assert.notEqual(next, text, `${what}: the edit applies`);
+          text = next;
+          model.update(text, late && after(1));
+          settle(model, late);
+          checkParts(text, what);
+        }
+      });
+    }
   }
 });
 

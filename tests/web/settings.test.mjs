@@ -10,6 +10,8 @@ import {
   readSetting,
   migrateSettings,
   clearAllSettings,
+  setSettingText,
+  SETTING_PART_CHARS,
 } from '../../web/shell/settings.js';
 import { SETTINGS, settingOf } from '../../web/shell/setting-table.js';
 import { PRESETS } from '../../web/shell/command-table.js';
@@ -243,5 +245,66 @@ describe('clearAllSettings', () => {
     assert.deepEqual([...store.map.keys()].sort(), ['torvane.__migrated', 'unrelated']);
     migrateSettings();
     assert.equal(getSetting('fontSize'), 15);
+  });
+});
+
+// A long value goes into storage a part at a time, and the key names the
+// parts only once all are there: any read, at any point of the write, finds
+// the old value or the new one whole.
+describe('long values written in parts', () => {
+  const long = (tag) => JSON.stringify(Array.from({ length: 3 }, (_, i) => ({ id: tag + i, vars: { x: 'y'.repeat(SETTING_PART_CHARS) } })));
+  const keysOfKey = () => [...store.map.keys()].filter((k) => k.startsWith('torvane.customSkins')).sort();
+
+  test('every read while the parts go in finds the old value or the new whole, and nothing is left over after', async () => {
+    setSetting('customSkins', [{ id: 'old', vars: {} }]);
+    const text = long('new');
+    const seen = [];
+    const done = await setSettingText('customSkins', text, async () => {
+      seen.push(getSetting('customSkins'));
+    });
+    assert.equal(done, true);
+    assert.ok(seen.length >= 3, 'the write paused between its parts');
+    for (const got of seen) assert.deepEqual(got, [{ id: 'old', vars: {} }], 'a read during the write');
+    assert.deepEqual(getSetting('customSkins'), JSON.parse(text));
+    const parts = keysOfKey().length;
+    // Another long value, then a short one: the earlier parts go each time.
+    await setSettingText('customSkins', long('again'), async () => {});
+    assert.equal(keysOfKey().length, parts, 'the first write\'s parts are gone');
+    assert.equal(getSetting('customSkins')[0].id, 'again0');
+    setSetting('customSkins', []);
+    assert.deepEqual(keysOfKey(), ['torvane.customSkins']);
+    assert.deepEqual(getSetting('customSkins'), []);
+  });
+
+  // [what happens during the write, what the key holds after]
+  const CASES = [
+    ['a plain write begun meanwhile wins', () => setSetting('customSkins', [{ id: 'plain' }]), [{ id: 'plain' }]],
+    ['the storage refuses a part: the old value stands', () => { store.failWrites = true; }, [{ id: 'old' }]],
+  ];
+  for (const [what, during, after] of CASES) {
+    test(what, async () => {
+      setSetting('customSkins', [{ id: 'old' }]);
+      let once = false;
+      const done = await setSettingText('customSkins', long('new'), async () => {
+        if (!once) during();
+        once = true;
+      });
+      store.failWrites = false;
+      assert.equal(done, false);
+      assert.deepEqual(getSetting('customSkins'), after);
+      assert.deepEqual(keysOfKey(), ['torvane.customSkins'], 'no part is left behind');
+    });
+  }
+
+  test('a page that ended in the middle of a write leaves the old value; a missing part gives the default', async () => {
+    setSetting('customSkins', [{ id: 'old' }]);
+    // The write never comes back from its pause, as when the page is closed.
+    setSettingText('customSkins', long('new'), () => new Promise(() => {}));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.deepEqual(getSetting('customSkins'), [{ id: 'old' }]);
+    await setSettingText('customSkins', long('whole'), async () => {});
+    const part = keysOfKey().find((k) => k.includes('#'));
+    store.removeItem(part);
+    assert.deepEqual(getSetting('customSkins'), []);
   });
 });

@@ -2,8 +2,10 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
   skinToJson, skinFileName, readSkinFile, validateSkinJson, parseGalleryIndex, galleryLabel, galleryId, loadsOutside, cssPlainText,
+  readSkinFileInWorker, sendCheckedSkin,
 } from '../../web/skins/skinfile.js';
-import { BUILTIN_SKINS, importSkinJson, allSkins, isCustomSkin } from '../../web/skins/engine.js';
+import { BUILTIN_SKINS, importSkinJson, allSkins, isCustomSkin, addCustomSkinSliced, removeCustomSkin } from '../../web/skins/engine.js';
+import { getSetting } from '../../web/shell/settings.js';
 
 test('skinToJson writes the keys in order, two spaces, one final line feed, no empty css', () => {
   const skin = { css: '', vars: { bg: '#000' }, dark: false, name: 'N', id: 'i', extra: 1 };
@@ -45,8 +47,7 @@ test('imported files: names, ids, dark flag, and a custom id replaced', () => {
   assert.equal(importSkinJson('{"vars":{},"css":".x{}"}', { keepCss: false }).css, undefined);
 });
 
-test('imported files are refused when a value or the style sheet could load from outside', () => {
-  for (const [text, message] of [
+const REFUSED = [
     ['not json', /JSON|Unexpected/],
     ['[1]', /needs a "vars" object/],
     ['{"vars":3}', /needs a "vars" object/],
@@ -60,11 +61,71 @@ test('imported files are refused when a value or the style sheet could load from
     ['{"vars":{},"css":"@\\\\69mport \\"a.css\\";"}', /^css$/],
     ['{"vars":{},"css":".a{background:url( \'//evil/x\')}"}', /^css$/],
     ['{"vars":{},"css":7}', /^css$/],
-  ]) assert.throws(() => readSkinFile(text), { message }, text);
+];
+
+test('imported files are refused when a value or the style sheet could load from outside', () => {
+  for (const [text, message] of REFUSED) assert.throws(() => readSkinFile(text), { message }, text);
   const art = `url("data:image/svg+xml,${encodeURIComponent('<svg><g filter="url(#b)"/></svg>')}") center/cover, #000`;
   assert.equal(loadsOutside(art), false);
   assert.equal(loadsOutside("url('data:image/png;base64,AAAA'), url(https://x)"), true);
   assert.equal(cssPlainText('\\75 rl(\\28'), 'url((');
+});
+
+// A worker as the page has one: messages are copied and come in later tasks;
+// `broken` is a worker whose script cannot run.
+function fakeReader({ broken = false } = {}) {
+  const made = [];
+  const create = () => {
+    const w = {
+      onmessage: null,
+      onerror: null,
+      ended: false,
+      postMessage({ file, perMessage }) {
+        setTimeout(async () => {
+          if (broken) return w.onerror?.({ preventDefault() {} });
+          const text = await file.text();
+          sendCheckedSkin(text, perMessage, (m) => {
+            const copy = structuredClone(m);
+            setTimeout(() => !w.ended && w.onmessage?.({ data: copy }), 0);
+          });
+        }, 0);
+      },
+      terminate() {
+        w.ended = true;
+      },
+    };
+    made.push(w);
+    return w;
+  };
+  return { create, made };
+}
+
+test('a skin file read in a worker gives what reading it in place gives, refusals, ids and odd names included', async () => {
+  const many = {};
+  for (let i = 0; i < 10_000; i++) many['v' + i] = '#' + (i % 4096).toString(16).padStart(3, '0');
+  const GOOD = [
+    '{"name":"My Theme!","vars":{"bg":"#111"}}',
+    '{"id":"pellory","name":"Mine","dark":false,"vars":{"fg":"#eee"},"css":".x{color:red}"}',
+    '{"name":"Odd","vars":{"__proto__":"#123","constructor":"#456","":"#789"}}',
+    '{"name":"Listed","vars":["#1","#2"]}',
+    JSON.stringify({ name: 'Many', vars: many }),
+  ];
+  const options = { builtinIds: ['pellory'], freshId: (name) => 'custom-fresh-' + name };
+  for (const broken of [false, true]) {
+    const reader = fakeReader({ broken });
+    const read = (text) => readSkinFileInWorker(new Blob([text]), options, { createWorker: reader.create });
+    for (const text of GOOD) {
+      const got = await read(text);
+      const want = readSkinFile(text, options);
+      assert.deepEqual(Object.keys(got.vars), Object.keys(want.vars), `${text.slice(0, 40)}: names in order`);
+      assert.deepEqual({ ...got, vars: Object.entries(got.vars) }, { ...want, vars: Object.entries(want.vars) }, text.slice(0, 40));
+    }
+    for (const [text, message] of REFUSED) await assert.rejects(read(text), { message }, text);
+    assert.ok(reader.made.every((w) => w.ended), 'every worker is ended');
+  }
+  // Without workers the text is read in place.
+  const none = await readSkinFileInWorker(new Blob([GOOD[0]]), options, { createWorker: () => { throw new Error('no workers'); } });
+  assert.deepEqual(none, readSkinFile(GOOD[0], options));
 });
 
 test('gallery skins pass the strict check, in its order', () => {
@@ -129,4 +190,34 @@ test('kept gallery skins keep a free id, else a "gallery-" one', () => {
   assert.equal(galleryId({ id: 'sea' }, { name: 'Sea' }, ['pellory']), 'sea');
   assert.equal(galleryId({ id: 'pellory' }, { name: 'Deep Sea!' }, ['pellory']), 'gallery-deep-sea-');
   assert.equal(galleryId({ id: '' }, { name: 'Sea' }, []), 'gallery-sea');
+});
+
+// The list of custom skins is written as text made in slices, and in parts:
+// what is read back is the list as it is in memory, whatever the names hold.
+test('a skin of many variables is stored as the list is, odd names and values included', async () => {
+  const map = new Map();
+  globalThis.localStorage = {
+    get length() { return map.size; },
+    key: (i) => [...map.keys()][i] ?? null,
+    getItem: (k) => (map.has(k) ? map.get(k) : null),
+    setItem: (k, v) => map.set(k, String(v)),
+    removeItem: (k) => map.delete(k),
+  };
+  try {
+    const vars = JSON.parse('{"__proto__":"#010203"}');
+    for (let i = 0; i < 30_000; i++) vars['v' + i] = i % 7 ? '#' + (i % 4096).toString(16).padStart(3, '0') : `"quoted" \\ ${i} \u00e9\u2028`;
+    vars['name with "quotes"'] = 'linear-gradient(#000, #fff)';
+    const skin = await addCustomSkinSliced({ id: 'custom-big', name: 'Big "one"', dark: false, vars, css: '.x { color: red }' });
+    const stored = getSetting('customSkins');
+    const inMemory = JSON.parse(JSON.stringify(allSkins().filter((s) => isCustomSkin(s.id))));
+    assert.deepEqual(stored, inMemory);
+    const big = stored.find((s) => s.id === 'custom-big');
+    assert.equal(Object.keys(big.vars).length, Object.keys(skin.vars).length);
+    assert.equal(Object.getOwnPropertyDescriptor(big.vars, '__proto__')?.value, '#010203');
+    assert.ok([...map.keys()].some((k) => k.startsWith('torvane.customSkins#')), 'stored in parts');
+    removeCustomSkin('custom-big');
+    assert.deepEqual([...map.keys()].filter((k) => k.startsWith('torvane.customSkins#')), [], 'its parts go with it');
+  } finally {
+    delete globalThis.localStorage;
+  }
 });

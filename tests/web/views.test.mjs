@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 
 import {
   plainTone, minimapScale, rebuildDelay, cheapTone, tokenTone, indentColumns, lineAtY, frameOffset,
-  analyseText, analysisJob, TONE_TYPES, DRAW_MAX_LINES,
+  analyseText, analysisJob, TONE_TYPES, DRAW_MAX_LINES, TOKENIZE_MAX_CHARS,
 } from '../../web/editor/minimap.js';
 import { tokenizeDocument } from '../../web/editor/highlight/index.js';
 import { lineReader } from '../../web/editor/line-reader.js';
@@ -19,7 +19,7 @@ import {
 } from '../../web/editor/view-options.js';
 import { wordBefore } from '../../web/editor/snippet-feature.js';
 
-const COLS = { plain: 'P', comment: 'C', string: 'S', keyword: 'K', number: 'N', type: 'T', tag: 'G', heading: 'H', constant: 'X' };
+const COLS = { plain: 'P', comment: 'C', string: 'S', keyword: 'K', number: 'N', type: 'T', tag: 'G', heading: 'H', constant: 'X', del: 'D', add: 'A' };
 
 describe('minimap tones and scale', () => {
   test('the plain tone darkens hexadecimal colours to 45 % and keeps other forms', () => {
@@ -81,7 +81,7 @@ describe('minimap tones and scale', () => {
   });
 
   test('token tone: the first colouring token wins, unset colours fall back to plain', () => {
-    assert.deepEqual(TONE_TYPES, ['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
+    assert.deepEqual(TONE_TYPES, ['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant', 'del', 'add']);
     assert.equal(tokenTone([], COLS), null);
     assert.equal(tokenTone([{ type: 'operator' }, { type: 'number' }, { type: 'comment' }], COLS), 'N');
     assert.equal(tokenTone([{ type: 'operator' }], COLS), 'P');
@@ -121,6 +121,23 @@ describe('minimap tones and scale', () => {
     assert.equal(small.tones[0], 'K');
     assert.equal(small.tones[1], null);
     assert.equal(analyseText('just words', 'plaintext', COLS).tones[0], null);
+  });
+
+  // A log or a diff past the size where other texts get the cheap rule keeps
+  // its tokens' tones: the cheap rule would paint every line of it alike.
+  test('a log or a diff of any size is toned line by line by its tokens', () => {
+    const LOG = ['2026-12-16 12:00:00 INFO started', '2026-12-16 12:00:01 WARN slow', '2026-12-16 12:00:02 ERROR failed', 'no level here'];
+    const DIFF = ['@@ -1 +1 @@', '-old', '+new', ' same'];
+    for (const [lang, lines, tones] of [['log', LOG, ['K', 'X', 'D', null]], ['diff', DIFF, ['P', 'D', 'A', null]]]) {
+      for (const repeat of [1, Math.ceil(TOKENIZE_MAX_CHARS / lines.join('\n').length) + 1]) {
+        const text = Array.from({ length: repeat }, () => lines.join('\n')).join('\n');
+        let clock = 0;
+        const job = analysisJob(text, lang, COLS, () => (clock += 1), 50);
+        while (!job.step());
+        assert.equal(job.tokenized, true, `${lang} × ${repeat}`);
+        assert.deepEqual(job.tones.slice(-4), tones, `${lang} × ${repeat}`);
+      }
+    }
   });
 
   test('the sliced analysis gives the tones of the whole pass, a slice at a time', () => {

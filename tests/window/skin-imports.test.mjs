@@ -279,3 +279,54 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// The import reads a skin file in a worker: in the real program the worker's
+// script comes through the program's own scheme under its content policy.
+// Counted here: workers made, and the file's text read by the page itself
+// (which only the fallback without a worker does).
+test('a skin file from disk is read in a worker, its refusals come back, and it is stored and put on', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'tv-skin-file-'));
+  const vars = { bg: '#102030', fg: '#e0e0e0' };
+  for (let i = 0; i < 12_000; i++) vars['many-' + i] = '#' + (i % 4096).toString(16).padStart(3, '0');
+  const good = join(dir, 'many.skin.json');
+  writeFileSync(good, JSON.stringify({ name: 'Many on disk', dark: true, vars }));
+  const bad = join(dir, 'bad.skin.json');
+  writeFileSync(bad, JSON.stringify({ name: 'Bad', vars: { bg: 'url(https://example.com/x.png)' } }));
+  const app = await harness.launchApp();
+  try {
+    await until(app, `return document.querySelector('#app')?.dataset.boot ?? null`, 'native', 'the start');
+    await ctl(app, `
+      window.__made = 0;
+      window.__pageRead = 0;
+      const Made = window.Worker;
+      window.Worker = class extends Made {
+        constructor(...args) {
+          super(...args);
+          window.__made++;
+        }
+      };
+      const text = Blob.prototype.text;
+      Blob.prototype.text = function () {
+        window.__pageRead++;
+        return text.call(this);
+      };`);
+    await chooseFileFor(app, 'skin.import', good);
+    assert.equal(await until(app, toast, 'Skin "Many on disk" imported.', 'the import toast'), 'Skin "Many on disk" imported.');
+    const seen = await ctl(app, `
+      const css = getComputedStyle(document.documentElement);
+      // The list of 12,000 variables is long enough to be stored in parts.
+      return {
+        made: window.__made, pageRead: window.__pageRead,
+        skin: document.documentElement.dataset.skin, bg: css.getPropertyValue('--bg').trim(),
+        stored: Object.keys(localStorage).some((k) => k.startsWith('torvane.customSkins#')),
+      };`);
+    assert.deepEqual(seen, { made: 1, pageRead: 0, skin: 'custom-many-on-disk', bg: '#102030', stored: true });
+    await chooseFileFor(app, 'skin.import', bad);
+    assert.equal(await until(app, toast, 'Invalid skin file: vars.bg', 'the refusal'), 'Invalid skin file: vars.bg');
+    assert.deepEqual(await ctl(app, `return { made: window.__made, pageRead: window.__pageRead, skin: document.documentElement.dataset.skin };`),
+      { made: 2, pageRead: 0, skin: 'custom-many-on-disk' });
+  } finally {
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -35,7 +35,14 @@ export const TONE_MAX_CHARS = 10_000;
 const CHARS_PER_CHECK = 65_536;
 
 /** The token types that colour a line, the first found in the line wins. */
-export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant']);
+export const TONE_TYPES = Object.freeze(['comment', 'string', 'keyword', 'number', 'type', 'tag', 'heading', 'constant', 'del', 'add']);
+
+/**
+ * Languages whose tokens come from each line alone, at about the cost of the
+ * cheap rule: their lines are toned by their tokens at any size, so a long
+ * log shows its levels (an error in its own colour) and a diff its changes.
+ */
+export const LINE_WISE_LANGUAGES = Object.freeze(new Set(['log', 'diff']));
 const TONE_SET = new Set(TONE_TYPES);
 
 const FALLBACK = Object.freeze({ fg: '#e0e0e0', border: 'rgba(128,128,128,.4)', accent: '#1E9BFF' });
@@ -166,7 +173,7 @@ export function analyseText(text, lang, cols) {
 export function analysisJob(source, lang, cols, now = () => performance.now(), sliceMs = SLICE_MS) {
   const src = typeof source === 'object' && source && typeof source.next === 'function' ? source : lineReader(source);
   const lines = src.count;
-  const large = src.length > TOKENIZE_MAX_CHARS || lines > TOKENIZE_MAX_LINES;
+  const large = !LINE_WISE_LANGUAGES.has(lang) && (src.length > TOKENIZE_MAX_CHARS || lines > TOKENIZE_MAX_LINES);
   const n = Math.min(lines, DRAW_MAX_LINES);
   const tones = new Array(n).fill(null);
   // Bars start at most at the canvas's width, so a capped count is enough.

@@ -92,11 +92,13 @@ export class PreviewBlocks {
     this.frontier = 0;
     // How often each heading id is given by all the blocks.
     this.allIds = new Map();
+    // True while the text's owner has more lines to add at the end.
+    this.more = false;
   }
 
-  /** Whether every block of the text is parsed. */
+  /** Whether every block of the text is parsed (and no more lines are to come). */
   get done() {
-    return this.frontier >= this.lines.length;
+    return !this.more && this.frontier >= this.lines.length;
   }
 
   /**

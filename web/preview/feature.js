@@ -18,7 +18,10 @@ import { safeFragment } from './safe-dom.js';
 export const PREVIEW_DELAY_MS = 200;
 // Parsing a long document goes on in slices of about this long, between
 // which the page answers the user.
-const SLICE_MS = 24;
+const SLICE_MS = 12;
+// A long document's lines are handed to the parser this many at a time, one
+// handful a slice: copying the lines of megabytes at once would hold the page.
+const FILL_LINES = 20_000;
 export const IMAGE_LIMIT = 20 * 1024 * 1024;
 const WEB_ADDRESS = /^(https?|mailto):/i;
 
@@ -98,7 +101,7 @@ export const feature = {
         e.preventDefault();
         this.mdPreviewMenu(e.clientX, e.clientY);
       });
-      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, model: null, view: null, snap: null, job: 0, syncLater: false };
+      this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, model: null, view: null, snap: null, filled: 0, job: 0, syncLater: false };
       this.startPreviewModel(this.preview);
       this.preview.tab = this.previewTab();
       this.splitRatio = 0.5;
@@ -225,15 +228,21 @@ export const feature = {
       const late = deadline(SLICE_MS);
       const snap = snapshotOf(editor);
       let gone;
-      if (snap && p.snap) {
+      if (snap && p.snap && p.filled >= p.snap.lines) {
         const d = changedLines(p.snap, snap);
         gone = d ? model.replaceLines(d.from, d.oldTo, snapshotLines(snap, d.from, d.newTo), late) : null;
+        p.filled = snap.lines;
       } else if (snap) {
-        gone = model.replaceLines(0, model.lines.length, snapshotLines(snap, 0, snap.lines), late);
+        // The model takes the first lines now and the rest as parsing goes on;
+        // a change before they are all in starts the handing over again.
+        p.filled = Math.min(snap.lines, FILL_LINES);
+        gone = model.replaceLines(0, model.lines.length, snapshotLines(snap, 0, p.filled), late);
       } else {
         gone = model.update(editor.getValue(), late);
+        p.filled = 0;
       }
       p.snap = snap;
+      model.more = !!snap && p.filled < snap.lines;
       p.view.forget(gone);
       p.view.refresh();
       this.fitPreview();
@@ -251,7 +260,14 @@ export const feature = {
           await new Promise((resolve) => setTimeout(resolve, PREVIEW_DELAY_MS / 2));
           continue;
         }
-        p.model.advance(deadline(SLICE_MS));
+        const late = deadline(SLICE_MS);
+        if (p.model.more) {
+          const to = Math.min(p.snap.lines, p.filled + FILL_LINES);
+          p.view.forget(p.model.replaceLines(p.filled, p.filled, snapshotLines(p.snap, p.filled, to), late));
+          p.filled = to;
+          p.model.more = to < p.snap.lines;
+        }
+        p.model.advance(late);
         p.view.refresh();
         if (p.syncLater) this.syncPreviewScroll();
       }

@@ -309,13 +309,16 @@ export const MAX_NESTING = 100;
 
 class Renderer {
   // `ids`: how often each heading id was given above where this renderer starts.
-  constructor(ids = new Map(), tableRows = Infinity) {
+  constructor(ids = new Map(), tableRows = Infinity, listItems = Infinity) {
     this.ids = ids;
     // the ids as first made (before "-1", "-2"), in the order given
     this.given = [];
     // A table stops after this many rows; what it needs to go on is left in `tableCut`.
     this.tableRows = tableRows;
     this.tableCut = null;
+    // A list stops after this many items, and what it needs to go on is left in `listCut`.
+    this.listItems = listItems;
+    this.listCut = null;
   }
 
   headingId(inner) {
@@ -433,14 +436,22 @@ class Renderer {
     return i;
   }
 
-  list(lines, start, base, depth, out) {
+  // A list from its first item, or (`cont`: the kind, indent and next number
+  // of the list above) its items going on from the line `start`.
+  list(lines, start, base, depth, out, cont = null) {
     const n = lines.length;
     const first = LIST_ITEM.exec(lines[start]);
-    const ordered = /\d/.test(first[2]);
-    const firstIndent = first[1].length;
+    const ordered = cont ? cont.ordered : /\d/.test(first[2]);
+    const firstIndent = cont ? cont.indent : first[1].length;
     const items = [];
+    // Only a list of the top level is given in parts.
+    const limit = depth === 0 ? this.listItems : Infinity;
+    const goesOn = (k) => {
+      const m = k < n ? LIST_ITEM.exec(lines[k]) : null;
+      return !!m && /\d/.test(m[2]) === ordered && m[1].length <= firstIndent + 1;
+    };
     let i = start;
-    while (i < n) {
+    while (i < n && items.length < limit) {
       const m = LIST_ITEM.exec(lines[i]);
       if (!m || /\d/.test(m[2]) !== ordered || m[1].length > firstIndent + 1) break;
       const itemLine = i;
@@ -479,7 +490,14 @@ class Renderer {
       if (j > i && j < n && isListItem(lines[j])) i = j;
     }
     const tag = ordered ? 'ol' : 'ul';
-    const startAttr = ordered && items[0].number !== 1 ? ` start="${items[0].number}"` : '';
+    // An ordered list counts on from its first number, whatever the later items say.
+    const number = cont ? cont.next : items[0].number;
+    if (depth === 0) {
+      this.listCut = items.length >= limit && goesOn(i)
+        ? { list: true, ordered, indent: firstIndent, next: number + items.length, key: `list|${ordered ? number + items.length : '-'}|${firstIndent}` }
+        : null;
+    }
+    const startAttr = ordered && number !== 1 ? ` start="${number}"` : '';
     const parts = [`<${tag}${startAttr} data-line="${base + start}">`];
     for (const item of items) {
       const body = item.body;
@@ -571,20 +589,25 @@ export function renderMarkdown(text) {
  */
 export const TABLE_ROWS_PER_BLOCK = 200;
 
+/** A list of more items than this is given as several blocks in the same way. */
+export const LIST_ITEMS_PER_BLOCK = 200;
+
 /**
  * The top-level block of `lines` (split at LF) that starts at the line `at`,
  * which is not blank, as `renderMarkdownBlocks` gives it: {html, end: the
  * line after it, ids: the heading ids it gives, as first made}. `ids` counts
  * the heading ids given above it; it is updated. A table stops after
- * TABLE_ROWS_PER_BLOCK rows and answers in `table` what the block after it
- * needs as `cont` to go on with its rows (else null).
+ * TABLE_ROWS_PER_BLOCK rows (a list after LIST_ITEMS_PER_BLOCK items) and answers
+ * in `table` what the block after it needs as `cont` to go on (else null).
  */
 export function renderBlockAt(lines, at, ids, cont = null) {
-  const r = new Renderer(ids, TABLE_ROWS_PER_BLOCK);
+  const r = new Renderer(ids, TABLE_ROWS_PER_BLOCK, LIST_ITEMS_PER_BLOCK);
   const out = [];
-  const going = cont && lines[at].includes('|');
-  const end = going ? r.table(lines, at, 0, out, cont) : r.block(lines, at, 0, 0, out);
-  return { html: out[0], end, ids: r.given, table: r.tableCut };
+  let end;
+  if (cont && cont.list && isListItem(lines[at])) end = r.list(lines, at, 0, 0, out, cont);
+  else if (cont && !cont.list && lines[at].includes('|')) end = r.table(lines, at, 0, out, cont);
+  else end = r.block(lines, at, 0, 0, out);
+  return { html: out[0], end, ids: r.given, table: r.tableCut ?? r.listCut };
 }
 
 /** Whether a line holds only white space (blank lines part blocks). */

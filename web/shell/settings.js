@@ -37,12 +37,52 @@ function structuredCloneSafe(value) {
   }
 }
 
+// A long value is kept in parts under keys of its own, "<key>#<write>.<n>",
+// and its key holds this mark with the write's name and the count of parts.
+// A mark is no JSON text, so no value written whole can be taken for one.
+const PARTS_MARK = '\u0001parts ';
+/** Values longer than this many characters are written in parts, one part a slice. */
+export const SETTING_PART_CHARS = 128 * 1024;
+
+const partKey = (key, write, i) => `${PREFIX}${key}#${write}.${i}`;
+
+// The stored text of a key, its parts put together; null when absent or a part is missing.
+function storedText(store, key) {
+  const text = store.getItem(PREFIX + key);
+  if (text === null || text === undefined || !text.startsWith(PARTS_MARK)) return text ?? null;
+  const [write, count] = text.slice(PARTS_MARK.length).split(' ');
+  const parts = [];
+  for (let i = 0; i < Number(count); i++) {
+    const part = store.getItem(partKey(key, write, i));
+    if (part === null || part === undefined) return null;
+    parts.push(part);
+  }
+  return parts.join('');
+}
+
+// Forgets the parts of every write of a key but `keep`.
+function dropParts(store, key, keep = null) {
+  const head = `${PREFIX}${key}#`;
+  for (const k of keysOf(store)) {
+    if (k.startsWith(head) && (keep === null || !k.startsWith(`${head}${keep}.`))) store.removeItem(k);
+  }
+}
+
+// Each write of a key takes a number: a write in parts that finds a later
+// one has begun stops and leaves that one's value.
+const writes = new Map();
+const nextWrite = (key) => {
+  const n = (writes.get(key) ?? 0) + 1;
+  writes.set(key, n);
+  return n;
+};
+
 /** Reads a setting; absent, unreadable or unparsable gives the default. */
 export function getSetting(key, def) {
   try {
     const store = storage();
     if (!store) return fallback(key, def);
-    const text = store.getItem(PREFIX + key);
+    const text = storedText(store, key);
     if (text === null || text === undefined) return fallback(key, def);
     const value = JSON.parse(text);
     return value === undefined ? fallback(key, def) : value;
@@ -53,16 +93,68 @@ export function getSetting(key, def) {
 
 /** Writes a setting as JSON; a refused write is ignored. */
 export function setSetting(key, value) {
+  nextWrite(key);
   try {
     const store = storage();
     if (!store) return;
     const text = JSON.stringify(value);
+    const was = store.getItem(PREFIX + key);
     // JSON has no form for undefined; forget the key so reads give the default.
     if (text === undefined) store.removeItem(PREFIX + key);
     else store.setItem(PREFIX + key, text);
+    if (was && was.startsWith(PARTS_MARK)) dropParts(store, key);
   } catch {
     // quota exceeded or storage gone: keep working from memory
   }
+}
+
+const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+/**
+ * Writes a setting given as its JSON text, a long one in parts of
+ * SETTING_PART_CHARS with `pause` between them, so that storing it never
+ * holds the page. The key names the new parts only once they are all
+ * written, so a read finds the old value or the new one whole; a write
+ * begun meanwhile wins. Answers whether this value was stored.
+ */
+export async function setSettingText(key, text, pause = nextTask) {
+  const ticket = nextWrite(key);
+  const store = storage();
+  if (!store) return false;
+  if (text.length <= SETTING_PART_CHARS) {
+    try {
+      const was = store.getItem(PREFIX + key);
+      store.setItem(PREFIX + key, text);
+      if (was && was.startsWith(PARTS_MARK)) dropParts(store, key);
+      return true;
+    } catch {
+      return false;
+    }
+  }
+  const write = `${Date.now().toString(36)}${ticket.toString(36)}${Math.random().toString(36).slice(2, 6)}`;
+  const count = Math.ceil(text.length / SETTING_PART_CHARS);
+  try {
+    for (let i = 0; i < count; i++) {
+      store.setItem(partKey(key, write, i), text.slice(i * SETTING_PART_CHARS, (i + 1) * SETTING_PART_CHARS));
+      await pause();
+      if (writes.get(key) !== ticket) throw new Error('a later write');
+    }
+    store.setItem(PREFIX + key, `${PARTS_MARK}${write} ${count}`);
+  } catch {
+    // quota exceeded, storage gone or a later write: the parts go, the value stands as it was
+    try {
+      for (let i = 0; i < count; i++) store.removeItem(partKey(key, write, i));
+    } catch {
+      // nothing more can be done
+    }
+    return false;
+  }
+  try {
+    dropParts(store, key, write);
+  } catch {
+    // old parts stay behind; the key no longer names them
+  }
+  return true;
 }
 
 /**

@@ -1,11 +1,11 @@
 // The skin engine: which skin is in force, the user's own skins, and putting a skin
 // onto the page. Every value a skin carries is written as a style property or as
 // the text of the skin's style element, never as markup.
-import { getSetting, setSetting } from '../shell/settings.js';
+import { getSetting, setSetting, setSettingText } from '../shell/settings.js';
 import { BUILTIN_SKINS } from './builtin.js';
 import { BASE_SKIN_VARS, cssVarName, completeCustomSkin, completionBase, findSkin } from './model.js';
 import { uniqueSkinId } from './design.js';
-import { readSkinFile, readSkinFileSliced } from './skinfile.js';
+import { readSkinFile, readSkinFileInWorker, readSkinFileSliced } from './skinfile.js';
 import { legibleVars } from './legible.js';
 
 export { makeSkin, BASE_SKIN_VARS } from './model.js';
@@ -83,7 +83,8 @@ const MANY_VARS_SELECTOR = ':root:root:root:root';
 /**
  * A skin of more variables than this is put together between keys: its
  * declarations and its variable sheet are made in slices of at most
- * `SLICE_MS`, and the page takes the whole skin at once when they are ready.
+ * `SLICE_MS`, and the page takes the whole skin at once when they are ready;
+ * of its own variables, only those the page can read (see `readVarNames`).
  * A smaller skin is put on the page before `applySkin` returns.
  */
 export const SLICED_VARS = 10000;
@@ -107,12 +108,101 @@ function styleElement(id) {
   return el;
 }
 
+const VAR_REF = /var\(\s*(--[A-Za-z0-9_-]+)/g;
+
+function addRefs(text, into) {
+  if (typeof text !== 'string' || !text.includes('var(')) return;
+  for (const m of text.matchAll(VAR_REF)) into.add(m[1]);
+}
+
+// The variables a style sheet's rules refer to, kept while its count of
+// rules stays the same (the editor adds rules to sheets it made before).
+const sheetRefs = new WeakMap();
+
+function rulesRefs(sheet) {
+  let rules;
+  try {
+    rules = sheet.cssRules;
+  } catch {
+    return [];
+  }
+  const known = sheetRefs.get(sheet);
+  if (known && known.count === rules.length) return known.names;
+  const names = new Set();
+  for (const rule of rules) addRefs(rule.cssText, names);
+  sheetRefs.set(sheet, { count: rules.length, names });
+  return names;
+}
+
+// A linked style sheet's references, read from its file: the style engine
+// builds the rules of a large sheet only when a script first asks for them,
+// which costs a long task of its own, while the file is fetched off the thread.
+const linkedRefs = new Map();
+
+function linkedSheetRefs(href) {
+  if (!linkedRefs.has(href)) {
+    const names = fetch(href)
+      .then((r) => (r.ok ? r.text() : Promise.reject(new Error(String(r.status)))))
+      .then((text) => {
+        const found = new Set();
+        addRefs(text, found);
+        return found;
+      }, () => null);
+    linkedRefs.set(href, names);
+  }
+  return linkedRefs.get(href);
+}
+
+// Every variable name the page's style sheets refer to.
+async function pageVarNames() {
+  const used = new Set();
+  if (typeof document === 'undefined') return used;
+  for (const sheet of [...document.styleSheets]) {
+    const linked = sheet.href && sheet.ownerNode?.localName === 'link' && typeof fetch === 'function' ? await linkedSheetRefs(sheet.href) : null;
+    for (const name of linked ?? rulesRefs(sheet)) used.add(name);
+  }
+  for (const sheet of [...(document.adoptedStyleSheets || [])]) {
+    if (sheet !== manyVarsSheet) for (const name of rulesRefs(sheet)) used.add(name);
+  }
+  return used;
+}
+
+/**
+ * The variables of a skin that anything on the page can read: those the
+ * built-in skins name (the vocabulary the page's code uses), those the
+ * page's style sheets (`pageNames`) or the skin's own sheet refer to, and
+ * those the values of these refer to in turn. The style engine takes every
+ * variable of an element again whenever that element's style changes, so a
+ * skin of very many variables puts only these on the page: the others change
+ * nothing anyone sees. The skin itself keeps them all.
+ */
+function readVarNames(skin, pageNames) {
+  const own = (skin && skin.vars) || {};
+  const used = new Set(Object.keys(BASE_SKIN_VARS).map(cssVarName));
+  for (const b of BUILTIN_SKINS) for (const name of Object.keys(b.vars || {})) used.add(cssVarName(name));
+  for (const name of pageNames) used.add(name);
+  addRefs(skin && skin.css, used);
+  const valueOf = (name) => (Object.hasOwn(own, name) ? own[name] : Object.hasOwn(own, name.slice(2)) ? own[name.slice(2)] : undefined);
+  const queue = [...used];
+  while (queue.length) {
+    const refs = new Set();
+    addRefs(valueOf(queue.pop()), refs);
+    for (const name of refs) {
+      if (used.has(name)) continue;
+      used.add(name);
+      queue.push(name);
+    }
+  }
+  return used;
+}
+
 /**
  * The skin's variables as declarations, in the order merging them over the
  * base variables gives, yielding every few hundred: `plain` for the lists,
- * `alone` ([name, value]) for those set one by one.
+ * `alone` ([name, value]) for those set one by one; of the skin's own, only
+ * those in `read` when it is given.
  */
-function* declarationSteps(skin, out) {
+function* declarationSteps(skin, out, read = null) {
   const own = (skin && skin.vars) || {};
   // The merged variables read through the skin's own, without copying them.
   const merged = Object.create(own);
@@ -133,7 +223,7 @@ function* declarationSteps(skin, out) {
   let n = 0;
   for (const name in own) {
     if (!Object.hasOwn(own, name) || Object.hasOwn(BASE_SKIN_VARS, name)) continue;
-    put(name, own[name]);
+    if (!read || read.has(cssVarName(name))) put(name, own[name]);
     if (++n % STEP === 0) yield n;
   }
 }
@@ -183,10 +273,16 @@ export function applySkin(skin) {
     putOnPage(skin, out);
     return Promise.resolve();
   }
+  // A skin of very many variables: only those the page can read go on it.
   return (async () => {
     await nextTask();
-    if (ticket !== applying || !(await runSliced(decls, ticket))) return;
-    if (!(await runSliced(sheetSteps(out.plain, out), ticket))) return;
+    if (ticket !== applying) return;
+    const pageNames = await pageVarNames();
+    if (ticket !== applying) return;
+    const few = { plain: [], alone: [], sheet: null };
+    if (!(await runSliced(declarationSteps(skin, few, readVarNames(skin, pageNames)), ticket))) return;
+    Object.assign(out, few);
+    if (out.plain.length > INLINE_VARS && !(await runSliced(sheetSteps(out.plain, out), ticket))) return;
     putOnPage(skin, out);
   })();
 }
@@ -262,17 +358,57 @@ export async function addCustomSkinSliced(skin) {
   const vars = completionBase(own, BUILTIN_SKINS[0]);
   let t0 = performance.now();
   for (let i = 0; i < names.length; i++) {
-    vars[names[i]] = own[names[i]];
+    // As the spread of the unsliced form does: "__proto__" is a name like any other.
+    if (names[i] === '__proto__') Object.defineProperty(vars, names[i], { value: own[names[i]], enumerable: true, writable: true, configurable: true });
+    else vars[names[i]] = own[names[i]];
     if (i % STEP === 0 && performance.now() - t0 >= SLICE_MS) {
       await nextTask();
       t0 = performance.now();
     }
   }
   skin.vars = vars;
-  storeCustomSkin(skin);
-  // Storing the list was a long step of its own: keys go first.
-  await nextTask();
+  customList = customList.filter((s) => s.id !== skin.id);
+  customList.push(skin);
+  // The list's text is made and stored in slices too: a skin of 100,000
+  // variables is megabytes of JSON, and turning it into text at once, or
+  // handing the storage that much in one piece, would hold the page.
+  await setSettingText('customSkins', await listText(customList));
   return skin;
+}
+
+// The JSON text of the custom-skin list, made in slices of about SLICE_MS.
+async function listText(list) {
+  const parts = [];
+  let t0 = performance.now();
+  for (const skin of list) {
+    const { vars, ...rest } = skin;
+    const head = JSON.stringify(rest);
+    if (!vars || typeof vars !== 'object') {
+      parts.push(JSON.stringify(skin));
+      continue;
+    }
+    // Joined a few thousand at a time, so no step joins them all.
+    const chunks = [];
+    let body = [];
+    for (const name in vars) {
+      if (!Object.hasOwn(vars, name)) continue;
+      const value = JSON.stringify(vars[name]);
+      if (value !== undefined) body.push(`${JSON.stringify(name)}:${value}`);
+      if (body.length % STEP === 0 && body.length) {
+        if (body.length >= 8 * STEP) {
+          chunks.push(body.join(','));
+          body = [];
+        }
+        if (performance.now() - t0 >= SLICE_MS) {
+          await nextTask();
+          t0 = performance.now();
+        }
+      }
+    }
+    if (body.length) chunks.push(body.join(','));
+    parts.push(`${head.length > 2 ? head.slice(0, -1) + ',' : '{'}"vars":{${chunks.join(',')}}}`);
+  }
+  return `[${parts.join(',')}]`;
 }
 
 export function removeCustomSkin(id) {
@@ -310,9 +446,12 @@ function importIds() {
 }
 
 /**
- * A skin file read and checked the way `importSkinJson` does, in slices that
- * let keys through; nothing is stored yet (see `addCustomSkin`).
+ * A skin file (a Blob, or its text) read and checked the way
+ * `importSkinJson` does, a file in a worker and a text in slices, so keys
+ * get through; nothing is stored yet (see `addCustomSkin`).
  */
-export function readImportedSkin(text) {
-  return readSkinFileSliced(text, importIds());
+export function readImportedSkin(file) {
+  if (typeof file === 'string') return readSkinFileSliced(file, importIds());
+  if (typeof Blob === 'function' && file instanceof Blob) return readSkinFileInWorker(file, importIds());
+  return file.text().then((text) => readSkinFileSliced(text, importIds()));
 }

@@ -76,12 +76,12 @@ function galleryValueFault(value) {
 
 // The reading of a skin file as steps: it yields after every few hundred
 // values, so a file of a hundred thousand variables can be read between keys.
-function* readSkinSteps(text, { builtinIds = [], freshId = (name) => 'custom-' + slugOf(name) } = {}) {
+// The id is the file's own, not yet checked against the built-in skins'.
+function* checkedSkinSteps(text) {
   const data = JSON.parse(text);
   if (!isObject(data) || !isObject(data.vars)) throw new Error('Skin JSON needs a "vars" object.');
   const name = data.name === undefined || data.name === null ? 'Custom skin' : String(data.name);
-  let id = data.id === undefined || data.id === null ? 'custom-' + slugOf(name) : String(data.id);
-  if (new Set(builtinIds).has(id)) id = freshId(name);
+  const id = data.id === undefined || data.id === null ? 'custom-' + slugOf(name) : String(data.id);
   const vars = Array.isArray(data.vars) ? { ...data.vars } : data.vars;
   let n = 0;
   for (const key in vars) {
@@ -96,6 +96,25 @@ function* readSkinSteps(text, { builtinIds = [], freshId = (name) => 'custom-' +
     skin.css = data.css;
   }
   return skin;
+}
+
+/** A skin file checked whole at once: the skin as the file gives it, id unchanged; throws as `readSkinFile` does. */
+export function checkedSkin(text) {
+  const steps = checkedSkinSteps(text);
+  for (;;) {
+    const got = steps.next();
+    if (got.done) return got.value;
+  }
+}
+
+// A file's id that a built-in skin has gets a fresh one.
+function ownId(skin, { builtinIds = [], freshId = (name) => 'custom-' + slugOf(name) } = {}) {
+  if (new Set(builtinIds).has(skin.id)) skin.id = freshId(skin.name);
+  return skin;
+}
+
+function* readSkinSteps(text, options) {
+  return ownId(yield* checkedSkinSteps(text), options);
 }
 
 /**
@@ -128,6 +147,112 @@ export async function readSkinFileSliced(text, options, { sliceMs = 8, pause = n
       t0 = now();
     }
   }
+}
+
+// Variables sent from the reading worker in one message.
+const VARS_PER_MESSAGE = 4096;
+
+function defaultReader() {
+  return new Worker(new URL('./skin-read-worker.js', import.meta.url), { type: 'module' });
+}
+
+/**
+ * `readSkinFile` of a file (a Blob) in a worker, which reads, parses and
+ * checks it off the page's thread and sends the variables in batches; the
+ * page puts them together in slices of about `sliceMs`. Rejects with the
+ * same messages. Where no worker can be made, `readSkinFileSliced` of the
+ * file's text.
+ */
+export async function readSkinFileInWorker(file, options, { sliceMs = 8, pause = nextTask, now = () => performance.now(), createWorker } = {}) {
+  const make = createWorker ?? (typeof Worker === 'function' ? defaultReader : null);
+  let worker = null;
+  try {
+    worker = make ? make() : null;
+  } catch {
+    worker = null;
+  }
+  if (!worker) return readSkinFileSliced(await file.text(), options, { sliceMs, pause, now });
+  const batches = [];
+  let head = null;
+  let wake = null;
+  let failed = null;
+  const poke = () => {
+    const w = wake;
+    wake = null;
+    w?.();
+  };
+  worker.onmessage = (event) => {
+    const m = event.data || {};
+    if (m.error !== undefined) failed = new Error(String(m.error));
+    else if (m.vars) batches.push(m.vars);
+    else if (m.head) head = m.head;
+    poke();
+  };
+  worker.onerror = (event) => {
+    event.preventDefault?.();
+    failed = failed ?? 'no worker';
+    poke();
+  };
+  worker.postMessage({ file, perMessage: VARS_PER_MESSAGE });
+  const vars = {};
+  let t0 = now();
+  try {
+    for (;;) {
+      while (batches.length) {
+        const flat = batches.shift();
+        for (let k = 0; k < flat.length; k += 2) {
+          // As JSON.parse gives it: a "__proto__" name is a variable like any other.
+          if (flat[k] === '__proto__') Object.defineProperty(vars, flat[k], { value: flat[k + 1], enumerable: true, writable: true, configurable: true });
+          else vars[flat[k]] = flat[k + 1];
+          if (k % 512 === 0 && now() - t0 >= sliceMs) {
+            await pause();
+            t0 = now();
+          }
+        }
+      }
+      if (failed instanceof Error) throw failed;
+      // A worker that cannot run here (a script refused, say): the page reads the file itself.
+      if (failed) return readSkinFileSliced(await file.text(), options, { sliceMs, pause, now });
+      if (head && !batches.length) break;
+      await new Promise((resolve) => {
+        wake = resolve;
+      });
+      t0 = now();
+    }
+  } finally {
+    worker.terminate();
+  }
+  const skin = { id: head.id, name: head.name, dark: head.dark, vars };
+  if (head.css !== undefined) skin.css = head.css;
+  return ownId(skin, options);
+}
+
+/**
+ * The work of the reading worker: the checked skin of a file's text with
+ * its variables in batches of `perMessage` as flat [name, value, ...]
+ * lists, then its head; the messages go to `post`.
+ */
+export function sendCheckedSkin(text, perMessage, post) {
+  let skin;
+  try {
+    skin = checkedSkin(text);
+  } catch (err) {
+    post({ error: err?.message ?? String(err) });
+    return;
+  }
+  let flat = [];
+  for (const key in skin.vars) {
+    if (!Object.hasOwn(skin.vars, key)) continue;
+    flat.push(key, skin.vars[key]);
+    if (flat.length >= perMessage * 2) {
+      post({ vars: flat });
+      flat = [];
+    }
+  }
+  if (flat.length) post({ vars: flat });
+  const head = { id: skin.id, name: skin.name, dark: skin.dark };
+  if (skin.css !== undefined) head.css = skin.css;
+  post({ head });
 }
 
 export function validateSkinJson(text) {

@@ -85,8 +85,7 @@ export const feature = {
       const file = await firstFileText(this);
       if (!file) return;
       try {
-        const text = await file.text();
-        const skin = await readImportedSkin(text);
+        const skin = await readImportedSkin(file);
         if (skin.css) {
           const answer = await showChoice(translate('Import skin (.json)'),
             translate('This skin file carries its own style sheet, which can change any part of the window.'), [
