@@ -192,17 +192,21 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
   assert.deepEqual({ tones: got.tones, n: got.n }, { tones: 300, n: 300 });
 });
 
-test('the preview of a Markdown table of 30,000 rows is parsed between keys, every row in it', async () => {
+// A Markdown document whose lines `make(i)` builds (`count` of them between a
+// heading and a last line) previewed while a key is typed; answers the order
+// of the marks, the first line and what `tally` (page text, with `model`)
+// counts in the finished preview.
+async function previewBetweenKeys(name, heading, count, make, tally) {
   const page = await boot();
-  const ROWS = 30_000;
   await run(
     page,
     `const doc = app.active;
-     doc.name = 'rows.md';
+     doc.name = arg.name;
      doc.language = 'markdown';
      app.editor.applyDocLanguage(doc);
-     const rows = Array.from({ length: arg }, (_, i) => '| ' + i + ' | word ' + i + ' | *more* text in cell ' + i + ' |');
-     doc.editor.setValue(['# Rows', '', '| n | word | text |', '|-|:-:|-:|', ...rows, '', 'the end'].join('\\n'));
+     const make = new Function('i', arg.make);
+     const body = Array.from({ length: arg.count }, (_, i) => make(i));
+     doc.editor.setValue([...arg.heading, ...body, '', 'the end'].join('\\n'));
      doc.editor.focus();
      setTimeout(() => window.__order.push('timer'), 0);
      app.togglePreview();
@@ -216,53 +220,41 @@ test('the preview of a Markdown table of 30,000 rows is parsed between keys, eve
          return got;
        };
      }`,
-    ROWS,
+    { name, heading, count, make },
   );
   await typeWhenTimerFired(page);
   await page.waitForFunction(() => window.__order.includes('parsed') && !document.querySelector('#app').editorApp.preview.timer, null, { timeout: 120_000 });
-  const got = await run(
+  return run(
     page,
     `const model = app.preview.model;
-     const rows = model.blocks.reduce((n, b) => n + (b.html.match(/<tr>/g) || []).length, 0);
-     return { order: window.__order, rows, done: model.done, first: app.active.editor.lineText(0) };`,
+     return { order: window.__order, done: model.done, first: app.active.editor.lineText(0), ...(${tally})(model) };`,
+  );
+}
+
+test('the preview of a Markdown table of 30,000 rows is parsed between keys, every row in it', async () => {
+  const ROWS = 30_000;
+  const got = await previewBetweenKeys(
+    'rows.md',
+    ['# Rows', '', '| n | word | text |', '|-|:-:|-:|'],
+    ROWS,
+    "return '| ' + i + ' | word ' + i + ' | *more* text in cell ' + i + ' |';",
+    `(model) => ({ rows: model.blocks.reduce((n, b) => n + (b.html.match(/<tr>/g) || []).length, 0) })`,
   );
   assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
   assert.deepEqual({ rows: got.rows, done: got.done, first: got.first }, { rows: ROWS + 1, done: true, first: 'k# Rows' }, 'every row and the header are in the preview');
 });
 
 test('the preview of a Markdown list of 30,000 items is parsed between keys, every item in it', async () => {
-  const page = await boot();
   const ITEMS = 30_000;
-  await run(
-    page,
-    `const doc = app.active;
-     doc.name = 'items.md';
-     doc.language = 'markdown';
-     app.editor.applyDocLanguage(doc);
-     const items = Array.from({ length: arg }, (_, i) => '- item ' + i + (i % 3 ? ' with *words*' : ''));
-     doc.editor.setValue(['# Items', '', ...items, '', 'the end'].join('\\n'));
-     doc.editor.focus();
-     setTimeout(() => window.__order.push('timer'), 0);
-     app.togglePreview();
-     const model = app.preview.model;
-     if (model.done) window.__order.push('parsed');
-     else {
-       const advance = model.advance;
-       model.advance = function (...args) {
-         const got = advance.apply(this, args);
-         if (this.done && !window.__order.includes('parsed')) window.__order.push('parsed');
-         return got;
-       };
-     }`,
+  const got = await previewBetweenKeys(
+    'items.md',
+    ['# Items', ''],
     ITEMS,
-  );
-  await typeWhenTimerFired(page);
-  await page.waitForFunction(() => window.__order.includes('parsed') && !document.querySelector('#app').editorApp.preview.timer, null, { timeout: 120_000 });
-  const got = await run(
-    page,
-    `const model = app.preview.model;
-     const items = model.blocks.reduce((n, b) => n + (b.html.match(/<li /g) || []).length, 0);
-     return { order: window.__order, items, parts: model.blocks.filter((b) => b.html.startsWith('<ul')).length, done: model.done, first: app.active.editor.lineText(0) };`,
+    "return '- item ' + i + (i % 3 ? ' with *words*' : '');",
+    `(model) => ({
+       items: model.blocks.reduce((n, b) => n + (b.html.match(/<li /g) || []).length, 0),
+       parts: model.blocks.filter((b) => b.html.startsWith('<ul')).length,
+     })`,
   );
   assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
   assert.deepEqual({ items: got.items, done: got.done, first: got.first }, { items: ITEMS, done: true, first: 'k# Items' }, 'every item is in the preview');
