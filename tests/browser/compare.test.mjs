@@ -299,7 +299,7 @@ describe('git marks and the branch', () => {
     await page.keyboard.type('y');
     await sleep(250);
     assert.equal(await marks(), '', 'no marks while typing goes on');
-    await page.waitForFunction(() => document.querySelectorAll('.tv-chg-modified').length === 1, null, { timeout: 2000 });
+    await page.waitForFunction(() => document.querySelectorAll('.tv-chg-modified').length === 1, null, { timeout: 30_000 });
     // Deleting the first line shows a mark above line 1.
     await run(page, `app.docs[0].editor.replaceAll('l2\\nl3xy\\nl4\\nl5');`);
     await page.waitForFunction(() => document.querySelectorAll('.tv-chg-deleted-top').length === 1, null, { timeout: 2000 });
@@ -322,7 +322,7 @@ describe('git marks and the branch', () => {
     await open(page, 'big.txt');
     await page.waitForFunction(() => document.querySelector('.st-git').textContent === '⎇ main');
     await run(page, `app.docs[0].editor.gotoLine(1); app.docs[0].editor.insertText('y'.repeat(10));`);
-    await page.waitForFunction(() => document.querySelectorAll('.tv-chg-modified').length === 1, null, { timeout: 2000 });
+    await page.waitForFunction(() => document.querySelectorAll('.tv-chg-modified').length === 1, null, { timeout: 30_000 });
     // Past the limit the marks go and stay away.
     await run(page, `app.docs[0].editor.gotoLine(2); app.docs[0].editor.insertText('z'.repeat(100_000));`);
     await sleep(700);

@@ -223,6 +223,7 @@ describe('Markdown in the page', () => {
     const layered = await run(
       page,
       `app.togglePreview();
+       await app.idle();
        const found = [];
        const els = [...app.preview.el.querySelectorAll('*')];
        for (const el of els) {

@@ -19,6 +19,10 @@ export const PREVIEW_DELAY_MS = 200;
 // Parsing a long document goes on in slices of about this long, between
 // which the page answers the user.
 const SLICE_MS = 12;
+// A document of at most this many characters is drawn whole at once: it is
+// little work, which a busy machine may still stretch past one short slice.
+const SHORT_TEXT = 100_000;
+const SHORT_MS = 48;
 // A long document's lines are handed to the parser this many at a time, one
 // handful a slice: copying the lines of megabytes at once would hold the page.
 const FILL_LINES = 20_000;
@@ -225,8 +229,9 @@ export const feature = {
       p.timer = 0;
       const editor = p.doc.editor;
       const model = p.model;
-      const late = deadline(SLICE_MS);
       const snap = snapshotOf(editor);
+      const size = typeof editor.docLength === 'function' ? editor.docLength() : Infinity;
+      const late = deadline(size <= SHORT_TEXT ? SHORT_MS : SLICE_MS);
       let gone;
       if (snap && p.snap && p.filled >= p.snap.lines) {
         const d = changedLines(p.snap, snap);
