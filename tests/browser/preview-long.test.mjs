@@ -24,11 +24,15 @@ function longDoc() {
   return lines.join('\n');
 }
 
-// Waits for the preview to finish parsing and for two frames after it.
+// Waits for the preview to finish parsing and for two frames after it (and
+// `settled` does so again after an edit: a busy machine parses in more slices).
 const SETTLE = `
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  for (let i = 0; i < 600 && !app.preview.model.done; i++) await new Promise((r) => setTimeout(r, 20));
-  await frames();
+  const settled = async () => {
+    for (let i = 0; i < 600 && !app.preview.model.done; i++) await new Promise((r) => setTimeout(r, 20));
+    await frames();
+  };
+  await settled();
   const el = app.preview.el;
   const drawn = () => [...el.children].filter((c) => !c.classList.contains('md-gap'));
   const topOf = (node) => node.getBoundingClientRect().top - el.getBoundingClientRect().top;
@@ -96,14 +100,14 @@ describe('the preview of a long document', () => {
        const three = 'one\\ntwo\\nthree\\n';
        ed.edit(0, 0, three, [caret + three.length, caret + three.length]);
        app.renderPreviewNow();
-       await frames();
+       await settled();
        const still = h.isConnected && Math.abs(topOf(h) - before) < 2 && h.dataset.line === String(line + 3);
        // Many words typed into that heading: the heading made anew grows downwards from where it was.
        const tall = h.getBoundingClientRect().height;
        const at2 = ed.getValue().indexOf('## Section 2000') + 3;
        ed.edit(at2, at2, 'many words '.repeat(40), [at2, at2]);
        app.renderPreviewNow();
-       await frames();
+       await settled();
        const h2 = drawn().find((c) => c.textContent.startsWith('many words'));
        const grows = !!h2 && h2 !== h && Math.abs(topOf(h2) - before) < 2 && h2.getBoundingClientRect().height > 3 * tall;
        // The task of section 2005 is drawn below: its box names its line now.
@@ -115,6 +119,7 @@ describe('the preview of a long document', () => {
        const at = ed.getValue().indexOf('text 2001 with');
        ed.edit(at, at, 'typed ');
        app.renderPreviewNow();
+       await settled();
        const typed = drawn().some((c) => c.textContent.startsWith('typed text 2001'));
        return { still, grows, boxLine, written, typed, wholeAgain: app.preview.model.blocks.length };`,
     );
