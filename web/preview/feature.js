@@ -18,7 +18,7 @@ import { safeFragment } from './safe-dom.js';
 export const PREVIEW_DELAY_MS = 200;
 // Parsing a long document goes on in slices of about this long, between
 // which the page answers the user.
-const SLICE_MS = 12;
+const SLICE_MS = 24;
 // A document of at most this many characters is drawn whole at once: it is
 // little work, which a busy machine may still stretch past one short slice.
 const SHORT_TEXT = 100_000;
