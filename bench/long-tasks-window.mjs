@@ -13,9 +13,8 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
-import { bigTable, bigLists, bigLog, longLine, manyVarsSkin } from './long-tasks.mjs';
+import { LARGE_FILES, manyVarsSkin } from './long-tasks.mjs';
 
-const MB = 1024 * 1024;
 const wanted = new Set(process.argv.slice(2));
 const want = (name) => !wanted.size || wanted.has(name);
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
@@ -61,13 +60,7 @@ const rows = [];
 const dir = mkdtempSync(join(tmpdir(), 'tv-long-'));
 console.log(`load average at start: ${load()}`);
 try {
-  const files = [
-    ['table', 'table.md', () => bigTable(10 * MB)],
-    ['lists', 'lists.md', () => bigLists(10 * MB)],
-    ['log', 'server.log', () => bigLog(5 * MB)],
-    ['line', 'line.js', () => longLine(2 * MB)],
-  ];
-  for (const [key, name, make] of files) {
+  for (const [key, name, make] of LARGE_FILES) {
     if (!want(key)) continue;
     const file = join(dir, name);
     writeFileSync(file, make());

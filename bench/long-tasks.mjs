@@ -62,6 +62,14 @@ export function longLine(size) {
   return piece.repeat(Math.ceil(size / piece.length)) + '\n';
 }
 
+/** The large files both benches open: [key, file name, maker of its text]. */
+export const LARGE_FILES = [
+  ['table', 'table.md', () => bigTable(10 * MB)],
+  ['lists', 'lists.md', () => bigLists(10 * MB)],
+  ['log', 'server.log', () => bigLog(5 * MB)],
+  ['line', 'line.js', () => longLine(2 * MB)],
+];
+
 export function manyVarsSkin(n) {
   const vars = {};
   for (let i = 0; i < n; i++) vars['v' + i] = '#' + (i % 4096).toString(16).padStart(3, '0');
@@ -148,13 +156,7 @@ async function main() {
   const site = await startSite();
   const rows = [];
   try {
-    const files = [
-      ['table', 'table.md', () => bigTable(10 * MB)],
-      ['lists', 'lists.md', () => bigLists(10 * MB)],
-      ['log', 'server.log', () => bigLog(5 * MB)],
-      ['line', 'line.js', () => longLine(2 * MB)],
-    ];
-    for (const [key, name, make] of files) {
+    for (const [key, name, make] of LARGE_FILES) {
       if (!want(key)) continue;
       const text = make();
       const page = await fresh(site);
