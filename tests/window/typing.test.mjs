@@ -67,3 +67,47 @@ test("keys typed into the middle of a 2 MB line", async () => {
     rmSync(dir, { recursive: true, force: true });
   }
 });
+
+// Without wrapping, the editor's content box is sized from outside; the
+// longest line must still lie inside it (so the current line's colour and a
+// click reach its end) as real keys make it longer.
+test("a line typed past the right edge stays inside the content, its colour to the end", async () => {
+  const dir = mkdtempSync(join(tmpdir(), "tv-typing-"));
+  const file = join(dir, "wide.c");
+  const lines = Array.from({ length: 40 }, (_, i) => `int v${i} = ${i};`);
+  lines[20] = "/* " + "wide ".repeat(60) + "*/";
+  writeFileSync(file, lines.join("\n") + "\n");
+  const app = await launchApp({ args: [file] });
+  const ctl = "const app = document.querySelector('#app').editorApp;";
+  try {
+    await until(app, `${ctl} return app?.active?.name === 'wide.c' && !!app.active.editor.view`, "the file");
+    const box = await app.script(`${ctl} const r = app.active.editor.view.scrollDOM.getBoundingClientRect();
+      return { x: Math.round(window.screenX + r.left + r.width / 3), y: Math.round(window.screenY + r.top + 40) };`);
+    const x = { ...process.env, DISPLAY: app.display };
+    await app.script(`window.__tvClicked = false; document.addEventListener('mouseup', () => { window.__tvClicked = true; }, { once: true, capture: true });`);
+    execFileSync("xdotool", ["mousemove", String(box.x), String(box.y), "click", "1"], { env: x });
+    await until(app, `return window.__tvClicked`, "the click");
+    const end = lines[20].length + 1;
+    await app.script(`${ctl} app.active.editor.gotoLine(21, ${end});`);
+    await until(app, `${ctl} return app.active.editor.hasFocus() && app.statusLine.textContent === 'Ln 21, Col ${end}'`, "the caret at the line's end");
+    execFileSync("xdotool", ["type", "--delay", "30", " more words typed at the end"], { env: x });
+    const got = await until(
+      app,
+      `${ctl} const v = app.active.editor.view;
+       if (!v.state.doc.line(21).text.endsWith('typed at the end')) return null;
+       const line = v.contentDOM.querySelector('.cm-activeLine');
+       if (!line) return null;
+       const range = document.createRange();
+       range.selectNodeContents(line);
+       const textRight = Math.max(...[...range.getClientRects()].map((r) => r.right));
+       return { contain: getComputedStyle(v.contentDOM).contain, overflows: v.scrollDOM.scrollWidth > v.scrollDOM.clientWidth,
+         inside: line.getBoundingClientRect().right >= textRight };`,
+      "the keys",
+    );
+    await app.screenshot(join(process.env.TORVANE_SHOTS || dir, "long-line.png"));
+    assert.deepEqual(got, { contain: "inline-size", overflows: true, inside: true });
+  } finally {
+    await app.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
