@@ -1,7 +1,8 @@
 // The huge-file viewer in the running app, beside the shell tools a user
 // would compare with, on the same files in the same run:
 //   open to the first painted page (100 MB and 3 GiB)  vs  head -c 2097152 file | cat >/dev/null
-//   the whole line scan (MB/s)                          vs  wc -l file
+//   open to counted, and the line scan from its start     vs  wc -l file
+//     (timed in the page: the driver's polling rounds to 50 ms)
 //   the back end's line count alone, through the bridge  vs  wc -l file
 //   a search for a text in the last megabyte            vs  grep -c text file
 //   the memory of the program and its web process before and after the full scan.
@@ -91,20 +92,35 @@ function appRss(home) {
 const OPEN = `
   const found = await app.sys.locate(arguments[0]);
   const fs = app.documents.nativeFs(found.drive);
+  // The scan's own span: from the viewer's call of the back end's count
+  // to its answer.
+  const count = fs.scanLines;
+  window.benchScan = { start: 0, end: 0 };
+  fs.scanLines = async (...args) => {
+    if (!window.benchScan.start) window.benchScan.start = performance.now();
+    try {
+      return await count.apply(fs, args);
+    } finally {
+      window.benchScan.end = performance.now();
+    }
+  };
   const t0 = performance.now();
   const doc = await app.openViewer(fs, found.path.slice(0, -1), found.path.at(-1));
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const painted = performance.now() - t0;
   const lines = document.querySelectorAll('.huge-wrap .cm-line').length;
   window.benchDoc = doc;
+  window.benchOpen = { t0 };
   return { painted, lines, t0 };
 `;
 
 const SCAN = `
   const v = window.benchDoc.viewer;
-  const t0 = performance.now();
   while (v.scanning) await v.scanning;
-  return { waited: performance.now() - t0, lines: v.index.lines, done: v.index.done(v.src.size) };
+  const counted = performance.now();
+  const { t0 } = window.benchOpen;
+  const s = window.benchScan;
+  return { openToCounted: counted - t0, scan: (s.end || counted) - (s.start || counted), lines: v.index.lines, done: v.index.done(v.src.size) };
 `;
 
 const FIND = `
@@ -137,10 +153,10 @@ async function measure(app, file, label, sizeBytes) {
   // Both sides read from the page cache.
   timeShell('cat "$1" >/dev/null', file);
   const before = appRss(app.home);
-  const t0 = process.hrtime.bigint();
   const open = await page(app, OPEN, file);
   const scan = await page(app, SCAN);
-  const scanSeconds = seconds(t0);
+  const scanSeconds = scan.openToCounted / 1000;
+  const scanAlone = scan.scan / 1000;
   const after = appRss(app.home);
   const find = await page(app, FIND, NEEDLE);
   await page(app, `await app.closing.closeDoc(window.benchDoc); window.benchDoc = null; return null;`);
@@ -152,7 +168,8 @@ async function measure(app, file, label, sizeBytes) {
   const mb = sizeBytes / 1e6;
   console.log(`\n${label} (${(sizeBytes / 2 ** 30).toFixed(2)} GiB, ${open.lines} lines drawn on the first page)`);
   console.log(`  open to first painted page ${ms(open.painted / 1000)}   head -c 2 MiB | cat ${ms(head)}   ratio ${ratio(open.painted / 1000, head)}`);
-  console.log(`  line scan (open to counted) ${ms(scanSeconds)} = ${(mb / scanSeconds).toFixed(0)} MB/s   wc -l ${ms(wc)} = ${(mb / wc).toFixed(0)} MB/s   ratio ${ratio(scanSeconds, wc)}  (${scan.lines} lines, done ${scan.done})`);
+  console.log(`  open to counted ${ms(scanSeconds)} = ${(mb / scanSeconds).toFixed(0)} MB/s   wc -l ${ms(wc)} = ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, scanSeconds)}  (${scan.lines} lines, done ${scan.done})`);
+  console.log(`  line scan (its start to counted) ${ms(scanAlone)} = ${(mb / scanAlone).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, scanAlone)}`);
   const countSeconds = count.took / 1000;
   console.log(`  line count alone (fs_scan_lines) ${ms(countSeconds)} = ${(mb / countSeconds).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, countSeconds)}  (${count.breaks} breaks)`);
   console.log(`  find in the last megabyte  ${ms(find.took / 1000)}   grep -c ${ms(grep)}   ratio ${ratio(find.took / 1000, grep)}  (found "${find.found}")`);
