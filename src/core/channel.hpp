@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "bytes.hpp"
 #include "json.hpp"
 
 namespace tv {
@@ -20,6 +21,14 @@ class ChannelSink {
   virtual void send(const Json& message) = 0;
   // The same for a message the sender gives up, so that a large one is not copied.
   virtual void send_owned(Json&& message) { send(message); }
+  // A text message the sender wrote into a sealed memory file: valid UTF-8
+  // of `units` UTF-16 code units. A sink that can hand the file on does, so
+  // a large text is neither copied nor checked again; this one reads it.
+  virtual void send_text_file(FileSpan file, std::size_t units) {
+    (void)units;
+    Bytes bytes = file.read();
+    send_owned(Json(std::string(bytes.begin(), bytes.end())));
+  }
 };
 
 class Channel {
@@ -31,6 +40,9 @@ class Channel {
   }
   void send(Json&& message) const {
     if (sink_) sink_->send_owned(std::move(message));
+  }
+  void send_text_file(FileSpan file, std::size_t units) const {
+    if (sink_) sink_->send_text_file(std::move(file), units);
   }
   bool valid() const { return sink_ != nullptr; }
 

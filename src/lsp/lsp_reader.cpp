@@ -1,17 +1,20 @@
 #include "lsp/lsp_reader.hpp"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/json.hpp"
 #include "core/utf8.hpp"
+
 
 namespace tv {
 
@@ -109,6 +112,22 @@ class FrameInput {
     }
   }
 
+  // Up to `max` bytes of what follows: first what the buffer holds, then
+  // straight from the output. 0 at its end or on a read error.
+  std::size_t some(char* out, std::size_t max) {
+    if (pos_ < len_) {
+      std::size_t n = std::min(max, len_ - pos_);
+      std::memcpy(out, buffer_ + pos_, n);
+      pos_ += n;
+      return n;
+    }
+    for (;;) {
+      ssize_t r = ::read(fd_, out, max);
+      if (r < 0 && errno == EINTR) continue;
+      return r > 0 ? static_cast<std::size_t>(r) : 0;
+    }
+  }
+
   // Exactly n bytes: what the buffer holds, the rest read straight into
   // the body. False when the output ends first.
   bool exactly(std::string& body, std::size_t n) {
@@ -144,6 +163,67 @@ class FrameInput {
   std::size_t len_ = 0;
 };
 
+bool write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The length of the bytes' start that does not end inside a character: a
+// character whose first bytes close the piece waits for the next one.
+std::size_t whole_characters(const char* p, std::size_t n) {
+  std::size_t i = n;
+  for (int k = 0; k < 3 && i > 0 && (static_cast<unsigned char>(p[i - 1]) & 0xC0) == 0x80; ++k) --i;
+  if (i == 0) return n;
+  const auto lead = static_cast<unsigned char>(p[i - 1]);
+  const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  return need > n - (i - 1) ? i - 1 : n;
+}
+
+// A body this large goes on in a sealed memory file that it is read into,
+// checked and counted on the way through a small buffer, instead of in a
+// string of its own that is checked, counted and copied once more.
+constexpr std::size_t kFileBodyFrom = 1024 * 1024;
+constexpr std::size_t kPassBytes = 256 * 1024;
+
+// Reads the n bytes of a body into a memory file. Answers the file, and
+// the body's length in UTF-16 code units unless it is not valid UTF-8;
+// nothing when the output ends first or the file cannot be written.
+struct FileBody {
+  UniqueFd file;
+  std::optional<std::size_t> units;
+};
+
+std::optional<FileBody> read_body_to_file(FrameInput& input, std::size_t n) {
+  FileBody body{UniqueFd(::memfd_create("torvane-lsp-body", MFD_CLOEXEC | MFD_ALLOW_SEALING)), std::size_t{0}};
+  if (!body.file) return std::nullopt;
+  std::unique_ptr<char[]> buffer(new char[kPassBytes + 4]);
+  std::size_t held = 0;  // bytes of a character cut by the last pass, at the buffer's start
+  std::size_t got = 0;
+  while (got < n) {
+    std::size_t r = input.some(buffer.get() + held, std::min(kPassBytes, n - got));
+    if (r == 0 || !write_all(body.file.get(), buffer.get() + held, r)) return std::nullopt;
+    got += r;
+    const std::size_t have = held + r;
+    const std::size_t whole = got == n ? have : whole_characters(buffer.get(), have);
+    if (body.units) {
+      std::optional<std::size_t> units = utf16_length(std::string_view(buffer.get(), whole));
+      body.units = units ? std::optional<std::size_t>(*body.units + *units) : std::nullopt;
+    }
+    held = have - whole;
+    std::memmove(buffer.get(), buffer.get() + whole, held);
+  }
+  if (::fcntl(body.file.get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL) != 0) {
+    return std::nullopt;
+  }
+  return body;
+}
+
 // One frame's body length from its header section; nothing when the
 // stream must end.
 std::optional<std::size_t> read_header(FrameInput& input, std::string& line, const ReaderLimits& limits) {
@@ -173,6 +253,18 @@ void read_server_output(const Channel& out, UniqueFd output, const std::function
     for (;;) {
       auto length = read_header(input, line, limits);
       if (!length) break;
+      if (*length >= kFileBodyFrom) {
+        std::optional<FileBody> file = read_body_to_file(input, *length);
+        if (!file) break;
+        FileSpan span(file->file.release(), 0, *length);
+        if (file->units) {
+          out.send_text_file(std::move(span), *file->units);
+        } else {
+          Bytes bytes = span.read();
+          out.send(Json(lossy_utf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))));
+        }
+        continue;
+      }
       std::string body;
       if (!input.exactly(body, *length)) break;
       if (!valid_utf8(body)) body = lossy_utf8(body);

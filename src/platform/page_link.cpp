@@ -15,6 +15,7 @@
 #include "core/utf8.hpp"
 #include "main_thread.hpp"
 
+
 namespace tv::platform {
 
 namespace {
@@ -102,6 +103,12 @@ void PageLink::post_channel_text(std::uint32_t channel, std::uint32_t index, std
     units = utf16_length(text);
   }
   post({{}, {}, channel, index, std::move(text), units.value_or(0)});
+}
+
+void PageLink::post_channel_text_file(std::uint32_t channel, std::uint32_t index, FileSpan file, std::size_t units) {
+  Statement s{{}, {}, channel, index, {}, units};
+  s.file.emplace(std::move(file));
+  post(std::move(s));
 }
 
 void PageLink::post_channel_end(std::uint32_t channel, std::uint32_t count) {
@@ -204,6 +211,18 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
   std::map<std::uint32_t, std::size_t> open;  // channel -> its run still taking texts
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Statement& s = batch[i];
+    if (s.file && hold_) {
+      // Handed over as it is, in its turn.
+      open.erase(*s.channel);
+      order.push_back(static_cast<std::ptrdiff_t>(i));
+      continue;
+    }
+    if (s.file) {
+      // No way to hand a file over: its bytes ride in the script.
+      Bytes bytes = s.file->read();
+      s.text.emplace(bytes.begin(), bytes.end());
+      s.file.reset();
+    }
     if (s.text) {
       auto it = open.find(*s.channel);
       if (it != open.end()) {
@@ -227,7 +246,14 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
   std::string script = "(()=>{const t=window.__TORVANE_IPC__;if(!t)return '';const d=t.deliver,e=t.event,h=t.held;let r='';";
   for (std::ptrdiff_t at : order) {
     if (at >= 0) {
-      script += batch[static_cast<std::size_t>(at)].script;
+      Statement& s = batch[static_cast<std::size_t>(at)];
+      if (s.file) {
+        std::string token = hold_(std::move(*s.file));
+        script += "h(" + std::to_string(*s.channel) + "," + std::to_string(s.index) + "," + to_js_json(Json(token)) + ",[" +
+                  std::to_string(s.units) + "]);";
+        continue;
+      }
+      script += s.script;
       script += ';';
       continue;
     }
@@ -270,6 +296,11 @@ void PageChannel::send_owned(Json&& message) {
   if (!message.is_string()) return send(message);
   std::uint32_t index = count_.fetch_add(1);
   if (auto link = link_.lock()) link->post_channel_text(id_, index, std::move(message.get_ref<std::string&>()));
+}
+
+void PageChannel::send_text_file(FileSpan file, std::size_t units) {
+  std::uint32_t index = count_.fetch_add(1);
+  if (auto link = link_.lock()) link->post_channel_text_file(id_, index, std::move(file), units);
 }
 
 void PageEvents::add(const std::shared_ptr<PageLink>& link) {

@@ -36,6 +36,8 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
 
   void post_channel_message(std::uint32_t channel, std::uint32_t index, const std::string& json);
   void post_channel_text(std::uint32_t channel, std::uint32_t index, std::string text);
+  // A text already in a sealed memory file, valid UTF-8 of `units` UTF-16 code units.
+  void post_channel_text_file(std::uint32_t channel, std::uint32_t index, FileSpan file, std::size_t units);
   void post_channel_end(std::uint32_t channel, std::uint32_t count);
   void post_event(const std::string& name, const std::string& json);
   // An event whose `delivered` learns, on the main thread, whether a
@@ -66,6 +68,7 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
     std::uint32_t index = 0;
     std::optional<std::string> text;  // a text message, its script made at delivery
     std::size_t units = 0;            // the text's length in UTF-16 code units
+    std::optional<FileSpan> file = std::nullopt;  // a text message already in a sealed memory file
   };
   void post(Statement statement);
   void flush();
@@ -91,6 +94,7 @@ class PageChannel final : public ChannelSink {
   ~PageChannel() override;
   void send(const Json& message) override;
   void send_owned(Json&& message) override;
+  void send_text_file(FileSpan file, std::size_t units) override;
 
  private:
   std::weak_ptr<PageLink> link_;

@@ -49,6 +49,20 @@ TEST_F(Lsp, FramesFromTheServer) {
   std::string big8192 = "\"" + std::string(8190, 'a') + "\"";
   std::string big8193 = "\"" + std::string(8191, 'b') + "\"";
   std::string pad8192 = "X-Pad: " + std::string(8192 - 7, 'p');
+  // Bodies of 1 MiB and more are read into a memory file a piece at a time:
+  // characters of two to four bytes cut by those pieces and by the
+  // server's writes, an invalid byte and a character cut short far in,
+  // and the sizes on either side of where that way starts.
+  std::string mixed = "\"";
+  while (mixed.size() < 3 * 1024 * 1024) mixed += "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  mixed += "\"";
+  const std::string mb(1024 * 1024, 'a');
+  const std::string bad = "\"" + mb + "\xFF" + mb + "\"";
+  const std::string bad_fixed = "\"" + mb + "\xEF\xBF\xBD" + mb + "\"";
+  const std::string cut = "\"" + mb + "\xE2\x82\"";
+  const std::string cut_fixed = "\"" + mb + "\xEF\xBF\xBD\xEF\xBF\xBD\"";
+  const std::string at_edge = "\"" + std::string(1024 * 1024 - 2, 'e') + "\"";
+  const std::string below_edge = "\"" + std::string(1024 * 1024 - 3, 'f') + "\"";
   struct Case {
     std::string name;
     std::string emit;
@@ -57,6 +71,7 @@ TEST_F(Lsp, FramesFromTheServer) {
     // Well-formed output ends when the server exits; malformed output must
     // end the stream while the server still runs.
     std::string then = "exit";
+    int files = 0;  // texts handed on in a memory file
   } cases[] = {
       {"length 17 and a content type",
        "Content-Length: 17\r\nContent-Type: application/vscode-jsonrpc; charset=utf-8\r\n\r\n" + kBody17,
@@ -83,6 +98,11 @@ TEST_F(Lsp, FramesFromTheServer) {
       {"a header line that is not UTF-8", good + "X-Bad: \xFF\r\n" + frame(kBody17), {R"({"id":1})"}, 0, "wait"},
       {"the output ends inside a body", good + "Content-Length: 17\r\n\r\n{\"json", {R"({"id":1})"}, 0, "exit"},
       {"the output ends after a message", good, {R"({"id":1})"}, 0, "exit"},
+      {"3 MiB of characters of one to four bytes, in odd writes", frame(mixed) + good, {mixed, R"({"id":1})"}, 65521, "exit", 1},
+      {"an invalid byte 1 MiB into a body", frame(bad), {bad_fixed}},
+      {"a character cut short at the end of a 1 MiB body", frame(cut) + good, {cut_fixed, R"({"id":1})"}},
+      {"bodies of 1 MiB and one byte less", frame(at_edge) + frame(below_edge), {at_edge, below_edge}, 0, "exit", 1},
+      {"the output ends inside a 1 MiB body", good + "Content-Length: 2000000\r\n\r\n" + mb, {R"({"id":1})"}, 0, "exit"},
   };
   std::uint32_t id = 0;
   for (const auto& c : cases) {
@@ -94,7 +114,13 @@ TEST_F(Lsp, FramesFromTheServer) {
     auto got = sink->messages();
     std::vector<std::string> want = c.want;
     want.push_back(tv::kExitNotice);
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
+      // Megabytes of text are compared without printing them.
+      EXPECT_TRUE(got[i] == want[i]) << "message " << i << " of " << got[i].size() << " bytes, wanted " << want[i].size();
+    }
+    EXPECT_EQ(sink->files(), c.files);
+    EXPECT_EQ(sink->faulty_files(), 0);
     if (c.then == "wait") {
       EXPECT_TRUE(alive(server(id)->pid())) << "the reader ended the stream by itself";
     }
@@ -105,6 +131,20 @@ TEST_F(Lsp, FramesFromTheServer) {
     EXPECT_EQ(sink->messages().size(), want.size()) << "the notice comes once";
   }
   EXPECT_EQ(std::string(tv::kExitNotice).size(), 35u);
+}
+
+TEST_F(Lsp, ALargeValidBodyComesAsASealedFileAndASmallOneAsText) {
+  const std::string big = "\"" + std::string(2 * 1024 * 1024, 'x') + "\xF0\x9F\x98\x80\"";
+  auto sink = std::make_shared<RecordingSink>();
+  std::string dir = folder("files", {{"then", "exit"}}, frame(big) + frame(kBody17) + frame(big + " "), true);
+  ASSERT_TRUE(start(1, dir, sink).ok());
+  ASSERT_TRUE(eventually([&] { return sink->ended(); }));
+  auto got = sink->messages();
+  ASSERT_EQ(got.size(), 4u);
+  EXPECT_TRUE(got[0] == big && got[2] == big + " ");
+  EXPECT_EQ(got[1], kBody17);
+  EXPECT_EQ(sink->files(), 2);
+  EXPECT_EQ(sink->faulty_files(), 0);
 }
 
 TEST_F(Lsp, StartRefusals) {

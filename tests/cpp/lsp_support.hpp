@@ -4,6 +4,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -33,6 +34,30 @@ class RecordingSink : public tv::ChannelSink {
     std::lock_guard<std::mutex> g(mutex_);
     messages_.push_back(message.get<std::string>());
   }
+  // A text in a memory file must be sealed against every change, and its
+  // length in UTF-16 code units must be the text's: one unit for every
+  // byte that starts a character, two for a character of four bytes.
+  void send_text_file(tv::FileSpan file, std::size_t units) override {
+    int seals = ::fcntl(file.fd(), F_GET_SEALS);
+    tv::Bytes bytes = file.read();
+    std::string text(bytes.begin(), bytes.end());
+    std::size_t counted = 0;
+    for (unsigned char c : text) counted += ((c & 0xC0) != 0x80) + (c >= 0xF0);
+    std::lock_guard<std::mutex> g(mutex_);
+    const int all = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
+    if (seals < 0 || (seals & all) != all || units != counted || bytes.size() != file.length()) ++faulty_files_;
+    ++files_;
+    messages_.push_back(std::move(text));
+  }
+  // Texts that came in a memory file, and those of them that were not as promised.
+  int files() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return files_;
+  }
+  int faulty_files() const {
+    std::lock_guard<std::mutex> g(mutex_);
+    return faulty_files_;
+  }
   std::vector<std::string> messages() const {
     std::lock_guard<std::mutex> g(mutex_);
     return messages_;
@@ -47,6 +72,8 @@ class RecordingSink : public tv::ChannelSink {
  private:
   mutable std::mutex mutex_;
   std::vector<std::string> messages_;
+  int files_ = 0;
+  int faulty_files_ = 0;
 };
 
 template <class Pred>

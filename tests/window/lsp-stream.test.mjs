@@ -1,7 +1,7 @@
 // A language server's output reaches the page whole and in order, however
 // it is cut into deliveries: a scripted server writes many small messages
 // with characters of two, three and four UTF-8 bytes, a 32 MiB one among
-// them, and exits. The page's channel must see every text exactly, each at
+// them, a large one holding a byte that is not UTF-8, and exits. The page's channel must see every text exactly, each at
 // its own index in turn, then the exit notice, then the end marker.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -44,6 +44,13 @@ const CASES = [
   },
   { name: 'small messages only, some just above and below a few hundred bytes', sizes: Array.from({ length: 3000 }, (_, i) => 60 + ((i * 37) % 900)) },
   { name: 'one message of 32 MiB alone', sizes: [32 * 1024 * 1024] },
+  // A byte that is no UTF-8 arrives as U+FFFD, in a message large enough
+  // to be read into a memory file and beside one that is not.
+  {
+    name: 'a 2 MiB message with an invalid byte in its middle, then a small one',
+    raw: [Buffer.concat([Buffer.from('"' + 'a'.repeat(1 << 20)), Buffer.from([0xff]), Buffer.from('b'.repeat(1 << 20) + '"')]), Buffer.from('"x"')],
+    want: ['"' + 'a'.repeat(1 << 20) + '\ufffd' + 'b'.repeat(1 << 20) + '"', '"x"'],
+  },
 ];
 
 test('a server stream reaches the page whole and in order', { timeout: 300000 }, async () => {
@@ -56,12 +63,10 @@ test('a server stream reaches the page whole and in order', { timeout: 300000 },
     for (const [n, c] of CASES.entries()) {
       const dir = join(work, `case${n}`);
       mkdirSync(dir);
-      const texts = c.sizes.map((size, id) => body(id, size));
+      const texts = c.want ? [...c.want] : c.sizes.map((size, id) => body(id, size));
+      const raw = c.raw || texts.map((t) => Buffer.from(t));
       texts.push(EXIT);
-      writeFileSync(join(dir, 'emit.bin'), Buffer.concat(texts.slice(0, -1).map((t) => {
-        const b = Buffer.from(t);
-        return Buffer.concat([Buffer.from(`Content-Length: ${b.length}\r\n\r\n`), b]);
-      })));
+      writeFileSync(join(dir, 'emit.bin'), Buffer.concat(raw.map((b) => Buffer.concat([Buffer.from(`Content-Length: ${b.length}\r\n\r\n`), b]))));
       writeFileSync(join(dir, 'fake.json'), JSON.stringify({ then: 'exit' }));
       const got = await app.asyncScript(
         `const done = arguments[arguments.length - 1];
