@@ -15,7 +15,6 @@
 #include "core/json.hpp"
 #include "core/utf8.hpp"
 
-
 namespace tv {
 
 namespace {

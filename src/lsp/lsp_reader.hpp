@@ -1,6 +1,7 @@
 // A language server's output, read as the base protocol frames it: header
 // lines up to an empty line, then exactly the announced number of body
-// bytes. Each body goes to the page as one text message on its channel.
+// bytes. Each body goes to the page as one text message on its channel; a
+// large one in the sealed memory file it was read into.
 #pragma once
 
 #include <cstddef>

@@ -15,7 +15,6 @@
 #include "core/utf8.hpp"
 #include "main_thread.hpp"
 
-
 namespace tv::platform {
 
 namespace {

@@ -4,7 +4,8 @@
 // there are many of them: a large text inside the script costs far more to
 // build, send and parse than the same bytes handed over as a descriptor.
 // The page takes them as one string and cuts it at the texts' lengths in
-// UTF-16 code units, which the sending thread counts.
+// UTF-16 code units, which the sending thread counts. A text the sender
+// already wrote into a sealed memory file goes on in that file.
 #pragma once
 
 #include <atomic>
