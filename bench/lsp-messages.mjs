@@ -3,7 +3,8 @@
 // output; the page counts them on the server's channel. Beside it, `cat` of
 // the same bytes through a pipe. Prints both and the ratio. A third server
 // that writes one small message shows the fixed cost: the start of the
-// server's process and the first answer of the bridge.
+// server's process and the first answer of the bridge. Each case runs three
+// times; the medians are compared.
 // Usage: node bench/lsp-messages.mjs [count]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -34,6 +35,9 @@ function catMs(file) {
   execFileSync('sh', ['-c', `cat '${file}' | cat > /dev/null`]);
   return performance.now() - t0;
 }
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
+const ROUNDS = 3;
 
 const work = mkdtempSync(join(tmpdir(), 'tv-lsp-msgs-'));
 mkdirSync(join(work, 'bin'));
@@ -69,15 +73,25 @@ try {
   // The first start in a fresh window pays for warming the bridge up; it is not timed.
   const warm = await receive(one, 50, 1);
   if (warm.error) throw new Error(warm.error);
+  // Each case runs ROUNDS times, each time beside a `cat | cat` of its bytes;
+  // the first round of a case is the one that meets fresh memory.
   for (const [label, dir, id, want] of [
     [`${COUNT} messages of 1 KiB`, many, 51, COUNT],
     ['one message of 32 MiB', big, 52, 1],
     ['one message of 100 bytes (the start alone)', one, 53, 1],
   ]) {
-    const got = await receive(dir, id, want);
-    if (got.error) throw new Error(got.error);
-    const cat = catMs(join(dir, 'emit.bin'));
-    console.log(`${label}: page ${got.ms.toFixed(0)} ms (${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB); cat | cat ${cat.toFixed(1)} ms; ratio ${(got.ms / cat).toFixed(1)}x`);
+    const pages = [];
+    const cats = [];
+    let got = null;
+    for (let round = 0; round < ROUNDS; round++) {
+      got = await receive(dir, id * 10 + round, want);
+      if (got.error) throw new Error(got.error);
+      pages.push(got.ms);
+      cats.push(catMs(join(dir, 'emit.bin')));
+    }
+    const page = median(pages);
+    const cat = median(cats);
+    console.log(`${label}: page ${page.toFixed(0)} ms (rounds ${pages.map((m) => m.toFixed(0)).join(', ')}; ${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB); cat | cat ${cat.toFixed(1)} ms (${cats.map((m) => m.toFixed(0)).join(', ')}); ratio of the medians ${(page / cat).toFixed(1)}x`);
   }
 } finally {
   await app.close();
