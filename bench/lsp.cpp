@@ -22,6 +22,11 @@ class CountingSink : public tv::ChannelSink {
     messages += 1;
     bytes += message.get_ref<const std::string&>().size();
   }
+  // A large text arrives in its memory file, as the page's channel takes it.
+  void send_text_file(tv::FileSpan file, std::size_t) override {
+    messages += 1;
+    bytes += file.length();
+  }
   std::size_t messages = 0;
   std::size_t bytes = 0;
 };

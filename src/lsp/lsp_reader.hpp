@@ -16,7 +16,9 @@ namespace tv {
 // the same stream as the messages.
 inline constexpr char kExitNotice[] = R"({"jsonrpc":"2.0","method":"$/exit"})";
 
-inline constexpr std::size_t kReadBufferSize = 8192;
+// What one read of the output takes for headers and small bodies: many
+// small messages cost a read each for every few of them, not for each.
+inline constexpr std::size_t kReadBufferSize = 64 * 1024;
 
 struct ReaderLimits {
   std::size_t max_body = 64 * 1024 * 1024;  // a larger Content-Length ends the stream
