@@ -93,8 +93,10 @@ test('the driver spends one slice per pass and continues through the scheduler',
   assert.ok(first >= SLICE_MS * 64 && first <= SLICE_MS * 64 + CLOCK_EVERY, `lines in one slice: ${first}`);
   assert.equal(sched.queue.length, 1);
   assert.equal(driver.continuing, true);
-  // A second pass while a continuation is pending starts no second timer.
-  driver.pass(cache, lineAt, ls.length, ls.length - 1);
+  // A second pass while a continuation is pending (the same task's next
+  // drawing pass) neither fills nor starts a second timer: one slice a task.
+  assert.equal(driver.pass(cache, lineAt, ls.length, ls.length - 1), false);
+  assert.equal(cache.length, first, 'no second slice before the continuation');
   assert.equal(sched.queue.length, 1);
   let passes = 2;
   while (sched.flushOne()) {

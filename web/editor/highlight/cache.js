@@ -157,12 +157,14 @@ export class LineTokenCache {
         reached = false;
         break;
       }
-      const text = lineAt(i);
+      // A long line goes a piece at a time; a pass that runs out of time
+      // inside it leaves the rest to the next one, which resumes without
+      // taking the line's text again.
+      const resumed = this.partial?.line === i ? this.partial.steps : null;
+      const text = resumed ? '' : lineAt(i);
       let r;
-      if (text.length > PIECE_CHARS) {
-        // A long line goes a piece at a time; a pass that runs out of time
-        // inside it leaves the rest to the next one.
-        const steps = this.partial?.line === i ? this.partial.steps : tokenizeLineSteps(lang, text, state);
+      if (resumed || text.length > PIECE_CHARS) {
+        const steps = resumed || tokenizeLineSteps(lang, text, state);
         this.partial = null;
         let got = steps.next();
         while (!got.done && now() <= deadline) got = steps.next();
@@ -311,10 +313,14 @@ export class SlicedHighlighter {
   }
 
   /**
-   * One pass: fill `cache` up to `target` within the time slice.
+   * One pass: fill `cache` up to `target` within the time slice. While a
+   * continuation is pending the pass fills nothing: that continuation does.
    * @returns {boolean} whether the target was reached
    */
   pass(cache, lineAt, lineCount, target) {
+    // One slice per continuation: the passes of the same task (a dispatch,
+    // then the view's measure) would each take a slice of their own.
+    if (this.pending !== null) return false;
     const reached = cache.fill(lineAt, lineCount, target, this.now() + this.sliceMs, this.now);
     if (!reached && this.pending === null && !this.destroyed) {
       this.pending = this.schedule(() => {
