@@ -58,7 +58,7 @@ export function shownMarks(doc, ranges, tokensOf, mark, eol) {
         }
         // The line's end once its last range in view is done.
         const endsHere = !long || r === ranges.length - 1 || ranges[r + 1].from > line.to;
-        if (idx > done && endsHere) {
+        if (endsHere) {
           done = idx;
           if (eol) eol(line.to);
         }

@@ -342,7 +342,7 @@ export class SlicedHighlighter {
     // then the view's measure) would each take a slice of their own.
     if (this.pending !== null) return false;
     const reached = cache.fill(lineAt, lineCount, target, this.now() + this.sliceMs, this.now);
-    if (!reached && this.pending === null && !this.destroyed) {
+    if (!reached && !this.destroyed) {
       this.pending = this.schedule(() => {
         this.pending = null;
         if (!this.destroyed && this.onContinue) this.onContinue();
