@@ -8,8 +8,9 @@
 // the outline, the breadcrumbs and the status bar on. Documents: 100, 20,000
 // and 1,000,000 lines of C headers and one 2 MB line of minified JavaScript
 // (alone, and with a line end after it), the caret in the middle. Prints
-// median, p95 and max for both and the ratios; asserts nothing. TYPING_VARIANTS, a JSON list of [label, script],
-// runs the editor again in each round once per entry, the script run in the
+// median, p95 and max for both and the ratios; asserts nothing.
+// TYPING_VARIANTS, a JSON list of [label, script], runs the editor again in
+// each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
 // thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
 // The bare page is run once more in a box of the editor's size, font and wrap
