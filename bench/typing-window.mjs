@@ -6,10 +6,11 @@
 // the editor's web view settings) shows a plain CodeMirror 6 page (state,
 // view, commands); the editor runs as a new user gets it, with the minimap,
 // the outline, the breadcrumbs and the status bar on. Documents: 100, 20,000
-// and 1,000,000 lines of C headers and one 2 MB line of minified JavaScript,
-// the caret in the middle. Prints median, p95 and max for both and the
-// ratios; asserts nothing. TYPING_VARIANTS, a JSON list of [label, script],
-// runs the editor again in each round once per entry, the script run in the
+// and 1,000,000 lines of C headers and one 2 MB line of minified JavaScript
+// (alone, and with a line end after it), the caret in the middle. Prints
+// median, p95 and max for both and the ratios; asserts nothing.
+// TYPING_VARIANTS, a JSON list of [label, script], runs the editor again in
+// each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
 // thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
 // The bare page is run once more in a box of the editor's size, font and wrap
@@ -60,6 +61,9 @@ function cases() {
     ['20,000 lines of C', 'c', c.slice(0, 20_000).join('\n')],
     ['1,000,000 lines of C', 'c', c.join('\n')],
     ['one 2 MB line', 'js', line[3]],
+    // As a minified file usually ends: the view then draws the line's part
+    // around the caret and the empty last line, two parts far apart.
+    ['one 2 MB line and its line end', 'js', line[3] + '\n'],
   ].filter(([name]) => !WANTED.length || WANTED.some((w) => name.includes(w)));
 }
 

@@ -93,6 +93,23 @@ describe('minimap', () => {
     await page.close();
   });
 
+  test('another document is drawn at the next frame, not in the task that opens it, and the old picture goes at once', async () => {
+    const page = await pageWithText(JS, 'javascript', 'a.js');
+    assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 10), 10);
+    const opened = await run(
+      page,
+      `const map = app.panes[0].minimap;
+       app.newDoc();
+       const px = map.ctx.getImageData(0, 0, map.el.width, map.el.height).data;
+       let painted = 0;
+       for (let i = 3; i < px.length; i += 4) if (px[i]) painted++;
+       return { built: map.built, painted };`,
+    );
+    assert.deepEqual(opened, { built: false, painted: 0 }, 'in the opening task: not measured or drawn, the old picture cleared');
+    assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 1), 1, 'drawn for the new document');
+    await page.close();
+  });
+
   test('a press below the last line scrolls to the last line; a release outside ends the drag', async () => {
     const text = Array.from({ length: 30 }, (_, i) => `line ${i}`).join('\n');
     const page = await pageWithText(text);

@@ -314,10 +314,14 @@ test('a line of two megabytes is coloured between keys when it arrives and again
     const { createEditor } = await import('/src/editor/engines.js');
     const { LineTokenCache } = await import('/src/editor/highlight/cache.js');
     // The marks: the fill that reaches the line's end; the pass after typing,
-    // which sets the timer when it starts, and its end.
+    // which sets the timer when it starts, and its end; and a fill that
+    // both ends the tokenizing of the half-made line and hands it to the
+    // view, which would draw its marks in the same task as the last piece.
     const fill = LineTokenCache.prototype.fill;
     LineTokenCache.prototype.fill = function (...args) {
+      const resumed = this.partial && !this.partial.result;
       const reached = fill.apply(this, args);
+      if (reached && resumed) window.__order.push('last piece and drawing at once');
       if (reached) window.__order.push('coloured');
       return reached;
     };
@@ -329,6 +333,8 @@ test('a line of two megabytes is coloured between keys when it arrives and again
       }
       yield* refresh.apply(this, args);
       window.__order.push('coloured again');
+      // The refreshed line is drawn after a timer set as its last piece ends.
+      setTimeout(() => window.__order.push('timer after'), 0);
     };
     const host = document.createElement('div');
     host.style.cssText = 'position:fixed;left:0;top:0;width:800px;height:400px;z-index:50';
@@ -337,26 +343,56 @@ test('a line of two megabytes is coloured between keys when it arrives and again
     host.append(ed.el);
     ed.setLanguage('javascript');
     ed.el.addEventListener('keydown', () => window.__order.push('key'), true);
+    // The view taking the refreshed line's marks: the highlighter's own call
+    // to draw (listened to once the text is set, which makes a new state).
+    const { StateEffect } = await import('/node_modules/@codemirror/state/dist/index.js');
+    const { EditorView } = await import('/node_modules/@codemirror/view/dist/index.js');
+    const { highlightContinue } = await import('/src/editor/cm/highlight.js');
+    const drawn = EditorView.updateListener.of((u) => {
+      const asked = u.transactions.some((tr) => tr.effects.some((e) => e.is(highlightContinue)));
+      if (asked && window.__order.includes('coloured again') && !window.__order.includes('drawn again')) window.__order.push('drawn again');
+    });
+    window.__listenDrawn = () => ed.view.dispatch({ effects: StateEffect.appendConfig.of(drawn) });
     window.ed = ed;
   });
+  // The highlighter's marks the engine holds: those over the parts of the
+  // line it draws (its start, or around the caret, and the empty last line),
+  // not the hundreds of thousands over the megabytes between.
+  const marks = `const v = window.ed.view;
+    let n = 0;
+    for (const d of v.state.facet(v.constructor.decorations)) {
+      const set = typeof d === 'function' ? d(v) : d;
+      for (const c = set.iter(); c.value; c.next()) if (String(c.value.spec.class).startsWith('tok-')) n++;
+    }
+    return n;`;
+  // A file's one line with its line end, the caret in its middle.
   const line = 'var a = "s", b = [1, 2.5, x.y]; function f(q) { return q /* c */ + 1; } '.repeat(28000);
   await page.evaluate((text) => {
     window.__order = [];
-    window.ed.setValue(text);
+    window.ed.setValue(text + '\n');
     window.ed.setSelection(1_000_000);
     setTimeout(() => window.__order.push('timer'), 0);
   }, line);
   await typeWhenTimerFired(page);
   await page.waitForFunction(() => window.__order.includes('coloured'), null, { timeout: 60_000 });
-  assert.deepEqual(await run(page, `return window.__order;`), ['timer', 'key', 'coloured'], 'the timer and the key came before the line was coloured');
+  assert.deepEqual(await run(page, `return window.__order;`), ['timer', 'key', 'coloured'], 'the timer and the key came before the line was coloured, its last piece in a task before its drawing');
+  const shown = await run(page, marks);
+  assert.ok(shown > 100 && shown < 20_000, `marks over the parts drawn only: ${shown}`);
 
   // Keys in the line move its tokens; the pass that makes them exact once the typing stops lets keys through too.
-  await run(page, `window.__order = []; window.__timerAtRefresh = true;`);
+  await run(page, `window.__listenDrawn(); window.__order = []; window.__timerAtRefresh = true;`);
   await page.keyboard.type('zz');
   await typeWhenTimerFired(page);
-  await page.waitForFunction(() => window.__order.includes('coloured again'), null, { timeout: 60_000 });
+  await page.waitForFunction(() => window.__order.includes('drawn again'), null, { timeout: 60_000 });
   const order = await run(page, `return window.__order;`);
-  assert.deepEqual(order.slice(order.indexOf('timer')), ['timer', 'key', 'coloured again'], 'the timer and the key came before the pass ended');
+  assert.deepEqual(order.slice(order.indexOf('timer')), ['timer', 'key', 'coloured again', 'timer after', 'drawn again'], 'the timer and the key came before the pass ended, and its drawing after it');
   const text = await run(page, `return window.ed.getValue().slice(1_000_000, 1_000_004);`);
   assert.equal(text, 'kzzk', 'the keys landed where they were typed');
+  assert.ok((await run(page, marks)) < 20_000, 'after typing too, marks over the parts drawn only');
+
+  // Back at the line's start, as a file opens: its start and the last line are drawn.
+  await run(page, `window.ed.setSelection(0);`);
+  await page.waitForFunction(() => window.ed.view.visibleRanges[0].from === 0, null, { timeout: 60_000 });
+  const atStart = await run(page, marks);
+  assert.ok(atStart > 100 && atStart < 20_000, `at the start, marks over the parts drawn only: ${atStart}`);
 });

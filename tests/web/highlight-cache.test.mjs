@@ -93,8 +93,10 @@ test('the driver spends one slice per pass and continues through the scheduler',
   assert.ok(first >= SLICE_MS * 64 && first <= SLICE_MS * 64 + CLOCK_EVERY, `lines in one slice: ${first}`);
   assert.equal(sched.queue.length, 1);
   assert.equal(driver.continuing, true);
-  // A second pass while a continuation is pending starts no second timer.
-  driver.pass(cache, lineAt, ls.length, ls.length - 1);
+  // A second pass while a continuation is pending (the same task's next
+  // drawing pass) neither fills nor starts a second timer: one slice a task.
+  assert.equal(driver.pass(cache, lineAt, ls.length, ls.length - 1), false);
+  assert.equal(cache.length, first, 'no second slice before the continuation');
   assert.equal(sched.queue.length, 1);
   let passes = 2;
   while (sched.flushOne()) {
@@ -296,4 +298,40 @@ test('a line of megabytes is tokenized a piece at a time exactly as in one go, a
   const fresh = new LineTokenCache('javascript');
   fresh.fill((i) => edited[i], edited.length, edited.length - 1);
   assert.deepEqual(again.tokens, fresh.tokens);
+});
+
+test('a sliced fill begins a line of many pieces in a pass of its own and hands it over at the next pass, the result as in one go', async () => {
+  const { PIECE_CHARS } = await import('../../web/editor/highlight/index.js');
+  const { BEGIN_APART_CHARS } = await import('../../web/editor/highlight/cache.js');
+  const unit = 'obj.prop = "str ing"; f(12.5e3) /* c */ x.y; ';
+  const huge = unit.repeat(Math.ceil((BEGIN_APART_CHARS + 1) / unit.length));
+  const mid = unit.repeat(Math.ceil((PIECE_CHARS * 2) / unit.length));
+  // [name, lines, the passes a fill takes when time never runs out]
+  const cases = [
+    ['the only line', [huge], 3],
+    ['after short lines, then more', ['int a;', 'b = 1;', huge, 'x /* open', 'end */ y'], 3],
+    ['two in a row', [huge, huge + ' /* open', 'end */ z'], 5],
+    ['a line of a few pieces is made in the pass that meets it', ['a;', mid, 'b;'], 1],
+  ];
+  for (const [name, ls, passes] of cases) {
+    const cache = new LineTokenCache('javascript');
+    const lineAt = (i) => ls[i];
+    const lengths = [];
+    let n = 0;
+    // A deadline far off: only the rule stops a pass.
+    while (!cache.fill(lineAt, ls.length, ls.length - 1, 1e12, () => 0)) {
+      lengths.push(cache.length);
+      assert.ok(++n < 20, `${name}: ends`);
+    }
+    assert.equal(n + 1, passes, `${name}: passes`);
+    for (let p = 0; p < lengths.length; p++) {
+      // Each stop is at a long line not yet handed over.
+      assert.ok(ls[lengths[p]].length > BEGIN_APART_CHARS, `${name}: pass ${p + 1} stopped before a long line`);
+      if (p % 2 === 1) assert.equal(lengths[p], lengths[p - 1], `${name}: the pass that makes the line does not hand it over`);
+    }
+    sameAsDocument(cache, 'javascript', ls.join('\n'));
+    // Without a deadline (a fill in one go) nothing waits.
+    const whole = new LineTokenCache('javascript');
+    assert.equal(whole.fill(lineAt, ls.length, ls.length - 1), true, `${name}: in one go`);
+  }
 });

@@ -229,6 +229,7 @@ export class Minimap {
     this.timer = 0;
     this.paintFrame = 0;
     this.buildFrame = 0;
+    this.bindFrame = 0;
     this.retryTimer = 0;
     this.lines = 0;
     this.buildTokenized = false;
@@ -253,9 +254,12 @@ export class Minimap {
 
   bind(editor) {
     const ed = editor || null;
-    if (ed && ed === this.editor && this.built) return;
+    if (ed && ed === this.editor && (this.built || this.bindFrame)) return;
     this.dropObservers();
-    if (ed !== this.editor) {
+    caf(this.bindFrame);
+    this.bindFrame = 0;
+    const other = ed !== this.editor;
+    if (other) {
       if (this.unlisten) this.unlisten();
       this.unlisten = null;
       this.stale = true;
@@ -277,11 +281,24 @@ export class Minimap {
     }
     this.onWinResize = later;
     globalThis.addEventListener?.('resize', this.onWinResize);
+    if (other) {
+      // Another document: it is measured and drawn at the next frame, not in
+      // the task that opened it (its layout and the engine's measure would
+      // be forced there); the old picture goes at once.
+      this.built = false;
+      this.clear();
+      this.bindFrame = raf(() => {
+        this.bindFrame = 0;
+        this.retryLeft = MAX_RETRIES;
+        if (!this.rebuild()) this.retry();
+      });
+      if (this.bindFrame) return;
+    }
     this.rebuild();
   }
 
   refresh() {
-    if (!this.editor) return;
+    if (!this.editor || this.bindFrame) return;
     this.retryLeft = MAX_RETRIES;
     if (!this.rebuild()) this.retry();
   }
@@ -327,7 +344,8 @@ export class Minimap {
     this.cancelJob();
     caf(this.paintFrame);
     caf(this.buildFrame);
-    this.timer = this.retryTimer = this.paintFrame = this.buildFrame = 0;
+    caf(this.bindFrame);
+    this.timer = this.retryTimer = this.paintFrame = this.buildFrame = this.bindFrame = 0;
     this.indents = new Uint16Array(0);
     this.tones = [];
     this.n = 0;

@@ -5,7 +5,8 @@
 
 import { StateEffect, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, ViewPlugin, WidgetType } from '@codemirror/view';
-import { LineTokenCache, SlicedHighlighter, dirtyLines, firstTokenEndingAfter } from '../highlight/cache.js';
+import { LineTokenCache, SlicedHighlighter, dirtyLines } from '../highlight/cache.js';
+import { shownMarks } from './shown-marks.js';
 import { EOL_CLASS } from '../highlight/state.js';
 
 /** Above these limits a document is large: no colours, no cache. */
@@ -17,9 +18,6 @@ export const LONG_LINE_REFRESH_MS = 300;
 
 /** The longest slice of tokenizing a long line again after the typing stopped, in milliseconds. */
 const REFRESH_SLICE_MS = 12;
-
-/** Lines longer than this get the marks of their part in view only. */
-export const LONG_LINE = 10000;
 
 /** The large-document test. */
 export function isLargeDoc(doc) {
@@ -124,7 +122,11 @@ export function highlightPlugin(engine) {
             let done;
             while (!(done = steps.next().done) && performance.now() < end);
             if (!done) this.refreshTimer = setTimeout(slice, 0);
-            else this.view.dispatch({ effects: highlightContinue.of(null) });
+            // The line's new marks are drawn in a task of their own.
+            else this.refreshTimer = setTimeout(() => {
+              this.refreshTimer = 0;
+              this.view.dispatch({ effects: highlightContinue.of(null) });
+            }, 0);
           };
           slice();
         }, LONG_LINE_REFRESH_MS);
@@ -165,37 +167,13 @@ export function highlightPlugin(engine) {
           if (cache.length <= lastLine) this.driver.pass(cache, (i) => doc.line(i + 1).text, doc.lines, lastLine);
         }
         const b = new RangeSetBuilder();
-        // Only the marks in view: a line of megabytes has as many tokens.
-        const shownFrom = ranges.length ? ranges[0].from : 0;
-        const shownTo = ranges.length ? ranges[ranges.length - 1].to : 0;
-        let done = -1;
-        for (const r of ranges) {
-          let line = doc.lineAt(r.from);
-          for (;;) {
-            const idx = line.number - 1;
-            if (idx > done) {
-              done = idx;
-              if (cache && idx < cache.length) {
-                const len = line.length;
-                const tokens = cache.tokens[idx];
-                const long = len > LONG_LINE;
-                const last = long ? shownTo - line.from : len;
-                let at = 0;
-                for (let k = long ? firstTokenEndingAfter(tokens, shownFrom - line.from) : 0; k < tokens.length; k++) {
-                  const t = tokens[k];
-                  if (t.start > last) break;
-                  if (t.end > t.start && t.end <= len && t.start >= at) {
-                    b.add(line.from + t.start, line.from + t.end, tokenMark(t.type));
-                    at = t.start;
-                  }
-                }
-              }
-              if (ws) b.add(line.to, line.to, eolMark);
-            }
-            if (line.to >= r.to || line.number >= doc.lines) break;
-            line = doc.line(line.number + 1);
-          }
-        }
+        shownMarks(
+          doc,
+          ranges,
+          (i) => (cache && i < cache.length ? cache.tokens[i] : null),
+          (from, to, type) => b.add(from, to, tokenMark(type)),
+          ws ? (pos) => b.add(pos, pos, eolMark) : null,
+        );
         return b.finish();
       }
 

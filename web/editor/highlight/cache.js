@@ -20,6 +20,14 @@ export const CLOCK_EVERY = 256;
  */
 export const LONG_LINE_CHARS = 20000;
 
+/**
+ * A line longer than this, too long to be tokenized in one slice, is begun
+ * by a sliced fill in a pass of its own, and once made it is handed to the
+ * view at the next pass: neither its first piece nor its last shares a task
+ * with the view drawing the line's thousands of marks or the text arriving.
+ */
+export const BEGIN_APART_CHARS = 4 * PIECE_CHARS;
+
 const defaultNow = () => (typeof performance !== 'undefined' && performance.now ? performance.now() : Date.now());
 
 // Replace arr[start, start + deleteCount) by items, in place.
@@ -136,7 +144,8 @@ export class LineTokenCache {
   /**
    * Fill from the first uncached line up to `target` (clamped to the last line).
    * Stops early when the deadline has passed at a line index that is a
-   * non-zero multiple of 256 (never at the pass's first line).
+   * non-zero multiple of 256 (never at the pass's first line), inside a long
+   * line, or at a line of more than BEGIN_APART_CHARS characters (see there).
    * @param {(i: number) => string} lineAt text of line i (0-based)
    * @param {number} lineCount
    * @param {number} target last line (0-based) that should be cached
@@ -145,6 +154,7 @@ export class LineTokenCache {
    * @returns {boolean} whether the target was reached
    */
   fill(lineAt, lineCount, target, deadline = Infinity, now = defaultNow) {
+    const sliced = deadline !== Infinity;
     const last = Math.min(target, lineCount - 1);
     const { tokens, states, lang } = this;
     let state = this.next;
@@ -157,17 +167,29 @@ export class LineTokenCache {
         reached = false;
         break;
       }
-      const text = lineAt(i);
+      // A long line goes a piece at a time; a pass that runs out of time
+      // inside it leaves the rest to the next one, which resumes without
+      // taking the line's text again.
+      const partial = this.partial?.line === i ? this.partial : null;
+      this.partial = null;
+      const text = partial ? '' : lineAt(i);
       let r;
-      if (text.length > PIECE_CHARS) {
-        // A long line goes a piece at a time; a pass that runs out of time
-        // inside it leaves the rest to the next one.
-        const steps = this.partial?.line === i ? this.partial.steps : tokenizeLineSteps(lang, text, state);
-        this.partial = null;
+      if (partial?.result) r = partial.result;
+      else if (partial || text.length > PIECE_CHARS) {
+        const steps = partial ? partial.steps : tokenizeLineSteps(lang, text, state);
+        // A sliced fill begins a line of many pieces in a pass of its own,
+        // not in the task that opened the text or changed the language.
+        if (!partial && sliced && text.length > BEGIN_APART_CHARS) {
+          this.partial = { line: i, steps, result: null };
+          reached = false;
+          break;
+        }
         let got = steps.next();
         while (!got.done && now() <= deadline) got = steps.next();
-        if (!got.done) {
-          this.partial = { line: i, steps };
+        if (!got.done || (partial && sliced)) {
+          // Unfinished; or finished in a pass that resumed it: the line's
+          // marks are then drawn at the next pass, in a task of their own.
+          this.partial = { line: i, steps, result: got.done ? got.value : null };
           reached = false;
           break;
         }
@@ -311,12 +333,16 @@ export class SlicedHighlighter {
   }
 
   /**
-   * One pass: fill `cache` up to `target` within the time slice.
+   * One pass: fill `cache` up to `target` within the time slice. While a
+   * continuation is pending the pass fills nothing: that continuation does.
    * @returns {boolean} whether the target was reached
    */
   pass(cache, lineAt, lineCount, target) {
+    // One slice per continuation: the passes of the same task (a dispatch,
+    // then the view's measure) would each take a slice of their own.
+    if (this.pending !== null) return false;
     const reached = cache.fill(lineAt, lineCount, target, this.now() + this.sliceMs, this.now);
-    if (!reached && this.pending === null && !this.destroyed) {
+    if (!reached && !this.destroyed) {
       this.pending = this.schedule(() => {
         this.pending = null;
         if (!this.destroyed && this.onContinue) this.onContinue();
