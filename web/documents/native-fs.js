@@ -3,7 +3,7 @@
 // the bridge call whose failures become Errors carrying the back end's
 // sentence ("Cancelled" becomes the silent CancelError).
 
-import { Channel, cancellable, giveText, invoke, newOp, sendsText } from '../shell/native.js';
+import { Channel, cancellable, giveLines, giveText, invoke, newOp, sendsLines, sendsText } from '../shell/native.js';
 import { Utf8Text } from '../encodings/encoding.js';
 import { CancelError } from '../shell/errors.js';
 
@@ -74,6 +74,11 @@ export class NativeFS {
   /** True when `write` takes a Utf8Text whose bytes the web process makes. */
   get writesText() {
     return sendsText();
+  }
+
+  /** True when `write` also takes a Utf8Text given as its lines (`Utf8Text.ofLines`). */
+  get writesLines() {
+    return sendsLines();
   }
 
   list(path) {
@@ -156,16 +161,18 @@ export class NativeFS {
    * part file: one tag for every chunk, the last chunk commits, and any
    * failure discards the part file. Answers the committing chunk's answer:
    * the stat of the version written (null from a back end that does not
-   * give it). A Utf8Text goes in one chunk whose bytes the web process
-   * makes straight into the memory file that carries them; where it cannot,
-   * the page encodes it.
+   * give it). A Utf8Text (a text or its lines) goes in one chunk whose
+   * bytes the web process makes straight into the memory file that carries
+   * them; where it cannot, the page encodes it.
    */
   async write(path, file, options = {}) {
     const target = [...path];
     const tag = newWriteTag();
     if (file instanceof Utf8Text) {
       if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
-      const body = sendsText() ? await giveText(file.pieces, file.bom, file.eol).catch(() => null) : null;
+      let body = null;
+      if (file.lines) body = sendsLines() ? await giveLines(file.lines, file.bom, file.eol).catch(() => null) : null;
+      else if (sendsText()) body = await giveText(file.pieces, file.bom, file.eol).catch(() => null);
       if (body === null) return this.write(path, file.bytes(), options);
       const header = { drive: this.drive, path: target, tag, append: false, last: true, mtime: Date.now() };
       if (options.exclusive) header.exclusive = true;
