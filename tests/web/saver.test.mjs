@@ -186,6 +186,7 @@ test('the text written is the text once the save is prepared, however it changed
     { name: 'unchanged', change: null, want: 'typed' },
     { name: 'the preparation trims it', change: 'prepare', want: 'trimmed' },
     { name: 'a key typed while the disk is asked', change: 'stat', want: 'typed!' },
+    { name: 'the preparation sets another line end', change: 'eol', want: 'typed', eol: '\r\n', bytes: 'typed\r\n' },
   ];
   for (const r of rows) {
     const fs = fileLayer();
@@ -196,14 +197,17 @@ test('the text written is the text once the save is prepared, however it changed
       if (r.change === 'stat') editor.set('typed!');
       return entry;
     };
+    const doc = docOn(fs, '', { editor });
+    if (r.change === 'eol') editor.set('typed\n');
     const prepare = () => {
       if (r.change === 'prepare') editor.set('trimmed');
+      if (r.change === 'eol') doc.eol = r.eol;
     };
-    const out = await saveDocument(docOn(fs, '', { editor }), { path: ['a.txt'], baseline: 'old', prepare });
+    const out = await saveDocument(doc, { path: ['a.txt'], baseline: 'old', prepare });
     assert.equal(out.kind, 'saved', r.name);
-    assert.equal(out.text, r.want, r.name);
+    assert.equal(out.text, r.change === 'eol' ? 'typed\n' : r.want, r.name);
     assert.equal(out.snap, editor.snapshot(), r.name);
-    assert.deepEqual(fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]), [r.want], r.name);
+    assert.deepEqual(fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]), [r.bytes ?? r.want], r.name);
   }
 });
 

@@ -64,6 +64,10 @@ async function blobSlice(blob, start, end) {
 }
 
 export class NativeFS {
+  // Bytes of texts given as lines, made ahead of their write (`prepareWrite`):
+  // the promise of each body's token.
+  #ahead = new WeakMap();
+
   constructor(drive) {
     this.native = true;
     this.drive = String(drive);
@@ -79,6 +83,31 @@ export class NativeFS {
   /** True when `write` also takes a Utf8Text given as its lines (`Utf8Text.ofLines`). */
   get writesLines() {
     return sendsLines();
+  }
+
+  /**
+   * Has the web process make the bytes of a Utf8Text given as lines now, so
+   * that they are made while other work waits (a save's disk check); the
+   * next `write` of it sends them. `discardWrite` lets go of them when that
+   * write is not going to happen.
+   */
+  prepareWrite(file) {
+    if (!(file instanceof Utf8Text) || !file.lines || this.#ahead.has(file) || !sendsLines()) return;
+    this.#ahead.set(file, giveLines(file.lines, file.bom, file.eol).catch(() => null));
+  }
+
+  /** Lets go of bytes `prepareWrite` made for `path` (a write that never began). */
+  async discardWrite(path, file) {
+    const made = this.#ahead.get(file);
+    if (!made) return;
+    this.#ahead.delete(file);
+    const body = await made;
+    if (body === null) return;
+    // A command that takes the body ends its life; a tag that never wrote has no part file.
+    const header = { drive: this.drive, path: [...path], tag: newWriteTag() };
+    await nativeCall('fs_abort_write', null, { body, headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } }).catch(
+      () => {},
+    );
   }
 
   list(path) {
@@ -171,7 +200,10 @@ export class NativeFS {
     if (file instanceof Utf8Text) {
       if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
       let body = null;
-      if (file.lines) body = sendsLines() ? await giveLines(file.lines, file.bom, file.eol).catch(() => null) : null;
+      const made = this.#ahead.get(file);
+      this.#ahead.delete(file);
+      if (made) body = await made;
+      else if (file.lines) body = sendsLines() ? await giveLines(file.lines, file.bom, file.eol).catch(() => null) : null;
       else if (sendsText()) body = await giveText(file.pieces, file.bom, file.eol).catch(() => null);
       if (body === null) return this.write(path, file.bytes(), options);
       const header = { drive: this.drive, path: target, tag, append: false, last: true, mtime: Date.now() };

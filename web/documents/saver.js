@@ -17,7 +17,7 @@ import { errorText } from '../shell/errors.js';
 import { decodeBytes, isSingleByte, unencodableChars, utf8LinesOf } from '../encodings/encoding.js';
 import { diskForm, formOf, saveBytes } from './disk-form.js';
 import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
-import { DELETED_BASELINE, textOf } from './doc-model.js';
+import { DELETED_BASELINE, metaKey, textOf } from './doc-model.js';
 
 /** The back end's sentence for a create-only write whose name was taken. */
 const TAKEN = 'Already exists';
@@ -75,6 +75,17 @@ function encoded(doc, job) {
   return { text, length: text.length, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol, asText) };
 }
 
+// A file layer that makes the bytes of a text given as lines ahead of the
+// write starts on them while the disk is asked, and lets go of them when
+// they are not written.
+function makeAhead(fs, ready) {
+  if (ready && ready.written && typeof fs.prepareWrite === 'function') fs.prepareWrite(ready.written.bytes);
+}
+
+function letGo(fs, path, ready) {
+  if (ready && ready.written && typeof fs.discardWrite === 'function') fs.discardWrite(path, ready.written.bytes);
+}
+
 /**
  * Saves `doc` (its editor, file layer, path, encoding state and stamp).
  * @param {object} doc
@@ -94,19 +105,27 @@ function encoded(doc, job) {
 export async function saveDocument(doc, job) {
   const fs = doc.vfs;
   const path = job.path;
+  let ready = null;
   try {
     // With an engine whose text can be told apart by its snapshot, the disk
     // is asked while the text is read and encoded; that is done again only
     // when the text is no longer the same once the save is prepared.
     const looking = fs.stat(path);
     looking.catch(() => {});
-    let ready = typeof doc.editor.snapshot === 'function' ? encoded(doc, job) : null;
+    ready = typeof doc.editor.snapshot === 'function' ? { ...encoded(doc, job), meta: metaKey(doc) } : null;
+    makeAhead(fs, ready);
     const entry = await looking;
     if (!job.overwrite && entry && knowsDiskVersion(doc) && changedOnDisk(doc, entry)) {
+      letGo(fs, path, ready);
       return { kind: 'changed-on-disk', entry };
     }
     if (job.prepare) await job.prepare();
-    if (!ready || !ready.snap || ready.snap !== doc.editor.snapshot()) ready = encoded(doc, job);
+    // The preparation may change the text or the line end (EditorConfig).
+    const stale = !ready || !ready.snap || ready.snap !== doc.editor.snapshot() || ready.meta !== metaKey(doc);
+    if (stale) {
+      letGo(fs, path, ready);
+      ready = { ...encoded(doc, job), meta: metaKey(doc) };
+    }
     const { text, length, snap, unencodable, written } = ready;
     if (unencodable) return unencodable;
     const bytes = written.bytes;
@@ -124,6 +143,8 @@ export async function saveDocument(doc, job) {
     const back = decodeBytes(bytes, doc.encoding).text;
     return { kind: 'saved', text: back, length: back.length, snap: undefined, form, entry: made };
   } catch (err) {
+    // Bytes made ahead and never written (a write sends its own).
+    letGo(fs, path, ready);
     if (err && err.name === 'CancelError') return { kind: 'cancelled' };
     if (job.fresh && err && err.message === TAKEN) return { kind: 'exists' };
     return { kind: 'failed', sentence: errorText(err) };
