@@ -406,9 +406,10 @@ JSValueRef encode_text(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, 
 // encodeEnd(), which answers null or the sentence of what failed. The
 // pieces are held until then.
 struct Making {
-  std::unique_ptr<tv::Utf8BodyMaker> maker;
   HeldStrings strings;
   std::vector<std::size_t> lengths;
+  // Last, so that it is gone first: it waits for the threads that read the strings.
+  std::unique_ptr<tv::Utf8BodyMaker> maker;
 };
 std::unique_ptr<Making> making;
 
