@@ -74,11 +74,15 @@ const OPEN = `
 `;
 
 // In the page: one edit, then a save while a keystroke goes in every 20 ms,
-// each timed from the insert to the next painted frame. With arguments[0]
-// true the page encodes the text itself, as where the web process cannot.
+// each timed from the insert to the next painted frame. arguments[0] is the
+// way: "lines" (the web process makes the bytes from the engine's lines),
+// "text" (the text joined into one string, its bytes made in the web
+// process) or "page" (the page encodes it, as where the web process cannot).
 const SAVE = `
   const doc = app.active;
-  const pageEncodes = !!arguments[0];
+  const way = arguments[0];
+  const pageEncodes = way === 'page';
+  if (way !== 'lines') Object.defineProperty(doc.vfs, 'writesLines', { value: false, configurable: true });
   if (pageEncodes) Object.defineProperty(doc.vfs, 'writesText', { value: false, configurable: true });
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   doc.editor.setSelection(0);
@@ -123,6 +127,7 @@ const SAVE = `
   const ok = await app.saving.saveDoc(doc);
   const save = (performance.now() - t0) / 1000;
   undo.forEach((f) => f());
+  delete doc.vfs.writesLines;
   if (pageEncodes) delete doc.vfs.writesText;
   saving = false;
   await keys;
@@ -156,33 +161,38 @@ try {
       `${String(mb).padStart(4)} MB${" ".repeat(21)}${fmt(r.painted)}  ${fmt(r.editable)}  ${fmt(cat)}  ${(r.editable / cat).toFixed(0).padStart(8)}x`,
     );
     if (mb === 100) {
-      // Rounds of cp + sync, a save with the bytes made in the web process
-      // and one with the page encoding them, side by side.
+      // Rounds of cp + sync and a save each way, side by side, in turns.
       const copy = join(app.home, "by-cp.txt");
       const rounds = Number(process.env.SAVE_ROUNDS || 3);
-      const runs = { cp: [], native: [], page: [] };
+      const ways = [
+        ["lines", "web process, lines"],
+        ["text", "web process, joined"],
+        ["page", "page encodes"],
+      ];
+      const runs = { cp: [], lines: [], text: [], page: [] };
       const ms = (x) => `${Math.round(x)} ms`;
       for (let round = 0; round < rounds; round++) {
         const cp = timeShell(`cp "$1" "$2" && sync "$2"`, file, copy);
         rmSync(copy);
         runs.cp.push(cp);
-        for (const pageEncodes of round % 2 ? [true, false] : [false, true]) {
-          const s = await page(app, SAVE, pageEncodes);
+        const order = ways.map((_, i) => ways[(i + round) % ways.length]);
+        for (const [way, what] of order) {
+          const s = await page(app, SAVE, way);
           const p = s.spent;
-          const what = pageEncodes ? "page encodes" : "web process encodes";
-          (pageEncodes ? runs.page : runs.native).push(s.save);
+          runs[way].push(s.save);
           console.log(
             `  round ${round + 1} ${what.padEnd(20)} ${fmt(s.save)} (written: ${s.ok}) = ${(s.save / cp).toFixed(2)}x cp + sync ${fmt(cp)}; ` +
-              `text read ${ms(p.text)}, stat ${ms(p.stat)} (holds the read${pageEncodes ? " and the encoding" : ""}), write ${ms(p.write)}` +
-              `${pageEncodes ? "" : " (with the encoding)"}; keys ${s.keys}, median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms`,
+              `text joined ${ms(p.text)}, stat ${ms(p.stat)} (runs beside the encoding), write ${ms(p.write)}` +
+              `${way === "page" ? "" : " (with the encoding)"}; keys ${s.keys}, median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms`,
           );
         }
       }
       const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
       const cp = median(runs.cp);
+      const of = (way) => `${fmt(median(runs[way]))} (${(median(runs[way]) / cp).toFixed(2)}x)`;
       console.log(
-        `save 100 MB, medians of ${rounds}: web process encodes ${fmt(median(runs.native))} (${(median(runs.native) / cp).toFixed(2)}x), ` +
-          `page encodes ${fmt(median(runs.page))} (${(median(runs.page) / cp).toFixed(2)}x), cp + sync ${fmt(cp)} (goal 3x)`,
+        `save 100 MB, medians of ${rounds}: web process from lines ${of("lines")}, joined ${of("text")}, ` +
+          `page encodes ${of("page")}, cp + sync ${fmt(cp)} (goal 3x)`,
       );
     }
     await page(app, `app.active.dirty = false; await app.closing.closeDoc(app.active); return null;`);

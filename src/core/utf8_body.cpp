@@ -72,6 +72,7 @@ struct Piece {
   std::size_t lfs = 0;   // its line feeds (counted for CRLF only)
   std::unique_ptr<std::uint8_t, FreeBytes> own;
   bool dense = false;
+  bool converted = false;
   const char* failure = nullptr;
 };
 
@@ -175,28 +176,38 @@ std::size_t utf16_units_of(const std::uint8_t* bytes, std::size_t size) {
   return units;
 }
 
-Result<Utf8Body> utf8_body(const std::size_t* lengths, std::size_t count, const PieceConverter& convert, LineEnd eol,
-                           bool bom, unsigned threads) {
-  const std::size_t mark = bom ? sizeof kMark : 0;
-  std::vector<Piece> pieces(count);
+// Where a body is made: every piece first goes to a place its length in one
+// memory file, with one byte after it for the converter's NUL.
+struct Layout {
+  std::size_t mark = 0;
   std::size_t total = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    pieces[i].length = lengths[i];
-    pieces[i].start = total;
-    total += lengths[i];
-  }
-  if (total == 0 && mark == 0) return Utf8Body{};
-
-  // Every piece first goes to a place its length, with one byte after it
-  // for the converter's NUL.
+  LineEnd eol = LineEnd::lf;
+  std::vector<Piece> pieces;
   Fd first;
   Mapped dense;
-  if (!new_file(first, mark + total + count) || !dense.map(first.fd, mark + total + count)) return fail(kNoMemory);
 
-  in_runs(pieces, total, threads, [&](std::size_t i) {
+  bool open(const std::size_t* lengths, std::size_t count, LineEnd e, bool bom) {
+    eol = e;
+    mark = bom ? sizeof kMark : 0;
+    pieces.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      pieces[i].length = lengths[i];
+      pieces[i].start = total;
+      total += lengths[i];
+    }
+    if (empty()) return true;
+    return new_file(first, mark + total + count) && dense.map(first.fd, mark + total + count);
+  }
+  bool empty() const { return total == 0 && mark == 0; }
+
+  // Converts piece i into its place, or into memory of its own when it is
+  // not all ASCII. Safe on several threads at once, one piece each.
+  template <typename Convert>
+  void convert(std::size_t i, const Convert& convert_piece) {
     Piece& p = pieces[i];
+    p.converted = true;
     std::uint8_t* place = dense.at + mark + p.start + i;
-    std::size_t got = convert(i, reinterpret_cast<char*>(place), p.length + 1);
+    std::size_t got = convert_piece(reinterpret_cast<char*>(place), p.length + 1);
     std::size_t written = got ? got - 1 : 0;
     if (written == p.length && all_ascii(place, written)) {
       p.dense = true;
@@ -210,7 +221,7 @@ Result<Utf8Body> utf8_body(const std::size_t* lengths, std::size_t count, const 
         p.failure = kNoMemory;
         return;
       }
-      got = convert(i, reinterpret_cast<char*>(p.own.get()), capacity);
+      got = convert_piece(reinterpret_cast<char*>(p.own.get()), capacity);
       written = got ? got - 1 : 0;
       if (utf16_units_of(p.own.get(), written) != p.length) {
         p.failure = kUnencodable;
@@ -221,43 +232,96 @@ Result<Utf8Body> utf8_body(const std::size_t* lengths, std::size_t count, const 
     }
     if (eol == LineEnd::cr) lf_to_cr(p.bytes, p.size);
     if (eol == LineEnd::crlf) p.lfs = count_lf(p.bytes, p.size);
-  });
-  for (const Piece& p : pieces) {
-    if (p.failure == kUnencodable) return fail(kUnencodable);
-    if (p.failure) return fail(kNoMemory);
   }
 
-  const bool closes_up = eol != LineEnd::crlf && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
-    return p.dense;
-  });
-  if (closes_up) {
-    for (std::size_t i = 1; i < count; ++i) {
-      std::memmove(dense.at + mark + pieces[i].start, pieces[i].bytes, pieces[i].size);
+  // The body once every piece is converted.
+  Result<Utf8Body> finish(unsigned threads) {
+    if (empty()) return Utf8Body{};
+    const std::size_t count = pieces.size();
+    for (const Piece& p : pieces) {
+      if (p.failure == kUnencodable || !p.converted) return fail(kUnencodable);
+      if (p.failure) return fail(kNoMemory);
     }
-    if (mark) std::memcpy(dense.at, kMark, mark);
-    dense.unmap();
-    if (::ftruncate(first.fd, static_cast<off_t>(mark + total)) != 0) return fail(kNoMemory);
-    return done_with(first, mark + total);
-  }
+    const bool closes_up = eol != LineEnd::crlf && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
+      return p.dense;
+    });
+    if (closes_up) {
+      for (std::size_t i = 1; i < count; ++i) {
+        std::memmove(dense.at + mark + pieces[i].start, pieces[i].bytes, pieces[i].size);
+      }
+      if (mark) std::memcpy(dense.at, kMark, mark);
+      dense.unmap();
+      if (::ftruncate(first.fd, static_cast<off_t>(mark + total)) != 0) return fail(kNoMemory);
+      return done_with(first, mark + total);
+    }
 
-  // Laid out afresh at the exact sizes.
-  std::vector<std::size_t> at(count);
-  std::size_t size = mark;
-  for (std::size_t i = 0; i < count; ++i) {
-    at[i] = size;
-    size += pieces[i].size + pieces[i].lfs;
+    // Laid out afresh at the exact sizes.
+    std::vector<std::size_t> at(count);
+    std::size_t size = mark;
+    for (std::size_t i = 0; i < count; ++i) {
+      at[i] = size;
+      size += pieces[i].size + pieces[i].lfs;
+    }
+    Fd exact;
+    Mapped out;
+    if (!new_file(exact, size) || !out.map(exact.fd, size)) return fail(kNoMemory);
+    in_runs(pieces, total, threads, [&](std::size_t i) {
+      const Piece& p = pieces[i];
+      if (eol == LineEnd::crlf) copy_crlf(p.bytes, p.size, out.at + at[i]);
+      else if (p.size) std::memcpy(out.at + at[i], p.bytes, p.size);
+    });
+    if (mark) std::memcpy(out.at, kMark, mark);
+    out.unmap();
+    return done_with(exact, size);
   }
-  Fd exact;
-  Mapped out;
-  if (!new_file(exact, size) || !out.map(exact.fd, size)) return fail(kNoMemory);
-  in_runs(pieces, total, threads, [&](std::size_t i) {
-    const Piece& p = pieces[i];
-    if (eol == LineEnd::crlf) copy_crlf(p.bytes, p.size, out.at + at[i]);
-    else if (p.size) std::memcpy(out.at + at[i], p.bytes, p.size);
+};
+
+Result<Utf8Body> utf8_body(const std::size_t* lengths, std::size_t count, const PieceConverter& convert, LineEnd eol,
+                           bool bom, unsigned threads) {
+  Layout layout;
+  if (!layout.open(lengths, count, eol, bom)) return fail(kNoMemory);
+  if (layout.empty()) return Utf8Body{};
+  in_runs(layout.pieces, layout.total, threads, [&](std::size_t i) {
+    layout.convert(i, [&](char* out, std::size_t capacity) { return convert(i, out, capacity); });
   });
-  if (mark) std::memcpy(out.at, kMark, mark);
-  out.unmap();
-  return done_with(exact, size);
+  return layout.finish(threads);
+}
+
+struct Utf8BodyMaker::Parts {
+  Layout layout;
+  bool opened = false;
+  std::vector<bool> added;
+  std::vector<std::thread> running;
+  void join() {
+    for (auto& t : running) t.join();
+    running.clear();
+  }
+};
+
+Utf8BodyMaker::Utf8BodyMaker(const std::size_t* lengths, std::size_t count, LineEnd eol, bool bom)
+    : parts_(std::make_unique<Parts>()) {
+  parts_->opened = parts_->layout.open(lengths, count, eol, bom);
+  parts_->added.assign(count, false);
+}
+
+Utf8BodyMaker::~Utf8BodyMaker() { parts_->join(); }
+
+void Utf8BodyMaker::add(std::size_t index, std::function<std::size_t(char*, std::size_t)> convert) {
+  Layout& layout = parts_->layout;
+  if (!parts_->opened || layout.empty() || index >= layout.pieces.size() || parts_->added[index]) return;
+  parts_->added[index] = true;
+  auto work = [&layout, index, convert = std::move(convert)] { layout.convert(index, convert); };
+  try {
+    parts_->running.emplace_back(work);
+  } catch (const std::system_error&) {
+    work();
+  }
+}
+
+Result<Utf8Body> Utf8BodyMaker::finish(unsigned threads) {
+  parts_->join();
+  if (!parts_->opened) return fail(kNoMemory);
+  return parts_->layout.finish(threads);
 }
 
 }  // namespace tv

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/result.hpp"
 
@@ -44,6 +45,28 @@ struct Utf8Body {
 // surrogate, which the converter refuses) fails the whole body.
 Result<Utf8Body> utf8_body(const std::size_t* lengths, std::size_t count, const PieceConverter& convert, LineEnd eol,
                            bool bom, unsigned threads);
+
+// The same body made while its pieces are still being made: the lengths
+// are known first, and each piece is converted on a thread of its own as
+// soon as it is added, while the caller makes the next one. A piece that is
+// never added fails the body.
+class Utf8BodyMaker {
+ public:
+  Utf8BodyMaker(const std::size_t* lengths, std::size_t count, LineEnd eol, bool bom);
+  Utf8BodyMaker(const Utf8BodyMaker&) = delete;
+  Utf8BodyMaker& operator=(const Utf8BodyMaker&) = delete;
+  ~Utf8BodyMaker();  // waits for the conversions still running
+
+  // Starts converting piece `index` (as PieceConverter does, without the
+  // index); `convert` and what it reads must stay valid until finish().
+  void add(std::size_t index, std::function<std::size_t(char* out, std::size_t capacity)> convert);
+  // Waits for every conversion, then lays the body out as utf8_body does.
+  Result<Utf8Body> finish(unsigned threads);
+
+ private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+};
 
 // The UTF-16 code units that valid UTF-8 bytes stand for.
 std::size_t utf16_units_of(const std::uint8_t* bytes, std::size_t size);

@@ -67,6 +67,18 @@ const char* kScript = R"JS((() => {
     });
   }
 
+  // The same for a text given as its lines, parted by `eol`: the text is
+  // never joined into one string.
+  function giveLines(lines, bom, eol) {
+    if (!BYTES || typeof BYTES.giveLines !== "function") return Promise.reject(NO_BYTES);
+    return new Promise((resolve, reject) => {
+      BYTES.giveLines(lines, !!bom, String(eol), (error, token) => {
+        if (error !== null && error !== undefined) reject(String(error));
+        else resolve(token);
+      });
+    });
+  }
+
   async function settle(response) {
     const type = response.headers.get("Content-Type") || "";
     const text = await response.text();
@@ -220,6 +232,7 @@ const char* kScript = R"JS((() => {
   });
   const api = { invoke, channel, dropChannel, listen };
   if (BYTES && typeof BYTES.giveText === "function") api.giveText = giveText;
+  if (BYTES && typeof BYTES.giveLines === "function") api.giveLines = giveLines;
   Object.defineProperty(window, "__TORVANE__", {
     value: Object.freeze(api),
     enumerable: true,

@@ -9,6 +9,8 @@
 //   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
 //   __TORVANE_BYTES__.giveText(pieces, bom, eol, done)  done(error, token): the
 //       text's UTF-8 bytes, made here straight into the memory file
+//   __TORVANE_BYTES__.giveLines(lines, bom, eol, done)  done(error, token): the
+//       same for a text given as its lines, never joined into one string
 // Every call runs on the web process's main thread.
 #include <JavaScriptCore/JavaScript.h>
 #include <fcntl.h>
@@ -398,6 +400,74 @@ JSValueRef encode_text(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, 
   return JSValueMakeNull(ctx);
 }
 
+// A body made while the page makes its pieces: encodeBegin(bom, eol,
+// ...lengths), then encodePiece(index, text) for every piece, each
+// converted on a thread of its own while the page makes the next, then
+// encodeEnd(), which answers null or the sentence of what failed. The
+// pieces are held until then.
+struct Making {
+  HeldStrings strings;
+  std::vector<std::size_t> lengths;
+  // Last, so that it is gone first: it waits for the threads that read the strings.
+  std::unique_ptr<tv::Utf8BodyMaker> maker;
+};
+std::unique_ptr<Making> making;
+
+JSValueRef encode_begin(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                        JSValueRef*) {
+  making.reset();
+  encoded.reset();
+  if (argc < 2) return sentence(ctx, kRefused);
+  const bool bom = JSValueToBoolean(ctx, argv[0]);
+  const double code = JSValueIsNumber(ctx, argv[1]) ? JSValueToNumber(ctx, argv[1], nullptr) : 0;
+  const tv::LineEnd eol = code == 1 ? tv::LineEnd::crlf : code == 2 ? tv::LineEnd::cr : tv::LineEnd::lf;
+  auto m = std::make_unique<Making>();
+  for (size_t i = 2; i < argc; ++i) {
+    const double n = JSValueIsNumber(ctx, argv[i]) ? JSValueToNumber(ctx, argv[i], nullptr) : -1;
+    if (!(n >= 0 && n <= 9e15)) return sentence(ctx, kRefused);
+    m->lengths.push_back(static_cast<std::size_t>(n));
+  }
+  m->maker = std::make_unique<tv::Utf8BodyMaker>(m->lengths.data(), m->lengths.size(), eol, bom);
+  making = std::move(m);
+  return JSValueMakeNull(ctx);
+}
+
+JSValueRef encode_piece(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
+                        JSValueRef*) {
+  if (!making || argc < 2 || !JSValueIsNumber(ctx, argv[0]) || !JSValueIsString(ctx, argv[1])) {
+    making.reset();
+    return sentence(ctx, kRefused);
+  }
+  const double at = JSValueToNumber(ctx, argv[0], nullptr);
+  JSStringRef s = JSValueToStringCopy(ctx, argv[1], nullptr);
+  if (!s) {
+    making.reset();
+    return sentence(ctx, "Out of memory");
+  }
+  making->strings.all.push_back(s);
+  // A piece of another length than announced would be written short or cut.
+  if (!(at >= 0 && at < static_cast<double>(making->lengths.size())) ||
+      JSStringGetLength(s) != making->lengths[static_cast<std::size_t>(at)]) {
+    making.reset();
+    return sentence(ctx, kRefused);
+  }
+  making->maker->add(static_cast<std::size_t>(at), [s](char* out, std::size_t capacity) {
+    return JSStringGetUTF8CString(s, out, capacity);
+  });
+  return JSValueMakeNull(ctx);
+}
+
+JSValueRef encode_end(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+  encoded.reset();
+  if (!making) return sentence(ctx, kRefused);
+  const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+  auto body = making->maker->finish(static_cast<unsigned>(std::clamp<long>(cores, 1, 8)));
+  making.reset();
+  if (!body) return sentence(ctx, body.message().c_str());
+  encoded = std::move(body.value());
+  return JSValueMakeNull(ctx);
+}
+
 void give_encoded(JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
   if (!page || !encoded || !jsc_value_is_function(done)) {
@@ -423,6 +493,9 @@ void give_encoded(JSCValue* done, gpointer data) {
 // hand a function the engine's own strings, so this one is made with the
 // engine's C interface.
 constexpr const char* kEncodeName = "__torvaneEncodeText";
+constexpr const char* kBeginName = "__torvaneEncodeBegin";
+constexpr const char* kPieceName = "__torvaneEncodePiece";
+constexpr const char* kEndName = "__torvaneEncodeEnd";
 
 void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
 #pragma GCC diagnostic push
@@ -430,10 +503,14 @@ void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
   JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
 #pragma GCC diagnostic pop
   if (!global) return;
-  JSStringRef name = JSStringCreateWithUTF8CString(kEncodeName);
-  JSObjectRef fn = JSObjectMakeFunctionWithCallback(global, name, encode_text);
-  JSObjectSetProperty(global, JSContextGetGlobalObject(global), name, fn, kJSPropertyAttributeDontEnum, nullptr);
-  JSStringRelease(name);
+  const std::pair<const char*, JSObjectCallAsFunctionCallback> functions[] = {
+      {kEncodeName, encode_text}, {kBeginName, encode_begin}, {kPieceName, encode_piece}, {kEndName, encode_end}};
+  for (const auto& [text, callback] : functions) {
+    JSStringRef name = JSStringCreateWithUTF8CString(text);
+    JSObjectRef fn = JSObjectMakeFunctionWithCallback(global, name, callback);
+    JSObjectSetProperty(global, JSContextGetGlobalObject(global), name, fn, kJSPropertyAttributeDontEnum, nullptr);
+    JSStringRelease(name);
+  }
 }
 
 // The page's side of giveText: the pieces cut for the threads (never between
@@ -441,7 +518,48 @@ void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
 // page's own encoder does, then the bytes made and sent.
 constexpr const char* kGiveText = R"JS(
       const encode = window.__torvaneEncodeText;
+      const begin = window.__torvaneEncodeBegin;
+      const piece = window.__torvaneEncodePiece;
+      const end = window.__torvaneEncodeEnd;
       delete window.__torvaneEncodeText;
+      delete window.__torvaneEncodeBegin;
+      delete window.__torvaneEncodePiece;
+      delete window.__torvaneEncodeEnd;
+      const eolCode = (eol) => (eol === "\r\n" ? 1 : eol === "\r" ? 2 : 0);
+      // A text given as its lines: cut into runs of lines for the threads,
+      // each run joined only when its turn comes, while the runs before it
+      // are converted. A surrogate pair never spans two lines, and making a
+      // lone surrogate U+FFFD keeps the length.
+      if (typeof begin === "function" && typeof piece === "function" && typeof end === "function") {
+        api.giveLines = (lines, bom, eol, done) => {
+          if (!Array.isArray(lines)) return done("Expected text");
+          let total = 0;
+          for (const line of lines) total += line.length + 1;
+          const step = Math.max(1 << 20, Math.ceil(total / 8));
+          const runs = [];
+          const lengths = [];
+          for (let from = 0, size = 0, i = 0; i < lines.length; i++) {
+            size += lines[i].length + 1;
+            if (size >= step || i + 1 === lines.length) {
+              runs.push([from, i + 1]);
+              lengths.push(i + 1 === lines.length ? size - 1 : size);
+              from = i + 1;
+              size = 0;
+            }
+          }
+          let failure = begin(!!bom, eolCode(eol), ...lengths);
+          for (let k = 0; !failure && k < runs.length; k++) {
+            const part = lines.slice(runs[k][0], runs[k][1]);
+            if (runs[k][1] < lines.length) part.push("");
+            let text = part.join("\n");
+            if (typeof text.isWellFormed === "function" && !text.isWellFormed()) text = text.toWellFormed();
+            failure = piece(k, text);
+          }
+          if (!failure) failure = end();
+          if (failure) done(failure);
+          else giveEncoded(done);
+        };
+      }
       if (typeof encode === "function") {
         const high = (c) => c >= 0xd800 && c <= 0xdbff;
         const low = (c) => c >= 0xdc00 && c <= 0xdfff;
@@ -468,7 +586,7 @@ constexpr const char* kGiveText = R"JS(
               from = to;
             }
           }
-          const failure = encode(!!bom, eol === "\r\n" ? 1 : eol === "\r" ? 2 : 0, ...units);
+          const failure = encode(!!bom, eolCode(eol), ...units);
           if (failure) done(failure);
           else giveEncoded(done);
         };

@@ -168,6 +168,62 @@ TEST(Utf8Body, APieceTheConverterStopsInFailsTheBody) {
   }
 }
 
+// The same bodies made while the pieces come, each converted on a thread
+// of its own: the order the pieces come in must not matter.
+tv::Result<tv::Utf8Body> make_as_they_come(const std::vector<std::u16string>& pieces, tv::LineEnd eol, bool bom,
+                                           bool reversed) {
+  std::vector<std::size_t> lengths;
+  for (const auto& p : pieces) lengths.push_back(p.size());
+  tv::Utf8BodyMaker maker(lengths.data(), lengths.size(), eol, bom);
+  for (std::size_t k = 0; k < pieces.size(); ++k) {
+    const std::size_t i = reversed ? pieces.size() - 1 - k : k;
+    maker.add(i, [&pieces, i](char* out, std::size_t capacity) { return engine_convert(pieces[i], out, capacity); });
+  }
+  return maker.finish(3);
+}
+
+TEST(Utf8BodyMaker, PiecesInAnyOrderGiveTheBytesOfTheWholeText) {
+  for (const auto& c : cases()) {
+    for (tv::LineEnd eol : {tv::LineEnd::lf, tv::LineEnd::crlf, tv::LineEnd::cr}) {
+      for (bool bom : {false, true}) {
+        for (bool reversed : {false, true}) {
+          auto body = make_as_they_come(c.pieces, eol, bom, reversed);
+          ASSERT_TRUE(body.ok()) << c.name << ": " << body.message();
+          EXPECT_TRUE(read_body(*body) == expected(c.pieces, eol, bom))
+              << c.name << " eol " << static_cast<int>(eol) << " bom " << bom << " reversed " << reversed;
+        }
+      }
+    }
+  }
+}
+
+// A piece that never comes must not leave a hole of zeros in the file, and
+// one that comes twice is converted once.
+TEST(Utf8BodyMaker, APieceMissingFailsTheBodyAndOneGivenTwiceCountsOnce) {
+  const std::vector<std::u16string> pieces = {u"one\n", u"tw\u00f6\n", u"three"};
+  std::vector<std::size_t> lengths = {4, 4, 5};
+  {
+    tv::Utf8BodyMaker maker(lengths.data(), lengths.size(), tv::LineEnd::lf, false);
+    for (std::size_t i : {0u, 2u}) {
+      maker.add(i, [&pieces, i](char* out, std::size_t capacity) { return engine_convert(pieces[i], out, capacity); });
+    }
+    EXPECT_FALSE(maker.finish(2).ok());
+  }
+  tv::Utf8BodyMaker maker(lengths.data(), lengths.size(), tv::LineEnd::crlf, false);
+  for (std::size_t i : {0u, 1u, 1u, 2u}) {
+    maker.add(i, [&pieces, i](char* out, std::size_t capacity) { return engine_convert(pieces[i], out, capacity); });
+  }
+  auto body = maker.finish(2);
+  ASSERT_TRUE(body.ok()) << body.message();
+  EXPECT_EQ(read_body(*body), expected(pieces, tv::LineEnd::crlf, false));
+}
+
+TEST(Utf8BodyMaker, APieceTheConverterStopsInFailsTheBody) {
+  auto body = make_as_they_come({u"abc\n", u"d\xd800" u"e"}, tv::LineEnd::lf, false, true);
+  ASSERT_FALSE(body.ok());
+  EXPECT_EQ(body.message(), "The text could not be encoded as UTF-8");
+}
+
 TEST(Utf8Body, CountsTheCodeUnitsOfUtf8) {
   const std::string s = "a\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80";  // a é € 😀
   EXPECT_EQ(tv::utf16_units_of(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()), 5u);

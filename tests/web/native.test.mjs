@@ -50,12 +50,14 @@ describe('module object', () => {
     assert.deepEqual(Object.keys(native).sort(), [
       'Channel',
       'cancellable',
+      'giveLines',
       'giveText',
       'invoke',
       'isNative',
       'loadNativeInfo',
       'nativeInfo',
       'newOp',
+      'sendsLines',
       'sendsText',
     ]);
     assert.equal(native.invoke, invoke);

@@ -6,6 +6,8 @@ import assert from 'node:assert/strict';
 
 import { saveDocument, knownDiskText, targetOutcome } from '../../web/documents/saver.js';
 import { CancelError } from '../../web/shell/errors.js';
+import { Text } from '@codemirror/state';
+import { Utf8Text, encodeText } from '../../web/encodings/encoding.js';
 
 const held = { size: 5, mtime: 1000, mtimeNs: '1000000000', ino: 7, dev: 1 };
 
@@ -153,7 +155,7 @@ test('the version a save replaces: the baseline only while the disk is the versi
   // The hook sees it just before the bytes go.
   const fs = fileLayer();
   const seen = [];
-  const keep = async (entry, knownText, text) => seen.push([fs.calls.length, knownText(), text]);
+  const keep = async (entry, knownText, newText) => seen.push([fs.calls.length, knownText(), newText()]);
   await saveDocument(docOn(fs, 'new'), { path: ['a.txt'], baseline: 'old', keep });
   assert.deepEqual(seen, [[1, 'old', 'new']]);
 });
@@ -184,6 +186,7 @@ test('the text written is the text once the save is prepared, however it changed
     { name: 'unchanged', change: null, want: 'typed' },
     { name: 'the preparation trims it', change: 'prepare', want: 'trimmed' },
     { name: 'a key typed while the disk is asked', change: 'stat', want: 'typed!' },
+    { name: 'the preparation sets another line end', change: 'eol', want: 'typed', eol: '\r\n', bytes: 'typed\r\n' },
   ];
   for (const r of rows) {
     const fs = fileLayer();
@@ -194,13 +197,78 @@ test('the text written is the text once the save is prepared, however it changed
       if (r.change === 'stat') editor.set('typed!');
       return entry;
     };
+    const doc = docOn(fs, '', { editor });
+    if (r.change === 'eol') editor.set('typed\n');
     const prepare = () => {
       if (r.change === 'prepare') editor.set('trimmed');
+      if (r.change === 'eol') doc.eol = r.eol;
     };
-    const out = await saveDocument(docOn(fs, '', { editor }), { path: ['a.txt'], baseline: 'old', prepare });
+    const out = await saveDocument(doc, { path: ['a.txt'], baseline: 'old', prepare });
     assert.equal(out.kind, 'saved', r.name);
-    assert.equal(out.text, r.want, r.name);
+    assert.equal(out.text, r.change === 'eol' ? 'typed\n' : r.want, r.name);
     assert.equal(out.snap, editor.snapshot(), r.name);
-    assert.deepEqual(fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]), [r.want], r.name);
+    assert.deepEqual(fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]), [r.bytes ?? r.want], r.name);
+  }
+});
+
+// A UTF-8 text whose bytes depend on its lines alone goes to a file layer
+// that takes lines as the engine's own lines, never joined into one string;
+// anything that needs the string (another encoding, line ends kept from the
+// disk, "?" for what cannot be stored) joins it as before.
+test('a UTF-8 text goes as its lines where the file layer takes them, with the bytes the joined text gives', async () => {
+  const lines = ['first line', 'caf\u00e9 \u{1F600}', 'lone \ud800 here', ''];
+  const doc = Text.of(lines);
+  const mixed = { ends: new Uint8Array([1, 0, 0]), raw: null, meta: 'utf-8|false|\n', eol: '\n' };
+  const rows = [
+    { name: 'UTF-8', lines: true },
+    { name: 'UTF-8 with a mark', doc: { encoding: 'utf-8-bom' }, lines: true },
+    { name: 'CRLF', doc: { eol: '\r\n' }, lines: true },
+    { name: 'CR with a mark flag', doc: { eol: '\r', bom: true }, lines: true },
+    { name: 'a file layer that takes no lines', layer: { writesLines: false }, lines: false },
+    { name: 'another encoding', doc: { encoding: 'utf-16le' }, lines: false },
+    { name: 'line ends kept from the disk', job: { baseline: { snap: doc, length: doc.length, form: mixed } }, lines: false },
+  ];
+  for (const r of rows) {
+    const written = [];
+    let joined = 0;
+    const fs = {
+      drive: 'C',
+      writesLines: true,
+      writesText: true,
+      ...r.layer,
+      async stat() {
+        return held;
+      },
+      async write(path, bytes) {
+        written.push(bytes);
+        return { ...held, mtime: 2000, ino: 8 };
+      },
+    };
+    const editor = {
+      getValue: () => {
+        joined += 1;
+        return doc.toString();
+      },
+      snapshot: () => doc,
+    };
+    const d = docOn(fs, '', { editor, ...r.doc });
+    const out = await saveDocument(d, { path: ['a.txt'], baseline: 'other', ...r.job });
+    assert.equal(out.kind, 'saved', r.name);
+    assert.equal(out.length, doc.length, r.name);
+    assert.equal(out.snap, doc, r.name);
+    assert.equal(written.length, 1, r.name);
+    const bytes = written[0];
+    if (r.lines) {
+      assert.equal(joined, 0, `${r.name}: never joined`);
+      assert.equal(out.text, null, r.name);
+      assert.ok(bytes instanceof Utf8Text && Array.isArray(bytes.lines), r.name);
+      assert.deepEqual(bytes.lines, lines, r.name);
+      const want = encodeText(doc.toString(), d.encoding, d.bom, d.eol);
+      assert.deepEqual([...bytes.bytes()], [...want], `${r.name}: the bytes the joined text gives`);
+    } else {
+      assert.ok(joined > 0, `${r.name}: joined`);
+      assert.equal(out.text, doc.toString(), r.name);
+      assert.ok(!(bytes instanceof Utf8Text) || !bytes.lines, r.name);
+    }
   }
 });

@@ -1,6 +1,7 @@
 // Saves in UTF-8 go to the back end as the text itself: the web process
 // makes the bytes straight into the memory file that carries them, a few
-// slices of the text at once. Whatever the text, the file must hold exactly
+// slices of the text at once (from the editor's lines, or from the joined
+// text). Whatever the text, the file must hold exactly
 // the bytes the page's own encoder writes (a lone surrogate as U+FFFD), for
 // every line end and mark; and a key typed while a large save runs is
 // neither lost nor written half.
@@ -30,10 +31,14 @@ const CASES = [
   ['multi-byte across slice edges', ('abc\u00e9\u20ac\n'.repeat(SLICE / 3)) + 'end'],
   ['ASCII over many slices, one wide character late', 'line of text\n'.repeat(800000) + '\u0416\n'],
   ['a lone surrogate at a slice edge', 'q'.repeat(SLICE - 1) + '\ud800' + 'r'.repeat(10)],
+  ['lone surrogates ending lines over many runs of lines', ('x'.repeat(60) + '\ud800\n' + '\udc00y\n').repeat(40000)],
+  ['wide characters over many runs of lines, no final line end', '\u00e9\u20ac\u{1F600} line\n'.repeat(150000) + 'last'],
 ];
 
 describe('UTF-8 saves made in the web process', { skip: harness ? false : why }, () => {
-  test('every text, line end and mark saves as the page would encode it', async () => {
+  // Both ways the web process takes a text: the editor's own lines, and the
+  // text joined into one string (where the lines cannot be given).
+  test('every text, line end and mark saves as the page would encode it, from lines and joined', async () => {
     const app = await harness.launchApp();
     try {
       await ready(app);
@@ -49,18 +54,28 @@ describe('UTF-8 saves made in the web process', { skip: harness ? false : why },
         writeFileSync(file, seed);
         await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
         for (const [what, text] of CASES) {
-          const r = await ctl(
-            app,
-            `const doc = app.active;
-             doc.editor.setValue(arguments[0]);
-             const text = doc.editor.getValue();
-             const ok = await app.saving.saveDoc(doc);
-             return { ok, same: text === arguments[0], eol: doc.eol, bom: doc.bom, dirty: doc.dirty, writesText: doc.vfs.writesText };`,
-            text,
-          );
-          assert.deepEqual([r.ok, r.same, r.eol, r.bom, r.dirty, r.writesText], [true, true, eol, bom, false, true], `${name}: ${what}`);
-          const got = readFileSync(file);
-          assert.ok(got.equals(expected(text, eol, bom)), `${name}: ${what}: ${got.length} bytes, want ${expected(text, eol, bom).length}`);
+          for (const lines of [true, false]) {
+            const r = await ctl(
+              app,
+              `const doc = app.active;
+               if (!arguments[1]) Object.defineProperty(doc.vfs, 'writesLines', { value: false, configurable: true });
+               const ways = { lines: doc.vfs.writesLines, text: doc.vfs.writesText };
+               try {
+                 doc.editor.setValue(arguments[0]);
+                 const text = doc.editor.getValue();
+                 const ok = await app.saving.saveDoc(doc);
+                 return { ok, same: text === arguments[0], eol: doc.eol, bom: doc.bom, dirty: doc.dirty, ...ways };
+               } finally {
+                 delete doc.vfs.writesLines;
+               }`,
+              text,
+              lines,
+            );
+            const how = `${name}: ${what}, ${lines ? 'from lines' : 'joined'}`;
+            assert.deepEqual([r.ok, r.same, r.eol, r.bom, r.dirty, r.lines, r.text], [true, true, eol, bom, false, lines, true], how);
+            const got = readFileSync(file);
+            assert.ok(got.equals(expected(text, eol, bom)), `${how}: ${got.length} bytes, want ${expected(text, eol, bom).length}`);
+          }
         }
       }
     } finally {

@@ -41,17 +41,19 @@ class Documents {
    * Records the saved text (or a snapshot of it) and the encoding state;
    * `form` (`diskForm`) is what the bytes on disk hold beyond the text.
    * Without a snapshot the engine's text is compared with `text` to find
-   * one; `null` says the caller knows they differ.
+   * one; `null` says the caller knows they differ. `length` is the text's
+   * length: with a snapshot, `text` may be null (a save that never joined
+   * the text into one string).
    */
-  markSaved(doc, text, snapshot, form = null) {
+  markSaved(doc, text, snapshot, form = null, length = text.length) {
     const editor = doc.editor;
     let snap = snapshot;
     if (snap === undefined && editor && typeof editor.snapshot === 'function') {
       const sameLength = typeof editor.docLength !== 'function' || editor.docLength() === text.length;
       if (sameLength && editor.getValue() === text) snap = editor.snapshot();
     }
-    let record = snap ? { snap, length: text.length } : text;
-    if (form) record = { ...(snap ? record : { text }), length: text.length, form };
+    let record = snap ? { snap, length } : text;
+    if (form) record = { ...(snap ? record : { text }), length, form };
     this.#baselines.set(doc.id, record);
     this.#savedMeta.set(doc.id, metaKey(doc));
     this.#app.emit('baseline', doc);

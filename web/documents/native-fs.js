@@ -3,7 +3,7 @@
 // the bridge call whose failures become Errors carrying the back end's
 // sentence ("Cancelled" becomes the silent CancelError).
 
-import { Channel, cancellable, giveText, invoke, newOp, sendsText } from '../shell/native.js';
+import { Channel, cancellable, giveLines, giveText, invoke, newOp, sendsLines, sendsText } from '../shell/native.js';
 import { Utf8Text } from '../encodings/encoding.js';
 import { CancelError } from '../shell/errors.js';
 
@@ -64,6 +64,10 @@ async function blobSlice(blob, start, end) {
 }
 
 export class NativeFS {
+  // Bytes of texts given as lines, made ahead of their write (`prepareWrite`):
+  // the promise of each body's token.
+  #ahead = new WeakMap();
+
   constructor(drive) {
     this.native = true;
     this.drive = String(drive);
@@ -74,6 +78,36 @@ export class NativeFS {
   /** True when `write` takes a Utf8Text whose bytes the web process makes. */
   get writesText() {
     return sendsText();
+  }
+
+  /** True when `write` also takes a Utf8Text given as its lines (`Utf8Text.ofLines`). */
+  get writesLines() {
+    return sendsLines();
+  }
+
+  /**
+   * Has the web process make the bytes of a Utf8Text given as lines now, so
+   * that they are made while other work waits (a save's disk check); the
+   * next `write` of it sends them. `discardWrite` lets go of them when that
+   * write is not going to happen.
+   */
+  prepareWrite(file) {
+    if (!(file instanceof Utf8Text) || !file.lines || this.#ahead.has(file) || !sendsLines()) return;
+    this.#ahead.set(file, giveLines(file.lines, file.bom, file.eol).catch(() => null));
+  }
+
+  /** Lets go of bytes `prepareWrite` made for `path` (a write that never began). */
+  async discardWrite(path, file) {
+    const made = this.#ahead.get(file);
+    if (!made) return;
+    this.#ahead.delete(file);
+    const body = await made;
+    if (body === null) return;
+    // A command that takes the body ends its life; a tag that never wrote has no part file.
+    const header = { drive: this.drive, path: [...path], tag: newWriteTag() };
+    await nativeCall('fs_abort_write', null, { body, headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } }).catch(
+      () => {},
+    );
   }
 
   list(path) {
@@ -156,16 +190,21 @@ export class NativeFS {
    * part file: one tag for every chunk, the last chunk commits, and any
    * failure discards the part file. Answers the committing chunk's answer:
    * the stat of the version written (null from a back end that does not
-   * give it). A Utf8Text goes in one chunk whose bytes the web process
-   * makes straight into the memory file that carries them; where it cannot,
-   * the page encodes it.
+   * give it). A Utf8Text (a text or its lines) goes in one chunk whose
+   * bytes the web process makes straight into the memory file that carries
+   * them; where it cannot, the page encodes it.
    */
   async write(path, file, options = {}) {
     const target = [...path];
     const tag = newWriteTag();
     if (file instanceof Utf8Text) {
       if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
-      const body = sendsText() ? await giveText(file.pieces, file.bom, file.eol).catch(() => null) : null;
+      let body = null;
+      const made = this.#ahead.get(file);
+      this.#ahead.delete(file);
+      if (made) body = await made;
+      else if (file.lines) body = sendsLines() ? await giveLines(file.lines, file.bom, file.eol).catch(() => null) : null;
+      else if (sendsText()) body = await giveText(file.pieces, file.bom, file.eol).catch(() => null);
       if (body === null) return this.write(path, file.bytes(), options);
       const header = { drive: this.drive, path: target, tag, append: false, last: true, mtime: Date.now() };
       if (options.exclusive) header.exclusive = true;

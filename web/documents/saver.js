@@ -5,7 +5,8 @@
 // user's answer.
 //
 // Outcomes:
-//   {kind: 'saved', text, snap, form, entry}   entry: the version the save made
+//   {kind: 'saved', text, length, snap, form, entry}   entry: the version the save made;
+//                                             text is null when the text went as its lines
 //   {kind: 'changed-on-disk', entry}          another program wrote the file
 //   {kind: 'unencodable', count, chars, first} the encoding cannot store these
 //   {kind: 'exists'}                           a create-only save found the name taken
@@ -13,10 +14,10 @@
 //   {kind: 'failed', sentence}
 
 import { errorText } from '../shell/errors.js';
-import { decodeBytes, isSingleByte, unencodableChars } from '../encodings/encoding.js';
-import { diskForm, saveBytes } from './disk-form.js';
+import { decodeBytes, isSingleByte, unencodableChars, utf8LinesOf } from '../encodings/encoding.js';
+import { diskForm, formOf, saveBytes } from './disk-form.js';
 import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
-import { DELETED_BASELINE, textOf } from './doc-model.js';
+import { DELETED_BASELINE, metaKey, textOf } from './doc-model.js';
 
 /** The back end's sentence for a create-only write whose name was taken. */
 const TAKEN = 'Already exists';
@@ -45,21 +46,44 @@ export function knownDiskText(doc, baseline, entry) {
   return textOf(baseline);
 }
 
+// A snapshot that gives its lines and its length (the engine's own text), or null.
+function linesSnapshot(editor) {
+  const snap = typeof editor.snapshot === 'function' ? editor.snapshot() : null;
+  return snap && typeof snap.toJSON === 'function' && Number.isInteger(snap.length) ? snap : null;
+}
+
 // The text as it is now and the bytes to write, or the unencodable outcome.
+// A UTF-8 text whose bytes depend on nothing but its lines goes to a file
+// layer that takes lines as the engine's own lines: the text is never joined
+// into one string, and `text` is null (`length` is its length).
 function encoded(doc, job) {
+  const fast = !job.lossy && doc.vfs && doc.vfs.writesLines === true && !formOf(job.baseline) && linesSnapshot(doc.editor);
+  const lines = fast ? utf8LinesOf(fast.toJSON(), doc.encoding, doc.bom, doc.eol) : null;
+  if (lines) return { text: null, length: fast.length, snap: fast, written: { bytes: lines, ends: null, raw: false } };
   const { text, snap } = takeText(doc.editor);
   if (!job.lossy && isSingleByte(doc.encoding)) {
     const report = unencodableChars(text, doc.encoding);
     // The characters come in the order they first occur: the first one names where.
     if (report.count) {
       const first = text.indexOf(report.chars[0]);
-      return { text, snap, unencodable: { kind: 'unencodable', count: report.count, chars: report.chars, first } };
+      return { text, length: text.length, snap, unencodable: { kind: 'unencodable', count: report.count, chars: report.chars, first } };
     }
   }
   // Bytes the user did not change are written as the file had them. A file
   // layer that makes UTF-8 bytes where they travel is handed the text.
   const asText = !job.lossy && !!doc.vfs && doc.vfs.writesText === true;
-  return { text, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol, asText) };
+  return { text, length: text.length, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol, asText) };
+}
+
+// A file layer that makes the bytes of a text given as lines ahead of the
+// write starts on them while the disk is asked, and lets go of them when
+// they are not written.
+function makeAhead(fs, ready) {
+  if (ready && ready.written && typeof fs.prepareWrite === 'function') fs.prepareWrite(ready.written.bytes);
+}
+
+function letGo(fs, path, ready) {
+  if (ready && ready.written && typeof fs.discardWrite === 'function') fs.discardWrite(path, ready.written.bytes);
 }
 
 /**
@@ -73,40 +97,54 @@ function encoded(doc, job) {
  * @param {boolean} [job.oneEol] every line ends in the document's line end
  * @param {boolean} [job.fresh] the file is new: never replace a name taken meanwhile
  * @param {() => (void|Promise<void>)} [job.prepare] runs once the disk check passed
- * @param {(entry: object, diskText: () => (string|null), newText: string) => Promise<void>} [job.keep]
+ * @param {(entry: object, diskText: () => (string|null), newText: () => string) => Promise<void>} [job.keep]
  *   runs just before the write with the version about to be replaced;
- *   `diskText()` is its text when the document knows it without a read
+ *   `diskText()` is its text when the document knows it without a read,
+ *   `newText()` the text being written (made only when asked for)
  */
 export async function saveDocument(doc, job) {
   const fs = doc.vfs;
   const path = job.path;
+  let ready = null;
   try {
     // With an engine whose text can be told apart by its snapshot, the disk
     // is asked while the text is read and encoded; that is done again only
     // when the text is no longer the same once the save is prepared.
     const looking = fs.stat(path);
     looking.catch(() => {});
-    let ready = typeof doc.editor.snapshot === 'function' ? encoded(doc, job) : null;
+    ready = typeof doc.editor.snapshot === 'function' ? { ...encoded(doc, job), meta: metaKey(doc) } : null;
+    makeAhead(fs, ready);
     const entry = await looking;
     if (!job.overwrite && entry && knowsDiskVersion(doc) && changedOnDisk(doc, entry)) {
+      letGo(fs, path, ready);
       return { kind: 'changed-on-disk', entry };
     }
     if (job.prepare) await job.prepare();
-    if (!ready || !ready.snap || ready.snap !== doc.editor.snapshot()) ready = encoded(doc, job);
-    const { text, snap, unencodable, written } = ready;
+    // The preparation may change the text or the line end (EditorConfig).
+    const stale = !ready || !ready.snap || ready.snap !== doc.editor.snapshot() || ready.meta !== metaKey(doc);
+    if (stale) {
+      letGo(fs, path, ready);
+      ready = { ...encoded(doc, job), meta: metaKey(doc) };
+    }
+    const { text, length, snap, unencodable, written } = ready;
     if (unencodable) return unencodable;
     const bytes = written.bytes;
     const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
     // The known text is made only when asked for: a snapshot's text is a copy of the whole file.
-    if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), text);
+    // So is the new text, when it was given as lines.
+    const newText = () => (text === null ? textOf({ snap }) : text);
+    if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), newText);
     // The bytes go as they are (no copy into a File); the file's time becomes now.
     const answer = await fs.write(path, bytes, job.fresh ? { exclusive: true } : {});
     // The version this save made (a new inode and status-change time).
     const made = isEntry(answer) ? answer : await fs.stat(path).catch(() => null);
-    if (written.raw || !job.lossy) return { kind: 'saved', text, snap, form, entry: made };
+    if (written.raw || !job.lossy) return { kind: 'saved', text, length, snap, form, entry: made };
     // What the file now holds: the characters it could not store read back as "?".
-    return { kind: 'saved', text: decodeBytes(bytes, doc.encoding).text, snap: undefined, form, entry: made };
+    const back = decodeBytes(bytes, doc.encoding).text;
+    return { kind: 'saved', text: back, length: back.length, snap: undefined, form, entry: made };
   } catch (err) {
+    // Bytes made ahead and never written (a write sends its own).
+    letGo(fs, path, ready);
     if (err && err.name === 'CancelError') return { kind: 'cancelled' };
     if (job.fresh && err && err.message === TAKEN) return { kind: 'exists' };
     return { kind: 'failed', sentence: errorText(err) };

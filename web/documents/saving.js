@@ -135,7 +135,7 @@ class Saving {
   // The document holds what the save wrote.
   #tookSave(doc, out, autosave) {
     const app = this.#app;
-    app.documents.markSaved(doc, out.text, out.snap, out.form);
+    app.documents.markSaved(doc, out.text, out.snap, out.form, out.length);
     app.documents.computeDirty(doc);
     // The version this save made: its own change event then finds nothing new.
     takeStamp(doc, out.entry);

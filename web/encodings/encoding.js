@@ -630,13 +630,27 @@ export class Utf8Text {
    */
   constructor(pieces, bom = false, eol = EOL_LF) {
     this.pieces = pieces;
+    /** The text's lines when it is given as lines (`ofLines`), else null. */
+    this.lines = null;
     this.bom = !!bom;
     this.eol = eol === EOL_CRLF || eol === EOL_CR ? eol : EOL_LF;
   }
 
+  /**
+   * A text given as its lines, each parted from the next by a line break,
+   * so that it need not be joined into one string where the bytes are made.
+   * @param {string[]} lines
+   */
+  static ofLines(lines, bom = false, eol = EOL_LF) {
+    const out = new Utf8Text('', bom, eol);
+    out.lines = lines;
+    return out;
+  }
+
   /** Its bytes, encoded in the page. */
   bytes() {
-    const text = typeof this.pieces === 'string' ? this.pieces : this.pieces.join('');
+    let text = this.lines ? this.lines.join('\n') : this.pieces;
+    if (typeof text !== 'string') text = text.join('');
     return withByteEol(encodeUtf8(text, this.bom ? UTF8_MARK : null), this.eol, null);
   }
 }
@@ -655,6 +669,18 @@ export function utf8TextOf(text, encoding, bom = false, eol = EOL_LF, ends = nul
     eol = EOL_LF;
   }
   return new Utf8Text(s, enc === 'utf-8-bom' || !!bom, eol);
+}
+
+/**
+ * `utf8TextOf` for a text given as its lines (no line breaks in them), or
+ * null for any other encoding.
+ * @param {string[]} lines
+ * @returns {Utf8Text|null}
+ */
+export function utf8LinesOf(lines, encoding, bom = false, eol = EOL_LF) {
+  const enc = encoding || 'utf-8';
+  if (enc !== 'utf-8' && enc !== 'utf-8-bom') return null;
+  return Utf8Text.ofLines(lines, enc === 'utf-8-bom' || !!bom, eol);
 }
 
 /**

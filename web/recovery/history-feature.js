@@ -76,12 +76,14 @@ class History {
    * save just took; when it is the version the document was read or last
    * saved with, `knownText()` (the saved baseline) is that version's text
    * and the file is not read back. Any other version is read from the disk.
+   * `newText` is the text being written, or a function that makes it.
    */
   async keepSavedVersion(doc, path, entry, knownText, newText) {
     if (!this.historyOn || !doc.vfs || entry.size > HISTORY_MAX_FILE_BYTES) return;
     const diskText = knownText();
-    if (diskText === null) return this.keepFromDisk(doc.vfs, path, 'save', newText, doc.encoding, entry);
-    if (diskText === newText) return;
+    const text = typeof newText === 'function' ? newText() : newText;
+    if (diskText === null) return this.keepFromDisk(doc.vfs, path, 'save', text, doc.encoding, entry);
+    if (diskText === text) return;
     try {
       await this.keepVersion(historyFileKey(doc.vfs.drive, path.slice(0, -1), path[path.length - 1]), diskText, 'save');
     } catch {

@@ -61,6 +61,27 @@ export function giveText(pieces, bom, eol) {
   }
 }
 
+/** True when the back end also takes a text given as its lines (`giveLines`). */
+export function sendsLines() {
+  const b = bridge();
+  return !!b && typeof b.giveLines === 'function';
+}
+
+/**
+ * `giveText` for a text given as its lines (strings without line breaks),
+ * each parted from the next by `eol`: the text is never joined into one
+ * string.
+ */
+export function giveLines(lines, bom, eol) {
+  const b = bridge();
+  if (!b || typeof b.giveLines !== 'function') return Promise.reject(NOT_NATIVE);
+  try {
+    return Promise.resolve(b.giveLines(lines, !!bom, eol));
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
 /**
  * A message stream from the back end, passed to a command as an argument
  * value. The transport numbers the messages and may deliver them out of
@@ -213,6 +234,8 @@ export async function cancellable(op, isCancelled, call) {
   }
 }
 
-const native = Object.freeze({ Channel, cancellable, giveText, invoke, isNative, loadNativeInfo, nativeInfo, newOp, sendsText });
+const native = Object.freeze({
+  Channel, cancellable, giveLines, giveText, invoke, isNative, loadNativeInfo, nativeInfo, newOp, sendsLines, sendsText,
+});
 export { native };
 export default native;
