@@ -8,7 +8,8 @@
 // Usage: TORVANE_BINARY=build/app/torvane node bench/startup.mjs [starts]
 // (gedit: apt-get install gedit; it is left out when missing.)
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { build } from "esbuild";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { BINARY, launchApp, startBus, startDisplay } from "../tests/window/harness.mjs";
@@ -21,6 +22,11 @@ mkdirSync(out, { recursive: true });
 const cflags = (pkgs) => execFileSync("pkg-config", ["--cflags", "--libs", ...pkgs], { encoding: "utf8" }).trim().split(/\s+/);
 execFileSync("cc", ["-O2", "-o", join(out, "mapwait"), join(ROOT, "bench/mapwait.c"), "-lX11"]);
 execFileSync("cc", ["-O2", "-o", join(out, "bare_window"), join(ROOT, "bench/bare_window.c"), ...cflags(["gtk+-3.0", "webkit2gtk-4.1"])]);
+const floorScript = (
+  await build({ entryPoints: [join(ROOT, "bench/editor-floor.js")], bundle: true, format: "iife", target: "es2022", minify: true, write: false, logLevel: "warning" })
+).outputFiles[0].text;
+const floorPage = join(out, "editor-floor.html");
+writeFileSync(floorPage, `<!doctype html><title>floor</title><body style="margin:0"><script>${floorScript.replace(/<\/script/gi, "<\\/script")}</script></body>`);
 
 const median = (xs) => {
   const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
@@ -30,12 +36,12 @@ const median = (xs) => {
 const display = await startDisplay();
 const bus = await startBus();
 
-// One start under mapwait: {mapped, script} in ms after exec.
-function mapped(command, args, { wait = false } = {}) {
+// One start under mapwait: {mapped, script, painted, key} in ms after exec.
+function mapped(command, args, { wait = false, on = display } = {}) {
   const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
   const env = {
     PATH: process.env.PATH, HOME: home, USER: process.env.USER || "root", LANG: "C.UTF-8",
-    DISPLAY: display.display, DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: home, NO_AT_BRIDGE: "1",
+    DISPLAY: on.display, DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: home, NO_AT_BRIDGE: "1",
   };
   return new Promise((done) => {
     const child = spawn(join(out, "mapwait"), [...(wait ? ["--wait"] : []), command, ...args], { env, stdio: ["ignore", "pipe", "pipe"] });
@@ -49,7 +55,8 @@ function mapped(command, args, { wait = false } = {}) {
       const exec = Number(/exec ([\d.]+)/.exec(text)?.[1]);
       const script = Number(/script ([\d.]+)/.exec(text)?.[1]);
       const painted = Number(/painted ([\d.]+)/.exec(text)?.[1]);
-      done({ mapped: Number(/mapped ([\d.]+)/.exec(text)?.[1]), script: script - exec, painted: painted - exec });
+      const key = Number(/key ([\d.]+)/.exec(text)?.[1]);
+      done({ mapped: Number(/mapped ([\d.]+)/.exec(text)?.[1]), script: script - exec, painted: painted - exec, key: key - exec });
     });
   });
 }
@@ -104,10 +111,9 @@ const PAGE_FIGURES = `const done = arguments[arguments.length - 1];
     done({ marks: m, fetchMs, bytes, scripts: files.filter((u) => u.endsWith(".js")).length, roundTrip: trips[4] });
   })();`;
 
-// One start of the editor with the test driver attached, keys going to its
-// window through X, as fast as a person could start typing, until the
-// editor has taken and drawn one.
-async function pageStart(keyDisplay) {
+// Keys typed through X into the window on that display, as fast as a
+// person could start typing, while `run` goes on: answers what it answers.
+async function typingInto(keyDisplay, run) {
   let typing = true;
   const typer = (async () => {
     while (typing) {
@@ -115,15 +121,30 @@ async function pageStart(keyDisplay) {
       await new Promise((r) => setTimeout(r, 20));
     }
   })();
-  const app = await launchApp({ env: { DISPLAY: keyDisplay.display } });
   try {
-    return await app.asyncScript(PAGE_FIGURES, app.startedAt);
+    return await run();
   } finally {
     typing = false;
     await typer;
-    await app.close();
   }
 }
+
+// One start of the editor with the test driver attached, until the editor
+// has taken and drawn a typed key.
+function pageStart(keyDisplay) {
+  return typingInto(keyDisplay, async () => {
+    const app = await launchApp({ env: { DISPLAY: keyDisplay.display } });
+    try {
+      return await app.asyncScript(PAGE_FIGURES, app.startedAt);
+    } finally {
+      await app.close();
+    }
+  });
+}
+
+// One start of the bare window showing the plain editor page, until it has
+// drawn a typed key.
+const floorStart = (keyDisplay) => typingInto(keyDisplay, () => mapped(join(out, "bare_window"), [floorPage], { wait: true, on: keyDisplay }));
 
 const keyDisplay = await startDisplay();
 try {
@@ -133,9 +154,11 @@ try {
   const bare = [];
   const editor = [];
   const page = [];
+  const floor = [];
   for (let i = 0; i < starts; i++) {
     if (haveGedit) gedit.push(await mapped("gedit", ["--standalone"]));
     bare.push(await mapped(join(out, "bare_window"), [], { wait: true }));
+    floor.push(await floorStart(keyDisplay));
     editor.push(await mapped(BINARY, []));
     page.push(await pageStart(keyDisplay));
   }
@@ -162,6 +185,13 @@ try {
   console.log(`exec to first frame     bare window   ${f(bp)}   (a line of text drawn)`);
   console.log(`exec to editor drawn    Torvane       ${f(at("painted"))}   ${(at("painted") - bp).toFixed(0)} ms after the bare window's first frame`);
   console.log(`exec to a typed key shown Torvane     ${f(ek)}   ${haveGedit ? `${(ek / g).toFixed(2)}x gedit's mapped window (aim: 2.5x), ` : ""}${(ek / b).toFixed(2)}x the bare window's`);
+  const fp = median(floor.map((r) => r.painted));
+  const fk = median(floor.map((r) => r.key));
+  console.log(`the bare window with a plain CodeMirror page (the engine's floor; no test driver attached):`);
+  console.log(`  exec to its first script              ${f(median(floor.map((r) => r.script)))}`);
+  console.log(`  exec to the editor drawn              ${f(fp)}   Torvane's page takes ${(at("painted") - fp).toFixed(0)} ms more`);
+  console.log(`  exec to a typed key shown             ${f(fk)}   ${haveGedit ? `${(fk / g).toFixed(2)}x gedit's mapped window ` : ""}(keys typed before it has the focus are lost)`);
+  if (haveGedit) console.log(`  exec to the editor drawn, against gedit's mapped window   ${(fp / g).toFixed(2)}x (Torvane ${(at("painted") / g).toFixed(2)}x)`);
 
   // The page's start from its first script, step by step. "eval" marks the
   // start of each script file's evaluation: before the first one the start's

@@ -7,7 +7,7 @@ add_custom_command(
   OUTPUT ${TV_GEN_DIR}/assets.bin ${TV_GEN_DIR}/assets.S ${TV_GEN_DIR}/asset_table.cpp
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/build-web.mjs --out ${TV_PAGE_DIR}
   COMMAND ${NODE} ${PROJECT_SOURCE_DIR}/tools/embed-assets.mjs ${TV_PAGE_DIR} ${TV_GEN_DIR}
-  DEPENDS ${TV_WEB_SOURCES} ${PROJECT_SOURCE_DIR}/tools/build-web.mjs ${PROJECT_SOURCE_DIR}/tools/word-list.mjs ${PROJECT_SOURCE_DIR}/tools/embed-assets.mjs
+  DEPENDS ${TV_WEB_SOURCES} ${PROJECT_SOURCE_DIR}/tools/build-web.mjs ${PROJECT_SOURCE_DIR}/tools/late-word-breaker.mjs ${PROJECT_SOURCE_DIR}/tools/word-list.mjs ${PROJECT_SOURCE_DIR}/tools/embed-assets.mjs
           ${PROJECT_SOURCE_DIR}/package-lock.json
   WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
   COMMENT "Building and embedding the page"

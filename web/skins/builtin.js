@@ -99,7 +99,7 @@ const ROCKIES = {
   border: '#2C3A41', header: '#171E22', status: '#171E22', dialog: '#1F292F', danger: '#E07368', ok: '#86C88A',
   track: '#28343B', shadow: '0 20px 55px rgba(0,0,0,.55)',
   glow: 'rgba(127,179,213,.35)', 'glow-soft': 'rgba(183,216,236,.12)',
-  'app-bg': artBg('rockies', '#03060D 0%, #061324 14%, #0A2539 30%, #194256 44%, #2E4C5C 54.5%, #584634 60%, #74513A 63.2%, #402D20 66%, #21160F 70%, #100A06 80%, #060302 100%'),
+  art: '#03060D 0%, #061324 14%, #0A2539 30%, #194256 44%, #2E4C5C 54.5%, #584634 60%, #74513A 63.2%, #402D20 66%, #21160F 70%, #100A06 80%, #060302 100%',
   'panel-bg': 'linear-gradient(180deg, rgba(31,41,47,.95) 0%, rgba(22,29,34,.97) 100%)',
   'dialog-bg': 'linear-gradient(180deg, #24313A 0%, #1A2227 100%)',
   ...icons('#9CCB9F', '#F0B45A', '#C2A4D8', '#86C88A', '#E08A7E', '#8D9DA4'),
@@ -172,7 +172,7 @@ const ROWS = [
   ['christmas', 'Christmas', D, ['#0A1D14', '#10291D', '#F6F1E4', '#D6262F'], { marked: '#F2C14E', ok: '#4CC38A' }],
   ['easter', 'Easter', B, ['#F8F5E4', '#FFFFFF', '#3A3350', '#8E6CCF'], geo('16px', '10px'), NO_DIALOG_BACK],
   ['lightning', 'Lightning', D, ['#04070E', '#0C0F1E', '#EAEEFF', '#8FC3FF'], {
-    'app-bg': artBg('lightning', '#0C1226 0%, #070B18 60%, #04070E 100%'),
+    art: '#0C1226 0%, #070B18 60%, #04070E 100%',
     'panel-bg': 'linear-gradient(180deg, rgba(16,20,40,.94) 0%, rgba(10,13,28,.96) 100%)',
   }],
   ['metallic', 'Metallic', D, ['#25282C', '#2F3338', '#EEF1F4', '#C3CDD7'], { danger: '#FF8F9A' }],
