@@ -105,7 +105,7 @@ test('decoding into pieces, in place or in a worker, gives what decodeFile gives
     for (const size of SIZES) {
       const label = `${name} / pieces of ${size}`;
       const here = decodePiecesHere(bytes, forced, size);
-      assert.deepEqual(fieldsOf({ ...here, text: '' }), { ...fieldsOf(want), pieces: here.pieces, length: want.text.length, head: here.pieces[0] }, label);
+      assert.deepEqual(fieldsOf({ ...here, text: '' }), { ...fieldsOf(want), pieces: here.pieces, head: here.pieces[0] }, label);
       checkPieces(here.pieces, want.text, label);
       assert.equal(here.text, want.text, `${label}: text`);
 
@@ -121,7 +121,7 @@ test('decoding into pieces, in place or in a worker, gives what decodeFile gives
           if (want.raw && how === 'bytes') assert.equal(got.raw, bytes, `${where}: the page's own bytes are the raw form`);
           checkPieces(got.pieces, want.text, where);
           assert.equal(got.text, want.text, `${where}: text`);
-          assert.equal(got.length, want.text.length, `${where}: length`);
+          assert.equal(got.head, got.pieces[0], `${where}: head`);
         }
         assert.ok(decoder.made.length === 2 && decoder.made.every((w) => w.ended), `${label}: every worker is ended`);
       }

@@ -14,12 +14,12 @@ export const OFF_PAGE_BYTES = 1 << 20;
 
 /**
  * A decoded file given as pieces of its text: the fields of `DecodedFile`,
- * with `pieces` (joined, they are the text), `length` and `head` (the
- * first piece, which holds the first line whole); `text` joins the pieces
+ * with `pieces` (joined, they are the text) and `head` (the first
+ * piece, which holds the first line whole); `text` joins the pieces
  * when it is read, by concatenation, which script engines keep as a rope
  * until its characters are read (a baseline that has a snapshot reads only
  * its length).
- * @typedef {Omit<import('./encoding.js').DecodedFile, 'text'> & {pieces: string[], length: number, head: string, readonly text: string}} DecodedPieces
+ * @typedef {Omit<import('./encoding.js').DecodedFile, 'text'> & {pieces: string[], head: string, readonly text: string}} DecodedPieces
  */
 
 /**
@@ -52,7 +52,7 @@ export function textPieces(text, size = PIECE_CHARS) {
  */
 export function decodedOfPieces(fields, pieces) {
   let text = pieces.length === 1 ? pieces[0] : null;
-  const out = { ...fields, pieces, length: pieces.reduce((n, p) => n + p.length, 0), head: pieces[0] ?? '' };
+  const out = { ...fields, pieces, head: pieces[0] ?? '' };
   Object.defineProperty(out, 'text', {
     enumerable: false,
     get: () => (text ??= pieces.reduce((a, b) => a + b)),
