@@ -26,11 +26,6 @@ const SHORT_MS = 48;
 // A long document's lines are handed to the parser this many at a time, one
 // handful a slice: copying the lines of megabytes at once would hold the page.
 const FILL_LINES = 20_000;
-// The first part of a long document's preview, drawn in the task that shows
-// it: fewer lines and a shorter parse, as the task also makes the pane and
-// draws the blocks in view; the first layout of them follows it.
-const FIRST_LINES = 5_000;
-const FIRST_MS = 12;
 export const IMAGE_LIMIT = 20 * 1024 * 1024;
 const WEB_ADDRESS = /^(https?|mailto):/i;
 
@@ -236,18 +231,16 @@ export const feature = {
       const model = p.model;
       const snap = snapshotOf(editor);
       const size = typeof editor.docLength === 'function' ? editor.docLength() : Infinity;
-      const short = size <= SHORT_TEXT;
-      const fresh = !(snap && p.snap && p.filled >= p.snap.lines);
-      const late = deadline(short ? SHORT_MS : snap && fresh ? FIRST_MS : SLICE_MS);
+      const late = deadline(size <= SHORT_TEXT ? SHORT_MS : SLICE_MS);
       let gone;
-      if (!fresh) {
+      if (snap && p.snap && p.filled >= p.snap.lines) {
         const d = changedLines(p.snap, snap);
         gone = d ? model.replaceLines(d.from, d.oldTo, snapshotLines(snap, d.from, d.newTo), late) : null;
         p.filled = snap.lines;
       } else if (snap) {
         // The model takes the first lines now and the rest as parsing goes on;
         // a change before they are all in starts the handing over again.
-        p.filled = Math.min(snap.lines, short ? FILL_LINES : FIRST_LINES);
+        p.filled = Math.min(snap.lines, FILL_LINES);
         gone = model.replaceLines(0, model.lines.length, snapshotLines(snap, 0, p.filled), late);
       } else {
         gone = model.update(editor.getValue(), late);
