@@ -19,7 +19,7 @@ mkdirSync(join(out, "assets"), { recursive: true });
 
 const scripts = await build({
   // The matching worker is a script of its own: the page starts it by URL.
-  entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js"), "fif-scan-worker": join(root, "web/search/fif-scan-worker.js"), "ec-match-worker": join(root, "web/editorconfig/ec-match-worker.js"), "skin-read-worker": join(root, "web/skins/skin-read-worker.js") },
+  entryPoints: { index: join(root, "web/main.js"), "match-worker": join(root, "web/search/match-worker.js"), "fif-scan-worker": join(root, "web/search/fif-scan-worker.js"), "ec-match-worker": join(root, "web/editorconfig/ec-match-worker.js"), "skin-read-worker": join(root, "web/skins/skin-read-worker.js"), "decode-worker": join(root, "web/encodings/decode-worker.js") },
   outdir: join(out, "assets"),
   bundle: true,
   splitting: true,

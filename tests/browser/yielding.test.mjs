@@ -396,3 +396,90 @@ test('a line of two megabytes is coloured between keys when it arrives and again
   const atStart = await run(page, marks);
   assert.ok(atStart > 100 && atStart < 20_000, `at the start, marks over the parts drawn only: ${atStart}`);
 });
+
+test('a file of ten megabytes opens between keys, its text, encoding, line ends and saved state as read in place', async () => {
+  const page = await boot();
+  // The decoding worker's script is held until the key is typed: the open
+  // is under way when the key comes, however fast the machine runs.
+  let release;
+  const typed = new Promise((resolve) => {
+    release = resolve;
+  });
+  let asked = 0;
+  await page.route('**/assets/decode-worker.js', async (route) => {
+    asked++;
+    await typed;
+    await route.continue();
+  });
+  await run(
+    page,
+    `const lines = [];
+     let length = 0;
+     for (let i = 0; length < 10 * 1024 * 1024; i++) {
+       const line = 'line ' + i + ' é 😀 ' + (i % 7 === 3 ? '' : 'with some words in it');
+       lines.push(line);
+       length += line.length + 2;
+     }
+     // A mark, CR LF ends, one lone LF among them, and no break at the end.
+     lines[5000] += '\\n';
+     const bytes = new Uint8Array([0xef, 0xbb, 0xbf, ...new TextEncoder().encode(lines.join('\\r\\n'))]);
+     const { decodeFile } = await import('/src/encodings/encoding.js');
+     window.__want = decodeFile(bytes);
+     // A drive that holds the file; the timer is set when the stat after the
+     // read answers, the moment the work on the bytes starts.
+     let stats = 0;
+     const fs = {
+       drive: 'C',
+       async stat() {
+         if (++stats === 2) setTimeout(() => window.__order.push('timer'), 0);
+         return { name: 'big.txt', isDir: false, size: bytes.length, mtime: 1_700_000_000_000 };
+       },
+       async readBytes() {
+         return bytes;
+       },
+       async readRange(path, offset, len) {
+         return bytes.slice(offset, offset + len);
+       },
+     };
+     const activate = app.activate;
+     app.activate = function (doc) {
+       if (doc?.name === 'big.txt') window.__order.push('opened');
+       return activate.call(this, doc);
+     };
+     // The progress of the read may hold the focus: the key is counted wherever it goes.
+     document.addEventListener('keydown', () => window.__order.push('key'), true);
+     window.done = app.openNativeFile(fs, [], 'big.txt');`,
+  );
+  await typeWhenTimerFired(page);
+  release();
+  const got = await run(
+    page,
+    `await window.done;
+     const doc = app.active;
+     const want = window.__want;
+     const ed = doc.editor;
+     const same = ed.getValue() === want.text;
+     ed.undo();
+     const base = app.documents.baselineOf(doc);
+     return {
+       order: window.__order.filter((m, i, all) => m !== 'key' || all.indexOf('key') === i),
+       name: doc.name,
+       same,
+       lines: ed.status().totalLines === want.text.split('\\n').length,
+       fields: { encoding: doc.encoding, bom: doc.bom, eol: doc.eol },
+       wantFields: { encoding: want.encoding, bom: want.bom, eol: want.eol },
+       ends: base.form?.ends?.length === want.ends.length && base.form.ends.every((e, i) => e === want.ends[i]),
+       dirty: app.documents.computeDirty(doc),
+       unchangedByUndo: ed.getValue() === want.text,
+       baselineIsTheText: base.snap === ed.snapshot() && base.length === want.text.length,
+     };`,
+  );
+  assert.ok(asked > 0, 'the file was decoded in the worker');
+  assert.deepEqual(got.order, ['timer', 'key', 'opened'], 'the open let the timer and the key through before it ended');
+  assert.deepEqual(got.fields, got.wantFields);
+  assert.deepEqual(
+    { name: got.name, same: got.same, lines: got.lines, ends: got.ends, dirty: got.dirty, unchangedByUndo: got.unchangedByUndo, baselineIsTheText: got.baselineIsTheText },
+    { name: 'big.txt', same: true, lines: true, ends: true, dirty: false, unchangedByUndo: true, baselineIsTheText: true },
+    'the text, its line ends and the saved state are those of the file; there is nothing to undo',
+  );
+});

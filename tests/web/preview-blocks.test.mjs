@@ -188,7 +188,8 @@ describe('a long table in parts', () => {
 // A long list is given in parts of LIST_ITEMS_PER_BLOCK items the same way:
 // an ordered list's later parts count on from where the part above stopped.
 describe('a long list in parts', () => {
-  const ITEMS = LIST_ITEMS_PER_BLOCK * 2 + 50;
+  const P = LIST_ITEMS_PER_BLOCK;
+  const ITEMS = P * 2 + 50;
   // Only the seam between two parts of one list: a list of another kind after it stays.
   const SEAM = /<\/([uo]l)><\1(?: start="\d+")? data-line="\d+">/g;
   for (const marker of ['-', '1.']) {
@@ -196,12 +197,12 @@ describe('a long list in parts', () => {
     const TEXT = ['# Items', '', ...Array.from({ length: ITEMS }, (_, i) => item(i)), '', 'after'].join('\n');
     // [what, edit]: each applies to the text the one before left.
     const LIST_EDITS = [
-      ['a word typed in an item of the second part', (t) => t.replace(`${marker} item 250`, `${marker} item 250 typed`)],
+      ['a word typed in an item of the second part', (t) => t.replace(`${marker} item ${P + Math.floor(P / 4)}\n`, `${marker} item ${P + Math.floor(P / 4)} typed\n`)],
       ['an item added in the first part: the later parts count on from one more', (t) => t.replace(`${marker} item 10\n`, `${marker} item 10\n${marker} added\n`)],
       ['a blank line between two items keeps one list', (t) => t.replace(`${marker} item 120\n`, `${marker} item 120\n\n`)],
-      ['a heading cuts the list in its first part', (t) => t.replace(`${marker} item 100\n`, `${marker} item 100\n# Cut\n`)],
+      ['a heading cuts the list in its first part', (t) => t.replace(`${marker} item ${Math.floor(P / 2)}\n`, `${marker} item ${Math.floor(P / 2)}\n# Cut\n`)],
       ['the heading taken out again', (t) => t.replace('# Cut\n', '')],
-      ['items taken out across the border of two parts', (t) => t.replace(`${item(198)}\n${item(199)}\n${item(200)}\n${item(201)}\n`, '')],
+      ['items taken out across the border of two parts', (t) => t.replace(`${item(P - 2)}\n${item(P - 1)}\n${item(P)}\n${item(P + 1)}\n`, '')],
       ['the first item of another kind: a list of one, then the rest', (t) => t.replace(`${marker} item 0\n`, `${marker === '-' ? '1.' : '-'} item 0\n`)],
       ['text typed after the list', (t) => t.replace('after', 'after all')],
     ];

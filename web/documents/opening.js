@@ -11,7 +11,8 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeFile } from '../encodings/encoding.js';
+import { decodeFileOffPage } from '../encodings/decode-pieces.js';
+import { yieldToLoop } from '../shell/yield.js';
 import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { sameVersion, takeStamp } from './disk-stamp.js';
@@ -58,6 +59,24 @@ export function pickFiles() {
  */
 export function freshSnapshot(editor) {
   return typeof editor.snapshot === 'function' ? editor.snapshot() : undefined;
+}
+
+/**
+ * A decoded file's text into a new document's engine. An engine that
+ * builds its document from pieces does so between keys, with the
+ * document's language set first so that the text is coloured once.
+ */
+async function putDecoded(doc, decoded) {
+  const ed = doc.editor;
+  if (typeof ed.loadValue !== 'function') {
+    ed.setValue(decoded.text);
+    return;
+  }
+  const pause = () => yieldToLoop('opening a file');
+  ed.setLanguage(doc.language);
+  await ed.loadValue(decoded.pieces, pause);
+  // Showing the document, its first measure and what listens for it come in a task of their own.
+  if (decoded.pieces.length > 1) await pause();
 }
 
 export const feature = {
@@ -121,14 +140,14 @@ export const feature = {
           encoding: decoded.encoding,
           bom: decoded.bom,
           eol: decoded.eol,
-          language: detectLanguage(name, decoded.text).id,
+          language: detectLanguage(name, decoded.head).id,
           manualLanguage: false,
           dirty: false,
           editor: this.editor.makeEditor(),
         };
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
-        doc.editor.setValue(decoded.text);
+        await putDecoded(doc, decoded);
         if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.editor.applyDocLanguage(doc);
         this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
@@ -192,7 +211,7 @@ export const feature = {
      */
     /** `entry` is the stat answer the size came from; a piecewise read answers the one after it as `entry`. */
     async readDecoded(fs, path, name, size, forced, entry) {
-      if (size <= READ_PIECE_BYTES) return decodeFile(await fs.readBytes(path), forced);
+      if (size <= READ_PIECE_BYTES) return decodeFileOffPage(await fs.readBytes(path), forced);
       const progress = showProgress(translate('Loading...'), false);
       progress.text(name);
       try {
@@ -212,7 +231,7 @@ export const feature = {
           const steady = done === expect.size && (!expect.entry || sameVersion(now.entry, expect.entry));
           if (steady || attempt === 1 || now.size > VIEWER_ONLY_BYTES) {
             if (!steady) this.toast(translate('"{name}" changed while it was read; it may be incomplete.', { name }), 'warn');
-            const decoded = decodeFile(bytes.subarray(0, done), forced);
+            const decoded = await decodeFileOffPage(bytes.subarray(0, done), forced);
             decoded.entry = now.entry || expect.entry;
             return decoded;
           }
@@ -305,21 +324,21 @@ export const feature = {
       const files = await this.pickFiles();
       for (const file of files) {
         try {
-          const decoded = decodeFile(new Uint8Array(await file.arrayBuffer()));
+          const decoded = await decodeFileOffPage(file);
           const doc = {
             id: this.seq++,
             name: file.name,
             encoding: decoded.encoding,
             bom: decoded.bom,
             eol: decoded.eol,
-            language: detectLanguage(file.name, decoded.text).id,
+            language: detectLanguage(file.name, decoded.head).id,
             manualLanguage: false,
             dirty: false,
             mtime: 0,
             editor: this.editor.makeEditor(),
           };
           if (this.focusPane === 1) doc.pane = 1;
-          doc.editor.setValue(decoded.text);
+          await putDecoded(doc, decoded);
           this.editor.applyDocLanguage(doc);
           this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
           this.docs.push(doc);

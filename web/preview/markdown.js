@@ -585,12 +585,14 @@ export function renderMarkdown(text) {
 
 /**
  * A table of more rows than this is given as several blocks, the first with
- * the header, so a long table is parsed and shown a part at a time.
+ * the header, so a long table is parsed and shown a part at a time. The
+ * view draws whole blocks, so their size bounds what the first layout of a
+ * long table or list lays out beyond the screen.
  */
-export const TABLE_ROWS_PER_BLOCK = 200;
+export const TABLE_ROWS_PER_BLOCK = 50;
 
 /** A list of more items than this is given as several blocks in the same way. */
-export const LIST_ITEMS_PER_BLOCK = 200;
+export const LIST_ITEMS_PER_BLOCK = 50;
 
 /**
  * The top-level block of `lines` (split at LF) that starts at the line `at`,

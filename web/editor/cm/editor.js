@@ -3,7 +3,7 @@
 // views, read-only mode, diagnostics, hover, spelling marks and keys.
 
 import {
-  Annotation, Compartment, EditorSelection, EditorState, Prec, Transaction,
+  Annotation, Compartment, EditorSelection, EditorState, Prec, Text, Transaction,
 } from '@codemirror/state';
 import {
   EditorView, keymap, runScopeHandlers, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
@@ -30,6 +30,7 @@ import {
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
 import { steadyWidth } from './steady-width.js';
+import { docOfPieces } from './doc-pieces.js';
 import { torvaneKeyBindings } from './keys.js';
 import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
@@ -294,7 +295,7 @@ export class CmEditor {
     try {
       this.hasDiagnostics = false;
       this.hasChangeMarks = false;
-      this.view.setState(this.makeState(String(text ?? '')));
+      this.view.setState(this.makeState(text instanceof Text ? text : String(text ?? '')));
       // A new state reaches no update listener: tell the change listener here
       // that the whole text was replaced.
       if (this.onDocChanges) this.onDocChanges(null);
@@ -312,6 +313,14 @@ export class CmEditor {
       }
     }
     if (this.onCursor) this.onCursor(this.status());
+  }
+
+  /**
+   * `setValue` of a text given as pieces (`textPieces`): the document is
+   * built a piece at a time, waiting for `pause` between slices, then set.
+   */
+  async loadValue(pieces, pause) {
+    this.setValue(await docOfPieces(pieces, { pause }));
   }
 
   isLarge() {
