@@ -15,8 +15,12 @@ export const IDB_NAME = 'torvane-backup';
 export const IDB_VERSION = 1;
 export const IDB_STORE = 'texts';
 
-/** Characters encoded between two yields to the page. */
-export const ENCODE_SLICE = 1 << 18;
+/**
+ * Characters encoded between two yields to the page. A key that arrives
+ * during a slice waits for it: cutting 256 Ki characters out of the
+ * engine's text and encoding them took 4–7 ms, a quarter of that about 1–2.
+ */
+export const ENCODE_SLICE = 1 << 16;
 /**
  * The longest text whose bytes the web process makes for a backup. It makes
  * them in one go while the page waits (about 2 ms a megabyte), and a backup
