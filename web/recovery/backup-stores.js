@@ -18,7 +18,7 @@ export const IDB_STORE = 'texts';
 /**
  * Characters encoded between two yields to the page. A key that arrives
  * during a slice waits for it: cutting 256 Ki characters out of the
- * engine's text and encoding them took 4–7 ms, a quarter of that about 1–2.
+ * engine's text and encoding them took 4–7 ms here.
  */
 export const ENCODE_SLICE = 1 << 16;
 /**
