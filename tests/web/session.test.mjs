@@ -277,7 +277,9 @@ describe('backup stores', () => {
 
   test('a text is encoded in slices to the bytes of one encoding, pairs never split; snapshots too', async () => {
     const whole = (t) => [...new TextEncoder().encode(t)];
-    for (const text of ['', 'abc', 'é€ and 😀 at the edges 😀😀', '\ud83d lone high, lone low \ude00', 'x'.repeat(1000) + '😀']) {
+    // Texts within the first array's room (one filling it), one just past it, and ones of two and three bytes a character throughout.
+    const room = ['a'.repeat(31) + 'é', 'a'.repeat(30) + 'éé', 'a'.repeat(29) + 'ééé', 'é'.repeat(40), '€'.repeat(40) + 'x'];
+    for (const text of ['', 'abc', 'é€ and 😀 at the edges 😀😀', '\ud83d lone high, lone low \ude00', 'x'.repeat(1000) + '😀', ...room]) {
       for (const slice of [1, 2, 3, 7, 1 << 18]) {
         assert.deepEqual([...(await utf8InSlices(text, slice))], whole(text), `${JSON.stringify(text.slice(0, 20))} in slices of ${slice}`);
       }

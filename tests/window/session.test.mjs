@@ -109,6 +109,58 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     }
   });
 
+  // Texts longer than the web process makes the bytes of are encoded by the
+  // page in slices into one array; it has room for a few characters of more
+  // than one byte and grows for more. Either way the backup on disk is the
+  // text's exact UTF-8, and it comes back after kill -9.
+  const LONG = 4_400_000;
+  for (const [what, tail] of [
+    ['a few characters of more than one byte', 'é € 😀 naïve'],
+    ['more of them than the first array has room for', 'ж€'.repeat(200_000)],
+  ]) {
+    test(`a backup of more than 4 Mi characters with ${what} is the text's exact bytes and comes back after kill -9`, async () => {
+      let file;
+      const body = 'line of plain text\n'.repeat(Math.ceil(LONG / 19)).slice(0, LONG) + tail + '\n';
+      const first = await harness.launchApp({
+        keepHome: true,
+        beforeStart: ({ home }) => {
+          file = join(home, 'long.txt');
+          writeFileSync(file, body);
+        },
+      });
+      const home = first.home;
+      let killed = false;
+      try {
+        await ready(first);
+        await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+        await typeAtStart(first, 'typed ');
+        await idle(first);
+        const want = 'typed ' + body;
+        const files = backupFiles(first);
+        assert.equal(files.length, 1, `one backup on disk: ${files}`);
+        const bytes = readFileSync(join(first.dataDir, 'backups', files[0]));
+        assert.equal(bytes.length, Buffer.byteLength(want), 'the backup holds as many bytes as the text has');
+        assert.ok(bytes.equals(Buffer.from(want)), 'the backup is the text\'s UTF-8');
+        await killHard(first);
+        killed = true;
+
+        const second = await harness.launchApp({ home, keepHome: true });
+        try {
+          await ready(second);
+          await until(second, `return app.docs.some((d) => d.name === 'long.txt')`, 'the restored tab', 60000);
+          const got = await ctl(second, `const d = app.docs.find((x) => x.name === 'long.txt'); const t = d.editor.getValue();
+            return { dirty: !!d.dirty, same: t === arguments[0], length: t.length };`, want);
+          assert.deepEqual(got, { dirty: true, same: true, length: want.length });
+        } finally {
+          await second.close();
+        }
+      } finally {
+        if (!killed) await first.close();
+        rmSync(home, { recursive: true, force: true });
+      }
+    });
+  }
+
   test('a dirty file tab whose backup vanished comes back with the disk text and says so', async () => {
     let file;
     const first = await harness.launchApp({

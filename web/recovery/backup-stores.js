@@ -15,8 +15,12 @@ export const IDB_NAME = 'torvane-backup';
 export const IDB_VERSION = 1;
 export const IDB_STORE = 'texts';
 
-/** Characters encoded between two yields to the page. */
-export const ENCODE_SLICE = 1 << 18;
+/**
+ * Characters encoded between two yields to the page. A key that arrives
+ * during a slice waits for it: cutting 256 Ki characters out of the
+ * engine's text and encoding them took 4–7 ms here.
+ */
+export const ENCODE_SLICE = 1 << 16;
 /**
  * The longest text whose bytes the web process makes for a backup. It makes
  * them in one go while the page waits (about 2 ms a megabyte), and a backup
@@ -55,15 +59,25 @@ async function* slicesOf(text, slice = ENCODE_SLICE) {
 }
 
 /**
+ * Room for bytes beyond one a code unit that the encoding array starts with:
+ * a sixteenth of the text. A text of a few characters of more than one byte
+ * (a name with an accent in a file of code) then fits in the first array;
+ * growing it would copy every byte encoded so far into fresh memory at
+ * once, about 100 ms for a backup of 37 MB, while the user types.
+ */
+export const ENCODE_SLACK = 1 / 16;
+
+/**
  * The UTF-8 bytes of `text`, encoded a slice at a time (`slicesOf`). The
- * slices are encoded in place into one array the text's length (grown when
- * the text has characters of more than one byte), so the bytes are never
- * copied together afterwards.
+ * slices are encoded in place into one array the text's length and some
+ * room (grown when the text has more characters of more than one byte), so
+ * the bytes are never copied together afterwards.
  */
 export async function utf8InSlices(text, slice = ENCODE_SLICE) {
   const encoder = new TextEncoder();
   const length = textLength(text);
-  let out = new Uint8Array(length);
+  // Pages of the room that no byte reaches are never touched.
+  let out = new Uint8Array(length + Math.ceil(length * ENCODE_SLACK));
   let size = 0;
   for await (const { piece, rest } of slicesOf(text, slice)) {
     for (let done = 0; ; ) {
