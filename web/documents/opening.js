@@ -11,7 +11,7 @@ import { pickFromList } from '../shell/picker.js';
 import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
-import { decodeFileOffPage } from '../encodings/decode-pieces.js';
+import { decodeFileOffPage, PIECE_CHARS } from '../encodings/decode-pieces.js';
 import { yieldToLoop } from '../shell/yield.js';
 import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
@@ -75,8 +75,10 @@ async function putDecoded(doc, decoded) {
   const pause = () => yieldToLoop('opening a file');
   ed.setLanguage(doc.language);
   await ed.loadValue(decoded.pieces, pause);
-  // Showing the document, its first measure and what listens for it come in a task of their own.
-  if (decoded.pieces.length > 1) await pause();
+  // Showing the document, its first measure and what listens for it come in
+  // a task of their own, after a text of several pieces or of one line
+  // longer than a piece (setting it and showing it would share a gap).
+  if (decoded.pieces.length > 1 || decoded.pieces[0]?.length > PIECE_CHARS) await pause();
 }
 
 export const feature = {

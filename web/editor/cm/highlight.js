@@ -5,7 +5,7 @@
 
 import { StateEffect, RangeSetBuilder } from '@codemirror/state';
 import { Decoration, ViewPlugin, WidgetType } from '@codemirror/view';
-import { LineTokenCache, SlicedHighlighter, dirtyLines } from '../highlight/cache.js';
+import { LineTokenCache, SlicedHighlighter, dirtyLines, SLICE_MS } from '../highlight/cache.js';
 import { shownMarks } from './shown-marks.js';
 import { EOL_CLASS } from '../highlight/state.js';
 
@@ -83,6 +83,16 @@ class EolWidget extends WidgetType {
 }
 const eolMark = Decoration.widget({ widget: new EolWidget(), side: 1 });
 
+/**
+ * A slice that continues the colouring starts once the window has begun a
+ * frame (slices set back to back by zero-delay timers ran two or three
+ * before the window drew one), and ends this long after that frame began,
+ * though never shorter than `MIN_SLICE_MS`: after a frame that laid out a
+ * new text the slice is short, and the next frame is not held back.
+ */
+const FRAME_SLICE_END_MS = 18;
+const MIN_SLICE_MS = 4;
+
 function carries(update, effect) {
   for (const tr of update.transactions) for (const e of tr.effects) if (e.is(effect)) return true;
   return false;
@@ -99,8 +109,30 @@ export function highlightPlugin(engine) {
       constructor(view) {
         this.view = view;
         this.cache = null;
+        let frameAt = 0;
         this.driver = new SlicedHighlighter({
-          onContinue: () => this.view.dispatch({ effects: highlightContinue.of(null) }),
+          schedule: (fn) => {
+            const h = { frame: 0, timer: 0 };
+            h.frame = requestAnimationFrame(() => {
+              h.frame = 0;
+              frameAt = performance.now();
+              h.timer = setTimeout(fn, 0);
+            });
+            return h;
+          },
+          cancel: (h) => {
+            cancelAnimationFrame(h.frame);
+            clearTimeout(h.timer);
+          },
+          onContinue: () => {
+            const left = FRAME_SLICE_END_MS - (performance.now() - frameAt);
+            this.driver.sliceMs = Math.min(SLICE_MS, Math.max(MIN_SLICE_MS, left));
+            try {
+              this.view.dispatch({ effects: highlightContinue.of(null) });
+            } finally {
+              this.driver.sliceMs = SLICE_MS;
+            }
+          },
         });
         this.refreshTimer = 0;
         this.syncCache(null, false);
