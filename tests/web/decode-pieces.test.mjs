@@ -4,6 +4,7 @@
 // whole string give, at every piece size.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { fakeWorkers } from './fake-worker.mjs';
 import { EditorState } from '@codemirror/state';
 
 import { decodeFile } from '../../web/encodings/encoding.js';
@@ -60,35 +61,12 @@ function checkPieces(pieces, text, label) {
   pieces.slice(0, -1).forEach((p, i) => assert.ok(p.endsWith('\n'), `${label}: piece ${i} ends after a line break`));
 }
 
-// A worker as the page has one: messages are copied (what is listed is
-// handed over) and come in later tasks; `broken` cannot run its script.
-function fakeDecoder({ broken = false } = {}) {
-  const made = [];
-  const create = () => {
-    const w = {
-      onmessage: null,
-      onerror: null,
-      ended: false,
-      postMessage(message) {
-        const { input, forced, size } = structuredClone(message);
-        setTimeout(async () => {
-          if (broken) return w.onerror?.({ preventDefault() {} });
-          const bytes = input instanceof Blob ? new Uint8Array(await input.arrayBuffer()) : input;
-          sendDecoded(bytes, forced ?? undefined, (m, give = []) => {
-            const copy = structuredClone(m, { transfer: give });
-            setTimeout(() => !w.ended && w.onmessage?.({ data: copy }), 0);
-          }, size);
-        }, 0);
-      },
-      terminate() {
-        w.ended = true;
-      },
-    };
-    made.push(w);
-    return w;
-  };
-  return { create, made };
-}
+// The decoding worker's script over a page-like worker; `broken` cannot run it.
+const fakeDecoder = (options) =>
+  fakeWorkers(async ({ input, forced, size }, post) => {
+    const bytes = input instanceof Blob ? new Uint8Array(await input.arrayBuffer()) : input;
+    sendDecoded(bytes, forced ?? undefined, post, size);
+  }, options);
 
 test('text pieces end after a line break and give the text back', () => {
   for (const text of ['', 'a', 'abc', 'a\n', '\n\n\n', 'aaaa\nb', 'x\r\ny\rz\n', 'no break at all here']) {

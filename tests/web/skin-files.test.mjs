@@ -1,5 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { fakeWorkers } from './fake-worker.mjs';
 import {
   skinToJson, skinFileName, readSkinFile, validateSkinJson, parseGalleryIndex, galleryLabel, galleryId, loadsOutside, cssPlainText,
   readSkinFileInWorker, sendCheckedSkin,
@@ -71,34 +72,9 @@ test('imported files are refused when a value or the style sheet could load from
   assert.equal(cssPlainText('\\75 rl(\\28'), 'url((');
 });
 
-// A worker as the page has one: messages are copied and come in later tasks;
-// `broken` is a worker whose script cannot run.
-function fakeReader({ broken = false } = {}) {
-  const made = [];
-  const create = () => {
-    const w = {
-      onmessage: null,
-      onerror: null,
-      ended: false,
-      postMessage({ file, perMessage }) {
-        setTimeout(async () => {
-          if (broken) return w.onerror?.({ preventDefault() {} });
-          const text = await file.text();
-          sendCheckedSkin(text, perMessage, (m) => {
-            const copy = structuredClone(m);
-            setTimeout(() => !w.ended && w.onmessage?.({ data: copy }), 0);
-          });
-        }, 0);
-      },
-      terminate() {
-        w.ended = true;
-      },
-    };
-    made.push(w);
-    return w;
-  };
-  return { create, made };
-}
+// The skin reader's script over a page-like worker; `broken` cannot run it.
+const fakeReader = (options) =>
+  fakeWorkers(async ({ file, perMessage }, post) => sendCheckedSkin(await file.text(), perMessage, (m) => post(m)), options);
 
 test('a skin file read in a worker gives what reading it in place gives, refusals, ids and odd names included', async () => {
   const many = {};
