@@ -38,11 +38,24 @@ export function invoke(cmd, args = {}, options = {}) {
   }
 }
 
-/** True when the back end takes a text as its UTF-8 bytes, made in the web process (`giveText`). */
-export function sendsText() {
+// Whether the extension's bridge has a byte call, and that call made with
+// its answer (or its throw) as a promise.
+function hasByteCall(name) {
   const b = bridge();
-  return !!b && typeof b.giveText === 'function';
+  return !!b && typeof b[name] === 'function';
 }
+
+function byteCall(name, ...args) {
+  if (!hasByteCall(name)) return Promise.reject(NOT_NATIVE);
+  try {
+    return Promise.resolve(bridge()[name](...args));
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
+/** True when the back end takes a text as its UTF-8 bytes, made in the web process (`giveText`). */
+export const sendsText = () => hasByteCall('giveText');
 
 /**
  * Hands a text (a string or its pieces in order) to the back end as its
@@ -51,36 +64,17 @@ export function sendsText() {
  * the body's one-time token, which a command then names as
  * `invoke(cmd, null, {body: token})`; rejects with the sentence of what failed.
  */
-export function giveText(pieces, bom, eol) {
-  const b = bridge();
-  if (!b || typeof b.giveText !== 'function') return Promise.reject(NOT_NATIVE);
-  try {
-    return Promise.resolve(b.giveText(pieces, !!bom, eol));
-  } catch (err) {
-    return Promise.reject(err);
-  }
-}
+export const giveText = (pieces, bom, eol) => byteCall('giveText', pieces, !!bom, eol);
 
 /** True when the back end also takes a text given as its lines (`giveLines`). */
-export function sendsLines() {
-  const b = bridge();
-  return !!b && typeof b.giveLines === 'function';
-}
+export const sendsLines = () => hasByteCall('giveLines');
 
 /**
  * `giveText` for a text given as its lines (strings without line breaks),
  * each parted from the next by `eol`: the text is never joined into one
  * string.
  */
-export function giveLines(lines, bom, eol) {
-  const b = bridge();
-  if (!b || typeof b.giveLines !== 'function') return Promise.reject(NOT_NATIVE);
-  try {
-    return Promise.resolve(b.giveLines(lines, !!bom, eol));
-  } catch (err) {
-    return Promise.reject(err);
-  }
-}
+export const giveLines = (lines, bom, eol) => byteCall('giveLines', lines, !!bom, eol);
 
 /**
  * A message stream from the back end, passed to a command as an argument
