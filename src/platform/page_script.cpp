@@ -33,51 +33,31 @@ const char* kScript = R"JS((() => {
     });
   }
 
-  // UTF-8 bytes held under a token, as one string the extension makes.
-  function takeText(token) {
-    if (!BYTES) return Promise.reject(NO_BYTES);
+  // One of the extension's calls that answer through a callback
+  // (error, value), as a promise of the value.
+  function viaBytes(name, ...args) {
+    if (!BYTES || typeof BYTES[name] !== "function") return Promise.reject(NO_BYTES);
     return new Promise((resolve, reject) => {
-      BYTES.takeText(token, (error, text) => {
+      BYTES[name](...args, (error, value) => {
         if (error !== null && error !== undefined) reject(String(error));
-        else resolve(text);
+        else resolve(value);
       });
     });
   }
 
-  function giveBytes(view) {
-    if (!BYTES) return Promise.reject(NO_BYTES);
-    return new Promise((resolve, reject) => {
-      BYTES.give(view, (error, token) => {
-        if (error !== null && error !== undefined) reject(String(error));
-        else resolve(token);
-      });
-    });
-  }
+  // UTF-8 bytes held under a token, as one string the extension makes.
+  const takeText = (token) => viaBytes("takeText", token);
+
+  const giveBytes = (view) => viaBytes("give", view);
 
   // A text's UTF-8 bytes, made by the extension straight into the memory
   // file that carries them: lone surrogates become U+FFFD and every "\n"
   // becomes `eol`. Answers the body's token.
-  function giveText(pieces, bom, eol) {
-    if (!BYTES || typeof BYTES.giveText !== "function") return Promise.reject(NO_BYTES);
-    return new Promise((resolve, reject) => {
-      BYTES.giveText(pieces, !!bom, String(eol), (error, token) => {
-        if (error !== null && error !== undefined) reject(String(error));
-        else resolve(token);
-      });
-    });
-  }
+  const giveText = (pieces, bom, eol) => viaBytes("giveText", pieces, !!bom, String(eol));
 
   // The same for a text given as its lines, parted by `eol`: the text is
   // never joined into one string.
-  function giveLines(lines, bom, eol) {
-    if (!BYTES || typeof BYTES.giveLines !== "function") return Promise.reject(NO_BYTES);
-    return new Promise((resolve, reject) => {
-      BYTES.giveLines(lines, !!bom, String(eol), (error, token) => {
-        if (error !== null && error !== undefined) reject(String(error));
-        else resolve(token);
-      });
-    });
-  }
+  const giveLines = (lines, bom, eol) => viaBytes("giveLines", lines, !!bom, String(eol));
 
   async function settle(response) {
     const type = response.headers.get("Content-Type") || "";
