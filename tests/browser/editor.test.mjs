@@ -431,6 +431,31 @@ describe('folding, completion and highlighting', () => {
   });
 });
 
+describe('special characters', () => {
+  test('control and invisible characters show as named placeholders, in short and long lines and after typing beside them', async () => {
+    // A short line with a bell and a zero-width space; a line of 60,000
+    // characters with an escape in its middle, the caret just after it.
+    const long = 'ab '.repeat(10_000) + '\u001b' + 'cd '.repeat(10_000);
+    await fresh({}, `x\u0007y\u200bz\n${long}`, 'javascript');
+    const shown = () =>
+      page.evaluate(() => [...document.querySelectorAll('body > .editor-host .cm-specialChar')].map((s) => [s.textContent, s.title]));
+    const want = [['\u2407', 'Control character bell'], ['\u2022', 'Control character zero width space'], ['\u241b', 'Control character escape']];
+    await page.evaluate((at) => window.ed.setSelection(at), 8 + 30_001);
+    await page.waitForFunction(() => document.querySelectorAll('body > .editor-host .cm-specialChar').length === 3);
+    assert.deepEqual(await shown(), want);
+    await page.keyboard.type('q');
+    await page.keyboard.insertText('\u0008');
+    await page.waitForFunction(() => document.querySelectorAll('body > .editor-host .cm-specialChar').length === 4);
+    assert.deepEqual(await shown(), [...want, ['\u2408', 'Control character backspace']], 'a typed control character shows, the others stay');
+    await page.keyboard.press('Backspace');
+    await page.keyboard.press('Control+Home');
+    await page.keyboard.insertText('\u000b');
+    // The long line's middle is out of view now: the short line's three show.
+    await page.waitForFunction(() => document.querySelector('body > .editor-host .cm-specialChar')?.title === 'Control character vertical tab');
+    assert.deepEqual(await shown(), [['\u240b', 'Control character vertical tab'], ...want.slice(0, 2)], 'typed in a short line');
+  });
+});
+
 describe('read-only, linked views and marks', () => {
   test('a read-only engine refuses typing, edit and replaceAll but takes setValue', async () => {
     await fresh({}, 'fixed');

@@ -6,7 +6,7 @@ import {
   Annotation, Compartment, EditorSelection, EditorState, Prec, Text, Transaction,
 } from '@codemirror/state';
 import {
-  EditorView, keymap, runScopeHandlers, lineNumbers, highlightActiveLineGutter, highlightSpecialChars, drawSelection,
+  EditorView, keymap, runScopeHandlers, lineNumbers, highlightActiveLineGutter, drawSelection,
   dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace,
 } from '@codemirror/view';
 import { history, defaultKeymap, historyKeymap, undo, redo, selectLine, isolateHistory } from '@codemirror/commands';
@@ -30,6 +30,7 @@ import {
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
 import { steadyWidth } from './steady-width.js';
+import { specialChars } from './special-chars.js';
 import { docOfPieces } from './doc-pieces.js';
 import { torvaneKeyBindings } from './keys.js';
 import { moveEventInit } from '../caret-moves.js';
@@ -150,7 +151,7 @@ export class CmEditor {
     const c = this.compartments;
     return [
       c.lines.of(this.linesExt()),
-      highlightSpecialChars(),
+      specialChars,
       history(),
       c.drawnSelection.of([]),
       drawnSelectionSwitch(c.drawnSelection),
