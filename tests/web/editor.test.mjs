@@ -10,6 +10,7 @@ import {
   lineHeightFor,
 } from '../../web/editor/interface.js';
 import { foldRangeAt, keywordWeight } from '../../web/editor/fold-rules.js';
+import { foldMemo, foldRangeKept } from '../../web/editor/cm/fold-memo.js';
 import { LineTokenCache } from '../../web/editor/highlight/cache.js';
 import { tokenizeLine } from '../../web/editor/highlight/index.js';
 import { updateCache, isLargeDoc } from '../../web/editor/cm/highlight.js';
@@ -170,6 +171,47 @@ describe('fold rules', () => {
     assert.equal(fold('a:\n    b\n\n    c\nd', 1, 'python'), '\n    b\n\n    c');
     assert.equal(fold('  a:\n\tb\n  c', 1, 'python', 4), '\n\tb');
     assert.equal(fold('   \nx', 1, 'python'), null);
+  });
+});
+
+describe('fold ranges of long lines kept across edits', () => {
+  // A minified line whose last bracket closes on a later line, an indented
+  // start, and what follows; the state holds the kept ranges.
+  const line = '  x' + 'a=b+c;'.repeat(4_000) + 'g({';
+  const text = `${line}\n  body\n})\nafter`;
+  const start = () => EditorState.create({ doc: text, extensions: [foldMemo] });
+  const mid = line.length >> 1;
+
+  test('the range found anew or kept, always the one the rules find for the new text', () => {
+    for (const [name, spec, kept] of [
+      ['a letter typed in the middle', { from: mid, insert: 'q' }, true],
+      ['a stretch deleted in the middle', { from: mid - 50, to: mid + 50 }, true],
+      ['typed right after the first character', { from: 3, insert: 'y' }, true],
+      ['typed in the indentation', { from: 1, insert: ' ' }, false],
+      ['typed in the last characters', { from: line.length - 5, insert: '{' }, false],
+      ['a line end typed in the middle', { from: mid, insert: '\n' }, false],
+      ['an edit in a later line', { from: line.length + 3, insert: 'z' }, false],
+      ['the line cut to a short one', { from: 10, to: line.length - 100 }, false],
+    ]) {
+      let state = start();
+      const first = foldRangeKept(state, 0, 4, 'javascript');
+      assert.deepEqual(first, foldRangeAt(state.doc, 0, 4, 'javascript'), `${name}: before`);
+      state = state.update({ changes: spec }).state;
+      const held = state.field(foldMemo).length;
+      assert.deepEqual(foldRangeKept(state, 0, 4, 'javascript'), foldRangeAt(state.doc, 0, 4, 'javascript'), name);
+      assert.equal(held === 1 && state.field(foldMemo).length === 1, kept, `${name}: the range ${kept ? 'kept' : 'found anew'}`);
+    }
+  });
+
+  test('many keys in the middle keep one range moving with the text', () => {
+    let state = start();
+    foldRangeKept(state, 0, 4, 'javascript');
+    const entry = state.field(foldMemo)[0];
+    for (let i = 0; i < 50; i++) state = state.update({ changes: { from: mid + i, insert: 'k' } }).state;
+    assert.equal(state.field(foldMemo).length, 1);
+    assert.deepEqual(foldRangeKept(state, 0, 4, 'javascript'), { from: entry.range.from + 50, to: entry.range.to + 50 });
+    assert.deepEqual(foldRangeKept(state, 0, 4, 'javascript'), foldRangeAt(state.doc, 0, 4, 'javascript'));
+    assert.equal(foldRangeKept(state, 0, 4, 'css') !== undefined && state.field(foldMemo).length, 2, 'another language: found anew');
   });
 });
 

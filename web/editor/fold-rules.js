@@ -288,10 +288,23 @@ export function indentWidth(text, tabWidth) {
   return col;
 }
 
+/** How much of a long line's start is read for its indentation. */
+const HEAD_CHARS = 256;
+
+// The start of a long line, enough to tell its indentation and whether it is
+// blank; a line of ordinary length, or one that starts with that many spaces
+// and tabs, whole.
+function lineHead(line) {
+  if (line.text.length <= FOLD_LINE_CHARS) return line.text;
+  const head = line.text.slice(0, HEAD_CHARS);
+  return isBlank(head) ? line.text : head;
+}
+
 // Rule 6: the following lines indented deeper than this one.
 function indentRange(doc, line, tabWidth) {
-  if (isBlank(line.text)) return null;
-  const base = indentWidth(line.text, tabWidth);
+  const head = lineHead(line);
+  if (isBlank(head)) return null;
+  const base = indentWidth(head, tabWidth);
   const last = Math.min(doc.lines, line.number + FOLD_LINES);
   let lastDeeper = 0;
   for (let n = line.number + 1; n <= last; n++) {
@@ -322,6 +335,28 @@ export function foldRangeAt(doc, offset, tabWidth, lang) {
     bracketRange(doc, tail) ||
     indentRange(doc, line, tabWidth)
   );
+}
+
+/** Languages whose structured rule may read a line whole: fences, headings, sections, hunks. */
+const WHOLE_LINE_LANGS = new Set(['markdown', 'ini', 'toml', 'diff']);
+
+/**
+ * The part of a long line that no rule reads, as document offsets
+ * `{from, to}`: everything after its first character that is not a space or
+ * a tab, up to its last FOLD_LINE_CHARS characters. An edit inside it, of
+ * no line break, leaves the line's fold range as it was, moved with the
+ * text after the edit. Null for a line of ordinary length, or one a rule of
+ * the language may read whole.
+ * @param {{from: number, to: number, text: string}} line
+ * @param {string} lang
+ */
+export function unreadPart(line, lang) {
+  if (line.text.length <= FOLD_LINE_CHARS || WHOLE_LINE_LANGS.has(lang)) return null;
+  const head = lineHead(line);
+  const lead = /^[ \t]*/.exec(head)[0].length;
+  const from = line.from + lead + 1;
+  const to = line.to - FOLD_LINE_CHARS;
+  return from < to ? { from, to } : null;
 }
 
 // The line as the scanning rules see it: a long one cut to its last

@@ -21,7 +21,7 @@ import {
   DEFAULT_OPTIONS, publishMetrics, lineHeightFor, clampOffset, visualColumn, statusAt, smallestReplacement,
   selectionAfterEdit, normalizeBookmarkLines,
 } from '../interface.js';
-import { foldRangeAt } from '../fold-rules.js';
+import { foldMemo, foldRangeKept } from './fold-memo.js';
 import { highlightPlugin, highlightReset, isLargeDoc } from './highlight.js';
 import {
   searchField, searchPlugin, setSearchEffect, lineMarkField, setLineMarksEffect, changeGutter,
@@ -171,7 +171,8 @@ export class CmEditor {
       searchPlugin,
       lineMarkField,
       c.readOnly.of(this.readOnlyExt()),
-      foldService.of((state, lineStart) => foldRangeAt(state.doc, lineStart, state.tabSize, this.language)),
+      foldMemo,
+      foldService.of((state, lineStart) => foldRangeKept(state, lineStart, state.tabSize, this.language)),
       codeFolding({ placeholderText: '…' }),
       foldGutter({ openText: '▾', closedText: '▸' }),
       c.autocomplete.of(completionConfig(this)),
