@@ -3,7 +3,8 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { fuzzyScore, fuzzyFilter } from '../../web/shell/fuzzy.js';
-import { textStats, countWords, countWordsInSlices } from '../../web/shell/text-stats.js';
+import { textStats, countWords, countWordsInSlices, wordsAfterEdit, WORD_REACH } from '../../web/shell/text-stats.js';
+import { EditorState } from '@codemirror/state';
 import { lineReader } from '../../web/editor/line-reader.js';
 
 describe('fuzzyScore', () => {
@@ -123,5 +124,48 @@ describe('counting the words of a long text in slices', () => {
     cancel();
     while (pending.length) pending.shift()();
     assert.equal(answered, false);
+  });
+});
+
+describe('moving a word count on after an edit', () => {
+  // The edit as the engine makes it; the count moved on beside a count of
+  // the whole new text, and how many characters the move read.
+  const edited = (text, spec) => {
+    const state = EditorState.create({ doc: text });
+    const tr = state.update({ changes: spec });
+    let read = 0;
+    const count = (t) => {
+      read += t.length;
+      return countWords(t);
+    };
+    const words = wordsAfterEdit(state.doc, tr.state.doc, tr.changes, countWords(text), count);
+    return { words, whole: countWords(tr.state.doc.toString()), read };
+  };
+  const line = 'var a = f(b, "c d"); if (x) { y.z = 12; } '.repeat(400);
+  const mid = line.length >> 1;
+
+  test('the count of the whole new text, reading only the words around the edit', () => {
+    for (const [name, text, spec] of [
+      ['a letter typed inside a word of a long line', line, { from: mid + 1, insert: 'q' }],
+      ['a space typed inside a word, splitting it', line, { from: mid + 1, insert: ' ' }],
+      ['a space deleted, joining two words', line, { from: line.indexOf(' ', mid), to: line.indexOf(' ', mid) + 1 }],
+      ['a word typed after a space', line, { from: line.indexOf(' ', mid) + 1, insert: 'new ' }],
+      ['a line end typed', line, { from: mid, insert: '\n' }],
+      ['a stretch replaced by punctuation', line, { from: mid - 30, to: mid + 30, insert: '--' }],
+      ['two changes near each other', line, [{ from: mid - 200, insert: 'x y' }, { from: mid, to: mid + 5 }]],
+      ['at the very start', 'one two three', { from: 0, insert: 'zero ' }],
+      ['at the very end', 'one two three', { from: 13, insert: 'four' }],
+      ['the whole text deleted', 'one two three', { from: 0, to: 13 }],
+      ['into the empty text', '', { from: 0, insert: "don't stop" }],
+    ]) {
+      const got = edited(text, spec);
+      assert.equal(got.words, got.whole, name);
+      assert.ok(got.read < 8 * WORD_REACH, `${name}: read ${got.read} characters`);
+    }
+  });
+
+  test('no white space near the edit: the whole text is counted instead', () => {
+    assert.equal(edited('x'.repeat(10_000), { from: 5_000, insert: 'y' }).words, null);
+    assert.equal(edited('a ' + 'x'.repeat(10_000) + ' b', { from: 5_000, insert: 'y' }).words, null);
   });
 });

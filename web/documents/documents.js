@@ -93,15 +93,16 @@ class Documents {
   /**
    * An edit of a document's text. The unsaved mark is brought up to date
    * first, so every listener of "doc-changed" (the tab and the title among
-   * them) reads the new state; `changes` is the engine's change set, or
-   * null when the engine does not say.
+   * them) reads the new state; `changes` is the engine's change set and
+   * `before` its snapshot of the text the changes apply to, or null when the
+   * engine does not say.
    */
-  noteEdit(doc, changes = null) {
+  noteEdit(doc, changes = null, before = null) {
     const wasDirty = doc.dirty;
     this.computeDirty(doc);
     doc.changeCount = (doc.changeCount || 0) + 1;
     if (doc.dirty !== wasDirty) this.#app.emit('dirty-changed', doc);
-    this.#app.emit('doc-changed', { doc, changes });
+    this.#app.emit('doc-changed', { doc, changes, before });
   }
 }
 

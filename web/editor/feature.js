@@ -11,9 +11,9 @@ import { lineCommentFor } from './languages.js';
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 // The engine's `onChange`: the documents core marks the edit and tells the rest.
-function textChanged(app, ed, changes) {
+function textChanged(app, ed, changes, before) {
   const doc = app.docOfEditor(ed);
-  if (doc) app.documents.noteEdit(doc, changes ?? null);
+  if (doc) app.documents.noteEdit(doc, changes ?? null, before ?? null);
 }
 
 /** The engines of the documents: how one is made, its language, and the switch between the two. */
@@ -46,7 +46,7 @@ class Editor {
       showWhitespace: app.showWhitespace,
       autocomplete: app.autocomplete,
     });
-    ed.onChange = (changes) => textChanged(app, ed, changes);
+    ed.onChange = (changes, before) => textChanged(app, ed, changes, before);
     ed.onCursor = (status) => app.emit('caret-moved', status);
     ed.onGutterBookmark = (line) => {
       const doc = app.docOfEditor(ed);

@@ -8,7 +8,7 @@ import { cancelLater, later } from './pending.js';
 import { openMenuBar } from './menus.js';
 import { showAlert } from './dialogs.js';
 import { MENU_NAMES } from './command-table.js';
-import { textStats, countWords, countWordsInSlices } from './text-stats.js';
+import { textStats, countWords, countWordsInSlices, wordsAfterEdit } from './text-stats.js';
 import { documentLines } from '../editor/line-reader.js';
 import { languageById } from '../editor/languages.js';
 import { encodingDisplayName, eolLabel } from '../encodings/encoding.js';
@@ -322,8 +322,10 @@ export const feature = {
       this.statsJob = null;
       const ed = doc.editor;
       const version = versionOf(doc);
+      // The text counted, kept so that the next edit can move the count on.
+      const snapshot = typeof ed.snapshot === 'function' ? ed.snapshot() : null;
       const show = (len, words) => {
-        this.wordCounts.set(doc.id, { len, words, version });
+        this.wordCounts.set(doc.id, { len, words, version, snapshot });
         if (doc === this.active) this.updateStatus(ed.status());
       };
       const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
@@ -340,6 +342,28 @@ export const feature = {
         }),
       };
       this.statsJob = job;
+    },
+
+    /**
+     * An edit of a text whose count is known moves the count on from the
+     * words around the edit; answers false when the whole text must be
+     * counted again.
+     */
+    countEdit(doc, changes, before) {
+      const count = this.wordCounts.get(doc.id);
+      const ed = doc.editor;
+      if (!changes || !before || !count || count.words < 0 || count.snapshot !== before) return false;
+      if (!isEditorDoc(doc) || typeof ed.snapshot !== 'function') return false;
+      const after = ed.snapshot();
+      if (!after || typeof after.sliceString !== 'function' || after.length > WORD_COUNT_LIMIT) return false;
+      const words = wordsAfterEdit(count.snapshot, after, changes, count.words);
+      if (words === null) return false;
+      if (this.statsJob?.doc === doc) {
+        this.statsJob.cancel();
+        this.statsJob = null;
+      }
+      this.wordCounts.set(doc.id, { len: after.length, words, version: versionOf(doc), snapshot: after });
+      return true;
     },
 
     async statsDialog() {
@@ -370,7 +394,9 @@ export const feature = {
     });
     app.on('activated', () => app.updateStatus());
     app.on('caret-moved', () => app.scheduleStatus());
-    app.on('doc-changed', ({ doc }) => app.scheduleStats(doc));
+    app.on('doc-changed', ({ doc, changes, before }) => {
+      if (!app.countEdit(doc, changes, before)) app.scheduleStats(doc);
+    });
     // The encoding box follows a save that changed the encoding.
     app.on('encoding-changed', (doc) => doc === app.active && app.updateStatus());
     app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));

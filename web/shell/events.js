@@ -8,7 +8,7 @@ export const EVENTS = Object.freeze({
 
   // Documents and their text.
   'doc-opened': '(doc) a file was read into a new document',
-  'doc-changed': '({ doc, changes }) an edit of the text; the unsaved mark is already up to date, changes is the engine\'s change set or null',
+  'doc-changed': '({ doc, changes, before }) an edit of the text; the unsaved mark is already up to date, changes is the engine\'s change set and before its snapshot of the text the changes apply to, or null',
   'dirty-changed': '(doc) the unsaved mark of a document turned on or off by an edit',
   'caret-moved': '(status) the caret or the selection of the active editor moved',
   'language-applied': '(doc) a document\'s language was pushed into its engine',

@@ -101,3 +101,52 @@ export function countWordsInSlices(lines, done, now = () => performance.now(), s
     cancelled = true;
   };
 }
+
+/** How far from an edit a white space character is looked for on either side. */
+export const WORD_REACH = 1_024;
+/** The longest edited span whose words are counted again instead of the whole text. */
+export const WORD_EDIT_SPAN = 65_536;
+
+// The white space at or before `to - 1`, at most WORD_REACH back: its offset,
+// 0 at the text's start, -1 when none is that near.
+function spaceBefore(text, to) {
+  const from = Math.max(0, to - WORD_REACH);
+  const part = text.sliceString(from, to);
+  for (let i = part.length - 1; i >= 0; i--) if (/\s/.test(part[i])) return from + i;
+  return from === 0 ? 0 : -1;
+}
+
+// The white space at or after `from`, at most WORD_REACH on: its offset, the
+// text's length at its end, -1 when none is that near.
+function spaceAfter(text, from) {
+  const to = Math.min(text.length, from + WORD_REACH);
+  const part = text.sliceString(from, to);
+  for (let i = 0; i < part.length; i++) if (/\s/.test(part[i])) return from + i;
+  return to === text.length ? to : -1;
+}
+
+/**
+ * The word count of `after` from that of `before` (`words`) and the edit
+ * between them, counting again only the stretch between the white space
+ * either side of the edit: no word crosses white space, so the words outside
+ * it are the same ones. The texts are the engine's snapshots (`length`,
+ * `sliceString`), `changes` its change set (`iterChangedRanges`). Answers
+ * null when the edit is too long or no white space is near it: then the
+ * whole text must be counted.
+ */
+export function wordsAfterEdit(before, after, changes, words, count = countWords) {
+  let fromB = Infinity;
+  let toB = -1;
+  changes.iterChangedRanges((fA, tA, fB, tB) => {
+    if (fB < fromB) fromB = fB;
+    if (tB > toB) toB = tB;
+  });
+  if (toB < 0) return words;
+  if (toB - fromB > WORD_EDIT_SPAN) return null;
+  const start = spaceBefore(after, fromB);
+  const end = spaceAfter(after, toB);
+  if (start < 0 || end < 0) return null;
+  // Offsets before the first change are the same in both texts, those after the last move by the length difference.
+  const endBefore = end - (after.length - before.length);
+  return words - count(before.sliceString(start, endBefore)) + count(after.sliceString(start, end));
+}

@@ -784,7 +784,7 @@ export class CmEditor {
       else for (const tr of u.transactions) if (tr.docChanged) this.onDocChanges(lspChanges(tr));
     }
     if (this.silent) return;
-    if (u.docChanged && this.onChange) this.onChange(u.changes);
+    if (u.docChanged && this.onChange) this.onChange(u.changes, u.startState.doc);
     if ((u.docChanged || u.selectionSet) && this.onCursor) this.onCursor(this.status());
   }
 
