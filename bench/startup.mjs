@@ -97,8 +97,8 @@ const PAGE_FIGURES = `const done = arguments[arguments.length - 1];
   (async function poll() {
     const m = marks();
     if (!((m["key-shown"] !== undefined && m.painted !== undefined) || performance.now() > end)) return setTimeout(poll, 20);
-    const files = [...document.scripts].map((x) => x.src)
-      .concat([...document.querySelectorAll("link[rel=modulepreload], link[rel=stylesheet], link[rel=preload]")].map((l) => l.href));
+    const files = [...new Set([...document.scripts].map((x) => x.src)
+      .concat([...document.querySelectorAll("link[rel=modulepreload], link[rel=stylesheet], link[rel=preload]")].map((l) => l.href)))];
     const t0 = performance.now();
     const sizes = await Promise.all(files.map(async (u) => [u, (await (await fetch(u, { cache: "no-store" })).arrayBuffer()).byteLength]));
     const fetchMs = performance.now() - t0;
