@@ -58,10 +58,11 @@ print(JSON.stringify(by));`);
 }
 
 const html = readFileSync(join(page, "index.html"), "utf8");
-const files = [
+// The main script is named twice (its tag and its own modulepreload).
+const files = [...new Set([
   ...[...html.matchAll(/<script type="module"[^>]*src="\.\/([^"]+)"/g)].map((m) => m[1]),
   ...[...html.matchAll(/rel="modulepreload"[^>]*href="\.\/([^"]+)"/g)].map((m) => m[1]),
-];
+])];
 const ours = files.map((f) => readFileSync(join(page, f), "utf8"));
 const floorEntry = join(out, "floor-entry.js");
 writeFileSync(floorEntry, `export * from "@codemirror/state";\nexport * from "@codemirror/view";\nexport * from "@codemirror/commands";\n`);

@@ -6,9 +6,11 @@
 // beside gedit's mapped window. Medians of
 // a few starts; prints the figures and the ratios, asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/startup.mjs [starts]
+// With TORVANE_BEFORE=<another build's torvane> that program takes its turn
+// too, and its page figures are printed beside (a change's before and after).
 // (gedit: apt-get install gedit; it is left out when missing.)
 import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { build } from "esbuild";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -17,6 +19,7 @@ import { xdotool } from "../tests/window/real-input.mjs";
 
 const ROOT = resolve(import.meta.dirname, "..");
 const starts = Number(process.argv[2] || 5);
+const BEFORE = process.env.TORVANE_BEFORE ? resolve(process.env.TORVANE_BEFORE) : null;
 const out = join(ROOT, "build/bench-startup");
 mkdirSync(out, { recursive: true });
 const cflags = (pkgs) => execFileSync("pkg-config", ["--cflags", "--libs", ...pkgs], { encoding: "utf8" }).trim().split(/\s+/);
@@ -94,8 +97,8 @@ const PAGE_FIGURES = `const done = arguments[arguments.length - 1];
   (async function poll() {
     const m = marks();
     if (!((m["key-shown"] !== undefined && m.painted !== undefined) || performance.now() > end)) return setTimeout(poll, 20);
-    const files = [...document.scripts].map((x) => x.src)
-      .concat([...document.querySelectorAll("link[rel=modulepreload], link[rel=stylesheet], link[rel=preload]")].map((l) => l.href));
+    const files = [...new Set([...document.scripts].map((x) => x.src)
+      .concat([...document.querySelectorAll("link[rel=modulepreload], link[rel=stylesheet], link[rel=preload]")].map((l) => l.href)))];
     const t0 = performance.now();
     const sizes = await Promise.all(files.map(async (u) => [u, (await (await fetch(u, { cache: "no-store" })).arrayBuffer()).byteLength]));
     const fetchMs = performance.now() - t0;
@@ -108,7 +111,21 @@ const PAGE_FIGURES = `const done = arguments[arguments.length - 1];
       trips.push(performance.now() - a);
     }
     trips.sort((a, b) => a - b);
-    done({ marks: m, fetchMs, bytes, scripts: files.filter((u) => u.endsWith(".js")).length, roundTrip: trips[4] });
+    // When the start's files had all come in, ms after exec, by kind (the
+    // page marks each file's load event), and when the page itself was
+    // asked for, read, parsed and its DOMContentLoaded handlers had run.
+    const at = (t) => performance.timeOrigin + t - exec;
+    const loads = {};
+    for (const kind of ["fonts", "style", "chunks", "main"]) {
+      const all = performance.getEntriesByName("torvane:in-" + kind);
+      if (all.length) loads[kind] = { first: at(all[0].startTime), last: at(all[all.length - 1].startTime) };
+    }
+    const nav = performance.getEntriesByType("navigation")[0];
+    if (nav) {
+      loads.page = { first: at(nav.startTime), last: at(nav.responseEnd) };
+      loads.parsed = { first: at(nav.domInteractive), last: at(nav.domContentLoadedEventEnd) };
+    }
+    done({ marks: m, loads, fetchMs, bytes, scripts: files.filter((u) => u.endsWith(".js")).length, roundTrip: trips[4] });
   })();`;
 
 // Keys typed through X into the window on that display, as fast as a
@@ -131,9 +148,9 @@ async function typingInto(keyDisplay, run) {
 
 // One start of the editor with the test driver attached, until the editor
 // has taken and drawn a typed key.
-function pageStart(keyDisplay) {
+function pageStart(keyDisplay, exe = BINARY) {
   return typingInto(keyDisplay, async () => {
-    const app = await launchApp({ env: { DISPLAY: keyDisplay.display } });
+    const app = await launchApp({ exe, env: { DISPLAY: keyDisplay.display } });
     try {
       return await app.asyncScript(PAGE_FIGURES, app.startedAt);
     } finally {
@@ -155,7 +172,11 @@ try {
   const editor = [];
   const page = [];
   const floor = [];
+  const before = [];
+  const loads = [];
   for (let i = 0; i < starts; i++) {
+    loads.push(Number(readFileSync("/proc/loadavg", "utf8").split(" ")[0]));
+    if (BEFORE) before.push(await pageStart(keyDisplay, BEFORE));
     if (haveGedit) gedit.push(await mapped("gedit", ["--standalone"]));
     bare.push(await mapped(join(out, "bare_window"), [], { wait: true }));
     floor.push(await floorStart(keyDisplay));
@@ -193,9 +214,14 @@ try {
   console.log(`  exec to a typed key shown             ${f(fk)}   ${haveGedit ? `${(fk / g).toFixed(2)}x gedit's mapped window ` : ""}(keys typed before it has the focus are lost)`);
   if (haveGedit) console.log(`  exec to the editor drawn, against gedit's mapped window   ${(fp / g).toFixed(2)}x (Torvane ${(at("painted") / g).toFixed(2)}x)`);
 
-  // The page's start from its first script, step by step. "eval" marks the
-  // start of each script file's evaluation: before the first one the start's
-  // scripts are being read through the scheme and compiled.
+  // The page's start from its first script, step by step, for each program
+  // in a column of its own. "eval" marks the start of each script file's
+  // evaluation: before the first one the start's scripts are being read
+  // through the scheme and compiled.
+  const columns = BEFORE ? [["before", before], ["Torvane", page]] : [["Torvane", page]];
+  const cols = (fn) => columns.map(([, runs]) => f(fn(runs))).join(" ");
+  const head = (label) => console.log(`\n${label.padEnd(40)}${columns.map(([name]) => name.padStart(9)).join(" ")}`);
+  const spanOf = (runs, from, to) => median(runs.map((r) => r.marks[to] - r.marks[from]));
   const steps = [
     ["reading and compiling the scripts", "bridge", "eval"],
     ["evaluating the modules", "eval", "modules"],
@@ -208,14 +234,35 @@ try {
     prev = `phase-${phase}`;
   }
   steps.push(["the rest of the start", prev, "started"], ["to the first frame with the editor", "started", "painted"]);
-  console.log("\nthe page's start from its first script, median ms:");
-  for (const [label, from, to] of steps) console.log(`  ${label.padEnd(38)}${f(span(from, to))}   (+${(at(to) - es).toFixed(0)} at its end)`);
-  console.log(`  ${"first answer of a command".padEnd(38)}${f(span("bridge", "first-answer"))}`);
-  console.log(`  ${"first paint (the bars)".padEnd(38)}${f(span("bridge", "first-contentful-paint"))}`);
-  const one = page[page.length - 1];
-  console.log(`the start's files: ${one.scripts} scripts of ${(one.bytes.js / 1024).toFixed(0)} KiB, style sheet ${(one.bytes.css / 1024).toFixed(0)} KiB, fonts ${(one.bytes.font / 1024).toFixed(0)} KiB (minified)`);
-  console.log(`  read again through the scheme, all at once (warm)   ${f(median(page.map((r) => r.fetchMs)))}`);
-  console.log(`  a bridge round trip (fs_info, warm)                  ${f(median(page.map((r) => r.roundTrip)))}`);
+  head("the page's start from its first script, median ms:");
+  for (const [label, from, to] of steps) console.log(`  ${label.padEnd(38)}${cols((runs) => spanOf(runs, from, to))}`);
+  console.log(`  ${"first answer of a command".padEnd(38)}${cols((runs) => spanOf(runs, "bridge", "first-answer"))}`);
+  console.log(`  ${"first paint (the bars)".padEnd(38)}${cols((runs) => spanOf(runs, "bridge", "first-contentful-paint"))}`);
+  head("median ms after exec:");
+  for (const [label, name] of [["first script", "bridge"], ["first answer", "first-answer"], ["editor drawn", "painted"], ["a typed key shown", "key-shown"]]) {
+    console.log(`  ${label.padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks[name])))}`);
+  }
+  if (haveGedit) console.log(`  ${"a typed key shown against gedit".padEnd(38)}${columns.map(([, runs]) => `${(median(runs.map((r) => r.marks["key-shown"])) / g).toFixed(2).padStart(8)}x`).join(" ")}`);
+  head("the start's files, ms after exec, first / last in:");
+  const LOADS = [["page", "the page, asked for / read"], ["parsed", "parsed / DOMContentLoaded ended"], ["fonts", "fonts"], ["style", "style sheet"], ["chunks", "chunks"], ["main", "main script"]];
+  for (const [k, label] of LOADS) {
+    if (page.every((r) => !r.loads?.[k])) continue;
+    console.log(`  ${label.padEnd(38)}${columns.map(([, runs]) => `${median(runs.map((r) => r.loads[k]?.first)).toFixed(0)}/${median(runs.map((r) => r.loads[k]?.last)).toFixed(0)}`.padStart(9)).join(" ")}`);
+  }
+  console.log(`  ${"main script in to its first module run".padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks.eval - r.loads.main?.last)))}`);
+  for (const [name, runs] of columns) {
+    const one = runs[runs.length - 1];
+    console.log(`${name}: ${one.scripts} scripts of ${(one.bytes.js / 1024).toFixed(0)} KiB, style sheet ${(one.bytes.css / 1024).toFixed(0)} KiB, fonts ${(one.bytes.font / 1024).toFixed(0)} KiB`);
+  }
+  console.log(`  ${"read again through the scheme (warm)".padEnd(38)}${cols((runs) => median(runs.map((r) => r.fetchMs)))}`);
+  console.log(`  ${"a bridge round trip (fs_info, warm)".padEnd(38)}${cols((runs) => median(runs.map((r) => r.roundTrip)))}`);
+  if (process.env.STARTUP_MARKS) {
+    writeFileSync(join(out, "page-runs.json"), JSON.stringify({ before, page }, null, 1));
+    head("every mark, median ms after exec:");
+    const names = [...new Set(page.flatMap((r) => Object.keys(r.marks)))].sort((a, b) => at(a) - at(b));
+    for (const name of names) console.log(`  ${name.slice(0, 38).padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks[name])))}`);
+  }
+  console.log(`load average (1 min) at each round: ${loads.join(" ")}`);
   console.log("(the editor's page figures come from a start with the test driver attached)");
 } finally {
   keyDisplay.child.kill("SIGKILL");

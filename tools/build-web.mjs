@@ -62,9 +62,11 @@ await build({
 cpSync(join(root, "web/public"), out, { recursive: true });
 
 // The chunks the main script imports are asked for with it, not one round
-// trip later once it has been read.
+// trip later once it has been read. The main script has a modulepreload of
+// its own too (still one request): its load event tells the start-up bench
+// when it has come in.
 const entry = Object.entries(scripts.metafile.outputs).find(([, o]) => o.entryPoint?.endsWith("web/main.js"));
-const preloads = entry[1].imports
+const preloads = `    <link rel="modulepreload" crossorigin href="./assets/index.js" />\n` + entry[1].imports
   .filter((i) => i.kind === "import-statement")
   .map((i) => `    <link rel="modulepreload" crossorigin href="./assets/${i.path.split("/").pop()}" />\n`)
   .join("");

@@ -28,7 +28,9 @@ test('every chunk and font of the first screen is named in the page beside the m
         .getEntriesByType('resource')
         .map((e) => new URL(e.name).pathname)
         .filter((p) => /\/assets\/.*\.(js|woff2)$/.test(p) && !scripts.includes(p)),
-      named: [...document.querySelectorAll('link[rel=modulepreload], link[rel=preload][as=font]')].map((l) => new URL(l.href).pathname),
+      named: [...document.querySelectorAll('link[rel=modulepreload], link[rel=preload][as=font]')]
+        .map((l) => new URL(l.href).pathname)
+        .filter((p) => !scripts.includes(p)),
     };
   });
   const loaded = [...new Set(got.loaded)].sort();

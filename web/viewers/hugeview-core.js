@@ -92,28 +92,9 @@ export function findMessage(result, direction, text, error = null) {
   };
 }
 
-const BLOCKED_PREFIXES = ['lines.', 'case.', 'enc.', 'eol.', 'compare.'];
-const BLOCKED_IDS = new Set([
-  'file.save', 'file.saveAs', 'file.history', 'edit.cut', 'edit.paste', 'edit.duplicateLine', 'edit.deleteLine',
-  'edit.toggleComment', 'edit.format', 'edit.toSpaces', 'edit.toTabs', 'view.cloneOther', 'view.mdPreview',
-]);
-
-/**
- * Whether a read-only viewer refuses a command that would change the text
- * (the hex viewer also refuses every "search." command but go to line).
- */
-export function viewerRefuses(id, { hex = false } = {}) {
-  const s = String(id);
-  if (hex && s.startsWith('search.') && s !== 'search.gotoLine') return true;
-  return BLOCKED_IDS.has(s) || BLOCKED_PREFIXES.some((p) => s.startsWith(p));
-}
-
-/** The toast of a refused command. */
-export function refusedText(hex = false) {
-  return hex
-    ? translate('This tab is the read-only hex viewer: open the file in the editor to change it.')
-    : translate('This tab is the read-only huge-file viewer: open the file in the editor to change it.');
-}
+// Which commands a viewer refuses stays apart from the viewer's code: the
+// controller asks it on every command, long before a viewer opens.
+export { viewerRefuses, refusedText } from './viewer-refusals.js';
 
 /** Texts of page moves and the line box. */
 export const pageTexts = {

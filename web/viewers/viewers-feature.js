@@ -11,7 +11,7 @@ import { EOL_CRLF, EOL_LF } from '../encodings/encoding.js';
 import { hasFile, isSameFile } from '../documents/doc-model.js';
 import { takeStamp } from '../documents/disk-stamp.js';
 import { fileDialog } from '../documents/file-dialog.js';
-import { viewerRefuses, refusedText } from './hugeview-core.js';
+import { viewerRefuses, refusedText } from './viewer-refusals.js';
 
 /** The first characters of the first page that decide the line ends shown. */
 const EOL_SNIFF_CHARS = 65536;
