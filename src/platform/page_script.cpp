@@ -45,8 +45,9 @@ const char* kScript = R"JS((() => {
     });
   }
 
-  // UTF-8 bytes held under a token, as one string the extension makes.
-  const takeText = (token) => viaBytes("takeText", token);
+  // UTF-8 bytes held under a token, as one string the extension makes;
+  // `units` is its length in UTF-16 code units.
+  const takeText = (token, units) => viaBytes("takeText", token, units);
 
   const giveBytes = (view) => viaBytes("give", view);
 
@@ -188,7 +189,9 @@ const char* kScript = R"JS((() => {
       held(id, index, token, lengths) {
         const c = channels.get(id);
         if (!c) return;
-        const texts = takeText(token);
+        let units = 0;
+        for (const n of lengths) units += n;
+        const texts = takeText(token, units);
         texts.catch(() => {});  // its failure is reported in its turn below
         inOrder(c, () => texts.then((all) => {
           if (lengths.length === 1) return handOn(c, index, all);

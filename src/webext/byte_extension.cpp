@@ -5,7 +5,8 @@
 // sizes and the seals. Its object exists only in the main frame of the page
 // on the asset origin, and is frozen there:
 //   __TORVANE_BYTES__.take(token, done)  done(error, Uint8Array, byteCount)
-//   __TORVANE_BYTES__.takeText(token, done)  done(error, string): UTF-8 bytes as one string
+//   __TORVANE_BYTES__.takeText(token, units, done)  done(error, string): UTF-8 bytes as one
+//       string of `units` UTF-16 code units
 //   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
 //   __TORVANE_BYTES__.giveText(pieces, bom, eol, done)  done(error, token): the
 //       text's UTF-8 bytes, made here straight into the memory file
@@ -198,13 +199,135 @@ void taken(GObject* source, GAsyncResult* result, gpointer data) {
   });
 }
 
+// Whether the bytes are all ASCII.
+bool all_ascii(const std::uint8_t* p, std::size_t n) {
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i) high |= p[i];
+  return (high & 0x8080808080808080ull) == 0;
+}
+
+// read_into for a text's bytes: answers how many were read, and sets `ascii`
+// when they are all ASCII. A large text is read by a few threads, each
+// faulting in its own part of the fresh memory and checking it.
+std::size_t read_text_into(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset, bool& ascii) {
+  constexpr std::size_t piece = 8u << 20;
+  const std::size_t parts = std::min<std::size_t>(4, std::max<std::size_t>(1, size / piece));
+  if (parts == 1) {
+    const std::size_t got = read_part(fd, data, size, offset);
+    ascii = all_ascii(data, got);
+    return got;
+  }
+  const std::size_t step = ((size / parts) + 4095) & ~std::size_t{4095};
+  std::vector<std::size_t> got(parts, 0);
+  std::vector<char> plain(parts, 0);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < parts; ++i) {
+    const std::size_t from = std::min(size, i * step);
+    const std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
+    threads.emplace_back([&, i, from, to] {
+      got[i] = read_part(fd, data + from, to - from, offset + from);
+      plain[i] = all_ascii(data + from, got[i]);
+    });
+  }
+  for (auto& t : threads) t.join();
+  std::size_t total = 0;
+  ascii = true;
+  for (std::size_t i = 0; i < parts; ++i) {
+    const std::size_t from = std::min(size, i * step);
+    const std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
+    total += got[i];
+    ascii = ascii && plain[i];
+    if (got[i] < to - from) break;
+  }
+  return total;
+}
+
+// The bytes of ASCII texts are read into one spare buffer, kept for a few
+// seconds after its last use: a buffer met for the first time costs a page
+// fault for every 4 KiB it holds, more than reading the text into it.
+constexpr guint kSpareSeconds = 5;
+
+struct Spare {
+  JSCValue* array = nullptr;  // a Uint8Array, owned
+  gsize size = 0;
+  guint64 uses = 0;
+  guint timer = 0;
+};
+Spare spare;
+
+void drop_spare() {
+  if (spare.timer) g_source_remove(spare.timer);
+  if (spare.array) g_object_unref(spare.array);
+  spare = Spare{};
+}
+
+gboolean spare_unused(gpointer data) {
+  // Another use since this timer was set keeps the buffer a while more.
+  if (GPOINTER_TO_SIZE(data) == spare.uses) {
+    spare.timer = 0;
+    drop_spare();
+  } else {
+    spare.timer = g_timeout_add_seconds(kSpareSeconds, spare_unused, GSIZE_TO_POINTER(spare.uses));
+  }
+  return G_SOURCE_REMOVE;
+}
+
+// A Uint8Array of `size` bytes over the spare buffer, grown when too small;
+// nothing when the engine has no memory for it.
+JSCValue* spare_bytes(JSCContext* context, std::size_t size) {
+  if (spare.array && (jsc_value_get_context(spare.array) != context || spare.size < size)) drop_spare();
+  if (!spare.array) {
+    JSCValue* array = jsc_value_new_typed_array(context, JSC_TYPED_ARRAY_UINT8, size);
+    if (!array) return nullptr;
+    spare.array = array;
+    spare.size = size;
+  }
+  ++spare.uses;
+  if (!spare.timer) spare.timer = g_timeout_add_seconds(kSpareSeconds, spare_unused, GSIZE_TO_POINTER(spare.uses));
+  if (spare.size == size) return JSC_VALUE(g_object_ref(spare.array));
+  JSCValue* buffer = jsc_value_typed_array_get_buffer(spare.array);
+  if (!buffer) return nullptr;
+  JSCValue* view = jsc_value_new_typed_array_with_buffer(buffer, JSC_TYPED_ARRAY_UINT8, 0, static_cast<gssize>(size));
+  g_object_unref(buffer);
+  return view;
+}
+
 // The bytes of a span as one string. A sealed memory file is mapped and
 // the string made straight from it; any other file, which could shrink
-// under the mapping, is read first.
-JSCValue* text_of(JSCContext* context, const HeldSpan& span) {
+// under the mapping, is read first. Bytes the page expects to be ASCII
+// (`units` is their count) are answered as a Uint8Array of them, over the
+// spare buffer, when they are: the page's Latin-1 decoder makes a string of
+// one byte a character from it in one copy, where the engine's own way from
+// UTF-8 copies the bytes twice into fresh memory. The array is only lent:
+// the decoder is done with it before the next text is read into it.
+JSCValue* text_of(JSCContext* context, const HeldSpan& span, double units) {
   if (span.length == 0) return jsc_value_new_string(context, "");
   int seals = fcntl(span.fd, F_GET_SEALS);
-  if (seals < 0 || !(seals & F_SEAL_SHRINK)) {
+  const bool sealed = seals >= 0 && (seals & F_SEAL_SHRINK);
+  if (sealed && units == static_cast<double>(span.length)) {
+    JSCValue* array = spare_bytes(context, span.length);
+    gsize room = 0;
+    auto* data = array ? static_cast<std::uint8_t*>(jsc_value_typed_array_get_data(array, &room)) : nullptr;
+    bool ascii = false;
+    if (data && room == span.length && read_text_into(span.fd, data, room, span.offset, ascii) == room) {
+      if (ascii) return array;
+      // Not ASCII after all: the string is made from the bytes read.
+      GBytes* bytes = g_bytes_new_static(data, room);
+      JSCValue* text = jsc_value_new_string_from_bytes(context, bytes);
+      g_bytes_unref(bytes);
+      g_object_unref(array);
+      return text;
+    }
+    if (array) g_object_unref(array);
+    return nullptr;
+  }
+  if (!sealed) {
     auto* copy = static_cast<std::uint8_t*>(g_try_malloc(span.length));
     if (!copy) return nullptr;
     std::size_t got = read_into(span.fd, copy, span.length, span.offset);
@@ -227,9 +350,18 @@ JSCValue* text_of(JSCContext* context, const HeldSpan& span) {
   return text;
 }
 
+// A take of a text: what the page expects its length in UTF-16 code units
+// to be rides with the callback.
+struct TextWaiting {
+  std::unique_ptr<Waiting> waiting;
+  double units;
+};
+
 void texted(GObject* source, GAsyncResult* result, gpointer data) {
-  answer_span(source, result, data, [](Waiting* w, const HeldSpan& span) {
-    JSCValue* text = text_of(w->context, span);
+  std::unique_ptr<TextWaiting> held(static_cast<TextWaiting*>(data));
+  const double units = held->units;
+  answer_span(source, result, held->waiting.release(), [units](Waiting* w, const HeldSpan& span) {
+    JSCValue* text = text_of(w->context, span, units);
     if (!text) return finish(w, "Out of memory");
     finish(w, nullptr, text);
     g_object_unref(text);
@@ -270,11 +402,12 @@ void take(const char* token, JSCValue* done, gpointer data) {
   webkit_web_page_send_message_to_view(page, message, nullptr, taken, wait_for(done));
 }
 
-void take_text(const char* token, JSCValue* done, gpointer data) {
+void take_text(const char* token, double units, JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
   if (!page || !token || !jsc_value_is_function(done)) return refuse_now(done);
   WebKitUserMessage* message = webkit_user_message_new("torvane.take", g_variant_new("(s)", token));
-  webkit_web_page_send_message_to_view(page, message, nullptr, texted, wait_for(done));
+  auto* waiting = new TextWaiting{take_back(wait_for(done)), units};
+  webkit_web_page_send_message_to_view(page, message, nullptr, texted, waiting);
 }
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -605,8 +738,8 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                                              G_TYPE_STRING, JSC_TYPE_VALUE);
   JSCValue* give_fn = jsc_value_new_function(context, "give", G_CALLBACK(give), id, nullptr, G_TYPE_NONE, 2,
                                              JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  JSCValue* text_fn = jsc_value_new_function(context, "takeText", G_CALLBACK(take_text), id, nullptr, G_TYPE_NONE, 2,
-                                             G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* text_fn = jsc_value_new_function(context, "takeText", G_CALLBACK(take_text), id, nullptr, G_TYPE_NONE, 3,
+                                             G_TYPE_STRING, G_TYPE_DOUBLE, JSC_TYPE_VALUE);
   JSCValue* encoded_fn = jsc_value_new_function(context, "giveEncoded", G_CALLBACK(give_encoded), id, nullptr,
                                                 G_TYPE_NONE, 1, JSC_TYPE_VALUE);
   add_encoder(frame, world);
@@ -614,7 +747,13 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                           ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
                                                    G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
                           : jsc_value_new_undefined(context);
-  const std::string script = std::string(R"JS((function (take, give, giveBroken, takeText, giveEncoded) {
+  const std::string script = std::string(R"JS((function (take, give, giveBroken, takeBytesOrText, giveEncoded) {
+      // A text of ASCII bytes comes as those bytes, made a string here.
+      const latin1 = typeof TextDecoder === "function" ? new TextDecoder("latin1") : null;
+      const takeText = (token, units, done) => takeBytesOrText(token, latin1 ? Number(units) : -1, (error, value) => {
+        if (error !== null && error !== undefined) done(error);
+        else done(null, typeof value === "string" ? value : latin1.decode(value));
+      });
       const api = { take, give, takeText };
       if (giveBroken) api.giveBroken = giveBroken;)JS") + kGiveText + R"JS(
       Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });

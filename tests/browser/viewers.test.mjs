@@ -198,6 +198,57 @@ describe('huge-file viewer', () => {
     assert.deepEqual(r.gone, { size: 80020, tail: 'b\nc\n' });
   });
 
+  test('a count made where the bytes are starts before the first page and gives the index the page itself counts', async () => {
+    const r = await page.evaluate(async () => {
+      const { LineIndex } = await import('/src/viewers/hugefile.js');
+      let text = '';
+      for (let i = 0; text.length < 3_000_000; i++) text += `row ${i} ${'x'.repeat(i % 61)}\n`;
+      const bytes = new TextEncoder().encode(text);
+      const expected = new LineIndex('utf-8');
+      await expected.extend(window.memSource(bytes));
+      const out = {};
+      // The source's count answers at once, after a task, or only once the
+      // first page is shown; every way ends with the same index.
+      for (const when of ['at once', 'after a task', 'after the page']) {
+        const ed = window.tv.createEditor('cm6', null, {});
+        ed.setReadOnly(true);
+        const src = window.memSource(bytes);
+        const events = [];
+        let release = null;
+        const late = new Promise((resolve) => { release = resolve; });
+        src.scanLines = async (job) => {
+          events.push('count');
+          const index = new LineIndex(job.encoding, job.every);
+          await index.extend(window.memSource(bytes.subarray(0)));
+          if (when === 'after a task') await new Promise((done) => setTimeout(done, 0));
+          if (when === 'after the page') await late;
+          return { scanned: index.scanned, breaks: index.breaks, marks: index.marks.slice(1) };
+        };
+        const v = new window.tv.HugeViewer(src, ed, window.host(), 1 << 20);
+        window.mount(v.el);
+        await v.open();
+        events.push('opened');
+        const shown = ed.getValue();
+        release();
+        await window.settle(v);
+        out[when] = {
+          order: events.join(' '),
+          page: shown === new TextDecoder().decode(bytes.subarray(0, v.page.end)) && v.page.start === 0,
+          lines: v.index.lines,
+          marks: JSON.stringify(v.index.marks) === JSON.stringify(expected.marks),
+          done: v.index.done(src.size),
+          base: v.base,
+        };
+        v.close();
+        ed.dispose();
+      }
+      return { out, lines: expected.lines };
+    });
+    for (const [when, got] of Object.entries(r.out)) {
+      assert.deepEqual(got, { order: 'count opened', page: true, lines: r.lines, marks: true, done: true, base: 1 }, when);
+    }
+  });
+
   test('UTF-16 LE without a mark: detected, paged on even offsets, labelled', async () => {
     const r = await page.evaluate(async () => {
       let text = '';

@@ -1,7 +1,8 @@
 // A language server's output reaches the page whole and in order, however
 // it is cut into deliveries: a scripted server writes many small messages
 // with characters of two, three and four UTF-8 bytes, a 32 MiB one among
-// them, a large one holding a byte that is not UTF-8, and exits. The page's channel must see every text exactly, each at
+// them, messages of ASCII only (which the page takes one byte a
+// character), a large one holding a byte that is not UTF-8, and exits. The page's channel must see every text exactly, each at
 // its own index in turn, then the exit notice, then the end marker.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -22,6 +23,15 @@ function body(id, size) {
   const units = Math.max(0, Math.floor((size - head.length - tail.length) / 11));
   return head + unit.repeat(units) + String(id % 7) + tail;
 }
+
+// A message body of `size` bytes of ASCII only, tabs, control bytes and DEL
+// among them: the bytes the page may take as one byte a character.
+function asciiBody(id, size) {
+  let s = `{"id":${id},"pad":"`;
+  while (s.length < size) s += 'abc\t\u0001\u007f~ z';
+  return s.slice(0, size - 2) + '"}';
+}
+const smallAscii = (from) => Array.from({ length: 1500 }, (_, i) => asciiBody(from + i, 200 + ((i * 53) % 700)));
 
 // The 32-bit FNV-1a of the texts' UTF-16 code units; the page computes the same.
 function fnv(texts) {
@@ -44,6 +54,11 @@ const CASES = [
   },
   { name: 'small messages only, some just above and below a few hundred bytes', sizes: Array.from({ length: 3000 }, (_, i) => 60 + ((i * 37) % 900)) },
   { name: 'one message of 32 MiB alone', sizes: [32 * 1024 * 1024] },
+  {
+    name: 'ASCII only: 3,000 small messages and one of 3 MiB among them',
+    want: [...smallAscii(0), asciiBody(-1, 3 * 1024 * 1024), ...smallAscii(1500)],
+  },
+  { name: 'a 2 MiB message of ASCII but for its last character', want: [asciiBody(-2, 2 * 1024 * 1024) + '\u00e9'] },
   // A byte that is no UTF-8 arrives as U+FFFD, in a message large enough
   // to be read into a memory file and beside one that is not.
   {

@@ -5,7 +5,9 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
-import { errorText } from '../shell/errors.js';
+import { CancelError, errorText } from '../shell/errors.js';
+import { yieldToLoop } from '../shell/yield.js';
+import { textPieces } from '../encodings/decode-pieces.js';
 import { barButton as button, pagingControls } from './viewer-bar.js';
 import {
   PAGE_BYTES, HEAD_BYTES, detectFileEncoding, encodingLabel, readPageAt, pageStartBefore, prevLineStart, nextLineStart,
@@ -21,6 +23,9 @@ export { PAGE_BYTES };
 
 /** Status and info refreshes during the scan, at most this often. */
 const SCAN_REFRESH_MS = 250;
+
+/** Characters per piece of the first page's document while a count runs. */
+const FIRST_PAGE_PIECE = 256 * 1024;
 
 
 export class HugeViewer {
@@ -170,8 +175,22 @@ export class HugeViewer {
       size,
       read: (offset, length) => (offset + length <= first.length ? Promise.resolve(first.subarray(offset, offset + length)) : src.read(offset, length)),
     };
-    await this.load(0, this.pageBytes, 'start', cached);
-    this.scan();
+    // Where the source counts its lines itself (the desktop back end), the
+    // count starts before the first page is made, and the first page's
+    // document is built in slices with turns of the event loop between
+    // them and one more before the page is shown: an answer that is back
+    // meanwhile is taken then, not after the first page is laid out and
+    // drawn, which on a first open holds the page for tens of milliseconds.
+    // A count made in the page starts after the first page, which it would
+    // hold up.
+    if (typeof src.scanLines === 'function') {
+      this.scan();
+      await this.load(0, this.pageBytes, 'start', cached, { sliced: true });
+      if (this.lineScan.running) await yieldToLoop('the line count of a huge file');
+    } else {
+      await this.load(0, this.pageBytes, 'start', cached);
+      this.scan();
+    }
   }
 
   close() {
@@ -201,15 +220,23 @@ export class HugeViewer {
    * Shows the page read at the offset. `caret` is "start", "end" or a
    * byte range {start, end} to select again when it is on the new page.
    */
-  async load(offset, length = this.pageBytes, caret = 'start', src = this.src) {
+  async load(offset, length = this.pageBytes, caret = 'start', src = this.src, { sliced = false } = {}) {
     const ticket = ++this.loads;
     const page = await readPageAt(src, this.encoding, offset, length);
     if (ticket !== this.loads || this.closed) return;
+    if (sliced && typeof this.editor.loadValue === 'function') {
+      // The text stays out of the engine until its whole document is made;
+      // a newer load or a close meanwhile drops it.
+      await this.editor.loadValue(textPieces(page.text, FIRST_PAGE_PIECE), async () => {
+        await yieldToLoop('the first page of a huge file');
+        if (ticket !== this.loads || this.closed) throw new CancelError();
+      });
+    }
     const focused = this.barFocus();
     this.page = page;
     this.base = page.start === 0 ? 1 : 0;
     this.editor.setLineNumberBase(this.base);
-    this.editor.setValue(page.text);
+    if (!sliced || typeof this.editor.loadValue !== 'function') this.editor.setValue(page.text);
     const len = this.textLength();
     if (caret === 'end') this.editor.setSelection(len, len);
     else if (caret && typeof caret === 'object' && caret.start >= page.start && caret.end <= page.end) {
