@@ -28,10 +28,9 @@ Status put_raw(Args& a) {
   TV_TRY(std::string key, fields.text("key"));
   TV_TRY(std::optional<std::uint64_t> time, fields.optional_u64("time"));
   SharedBytes body = a.take_body();
-  std::span<const std::uint8_t> bytes = body.span();
-  std::string text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
   if (!is_valid_utf8(text)) return fail(a.invalid("text", "the raw text is not UTF-8"));
-  return backup_put(key, text, time_ms(time));
+  return backup_put(key, body, time_ms(time));
 }
 
 }  // namespace

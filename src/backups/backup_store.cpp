@@ -211,7 +211,12 @@ Result<std::optional<StampedBackup>> backup_get_stamped(const std::string& key) 
 
 Status backup_put(const std::string& key, const std::string& text, std::int64_t time_ms,
                   const BackupWriter& writer) {
-  auto write_fn = writer.write ? writer.write : &::write;
+  return backup_put(key, SharedBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), nullptr),
+                    time_ms, writer);
+}
+
+Status backup_put(const std::string& key, const SharedBytes& text, std::int64_t time_ms,
+                  const BackupWriter& writer) {
   auto flush_fn = writer.flush ? writer.flush : &::fsync;
 
   TV_TRY(std::string dir, backup_dir());
@@ -225,15 +230,20 @@ Status backup_put(const std::string& key, const std::string& text, std::int64_t 
   if (!fd) return failed_write(part, errno);
   if (::fchmod(fd.get(), 0600) != 0) return failed_write(part, errno);
 
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    ssize_t n = write_fn(fd.get(), data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return failed_write(part, errno);
-    if (n == 0) return failed_write(part, EIO);
-    data += n;
-    left -= static_cast<std::size_t>(n);
+  if (!writer.write) {
+    // Bytes that come with their file go file to file in the kernel.
+    if (int e = write_bytes(fd.get(), text)) return failed_write(part, e);
+  } else {
+    const auto* data = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+      ssize_t n = writer.write(fd.get(), data, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return failed_write(part, errno);
+      if (n == 0) return failed_write(part, EIO);
+      data += n;
+      left -= static_cast<std::size_t>(n);
+    }
   }
   // The time orders this copy against one the page had to keep elsewhere.
   set_mtime_fd(fd.get(), static_cast<double>(time_ms));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/bytes.hpp"
 #include "core/result.hpp"
 
 namespace tv {
@@ -27,7 +28,7 @@ std::optional<std::string> backup_key_from_file_name(const std::string& name);
 
 // The writes a backup goes through; tests put failures in here.
 struct BackupWriter {
-  ssize_t (*write)(int fd, const void* data, std::size_t size) = nullptr;  // default: write(2)
+  ssize_t (*write)(int fd, const void* data, std::size_t size) = nullptr;  // default: write_bytes
   int (*flush)(int fd) = nullptr;                                           // default: fsync(2)
 };
 
@@ -46,6 +47,9 @@ Result<std::optional<std::string>> backup_get(const std::string& key);
 Result<std::optional<StampedBackup>> backup_get_stamped(const std::string& key);
 // time_ms above 0 becomes the backup's time; otherwise the time of the write.
 Status backup_put(const std::string& key, const std::string& text, std::int64_t time_ms = 0,
+                  const BackupWriter& writer = {});
+// The same for UTF-8 bytes that may come with their file (a body the page handed over).
+Status backup_put(const std::string& key, const SharedBytes& text, std::int64_t time_ms = 0,
                   const BackupWriter& writer = {});
 // A missing backup counts as deleted.
 Status backup_delete(const std::string& key);

@@ -46,6 +46,14 @@ bool is_valid_utf8(std::string_view text) { return utf8_error(text).empty(); }
 
 std::string utf8_error(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
+    // Runs of ASCII, the most of most text, are passed over eight bytes at a time.
+    std::uint64_t word;
+    while (i + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += sizeof word;
+    }
+    if (i >= text.size()) break;
     Step step = step_at(text, i);
     if (step.incomplete) return "incomplete utf-8 byte sequence from index " + std::to_string(i);
     if (step.bad) {

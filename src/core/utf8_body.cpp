@@ -77,9 +77,16 @@ struct Piece {
 };
 
 bool all_ascii(const std::uint8_t* p, std::size_t n) {
-  std::uint8_t any = 0;
-  for (std::size_t i = 0; i < n; ++i) any |= p[i];
-  return any < 0x80;
+  // Eight bytes at a time: this runs over every byte of the text.
+  std::uint64_t any = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, sizeof word);
+    any |= word;
+  }
+  for (; i < n; ++i) any |= p[i];
+  return (any & 0x8080808080808080ull) == 0;
 }
 
 std::size_t count_lf(const std::uint8_t* p, std::size_t n) {
@@ -246,8 +253,23 @@ struct Layout {
       return p.dense;
     });
     if (closes_up) {
+      // Piece i moves i bytes back, onto the room after piece i - 1, and the
+      // last i bytes of it lie where piece i + 1 goes. Those few are kept
+      // aside first, so that the rest of every piece can move on a thread
+      // of its own at once, and put in place once all have moved.
+      std::vector<std::string> tails(count);
       for (std::size_t i = 1; i < count; ++i) {
-        std::memmove(dense.at + mark + pieces[i].start, pieces[i].bytes, pieces[i].size);
+        const Piece& p = pieces[i];
+        const std::size_t keep = std::min(i, p.size);
+        tails[i].assign(reinterpret_cast<const char*>(p.bytes + p.size - keep), keep);
+      }
+      in_runs(pieces, total, threads, [&](std::size_t i) {
+        const Piece& p = pieces[i];
+        if (i > 0) std::memmove(dense.at + mark + p.start, p.bytes, p.size - tails[i].size());
+      });
+      for (std::size_t i = 1; i < count; ++i) {
+        const Piece& p = pieces[i];
+        std::memcpy(dense.at + mark + p.start + p.size - tails[i].size(), tails[i].data(), tails[i].size());
       }
       if (mark) std::memcpy(dense.at, kMark, mark);
       dense.unmap();

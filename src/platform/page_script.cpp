@@ -57,8 +57,12 @@ const char* kScript = R"JS((() => {
   const giveText = (pieces, bom, eol) => viaBytes("giveText", pieces, !!bom, String(eol));
 
   // The same for a text given as its lines, parted by `eol`: the text is
-  // never joined into one string.
-  const giveLines = (lines, bom, eol) => viaBytes("giveLines", lines, !!bom, String(eol));
+  // never joined into one string. With `pace` (() => promise) the page gets
+  // its turn while the bytes are made.
+  const giveLines = (lines, bom, eol, pace) =>
+    typeof pace === "function"
+      ? viaBytes("giveLines", lines, !!bom, String(eol), pace)
+      : viaBytes("giveLines", lines, !!bom, String(eol));
 
   async function settle(response) {
     const type = response.headers.get("Content-Type") || "";

@@ -10,8 +10,9 @@
 //   __TORVANE_BYTES__.give(Uint8Array, done)  done(error, token)
 //   __TORVANE_BYTES__.giveText(pieces, bom, eol, done)  done(error, token): the
 //       text's UTF-8 bytes, made here straight into the memory file
-//   __TORVANE_BYTES__.giveLines(lines, bom, eol, done)  done(error, token): the
-//       same for a text given as its lines, never joined into one string
+//   __TORVANE_BYTES__.giveLines(lines, bom, eol, [pace,] done)  done(error, token): the
+//       same for a text given as its lines, never joined into one string;
+//       with pace (() => promise) the page gets its turn between two runs
 // Every call runs on the web process's main thread.
 #include <JavaScriptCore/JavaScript.h>
 #include <fcntl.h>
@@ -662,35 +663,65 @@ constexpr const char* kGiveText = R"JS(
       // A text given as its lines: cut into runs of lines for the threads,
       // each run joined only when its turn comes, while the runs before it
       // are converted. A surrogate pair never spans two lines, and making a
-      // lone surrogate U+FFFD keeps the length.
+      // lone surrogate U+FFFD keeps the length. With `pace` (a function
+      // answering a promise) the page gets its turn between two runs, so a
+      // long text never holds it for more than one run; the calls then go
+      // one after another, as the runs of one body are made in one place.
       if (typeof begin === "function" && typeof piece === "function" && typeof end === "function") {
-        api.giveLines = (lines, bom, eol, done) => {
-          if (!Array.isArray(lines)) return done("Expected text");
+        const make = async (lines, bom, eol, pace, done) => {
           let total = 0;
           for (const line of lines) total += line.length + 1;
           const step = Math.max(1 << 20, Math.ceil(total / 8));
+          // The body is done once the last run is converted, which starts
+          // only after every other run was joined: it is kept short.
+          let cut = lines.length;
+          for (let tail = 0; cut > 0 && tail < 1 << 20; ) tail += lines[--cut].length + 1;
           const runs = [];
           const lengths = [];
           for (let from = 0, size = 0, i = 0; i < lines.length; i++) {
             size += lines[i].length + 1;
-            if (size >= step || i + 1 === lines.length) {
+            if ((size >= step && i + 1 < cut) || i + 1 === cut || i + 1 === lines.length) {
               runs.push([from, i + 1]);
               lengths.push(i + 1 === lines.length ? size - 1 : size);
               from = i + 1;
               size = 0;
             }
           }
+          if (pace) await pace();
           let failure = begin(!!bom, eolCode(eol), ...lengths);
-          for (let k = 0; !failure && k < runs.length; k++) {
-            const part = lines.slice(runs[k][0], runs[k][1]);
-            if (runs[k][1] < lines.length) part.push("");
-            let text = part.join("\n");
-            if (typeof text.isWellFormed === "function" && !text.isWellFormed()) text = text.toWellFormed();
-            failure = piece(k, text);
+          try {
+            for (let k = 0; !failure && k < runs.length; k++) {
+              const part = lines.slice(runs[k][0], runs[k][1]);
+              if (runs[k][1] < lines.length) part.push("");
+              let text = part.join("\n");
+              if (typeof text.isWellFormed === "function" && !text.isWellFormed()) text = text.toWellFormed();
+              failure = piece(k, text);
+              if (!failure && pace && k + 1 < runs.length) await pace();
+            }
+          } finally {
+            // The runs are let go of even when the page's pace failed.
+            failure = failure || end();
           }
-          if (!failure) failure = end();
-          if (failure) done(failure);
-          else giveEncoded(done);
+          // Sent in the same turn as it was made, before any other call can make a body.
+          if (!failure) giveEncoded(done);
+          return failure;
+        };
+        // One body at a time: the runs of a body are made in one place.
+        let queue = Promise.resolve();
+        api.giveLines = (lines, bom, eol, ...rest) => {
+          const done = rest[rest.length - 1];
+          const pace = rest.length > 1 && typeof rest[0] === "function" ? rest[0] : null;
+          if (!Array.isArray(lines)) return done("Expected text");
+          const turn = queue.then(async () => {
+            let failure;
+            try {
+              failure = await make(lines, bom, eol, pace, done);
+            } catch (e) {
+              failure = String((e && e.message) || e || "Request refused");
+            }
+            if (failure) done(failure);
+          });
+          queue = turn.then(() => {}, () => {});
         };
       }
       if (typeof encode === "function") {

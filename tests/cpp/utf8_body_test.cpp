@@ -97,6 +97,14 @@ struct Case {
 
 std::vector<Case> cases() {
   const std::u16string ascii = repeat(u"line of text\n", 4000);
+  // ASCII pieces that close up in place, many shorter than the bytes they move back by.
+  std::vector<std::u16string> short_ascii;
+  for (std::size_t i = 0; i < 200; ++i) {
+    std::u16string piece;
+    for (std::size_t k = 0; k < i % 7; ++k) piece += static_cast<char16_t>(u'a' + (i + k) % 26);
+    if (i % 5 == 0) piece += u'\n';
+    short_ascii.push_back(piece);
+  }
   const std::u16string wide = repeat(u"caf\u00e9 \u20ac \U0001F600\n", 3000);
   return {
       {"empty", {}},
@@ -110,6 +118,8 @@ std::vector<Case> cases() {
       {"a pair whole at a piece's end", {u"ab\U0001F600", u"cd"}},
       {"many small pieces", std::vector<std::u16string>(300, u"a\u00e9\n")},
       {"line feeds only", {u"\n\n\n", u"\n"}},
+      {"many short ASCII pieces", short_ascii},
+      {"long ASCII pieces after short ones", {u"a", u"", u"bc", ascii, u"d", ascii, ascii}},
   };
 }
 

@@ -327,6 +327,41 @@ describe('backup stores', () => {
     assert.equal(new TextDecoder().decode(calls[1].args), long);
   });
 
+  test('a long snapshot goes as its lines, the page given its turn; a failed hand-over is encoded here', async (t) => {
+    t.after(() => delete globalThis.window);
+    // One long line with a lone surrogate, and many short lines: the bytes must be those of the text.
+    const long = Text.of(['é'.repeat(HANDED_TEXT_LIMIT) + '\ud83d', 'two 😀', '', 'x']);
+    const text = long.toString();
+    // [what, the extension's answer, the body expected to go]
+    const cases = [
+      ['handed over', 'token', 'token'],
+      ['refused by the web process', null, null],
+    ];
+    for (const [what, answer, body] of cases) {
+      const calls = [];
+      const handed = [];
+      globalThis.window = {
+        __TORVANE__: {
+          invoke: (cmd, args, options) => (calls.push({ cmd, args, options }), null),
+          giveText: () => assert.fail('a long text never goes in one go'),
+          giveLines: async (lines, bom, eol, pace) => {
+            handed.push({ lines, bom, eol, paced: typeof pace === 'function' });
+            await pace();
+            if (answer === null) throw new Error('Out of memory');
+            return answer;
+          },
+        },
+      };
+      await new DiskBackupStore().put('k', long);
+      assert.equal(handed.length, 1, what);
+      assert.deepEqual(handed[0], { lines: long.toJSON(), bom: false, eol: '\n', paced: true }, what);
+      assert.equal(calls.length, 1, what);
+      assert.equal(calls[0].options.body, body ?? undefined, what);
+      if (body === null) assert.equal(new TextDecoder().decode(calls[0].args), new TextDecoder().decode(new TextEncoder().encode(text)), what);
+      else assert.equal(calls[0].args, null, what);
+    }
+  });
+
   test('of two copies of a key, the newer one is read, whichever store holds it', async () => {
     const FAIL = 'fail';
     // [what, folder copy, IndexedDB copy, text read, partial]

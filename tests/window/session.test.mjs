@@ -109,9 +109,10 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     }
   });
 
-  // Texts longer than the web process makes the bytes of are encoded by the
-  // page in slices into one array; it has room for a few characters of more
-  // than one byte and grows for more. Either way the backup on disk is the
+  // Texts longer than the web process makes the bytes of in one go go as
+  // their lines, which the web process joins and converts a run at a time
+  // (the page encodes them in slices where it cannot), with a few characters
+  // of more than one byte or many. Either way the backup on disk is the
   // text's exact UTF-8, and it comes back after kill -9.
   const LONG = 4_400_000;
   for (const [what, tail] of [

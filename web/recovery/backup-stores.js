@@ -8,7 +8,7 @@
 // stored without one.
 
 import { nativeCall } from '../documents/native-fs.js';
-import { giveText, sendsText } from '../shell/native.js';
+import { giveLines, giveText, sendsLines, sendsText } from '../shell/native.js';
 import { yieldToLoop } from '../shell/yield.js';
 
 export const IDB_NAME = 'torvane-backup';
@@ -22,10 +22,12 @@ export const IDB_STORE = 'texts';
  */
 export const ENCODE_SLICE = 1 << 16;
 /**
- * The longest text whose bytes the web process makes for a backup. It makes
- * them in one go while the page waits (about 2 ms a megabyte), and a backup
- * runs while the user types, so a longer text is encoded here a slice at a
- * time between keys instead.
+ * The longest text whose bytes the web process makes in one go for a
+ * backup, while the page waits (about 2 ms a megabyte). A backup runs while
+ * the user types, so a longer text goes as its lines, as a save sends them,
+ * with the page given its turn between the runs the web process joins
+ * (`linesBody`); a text that has no lines is encoded here a slice at a time
+ * between keys.
  */
 export const HANDED_TEXT_LIMIT = 1 << 22;
 
@@ -108,6 +110,22 @@ export async function utf8Body(text, slice = ENCODE_SLICE) {
 }
 
 /**
+ * The token of a long text's UTF-8 bytes made by the web process from the
+ * text's lines (an editor's snapshot), the page given its turn between runs
+ * of lines; null for a text of up to `HANDED_TEXT_LIMIT` characters, one
+ * without lines, or where the web process cannot make them. The bytes are
+ * those `utf8InSlices` makes: the lines parted by "\n", a lone surrogate as
+ * U+FFFD.
+ */
+export async function linesBody(text) {
+  if (!sendsLines() || typeof text?.toJSON !== 'function' || typeof text?.sliceString !== 'function') return null;
+  if (textLength(text) <= HANDED_TEXT_LIMIT) return null;
+  const lines = text.toJSON();
+  if (!Array.isArray(lines)) return null;
+  return giveLines(lines, false, '\n', yieldToLoop).catch(() => null);
+}
+
+/**
  * The back end's backup folder; failures are Errors with its sentence. A
  * text goes as raw UTF-8 bytes with its key in the header, never as JSON.
  */
@@ -128,7 +146,7 @@ export class DiskBackupStore {
     const header = { key: String(key) };
     if (timeOf(time)) header.time = timeOf(time);
     const headers = { 'x-qm': encodeURIComponent(JSON.stringify(header)) };
-    const body = await utf8Body(text);
+    const body = (await linesBody(text)) ?? (await utf8Body(text));
     if (body !== null) await nativeCall('backup_put', null, { body, headers });
     else await nativeCall('backup_put', await utf8InSlices(text), { headers });
   }

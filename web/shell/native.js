@@ -72,9 +72,12 @@ export const sendsLines = () => hasByteCall('giveLines');
 /**
  * `giveText` for a text given as its lines (strings without line breaks),
  * each parted from the next by `eol`: the text is never joined into one
- * string.
+ * string. With `pace` (a function answering a promise, such as
+ * `yieldToLoop`) the page gets its turn between the runs of lines the web
+ * process joins, so a long text never holds a key for long.
  */
-export const giveLines = (lines, bom, eol) => byteCall('giveLines', lines, !!bom, eol);
+export const giveLines = (lines, bom, eol, pace) =>
+  typeof pace === 'function' ? byteCall('giveLines', lines, !!bom, eol, pace) : byteCall('giveLines', lines, !!bom, eol);
 
 /**
  * A message stream from the back end, passed to a command as an argument
