@@ -102,17 +102,40 @@ export function indentColumns(line) {
   return n;
 }
 
-const CHEAP_COMMENT = ['//', '/*', '*', '#', ';', '--', '%', "'"];
+const SPACE = /\s/;
 
-/** The tone of a line without tokens: comments and strings by their opener, else plain. */
+/**
+ * The tone of a line without tokens: comments (after //, /*, *, #, ;, --, %
+ * or ') and strings (after " or `) by their opener, else plain. It runs on
+ * every line of a large text, so it reads character codes, not substrings.
+ */
 export function cheapTone(line, cols) {
   let i = 0;
-  while (i < line.length && /\s/.test(line[i])) i++;
+  for (; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 32 || (c >= 9 && c <= 13)) continue;
+    if (c < 128 || !SPACE.test(line[i])) break;
+  }
   if (i >= line.length) return null;
-  const rest = line.slice(i, i + 2);
-  if (CHEAP_COMMENT.some((p) => rest.startsWith(p))) return cols.comment || cols.plain;
-  if (rest[0] === '"' || rest[0] === '`') return cols.string || cols.plain;
-  return cols.plain;
+  const c0 = line.charCodeAt(i);
+  const c1 = i + 1 < line.length ? line.charCodeAt(i + 1) : 0;
+  switch (c0) {
+    case 0x2f: // '/'
+      return c1 === 0x2f || c1 === 0x2a ? cols.comment || cols.plain : cols.plain;
+    case 0x2d: // '-'
+      return c1 === 0x2d ? cols.comment || cols.plain : cols.plain;
+    case 0x2a: // '*'
+    case 0x23: // '#'
+    case 0x3b: // ';'
+    case 0x25: // '%'
+    case 0x27: // "'"
+      return cols.comment || cols.plain;
+    case 0x22: // '"'
+    case 0x60: // '`'
+      return cols.string || cols.plain;
+    default:
+      return cols.plain;
+  }
 }
 
 /** The tone of a line's tokens: none without tokens, else the first colouring type's colour. */
