@@ -139,6 +139,60 @@ describe('minimap', () => {
     await page.close();
   });
 
+  test('typing in bursts whose pauses are shorter than the wait still reaches the picture, and keys between slices never stop an analysis', async () => {
+    const text = Array.from({ length: 40_000 }, (_, i) => 'let v' + i + ' = ' + i + ';').join('\n');
+    const page = await pageWithText(text, 'javascript', 'a.js');
+    await page.waitForFunction(() => {
+      const map = document.querySelector('#app').editorApp.panes[0].minimap;
+      return map.built && !map.job && map.n === 40_000;
+    }, null, { timeout: 60_000 });
+    // While the edits go on (one as each slice of an analysis begins, as a
+    // key lands between slices, and one every 300 ms, less than the wait of
+    // a text this long), line `at` becomes a comment; answers whether the
+    // minimap came to tone it so before `ms` had passed.
+    await run(
+      page,
+      `const ed = app.active.editor;
+       const s = (window.__typing = { stop: false, edits: 0 });
+       const edit = () => {
+         if (s.stop) return;
+         ed.replaceRange(ed.docLength(), ed.docLength(), 'x');
+         s.edits++;
+       };
+       (async () => {
+         while (!s.stop) {
+           await app.nextWork('a slice of the minimap');
+           edit();
+         }
+       })();
+       s.timer = setInterval(edit, 300);`,
+    );
+    const commentUnderEdits = (at) =>
+      run(
+        page,
+        `const ed = app.active.editor;
+         const map = app.panes[0].minimap;
+         if (map.tones[arg] === map.cols.comment) return 'a comment already';
+         const from = ed.offsetOf(arg, 0);
+         ed.replaceRange(from, from, '// ');
+         const end = Date.now() + 60_000;
+         while (map.tones[arg] !== map.cols.comment) {
+           if (Date.now() > end) return 'still not a comment after ' + window.__typing.edits + ' edits';
+           await new Promise((resolve) => setTimeout(resolve, 50));
+         }
+         return 'a comment';`,
+        at,
+      );
+    assert.equal(await commentUnderEdits(0), 'a comment', 'the first analysis after the change ends');
+    assert.equal(await commentUnderEdits(1), 'a comment', 'and so does the next, begun while the edits go on');
+    // Once the edits stop, the picture is of the last text.
+    await run(page, `window.__typing.stop = true; clearInterval(window.__typing.timer);`);
+    await run(page, `await app.idle(60_000);`);
+    const last = await run(page, `const map = app.panes[0].minimap; return [map.analyzedLen === app.active.editor.docLength(), map.stale, !!map.job];`);
+    assert.deepEqual(last, [true, false, false]);
+    await page.close();
+  });
+
   test('the grip keeps the width between 60 px and half the window, stored on release', async () => {
     const page = await pageWithText('x\ny', 'plaintext');
     const grip = await run(page, `const r = app.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`);

@@ -75,6 +75,13 @@ describe('minimap tones and scale', () => {
       ['`tpl`', 'S'],
       ['- item', 'P'],
       ['code();', 'P'],
+      ['/', 'P'],
+      ['/ 2', 'P'],
+      ['-', 'P'],
+      ['\r', null],
+      ['\u00a0\u3000// wide spaces', 'C'],
+      ['\u2028"s"', 'S'],
+      ['\u00e9t\u00e9', 'P'],
     ]) {
       assert.equal(cheapTone(line, COLS), want, JSON.stringify(line));
     }

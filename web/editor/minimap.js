@@ -3,7 +3,10 @@
 // view, and scrolls the editor while the pointer is pressed on it.
 //
 // The analysis (tokenize, tones, indents) runs only when the text, the engine
-// or the language changed; scrolling repaints from the stored tones.
+// or the language changed; scrolling repaints from the stored tones. A long
+// text is analysed in slices from the snapshot of its text taken when the
+// analysis began: typing meanwhile never restarts it, so every analysis that
+// begins ends, and the text typed since is analysed after it.
 
 import { tokenizeLine, STATE_NONE } from './highlight/index.js';
 import { lineReader, documentLines } from './line-reader.js';
@@ -59,6 +62,23 @@ export function rebuildDelay(lineCount) {
   return 250;
 }
 
+/**
+ * The longest the analysis waits after the first change it has not seen,
+ * however closely the changes follow each other: typing without a pause as
+ * long as the delay still gets a picture this often.
+ */
+export function rebuildDeadline(lineCount) {
+  return 4 * rebuildDelay(lineCount);
+}
+
+/**
+ * The wait before the next analysis: `delay` after the latest change, but
+ * never past `deadline` after the first change not analysed (at `since`).
+ */
+export function waitBeforeRebuild(now, since, delay, deadline) {
+  return Math.max(0, Math.min(delay, since + deadline - now));
+}
+
 /** The text colour darkened for lines whose tokens carry no colour of their own. */
 export function plainTone(fg) {
   const text = String(fg ?? '').trim();
@@ -82,17 +102,40 @@ export function indentColumns(line) {
   return n;
 }
 
-const CHEAP_COMMENT = ['//', '/*', '*', '#', ';', '--', '%', "'"];
+const SPACE = /\s/;
 
-/** The tone of a line without tokens: comments and strings by their opener, else plain. */
+/**
+ * The tone of a line without tokens: comments (after //, /*, *, #, ;, --, %
+ * or ') and strings (after " or `) by their opener, else plain. It runs on
+ * every line of a large text, so it reads character codes, not substrings.
+ */
 export function cheapTone(line, cols) {
   let i = 0;
-  while (i < line.length && /\s/.test(line[i])) i++;
+  for (; i < line.length; i++) {
+    const c = line.charCodeAt(i);
+    if (c === 32 || (c >= 9 && c <= 13)) continue;
+    if (c < 128 || !SPACE.test(line[i])) break;
+  }
   if (i >= line.length) return null;
-  const rest = line.slice(i, i + 2);
-  if (CHEAP_COMMENT.some((p) => rest.startsWith(p))) return cols.comment || cols.plain;
-  if (rest[0] === '"' || rest[0] === '`') return cols.string || cols.plain;
-  return cols.plain;
+  const c0 = line.charCodeAt(i);
+  const c1 = i + 1 < line.length ? line.charCodeAt(i + 1) : 0;
+  switch (c0) {
+    case 0x2f: // '/'
+      return c1 === 0x2f || c1 === 0x2a ? cols.comment || cols.plain : cols.plain;
+    case 0x2d: // '-'
+      return c1 === 0x2d ? cols.comment || cols.plain : cols.plain;
+    case 0x2a: // '*'
+    case 0x23: // '#'
+    case 0x3b: // ';'
+    case 0x25: // '%'
+    case 0x27: // "'"
+      return cols.comment || cols.plain;
+    case 0x22: // '"'
+    case 0x60: // '`'
+      return cols.string || cols.plain;
+    default:
+      return cols.plain;
+  }
 }
 
 /** The tone of a line's tokens: none without tokens, else the first colouring type's colour. */
@@ -211,6 +254,7 @@ export function analysisJob(source, lang, cols, now = () => performance.now(), s
   };
 }
 
+const nowMs = () => performance.now();
 const raf = (fn) => (typeof requestAnimationFrame === 'function' ? requestAnimationFrame(fn) : 0);
 const caf = (id) => {
   if (id && typeof cancelAnimationFrame === 'function') cancelAnimationFrame(id);
@@ -241,6 +285,7 @@ export class Minimap {
     this.built = false;
     this.retryLeft = MAX_RETRIES;
     this.stale = true;
+    this.behindSince = 0;
     this.analyzedEditor = null;
     this.analyzedLang = null;
     this.analyzedLen = -1;
@@ -304,18 +349,25 @@ export class Minimap {
   }
 
   changed() {
-    // An analysis under way is of a text that no longer is; the old picture
-    // stands until the pause after typing.
-    this.cancelJob();
+    // The old picture stands until the pause after typing. An analysis
+    // under way goes on with the text it began with; its end sets the wait
+    // for the next one.
     this.stale = true;
     this.retryLeft = MAX_RETRIES;
+    if (!this.behindSince) this.behindSince = nowMs();
+    if (!this.job) this.scheduleRebuild();
+  }
+
+  /** Arms the wait for the analysis of the changes not yet analysed. */
+  scheduleRebuild() {
     cancelLater(this.timer);
+    const wait = waitBeforeRebuild(nowMs(), this.behindSince || nowMs(), rebuildDelay(this.lines), rebuildDeadline(this.lines));
     this.timer = later(
       () => {
         this.timer = 0;
         if (!this.rebuild()) this.retry();
       },
-      rebuildDelay(this.lines),
+      wait,
       'the minimap',
     );
   }
@@ -421,11 +473,16 @@ export class Minimap {
       // A text replaced without a change event (a reload) is noticed by its length.
       const len = ed.status().length;
       const fresh = !this.stale && this.analyzedEditor === ed && this.analyzedLang === lang && this.analyzedLen === len;
-      const running = this.job && !this.stale && this.job.ed === ed && this.job.lang === lang && this.job.len === len;
+      // A job of this engine, language and colours runs to its end even
+      // when the text has changed since it began: its end looks again.
+      const running = this.job && this.job.ed === ed && this.job.lang === lang && this.job.cols === this.cols;
       if (!fresh && !running) {
         if (!this.cols) this.cols = readColours(this.el);
         const lines = documentLines(ed);
         this.stale = false;
+        this.behindSince = 0;
+        cancelLater(this.timer);
+        this.timer = 0;
         this.cancelJob();
         if (lines.length && (lines.count > SLICE_ABOVE_LINES || lines.length > SLICE_ABOVE_CHARS)) {
           this.startJob(ed, lang, lines);
@@ -469,7 +526,7 @@ export class Minimap {
   // A text of another engine shows only the frame meanwhile.
   startJob(ed, lang, lines) {
     const work = analysisJob(lines, lang, this.cols);
-    const job = { ed, lang, len: lines.length, work, timer: 0 };
+    const job = { ed, lang, cols: this.cols, len: lines.length, work, timer: 0 };
     this.job = job;
     if (this.analyzedEditor !== ed) {
       this.indents = new Uint16Array(0);
@@ -488,7 +545,16 @@ export class Minimap {
       this.job = null;
       if (this.editor !== ed) return;
       this.keep(work, ed, lang, job.len);
-      this.rebuild();
+      // Changes typed while it ran are analysed after their own wait, the
+      // picture of the text it read shown meanwhile; a text replaced without
+      // a change event, another language or another skin at once.
+      if (this.stale && this.analyzedLang === ed.getLanguage() && this.cols === job.cols) {
+        this.scaleY = minimapScale(this.size.h, this.lines);
+        this.paint();
+        this.scheduleRebuild();
+      } else {
+        this.rebuild();
+      }
     };
     // Even the first slice waits, so the change that started the job paints first.
     job.timer = later(step, 0, 'a slice of the minimap');

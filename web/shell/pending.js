@@ -36,7 +36,7 @@ const timers = new Map();
 /** Like setTimeout, counted until `fn` (and the promise it answers) has finished or the timer is cancelled. */
 export function later(fn, ms = 0, what = 'a timer') {
   const key = begin(what);
-  const id = setTimeout(() => {
+  const run = () => {
     timers.delete(id);
     let result;
     try {
@@ -53,7 +53,10 @@ export function later(fn, ms = 0, what = 'a timer') {
     } else {
       end(key);
     }
-  }, ms);
+  };
+  // Named, so a probe that times the page's timers can tell them apart.
+  run.what = what;
+  const id = setTimeout(run, ms);
   timers.set(id, key);
   return id;
 }

@@ -1,0 +1,151 @@
+// Where a slow key's time goes, in the real window: the keys of
+// bench/typing-window.mjs (bursts of ten X keys 100 ms apart, a 1.1 s pause
+// after each, 100 keys) typed into the editor with the minimap, the outline
+// and the breadcrumbs on, each timed from its keydown's timestamp to the
+// second animation frame after its DOM change. For every key slower than
+// PROBE_SLOW ms (25) it prints how long the key waited before its keydown
+// ran, when the editor's input handling ended, when the first frame came,
+// the page's timers and animation-frame callbacks of more than 0.7 ms that
+// fell in that time (timers of the page's pending work by their name), and
+// the collector's cycles (the web process's JavaScriptCore logs them with
+// JSC_logGC=1; each is placed by when its lines reached this script). Then
+// the timed work of the whole run by total time. Prints figures and the
+// load; asserts nothing. A diagnosis, not a benchmark: its own wrappers
+// cost a little on every timer.
+// Usage: node bench/typing-probe-window.mjs [lines (1000000)] [page script run first]   (build first)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
+import { gatherLines } from './gather.mjs';
+
+const LINES = Number(process.argv[2] || 1_000_000);
+const BEFORE = process.argv[3] || '';
+const SLOW_MS = Number(process.env.PROBE_SLOW || 25);
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const xdo = (display, ...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
+const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+
+// The page's side: every timer and frame callback timed, the key's steps stamped.
+const PROBE = `(() => {
+  const P = (window.__probe = { tasks: [], keys: [], lat: [] });
+  const name = (fn) => fn.what || fn.name || String(fn).slice(0, 60).replace(/\\s+/g, ' ');
+  const timed = (kind, fn, label) => function (...args) {
+    const s = performance.now();
+    try {
+      return fn.apply(this, args);
+    } finally {
+      const e = performance.now();
+      if (e - s > 0.7) P.tasks.push([s, e, kind + ' ' + label]);
+    }
+  };
+  const setTimer = window.setTimeout;
+  window.setTimeout = function (fn, ms, ...rest) {
+    return setTimer.call(this, typeof fn === 'function' ? timed('timer', fn, name(fn)) : fn, ms, ...rest);
+  };
+  const frame = window.requestAnimationFrame;
+  window.requestAnimationFrame = function (fn) {
+    return frame.call(this, timed('frame', fn, name(fn)));
+  };
+  const last = () => P.keys[P.keys.length - 1];
+  document.addEventListener('keydown', (e) => {
+    if (e.key.length === 1) P.keys.push({ ts: e.timeStamp, start: performance.now() });
+  }, true);
+  window.addEventListener('input', () => { const k = last(); if (k && k.input === undefined) k.input = performance.now(); });
+  let waiting = null;
+  document.addEventListener('keydown', (e) => { if (e.key.length === 1) waiting = last(); }, true);
+  new MutationObserver(() => {
+    const k = waiting;
+    if (!k) return;
+    waiting = null;
+    // The probe's own frames are not timed.
+    frame.call(window, () => {
+      k.f1 = performance.now();
+      frame.call(window, () => P.lat.push(performance.now() - k.ts));
+    });
+  }).observe(document.querySelector('#app').editorApp.active.editor.view.contentDOM, { childList: true, characterData: true, subtree: true });
+})();`;
+
+const text = gatherLines(['/usr/include'], ['.h'], 1_000_000).slice(0, LINES).join('\n');
+const lines = text.split('\n');
+const middle = Math.ceil(lines.length / 2);
+const work = mkdtempSync(join(tmpdir(), 'tv-probe-'));
+const file = join(work, 'typing.c');
+writeFileSync(file, text);
+const app = await launchApp({ args: [file], env: { JSC_logGC: '1' } });
+const ctl = `const a = document.querySelector('#app').editorApp;`;
+try {
+  const end = performance.now() + 300_000;
+  while (!(await app.script(`${ctl} return a?.active?.name === 'typing.c' && !!a.active.editor?.view`))) {
+    if (performance.now() > end) throw new Error('the document did not open');
+    await sleep(200);
+  }
+  const box = await app.script(`${ctl}
+    if (!a.minimapOn) a.toggleMinimap();
+    if (!a.outlineOn) a.toggleOutline();
+    if (!a.breadcrumbsOn) a.toggleBreadcrumbs();
+    const r = a.active.editor.view.contentDOM.getBoundingClientRect();
+    const s = a.active.editor.view.scrollDOM.getBoundingClientRect();
+    return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);
+  xdo(app.display, 'mousemove', String(box.x), String(box.y), 'click', '1');
+  await app.script(`${ctl} ${BEFORE}; a.active.editor.gotoLine(arguments[0], arguments[1]); ${PROBE}`, middle, Math.floor(lines[middle - 1].length / 2) + 1);
+  await sleep(2500);
+
+  // The collector's lines, stamped on the page's clock as they arrive.
+  const origin = await app.script('return performance.timeOrigin');
+  const chunks = [];
+  let seen = app.stderr.length;
+  const poll = setInterval(() => {
+    const all = app.stderr;
+    if (all.length > seen) chunks.push([Date.now() - origin, all.slice(seen)]);
+    seen = all.length;
+  }, 2);
+  for (let b = 0; b < 10; b++) {
+    xdo(app.display, 'type', '--delay', '100', 'x '.repeat(5));
+    await sleep(1100);
+  }
+  for (let i = 0; i < 100 && (await app.script('return window.__probe.lat.length')) < 100; i++) await sleep(200);
+  clearInterval(poll);
+  const cycles = [];
+  let open = null;
+  for (const [at, chunk] of chunks) {
+    for (const m of chunk.matchAll(/=> (\w+)Collection|GC END!/g)) {
+      if (m[1]) open = { at, kind: m[1] };
+      else if (open) cycles.push({ ...open, ms: at - open.at }), (open = null);
+    }
+  }
+
+  const { tasks, keys, lat } = await app.script('return window.__probe');
+  const sorted = [...lat].sort((x, y) => x - y);
+  const q = (f) => sorted[Math.min(sorted.length - 1, Math.floor(f * sorted.length))];
+  console.log(`${LINES} lines, ${lat.length} keys: median ${q(0.5).toFixed(0)} ms, p95 ${q(0.95).toFixed(0)} ms, max ${sorted.at(-1).toFixed(0)} ms; load ${load()}`);
+  const at = (t, k) => (t === undefined ? '?' : (t - k.ts).toFixed(0));
+  keys.forEach((k, i) => {
+    const ms = lat[i];
+    if (!(ms > SLOW_MS)) return;
+    const until = k.ts + ms;
+    console.log(`key ${i} (burst ${Math.floor(i / 10)}, #${i % 10}) ${ms.toFixed(0)} ms: keydown ran at ${at(k.start, k)}, input handled by ${at(k.input, k)}, first frame ${at(k.f1, k)}`);
+    for (const [s, e, what] of tasks) if (e > k.ts - 20 && s < until) console.log(`    ${at(s, k)} +${(e - s).toFixed(0)} ms ${what}`);
+    for (const c of cycles) if (c.at + c.ms > k.ts - 20 && c.at < until) console.log(`    ${at(c.at, k)} +${c.ms.toFixed(0)} ms the collector (${c.kind})`);
+  });
+  const total = {};
+  for (const [s, e, what] of tasks) {
+    const t = (total[what] ||= { n: 0, ms: 0, max: 0 });
+    t.n++;
+    t.ms += e - s;
+    t.max = Math.max(t.max, e - s);
+  }
+  console.log('timed work over the run:');
+  for (const [what, t] of Object.entries(total).sort((x, y) => y[1].ms - x[1].ms).slice(0, 12)) {
+    console.log(`  ${what}: ${t.n} times, ${t.ms.toFixed(0)} ms, longest ${t.max.toFixed(0)} ms`);
+  }
+  const kinds = {};
+  for (const c of cycles) (kinds[c.kind] ||= []).push(c.ms);
+  for (const [kind, list] of Object.entries(kinds)) {
+    console.log(`  the collector, ${kind}: ${list.length} cycles, longest ${Math.max(...list).toFixed(0)} ms from its first line to its last`);
+  }
+} finally {
+  await app.close();
+  rmSync(work, { recursive: true, force: true });
+}
