@@ -12,7 +12,7 @@ import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { decodeFileOffPage, PIECE_CHARS } from '../encodings/decode-pieces.js';
-import { yieldToLoop } from '../shell/yield.js';
+import { nextFrameTurn } from '../shell/frame-turn.js';
 import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { sameVersion, takeStamp } from './disk-stamp.js';
@@ -65,6 +65,7 @@ export function freshSnapshot(editor) {
  * A decoded file's text into a new document's engine. An engine that
  * builds its document from pieces does so between keys, with the
  * document's language set first so that the text is coloured once.
+ * Answers true when the text was long enough to be set in turns.
  */
 async function putDecoded(doc, decoded) {
   const ed = doc.editor;
@@ -72,13 +73,17 @@ async function putDecoded(doc, decoded) {
     ed.setValue(decoded.text);
     return;
   }
-  const pause = () => yieldToLoop('opening a file');
+  const pause = () => nextFrameTurn('opening a file');
   ed.setLanguage(doc.language);
   await ed.loadValue(decoded.pieces, pause);
   // Showing the document, its first measure and what listens for it come in
   // a task of their own, after a text of several pieces or of one line
   // longer than a piece (setting it and showing it would share a gap).
-  if (decoded.pieces.length > 1 || decoded.pieces[0]?.length > PIECE_CHARS) await pause();
+  if (decoded.pieces.length > 1 || decoded.pieces[0]?.length > PIECE_CHARS) {
+    await pause();
+    return true;
+  }
+  return false;
 }
 
 export const feature = {
@@ -149,10 +154,12 @@ export const feature = {
         };
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
-        await putDecoded(doc, decoded);
+        const pieced = await putDecoded(doc, decoded);
         if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.editor.applyDocLanguage(doc);
         this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
+        // Showing the document lays it out: a turn of its own after a long text.
+        if (pieced) await nextFrameTurn('opening a file');
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
