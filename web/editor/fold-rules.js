@@ -52,6 +52,7 @@ const isBlank = (text) => text.length === 0 || (startsBlank(text) && /^[ \t]*$/.
 function eachLineBelow(doc, line, visit) {
   const last = Math.min(doc.lines, line.number + FOLD_LINES);
   let n = line.number + 1;
+  if (n > last) return 0;
   if (typeof doc.iterLines === 'function') {
     const it = doc.iterLines(n, last + 1);
     for (; !it.next().done; n++) if (visit(n, it.value)) return n;
