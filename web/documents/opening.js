@@ -65,7 +65,6 @@ export function freshSnapshot(editor) {
  * A decoded file's text into a new document's engine. An engine that
  * builds its document from pieces does so between keys, with the
  * document's language set first so that the text is coloured once.
- * Answers true when the text was long enough to be set in turns.
  */
 async function putDecoded(doc, decoded) {
   const ed = doc.editor;
@@ -79,11 +78,7 @@ async function putDecoded(doc, decoded) {
   // Showing the document, its first measure and what listens for it come in
   // a task of their own, after a text of several pieces or of one line
   // longer than a piece (setting it and showing it would share a gap).
-  if (decoded.pieces.length > 1 || decoded.pieces[0]?.length > PIECE_CHARS) {
-    await pause();
-    return true;
-  }
-  return false;
+  if (decoded.pieces.length > 1 || decoded.pieces[0]?.length > PIECE_CHARS) await pause();
 }
 
 export const feature = {
@@ -154,12 +149,10 @@ export const feature = {
         };
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
-        const pieced = await putDecoded(doc, decoded);
+        await putDecoded(doc, decoded);
         if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.editor.applyDocLanguage(doc);
         this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
-        // Showing the document lays it out: a turn of its own after a long text.
-        if (pieced) await nextFrameTurn('opening a file');
         this.docs.push(doc);
         this.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
