@@ -483,3 +483,138 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
     'the text, its line ends and the saved state are those of the file; there is nothing to undo',
   );
 });
+
+// A file of three megabytes (decoded in the worker, read in one piece) open
+// from a drive whose bytes and version the test changes; the decoding
+// worker's script is held from `hold()` until the key is typed, so the work
+// is under way when the key comes however fast the machine runs.
+async function openHeldFile(page) {
+  let typed = () => {};
+  let holding = null;
+  let asked = 0;
+  await page.route('**/assets/decode-worker.js', async (route) => {
+    if (holding) {
+      asked++;
+      await holding;
+    }
+    await route.continue();
+  });
+  await run(
+    page,
+    `const lines = [];
+     let length = 0;
+     for (let i = 0; length < 3 * 1024 * 1024; i++) {
+       const line = 'line ' + i + ' café ' + (i % 5 ? 'with words' : '');
+       lines.push(line);
+       length += line.length + 1;
+     }
+     window.__bytes = new TextEncoder().encode(lines.join('\\n') + '\\n');
+     window.__version = 1;
+     const fs = {
+       drive: 'C',
+       async stat() {
+         return { name: 'big.txt', isDir: false, size: window.__bytes.length, mtime: 1_700_000_000_000 + window.__version };
+       },
+       async readBytes() {
+         return window.__bytes;
+       },
+       async readRange(path, offset, len) {
+         return window.__bytes.slice(offset, offset + len);
+       },
+     };
+     await app.openNativeFile(fs, [], 'big.txt');
+     const ed = app.active.editor;
+     ed.setSelection(0, 0);
+     ed.focus();
+     ed.el.addEventListener('keydown', () => window.__order.push('key'), true);
+     // A question shown: its message is noted once.
+     new MutationObserver(() => {
+       const msg = document.querySelector('.dialog .msg');
+       if (msg && !window.__order.includes('asked')) window.__order.push('asked');
+     }).observe(document.body, { childList: true, subtree: true });`,
+  );
+  return {
+    hold() {
+      holding = new Promise((resolve) => {
+        typed = resolve;
+      });
+    },
+    async typeThenRelease() {
+      await typeWhenTimerFired(page);
+      typed();
+      holding = null;
+    },
+    asked: () => asked,
+  };
+}
+
+// Clicks the question's button whose whole text is `label` (a letter of it may be underlined).
+async function answer(page, label) {
+  await page.waitForFunction((l) => [...document.querySelectorAll('.dialog .dlg-btns button')].some((b) => b.textContent === l), label);
+  await page.evaluate((l) => [...document.querySelectorAll('.dialog .dlg-btns button')].find((b) => b.textContent === l).click(), label);
+}
+
+test('reopening a file of three megabytes in another encoding decodes it in the worker between keys, and a key typed meanwhile is asked about', async () => {
+  const page = await boot();
+  const file = await openHeldFile(page);
+  file.hold();
+  await run(page, `window.__order = []; setTimeout(() => window.__order.push('timer'), 0); window.done = app.reopenWithEncoding('latin1');`);
+  await file.typeThenRelease();
+  await page.waitForFunction(() => window.__order.includes('asked'), null, { timeout: 60_000 });
+  assert.ok(file.asked() > 0, 'the file was decoded in the worker');
+  assert.equal(await page.textContent('.dialog .msg'), '"big.txt" has unsaved changes. Reopening it from disk drops them.');
+  await answer(page, 'Cancel');
+  const kept = await run(
+    page,
+    `await window.done;
+     const doc = app.active;
+     return { order: window.__order, encoding: doc.encoding, start: doc.editor.getValue().slice(0, 12), dirty: app.documents.computeDirty(doc) };`,
+  );
+  assert.deepEqual(kept, { order: ['timer', 'key', 'asked'], encoding: 'utf-8', start: 'kline 0 café', dirty: true }, 'Cancel keeps the key typed meanwhile');
+
+  // Asked first (the tab has unsaved changes) and said yes: the file in Latin-1, clean.
+  await run(page, `window.done = app.reopenWithEncoding('latin1');`);
+  await page.waitForSelector('.dialog .msg');
+  await answer(page, 'Reopen');
+  const got = await run(
+    page,
+    `await window.done;
+     const doc = app.active;
+     const { decodeFile } = await import('/src/encodings/encoding.js');
+     const want = decodeFile(window.__bytes, 'latin1');
+     return { encoding: doc.encoding, same: doc.editor.getValue() === want.text, start: doc.editor.getValue().slice(0, 13), dirty: app.documents.computeDirty(doc) };`,
+  );
+  assert.deepEqual(got, { encoding: 'latin1', same: true, start: 'line 0 cafÃ© ', dirty: false });
+});
+
+test('a file of three megabytes changed on disk is read again between keys, and a key typed meanwhile is not reloaded over', async () => {
+  const page = await boot();
+  const file = await openHeldFile(page);
+  const change = `window.__bytes = new TextEncoder().encode('changed on disk\\n' + new TextDecoder().decode(window.__bytes) + 'and at the end\\n');
+     window.__version++;
+     const info = await app.active.vfs.stat(['big.txt']);`;
+  file.hold();
+  await run(page, `window.__order = []; ${change} setTimeout(() => window.__order.push('timer'), 0); window.done = app.onDiskChange(app.active, info);`);
+  await file.typeThenRelease();
+  await page.waitForFunction(() => window.__order.includes('asked'), null, { timeout: 60_000 });
+  assert.ok(file.asked() > 0, 'the file was decoded in the worker');
+  await answer(page, 'Keep mine');
+  const kept = await run(page, `await window.done; return { order: window.__order, start: app.active.editor.getValue().slice(0, 8) };`);
+  assert.deepEqual(kept, { order: ['timer', 'key', 'asked'], start: 'kline 0 ' }, 'the tab kept the key typed while the file was read');
+
+  // Changed once more, and this time reloaded: one edit, which undo takes back to the typed text.
+  await run(page, `window.__kept = app.active.editor.getValue(); ${change} window.done = app.onDiskChange(app.active, info);`);
+  await page.waitForSelector('.dialog .msg');
+  await answer(page, 'Reload from disk');
+  const got = await run(
+    page,
+    `await window.done;
+     const doc = app.active;
+     const ed = doc.editor;
+     const want = new TextDecoder().decode(window.__bytes);
+     const reloaded = { same: ed.getValue() === want, dirty: app.documents.computeDirty(doc), baselineIsTheText: app.documents.baselineOf(doc).snap === ed.snapshot() };
+     ed.undo();
+     return { ...reloaded, undone: ed.getValue() === window.__kept };`,
+  );
+  assert.deepEqual(got, { same: true, dirty: false, baselineIsTheText: true, undone: true }, 'the reload is one edit, and undo gives back the text typed');
+});

@@ -5,13 +5,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fakeWorkers } from './fake-worker.mjs';
-import { EditorState } from '@codemirror/state';
+import { EditorState, Text } from '@codemirror/state';
 
 import { decodeFile } from '../../web/encodings/encoding.js';
 import {
   decodeFileOffPage, decodePiecesHere, sendDecoded, textPieces,
 } from '../../web/encodings/decode-pieces.js';
-import { docOfPieces } from '../../web/editor/cm/doc-pieces.js';
+import { docOfPieces, smallestLineReplacement } from '../../web/editor/cm/doc-pieces.js';
 
 const utf8 = (s) => new TextEncoder().encode(s);
 const utf16le = (s, mark = true) => {
@@ -137,5 +137,44 @@ test('the document built from pieces is the one the whole string makes, with pau
       // A state made of it is a state of that text.
       assert.ok(EditorState.create({ doc }).doc.eq(want), `${label}: as a state's document`);
     }
+  }
+});
+
+test('the lines two documents differ in, replaced, give the new document; the same lines around them are kept', () => {
+  const big = Array.from({ length: 3000 }, (_, i) => `row ${i}`);
+  const cases = [
+    // [old, new, the old text the replacement leaves out (null: no change)]
+    ['a\nb\nc', 'a\nX\nc', 'b'],
+    ['a\nb\nc', 'a\nb\nc', null],
+    ['abc', 'abd', 'abc'],
+    ['', 'x', ''],
+    ['x', '', 'x'],
+    ['a\nb', 'a\nb\n', 'b'],
+    ['a\nb\n', 'a\nb', 'b\n'],
+    ['\n\n\n', '\n\nx\n', ''],
+    ['a\n\nb\n\nc', 'a\n\nb\nq\n\nc', ''],
+    ['same\nsame\nsame', 'same\nsame\nsame\nsame', 'same'],
+    ['x\ny', 'z\nx\ny', 'x'],
+    [big.join('\n'), ['changed on disk', ...big].join('\n'), 'row 0'],
+    [big.join('\n'), [...big, 'and at the end'].join('\n'), 'row 2999'],
+    [big.join('\n'), big.map((l, i) => (i === 1500 ? 'middle' : l)).join('\n'), 'row 1500'],
+  ];
+  for (const [a, b, cut] of cases) {
+    const label = `${JSON.stringify(a.slice(0, 20))} -> ${JSON.stringify(b.slice(0, 20))}`;
+    // Built from pieces, as a read file is, so the trees differ in shape.
+    const oldDoc = Text.of(a.split('\n'));
+    const newDoc = EditorState.create({ doc: b }).doc;
+    const r = smallestLineReplacement(oldDoc, newDoc);
+    if (cut === null) {
+      assert.equal(r, null, label);
+      continue;
+    }
+    assert.ok(r.from <= r.to && r.length >= 0, label);
+    const made = oldDoc.replace(r.from, r.to, newDoc.slice(r.from, r.from + r.length));
+    assert.equal(made.toString(), b, `${label}: replaced`);
+    assert.equal(a.slice(r.from, r.to), cut, `${label}: the part replaced`);
+    // Whole lines: the replaced part starts a line and ends one.
+    assert.ok(r.from === 0 || a[r.from - 1] === '\n', `${label}: starts a line`);
+    assert.ok(r.to === a.length || a[r.to] === '\n', `${label}: ends a line`);
   }
 });

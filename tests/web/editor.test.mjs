@@ -95,6 +95,13 @@ describe('fold rules', () => {
     return r && d.sliceString(r.from, r.to);
   };
 
+  test('the last line of a text has nothing below it to fold, whichever rule reads on', () => {
+    for (const [text, lang] of [['a\n# last', 'markdown'], ['a\n```', 'markdown'], ['a\n[last]', 'ini'], ['a\nif x then', 'lua'], ['a\n  deeper', 'python'], ['x {', 'javascript']]) {
+      const lines = text.split('\n').length;
+      assert.equal(fold(text, lines, lang), null, `${JSON.stringify(text)} (${lang})`);
+    }
+  });
+
   test('block comment: from the line end to the closer, which stays visible', () => {
     assert.equal(fold('/* start\nmiddle\nend */ x', 1, 'c'), '\nmiddle\nend ');
     assert.equal(fold('/* closed */ {\n  a\n}', 1, 'c'), '\n  a\n', 'closed on its line: the bracket rule decides');

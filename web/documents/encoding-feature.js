@@ -9,7 +9,9 @@ import { pickFromList } from '../shell/picker.js';
 import { hasFile } from './doc-model.js';
 import { takeStamp } from './disk-stamp.js';
 import { diskForm, formOf } from './disk-form.js';
-import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, decodeFile, encodingDisplayName, encodingTable, unencodableChars } from '../encodings/encoding.js';
+import { EOL_CR, EOL_CRLF, EOL_LF, EolLabel, encodingDisplayName, encodingTable, unencodableChars } from '../encodings/encoding.js';
+import { nextFrameTurn } from '../shell/frame-turn.js';
+import { freshSnapshot } from './opening.js';
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
@@ -29,7 +31,7 @@ function refreshDoc(app, doc) {
 
 export const feature = {
   name: 'encodings',
-  requires: ['bars', 'documents', 'editor', 'panes'],
+  requires: ['bars', 'documents', 'editor', 'opening', 'panes'],
   methods: {
     /** A picker over the encoding table, the current encoding marked and selected first; the chosen row or null. */
     async pickEncoding(title, current, help) {
@@ -59,28 +61,41 @@ export const feature = {
         if (!ok) return;
       }
       const path = [...doc.path, doc.name];
+      const ed = doc.editor;
+      // The text as it stands: an edit made while the file is read and its
+      // new text is made is not dropped without asking.
+      const before = freshSnapshot(ed);
       let decoded;
       let entry;
+      let value;
       try {
-        decoded = decodeFile(await doc.vfs.readBytes(path), chosen);
-        entry = await doc.vfs.stat(path).catch(() => null);
+        const found = await doc.vfs.stat(path);
+        decoded = await this.readDecoded(doc.vfs, path, doc.name, (found && found.size) || 0, chosen, found);
+        entry = decoded.entry ?? (await doc.vfs.stat(path).catch(() => null));
+        if (typeof ed.prepareValue === 'function' && this.docs.includes(doc) && doc.editor === ed) {
+          value = await ed.prepareValue(decoded.pieces, () => nextFrameTurn('reopening a file'));
+        }
       } catch (err) {
         this.toast(errorText(err), 'error');
         return;
       }
-      if (!this.docs.includes(doc)) return;
-      const caret = doc.editor.selectionStart();
+      if (!this.docs.includes(doc) || doc.editor !== ed) return;
+      if (!(before !== undefined ? ed.sameAs(before) : true) && this.documents.computeDirty(doc)) {
+        const ok = await showConfirm(title, translate('"{name}" has unsaved changes. Reopening it from disk drops them.', { name: doc.name }), translate('Reopen'), true);
+        if (!ok || !this.docs.includes(doc) || doc.editor !== ed) return;
+      }
+      const caret = ed.selectionStart();
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
       if (entry && entry.mtime !== undefined) takeStamp(doc, entry);
-      doc.editor.setValue(decoded.text);
-      this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      ed.setValue(value ?? decoded.text);
+      this.documents.markSaved(doc, decoded.text, freshSnapshot(ed), diskForm(decoded));
       this.editor.applyDocLanguage(doc);
-      const at = Math.min(caret, decoded.text.length);
-      doc.editor.setSelection(at, at);
+      const at = Math.min(caret, typeof ed.docLength === 'function' ? ed.docLength() : decoded.text.length);
+      ed.setSelection(at, at);
       refreshDoc(this, doc);
-      if ((chosen === 'utf-8' || chosen === 'utf-8-bom') && decoded.text.includes('\uFFFD')) {
+      if ((chosen === 'utf-8' || chosen === 'utf-8-bom') && decoded.pieces.some((piece) => piece.includes('\uFFFD'))) {
         this.toast(translate('Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.', { name: doc.name }), 'error');
       } else {
         this.toast(translate('Reopened as {enc}', { enc: encodingDisplayName(decoded.encoding, decoded.bom) }));

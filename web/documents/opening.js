@@ -12,7 +12,7 @@ import { showProgress } from '../shell/progress.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { detectLanguage } from '../editor/languages.js';
 import { decodeFileOffPage, PIECE_CHARS } from '../encodings/decode-pieces.js';
-import { yieldToLoop } from '../shell/yield.js';
+import { nextFrameTurn } from '../shell/frame-turn.js';
 import { diskForm } from './disk-form.js';
 import { fileKey, isSameFile } from './doc-model.js';
 import { sameVersion, takeStamp } from './disk-stamp.js';
@@ -72,7 +72,7 @@ async function putDecoded(doc, decoded) {
     ed.setValue(decoded.text);
     return;
   }
-  const pause = () => yieldToLoop('opening a file');
+  const pause = () => nextFrameTurn('opening a file');
   ed.setLanguage(doc.language);
   await ed.loadValue(decoded.pieces, pause);
   // Showing the document, its first measure and what listens for it come in

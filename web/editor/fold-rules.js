@@ -34,7 +34,33 @@ export function commentPairsOf(lang) {
 const VOID_ELEMENTS = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param',
   'source', 'track', 'wbr']);
 
-const isBlank = (text) => /^[ \t]*$/.test(text);
+// A line that starts with another character is not blank, and not a fence
+// or a heading either: most lines are told without a pattern.
+const startsBlank = (text) => {
+  const c = text.charCodeAt(0);
+  return c === 32 || c === 9;
+};
+const isBlank = (text) => text.length === 0 || (startsBlank(text) && /^[ \t]*$/.test(text));
+
+/**
+ * Calls `visit(number, text)` for the lines below `line`, up to FOLD_LINES
+ * of them, in order, until it answers true; answers the number of the line
+ * it stopped at, or 0. The lines are read on from one to the next (a text's
+ * own line iterator, where it has one) rather than each looked up from the
+ * top of the text.
+ */
+function eachLineBelow(doc, line, visit) {
+  const last = Math.min(doc.lines, line.number + FOLD_LINES);
+  let n = line.number + 1;
+  if (n > last) return 0;
+  if (typeof doc.iterLines === 'function') {
+    const it = doc.iterLines(n, last + 1);
+    for (; !it.next().done; n++) if (visit(n, it.value)) return n;
+    return 0;
+  }
+  for (; n <= last; n++) if (visit(n, doc.line(n).text)) return n;
+  return 0;
+}
 
 /** The first look ahead; each next one is four times longer, up to FOLD_CHARS. */
 const FIRST_LOOK = 2048;
@@ -75,13 +101,12 @@ function blockCommentRange(doc, line, lang) {
 // A section from the line's end to the end of the last non-blank line before
 // the first line for which `ends` answers true (or within the look-ahead).
 function sectionRange(doc, line, ends) {
-  const last = Math.min(doc.lines, line.number + FOLD_LINES);
   let lastFull = line.number;
-  for (let n = line.number + 1; n <= last; n++) {
-    const text = doc.line(n).text;
-    if (ends(text)) break;
+  eachLineBelow(doc, line, (n, text) => {
+    if (ends(text)) return true;
     if (!isBlank(text)) lastFull = n;
-  }
+    return false;
+  });
   if (lastFull === line.number) return null;
   return { from: line.to, to: doc.line(lastFull).to };
 }
@@ -97,20 +122,17 @@ function structuredRange(doc, line, lang) {
     const fence = FENCE.exec(text);
     if (fence) {
       const marker = fence[1];
-      const last = Math.min(doc.lines, line.number + FOLD_LINES);
-      for (let n = line.number + 1; n <= last; n++) {
-        if (doc.line(n).text.replace(/^\s+/, '').startsWith(marker)) {
-          if (n === line.number + 1) return null;
-          return { from: line.to, to: doc.line(n - 1).to };
-        }
-      }
-      return null;
+      const n = eachLineBelow(doc, line, (_, text) => text.replace(/^\s+/, '').startsWith(marker));
+      if (!n || n === line.number + 1) return null;
+      return { from: line.to, to: doc.line(n - 1).to };
     }
     const heading = HEADING.exec(text);
     if (heading) {
       const level = heading[1].length;
       let inCode = false;
       return sectionRange(doc, line, (t) => {
+        const c = t.charCodeAt(0);
+        if (c !== 35 && c !== 96 && c !== 126 && c !== 32 && c !== 9) return false;
         if (FENCE.test(t)) {
           inCode = !inCode;
           return false;
@@ -233,15 +255,9 @@ function keywordRange(doc, line, lang) {
   if (!KEYWORD_LANGS.has(lang)) return null;
   let sum = keywordWeight(line.text, lang);
   if (sum <= 0) return null;
-  const last = Math.min(doc.lines, line.number + FOLD_LINES);
-  for (let n = line.number + 1; n <= last; n++) {
-    sum += keywordWeight(doc.line(n).text, lang);
-    if (sum <= 0) {
-      if (n - 1 === line.number) return null;
-      return { from: line.to, to: doc.line(n - 1).to };
-    }
-  }
-  return null;
+  const n = eachLineBelow(doc, line, (_, text) => (sum += keywordWeight(text, lang)) <= 0);
+  if (!n || n - 1 === line.number) return null;
+  return { from: line.to, to: doc.line(n - 1).to };
 }
 
 const CLOSER = { '{': '}', '[': ']', '(': ')' };
@@ -305,14 +321,13 @@ function indentRange(doc, line, tabWidth) {
   const head = lineHead(line);
   if (isBlank(head)) return null;
   const base = indentWidth(head, tabWidth);
-  const last = Math.min(doc.lines, line.number + FOLD_LINES);
   let lastDeeper = 0;
-  for (let n = line.number + 1; n <= last; n++) {
-    const text = doc.line(n).text;
-    if (isBlank(text)) continue;
-    if (indentWidth(text, tabWidth) <= base) break;
+  eachLineBelow(doc, line, (n, text) => {
+    if (isBlank(text)) return false;
+    if (indentWidth(text, tabWidth) <= base) return true;
     lastDeeper = n;
-  }
+    return false;
+  });
   return lastDeeper ? { from: line.to, to: doc.line(lastDeeper).to } : null;
 }
 

@@ -13,6 +13,7 @@ import { lineReader, documentLines } from './line-reader.js';
 import { contrast, MARK_RATIO } from '../skins/legible.js';
 import { mix, parseColor, toHex } from '../skins/color.js';
 import { cancelLater, later } from '../shell/pending.js';
+import { cancelFrameTurn, inFrameTurn } from '../shell/frame-turn.js';
 
 export const TOKENIZE_MAX_CHARS = 4_000_000;
 export const TOKENIZE_MAX_LINES = 100_000;
@@ -539,7 +540,7 @@ export class Minimap {
       job.timer = 0;
       if (this.job !== job) return;
       if (!work.step()) {
-        job.timer = later(step, 0, 'a slice of the minimap');
+        job.timer = inFrameTurn(step, 'a slice of the minimap');
         return;
       }
       this.job = null;
@@ -557,11 +558,11 @@ export class Minimap {
       }
     };
     // Even the first slice waits, so the change that started the job paints first.
-    job.timer = later(step, 0, 'a slice of the minimap');
+    job.timer = inFrameTurn(step, 'a slice of the minimap');
   }
 
   cancelJob() {
-    if (this.job) cancelLater(this.job.timer);
+    if (this.job) cancelFrameTurn(this.job.timer);
     this.job = null;
   }
 

@@ -7,6 +7,7 @@ import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
 import { makeElement } from '../shell/dom.js';
 import { cancelLater, later } from '../shell/pending.js';
+import { inFrameTurn } from '../shell/frame-turn.js';
 import { shownName } from '../shell/format.js';
 import { outlineTrail, outlineItems, outlineSymbols, outlineDepthsBy, indentWidth } from './outline.js';
 import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
@@ -24,7 +25,7 @@ const CHUNK_LINES = 2000;
  * line-reader.js), read a chunk at a time; even the first slice waits for
  * `schedule`. Answers a function that cancels it.
  */
-export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => later(fn, 0, 'a slice of the outline')) {
+export function outlineInSlices(lang, text, done, now = () => performance.now(), schedule = (fn) => inFrameTurn(fn, 'a slice of the outline')) {
   const src = typeof text === 'object' && text && typeof text.next === 'function' ? text : lineReader(String(text));
   const symbols = [];
   const widths = [];

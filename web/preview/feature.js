@@ -8,7 +8,7 @@ import { makeElement } from '../shell/dom.js';
 import { errorText } from '../shell/errors.js';
 import { showContextMenu } from '../shell/menus.js';
 import { changedLines, snapshotLines } from '../editor/line-reader.js';
-import { yieldToLoop } from '../shell/yield.js';
+import { nextFrameTurn } from '../shell/frame-turn.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { BlockView } from './block-view.js';
 import { PreviewBlocks, blockHtml } from './blocks.js';
@@ -26,6 +26,11 @@ const SHORT_MS = 48;
 // A long document's lines are handed to the parser this many at a time, one
 // handful a slice: copying the lines of megabytes at once would hold the page.
 const FILL_LINES = 20_000;
+// The first render of a long document hands over fewer lines and parses for
+// a shorter while: it shares its frame with laying out the new pane, and it
+// needs only the blocks in view; the rest comes in the slices after it.
+const FIRST_FILL_LINES = 2_000;
+const FIRST_MS = 8;
 export const IMAGE_LIMIT = 20 * 1024 * 1024;
 const WEB_ADDRESS = /^(https?|mailto):/i;
 
@@ -94,6 +99,9 @@ export const feature = {
         return;
       }
       if (this.cmp) this.endCompare();
+      // Focused before the new pane is in the page: focusing after it would
+      // lay the page out at once, on top of the render and of the frame's own layout.
+      doc.editor.focus();
       const pane = 1 - paneIndexOf(doc);
       const el = makeElement('div', { cls: 'md-preview', attrs: { tabindex: '0' } });
       el.addEventListener('click', (e) => this.previewClick(e));
@@ -122,7 +130,6 @@ export const feature = {
       }
       this.renderPreviewNow();
       this.renderTabs();
-      doc.editor.focus();
     },
 
     previewTab() {
@@ -231,7 +238,8 @@ export const feature = {
       const model = p.model;
       const snap = snapshotOf(editor);
       const size = typeof editor.docLength === 'function' ? editor.docLength() : Infinity;
-      const late = deadline(size <= SHORT_TEXT ? SHORT_MS : SLICE_MS);
+      const first = !p.snap && size > SHORT_TEXT;
+      const late = deadline(size <= SHORT_TEXT ? SHORT_MS : first ? FIRST_MS : SLICE_MS);
       let gone;
       if (snap && p.snap && p.filled >= p.snap.lines) {
         const d = changedLines(p.snap, snap);
@@ -240,7 +248,7 @@ export const feature = {
       } else if (snap) {
         // The model takes the first lines now and the rest as parsing goes on;
         // a change before they are all in starts the handing over again.
-        p.filled = Math.min(snap.lines, FILL_LINES);
+        p.filled = Math.min(snap.lines, first ? FIRST_FILL_LINES : FILL_LINES);
         gone = model.replaceLines(0, model.lines.length, snapshotLines(snap, 0, p.filled), late);
       } else {
         gone = model.update(editor.getValue(), late);
@@ -258,7 +266,7 @@ export const feature = {
     async parsePreviewRest(p) {
       const job = ++p.job;
       while (this.preview === p && p.job === job && !p.model.done) {
-        await yieldToLoop();
+        await nextFrameTurn('a slice of the preview');
         if (this.preview !== p || p.job !== job) return;
         // While the user types (a render is waiting) the keys come first.
         if (p.timer) {

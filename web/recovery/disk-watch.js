@@ -13,7 +13,8 @@ import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
 import { DELETED_BASELINE, hasFile, metaKey } from '../documents/doc-model.js';
 import { diskForm } from '../documents/disk-form.js';
-import { decodeAs } from '../documents/disk-text.js';
+import { decodeAsOffPage } from '../documents/disk-text.js';
+import { nextFrameTurn } from '../shell/frame-turn.js';
 import { changedOnDisk, takeStamp } from '../documents/disk-stamp.js';
 import { NativeFS, listenEvent } from '../documents/native-fs.js';
 
@@ -219,18 +220,31 @@ export const feature = {
     /** `info` is the stat answer that showed the change. */
     async onDiskChange(doc, info) {
       let decoded;
+      let value;
+      const ed = doc.editor;
+      const { stamp, mtime } = doc;
       try {
-        decoded = decodeAs(await doc.vfs.readBytes(filePath(doc)), doc.encoding);
+        decoded = await decodeAsOffPage(await doc.vfs.readBytes(filePath(doc)), doc.encoding);
+        // A long text becomes the engine's document between keys. What the
+        // user types meanwhile is not lost: the text is compared, and the
+        // tab's state read, only once it is ready, in the same task as the
+        // reload (or the question).
+        if (this.docs.includes(doc) && doc.editor === ed && typeof ed.prepareValue === 'function') {
+          value = await ed.prepareValue(decoded.pieces, () => nextFrameTurn('reloading a file'));
+        }
       } catch {
         return; // the time stays, so the next check reads again
       }
       if (!this.docs.includes(doc)) return;
+      // Saved (or read again) meanwhile: the next check looks at the disk anew.
+      if (this.saving.isSaving(doc) || doc.stamp !== stamp || doc.mtime !== mtime) return;
+      if (doc.editor !== ed) value = undefined;
       const wasMissing = !!doc.missing;
       delete doc.missing;
       const name = doc.name;
-      if (decoded.text === doc.editor.getValue()) {
+      if (value ? doc.editor.sameAs(value) : decoded.text === doc.editor.getValue()) {
         takeStamp(doc, info);
-        this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+        this.documents.markSaved(doc, decoded.text, value ? doc.editor.snapshot() : undefined, diskForm(decoded));
         this.documents.setSavedMeta(doc, metaKey(decoded));
         this.documents.computeDirty(doc);
         this.updateTab(doc);
@@ -251,6 +265,7 @@ export const feature = {
           ],
         );
         if (!this.docs.includes(doc)) return;
+        if (doc.editor !== ed) value = undefined;
         if (answer !== 'reload') {
           // The next save overwrites without asking again.
           takeStamp(doc, info);
@@ -265,21 +280,25 @@ export const feature = {
         this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
         return;
       }
-      this.reloadFromDisk(doc, decoded, info);
+      this.reloadFromDisk(doc, decoded, info, value);
       this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
     },
 
-    /** The disk's text as one undoable edit, and the disk's encoding state. */
-    reloadFromDisk(doc, decoded, info) {
+    /**
+     * The disk's text as one undoable edit, and the disk's encoding state;
+     * `value` is the engine's own document of that text when it made one.
+     */
+    reloadFromDisk(doc, decoded, info, value) {
       doc.encoding = decoded.encoding;
       doc.bom = decoded.bom;
       doc.eol = decoded.eol;
       // A read-only tab (a binary file) follows its file too.
       const readOnly = !!doc.editor.isReadOnly?.();
       if (readOnly) doc.editor.setReadOnly(false);
-      doc.editor.replaceAll(decoded.text);
+      if (value && typeof doc.editor.replaceAllValue === 'function') doc.editor.replaceAllValue(value);
+      else doc.editor.replaceAll(decoded.text);
       if (readOnly) doc.editor.setReadOnly(true);
-      this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
+      this.documents.markSaved(doc, decoded.text, value && doc.editor.sameAs(value) ? doc.editor.snapshot() : undefined, diskForm(decoded));
       takeStamp(doc, info);
       this.documents.computeDirty(doc);
       doc.dirty = false;

@@ -1,6 +1,6 @@
 // Text statistics behind the word count and the statistics dialog.
 
-import { later } from './pending.js';
+import { inFrameTurn } from './frame-turn.js';
 
 // Runs of letters, digits and underscores; one apostrophe or hyphen inside
 // a word joins its two halves.
@@ -61,13 +61,13 @@ const WORD_PIECE = 4_096;
 const WORD_SLICE_MS = 8;
 
 /**
- * Counts the words of a long text in slices of about 8 ms, the page given
- * back in between; `done` gets the count. `lines` reads the text a line at
- * a time ({count, next}, see web/editor/line-reader.js). Pieces end at line
- * ends, or inside a very long line at white space, so no word is cut in
- * two. Answers a function that cancels the count.
+ * Counts the words of a long text in slices of about 8 ms, one after each
+ * frame (see frame-turn.js); `done` gets the count. `lines` reads the text
+ * a line at a time ({count, next}, see web/editor/line-reader.js). Pieces
+ * end at line ends, or inside a very long line at white space, so no word
+ * is cut in two. Answers a function that cancels the count.
  */
-export function countWordsInSlices(lines, done, now = () => performance.now(), schedule = (fn) => later(fn, 0, 'a slice of the word count'), pieceChars = WORD_PIECE) {
+export function countWordsInSlices(lines, done, now = () => performance.now(), schedule = (fn) => inFrameTurn(fn, 'a slice of the word count'), pieceChars = WORD_PIECE) {
   let read = 0;
   let carry = '';
   let words = 0;

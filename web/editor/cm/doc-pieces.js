@@ -1,6 +1,7 @@
 // The engine's document built from a text given in pieces (each ending
 // after a line break but the last), a piece at a time: splitting ten
-// megabytes into lines and making their tree at once holds the page.
+// megabytes into lines and making their tree at once holds the page. And
+// where two such documents differ, found without joining either.
 
 import { Text } from '@codemirror/state';
 
@@ -32,4 +33,43 @@ export async function docOfPieces(pieces, { pause = null, sliceMs = 8, now = () 
   }
   if (pause && (paused || now() - t0 >= sliceMs)) await pause();
   return doc ?? Text.empty;
+}
+
+/**
+ * Where two documents differ, in whole lines: the old range [from, to) and
+ * the length of what replaces it in the new one, or null when they are the
+ * same. The lines are compared from the start and from the end.
+ * @param {Text} a
+ * @param {Text} b
+ */
+export function smallestLineReplacement(a, b) {
+  if (a === b || a.eq(b)) return null;
+  // Leading lines that are the same, with their line ends.
+  let head = 0;
+  let lines = 0;
+  const maxLines = Math.min(a.lines, b.lines) - 1;
+  for (const ia = a.iterLines(), ib = b.iterLines(); lines < maxLines; lines++) {
+    ia.next();
+    ib.next();
+    if (ia.value !== ib.value) break;
+    head += ia.value.length + 1;
+  }
+  // Trailing lines that are the same, not reaching into the leading ones.
+  let tail = 0;
+  const room = Math.min(a.lines, b.lines) - lines - 1;
+  // Backwards, a text comes as its lines (an empty one gives nothing) and
+  // the line breaks between them; a line counts once the break before it matched.
+  const ra = a.iter(-1);
+  const rb = b.iter(-1);
+  for (let seen = 0, matched = 0; matched < room; ) {
+    ra.next();
+    rb.next();
+    if (ra.done || rb.done || ra.value !== rb.value) break;
+    seen += ra.value.length;
+    if (ra.lineBreak) {
+      tail = seen;
+      matched++;
+    }
+  }
+  return { from: head, to: a.length - tail, length: b.length - tail - head };
 }

@@ -31,7 +31,7 @@ import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
 import { steadyWidth } from './steady-width.js';
 import { specialChars } from './special-chars.js';
-import { docOfPieces } from './doc-pieces.js';
+import { docOfPieces, smallestLineReplacement } from './doc-pieces.js';
 import { torvaneKeyBindings } from './keys.js';
 import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
@@ -322,7 +322,16 @@ export class CmEditor {
    * built a piece at a time, waiting for `pause` between slices, then set.
    */
   async loadValue(pieces, pause) {
-    this.setValue(await docOfPieces(pieces, { pause }));
+    this.setValue(await this.prepareValue(pieces, pause));
+  }
+
+  /**
+   * The engine's document of a text given as pieces, built a piece at a
+   * time as `loadValue` builds it, for `setValue`, `sameAs` or
+   * `replaceAllValue` once the caller has looked at what changed meanwhile.
+   */
+  prepareValue(pieces, pause) {
+    return docOfPieces(pieces, { pause });
   }
 
   isLarge() {
@@ -534,6 +543,29 @@ export class CmEditor {
       changes: r,
       selection: EditorSelection.cursor(head),
       effects: setBookmarksEffect.of(normalizeBookmarkLines(marks, newLines)),
+      userEvent: USER_EVENT,
+      annotations: isolateHistory.of('full'),
+    });
+  }
+
+  /**
+   * `replaceAll` of a document from `prepareValue`: one undoable edit of
+   * the lines between the first and the last that differ, found line by
+   * line without joining either text.
+   */
+  replaceAllValue(next) {
+    if (!(next instanceof Text)) {
+      this.replaceAll(next);
+      return;
+    }
+    const state = this.view.state;
+    const r = smallestLineReplacement(state.doc, next);
+    if (!r) return;
+    const marks = this.bookmarks();
+    this.view.dispatch({
+      changes: { from: r.from, to: r.to, insert: next.slice(r.from, r.from + r.length) },
+      selection: EditorSelection.cursor(Math.min(next.length, state.selection.main.head)),
+      effects: setBookmarksEffect.of(normalizeBookmarkLines(marks, next.lines)),
       userEvent: USER_EVENT,
       annotations: isolateHistory.of('full'),
     });

@@ -8,6 +8,7 @@ import { Decoration, ViewPlugin, WidgetType } from '@codemirror/view';
 import { LineTokenCache, SlicedHighlighter, dirtyLines, SLICE_MS } from '../highlight/cache.js';
 import { shownMarks } from './shown-marks.js';
 import { EOL_CLASS } from '../highlight/state.js';
+import { cancelFrameTurn, inFrameTurn, sinceFrame } from '../../shell/frame-turn.js';
 
 /** Above these limits a document is large: no colours, no cache. */
 export const LARGE_CHARS = 32000000;
@@ -84,11 +85,11 @@ class EolWidget extends WidgetType {
 const eolMark = Decoration.widget({ widget: new EolWidget(), side: 1 });
 
 /**
- * A slice that continues the colouring starts once the window has begun a
- * frame (slices set back to back by zero-delay timers ran two or three
- * before the window drew one), and ends this long after that frame began,
- * though never shorter than `MIN_SLICE_MS`: after a frame that laid out a
- * new text the slice is short, and the next frame is not held back.
+ * A slice that continues the colouring takes its turn after a frame with
+ * the page's other long work (see frame-turn.js), and ends this long after
+ * that frame began, though never shorter than `MIN_SLICE_MS`: after a frame
+ * that laid out a new text the slice is short, and the next frame is not
+ * held back.
  */
 const FRAME_SLICE_END_MS = 18;
 const MIN_SLICE_MS = 4;
@@ -109,23 +110,11 @@ export function highlightPlugin(engine) {
       constructor(view) {
         this.view = view;
         this.cache = null;
-        let frameAt = 0;
         this.driver = new SlicedHighlighter({
-          schedule: (fn) => {
-            const h = { frame: 0, timer: 0 };
-            h.frame = requestAnimationFrame(() => {
-              h.frame = 0;
-              frameAt = performance.now();
-              h.timer = setTimeout(fn, 0);
-            });
-            return h;
-          },
-          cancel: (h) => {
-            cancelAnimationFrame(h.frame);
-            clearTimeout(h.timer);
-          },
+          schedule: (fn) => inFrameTurn(fn, 'a slice of the colouring'),
+          cancel: (h) => cancelFrameTurn(h),
           onContinue: () => {
-            const left = FRAME_SLICE_END_MS - (performance.now() - frameAt);
+            const left = FRAME_SLICE_END_MS - sinceFrame();
             this.driver.sliceMs = Math.min(SLICE_MS, Math.max(MIN_SLICE_MS, left));
             try {
               this.view.dispatch({ effects: highlightContinue.of(null) });
