@@ -29,6 +29,10 @@ describe('visual columns and status', () => {
       ['a\tb', 3, 8, 9],
       ['abc', 2, 4, 2],
       ['abc', 10, 4, 3],
+      // Tabs after the caret do not count.
+      ['ab\tc', 2, 4, 2],
+      ['\tx', 0, 4, 0],
+      ['a\tb\tc', 3, 4, 5],
     ];
     for (const [line, ch, w, want] of cases) assert.equal(visualColumn(line, ch, w), want, JSON.stringify([line, ch, w]));
   });

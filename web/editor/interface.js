@@ -122,6 +122,9 @@ export function clampOffset(offset, length) {
 export function visualColumn(lineText, ch, tabWidth) {
   const w = Math.max(1, tabWidth | 0);
   const end = Math.min(ch, lineText.length);
+  // No tab before the caret: the search goes back from the caret only, not
+  // through the rest of a long line.
+  if (end <= 0 || lineText.lastIndexOf('\t', end - 1) < 0) return Math.max(0, end);
   // From tab to tab: the caret in a long line without tabs costs one search.
   let col = 0;
   let i = 0;

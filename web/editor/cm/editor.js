@@ -88,6 +88,7 @@ export class CmEditor {
     this.lineCommentMarker = '';
     this.onChange = null;
     this.onCursor = null;
+    this.lastStatus = null;
     this.onScroll = null;
     this.onGutterBookmark = null;
     this.onDocChanges = null;
@@ -421,7 +422,14 @@ export class CmEditor {
 
   status() {
     const state = this.view.state;
-    return statusAt(state.doc, state.selection.main.head, this.tabWidth, isLargeDoc(state.doc));
+    const head = state.selection.main.head;
+    // Asked for by the caret event and again by the status bar for the same
+    // state: the column of a caret in a long line costs a search of the line.
+    const last = this.lastStatus;
+    if (last && last.doc === state.doc && last.head === head && last.tabWidth === this.tabWidth) return { ...last.status };
+    const status = statusAt(state.doc, head, this.tabWidth, isLargeDoc(state.doc));
+    this.lastStatus = { doc: state.doc, head, tabWidth: this.tabWidth, status };
+    return { ...status };
   }
 
   gotoLine(line, col = 1) {
