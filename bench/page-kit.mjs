@@ -1,7 +1,8 @@
 // What the window benchmarks share: a body run in the page without holding
 // the driver's script time limit (started, then its result polled every
-// 50 ms, which the timings round to), and a
-// walk of the files under a folder in name order.
+// 50 ms, which the timings round to), a
+// walk of the files under a folder in name order, and a typing run's start.
+import { execFileSync } from 'node:child_process';
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 
@@ -37,4 +38,26 @@ export function* walk(dir, depth = 0) {
     if (e.isDirectory() && depth < 12) yield* walk(p, depth + 1);
     else if (e.isFile()) yield p;
   }
+}
+
+/**
+ * Waits until the window shows the document `name`, turns the minimap, the
+ * outline and the breadcrumbs on, as a new user has them, and clicks into
+ * the text with a real X click so the keys that follow land as typed.
+ */
+export async function startTyping(app, name) {
+  const ctl = `const a = document.querySelector('#app').editorApp;`;
+  const end = performance.now() + 300_000;
+  while (!(await app.script(`${ctl} return a?.active?.name === arguments[0] && !!a.active.editor?.view`, name))) {
+    if (performance.now() > end) throw new Error('the document did not open');
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  const box = await app.script(`${ctl}
+    if (!a.minimapOn) a.toggleMinimap();
+    if (!a.outlineOn) a.toggleOutline();
+    if (!a.breadcrumbsOn) a.toggleBreadcrumbs();
+    const r = a.active.editor.view.contentDOM.getBoundingClientRect();
+    const s = a.active.editor.view.scrollDOM.getBoundingClientRect();
+    return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);
+  execFileSync('xdotool', ['mousemove', String(box.x), String(box.y), 'click', '1'], { env: { ...process.env, DISPLAY: app.display } });
 }

@@ -19,6 +19,7 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { gatherLines } from './gather.mjs';
+import { startTyping } from './page-kit.mjs';
 
 const LINES = Number(process.argv[2] || 1_000_000);
 const BEFORE = process.argv[3] || '';
@@ -76,19 +77,7 @@ writeFileSync(file, text);
 const app = await launchApp({ args: [file], env: { JSC_logGC: '1' } });
 const ctl = `const a = document.querySelector('#app').editorApp;`;
 try {
-  const end = performance.now() + 300_000;
-  while (!(await app.script(`${ctl} return a?.active?.name === 'typing.c' && !!a.active.editor?.view`))) {
-    if (performance.now() > end) throw new Error('the document did not open');
-    await sleep(200);
-  }
-  const box = await app.script(`${ctl}
-    if (!a.minimapOn) a.toggleMinimap();
-    if (!a.outlineOn) a.toggleOutline();
-    if (!a.breadcrumbsOn) a.toggleBreadcrumbs();
-    const r = a.active.editor.view.contentDOM.getBoundingClientRect();
-    const s = a.active.editor.view.scrollDOM.getBoundingClientRect();
-    return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);
-  xdo(app.display, 'mousemove', String(box.x), String(box.y), 'click', '1');
+  await startTyping(app, 'typing.c');
   await app.script(`${ctl} ${BEFORE}; a.active.editor.gotoLine(arguments[0], arguments[1]); ${PROBE}`, middle, Math.floor(lines[middle - 1].length / 2) + 1);
   await sleep(2500);
 

@@ -23,6 +23,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { launchApp, startBus, startDisplay } from '../tests/window/harness.mjs';
 import { gatherLines, sourceCases } from './gather.mjs';
+import { startTyping } from './page-kit.mjs';
 
 const ROOT = resolve(import.meta.dirname, '..');
 const argv = process.argv.slice(2);
@@ -188,19 +189,7 @@ async function runEditor(name, ext, text, variant = '') {
   const app = await launchApp({ args: [file] });
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   try {
-    const end = performance.now() + 300_000;
-    while (!(await app.script(`${ctl} return a?.active?.name === arguments[0] && !!a.active.editor?.view`, `typing.${ext}`))) {
-      if (performance.now() > end) throw new Error('the document did not open');
-      await sleep(200);
-    }
-    const box = await app.script(`${ctl}
-      if (!a.minimapOn) a.toggleMinimap();
-      if (!a.outlineOn) a.toggleOutline();
-      if (!a.breadcrumbsOn) a.toggleBreadcrumbs();
-      const r = a.active.editor.view.contentDOM.getBoundingClientRect();
-      const s = a.active.editor.view.scrollDOM.getBoundingClientRect();
-      return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);
-    xdo(app.display, 'mousemove', String(box.x), String(box.y), 'click', '1');
+    await startTyping(app, `typing.${ext}`);
     await app.script(`${ctl}
       ${variant}
       a.active.editor.gotoLine(arguments[0], arguments[1]);
