@@ -397,20 +397,39 @@ test('a line of two megabytes is coloured between keys when it arrives and again
   assert.ok(atStart > 100 && atStart < 20_000, `at the start, marks over the parts drawn only: ${atStart}`);
 });
 
+// The page's decoding worker, its script held from `hold()` until
+// `release()`: the work waiting on it is under way while a key is typed.
+async function decodeWorkerGate(page) {
+  let release = () => {};
+  let holding = null;
+  let asked = 0;
+  await page.route('**/assets/decode-worker.js', async (route) => {
+    if (holding) {
+      asked++;
+      await holding;
+    }
+    await route.continue();
+  });
+  return {
+    hold() {
+      holding = new Promise((resolve) => {
+        release = resolve;
+      });
+    },
+    release() {
+      release();
+      holding = null;
+    },
+    asked: () => asked,
+  };
+}
+
 test('a file of ten megabytes opens between keys, its text, encoding, line ends and saved state as read in place', async () => {
   const page = await boot();
   // The decoding worker's script is held until the key is typed: the open
   // is under way when the key comes, however fast the machine runs.
-  let release;
-  const typed = new Promise((resolve) => {
-    release = resolve;
-  });
-  let asked = 0;
-  await page.route('**/assets/decode-worker.js', async (route) => {
-    asked++;
-    await typed;
-    await route.continue();
-  });
+  const worker = await decodeWorkerGate(page);
+  worker.hold();
   await run(
     page,
     `const lines = [];
@@ -451,7 +470,7 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
      window.done = app.openNativeFile(fs, [], 'big.txt');`,
   );
   await typeWhenTimerFired(page);
-  release();
+  worker.release();
   const got = await run(
     page,
     `await window.done;
@@ -474,7 +493,7 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
        baselineIsTheText: base.snap === ed.snapshot() && base.length === want.text.length,
      };`,
   );
-  assert.ok(asked > 0, 'the file was decoded in the worker');
+  assert.ok(worker.asked() > 0, 'the file was decoded in the worker');
   assert.deepEqual(got.order, ['timer', 'key', 'opened'], 'the open let the timer and the key through before it ended');
   assert.deepEqual(got.fields, got.wantFields);
   assert.deepEqual(
@@ -489,16 +508,7 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
 // worker's script is held from `hold()` until the key is typed, so the work
 // is under way when the key comes however fast the machine runs.
 async function openHeldFile(page) {
-  let typed = () => {};
-  let holding = null;
-  let asked = 0;
-  await page.route('**/assets/decode-worker.js', async (route) => {
-    if (holding) {
-      asked++;
-      await holding;
-    }
-    await route.continue();
-  });
+  const worker = await decodeWorkerGate(page);
   await run(
     page,
     `const lines = [];
@@ -534,17 +544,12 @@ async function openHeldFile(page) {
      }).observe(document.body, { childList: true, subtree: true });`,
   );
   return {
-    hold() {
-      holding = new Promise((resolve) => {
-        typed = resolve;
-      });
-    },
+    hold: () => worker.hold(),
     async typeThenRelease() {
       await typeWhenTimerFired(page);
-      typed();
-      holding = null;
+      worker.release();
     },
-    asked: () => asked,
+    asked: () => worker.asked(),
   };
 }
 
