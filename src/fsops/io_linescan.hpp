@@ -54,11 +54,16 @@ Json to_json(const LineScanResult& r);  // {"scanned", "breaks", "marks"}
 
 inline constexpr std::size_t kLineScanBlock = 1u << 20;
 
-// Scans the file; while it runs, `progress` gets {"scanned", "breaks",
-// "marks"} with the marks found since the previous message, at most every
-// 50 ms. Fails with "Cancelled" when the flag is set before or between blocks.
+// How many threads a scan reads and counts with: half the cores, at most
+// four, so the page that waits for the count keeps cores of its own.
+unsigned line_scan_threads();
+
+// Scans the file, the whole blocks of a long one on `threads` threads at
+// once; while it runs, `progress` gets {"scanned", "breaks", "marks"} with
+// the marks found since the previous message, at most every 50 ms. Fails
+// with "Cancelled" when the flag is set before or between blocks.
 Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& job, const CancelFlag& cancel,
-                                  const Channel& progress);
+                                  const Channel& progress, unsigned threads = line_scan_threads());
 
 Result<LineScanResult> fs_scan_lines(AppState& st, const std::string& drive, const std::vector<std::string>& path,
                                      const LineScanJob& job, std::uint32_t op, const Channel& progress);

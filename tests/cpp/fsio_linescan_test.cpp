@@ -46,9 +46,9 @@ std::string repeat(const std::string& s, int n) {
 class LineScan : public TempTree {
  protected:
   tv::Result<tv::LineScanResult> scan(const std::string& name, tv::LineScanJob job,
-                                      const tv::Channel& progress = tv::Channel()) {
+                                      const tv::Channel& progress = tv::Channel(), unsigned threads = 1) {
     auto flag = std::make_shared<std::atomic<bool>>(false);
-    return tv::scan_lines(at(name), job, flag, progress);
+    return tv::scan_lines(at(name), job, flag, progress, threads);
   }
   tv::LineScanJob whole(const std::string& bytes, LineUnit unit, std::uint64_t every) {
     tv::LineScanJob job;
@@ -106,11 +106,13 @@ TEST_F(LineScan, CountsBreaksAndMarksAsThePageDoes) {
 }
 
 // Dense breaks, CRs and zero bytes over several read blocks, whose edges fall
-// inside CR LF pairs and code units: the wide compare, the block edges and a
-// scan resumed in the middle all agree with the unit-by-unit count.
+// inside CR LF pairs and code units: the wide compare, the block edges, a
+// scan resumed in the middle and the blocks counted on several threads at
+// once (a mark then falls in a block whose count before it came from
+// another thread) all agree with the unit-by-unit count.
 TEST_F(LineScan, BlockEdgesAndResumedScansMatchTheUnitByUnitCount) {
   std::mt19937 rng(7);
-  std::string bytes(3 * tv::kLineScanBlock + 77, 'a');
+  std::string bytes(5 * tv::kLineScanBlock + 77, 'a');
   const char alphabet[] = {'\n', '\r', '\0', 'a', 'b', '\n', '\0'};
   for (auto& b : bytes) b = alphabet[rng() % sizeof alphabet];
   // A CR LF pair across the first block edge, an LE code unit across none.
@@ -118,30 +120,34 @@ TEST_F(LineScan, BlockEdgesAndResumedScansMatchTheUnitByUnitCount) {
   bytes[tv::kLineScanBlock] = '\n';
   write(at("f"), bytes);
   for (LineUnit unit : {LineUnit::byte, LineUnit::utf16le, LineUnit::utf16be}) {
-    for (std::uint64_t every : {std::uint64_t(1), std::uint64_t(7), std::uint64_t(1000)}) {
+    for (std::uint64_t every : {std::uint64_t(1), std::uint64_t(7), std::uint64_t(1000), std::uint64_t(3'000'000)}) {
       const auto ref = reference(bytes, unit, every);
-      auto r = scan("f", whole(bytes, unit, every));
-      ASSERT_TRUE(r.ok()) << r.message();
-      EXPECT_EQ(r->breaks, ref.breaks) << int(unit) << " every " << every;
-      EXPECT_EQ(r->marks, ref.marks) << int(unit) << " every " << every;
-      EXPECT_EQ(r->scanned, bytes.size());
+      for (unsigned threads : {1u, 3u, 8u}) {
+        const std::string what = std::to_string(int(unit)) + " every " + std::to_string(every) + " on " +
+                                 std::to_string(threads) + " threads";
+        auto r = scan("f", whole(bytes, unit, every), tv::Channel(), threads);
+        ASSERT_TRUE(r.ok()) << r.message();
+        EXPECT_EQ(r->breaks, ref.breaks) << what;
+        EXPECT_EQ(r->marks, ref.marks) << what;
+        EXPECT_EQ(r->scanned, bytes.size()) << what;
 
-      // Stopped at an odd offset, then resumed with the count so far.
-      const std::uint64_t cut = tv::kLineScanBlock + 12345;
-      auto job = whole(bytes, unit, every);
-      job.to = cut;
-      auto head = scan("f", job);
-      ASSERT_TRUE(head.ok()) << head.message();
-      EXPECT_EQ(head->scanned, cut);
-      job.from = head->scanned;
-      job.breaks = head->breaks;
-      job.to = bytes.size();
-      auto tail = scan("f", job);
-      ASSERT_TRUE(tail.ok()) << tail.message();
-      Marks joined = head->marks;
-      joined.insert(joined.end(), tail->marks.begin(), tail->marks.end());
-      EXPECT_EQ(tail->breaks, ref.breaks) << int(unit) << " every " << every << " resumed";
-      EXPECT_EQ(joined, ref.marks) << int(unit) << " every " << every << " resumed";
+        // Stopped at an odd offset, then resumed with the count so far.
+        const std::uint64_t cut = 2 * tv::kLineScanBlock + 12345;
+        auto job = whole(bytes, unit, every);
+        job.to = cut;
+        auto head = scan("f", job, tv::Channel(), threads);
+        ASSERT_TRUE(head.ok()) << head.message();
+        EXPECT_EQ(head->scanned, cut);
+        job.from = head->scanned;
+        job.breaks = head->breaks;
+        job.to = bytes.size();
+        auto tail = scan("f", job, tv::Channel(), threads);
+        ASSERT_TRUE(tail.ok()) << tail.message();
+        Marks joined = head->marks;
+        joined.insert(joined.end(), tail->marks.begin(), tail->marks.end());
+        EXPECT_EQ(tail->breaks, ref.breaks) << what << " resumed";
+        EXPECT_EQ(joined, ref.marks) << what << " resumed";
+      }
     }
   }
 }
@@ -159,6 +165,18 @@ TEST_F(LineScan, StopsAtTheGivenEndOrTheFilesEnd) {
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r->scanned, 8u);
   EXPECT_EQ(r->breaks, 4u);
+  // A resumed scan of a file that shrank below where it stood, on any
+  // number of threads.
+  job.from = 3u << 20;
+  job.to = 6u << 20;
+  job.breaks = 9;
+  for (unsigned threads : {1u, 4u}) {
+    r = scan("f", job, tv::Channel(), threads);
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_EQ(r->scanned, job.from);
+    EXPECT_EQ(r->breaks, 9u);
+    EXPECT_TRUE(r->marks.empty());
+  }
   job.from = 8;  // nothing left to count
   job.breaks = 4;
   job.to = 8;
@@ -207,11 +225,19 @@ class LongScan : public LineScan {
     job.every = 1;
     return job;
   }
+  void progress_on(unsigned threads);
 };
 
 TEST_F(LongScan, ProgressCarriesEachMarkOnceBeforeTheAnswer) {
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    progress_on(threads);
+  }
+}
+
+void LongScan::progress_on(unsigned threads) {
   auto sink = std::make_shared<RecordingSink>();
-  auto r = scan("big", big(), tv::Channel(sink));
+  auto r = scan("big", big(), tv::Channel(sink), threads);
   ASSERT_TRUE(r.ok()) << r.message();
   EXPECT_EQ(r->breaks, 2048u);
   ASSERT_EQ(r->marks.size(), 2048u);
@@ -252,6 +278,14 @@ TEST_F(LongScan, CancelEndsTheScanThroughItsOperation) {
   ASSERT_FALSE(late.ok());
   EXPECT_EQ(late.message(), "Cancelled");
   EXPECT_EQ(st_.ops.size(), 0u);
+
+  // The same on several threads: those waiting for a block before theirs stop too.
+  for (unsigned threads : {1u, 4u}) {
+    auto flag = std::make_shared<std::atomic<bool>>(false);
+    auto r = tv::scan_lines(at("big"), big(), flag, tv::Channel(std::make_shared<CancelOnProgress>(flag)), threads);
+    ASSERT_FALSE(r.ok()) << threads;
+    EXPECT_EQ(r.message(), "Cancelled") << threads;
+  }
 }
 
 TEST_F(LineScan, CommandReadsItsArgumentsAndAnswersTheCount) {
