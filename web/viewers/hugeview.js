@@ -8,7 +8,7 @@ import { makeElement } from '../shell/dom.js';
 import { CancelError, errorText } from '../shell/errors.js';
 import { yieldToLoop } from '../shell/yield.js';
 import { textPieces } from '../encodings/decode-pieces.js';
-import { barButton as button, pagingControls } from './viewer-bar.js';
+import { barButton as button, iconButton, pagingControls } from './viewer-bar.js';
 import {
   PAGE_BYTES, HEAD_BYTES, detectFileEncoding, encodingLabel, readPageAt, pageStartBefore, prevLineStart, nextLineStart,
   pagePosOfByte, pageByteOfPos, LineIndex, LineScan, headSignature, refreshAction, parseLineNumber,
@@ -91,8 +91,8 @@ export class HugeViewer {
       t.setAttribute('aria-pressed', 'false');
       t.addEventListener('click', () => t.setAttribute('aria-pressed', t.getAttribute('aria-pressed') === 'true' ? 'false' : 'true'));
     }
-    const upBtn = button('▲', translate('Find previous (Shift+F3)'));
-    const downBtn = button('▼', translate('Find next (F3)'));
+    const upBtn = iconButton('up', translate('Find previous (Shift+F3)'));
+    const downBtn = iconButton('down', translate('Find next (F3)'));
     this.stopBtn = button(translate('Stop'), translate('Stop'), 'btn hv-btn hv-stop');
     this.stopBtn.hidden = true;
     this.info = makeElement('span', { cls: 'hv-info', attrs: { 'aria-live': 'polite' } });

@@ -4,9 +4,15 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { sliderOffset } from './hugefile.js';
+import { barIcon } from './bar-icons.js';
 
 export function barButton(text, title, cls = 'btn hv-btn') {
   return makeElement('button', { cls, text, attrs: { type: 'button', title, 'aria-label': title } });
+}
+
+/** A bar button that shows one of the bar's arrows (`barIcon`). */
+export function iconButton(icon, title) {
+  return makeElement('button', { cls: 'btn hv-btn', attrs: { type: 'button', title, 'aria-label': title } }, barIcon(icon));
 }
 
 /**
@@ -15,13 +21,13 @@ export function barButton(text, title, cls = 'btn hv-btn') {
  */
 export function pagingControls(viewer) {
   const steps = [
-    ['⇤', translate('Start of the file'), () => viewer.first()],
-    ['◀', translate('Previous page (Alt+PageUp)'), () => viewer.prev()],
-    ['▶', translate('Next page (Alt+PageDown)'), () => viewer.next()],
-    ['⇥', translate('End of the file'), () => viewer.last()],
+    ['first', translate('Start of the file'), () => viewer.first()],
+    ['prev', translate('Previous page (Alt+PageUp)'), () => viewer.prev()],
+    ['next', translate('Next page (Alt+PageDown)'), () => viewer.next()],
+    ['last', translate('End of the file'), () => viewer.last()],
   ];
-  const buttons = steps.map(([text, title, run]) => {
-    const b = barButton(text, title);
+  const buttons = steps.map(([icon, title, run]) => {
+    const b = iconButton(icon, title);
     b.addEventListener('click', () => viewer.guard(run));
     return b;
   });
