@@ -2,9 +2,12 @@
 // 10 MB and one of 20 MB, each beside `cp` + `sync` of the same bytes (a
 // backup is flushed to the disk like that); an idle save that writes only
 // the record; the bytes written per minute while typing steadily into the
-// 20 MB tab; and a start that restores 30 tabs, to the first painted editor.
-// Prints figures; asserts nothing.
+// 20 MB tab; the last keystroke of steady typing to its backup on disk
+// (KEY_ROUNDS rounds of KEY_SECONDS of typing, each with the page's longest
+// turn, the backups' times and the load); and a start that restores 30
+// tabs, to the first painted editor. Prints figures; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/session.mjs [big restored tabs in MB...]
+//        KEYS_ONLY=1 ... for the last keystroke's rounds alone
 import { execFileSync } from "node:child_process";
 import { closeSync, mkdtempSync, openSync, readSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
@@ -86,7 +89,6 @@ try {
     console.log(
       `typing into 20 MB for ${seconds} s: ${typed.saves} backups, ${((typed.bytes / seconds) * 60 / MB).toFixed(0)} MB written per minute`,
     );
-
   }
 
   // Last keystroke to the backup on disk while the user types steadily: a
