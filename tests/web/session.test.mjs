@@ -20,6 +20,7 @@ import { decodeAs } from '../../web/documents/disk-text.js';
 import { encodeText } from '../../web/encodings/encoding.js';
 import { autosaveMinutesOf } from '../../web/recovery/autosave.js';
 import { feature as session } from '../../web/recovery/session.js';
+import { SavePace } from '../../web/recovery/save-pace.js';
 import { feature as documents } from '../../web/documents/documents.js';
 
 const DAY = 86400000;
@@ -835,11 +836,13 @@ describe('quit', () => {
 });
 
 describe('scheduleSession', () => {
-  test('the save comes forward when the text to write grew, or when the save before it ran long', async (t) => {
+  const settle = async () => {
+    for (let i = 0; i < 10; i++) await Promise.resolve();
+  };
+  const BIG = 20_000_000;
+
+  test('the save starts early enough for its own length, judged from the slowest recent save or, for the first, the size', async (t) => {
     t.mock.timers.enable({ apis: ['setTimeout', 'Date'], now: NOW });
-    const settle = async () => {
-      for (let i = 0; i < 10; i++) await Promise.resolve();
-    };
     const app = fakeApp(new MemoryBackupStore());
     const savedAt = [];
     let saveTakes = 0;
@@ -850,40 +853,58 @@ describe('scheduleSession', () => {
     };
     app.sessionReady = true;
     const ed = fakeEditor();
-    ed.setValue('a few typed words');
+    ed.setValue('x'.repeat(BIG));
     const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
     app.docs.push(doc);
-    // The last save wrote 17 characters in 60 ms.
-    app.sessionSaveMs = 60;
-    app.sessionSaveChars = 17;
-    app.scheduleSession();
-    t.mock.timers.tick(500);
-    assert.deepEqual(savedAt, [], 'a small change waits the usual time');
-    ed.setValue('x'.repeat(300000));
-    doc.changeCount = 2;
-    app.scheduleSession();
-    t.mock.timers.tick(0);
-    assert.deepEqual(savedAt, [500], '300,000 characters at that pace: the first unsaved change is 500 ms old, the save runs now');
+    const change = () => {
+      doc.changeCount += 1;
+      app.scheduleSession();
+    };
+
+    // No save of this size yet: 20 million characters at the first save's
+    // pace (500 ms), with the factor and the margin, leave 775 ms of wait.
+    change();
+    t.mock.timers.tick(774);
+    assert.deepEqual(savedAt, []);
+    saveTakes = 300;
+    t.mock.timers.tick(1);
+    assert.deepEqual(savedAt, [775], 'the first backup of a big tab');
+    t.mock.timers.tick(300);
     await settle();
 
-    // A save that takes 900 ms, and a change at its start: the next save
-    // runs as soon as it ends, not 1.5 s after the change as the 0 ms of the
-    // save before had promised.
-    saveTakes = 900;
-    doc.changeCount = 3;
-    app.scheduleSession();
-    t.mock.timers.tick(1500);
-    assert.deepEqual(savedAt, [500, 2000]);
-    doc.changeCount = 4;
-    app.scheduleSession();
+    // 300 ms measured: 475 ms are left for the next one.
     saveTakes = 0;
-    t.mock.timers.tick(900);
+    change();
+    t.mock.timers.tick(1025);
+    assert.deepEqual(savedAt, [775, 2100]);
+    t.mock.timers.tick(0);
+    await settle();
+
+    // A quick save does not undo what the slow one taught.
+    change();
+    t.mock.timers.tick(1025);
+    assert.deepEqual(savedAt, [775, 2100, 3125], 'the slowest recent save still counts');
+    t.mock.timers.tick(0);
+    await settle();
+
+    // A change while a long save runs: when its time comes during that
+    // save, the next one waits for it and starts as soon as it ends.
+    saveTakes = 1500;
+    change();
+    t.mock.timers.tick(1025);
+    assert.deepEqual(savedAt, [775, 2100, 3125, 4150]);
+    t.mock.timers.tick(10);
+    saveTakes = 0;
+    change();
+    t.mock.timers.tick(1025);
+    assert.deepEqual(savedAt, [775, 2100, 3125, 4150], 'never beside the running save');
+    t.mock.timers.tick(465);
     await settle();
     t.mock.timers.tick(0);
-    assert.deepEqual(savedAt, [500, 2000, 2900]);
+    assert.deepEqual(savedAt, [775, 2100, 3125, 4150, 5650], 'queued right after the long save');
   });
 
-  test('steady calls do not push the save back: it runs 1.5 s after the first one, less the last save\'s time', async (t) => {
+  test('steady calls do not push the save back: it runs 1.5 s after the first one, less the expected save', async (t) => {
     t.mock.timers.enable({ apis: ['setTimeout'] });
     const app = fakeApp(new MemoryBackupStore());
     let saves = 0;
@@ -891,20 +912,36 @@ describe('scheduleSession', () => {
       saves += 1;
     };
     app.sessionReady = true;
-    for (let ms = 0; ms < 1500; ms += 100) {
+    for (let ms = 0; ms < 1300; ms += 100) {
       app.scheduleSession();
       t.mock.timers.tick(100);
     }
-    assert.equal(saves, 1, 'typing every 100 ms still saves after 1.5 s');
-    app.sessionSaveMs = 400;
-    app.scheduleSession();
-    t.mock.timers.tick(1099);
-    assert.equal(saves, 1);
-    t.mock.timers.tick(1);
-    assert.equal(saves, 2, 'the wait leaves room for a write as long as the last one');
+    assert.equal(saves, 0);
+    t.mock.timers.tick(100);
+    assert.equal(saves, 1, 'typing every 100 ms still saves, 1.4 s after the first key with only the record to write');
     app.sessionOn = false;
     app.scheduleSession();
     t.mock.timers.tick(5000);
-    assert.equal(saves, 2, 'nothing while session restore is off');
+    assert.equal(saves, 1, 'nothing while session restore is off');
   });
+});
+
+describe('SavePace', () => {
+  const cases = [
+    { what: 'nothing known, only the record', notes: [], chars: 0, want: 100 },
+    { what: 'nothing known, the first backup of a big tab goes by its size', notes: [], chars: 20e6, want: 725 },
+    { what: 'a smaller save says nothing of the pace', notes: [[100, 1e6]], chars: 20e6, want: 725 },
+    { what: 'a save of a like size gives the pace', notes: [[100, 10e6]], chars: 20e6, want: 350 },
+    { what: 'the slowest of the recent saves', notes: [[200, 20e6], [600, 20e6], [200, 20e6]], chars: 20e6, want: 850 },
+    { what: 'a slow save is forgotten after eight others', notes: [[600, 20e6], ...Array(8).fill([200, 20e6])], chars: 20e6, want: 350 },
+    { what: 'a save that wrote less took at least this long', notes: [[300, 0]], chars: 1000, want: 475 },
+    { what: 'a bigger save does not floor a small one', notes: [[400, 20e6]], chars: 10, want: 100 },
+  ];
+  for (const { what, notes, chars, want } of cases) {
+    test(what, () => {
+      const pace = new SavePace();
+      for (const [ms, n] of notes) pace.note(ms, n);
+      assert.ok(Math.abs(pace.estimate(chars) - want) < 0.01, `${pace.estimate(chars)} ms, want ${want}`);
+    });
+  }
 });

@@ -14,6 +14,7 @@ import { flagApplier } from '../shell/setting-table.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile, metaKey } from '../documents/doc-model.js';
 import { makeBackupStore, TwoLevelBackupStore } from './backup-stores.js';
+import { SavePace } from './save-pace.js';
 import { makeElement } from '../shell/dom.js';
 import { diskForm } from '../documents/disk-form.js';
 import { decodeAs } from '../documents/disk-text.js';
@@ -74,9 +75,10 @@ export const feature = {
      * A session save soon. The first change after a save arms the timer and
      * later ones leave it running, so steady typing is backed up within
      * 1.5 s of its first unsaved character instead of only after a pause.
-     * The wait leaves room for the write itself: as long as the last one
-     * took, scaled to the characters this one will write, so a large paste,
-     * or a save that ran long, brings the next save forward.
+     * The wait leaves room for the write itself, judged on the safe side
+     * (`SavePace`): the slowest of the recent saves, scaled to the
+     * characters this one will write, so a large paste, a busy machine or
+     * the first backup of a big tab brings the save forward.
      */
     scheduleSession() {
       if (!this.sessionOn || !this.sessionReady) return;
@@ -107,8 +109,7 @@ export const feature = {
     },
 
     expectedSaveMs() {
-      const scale = Math.max(1, this.pendingBackupChars() / Math.max(1, this.sessionSaveChars));
-      return Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, this.sessionSaveMs * scale);
+      return Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, this.savePace.estimate(this.pendingBackupChars()));
     },
 
     /** The documents a session keeps, as plain records, and the active one's place. */
@@ -163,8 +164,7 @@ export const feature = {
         return await run;
       } finally {
         if (this.sessionSaving === run) this.sessionSaving = null;
-        this.sessionSaveMs = Math.min(SESSION_DELAY_MS - SESSION_MIN_DELAY_MS, Date.now() - started);
-        this.sessionSaveChars = chars;
+        this.savePace.note(Date.now() - started, chars);
         // Changes made while this save ran wait on a timer armed with the old estimate.
         if (this.sessionTimer) this.scheduleSession();
       }
@@ -485,8 +485,7 @@ export const feature = {
     app.sessionReady = false;
     app.sessionTimer = 0;
     app.sessionSaving = null;
-    app.sessionSaveMs = 0;
-    app.sessionSaveChars = 0;
+    app.savePace = new SavePace();
     app.sessionDue = 0;
     app.sessionArmedAt = 0;
 
