@@ -288,7 +288,7 @@ describe('git marks and the branch', () => {
   test('the branch shows; marks come 400 ms after the last edit; a save refreshes', async () => {
     const page = await desktop({ 'r/f.txt': head }, { 'r/f.txt': { branch: 'main', head } });
     await open(page, 'r/f.txt');
-    await page.waitForFunction(() => document.querySelector('.st-git').textContent === '⎇ main');
+    await page.waitForFunction(() => document.querySelector('.st-git').textContent === 'main');
     assert.equal(await page.getAttribute('.st-git', 'title'), 'Git branch: main');
     assert.deepEqual(await page.evaluate(() => window.__git.calls), [{ drive: 'C', path: ['r', 'f.txt'] }]);
     const marks = () => page.$$eval('.tv-chg', (els) => els.map((e) => e.className.replace('tv-chg tv-chg-', '')).join(' '));
@@ -320,7 +320,7 @@ describe('git marks and the branch', () => {
     const text = big.repeat(19_000); // 1,919,000 characters
     const page = await desktop({ 'big.txt': text }, { 'big.txt': { branch: 'main', head: text } });
     await open(page, 'big.txt');
-    await page.waitForFunction(() => document.querySelector('.st-git').textContent === '⎇ main');
+    await page.waitForFunction(() => document.querySelector('.st-git').textContent === 'main');
     await run(page, `app.docs[0].editor.gotoLine(1); app.docs[0].editor.insertText('y'.repeat(10));`);
     await page.waitForFunction(() => document.querySelectorAll('.tv-chg-modified').length === 1, null, { timeout: 30_000 });
     // Past the limit the marks go and stay away.
@@ -350,12 +350,12 @@ describe('git marks and the branch', () => {
   test('two questions in flight: the answer to the later one is kept, whichever arrives first', async () => {
     const page = await desktop({ 'q/a.txt': 'a' }, { 'q/a.txt': { branch: 'main', head: 'a' } });
     await open(page, 'q/a.txt');
-    await page.waitForFunction(() => document.querySelector('.st-git').textContent === '⎇ main');
+    await page.waitForFunction(() => document.querySelector('.st-git').textContent === 'main');
     await run(page, `window.__git.defer = true; app.refreshGit(app.docs[0]); app.refreshGit(app.docs[0]);`);
     await page.waitForFunction(() => window.__git.pending.length === 2);
     await run(page, `window.__git.pending[1]({ branch: 'newer', head: 'a' }); await new Promise((r) => setTimeout(r, 20));
       window.__git.pending[0]({ branch: 'older', head: 'a' }); await new Promise((r) => setTimeout(r, 20));`);
-    assert.equal(await page.textContent('.st-git'), '⎇ newer');
+    assert.equal(await page.textContent('.st-git'), 'newer');
     await page.context().close();
   });
 

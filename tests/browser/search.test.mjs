@@ -489,9 +489,9 @@ describe('results panel', () => {
     const folded = await run(
       page,
       `const p = app.findPanel; const head = [...p.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c'));
-       return [p.groups[1].closed, p.items.length, [...p.list.querySelectorAll('.fif-row')].some((r) => / f1 /.test(r.textContent)), head.querySelector('.fif-tw').textContent];`,
+       return [p.groups[1].closed, p.items.length, [...p.list.querySelectorAll('.fif-row')].some((r) => / f1 /.test(r.textContent)), head.querySelector('.fif-tw').className];`,
     );
-    assert.deepEqual(folded, [true, 1500 + 100 - 15, false, '▸']);
+    assert.deepEqual(folded, [true, 1500 + 100 - 15, false, 'twisty closed fif-tw']);
     // Scrolled far away and back, f0's fifteenth row is made anew, still
     // unchecked and still the selected one.
     await run(page, `app.findPanel.list.scrollTop = 20000;`);

@@ -155,10 +155,10 @@ describe('tabs', () => {
     assert.equal(s.toast, 'Tab pinned');
     const pinned = await page.evaluate(() => {
       const t = document.querySelector('.pane-0 .tab');
-      return { cls: t.className, pin: t.querySelector('.tab-pin')?.textContent, x: !!t.querySelector('.tab-x'), tip: t.title };
+      return { cls: t.className, pin: !!t.querySelector('.tab-pin'), x: !!t.querySelector('.tab-x'), tip: t.title };
     });
     assert.match(pinned.cls, /\bpinned\b/);
-    assert.equal(pinned.pin, '📌');
+    assert.equal(pinned.pin, true);
     assert.equal(pinned.x, false, 'a pinned tab has no close button');
     assert.match(pinned.tip, /^Pinned\. d3 /);
     // A middle click on a pinned tab does not close it.

@@ -238,7 +238,7 @@ describe('outline and breadcrumbs', () => {
     assert.equal(p.hidden, false);
     assert.equal(p.hasWs, true);
     assert.equal(p.title, 'app.py (3)');
-    assert.deepEqual(p.rows, ['out-row|◈Shape|Shape — type', 'out-row|ƒarea|area — method', 'out-row|ƒmain|main — function']);
+    assert.deepEqual(p.rows, ['out-row|Shape|Shape — type', 'out-row|ƒarea|area — method', 'out-row|ƒmain|main — function']);
     assert.equal(await run(page, `return document.activeElement.className;`), 'out-tree');
 
     // Keys in the list: Down, Down, Enter opens the method's line.
@@ -255,7 +255,7 @@ describe('outline and breadcrumbs', () => {
     await run(page, `app.refreshOutlineNow();`);
     const crumbs = await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`);
     assert.equal(crumbs.hidden, false);
-    assert.deepEqual(crumbs.parts, ['crumb file:app.py', 'crumb-sep:›', 'crumb:◈Shape', 'crumb-sep:›', 'crumb:ƒarea']);
+    assert.deepEqual(crumbs.parts, ['crumb file:app.py', 'crumb-sep:›', 'crumb:Shape', 'crumb-sep:›', 'crumb:ƒarea']);
     assert.equal(crumbs.tip, 'type · line 3');
 
     // A click on a crumb goes to its line.

@@ -174,7 +174,7 @@ describe('workspace tree', () => {
     assert.ok(await page.$eval('.main-row', (el) => el.classList.contains('has-ws')));
     await run(page, `app.toggleWorkspacePane();`);
     assert.ok(!(await page.$eval('.main-row', (el) => el.classList.contains('has-ws'))));
-    assert.equal(await page.textContent('.st-ws'), '⌗ k');
+    assert.equal(await page.textContent('.st-ws'), 'k');
     await run(page, `await app.closeWorkspace();`);
     assert.equal(await page.textContent('.toast'), 'Workspace closed: k');
     assert.equal(await run(page, `return localStorage.getItem('torvane.workspace')`), 'null');

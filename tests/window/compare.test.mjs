@@ -118,7 +118,7 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
     });
     try {
       assert.equal(await until(app, `${APP} return app.active && app.active.name`, 'f.txt'), 'f.txt');
-      assert.equal(await until(app, `return document.querySelector('.st-git').textContent`, '⎇ main'), '⎇ main');
+      assert.equal(await until(app, `return document.querySelector('.st-git').textContent`, 'main'), 'main');
       const gutter = `return [...document.querySelectorAll('.pane-0 .tv-chg')].map((e) => e.className.replace('tv-chg tv-chg-', '')).join(' ')`;
       // Change line 3 by typing: a "modified" mark there.
       await app.script(`${APP} app.active.editor.gotoLine(3, 3)`);
@@ -165,7 +165,7 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
       git('checkout', '-q', '--detach');
       const short = git('rev-parse', '--short', 'HEAD');
       await app.script(`window.dispatchEvent(new Event('focus'))`);
-      assert.equal(await until(app, `return document.querySelector('.st-git').textContent`, '⎇ ' + short), '⎇ ' + short);
+      assert.equal(await until(app, `return document.querySelector('.st-git').textContent`, short), short);
     } finally {
       await app.close();
     }

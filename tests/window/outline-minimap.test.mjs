@@ -58,17 +58,17 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       const rows = await until(
         app,
         `return [...document.querySelectorAll('.out-row')].map((r) => r.textContent)`,
-        ['◈Shape', 'ƒarea', 'ƒmain'],
+        ['Shape', 'ƒarea', 'ƒmain'],
       );
-      assert.deepEqual(rows, ['◈Shape', 'ƒarea', 'ƒmain']);
+      assert.deepEqual(rows, ['Shape', 'ƒarea', 'ƒmain']);
       await app.script(`document.querySelectorAll('.out-row')[1].click()`);
       assert.equal(await app.script(`return ${ctl}.active.editor.status().line`), 6);
       const crumbs = await until(
         app,
         `return [...document.querySelectorAll('.pane-0 .crumbs > *')].map((e) => e.textContent).join(' ')`,
-        'app.py › ◈Shape › ƒarea',
+        'app.py › Shape › ƒarea',
       );
-      assert.equal(crumbs, 'app.py › ◈Shape › ƒarea');
+      assert.equal(crumbs, 'app.py › Shape › ƒarea');
       await app.screenshot(join(app.home, 'outline.png'));
 
       // A snippet: "def" and Tab selects its first stop.

@@ -250,7 +250,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       await until(app, `return !app.mainRow.classList.contains('has-ws')`, 'the sidebar hidden');
       await app.chord('\uE009', 'b');
       await until(app, `return app.mainRow.classList.contains('has-ws') && document.activeElement === app.wsPanel.body`, 'the sidebar back, focused');
-      assert.equal(await ctl(app, `return document.querySelector('.st-ws').textContent`), '⌗ proj');
+      assert.equal(await ctl(app, `return document.querySelector('.st-ws').textContent`), 'proj');
 
       await ctl(app, `await app.closeWorkspace();`);
       assert.equal(await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify), JSON.stringify([true, 'Workspace closed: proj']));

@@ -10,7 +10,7 @@ import { cancelLater, later } from '../shell/pending.js';
 import { inFrameTurn } from '../shell/frame-turn.js';
 import { shownName } from '../shell/format.js';
 import { outlineTrail, outlineItems, outlineSymbols, outlineDepthsBy, indentWidth } from './outline.js';
-import { OutlinePanel, kindLabel, kindGlyph } from './outline-panel.js';
+import { OutlinePanel, kindLabel, kindMark } from './outline-panel.js';
 import { lineReader, documentLines } from './line-reader.js';
 
 export const OUTLINE_DELAY_MS = 250;
@@ -174,7 +174,7 @@ export const feature = {
             cls: 'crumb',
             attrs: { type: 'button', tabindex: '-1', title: `${kindLabel(item.kind)} · ${translate('line')} ${item.line + 1}` },
           },
-          makeElement('span', { cls: 'crumb-glyph', text: kindGlyph(item.kind) }),
+          kindMark(item.kind, 'crumb-glyph'),
           makeElement('span', { text: item.name }),
         );
         button.addEventListener('click', () => this.gotoOutlineLine(item.line));

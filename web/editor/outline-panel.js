@@ -28,7 +28,10 @@ export function kindLabel(kind) {
   }
 }
 
-export const kindGlyph = (kind) => OUTLINE_KINDS[kind] ?? '';
+const kindGlyph = (kind) => OUTLINE_KINDS[kind] ?? '';
+
+/** The element that shows a kind's mark, with class `cls`. */
+export const kindMark = (kind, cls) => makeElement('span', { cls: `${cls} kind-${kind}`, text: kindGlyph(kind) });
 
 /** The items a filter shows: all for a blank filter, else the fuzzy matches, best first. */
 export function filterOutline(items, filter) {
@@ -195,7 +198,7 @@ export class OutlinePanel {
       'div',
       { cls, attrs: { role: 'treeitem', title: `${item.name} — ${kindLabel(item.kind)}` } },
       makeElement('span', { cls: 'ws-indent' }),
-      makeElement('span', { cls: 'out-glyph', text: kindGlyph(item.kind) }),
+      kindMark(item.kind, 'out-glyph'),
       makeElement('span', { cls: 'ws-name', text: item.name }),
     );
     row.firstChild.style.width = `${Math.min(item.depth, 12) * 13 + 4}px`;

@@ -9,13 +9,16 @@
 export const OUTLINE_LINE_CUT = 1000;
 export const OUTLINE_MAX_DEPTH = 20;
 
+// The mark of each kind: a letter the interface fonts have, or null where the
+// style sheet draws it (`.kind-<kind>`): symbol characters would send the web
+// view searching the system's fonts the first time one is shown.
 export const OUTLINE_KINDS = Object.freeze({
   function: 'ƒ',
   method: 'ƒ',
-  type: '◈',
+  type: null,
   heading: '§',
-  section: '▤',
-  macro: '⚙',
+  section: null,
+  macro: null,
 });
 
 /** Names that look like methods but are keywords opening a block. */

@@ -6,6 +6,7 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { twisty } from '../shell/twisty.js';
 import { focusOn, holdFocus } from '../shell/focus.js';
 
 export const FIF_HEIGHT_MIN = 90;
@@ -277,7 +278,7 @@ export class FindResultsPanel {
       return kept;
     }
     const headBox = this.withBoxes ? this.box(translate('Use this file')) : null;
-    const tw = makeElement('span', { cls: 'fif-tw', text: group.closed ? '▸' : '▾' });
+    const tw = twisty(!group.closed, 'fif-tw');
     const file = group.file;
     const head = makeElement(
       'div',

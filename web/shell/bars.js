@@ -275,7 +275,7 @@ export const feature = {
       }
       const git = this.gitState?.get(doc.id);
       if (git && git.branch) {
-        put(this.statusGit, '⎇ ' + git.branch);
+        put(this.statusGit, git.branch);
         putTitle(this.statusGit, translate('Git branch') + ': ' + git.branch);
       } else {
         put(this.statusGit, '');

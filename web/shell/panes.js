@@ -173,7 +173,7 @@ export const feature = {
         attrs: { role: 'tab', 'aria-selected': selected ? 'true' : 'false', title: this.tabTitle(doc) },
       });
       tab.dataset.doc = String(doc.id);
-      if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', text: '📌', attrs: { 'aria-hidden': 'true' } }));
+      if (doc.pinned) tab.append(makeElement('span', { cls: 'tab-pin', attrs: { 'aria-hidden': 'true' } }));
       tab.append(makeElement('span', { cls: 'tab-name', text: tabLabel(doc) }));
       let close = null;
       if (!doc.pinned) {

@@ -4,15 +4,15 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { sliderOffset } from './hugefile.js';
-import { barIcon } from './bar-icons.js';
+import { icon } from '../shell/icons.js';
 
 export function barButton(text, title, cls = 'btn hv-btn') {
   return makeElement('button', { cls, text, attrs: { type: 'button', title, 'aria-label': title } });
 }
 
-/** A bar button that shows one of the bar's arrows (`barIcon`). */
-export function iconButton(icon, title) {
-  return makeElement('button', { cls: 'btn hv-btn', attrs: { type: 'button', title, 'aria-label': title } }, barIcon(icon));
+/** A bar button that shows one of the drawn arrows (`icon`). */
+export function iconButton(name, title) {
+  return makeElement('button', { cls: 'btn hv-btn', attrs: { type: 'button', title, 'aria-label': title } }, icon(name, 'hv-icon'));
 }
 
 /**

@@ -62,7 +62,7 @@ export const feature = {
       await this.wsPanel.setWorkspace(ws);
       if (ws) {
         this.statusWs.hidden = false;
-        this.statusWs.textContent = '⌗ ' + ws.name;
+        this.statusWs.textContent = ws.name;
         this.statusWs.title =
           translate('Workspace: {path}', { path: workspaceDisplayPath(ws) }) + ' — ' + translate('click to show or hide the sidebar');
         if (announce) this.toast(translate('Workspace: {name}', { name: ws.name }));

@@ -4,6 +4,8 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
+import { icon } from '../shell/icons.js';
+import { twisty } from '../shell/twisty.js';
 import { focusOn, holdFocus } from '../shell/focus.js';
 import { promptText, showAlert, showConfirm } from '../shell/dialogs.js';
 import { showContextMenu } from '../shell/menus.js';
@@ -31,8 +33,14 @@ export class WorkspaceTree {
     this.sel = -1;
     this.loading = new Set();
 
-    const button = (text, title, run) => {
-      const b = makeElement('button', { cls: 'tb-btn ws-btn', text, attrs: { type: 'button', title, 'aria-label': title, tabindex: '-1' } });
+    // A button shows a text or a drawn icon (an element).
+    const button = (face, title, run) => {
+      const text = typeof face === 'string';
+      const b = makeElement(
+        'button',
+        { cls: 'tb-btn ws-btn', text: text ? face : null, attrs: { type: 'button', title, 'aria-label': title, tabindex: '-1' } },
+        text ? null : face,
+      );
       // The keyboard stays in the tree or the editor.
       b.addEventListener('focus', () => b.blur());
       b.addEventListener('mousedown', (e) => e.preventDefault());
@@ -45,9 +53,9 @@ export class WorkspaceTree {
       { cls: 'ws-head' },
       this.headTitle,
       button('+', translate('New file...'), () => this.newEntry(false)),
-      button('⊞', translate('New folder...'), () => this.newEntry(true)),
-      button('⟳', translate('Refresh'), () => this.refresh()),
-      button('⊟', translate('Collapse all'), () => this.collapseAll()),
+      button(icon('new-folder', 'ws-icon'), translate('New folder...'), () => this.newEntry(true)),
+      button(icon('refresh', 'ws-icon'), translate('Refresh'), () => this.refresh()),
+      button(icon('collapse-all', 'ws-icon'), translate('Collapse all'), () => this.collapseAll()),
       button('×', translate('Close the workspace'), () => this.onClose()),
     );
     this.body = makeElement('div', {
@@ -138,7 +146,6 @@ export class WorkspaceTree {
     this.rows = treeRows(this.ws, this.dirs, this.expanded);
     if (this.sel >= this.rows.length) this.sel = this.rows.length - 1;
     const els = this.rows.map((r, i) => {
-      const tw = r.isDir ? (r.expanded ? '▾' : '▸') : '';
       const el = makeElement(
         'div',
         {
@@ -146,7 +153,7 @@ export class WorkspaceTree {
           attrs: { role: 'treeitem', title: r.name, 'aria-expanded': r.isDir ? String(r.expanded) : null, 'aria-selected': String(i === this.sel) },
         },
         makeElement('span', { cls: 'ws-indent' }),
-        makeElement('span', { cls: 'ws-tw', text: tw }),
+        r.isDir ? twisty(r.expanded, 'ws-tw') : makeElement('span', { cls: 'ws-tw' }),
         makeElement('span', { cls: r.isDir ? 'ws-ico dir' : 'ws-ico', attrs: { 'aria-hidden': 'true' } }),
         makeElement('span', { cls: 'ws-name', text: shownName(r.name) }),
       );

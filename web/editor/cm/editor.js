@@ -22,6 +22,7 @@ import {
   selectionAfterEdit, normalizeBookmarkLines,
 } from '../interface.js';
 import { foldMemo, foldRangeKept } from './fold-memo.js';
+import { foldMarker } from './fold-marker.js';
 import { highlightPlugin, highlightReset, isLargeDoc } from './highlight.js';
 import {
   searchField, searchPlugin, setSearchEffect, lineMarkField, setLineMarksEffect, changeGutter,
@@ -175,7 +176,7 @@ export class CmEditor {
       foldMemo,
       foldService.of((state, lineStart) => foldRangeKept(state, lineStart, state.tabSize, this.language)),
       codeFolding({ placeholderText: '…' }),
-      foldGutter({ openText: '▾', closedText: '▸' }),
+      foldGutter({ markerDOM: foldMarker }),
       c.autocomplete.of(completionConfig(this)),
       c.lint.of([]),
       c.spell.of([]),
