@@ -233,7 +233,14 @@ try {
     steps.push([`start phase ${phase}`, prev, `phase-${phase}`]);
     prev = `phase-${phase}`;
   }
-  steps.push(["the rest of the start", prev, "started"], ["to the first frame with the editor", "started", "painted"]);
+  steps.push(
+    ["the rest of the start", prev, "started"],
+    ["to the first frame with the editor", "started", "painted"],
+    // Waiting for the engine's next frame and the frame's scripts (the
+    // editor's measuring among them), then its layout and drawing.
+    ["  waiting, the frame's scripts", "started", "frame-begun"],
+    ["  laid out and drawn", "frame-begun", "painted"],
+  );
   head("the page's start from its first script, median ms:");
   for (const [label, from, to] of steps) console.log(`  ${label.padEnd(38)}${cols((runs) => spanOf(runs, from, to))}`);
   console.log(`  ${"first answer of a command".padEnd(38)}${cols((runs) => spanOf(runs, "bridge", "first-answer"))}`);

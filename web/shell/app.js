@@ -194,8 +194,13 @@ export class EditorApp extends FeatureMethods {
     });
     if (!focusHome()) root.focus();
     mark('started');
-    // The first frame drawn with the editor in it.
-    globalThis.requestAnimationFrame?.(() => setTimeout(() => mark('painted'), 0));
+    // The first frame drawn with the editor in it: when the page's work for
+    // it has run (the engine's next frame, after the editor's own measuring)
+    // and when it has been drawn.
+    globalThis.requestAnimationFrame?.(() => {
+      mark('frame-begun');
+      setTimeout(() => mark('painted'), 0);
+    });
   }
 
   // The first key an editor takes, once drawn ("torvane:key-shown").
