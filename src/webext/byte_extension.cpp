@@ -29,6 +29,7 @@
 #include <optional>
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -145,6 +146,9 @@ WebKitUserMessage* receive(GObject* source, GAsyncResult* result) {
   return webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
 }
 
+// A memory file this large is let go of on a thread of its own.
+constexpr guint64 kCloseAsideFrom = 1u << 20;
+
 // What a take's reply names: where the bytes are, or why there are none.
 struct HeldSpan {
   guint64 offset = 0;
@@ -155,7 +159,18 @@ struct HeldSpan {
   HeldSpan(const HeldSpan&) = delete;
   HeldSpan& operator=(const HeldSpan&) = delete;
   ~HeldSpan() {
-    if (fd >= 0) close(fd);
+    if (fd < 0) return;
+    // Closing the last descriptor of a large memory file gives all its
+    // pages back, which takes milliseconds (about 8 for 32 MiB): that
+    // happens beside the page, not in its turn.
+    if (length >= kCloseAsideFrom) {
+      try {
+        std::thread([f = fd] { close(f); }).detach();
+        return;
+      } catch (const std::system_error&) {
+      }
+    }
+    close(fd);
   }
 };
 
