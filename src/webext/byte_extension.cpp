@@ -793,7 +793,25 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                           ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
                                                    G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
                           : jsc_value_new_undefined(context);
-  const std::string script = std::string(R"JS((function (take, give, giveBroken, takeBytesOrText, giveEncoded) {
+  const std::string script = std::string(R"JS((function (rawTake, rawGive, rawGiveBroken, rawTakeBytesOrText, rawGiveEncoded) {
+      // The answers come from outside the page's own tasks, where the engine
+      // runs the promise jobs an answer queues only when the next task of the
+      // page ends, which can be many milliseconds later. A listener of an
+      // event the installer dispatches to itself is run as the page's own
+      // script, and the jobs are run as it returns.
+      const answers = new EventTarget();
+      answers.addEventListener("answered", () => {});
+      const answered = (done) => typeof done !== "function" ? done : (...args) => {
+        try {
+          return done(...args);
+        } finally {
+          answers.dispatchEvent(new Event("answered"));
+        }
+      };
+      const last = (raw) => (...args) => raw(...args.slice(0, -1), answered(args[args.length - 1]));
+      const take = last(rawTake), give = last(rawGive), takeBytesOrText = last(rawTakeBytesOrText);
+      const giveEncoded = last(rawGiveEncoded);
+      const giveBroken = rawGiveBroken ? last(rawGiveBroken) : rawGiveBroken;
       // A text of ASCII bytes comes as those bytes, made a string here.
       const latin1 = typeof TextDecoder === "function" ? new TextDecoder("latin1") : null;
       const takeText = (token, units, done) => takeBytesOrText(token, latin1 ? Number(units) : -1, (error, value) => {
