@@ -808,7 +808,8 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
           answers.dispatchEvent(new Event("answered"));
         }
       };
-      const last = (raw) => (...args) => raw(...args.slice(0, -1), answered(args[args.length - 1]));
+      const last = (raw) => Object.defineProperty(
+        (...args) => raw(...args.slice(0, -1), answered(args[args.length - 1])), "name", { value: raw.name });
       const take = last(rawTake), give = last(rawGive), takeBytesOrText = last(rawTakeBytesOrText);
       const giveEncoded = last(rawGiveEncoded);
       const giveBroken = rawGiveBroken ? last(rawGiveBroken) : rawGiveBroken;
