@@ -3,9 +3,11 @@
 // The platform layer implements the sinks; bodies only see these handles.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "bytes.hpp"
 #include "json.hpp"
@@ -29,6 +31,17 @@ class ChannelSink {
     Bytes bytes = file.read();
     send_owned(Json(std::string(bytes.begin(), bytes.end())));
   }
+  // Text messages the sender gathered one after another in `bytes`, each
+  // valid UTF-8, `sizes` their lengths in bytes: the same as sending each in
+  // turn, in one call. A sink that can take them together does; this one
+  // sends them one by one.
+  virtual void send_texts(std::string bytes, std::vector<std::size_t> sizes) {
+    std::size_t at = 0;
+    for (std::size_t size : sizes) {
+      send_owned(Json(bytes.substr(at, size)));
+      at += size;
+    }
+  }
 };
 
 class Channel {
@@ -43,6 +56,9 @@ class Channel {
   }
   void send_text_file(FileSpan file, std::size_t units) const {
     if (sink_) sink_->send_text_file(std::move(file), units);
+  }
+  void send_texts(std::string bytes, std::vector<std::size_t> sizes) const {
+    if (sink_) sink_->send_texts(std::move(bytes), std::move(sizes));
   }
   bool valid() const { return sink_ != nullptr; }
 

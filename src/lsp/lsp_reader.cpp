@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/json.hpp"
 #include "core/utf8.hpp"
@@ -44,18 +46,6 @@ std::optional<std::size_t> parse_length(std::string_view text) {
   return value;
 }
 
-// A large body's fresh memory costs a fault for every small page; asking
-// for huge pages on its aligned interior before it is touched saves most.
-void reserve_fresh(std::string& body, std::size_t n) {
-  constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
-  body.reserve(n);
-  if (n < 2 * kHuge) return;
-  auto start = reinterpret_cast<std::uintptr_t>(body.data());
-  std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
-  std::uintptr_t to = (start + n) & ~(kHuge - 1);
-  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
-
 // UTF-8 check with a fast path over runs of ASCII, which is nearly all of
 // what servers send.
 bool valid_utf8(std::string_view s) {
@@ -85,10 +75,54 @@ bool valid_utf8(std::string_view s) {
   return true;
 }
 
-// The output pipe behind one fixed read buffer.
+// Small bodies that follow one another, gathered to go on together in one
+// call of the channel: each checked (and made valid) and measured as it
+// completes. A body still being read sits at the end, after the whole ones.
+class Gathered {
+ public:
+  // Room for the next body's n bytes; where it starts, for as long as
+  // nothing is sent.
+  char* room(std::size_t n) {
+    bytes_.resize(whole_ + n);
+    return bytes_.data() + whole_;
+  }
+  char* body() { return bytes_.data() + whole_; }
+
+  // The body in the room is complete.
+  void add() {
+    std::string_view body(bytes_.data() + whole_, bytes_.size() - whole_);
+    if (!valid_utf8(body)) {
+      std::string fixed = lossy_utf8(body);
+      bytes_.resize(whole_);
+      bytes_ += fixed;
+    }
+    sizes_.push_back(bytes_.size() - whole_);
+    whole_ = bytes_.size();
+  }
+
+  // Sends the whole bodies; one still being read stays.
+  void send(const Channel& out) {
+    if (sizes_.empty()) return;
+    std::string rest = bytes_.substr(whole_);
+    bytes_.resize(whole_);
+    out.send_texts(std::move(bytes_), std::move(sizes_));
+    bytes_ = std::move(rest);
+    sizes_.clear();
+    whole_ = 0;
+  }
+
+ private:
+  std::string bytes_;
+  std::vector<std::size_t> sizes_;
+  std::size_t whole_ = 0;
+};
+
+// The output pipe behind one fixed read buffer. `waiting` runs before every
+// read of the pipe, which may wait for the server: what was gathered goes
+// on first, so no message waits for the next.
 class FrameInput {
  public:
-  explicit FrameInput(int fd) : fd_(fd) {}
+  FrameInput(int fd, std::function<void()> waiting) : fd_(fd), waiting_(std::move(waiting)) {}
 
   // The next line without its "\n"; false at the end of the output, on a
   // read error, or when the line holds more than `max` bytes (a "\r"
@@ -120,6 +154,7 @@ class FrameInput {
       pos_ += n;
       return n;
     }
+    waiting_();
     for (;;) {
       ssize_t r = ::read(fd_, out, max);
       if (r < 0 && errno == EINTR) continue;
@@ -127,25 +162,27 @@ class FrameInput {
     }
   }
 
-  // Exactly n bytes: what the buffer holds, the rest read straight into
-  // the body. False when the output ends first.
-  bool exactly(std::string& body, std::size_t n) {
-    reserve_fresh(body, n);
-    body.resize(n);
+  // Exactly n bytes into the room of the next gathered body: what the
+  // buffer holds, the rest read straight into it. False when the output
+  // ends first.
+  bool exactly(Gathered& into, std::size_t n) {
     std::size_t got = std::min(n, len_ - pos_);
-    std::memcpy(body.data(), buffer_ + pos_, got);
+    std::memcpy(into.room(n), buffer_ + pos_, got);
     pos_ += got;
     while (got < n) {
-      ssize_t r = ::read(fd_, body.data() + got, n - got);
+      waiting_();
+      ssize_t r = ::read(fd_, into.body() + got, n - got);
       if (r < 0 && errno == EINTR) continue;
       if (r <= 0) return false;
       got += static_cast<std::size_t>(r);
     }
+    into.add();
     return true;
   }
 
  private:
   bool fill() {
+    waiting_();
     ssize_t r;
     do {
       r = ::read(fd_, buffer_, sizeof buffer_);
@@ -157,6 +194,7 @@ class FrameInput {
   }
 
   int fd_;
+  std::function<void()> waiting_;
   char buffer_[kReadBufferSize];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -247,12 +285,14 @@ std::optional<std::size_t> read_header(FrameInput& input, std::string& line, con
 void read_server_output(const Channel& out, UniqueFd output, const std::function<void()>& on_end,
                         const ReaderLimits& limits) {
   {
-    FrameInput input(output.get());
+    Gathered gathered;
+    FrameInput input(output.get(), [&] { gathered.send(out); });
     std::string line;
     for (;;) {
       auto length = read_header(input, line, limits);
       if (!length) break;
       if (*length >= kFileBodyFrom) {
+        gathered.send(out);
         std::optional<FileBody> file = read_body_to_file(input, *length);
         if (!file) break;
         FileSpan span(file->file.release(), 0, *length);
@@ -264,11 +304,9 @@ void read_server_output(const Channel& out, UniqueFd output, const std::function
         }
         continue;
       }
-      std::string body;
-      if (!input.exactly(body, *length)) break;
-      if (!valid_utf8(body)) body = lossy_utf8(body);
-      out.send(Json(std::move(body)));
+      if (!input.exactly(gathered, *length)) break;
     }
+    gathered.send(out);
   }
   if (on_end) on_end();
   out.send(Json(kExitNotice));

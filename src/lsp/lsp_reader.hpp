@@ -1,7 +1,9 @@
 // A language server's output, read as the base protocol frames it: header
 // lines up to an empty line, then exactly the announced number of body
-// bytes. Each body goes to the page as one text message on its channel; a
-// large one in the sealed memory file it was read into.
+// bytes. Each body goes to the page as one text message on its channel:
+// small ones that follow one another together, in one call, before the
+// reader waits for more output; a large one in the sealed memory file it
+// was read into.
 #pragma once
 
 #include <cstddef>

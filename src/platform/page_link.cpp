@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <map>
+#include <string_view>
 
 #include "gobject_ptr.hpp"
 #include "core/utf8.hpp"
@@ -53,7 +54,7 @@ void on_evaluated(GObject* view, GAsyncResult* result, gpointer data) {
 
 // The texts one after another in a sealed memory file, written straight
 // from the texts; nothing when the file cannot be made.
-std::optional<FileSpan> in_memory_file(const std::vector<std::string*>& texts, std::size_t total) {
+std::optional<FileSpan> in_memory_file(const std::vector<const std::string*>& texts, std::size_t total) {
   int fd = ::memfd_create("torvane-texts", MFD_CLOEXEC | MFD_ALLOW_SEALING);
   if (fd < 0) return std::nullopt;
   FileSpan file(fd, 0, total);
@@ -63,7 +64,7 @@ std::optional<FileSpan> in_memory_file(const std::vector<std::string*>& texts, s
   while (next < texts.size()) {
     parts.clear();
     for (std::size_t i = next; i < texts.size() && parts.size() < IOV_MAX; ++i) {
-      parts.push_back({texts[i]->data(), texts[i]->size()});
+      parts.push_back({const_cast<char*>(texts[i]->data()), texts[i]->size()});
     }
     next += parts.size();
     // A short write goes on from where it stopped.
@@ -102,6 +103,29 @@ void PageLink::post_channel_text(std::uint32_t channel, std::uint32_t index, std
     units = utf16_length(text);
   }
   post({{}, {}, channel, index, std::move(text), units.value_or(0)});
+}
+
+void PageLink::post_channel_texts(std::uint32_t channel, std::uint32_t index, std::string bytes,
+                                  std::vector<std::size_t> sizes) {
+  Statement s{{}, {}, channel, index, {}, 0};
+  s.each_units.reserve(sizes.size());
+  std::size_t at = 0;
+  for (std::size_t size : sizes) {
+    std::optional<std::size_t> units = utf16_length(std::string_view(bytes).substr(at, size));
+    if (!units) {
+      // Not the valid UTF-8 promised: each text on its own, made valid.
+      at = 0;
+      for (std::size_t i = 0; i < sizes.size(); at += sizes[i], ++i) {
+        post_channel_text(channel, index + static_cast<std::uint32_t>(i), bytes.substr(at, sizes[i]));
+      }
+      return;
+    }
+    s.each_units.push_back(*units);
+    at += size;
+  }
+  s.text.emplace(std::move(bytes));
+  s.sizes = std::move(sizes);
+  post(std::move(s));
 }
 
 void PageLink::post_channel_text_file(std::uint32_t channel, std::uint32_t index, FileSpan file, std::size_t units) {
@@ -201,9 +225,26 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
   struct Run {
     std::uint32_t channel;
     std::uint32_t first;
-    std::vector<std::string*> texts;
-    std::size_t bytes;
-    std::vector<std::size_t> units;
+    std::vector<const std::string*> chunks = {};  // the statements' texts, one after another
+    std::size_t bytes = 0;
+    std::vector<std::string_view> texts = {};  // each text, inside the chunks
+    std::vector<std::size_t> units = {};
+
+    void add(const Statement& s) {
+      chunks.push_back(&*s.text);
+      bytes += s.text->size();
+      if (s.sizes.empty()) {
+        texts.emplace_back(*s.text);
+        units.push_back(s.units);
+        return;
+      }
+      std::size_t at = 0;
+      for (std::size_t size : s.sizes) {
+        texts.push_back(std::string_view(*s.text).substr(at, size));
+        at += size;
+      }
+      units.insert(units.end(), s.each_units.begin(), s.each_units.end());
+    }
   };
   std::vector<Run> runs;
   std::vector<std::ptrdiff_t> order;          // a statement's place, or -1 - the run's
@@ -227,15 +268,14 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
       if (it != open.end()) {
         Run& run = runs[it->second];
         if (run.first + run.texts.size() == s.index) {
-          run.texts.push_back(&*s.text);
-          run.bytes += s.text->size();
-          run.units.push_back(s.units);
+          run.add(s);
           continue;
         }
       }
       open[*s.channel] = runs.size();
       order.push_back(-1 - static_cast<std::ptrdiff_t>(runs.size()));
-      runs.push_back({*s.channel, s.index, {&*s.text}, s.text->size(), {s.units}});
+      runs.push_back({*s.channel, s.index});
+      runs.back().add(s);
       continue;
     }
     if (s.channel) open.erase(*s.channel);
@@ -259,7 +299,7 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
     Run& run = runs[static_cast<std::size_t>(-1 - at)];
     const std::string channel = std::to_string(run.channel);
     if (hold_ && run.bytes >= kHeldTextsFrom) {
-      if (auto file = in_memory_file(run.texts, run.bytes)) {
+      if (auto file = in_memory_file(run.chunks, run.bytes)) {
         std::string lengths = "[";
         for (std::size_t units : run.units) {
           if (lengths.size() > 1) lengths += ',';
@@ -272,7 +312,7 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
       }
     }
     for (std::size_t i = 0; i < run.texts.size(); ++i) {
-      script += "d(" + channel + "," + std::to_string(run.first + i) + "," + to_js_json(Json(std::move(*run.texts[i]))) + ");";
+      script += "d(" + channel + "," + std::to_string(run.first + i) + "," + to_js_json(Json(std::string(run.texts[i]))) + ");";
     }
   }
   script += "return r;})()";
@@ -295,6 +335,12 @@ void PageChannel::send_owned(Json&& message) {
   if (!message.is_string()) return send(message);
   std::uint32_t index = count_.fetch_add(1);
   if (auto link = link_.lock()) link->post_channel_text(id_, index, std::move(message.get_ref<std::string&>()));
+}
+
+void PageChannel::send_texts(std::string bytes, std::vector<std::size_t> sizes) {
+  if (sizes.empty()) return;
+  std::uint32_t index = count_.fetch_add(static_cast<std::uint32_t>(sizes.size()));
+  if (auto link = link_.lock()) link->post_channel_texts(id_, index, std::move(bytes), std::move(sizes));
 }
 
 void PageChannel::send_text_file(FileSpan file, std::size_t units) {

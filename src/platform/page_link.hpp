@@ -4,7 +4,8 @@
 // there are many of them: a large text inside the script costs far more to
 // build, send and parse than the same bytes handed over as a descriptor.
 // The page takes them as one string and cuts it at the texts' lengths in
-// UTF-16 code units, which the sending thread counts. A text the sender
+// UTF-16 code units, which the sending thread counts. Texts a sender
+// gathered into one buffer stay in it on the way. A text the sender
 // already wrote into a sealed memory file goes on in that file.
 #pragma once
 
@@ -37,6 +38,10 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
 
   void post_channel_message(std::uint32_t channel, std::uint32_t index, const std::string& json);
   void post_channel_text(std::uint32_t channel, std::uint32_t index, std::string text);
+  // Texts one after another in `bytes`, `sizes` their lengths in bytes, the
+  // first at `index`.
+  void post_channel_texts(std::uint32_t channel, std::uint32_t index, std::string bytes,
+                          std::vector<std::size_t> sizes);
   // A text already in a sealed memory file, valid UTF-8 of `units` UTF-16 code units.
   void post_channel_text_file(std::uint32_t channel, std::uint32_t index, FileSpan file, std::size_t units);
   void post_channel_end(std::uint32_t channel, std::uint32_t count);
@@ -70,6 +75,11 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
     std::optional<std::string> text;  // a text message, its script made at delivery
     std::size_t units = 0;            // the text's length in UTF-16 code units
     std::optional<FileSpan> file = std::nullopt;  // a text message already in a sealed memory file
+    // Set when `text` holds several texts one after another: their lengths
+    // in bytes and in UTF-16 code units.
+    std::vector<std::size_t> sizes = {};
+    std::vector<std::size_t> each_units = {};
+    std::size_t count() const { return sizes.empty() ? 1 : sizes.size(); }
   };
   void post(Statement statement);
   void flush();
@@ -96,6 +106,7 @@ class PageChannel final : public ChannelSink {
   void send(const Json& message) override;
   void send_owned(Json&& message) override;
   void send_text_file(FileSpan file, std::size_t units) override;
+  void send_texts(std::string bytes, std::vector<std::size_t> sizes) override;
 
  private:
   std::weak_ptr<PageLink> link_;

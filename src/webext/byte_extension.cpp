@@ -29,6 +29,7 @@
 #include <optional>
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -145,6 +146,9 @@ WebKitUserMessage* receive(GObject* source, GAsyncResult* result) {
   return webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
 }
 
+// A memory file this large is let go of on a thread of its own.
+constexpr guint64 kCloseAsideFrom = 1u << 20;
+
 // What a take's reply names: where the bytes are, or why there are none.
 struct HeldSpan {
   guint64 offset = 0;
@@ -155,7 +159,18 @@ struct HeldSpan {
   HeldSpan(const HeldSpan&) = delete;
   HeldSpan& operator=(const HeldSpan&) = delete;
   ~HeldSpan() {
-    if (fd >= 0) close(fd);
+    if (fd < 0) return;
+    // Closing the last descriptor of a large memory file gives all its
+    // pages back, which takes milliseconds (about 8 for 32 MiB): that
+    // happens beside the page, not in its turn.
+    if (length >= kCloseAsideFrom) {
+      try {
+        std::thread([f = fd] { close(f); }).detach();
+        return;
+      } catch (const std::system_error&) {
+      }
+    }
+    close(fd);
   }
 };
 
@@ -778,7 +793,26 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
                           ? jsc_value_new_function(context, "giveBroken", G_CALLBACK(give_broken), id, nullptr,
                                                    G_TYPE_NONE, 3, JSC_TYPE_VALUE, G_TYPE_STRING, JSC_TYPE_VALUE)
                           : jsc_value_new_undefined(context);
-  const std::string script = std::string(R"JS((function (take, give, giveBroken, takeBytesOrText, giveEncoded) {
+  const std::string script = std::string(R"JS((function (rawTake, rawGive, rawGiveBroken, rawTakeBytesOrText, rawGiveEncoded) {
+      // The answers come from outside the page's own tasks, where the engine
+      // runs the promise jobs an answer queues only when the next task of the
+      // page ends, which can be many milliseconds later. A listener of an
+      // event the installer dispatches to itself is run as the page's own
+      // script, and the jobs are run as it returns.
+      const answers = new EventTarget();
+      answers.addEventListener("answered", () => {});
+      const answered = (done) => typeof done !== "function" ? done : (...args) => {
+        try {
+          return done(...args);
+        } finally {
+          answers.dispatchEvent(new Event("answered"));
+        }
+      };
+      const last = (raw) => Object.defineProperty(
+        (...args) => raw(...args.slice(0, -1), answered(args[args.length - 1])), "name", { value: raw.name });
+      const take = last(rawTake), give = last(rawGive), takeBytesOrText = last(rawTakeBytesOrText);
+      const giveEncoded = last(rawGiveEncoded);
+      const giveBroken = rawGiveBroken ? last(rawGiveBroken) : rawGiveBroken;
       // A text of ASCII bytes comes as those bytes, made a string here.
       const latin1 = typeof TextDecoder === "function" ? new TextDecoder("latin1") : null;
       const takeText = (token, units, done) => takeBytesOrText(token, latin1 ? Number(units) : -1, (error, value) => {

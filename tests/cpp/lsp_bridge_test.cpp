@@ -84,6 +84,11 @@ TEST_F(Lsp, FramesFromTheServer) {
       {"bodies of 8,192 and 8,193 bytes", frame(big8192) + frame(big8193), {big8192, big8193}},
       {"a header line of 8 KiB", pad8192 + "\r\n" + frame(kBody17), {kBody17}},
       {"invalid UTF-8 in the body", frame("{\"a\":\"x\xFFy\"}"), {"{\"a\":\"x\xEF\xBF\xBDy\"}"}},
+      {"invalid UTF-8 in a body between two valid ones in one write",
+       good + frame("{\"a\":\"x\xFFy\"}") + frame(kBody17),
+       {R"({"id":1})", "{\"a\":\"x\xEF\xBF\xBDy\"}", kBody17}},
+      {"small messages cut by the server's writes", good + frame(big8192) + good + frame(kBody17),
+       {R"({"id":1})", big8192, R"({"id":1})", kBody17}, 4093},
       {"text of 2, 3 and 4 bytes a character", frame("\"abcdefg\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""),
        {"\"abcdefg\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""}},
       {"a character cut short", frame("\"abcdefgh\xE2\x82\""), {"\"abcdefgh\xEF\xBF\xBD\xEF\xBF\xBD\""}},
@@ -131,6 +136,19 @@ TEST_F(Lsp, FramesFromTheServer) {
     EXPECT_EQ(sink->messages().size(), want.size()) << "the notice comes once";
   }
   EXPECT_EQ(std::string(tv::kExitNotice).size(), 35u);
+}
+
+TEST_F(Lsp, MessagesArriveWhileTheServerWaits) {
+  // Small messages go on together, but none waits for more output: a
+  // server that answers and then waits has its answers delivered.
+  auto sink = std::make_shared<RecordingSink>();
+  std::string dir = folder("waits", {{"then", "wait"}}, frame(R"({"id":1})") + frame(kBody17), true);
+  ASSERT_TRUE(start(1, dir, sink).ok());
+  ASSERT_TRUE(eventually([&] { return sink->messages().size() == 2; }));
+  EXPECT_EQ(sink->messages(), (std::vector<std::string>{R"({"id":1})", kBody17}));
+  EXPECT_TRUE(alive(server(1)->pid()));
+  EXPECT_FALSE(sink->ended());
+  tv::lsp_stop(st_, 1);
 }
 
 TEST_F(Lsp, ALargeValidBodyComesAsASealedFileAndASmallOneAsText) {

@@ -216,3 +216,29 @@ test("a raw body may be an ArrayBuffer or any view of one; only its own bytes tr
   assert.deepEqual([...readFileSync(target)], [5, 6, 7]);
   assert.deepEqual(got.notBytes, { error: "Expected raw bytes" });
 });
+
+test("the promise jobs an answer of the extension queues run before its next answer", async () => {
+  // Answers arrive outside the page's own tasks; what one of them queues
+  // must not wait until some task of the page happens to run.
+  const got = await page(`
+    const orders = {};
+    const calls = {
+      give: (done) => BYTES.give(new Uint8Array([1, 2, 3]), done),
+      giveText: (done) => BYTES.giveText(["abc"], false, "\\n", done),
+      take: (done) => BYTES.take("no such token", done),
+    };
+    for (const [name, call] of Object.entries(calls)) {
+      orders[name] = await new Promise((resolve) => {
+        const order = [];
+        const settled = () => { if (order.length === 3) resolve(order); };
+        call(() => {
+          order.push("first");
+          Promise.resolve().then(() => { order.push("job"); settled(); });
+        });
+        call(() => { order.push("second"); settled(); });
+      });
+    }
+    return orders;`);
+  const inTurn = ["first", "job", "second"];
+  assert.deepEqual(got, { give: inTurn, giveText: inTurn, take: inTurn });
+});
