@@ -294,12 +294,23 @@ describe('git marks and the branch', () => {
     const marks = () => page.$$eval('.tv-chg', (els) => els.map((e) => e.className.replace('tv-chg tv-chg-', '')).join(' '));
     assert.equal(await marks(), '');
     await run(page, `app.docs[0].editor.gotoLine(3, 3);`);
+    // The page's own clock times each key and the first mark, so a busy
+    // machine that delays the keys cannot make marks look early.
+    await page.evaluate(() => {
+      const seen = (window.__seen = { keys: [], mark: 0 });
+      document.addEventListener('keydown', () => seen.keys.push(performance.now()), true);
+      new MutationObserver(() => {
+        if (!seen.mark && document.querySelector('.tv-chg')) seen.mark = performance.now();
+      }).observe(document.body, { subtree: true, childList: true, attributes: true });
+    });
     await page.keyboard.type('x');
     await sleep(200);
     await page.keyboard.type('y');
-    await sleep(250);
-    assert.equal(await marks(), '', 'no marks while typing goes on');
     await page.waitForFunction(() => document.querySelectorAll('.tv-chg-modified').length === 1, null, { timeout: 30_000 });
+    const seen = await page.evaluate(() => window.__seen);
+    const keyBefore = Math.max(...seen.keys.filter((t) => t <= seen.mark));
+    assert.equal(seen.keys.length, 2);
+    assert.ok(seen.mark - keyBefore >= 400, `no marks while typing goes on: a mark ${Math.round(seen.mark - keyBefore)} ms after a key`);
     // Deleting the first line shows a mark above line 1.
     await run(page, `app.docs[0].editor.replaceAll('l2\\nl3xy\\nl4\\nl5');`);
     await page.waitForFunction(() => document.querySelectorAll('.tv-chg-deleted-top').length === 1, null, { timeout: 2000 });
