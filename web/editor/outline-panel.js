@@ -31,7 +31,8 @@ export function kindLabel(kind) {
 const kindGlyph = (kind) => OUTLINE_KINDS[kind] ?? '';
 
 /** The element that shows a kind's mark, with class `cls`. */
-export const kindMark = (kind, cls) => makeElement('span', { cls: `${cls} kind-${kind}`, text: kindGlyph(kind) });
+export const kindMark = (kind, cls) =>
+  makeElement('span', { cls: `${cls} kind-${kind}${OUTLINE_KINDS[kind] === null ? ' drawn-mark' : ''}`, text: kindGlyph(kind) });
 
 /** The items a filter shows: all for a blank filter, else the fuzzy matches, best first. */
 export function filterOutline(items, filter) {

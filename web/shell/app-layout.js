@@ -43,8 +43,8 @@ export function createShellElements(app) {
   app.statusLine = makeElement('span', { cls: 'st-lncol' });
   app.statusLen = makeElement('span', { cls: 'st-len muted' });
   app.statusLarge = makeElement('span', { cls: 'st-large' });
-  app.statusWs = makeElement('button', { cls: 'st-ws st-lang tb-btn', attrs: { type: 'button' } });
-  app.statusGit = makeElement('span', { cls: 'st-git muted' });
+  app.statusWs = makeElement('button', { cls: 'st-ws st-lang tb-btn drawn-mark', attrs: { type: 'button' } });
+  app.statusGit = makeElement('span', { cls: 'st-git muted drawn-mark' });
   app.statusEc = makeElement('span', { cls: 'st-ec muted' });
   app.statusPortable = makeElement('span', { cls: 'st-portable' });
   app.statusRec = makeElement('span', { cls: 'st-rec' });
