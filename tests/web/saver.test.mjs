@@ -160,11 +160,11 @@ test('the version a save replaces: the baseline only while the disk is the versi
   assert.deepEqual(seen, [[1, 'old', 'new']]);
 });
 
-test('a Save as target that is there, or cannot be looked at, counts as taken', async () => {
+test('a Save as target that is there counts as taken; one that cannot be looked at is an error, never taken', async () => {
   const rows = [
     { stat: async () => ({ size: 1 }), want: { kind: 'exists' } },
     { stat: async () => null, want: null },
-    { stat: async () => Promise.reject(new Error('Access denied')), want: { kind: 'exists' } },
+    { stat: async () => Promise.reject(new Error('Access denied')), want: { kind: 'failed', sentence: 'Access denied' } },
   ];
   for (const r of rows) assert.deepEqual(await targetOutcome({ stat: r.stat }, ['x']), r.want);
 });

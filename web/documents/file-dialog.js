@@ -38,6 +38,39 @@ export function parseNativePath(text, currentDrive) {
   return { drive, path: segments, name };
 }
 
+/**
+ * A file name typed with folders in the name box of a save: {drive, path,
+ * name} on the current drive and folder, an absolute path ("/..." or a
+ * drive letter) standing alone; `absolute` says the folders are to be
+ * found by the back end (a path from the file system's root). Null when the
+ * text holds no folder. The last part is the name, whatever it looks like.
+ */
+export function typedSaveTarget(text, currentDrive, currentPath) {
+  const typed = String(text ?? '').trim();
+  if (!/[\\/]/.test(typed) && !/^[A-Za-z]:/.test(typed)) return null;
+  let drive = currentDrive;
+  let rest = typed;
+  let segments = [...(currentPath || [])];
+  let absolute = false;
+  const m = /^([A-Za-z]):[\\/]?/.exec(rest);
+  if (m) {
+    drive = m[1].toUpperCase();
+    rest = rest.slice(m[0].length);
+    segments = [];
+  } else if (/^[\\/]/.test(rest)) {
+    absolute = true;
+    segments = [];
+  }
+  const parts = rest.split(/[\\/]+/);
+  const name = parts.pop();
+  for (const part of parts) {
+    if (!part || part === '.') continue;
+    if (part === '..') segments.pop();
+    else segments.push(part);
+  }
+  return { drive, path: segments, name: name === '.' || name === '..' ? '' : name, absolute };
+}
+
 /** A network path: two slashes of either kind, then a server name. */
 export function isNetworkPath(text) {
   return /^[\\/]{2}[^\\/?.]/.test(String(text ?? '').trim());
@@ -222,6 +255,45 @@ export function fileDialog(options = {}) {
     show();
   }
 
+  // A name typed with its folders: the save goes into that folder once it
+  // is known to be one; otherwise the dialog stays and says why.
+  async function goToTyped(place, typed) {
+    const refuse = (err) => {
+      message(translate('Cannot open: {err}', { err }));
+      nameBox.focus();
+    };
+    let { drive, path } = place;
+    if (place.absolute) {
+      let found = null;
+      try {
+        const answer = await nativeCall('fs_locate', { paths: ['/' + path.join('/')] });
+        found = Array.isArray(answer) ? answer[0] : null;
+      } catch {
+        found = null;
+      }
+      if (!found) return refuse(typed);
+      drive = found.drive;
+      path = Array.isArray(found.path) ? found.path : [];
+    }
+    try {
+      await new NativeFS(drive).list(path);
+    } catch (err) {
+      return refuse(errText(err));
+    }
+    state.drive = drive;
+    state.path = [...path];
+    if (![...driveSel.options].some((o) => o.value === state.drive)) addChoice({ id: state.drive, label: `${state.drive}:` });
+    driveSel.value = state.drive;
+    nameBox.value = place.name;
+    if (!place.name) {
+      show();
+      nameBox.focus();
+      return;
+    }
+    state.name = place.name;
+    finish();
+  }
+
   function primary() {
     if (mode === 'folder') return finish();
     if (mode === 'save') {
@@ -230,6 +302,8 @@ export function fileDialog(options = {}) {
         nameBox.focus();
         return;
       }
+      const place = typedSaveTarget(typed, state.drive, state.path);
+      if (place) return goToTyped(place, typed);
       state.name = typed;
       return finish();
     }

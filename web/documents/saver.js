@@ -61,18 +61,21 @@ function encoded(doc, job) {
   const lines = fast ? utf8LinesOf(fast.toJSON(), doc.encoding, doc.bom, doc.eol) : null;
   if (lines) return { text: null, length: fast.length, snap: fast, written: { bytes: lines, ends: null, raw: false } };
   const { text, snap } = takeText(doc.editor);
+  // Bytes the user did not change are written as the file had them. A file
+  // layer that makes UTF-8 bytes where they travel is handed the text.
+  const asText = !job.lossy && !!doc.vfs && doc.vfs.writesText === true;
+  const written = saveBytes(text, doc, job.baseline, !!job.oneEol, asText);
   if (!job.lossy && isSingleByte(doc.encoding)) {
-    const report = unencodableChars(text, doc.encoding);
+    // Only what the user typed can be what the encoding lacks: characters
+    // read from bytes the code page leaves unassigned go back as those bytes.
+    const report = written.typed || unencodableChars(text, doc.encoding);
     // The characters come in the order they first occur: the first one names where.
     if (report.count) {
       const first = text.indexOf(report.chars[0]);
       return { text, length: text.length, snap, unencodable: { kind: 'unencodable', count: report.count, chars: report.chars, first } };
     }
   }
-  // Bytes the user did not change are written as the file had them. A file
-  // layer that makes UTF-8 bytes where they travel is handed the text.
-  const asText = !job.lossy && !!doc.vfs && doc.vfs.writesText === true;
-  return { text, length: text.length, snap, written: saveBytes(text, doc, job.baseline, !!job.oneEol, asText) };
+  return { text, length: text.length, snap, written };
 }
 
 // A file layer that makes the bytes of a text given as lines ahead of the
@@ -106,6 +109,7 @@ export async function saveDocument(doc, job) {
   const fs = doc.vfs;
   const path = job.path;
   let ready = null;
+  let created = false;
   try {
     // With an engine whose text can be told apart by its snapshot, the disk
     // is asked while the text is read and encoded; that is done again only
@@ -129,16 +133,19 @@ export async function saveDocument(doc, job) {
     const { text, length, snap, unencodable, written } = ready;
     if (unencodable) return unencodable;
     const bytes = written.bytes;
-    const form = diskForm({ ends: written.ends, raw: written.raw ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
+    const form = diskForm({ ends: written.ends, raw: written.raw || written.keep ? bytes : null, encoding: doc.encoding, bom: doc.bom, eol: doc.eol });
     // The known text is made only when asked for: a snapshot's text is a copy of the whole file.
     // So is the new text, when it was given as lines.
     const newText = () => (text === null ? textOf({ snap }) : text);
     if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), newText);
     // The bytes go as they are (no copy into a File); the file's time becomes now.
-    const answer = await fs.write(path, bytes, job.fresh ? { exclusive: true } : {});
+    // Where no file was found, one that another program makes meanwhile is
+    // never replaced unseen.
+    created = job.fresh || (!entry && !job.overwrite);
+    const answer = await fs.write(path, bytes, created ? { exclusive: true } : {});
     // The version this save made (a new inode and status-change time).
     const made = isEntry(answer) ? answer : await fs.stat(path).catch(() => null);
-    if (written.raw || !job.lossy) return { kind: 'saved', text, length, snap, form, entry: made };
+    if (written.raw || !job.lossy || (written.keep && !written.typed.count)) return { kind: 'saved', text, length, snap, form, entry: made };
     // What the file now holds: the characters it could not store read back as "?".
     const back = decodeBytes(bytes, doc.encoding).text;
     return { kind: 'saved', text: back, length: back.length, snap: undefined, form, entry: made };
@@ -146,16 +153,19 @@ export async function saveDocument(doc, job) {
     // Bytes made ahead and never written (a write sends its own).
     letGo(fs, path, ready);
     if (err && err.name === 'CancelError') return { kind: 'cancelled' };
-    if (job.fresh && err && err.message === TAKEN) return { kind: 'exists' };
+    if (created && err && err.message === TAKEN) return job.fresh ? { kind: 'exists' } : { kind: 'changed-on-disk', entry: null };
     return { kind: 'failed', sentence: errorText(err) };
   }
 }
 
-/** {kind: 'exists'} when a Save as target is taken (a failed look counts as taken), else null. */
+/**
+ * {kind: 'exists'} when a Save as target is taken, null when it is free, and
+ * {kind: 'failed', sentence} when the look itself failed (it tells nothing).
+ */
 export async function targetOutcome(fs, path) {
   try {
     return (await fs.stat(path)) ? { kind: 'exists' } : null;
-  } catch {
-    return { kind: 'exists' };
+  } catch (err) {
+    return { kind: 'failed', sentence: errorText(err) };
   }
 }

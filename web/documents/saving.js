@@ -6,10 +6,10 @@ import { translate, translatePlural } from '../i18n/index.js';
 import { showChoice, showConfirm } from '../shell/dialogs.js';
 import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
-import { encodingDisplayName, isSingleByte, unencodableChars } from '../encodings/encoding.js';
+import { encodingDisplayName, isSingleByte } from '../encodings/encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
 import { dropStamp, takeStamp } from './disk-stamp.js';
-import { saveBytes } from './disk-form.js';
+import { saveBytes, unsavableChars } from './disk-form.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
 import { saveDocument, targetOutcome } from './saver.js';
@@ -25,6 +25,17 @@ export function download(blob, name) {
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 30000);
+}
+
+// What a Save as changes on a document before its write, kept to be put back.
+const TARGET_FIELDS = Object.freeze([
+  'vfs', 'path', 'name', 'drive', 'language', 'manualLanguage', 'encoding', 'bom', 'eol', 'mtime', 'stamp', 'missing', 'ec', 'ecProps',
+]);
+
+function targetState(doc) {
+  const state = {};
+  for (const key of TARGET_FIELDS) state[key] = Array.isArray(doc[key]) ? [...doc[key]] : doc[key];
+  return state;
 }
 
 /** The saves of the open documents, one at a time per document. */
@@ -191,7 +202,7 @@ class Saving {
   async #encodableChoice(doc) {
     // Only the single-byte encodings lack characters; the others need no look at the text.
     if (!isSingleByte(doc.encoding)) return 'ok';
-    const report = unencodableChars(doc.editor.getValue(), doc.encoding);
+    const report = unsavableChars(doc.editor.getValue(), doc, this.#app.documents.baselineOf(doc));
     if (!report.count) return 'ok';
     return this.#askUnencodable(doc, report);
   }
@@ -208,10 +219,12 @@ class Saving {
         n: report.count,
         chars: report.chars.join(' '),
       }),
+      // Enter writes nothing: neither a change of the file's encoding nor a
+      // lost character is made without being chosen.
       [
-        { label: translate('Save as UTF-8'), value: 'utf8', primary: true, key: 'u' },
+        { label: translate('Save as UTF-8'), value: 'utf8', key: 'u' },
         { label: translate('Save anyway (replace with ?)'), value: 'lossy', key: 'a' },
-        { label: translate('Cancel'), value: null },
+        { label: translate('Cancel'), value: null, primary: true },
       ],
     );
     if (answer === 'utf8') {
@@ -240,7 +253,16 @@ class Saving {
     const target = await fileDialog({ title: translate('Save as'), mode: 'save', name: doc.name, start });
     if (!target) return false;
     const sameFile = isSameFile(doc, target.vfs.drive, target.path, target.name);
-    const replacing = !sameFile && (await this.#targetExists(target));
+    let replacing = false;
+    if (!sameFile) {
+      const look = await targetOutcome(target.vfs, [...target.path, target.name]);
+      // A look that failed says nothing of the name: the save stops with its sentence.
+      if (look && look.kind === 'failed') {
+        app.toast(look.sentence, 'error');
+        return false;
+      }
+      replacing = !!look;
+    }
     if (replacing) {
       const ok = await showConfirm(
         translate('Replace existing file?'),
@@ -250,16 +272,37 @@ class Saving {
       );
       if (!ok) return false;
     }
+    const before = sameFile ? null : targetState(doc);
     await this.applySaveAsTarget(doc, target.vfs, target.path, target.name);
     // The user agreed to replace that file; its time is not this document's.
     if (replacing) dropStamp(doc);
     // A name that was free is never replaced by this save: one taken meanwhile asks first.
-    return this.saveDoc(doc, false, !sameFile && !replacing);
+    const saved = await this.saveDoc(doc, false, !sameFile && !replacing);
+    // The document keeps the file it had until a write under the new name succeeded.
+    if (!saved && before && app.docs.includes(doc)) await this.#takeBackTarget(doc, before);
+    return saved;
   }
 
-  // True when the chosen target exists (a failed look counts as existing).
-  async #targetExists(target) {
-    return !!(await targetOutcome(target.vfs, [...target.path, target.name]));
+  // A Save as that wrote nothing: the document goes back to its own file.
+  async #takeBackTarget(doc, before) {
+    const app = this.#app;
+    const hadFile = hasFile(doc);
+    for (const key of TARGET_FIELDS) {
+      if (before[key] === undefined) delete doc[key];
+      else doc[key] = before[key];
+    }
+    app.editor.applyDocLanguage(doc);
+    app.emit('file-target', doc, hadFile);
+    if (hasFile(doc)) await app.loadEditorConfig(doc);
+    else {
+      delete doc.ec;
+      delete doc.ecProps;
+      if (before.ec) doc.ec = before.ec;
+      if (before.ecProps) doc.ecProps = before.ecProps;
+    }
+    if (doc === app.active) app.emit('encoding-changed', doc);
+    app.updateTab(doc);
+    app.updateTitle();
   }
 
   download(blob, name) {

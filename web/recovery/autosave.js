@@ -6,7 +6,7 @@ import { readSetting, setSetting } from '../shell/settings.js';
 import { fieldApplier, settingOf } from '../shell/setting-table.js';
 import { hasFile } from '../documents/doc-model.js';
 import { changedOnDisk, knowsDiskVersion } from '../documents/disk-stamp.js';
-import { unencodableChars } from '../encodings/encoding.js';
+import { unsavableChars } from '../documents/disk-form.js';
 
 export const AUTOSAVE_MAX_MINUTES = settingOf('autosaveMinutes').max;
 
@@ -49,7 +49,8 @@ export const feature = {
         if (!info || info.isDir) continue;
         if (knowsDiskVersion(doc) && changedOnDisk(doc, info)) continue; // changed on disk: never overwritten
         if (!this.docs.includes(doc) || !doc.dirty || this.saving.isSaving(doc)) continue;
-        if (unencodableChars(doc.editor.getValue(), doc.encoding, 1).count) continue;
+        // Characters the encoding cannot store wait for a save that asks.
+        if (unsavableChars(doc.editor.getValue(), doc, this.documents.baselineOf(doc)).count) continue;
         if (await this.saving.saveDoc(doc, true)) count += 1;
       }
       return count;

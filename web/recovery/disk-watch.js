@@ -11,7 +11,7 @@ import { isNative } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
-import { DELETED_BASELINE, hasFile, metaKey } from '../documents/doc-model.js';
+import { DELETED_BASELINE, dirtyOf, hasFile, metaKey } from '../documents/doc-model.js';
 import { diskForm } from '../documents/disk-form.js';
 import { decodeAsOffPage } from '../documents/disk-text.js';
 import { nextFrameTurn } from '../shell/frame-turn.js';
@@ -26,6 +26,10 @@ export const POLL_MS = 4000;
 export const POLL_EVERY_WITH_WATCH = 8;
 
 const filePath = (doc) => [...doc.path, doc.name];
+
+// document -> the saved state it held before its file went missing, so that
+// a file that comes back tells a tab nobody edited from one with edits.
+const beforeMissing = new WeakMap();
 
 /** True when a document shows the file that a change event names. */
 export function docShowsFile(doc, drive, path) {
@@ -193,6 +197,7 @@ export const feature = {
     markMissing(doc) {
       doc.missing = true;
       if (doc.viewer || doc.hex) return;
+      beforeMissing.set(doc, { baseline: this.documents.baselineOf(doc), meta: this.documents.savedMetaOf(doc) });
       this.documents.markSaved(doc, DELETED_BASELINE);
       doc.dirty = true;
       this.updateTab(doc);
@@ -240,7 +245,12 @@ export const feature = {
       if (this.saving.isSaving(doc) || doc.stamp !== stamp || doc.mtime !== mtime) return;
       if (doc.editor !== ed) value = undefined;
       const wasMissing = !!doc.missing;
+      // A tab whose file went missing is unsaved only for the edits made
+      // since the version it last held; one nobody edited follows the file.
+      const kept = wasMissing ? beforeMissing.get(doc) : null;
+      const edited = wasMissing ? !kept || dirtyOf(doc, kept.baseline, kept.meta) : doc.dirty;
       delete doc.missing;
+      beforeMissing.delete(doc);
       const name = doc.name;
       if (value ? doc.editor.sameAs(value) : decoded.text === doc.editor.getValue()) {
         takeStamp(doc, info);
@@ -251,7 +261,7 @@ export const feature = {
         this.updateTitle();
         return;
       }
-      if (doc.dirty && !wasMissing) {
+      if (edited) {
         this.activate(doc);
         const answer = await showChoice(
           translate('File changed on disk'),
@@ -267,18 +277,17 @@ export const feature = {
         if (!this.docs.includes(doc)) return;
         if (doc.editor !== ed) value = undefined;
         if (answer !== 'reload') {
-          // The next save overwrites without asking again.
+          // The tab keeps its text; the version on disk is the one it was
+          // shown, so the next save overwrites that version without asking
+          // again, and no other.
           takeStamp(doc, info);
+          this.documents.markSaved(doc, decoded.text, null, diskForm(decoded));
+          this.documents.setSavedMeta(doc, metaKey(decoded));
+          this.documents.computeDirty(doc);
+          this.updateTab(doc);
+          this.updateTitle();
           return;
         }
-      } else if (doc.dirty && wasMissing) {
-        takeStamp(doc, info);
-        this.documents.markSaved(doc, decoded.text, undefined, diskForm(decoded));
-        this.documents.computeDirty(doc);
-        this.updateTab(doc);
-        this.updateTitle();
-        this.toast(translate('"{name}" is back on disk with other content; your version in the tab is kept as unsaved.', { name }));
-        return;
       }
       this.reloadFromDisk(doc, decoded, info, value);
       this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
