@@ -3,14 +3,16 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
-#include "core/paths.hpp"
 #include "core/name_text.hpp"
+#include "core/paths.hpp"
 #include "drives/io_error.hpp"
+#include "fsops/io_links.hpp"
 
 namespace tv {
 
@@ -28,6 +30,8 @@ Json to_json(const FsEntry& e) {
     j["mtimeNs"] = e.identity->mtime_ns;
     j["ctimeNs"] = e.identity->ctime_ns;
   }
+  if (e.link_target) j["target"] = *e.link_target;
+  if (e.read_only) j["readOnly"] = true;
   return j;
 }
 
@@ -61,6 +65,15 @@ std::string nanoseconds_text(const struct timespec& t) {
   return negative ? "-" + digits : digits;
 }
 
+// The mode's write bit for this user's class (owner, group or others): a
+// file whose mode forbids writing is read-only, even to a user whose
+// rights would let it be replaced.
+bool mode_forbids_writing(const struct stat& st) {
+  if (st.st_uid == ::geteuid()) return (st.st_mode & S_IWUSR) == 0;
+  if (st.st_gid == ::getegid()) return (st.st_mode & S_IWGRP) == 0;
+  return (st.st_mode & S_IWOTH) == 0;
+}
+
 }  // namespace
 
 FsEntry::Identity identity_of(const struct stat& st) {
@@ -79,9 +92,13 @@ struct DirCloser {
 Result<std::optional<FsEntry>> stat_path(const std::string& path) {
   std::string name = name_to_text(file_name_of(path));
   struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 || ::lstat(path.c_str(), &st) == 0) {
+  const bool followed = ::stat(path.c_str(), &st) == 0;
+  if (followed || ::lstat(path.c_str(), &st) == 0) {
     FsEntry entry = entry_from_metadata(std::move(name), st);
     entry.identity = identity_of(st);
+    if (followed && S_ISREG(st.st_mode)) entry.read_only = mode_forbids_writing(st);
+    struct stat own {};
+    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) entry.link_target = name_to_text(resolve_link_chain(path));
     return std::optional<FsEntry>(std::move(entry));
   }
   int err = errno;

@@ -31,10 +31,16 @@ struct FsEntry {
     std::string dev, ino, mtime_ns, ctime_ns;
   };
   std::optional<Identity> identity;
+  // Only when a single file is described: the file a save through the
+  // symbolic link at this name replaces (the link's final target), and
+  // whether the file's mode denies its writing to this user.
+  std::optional<std::string> link_target;
+  bool read_only = false;
 };
 
 // {"name", "isDir", "size", "mtime", "hidden"}, "link" only when true, and
-// "dev", "ino", "mtimeNs", "ctimeNs" when the entry carries its identity.
+// "dev", "ino", "mtimeNs", "ctimeNs" when the entry carries its identity,
+// "target" for a link's final target and "readOnly" only when true.
 Json to_json(const FsEntry& e);
 
 // Whole milliseconds of a file time; 0 before 1970.

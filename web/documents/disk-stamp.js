@@ -6,7 +6,8 @@
 // inode. A document keeps the whole answer as its stamp and compares all
 // of it; `mtime` stays beside it in milliseconds, as before.
 
-const FIELDS = Object.freeze(['size', 'mtime', 'mtimeNs', 'ctimeNs', 'ino', 'dev']);
+// `target`: for a file reached through a symbolic link, the file the link leads to.
+const FIELDS = Object.freeze(['size', 'mtime', 'mtimeNs', 'ctimeNs', 'ino', 'dev', 'target']);
 
 /** The stamp of a stat answer: the fields that tell versions apart. */
 export function diskStamp(entry) {
@@ -69,4 +70,13 @@ export function takeRenamedStamp(doc, entry) {
   const { ctimeNs: _new, ...rest } = diskStamp(entry);
   const { ctimeNs: _old, ...held } = doc.stamp;
   if (!changedOnDisk({ stamp: held }, rest)) takeStamp(doc, entry);
+}
+
+/**
+ * The file a symbolic link now leads to, when the document's file is a link
+ * that another program pointed elsewhere since the document read it; else null.
+ */
+export function linkRepointed(stamp, entry) {
+  if (!stamp || !entry || typeof stamp.target !== 'string' || typeof entry.target !== 'string') return null;
+  return stamp.target === entry.target ? null : entry.target;
 }

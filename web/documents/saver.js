@@ -8,6 +8,7 @@
 //   {kind: 'saved', text, length, snap, form, entry}   entry: the version the save made;
 //                                             text is null when the text went as its lines
 //   {kind: 'changed-on-disk', entry}          another program wrote the file
+//   {kind: 'read-only', entry}                 the file's mode forbids writing it
 //   {kind: 'unencodable', count, chars, first} the encoding cannot store these
 //   {kind: 'exists'}                           a create-only save found the name taken
 //   {kind: 'cancelled'}
@@ -96,6 +97,7 @@ function letGo(fs, path, ready) {
  * @param {string[]} job.path the file's path on `doc.vfs`
  * @param {*} job.baseline the document's saved baseline record
  * @param {boolean} [job.overwrite] write over a version another program made
+ * @param {boolean} [job.replaceReadOnly] replace a file whose mode forbids writing
  * @param {boolean} [job.lossy] write characters the encoding lacks as "?"
  * @param {boolean} [job.oneEol] every line ends in the document's line end
  * @param {boolean} [job.fresh] the file is new: never replace a name taken meanwhile
@@ -122,6 +124,11 @@ export async function saveDocument(doc, job) {
     if (!job.overwrite && entry && knowsDiskVersion(doc) && changedOnDisk(doc, entry)) {
       letGo(fs, path, ready);
       return { kind: 'changed-on-disk', entry };
+    }
+    // A file whose mode forbids writing is replaced only when the user says so.
+    if (!job.replaceReadOnly && entry && !entry.isDir && entry.readOnly) {
+      letGo(fs, path, ready);
+      return { kind: 'read-only', entry };
     }
     if (job.prepare) await job.prepare();
     // The preparation may change the text or the line end (EditorConfig).

@@ -8,7 +8,7 @@ import { isNative } from '../shell/native.js';
 import { detectLanguage } from '../editor/languages.js';
 import { encodingDisplayName, isSingleByte } from '../encodings/encoding.js';
 import { hasFile, isSameFile } from './doc-model.js';
-import { dropStamp, takeStamp } from './disk-stamp.js';
+import { dropStamp, linkRepointed, takeStamp } from './disk-stamp.js';
 import { saveBytes, unsavableChars } from './disk-form.js';
 import { fileDialog } from './file-dialog.js';
 import { NativeFS } from './native-fs.js';
@@ -164,13 +164,31 @@ class Saving {
     switch (out.kind) {
       case 'changed-on-disk': {
         if (autosave) return false;
+        const target = linkRepointed(doc.stamp, out.entry);
         const ok = await showConfirm(
           translate('File changed'),
-          translate('"{name}" was changed by another program. Overwrite it?', { name: doc.name }),
+          target
+            ? translate('"{name}" is a link that another program pointed to another file, "{target}". Write your version into that file?', {
+                name: doc.name,
+                target,
+              })
+            : translate('"{name}" was changed by another program. Overwrite it?', { name: doc.name }),
           translate('Overwrite'),
           true,
         );
         job.overwrite = ok;
+        return ok;
+      }
+      case 'read-only': {
+        // Autosave never replaces a file its mode protects.
+        if (autosave) return false;
+        const ok = await showConfirm(
+          translate('File is read-only'),
+          translate('"{name}" is read-only on disk. Replace it with your version anyway?', { name: doc.name }),
+          translate('Replace'),
+          true,
+        );
+        job.replaceReadOnly = ok;
         return ok;
       }
       case 'unencodable': {

@@ -448,6 +448,21 @@ function startsWith(bytes, a, b, c) {
   return bytes.length >= 3 && bytes[0] === a && bytes[1] === b && bytes[2] === c;
 }
 
+// A UTF-32 byte-order mark (FF FE 00 00 or 00 00 FE FF): no encoding here
+// reads such a file, and its first two bytes are not a UTF-16 mark.
+function utf32Mark(bytes) {
+  if (bytes.length < 4) return false;
+  return (
+    (bytes[0] === 0xff && bytes[1] === 0xfe && bytes[2] === 0 && bytes[3] === 0) ||
+    (bytes[0] === 0 && bytes[1] === 0 && bytes[2] === 0xfe && bytes[3] === 0xff)
+  );
+}
+
+// A UTF-16 byte-order mark that is not the start of a UTF-32 one.
+function utf16Mark(bytes) {
+  return !utf32Mark(bytes) && (startsWith(bytes, 0xff, 0xfe) || startsWith(bytes, 0xfe, 0xff));
+}
+
 function decodeLatin1(bytes) {
   return decodeSingleByte(bytes, decodeTable('windows-1252'));
 }
@@ -512,8 +527,8 @@ function decodeRaw(bytes, forced) {
     }
   }
   const even = bytes.length % 2 === 0;
-  if (startsWith(bytes, 0xff, 0xfe)) return { text: decodeUtf16(bytes, 2, true), encoding: 'utf-16le', bom: true, exact: even };
-  if (startsWith(bytes, 0xfe, 0xff)) return { text: decodeUtf16(bytes, 2, false), encoding: 'utf-16be', bom: true, exact: even };
+  if (utf16Mark(bytes) && startsWith(bytes, 0xff, 0xfe)) return { text: decodeUtf16(bytes, 2, true), encoding: 'utf-16le', bom: true, exact: even };
+  if (utf16Mark(bytes) && startsWith(bytes, 0xfe, 0xff)) return { text: decodeUtf16(bytes, 2, false), encoding: 'utf-16be', bom: true, exact: even };
   if (hasZeroByte(bytes)) {
     const order = sniffUtf16(bytes);
     if (order) return { text: decodeUtf16(bytes, 0, order === 'utf-16le'), encoding: order, bom: false, exact: true };
@@ -527,12 +542,13 @@ function decodeRaw(bytes, forced) {
 
 /**
  * The binary test: a zero byte among the first 8,192 bytes of a file that
- * does not start with a UTF-16 byte-order mark.
+ * does not start with a UTF-16 byte-order mark (a UTF-32 mark is not one:
+ * such a file is not text this program can read).
  * @param {Uint8Array|ArrayBuffer|ArrayBufferView} input
  */
 export function looksBinary(input) {
   const bytes = asBytes(input);
-  return !startsWith(bytes, 0xff, 0xfe) && !startsWith(bytes, 0xfe, 0xff) && hasZeroByte(bytes);
+  return !utf16Mark(bytes) && hasZeroByte(bytes);
 }
 
 /**
@@ -568,7 +584,7 @@ export function decodeFile(input, forced) {
     eol: detectEol(r.text, counts),
     ends: lineEndsOf(r.text, counts),
     // Text that decodes as UTF-16 (a mark, the sniff or a forced byte order) is text.
-    binary: !r.encoding.startsWith('utf-16') && looksBinary(bytes),
+    binary: (!r.encoding.startsWith('utf-16') || utf32Mark(bytes)) && looksBinary(bytes),
   };
   if (!r.exact) out.raw = bytes;
   return out;

@@ -15,7 +15,7 @@ import { DELETED_BASELINE, dirtyOf, hasFile, metaKey } from '../documents/doc-mo
 import { diskForm } from '../documents/disk-form.js';
 import { decodeAsOffPage } from '../documents/disk-text.js';
 import { nextFrameTurn } from '../shell/frame-turn.js';
-import { changedOnDisk, takeStamp } from '../documents/disk-stamp.js';
+import { changedOnDisk, linkRepointed, takeStamp } from '../documents/disk-stamp.js';
 import { NativeFS, listenEvent } from '../documents/native-fs.js';
 
 export const EVENT_COLLECT_MS = 150;
@@ -263,12 +263,18 @@ export const feature = {
       }
       if (edited) {
         this.activate(doc);
+        const target = linkRepointed(stamp, info);
         const answer = await showChoice(
           translate('File changed on disk'),
-          translate(
-            '"{name}" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
-            { name },
-          ),
+          target
+            ? translate(
+                '"{name}" is a link that another program pointed to another file, "{target}", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?',
+                { name, target },
+              )
+            : translate(
+                '"{name}" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
+                { name },
+              ),
           [
             { label: translate('Keep mine'), value: 'keep', primary: true, key: 'k' },
             { label: translate('Reload from disk'), value: 'reload', key: 'r' },

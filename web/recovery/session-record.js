@@ -86,6 +86,8 @@ export function buildSession(items, activeIndex, runId, written, countOf, now) {
     if (item.shown) entry.shown = true;
     if (Array.isArray(item.bookmarks) && item.bookmarks.length) entry.bookmarks = [...item.bookmarks];
     if (item.pinned) entry.pinned = true;
+    // Whether the tab took edits: a binary file the user chose to edit stays editable.
+    if (typeof item.readOnly === 'boolean') entry.readOnly = item.readOnly;
     entry.window = runId;
     docs.push(entry);
     if (index <= activeIndex && activeIndex >= 0) {

@@ -139,6 +139,7 @@ export const feature = {
           caret: [ed.selectionStart(), ed.selectionEnd()],
           bookmarks: typeof ed.bookmarks === 'function' ? ed.bookmarks() : undefined,
           pinned: !!doc.pinned,
+          readOnly: !!ed.isReadOnly?.(),
           // The engine's snapshot where it has one: the store encodes it in slices.
           text: () => (typeof ed.snapshot === 'function' ? ed.snapshot() : ed.getValue()),
           noFile: !hasFile(doc),
@@ -227,7 +228,15 @@ export const feature = {
         done += 1;
         report();
         inView.delete(index);
-        if (!inView.size && !shownEarly) shownEarly = this.showRestoredEarly(entries, outcomes, stored.active, placed);
+        if (!inView.size && !shownEarly) {
+          // The tabs in view are there to be used: no dialog opens over them
+          // now (it would take the keys the user types into them, a save
+          // among them), and one that opened goes; the rest join quietly.
+          clearTimeout(timer);
+          progress?.close();
+          progress = null;
+          shownEarly = this.showRestoredEarly(entries, outcomes, stored.active, placed);
+        }
       };
       let next = 0;
       const worker = async () => {
@@ -412,8 +421,9 @@ export const feature = {
         doc.vfs = vfs;
       }
       doc.editor.setValue(text);
-      // A binary file comes back read-only, as it opened; its edits come back editable.
-      if (useDisk && disk.binary) doc.editor.setReadOnly(true);
+      // A binary file comes back read-only, as it opened, unless the tab was
+      // editable ("Edit anyway"); its edits come back editable.
+      if (useDisk && disk.binary && entry.readOnly !== false) doc.editor.setReadOnly(true);
       const baseline = vfs ? (disk ? disk.text : '') : entry.dirty ? '' : text;
       // As at opening: the engine's snapshot stands for the text it was just
       // given, and another baseline is known not to be its text; neither is

@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "حذف برنامج آخر \"{name}\" أو نقله.",
   "File changed on disk": "تغيّر الملف على القرص",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "غيّر برنامج آخر \"{name}\"، وفيه هنا تغييرات غير محفوظة. هل تُبقي نسختك أم تعيد تحميل الملف من القرص؟",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "«{name}» رابط وجّهه برنامج آخر إلى ملف آخر، «{target}»، وفيه هنا تغييرات غير محفوظة. هل تُبقي نسختك (يكتبها الحفظ في ذلك الملف) أم تعيد تحميل ذلك الملف؟",
   "Keep mine": "إبقاء نسختي",
   "Reload from disk": "إعادة التحميل من القرص",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "عاد \"{name}\" إلى القرص بمحتوى مختلف؛ تبقى نسختك في اللسان غير محفوظة.",

@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "\"{name}\" অন্য একটি প্রোগ্রাম মুছে ফেলেছে বা সরিয়ে দিয়েছে।",
   "File changed on disk": "ডিস্কে ফাইল বদলে গেছে",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "\"{name}\" অন্য একটি প্রোগ্রাম বদলেছে, আর এখানে এতে অসংরক্ষিত পরিবর্তন আছে। আপনার সংস্করণ রাখবেন, নাকি ডিস্ক থেকে ফাইলটি আবার লোড করবেন?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "\"{name}\" একটি লিংক, যাকে অন্য একটি প্রোগ্রাম অন্য ফাইলে, \"{target}\"-এ নির্দেশ করেছে, আর এখানে এতে অসংরক্ষিত পরিবর্তন আছে। আপনার সংস্করণ রাখবেন (সংরক্ষণ এটি সেই ফাইলে লিখবে), নাকি সেই ফাইলটি আবার লোড করবেন?",
   "Keep mine": "আমারটা রাখুন",
   "Reload from disk": "ডিস্ক থেকে আবার লোড করুন",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "\"{name}\" অন্য বিষয়বস্তু নিয়ে ডিস্কে ফিরে এসেছে; ট্যাবে আপনার সংস্করণ অসংরক্ষিত হিসেবে রাখা হলো।",

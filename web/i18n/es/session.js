@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "«{name}» fue borrado o movido por otro programa.",
   "File changed on disk": "Archivo cambiado en el disco",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "«{name}» fue cambiado por otro programa y aquí tiene cambios sin guardar. ¿Mantener tu versión o recargar el archivo del disco?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "«{name}» es un enlace que otro programa apuntó a otro archivo, «{target}», y aquí tiene cambios sin guardar. ¿Mantener tu versión (al guardar se escribe en ese archivo) o recargar ese archivo?",
   "Keep mine": "Mantener la mía",
   "Reload from disk": "Recargar del disco",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "«{name}» ha vuelto al disco con otro contenido; tu versión en la pestaña se mantiene sin guardar.",

@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "« {name} » a été supprimé ou déplacé par un autre programme.",
   "File changed on disk": "Fichier modifié sur le disque",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "« {name} » a été modifié par un autre programme, et il a ici des modifications non enregistrées. Garder votre version, ou recharger le fichier depuis le disque ?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "« {name} » est un lien qu’un autre programme a fait pointer vers un autre fichier, « {target} », et il a ici des modifications non enregistrées. Garder votre version (l’enregistrement l’écrit dans ce fichier), ou recharger ce fichier ?",
   "Keep mine": "Garder la mienne",
   "Reload from disk": "Recharger depuis le disque",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "« {name} » est de retour sur le disque avec un autre contenu ; votre version dans l’onglet est gardée comme non enregistrée.",

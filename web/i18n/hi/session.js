@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "\"{name}\" को किसी दूसरे प्रोग्राम ने मिटा दिया या हटा दिया।",
   "File changed on disk": "डिस्क पर फ़ाइल बदल गई",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "\"{name}\" को किसी दूसरे प्रोग्राम ने बदल दिया है, और यहाँ उसमें बिना सहेजे बदलाव हैं। अपना संस्करण रखें, या फ़ाइल डिस्क से फिर से लोड करें?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "\"{name}\" एक लिंक है जिसे किसी दूसरे प्रोग्राम ने दूसरी फ़ाइल \"{target}\" की ओर कर दिया है, और यहाँ उसमें बिना सहेजे बदलाव हैं। अपना संस्करण रखें (सहेजने पर वह उस फ़ाइल में लिखा जाएगा), या उस फ़ाइल को फिर से लोड करें?",
   "Keep mine": "मेरा रखें",
   "Reload from disk": "डिस्क से फिर लोड करें",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "\"{name}\" अलग सामग्री के साथ डिस्क पर लौट आई है; टैब में आपका संस्करण बिना सहेजा रखा गया है।",

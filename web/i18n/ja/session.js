@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "「{name}」は別のプログラムによって削除または移動されました。",
   "File changed on disk": "ディスク上のファイルが変更されました",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "「{name}」は別のプログラムによって変更されましたが、ここには未保存の変更があります。自分の版を残しますか、それともディスクから読み込み直しますか?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "「{name}」は、別のプログラムによって別のファイル「{target}」を指すように変えられたリンクで、ここには未保存の変更があります。自分の版を残しますか（保存するとそのファイルに書き込まれます）、それともそのファイルを読み込み直しますか?",
   "Keep mine": "自分の版を残す",
   "Reload from disk": "ディスクから読み込み直す",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "「{name}」は別の内容でディスクに戻りました。タブ内のあなたの版は未保存のまま残します。",

@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "«{name}» foi apagado ou movido por outro programa.",
   "File changed on disk": "Ficheiro alterado no disco",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "«{name}» foi alterado por outro programa e tem aqui alterações não guardadas. Manter a sua versão ou recarregar o ficheiro do disco?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "«{name}» é uma ligação que outro programa apontou para outro ficheiro, «{target}», e tem aqui alterações não guardadas. Manter a sua versão (guardar escreve-a nesse ficheiro) ou recarregar esse ficheiro?",
   "Keep mine": "Manter a minha",
   "Reload from disk": "Recarregar do disco",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "«{name}» voltou ao disco com outro conteúdo; a sua versão no separador fica como não guardada.",

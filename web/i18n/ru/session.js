@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "«{name}» удалён или перемещён другой программой.",
   "File changed on disk": "Файл изменён на диске",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "«{name}» изменён другой программой, а здесь в нём есть несохранённые изменения. Оставить вашу версию или загрузить файл с диска заново?",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "«{name}» — ссылка, которую другая программа направила на другой файл, «{target}», а здесь в нём есть несохранённые изменения. Оставить вашу версию (сохранение запишет её в этот файл) или загрузить этот файл заново?",
   "Keep mine": "Оставить мою",
   "Reload from disk": "Загрузить с диска",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "«{name}» снова на диске, но с другим содержимым; ваша версия во вкладке остаётся несохранённой.",

@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "\"{name}\" ถูกลบหรือย้ายโดยโปรแกรมอื่น",
   "File changed on disk": "ไฟล์บนดิสก์เปลี่ยนไป",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "\"{name}\" ถูกเปลี่ยนโดยโปรแกรมอื่น และที่นี่มีการเปลี่ยนแปลงที่ยังไม่บันทึก จะเก็บฉบับของคุณไว้ หรือโหลดไฟล์จากดิสก์ใหม่",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "\"{name}\" เป็นลิงก์ที่โปรแกรมอื่นเปลี่ยนให้ชี้ไปยังไฟล์อื่น \"{target}\" และที่นี่มีการเปลี่ยนแปลงที่ยังไม่บันทึก จะเก็บฉบับของคุณไว้ (การบันทึกจะเขียนลงในไฟล์นั้น) หรือโหลดไฟล์นั้นใหม่",
   "Keep mine": "เก็บของฉันไว้",
   "Reload from disk": "โหลดจากดิสก์ใหม่",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "\"{name}\" กลับมาบนดิสก์ด้วยเนื้อหาอื่น ฉบับของคุณในแท็บยังคงเป็นแบบยังไม่บันทึก",

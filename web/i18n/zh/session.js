@@ -19,6 +19,7 @@ export default {
   "\"{name}\" was deleted or moved by another program.": "“{name}”已被其他程序删除或移动。",
   "File changed on disk": "磁盘上的文件已更改",
   "\"{name}\" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?": "“{name}”已被其他程序更改，而这里有未保存的更改。保留你的版本，还是从磁盘重新加载文件？",
+  "\"{name}\" is a link that another program pointed to another file, \"{target}\", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?": "“{name}”是一个链接，已被其他程序指向另一个文件“{target}”，而这里有未保存的更改。保留你的版本（保存时写入那个文件），还是重新加载那个文件？",
   "Keep mine": "保留我的",
   "Reload from disk": "从磁盘重新加载",
   "\"{name}\" is back on disk with other content; your version in the tab is kept as unsaved.": "“{name}”已回到磁盘但内容不同；标签页中你的版本保留为未保存。",
