@@ -268,3 +268,34 @@ TEST(FsNames, NamesThatAreNotUtf8ComeBackToTheSameFile) {
     EXPECT_EQ(located[0]["path"], tv::Json(path)) << c.text;
   }
 }
+
+// A save asks before it replaces a file reached through a link that was
+// pointed elsewhere, or a file whose mode forbids writing: stat names the
+// link's final target and the read-only mode.
+TEST(FsStat, NamesALinksTargetAndAReadOnlyMode) {
+  TempDir t;
+  tv::DriveState d(root_only());
+  put(t / "a.txt", "a");
+  put(t / "b.txt", "b");
+  ASSERT_EQ(::symlink("a.txt", (t / "hop").c_str()), 0);
+  ASSERT_EQ(::symlink("hop", (t / "link").c_str()), 0);
+
+  tv::Json plain = stat_of(d, t / "a.txt");
+  EXPECT_FALSE(plain.contains("target"));
+  EXPECT_FALSE(plain.contains("readOnly"));
+  EXPECT_EQ(stat_of(d, t / "link")["target"], t / "a.txt") << "the end of the chain";
+  ASSERT_EQ(::unlink((t / "hop").c_str()), 0);
+  ASSERT_EQ(::symlink("b.txt", (t / "hop").c_str()), 0);
+  EXPECT_EQ(stat_of(d, t / "link")["target"], t / "b.txt");
+
+  const struct { mode_t mode; bool read_only; } rows[] = {{0644, false}, {0444, true}, {0400, true}, {0200, false}};
+  for (const auto& row : rows) {
+    ASSERT_EQ(::chmod((t / "b.txt").c_str(), row.mode), 0);
+    tv::Json e = stat_of(d, t / "b.txt");
+    EXPECT_EQ(e.value("readOnly", false), row.read_only) << std::oct << row.mode;
+    EXPECT_EQ(stat_of(d, t / "link").value("readOnly", false), row.read_only) << "through the link";
+  }
+  // A folder is never called read-only: a save does not replace it.
+  ASSERT_EQ(::mkdir((t / "sub").c_str(), 0555), 0);
+  EXPECT_FALSE(stat_of(d, t / "sub").contains("readOnly"));
+}

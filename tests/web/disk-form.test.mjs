@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { existsSync, readFileSync } from 'node:fs';
 
 import { decodeFile, decodeBytes, encodeText, looksBinary, lineEndsOf, Utf8Text } from '../../web/encodings/encoding.js';
-import { carryLineEnds, diskForm, saveBytes } from '../../web/documents/disk-form.js';
+import { carryLineEnds, diskForm, saveBytes, unsavableChars } from '../../web/documents/disk-form.js';
 
 const bytes = (...b) => Uint8Array.from(b.flatMap((x) => (typeof x === 'number' ? [x] : [...x])));
 const ascii = (s) => Uint8Array.from([...s].map((c) => c.charCodeAt(0)));
@@ -179,6 +179,9 @@ test('the binary test: a zero byte in the first 8,192 bytes and no UTF-16 mark',
     ['zero byte at 8,192', zeroAt(8192), false],
     ['UTF-16 LE mark', bytes(0xff, 0xfe, 0x61, 0x00), false],
     ['UTF-16 BE mark', bytes(0xfe, 0xff, 0x00, 0x61), false],
+    // A UTF-32 mark is no UTF-16 one: such a file is not text read here.
+    ['UTF-32 LE mark', bytes(0xff, 0xfe, 0, 0, 0x61, 0, 0, 0, 0x0a, 0, 0, 0), true],
+    ['UTF-32 BE mark', bytes(0, 0, 0xfe, 0xff, 0, 0, 0, 0x61, 0, 0, 0, 0x0a), true],
   ];
   for (const [name, input, want] of rows) {
     assert.equal(looksBinary(input), want, name);
@@ -241,4 +244,38 @@ test('only the UTF-8 encodings are handed over as text', () => {
   }
   const lone = new Utf8Text(['a\ud800', 'b'], false, '\n');
   assert.equal(show(lone.bytes()), show(new TextEncoder().encode('a\ud800b')), 'a lone surrogate is U+FFFD');
+});
+
+test('a code page with unassigned bytes: untouched bytes go back as read, typed characters alone are unsavable', () => {
+  // Every byte but the control codes, over three lines; windows-1253 leaves 0xAA, 0xD2 and 0xFF unassigned.
+  const body = Array.from({ length: 0x100 - 0x20 }, (_, i) => 0x20 + i);
+  const file = bytes(body.slice(0, 100), 0x0d, 0x0a, body.slice(100, 180), 0x0a, body.slice(180), 0x0a);
+  const forced = 'cp:windows-1253';
+  const { decoded, baseline } = opened(file, forced);
+  const doc = { encoding: decoded.encoding, bom: false, eol: decoded.eol };
+  const text = decoded.text;
+  assert.ok(text.includes('\uFFFD'));
+  const lines = text.split('\n');
+  const rows = [
+    ['no edit', text, file, 0],
+    ['a line added at the start', 'new\n' + text, bytes(ascii('new'), 0x0a, file), 0],
+    ['a character typed beside an unassigned byte', text.replace('\uFFFD', '\uFFFDα'), bytes(file.subarray(0, 0xaa - 0x20 + 2 + 1), 0xe1, file.subarray(0xaa - 0x20 + 2 + 1)), 0],
+    // Line 2 edited in its middle, the lines around it kept byte for byte.
+    [
+      'a line edited in its middle',
+      [lines[0], lines[1].slice(0, 10) + 'é' + lines[1].slice(10), lines[2], ''].join('\n'),
+      bytes(file.subarray(0, 102 + 10), 0x3f, file.subarray(102 + 10)),
+      1,
+    ],
+    ['the same text in UTF-8', text, null, 0],
+  ];
+  for (const [name, edited, want, typed] of rows) {
+    const state = want ? doc : { ...doc, encoding: 'utf-8' };
+    const got = saveBytes(edited, state, baseline);
+    if (want) assert.equal(show(got.bytes), show(want), name);
+    else assert.equal(new TextDecoder().decode(got.bytes), text.replace(/\n/, '\r\n'), name);
+    assert.equal(unsavableChars(edited, state, baseline).count, typed, `${name}: typed characters the encoding lacks`);
+  }
+  // Without the file's bytes every U+FFFD counts.
+  assert.equal(unsavableChars(text, doc, text).count, 3);
 });

@@ -272,3 +272,34 @@ test('a UTF-8 text goes as its lines where the file layer takes them, with the b
     }
   }
 });
+
+test('a save that finds no file never replaces one another program makes meanwhile', async () => {
+  const rows = [
+    { name: 'the name stays free', onWrite: null, want: 'saved' },
+    { name: 'another program took it', fail: 'Already exists', want: 'changed-on-disk' },
+  ];
+  for (const r of rows) {
+    const fs = fileLayer({ disk: null });
+    if (r.fail) fs.write = async (path, bytes, options) => {
+      fs.calls.push(['write', path.join('/'), '', !!options.exclusive]);
+      throw new Error(r.fail);
+    };
+    const out = await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old' });
+    assert.equal(out.kind, r.want, r.name);
+    assert.equal(fs.calls.find((c) => c[0] === 'write')[3], true, `${r.name}: created, never replaced`);
+  }
+  // After the user said "Overwrite" the file is written whatever is there.
+  const fs = fileLayer({ disk: null });
+  assert.equal((await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old', overwrite: true })).kind, 'saved');
+  assert.equal(fs.calls.find((c) => c[0] === 'write')[3], false);
+});
+
+test('a file whose mode forbids writing is replaced only when the user said so', async () => {
+  const locked = { ...held, readOnly: true };
+  const fs = fileLayer({ disk: locked });
+  const out = await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old' });
+  assert.equal(out.kind, 'read-only');
+  assert.equal(fs.calls.some((c) => c[0] === 'write'), false);
+  const again = await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old', replaceReadOnly: true });
+  assert.equal(again.kind, 'saved');
+});

@@ -242,5 +242,11 @@ export function saveBytes(text, doc, baseline, oneEol = false, asText = false) {
  */
 export function unsavableChars(text, doc, baseline) {
   if (!isSingleByte(doc.encoding)) return { count: 0, chars: [] };
-  return saveBytes(text, doc, baseline).typed || unencodableChars(text, doc.encoding);
+  return typedUnsavable(saveBytes(text, doc, baseline), text, doc.encoding);
+}
+
+/** What of a text that `saveBytes` made bytes of cannot be stored: nothing when the bytes are the file's own. */
+export function typedUnsavable(written, text, encoding) {
+  if (written.raw) return { count: 0, chars: [] };
+  return written.typed || unencodableChars(text, encoding);
 }

@@ -15,8 +15,8 @@
 //   {kind: 'failed', sentence}
 
 import { errorText } from '../shell/errors.js';
-import { decodeBytes, isSingleByte, unencodableChars, utf8LinesOf } from '../encodings/encoding.js';
-import { diskForm, formOf, saveBytes } from './disk-form.js';
+import { decodeBytes, isSingleByte, utf8LinesOf } from '../encodings/encoding.js';
+import { diskForm, formOf, saveBytes, typedUnsavable } from './disk-form.js';
 import { changedOnDisk, knowsDiskVersion } from './disk-stamp.js';
 import { DELETED_BASELINE, metaKey, textOf } from './doc-model.js';
 
@@ -69,7 +69,7 @@ function encoded(doc, job) {
   if (!job.lossy && isSingleByte(doc.encoding)) {
     // Only what the user typed can be what the encoding lacks: characters
     // read from bytes the code page leaves unassigned go back as those bytes.
-    const report = written.typed || unencodableChars(text, doc.encoding);
+    const report = typedUnsavable(written, text, doc.encoding);
     // The characters come in the order they first occur: the first one names where.
     if (report.count) {
       const first = text.indexOf(report.chars[0]);

@@ -18,7 +18,7 @@ export function autosaveMinutesOf(value) {
 
 export const feature = {
   name: 'autosave',
-  requires: ['panes', 'saving'],
+  requires: ['documents', 'panes', 'saving'],
   methods: {
     startAutosave() {
       clearInterval(this.autosaveTimer);
