@@ -11,7 +11,7 @@ import {
 } from 'node:fs';
 import { join } from 'node:path';
 
-import { harness, why, ctl, idle, ready, until } from './page-kit.mjs';
+import { harness, why, sleep, ctl, idle, ready, until } from './page-kit.mjs';
 
 const dialogIs = (title) => `return document.querySelector('.overlay .dlg-title-text')?.textContent === ${JSON.stringify(title)};`;
 const dialogText = (app) => ctl(app, `return document.querySelector('.overlay .dlg-body')?.textContent ?? '';`);
@@ -232,9 +232,12 @@ describe('saves never write over what the tab has not seen, in the window', { sk
 
       // A character the code page has: written, and the unassigned bytes stay.
       await ctl(app, `app.active.editor.setSelection(0, 1); app.active.editor.replaceSelection('α'); app.active.editor.focus();`);
+      await ctl(app, `app.toastEl.textContent = '';`);
+      await clickOn(app, '.cm-content');
       xdo(app, 'key', 'ctrl+s');
-      await until(app, toastIs('Saved greek.txt'), 'the save');
-      assert.ok(readFileSync(file).equals(Buffer.concat([Buffer.from([0xe1]), bytes])), 'α as its byte, all others as read');
+      await until(app, `return !app.active.dirty && ${JSON.stringify('Saved greek.txt')} === app.toastEl.textContent`, 'the save');
+      const written = readFileSync(file);
+      assert.ok(written.equals(Buffer.concat([Buffer.from([0xe1]), bytes])), `α as its byte, all others as read: ${written.length} bytes, ${written.subarray(0, 8).toString('hex')}`);
       assert.equal(await ctl(app, `return app.active.dirty;`), false);
     } finally {
       await app.close();
@@ -349,8 +352,8 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       assert.equal(readFileSync(file, 'utf8'), 'edited own text\n');
       if (refusedLocked) t.diagnostic(`the read-only drive was left out: ${refusedLocked}`);
     } finally {
-      await app.close();
       for (const dir of mounted.reverse()) unmount(dir);
+      await app.close();
     }
   });
 });
@@ -398,42 +401,50 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
   });
 
   test('a Ctrl+S typed into a restored tab while the other tabs are still read is taken', async () => {
+    const TABS = 150;
     let notes;
     const first = await harness.launchApp({
       keepHome: true,
       beforeStart: ({ home }) => {
         notes = join(home, 'notes.txt');
         writeFileSync(notes, 'notes\n');
-        // Tabs that take their time to read, so the restore runs on well after the shown tab is back.
-        const line = 'a line of a large file that takes its time to be read again\n';
-        for (const n of [1, 2, 3]) writeFileSync(join(home, `large-${n}.txt`), line.repeat(Math.ceil(40e6 / line.length)));
+        // Many tabs, so the restore runs on for seconds after the shown tab is back.
+        for (let n = 1; n <= TABS; n++) writeFileSync(join(home, `tab-${n}.txt`), `tab ${n}\n`);
       },
     });
     const home = first.home;
     try {
       await ready(first);
-      for (const n of [1, 2, 3]) assert.equal(await ctl(first, `return app.openAbsolutePath(arguments[0]);`, join(home, `large-${n}.txt`)), true);
+      const paths = Array.from({ length: TABS }, (_, i) => join(home, `tab-${i + 1}.txt`));
+      await ctl(first, `for (const p of arguments[0]) await app.openAbsolutePath(p);`, paths);
+      assert.equal(await ctl(first, `return app.docs.length;`), TABS + 1);
       assert.equal(await ctl(first, `return app.openAbsolutePath(arguments[0]);`, notes), true);
       await ctl(first, `await app.saveSessionNow();`);
       await killHard(first);
 
       const second = await harness.launchApp({ home, keepHome: true });
       try {
-        await ready(second);
         // The shown tab is back while the others are still being read, and
-        // the restore has run longer than a progress dialog would wait.
-        const state = await until(
-          second,
-          `const shown = performance.getEntriesByName('torvane:restore-shown')[0];
-           if (!shown && !app.sessionReady) return null;
-           if (app.sessionReady) return { late: true };
-           if (performance.now() < shown.startTime + 500) return null;
-           return { late: false };`,
-          'the shown tab',
-          60000,
-        );
+        // the restore has run longer than its progress dialog waits to open.
+        // (Not `ready`: the start is complete only once the restore is.)
+        let state = null;
+        const end = performance.now() + 60000;
+        while (!state) {
+          state = await second
+            .script(
+              `const app = document.querySelector('#app')?.editorApp;
+               const shown = performance.getEntriesByName('torvane:restore-shown')[0];
+               if (!app || (!shown && !app.sessionReady)) return null;
+               if (app.sessionReady) return { late: true };
+               if (performance.now() < shown.startTime + 400) return null;
+               return { late: false };`,
+            )
+            .catch(() => null);
+          if (!state && performance.now() > end) assert.fail('the restored tabs never showed');
+          if (!state) await sleep(20);
+        }
         if (state.late) {
-          assert.fail('the restore ended before the test could type into it; the large files are too small for this machine');
+          assert.fail(`the restore of ${TABS} tabs ended before the test could type into it`);
         }
         assert.equal(await ctl(second, `return app.active.name;`), 'notes.txt');
         await clickOn(second, '.cm-content');
@@ -441,7 +452,7 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
         xdo(second, 'key', 'ctrl+s');
         await until(second, `return app.sessionReady`, 'the end of the restore', 60000);
         await until(second, `return !app.docs.find((d) => d.name === 'notes.txt').dirty`, 'the save', 20000);
-        assert.match(readFileSync(notes, 'utf8'), /^typed /);
+        assert.equal(readFileSync(notes, 'utf8'), 'notes\ntyped ', 'typed where the click put the caret, and saved');
       } finally {
         await second.close();
       }

@@ -17,6 +17,19 @@ export function diskForm(from) {
   return { ends: from.ends || null, raw: from.raw || null, meta: metaKey(from), eol: from.eol };
 }
 
+function sameBytes(a, b) {
+  if (!a || !b) return a === b || (!a && !b);
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
+  return true;
+}
+
+/** True when two disk forms (or their absence) stand for the same bytes of the same text. */
+export function sameDiskForm(a, b) {
+  if (!a || !b) return !a && !b;
+  return a.meta === b.meta && sameBytes(a.ends, b.ends) && sameBytes(a.raw, b.raw);
+}
+
 /** The disk form a baseline record carries, or null. */
 export function formOf(baseline) {
   return baseline && typeof baseline === 'object' && baseline.form ? baseline.form : null;

@@ -311,13 +311,8 @@ class Saving {
     }
     app.editor.applyDocLanguage(doc);
     app.emit('file-target', doc, hadFile);
-    if (hasFile(doc)) await app.loadEditorConfig(doc);
-    else {
-      delete doc.ec;
-      delete doc.ecProps;
-      if (before.ec) doc.ec = before.ec;
-      if (before.ecProps) doc.ecProps = before.ecProps;
-    }
+    // The options of its own place again (tab width, indent, clean-ups).
+    await app.loadEditorConfig(doc);
     if (doc === app.active) app.emit('encoding-changed', doc);
     app.updateTab(doc);
     app.updateTitle();

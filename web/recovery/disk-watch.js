@@ -11,8 +11,8 @@ import { isNative } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
-import { DELETED_BASELINE, dirtyOf, hasFile, metaKey } from '../documents/doc-model.js';
-import { diskForm } from '../documents/disk-form.js';
+import { DELETED_BASELINE, dirtyOf, hasFile, metaKey, textOf } from '../documents/doc-model.js';
+import { diskForm, formOf, sameDiskForm } from '../documents/disk-form.js';
 import { decodeAsOffPage } from '../documents/disk-text.js';
 import { nextFrameTurn } from '../shell/frame-turn.js';
 import { changedOnDisk, linkRepointed, takeStamp } from '../documents/disk-stamp.js';
@@ -261,6 +261,12 @@ export const feature = {
         this.updateTitle();
         return;
       }
+      if (!wasMissing && this.holdsDiskVersion(doc, decoded)) {
+        // Only the file's status changed (its mode, owner or times): the
+        // bytes are the ones the tab was read or saved with.
+        takeStamp(doc, info);
+        return;
+      }
       if (edited) {
         this.activate(doc);
         const target = linkRepointed(stamp, info);
@@ -297,6 +303,14 @@ export const feature = {
       }
       this.reloadFromDisk(doc, decoded, info, value);
       this.toast(translate('"{name}" was changed by another program and has been reloaded.', { name }));
+    },
+
+    // True when the decoded file is the very version the tab's baseline holds.
+    holdsDiskVersion(doc, decoded) {
+      const base = this.documents.baselineOf(doc);
+      if (base === undefined || base === DELETED_BASELINE) return false;
+      if (this.documents.savedMetaOf(doc) !== metaKey(decoded)) return false;
+      return sameDiskForm(formOf(base), diskForm(decoded)) && textOf(base) === decoded.text;
     },
 
     /**
