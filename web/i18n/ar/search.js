@@ -66,6 +66,7 @@ export default {
   "in {n} files": "في {n} ملفات",
   "stopped": "متوقف",
   "only the first {n} files were searched": "تم البحث في أول {n} ملفات فقط",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "تُعرض أول {n} ملفات فيها تطابقات؛ توقّف البحث في {folder} قبل نهاية الشجرة",
   "{n} binary file skipped": "تم تخطي {n} ملف ثنائي",
   "{n} binary files skipped": "تم تخطي {n} ملفات ثنائية",
   "{n} file over 8 MB skipped": "تم تخطي {n} ملف أكبر من 8 ميغابايت",

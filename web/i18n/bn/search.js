@@ -66,6 +66,7 @@ export default {
   "in {n} files": "{n}টি ফাইলে",
   "stopped": "থামানো হয়েছে",
   "only the first {n} files were searched": "শুধু প্রথম {n}টি ফাইলে খোঁজা হয়েছে",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "মিল থাকা প্রথম {n}টি ফাইল দেখানো হয়েছে; খোঁজা গাছের শেষের আগে {folder}-এ থেমেছে",
   "{n} binary file skipped": "{n}টি বাইনারি ফাইল বাদ দেওয়া হয়েছে",
   "{n} binary files skipped": "{n}টি বাইনারি ফাইল বাদ দেওয়া হয়েছে",
   "{n} file over 8 MB skipped": "8 MB-এর বড় {n}টি ফাইল বাদ দেওয়া হয়েছে",

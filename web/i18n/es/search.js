@@ -66,6 +66,7 @@ export default {
   "in {n} files": "en {n} archivos",
   "stopped": "detenida",
   "only the first {n} files were searched": "solo se buscó en los primeros {n} archivos",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "se muestran los primeros {n} archivos con coincidencias; la búsqueda se detuvo en {folder}, antes del final del árbol",
   "{n} binary file skipped": "{n} archivo binario omitido",
   "{n} binary files skipped": "{n} archivos binarios omitidos",
   "{n} file over 8 MB skipped": "{n} archivo de más de 8 MB omitido",

@@ -66,6 +66,7 @@ export default {
   "in {n} files": "dans {n} fichiers",
   "stopped": "arrêtée",
   "only the first {n} files were searched": "seuls les {n} premiers fichiers ont été parcourus",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "les {n} premiers fichiers avec des résultats sont listés ; la recherche s’est arrêtée dans {folder}, avant la fin de l’arborescence",
   "{n} binary file skipped": "{n} fichier binaire ignoré",
   "{n} binary files skipped": "{n} fichiers binaires ignorés",
   "{n} file over 8 MB skipped": "{n} fichier de plus de 8 Mo ignoré",

@@ -66,6 +66,7 @@ export default {
   "in {n} files": "{n} फ़ाइलों में",
   "stopped": "रोका गया",
   "only the first {n} files were searched": "केवल पहली {n} फ़ाइलें खोजी गईं",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "मिलान वाली पहली {n} फ़ाइलें दिखाई गई हैं; खोज पेड़ के अंत से पहले {folder} में रुकी",
   "{n} binary file skipped": "{n} बाइनरी फ़ाइल छोड़ी गई",
   "{n} binary files skipped": "{n} बाइनरी फ़ाइलें छोड़ी गईं",
   "{n} file over 8 MB skipped": "8 MB से बड़ी {n} फ़ाइल छोड़ी गई",

@@ -66,6 +66,7 @@ export default {
   "in {n} files": "{n} 個のファイル内",
   "stopped": "中止",
   "only the first {n} files were searched": "最初の {n} 個のファイルだけを検索しました",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "マッチしたファイルのうち最初の {n} 個を表示しています。検索はツリーの終わりより前、{folder} で止まりました",
   "{n} binary file skipped": "バイナリファイル {n} 個をスキップ",
   "{n} binary files skipped": "バイナリファイル {n} 個をスキップ",
   "{n} file over 8 MB skipped": "8 MB を超えるファイル {n} 個をスキップ",

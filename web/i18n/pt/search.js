@@ -66,6 +66,7 @@ export default {
   "in {n} files": "em {n} arquivos",
   "stopped": "interrompida",
   "only the first {n} files were searched": "só os primeiros {n} arquivos foram pesquisados",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "são listados os primeiros {n} arquivos com resultados; a pesquisa parou em {folder}, antes do fim da árvore",
   "{n} binary file skipped": "{n} arquivo binário ignorado",
   "{n} binary files skipped": "{n} arquivos binários ignorados",
   "{n} file over 8 MB skipped": "{n} arquivo com mais de 8 MB ignorado",

@@ -66,6 +66,7 @@ export default {
   "in {n} files": "в файлах: {n}",
   "stopped": "остановлено",
   "only the first {n} files were searched": "просмотрены только первые {n} файлов",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "показаны первые {n} файлов с совпадениями; поиск остановлен в {folder}, не дойдя до конца дерева",
   "{n} binary file skipped": "пропущено двоичных файлов: {n}",
   "{n} binary files skipped": "пропущено двоичных файлов: {n}",
   "{n} file over 8 MB skipped": "пропущено файлов больше 8 МБ: {n}",

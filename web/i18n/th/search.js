@@ -66,6 +66,7 @@ export default {
   "in {n} files": "ใน {n} ไฟล์",
   "stopped": "หยุดแล้ว",
   "only the first {n} files were searched": "ค้นหาเฉพาะ {n} ไฟล์แรก",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "แสดง {n} ไฟล์แรกที่พบผลลัพธ์; การค้นหาหยุดที่ {folder} ก่อนถึงท้ายโครงสร้าง",
   "{n} binary file skipped": "ข้ามไฟล์ไบนารี {n} ไฟล์",
   "{n} binary files skipped": "ข้ามไฟล์ไบนารี {n} ไฟล์",
   "{n} file over 8 MB skipped": "ข้ามไฟล์ที่ใหญ่กว่า 8 MB {n} ไฟล์",

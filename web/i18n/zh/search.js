@@ -66,6 +66,7 @@ export default {
   "in {n} files": "位于 {n} 个文件",
   "stopped": "已停止",
   "only the first {n} files were searched": "仅搜索了前 {n} 个文件",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "列出了前 {n} 个有匹配的文件；搜索在 {folder} 停止，未到目录树末尾",
   "{n} binary file skipped": "跳过了 {n} 个二进制文件",
   "{n} binary files skipped": "跳过了 {n} 个二进制文件",
   "{n} file over 8 MB skipped": "跳过了 {n} 个超过 8 MB 的文件",
