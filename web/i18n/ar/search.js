@@ -26,6 +26,7 @@ export default {
   "line": "سطر",
   "Go to anything": "الانتقال إلى أي شيء",
   "Type a file, @symbol or :line...": "اكتب ملفًا أو @رمزًا أو :سطرًا...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "يضم فهرس الملفات أول {n} ملفات من مساحة العمل؛ الملفات الأعمق ليست فيه.",
   "Recent searches": "عمليات البحث الأخيرة",
   "Browse...": "استعراض...",
   "Include subfolders": "تضمين المجلدات الفرعية",

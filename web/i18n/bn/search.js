@@ -26,6 +26,7 @@ export default {
   "line": "লাইন",
   "Go to anything": "যেকোনো জায়গায় যান",
   "Type a file, @symbol or :line...": "ফাইল, @চিহ্ন বা :লাইন লিখুন...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "ফাইল সূচিতে কর্মক্ষেত্রের প্রথম {n}টি ফাইল আছে; আরও গভীরের ফাইলগুলো এতে নেই।",
   "Recent searches": "সাম্প্রতিক অনুসন্ধান",
   "Browse...": "ব্রাউজ করুন...",
   "Include subfolders": "সাব-ফোল্ডার অন্তর্ভুক্ত করুন",

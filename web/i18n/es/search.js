@@ -26,6 +26,7 @@ export default {
   "line": "línea",
   "Go to anything": "Ir a cualquier cosa",
   "Type a file, @symbol or :line...": "Escriba un archivo, @símbolo o :línea...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "El índice de archivos contiene los primeros {n} archivos del espacio de trabajo; los archivos más profundos no están en él.",
   "Recent searches": "Búsquedas recientes",
   "Browse...": "Examinar...",
   "Include subfolders": "Incluir subcarpetas",

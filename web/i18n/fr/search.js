@@ -26,6 +26,7 @@ export default {
   "line": "ligne",
   "Go to anything": "Aller à n’importe quoi",
   "Type a file, @symbol or :line...": "Tapez un fichier, @symbole ou :ligne...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "L’index des fichiers contient les {n} premiers fichiers de l’espace de travail ; les fichiers plus profonds n’y sont pas.",
   "Recent searches": "Recherches récentes",
   "Browse...": "Parcourir...",
   "Include subfolders": "Inclure les sous-dossiers",

@@ -26,6 +26,7 @@ export default {
   "line": "पंक्ति",
   "Go to anything": "कहीं भी जाएँ",
   "Type a file, @symbol or :line...": "फ़ाइल, @प्रतीक या :पंक्ति लिखें...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "फ़ाइल अनुक्रमणिका में कार्यक्षेत्र की पहली {n} फ़ाइलें हैं; उससे गहरी फ़ाइलें इसमें नहीं हैं।",
   "Recent searches": "हाल की खोजें",
   "Browse...": "ब्राउज़ करें...",
   "Include subfolders": "उप-फ़ोल्डर शामिल करें",

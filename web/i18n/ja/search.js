@@ -26,6 +26,7 @@ export default {
   "line": "行",
   "Go to anything": "どこへでも移動",
   "Type a file, @symbol or :line...": "ファイル名、@シンボル、:行番号を入力...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "ファイル索引にはワークスペースの最初の {n} 個のファイルだけが入っています。それより深いファイルは含まれていません。",
   "Recent searches": "最近の検索",
   "Browse...": "参照...",
   "Include subfolders": "サブフォルダーを含める",

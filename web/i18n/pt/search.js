@@ -26,6 +26,7 @@ export default {
   "line": "linha",
   "Go to anything": "Ir para qualquer coisa",
   "Type a file, @symbol or :line...": "Digite um arquivo, @símbolo ou :linha...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "O índice de arquivos contém os primeiros {n} arquivos da área de trabalho; os arquivos mais profundos não estão nele.",
   "Recent searches": "Pesquisas recentes",
   "Browse...": "Procurar...",
   "Include subfolders": "Incluir subpastas",

@@ -26,6 +26,7 @@ export default {
   "line": "строка",
   "Go to anything": "Перейти к чему угодно",
   "Type a file, @symbol or :line...": "Введите файл, @символ или :строку...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "Индекс файлов содержит первые {n} файлов рабочей области; более глубоких файлов в нём нет.",
   "Recent searches": "Недавние поиски",
   "Browse...": "Обзор...",
   "Include subfolders": "Включая подпапки",

@@ -26,6 +26,7 @@ export default {
   "line": "บรรทัด",
   "Go to anything": "ไปที่ใดก็ได้",
   "Type a file, @symbol or :line...": "พิมพ์ชื่อไฟล์ @สัญลักษณ์ หรือ :บรรทัด...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "ดัชนีไฟล์มีเฉพาะ {n} ไฟล์แรกของพื้นที่ทำงาน ไฟล์ที่อยู่ลึกกว่านั้นไม่อยู่ในดัชนี",
   "Recent searches": "การค้นหาล่าสุด",
   "Browse...": "เรียกดู...",
   "Include subfolders": "รวมโฟลเดอร์ย่อย",

@@ -26,6 +26,7 @@ export default {
   "line": "行",
   "Go to anything": "转到任意位置",
   "Type a file, @symbol or :line...": "输入文件名、@符号或 :行号...",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "文件索引只包含工作区的前 {n} 个文件；更深层的文件不在其中。",
   "Recent searches": "最近的搜索",
   "Browse...": "浏览...",
   "Include subfolders": "包括子文件夹",
