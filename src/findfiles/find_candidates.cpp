@@ -163,7 +163,7 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
     lowered_needle = lower_full_utf8(*needle);
   }
 
-  FirstInOrder kept(kCandidateCap);
+  FirstInOrder kept(std::max<std::size_t>(1, std::min(request.cap, kCandidateCap)));
   // The resume point as a sort key: a file is looked at only when it sorts
   // after it, a folder entered only when something below it can.
   std::optional<std::pair<std::string, std::string>> after;

@@ -36,6 +36,8 @@ struct FindCandidatesRequest {
   // A path below the folder ("a/b/name"): only files that sort after it are
   // looked at, so a search can go on where the last answer stopped.
   std::optional<std::string> after;
+  // At most this many files are kept (never more than kCandidateCap).
+  std::size_t cap = kCandidateCap;
   std::uint32_t op = 0;
   Channel progress;
 };

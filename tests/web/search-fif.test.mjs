@@ -3,7 +3,7 @@
 // file from being rewritten wrongly, the preview rows, go to line and the
 // history.
 import { test, describe } from 'node:test';
-import { requiredLiteral } from '../../web/search/regex-literal.js';
+import { requiredLiteral, withinLines } from '../../web/search/regex-literal.js';
 import assert from 'node:assert/strict';
 
 import {
@@ -101,6 +101,8 @@ describe('findInFiles', () => {
     assert.equal(res.matches, 4);
     assert.deepEqual([res.skippedBinary, res.skippedLarge, res.cancelled], [1, 2, false]);
     await findInFiles(layer, ['w'], q('o+', { regex: true }));
+    assert.deepEqual([layer.sent.needle, layer.sent.pickLines], ['o', true]);
+    await findInFiles(layer, ['w'], q('o\\s+t', { regex: true }));
     assert.deepEqual([layer.sent.needle, layer.sent.pickLines], ['o', false]);
     await findInFiles(layer, ['w'], q('a|b', { regex: true }));
     assert.equal(layer.sent.needle, null);
@@ -478,4 +480,21 @@ describe('requiredLiteral', () => {
     ['\\d+', false, null],
   ];
   for (const [source, caseSensitive, want] of CASES) test(`${source} (${caseSensitive ? 'case' : 'any case'})`, () => assert.equal(requiredLiteral(source, caseSensitive), want));
+});
+
+describe('withinLines', () => {
+  const CASES = [
+    ['spin_lock\\w*\\(', true],
+    ['\\bkey\\b.*', true],
+    ['[\\w.]+@', true],
+    ['a\\sb', false],
+    ['a\\Wb', false],
+    ['a\\nb', false],
+    ['^key', false],
+    ['key$', false],
+    ['[^a]x', false],
+    ['a[\\t-z]b', false],
+    ['\\x0a', false],
+  ];
+  for (const [source, want] of CASES) test(source, () => assert.equal(withinLines(source), want));
 });

@@ -9,7 +9,7 @@
 import { decodeBytes, encodeText, unencodableChars } from '../encodings/encoding.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { CANDIDATE_CAP, NAME_SEARCH_CAP } from './limits.js';
-import { requiredLiteral } from './regex-literal.js';
+import { requiredLiteral, withinLines } from './regex-literal.js';
 
 export const FIF_MAX_BYTES = 8 * 1024 * 1024;
 export const FIF_MAX_FILES = NAME_SEARCH_CAP;
@@ -309,9 +309,16 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
   // The walk tests a needle the query must contain: the query itself, or
   // for an expression the longest run of plain characters it requires.
   const needle = query.regex ? requiredLiteral(query.query, !!query.caseSensitive) : query.query;
-  const pickLines = !query.regex && !/[\r\n]/.test(query.query);
+  // The lines the walk picks hold every match of a plain query without a
+  // line end, and of an expression whose matches stay within lines.
+  const pickLines = query.regex ? !!needle && withinLines(query.query) : !/[\r\n]/.test(query.query);
   let after = null;
   let lastPath = null;
+  // A later round asks for as many candidates as the rounds before needed
+  // per file with matches, and a quarter more, so the walk stops soon
+  // after the files still wanted instead of going on to its cap.
+  let walked = 0;
+  let cap;
   for (;;) {
     const found = await fs.findCandidates(
       folder,
@@ -324,6 +331,7 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
         caseSensitive: !!query.caseSensitive,
         pickLines,
         after,
+        ...(cap ? { cap } : {}),
       },
       { cancelled, onProgress: (scanned, hits) => progress(where, hits, scanned) },
     );
@@ -371,6 +379,10 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
       break;
     }
     if (!found.truncated || !candidates.length) break;
+    walked += candidates.length;
+    const still = FIF_LISTED_CAP - result.files.length;
+    const perFile = walked / Math.max(1, result.files.length);
+    cap = Math.min(FIF_LISTED_CAP, Math.max(FIF_BATCH_FILES, Math.ceil(still * perFile * 1.25)));
     lastPath = candidates[candidates.length - 1];
     after = lastPath.slice(folder.length).join('/');
   }

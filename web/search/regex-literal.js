@@ -100,3 +100,35 @@ export function requiredLiteral(source, caseSensitive) {
   for (const r of runs) if (!best || r.length > best.length) best = r;
   return best;
 }
+
+/**
+ * Whether every match of an expression (flags g or gi) lies within one line
+ * and is found alike in that line alone: nothing in it can match a line
+ * end, and no "^" or "$" anchors it to the whole text. Then the lines the
+ * walk picked for the expression's plain run hold all of its matches.
+ */
+export function withinLines(source) {
+  let inClass = false;
+  for (let i = 0; i < source.length; i++) {
+    const c = source[i];
+    if (c === '\\') {
+      const e = source[i + 1];
+      if (e === undefined) return false;
+      if (inClass ? !/[wdS\]\\\-[.^$*+?(){}|/]/.test(e) : /[sWDnrxuc]/.test(e)) return false;
+      i++;
+      continue;
+    }
+    if (inClass) {
+      if (c === ']') inClass = false;
+      else if (c.charCodeAt(0) < 0x20) return false;
+      continue;
+    }
+    if (c === '[') {
+      if (source[i + 1] === '^') return false;
+      inClass = true;
+      continue;
+    }
+    if (c === '^' || c === '$' || c.charCodeAt(0) < 0x20) return false;
+  }
+  return true;
+}
