@@ -174,11 +174,12 @@ TEST_F(NameSearch, ResumesAfterAPathWithACapAndTheNeedlesCase) {
     EXPECT_TRUE(res.ok()) << (res.ok() ? "" : res.message());
     return std::get<tv::Json>(res->body);
   };
-  auto names = [](const tv::Json& r) {
+  const std::size_t root = seg().size();
+  auto names = [root](const tv::Json& r) {
     std::vector<std::string> out;
     for (const auto& f : r["files"]) {
       std::string joined;
-      for (const auto& part : f) joined += (joined.empty() ? "" : "/") + part.get<std::string>();
+      for (std::size_t i = root; i < f.size(); ++i) joined += (joined.empty() ? "" : "/") + f[i].get<std::string>();
       out.push_back(joined);
     }
     return out;
