@@ -210,6 +210,8 @@ async function main() {
   const rare = process.env.TORVANE_BENCH_RARE || "clk_hw_register_fixed_factor_parent_hw";
   const common = "mutex_lock";
   const pattern = "mutex_lock\\(&\\w+";
+  // Matches spread over the whole tree: the search goes on until 5,000 files with matches.
+  const spread = "spin_lock\\w*\\(";
   const app = await launchApp({ args: [] });
   try {
     for (let i = 0; i < 200; i++) {
@@ -221,6 +223,7 @@ async function main() {
     const rgRare = bestRg(["-l", "-F", "-i", ...all, rare, tree]);
     const rgCommon = bestRg(["-n", "-F", "-i", ...all, common, tree]);
     const rgRegex = bestRg(["-n", "-i", ...all, pattern, tree]);
+    const rgSpread = bestRg(["-n", "-i", ...all, spread, tree]);
     const oursRare = await job(app, tree, rare, false);
     const oursCommon = await job(app, tree, common, false);
     // The panel and the floor take turns, so both see the same machine.
@@ -228,6 +231,7 @@ async function main() {
     const scrolls = [];
     for (let i = 0; i < rounds; i++) scrolls.push({ panel: await scrollRun(app, false), floor: await scrollRun(app, true), load: loadavg()[0] });
     const oursRegex = await job(app, tree, pattern, true);
+    const oursSpread = await job(app, tree, spread, true);
 
     line(`rare "${rare.slice(0, 20)}…", panel complete`, oursRare.lastRow / 1000, rgRare, "rg -l -F -i");
     console.log(`  torvane: ${oursRare.files} files, ${oursRare.matches} matches; rg: ${rgRare.lines} files`);
@@ -235,7 +239,14 @@ async function main() {
     console.log(`  torvane: search ${fmt(oursCommon.searched / 1000)}, ${oursCommon.files} files, ${oursCommon.matches} matches${oursCommon.truncated ? " (truncated at the file cap)" : ""}; rg: ${rgCommon.lines} lines`);
     line(`/${pattern}/i, to the last row`, oursRegex.lastRow / 1000, rgRegex, "rg -n -i");
     console.log(`  torvane: ${oursRegex.files} files, ${oursRegex.matches} matches${oursRegex.truncated ? " (truncated)" : ""}; rg: ${rgRegex.lines} lines`);
-    const first = scrolls[0].panel;
+    line(`/${spread}/i, to the last row`, oursSpread.lastRow / 1000, rgSpread, "rg -n -i");
+    console.log(`  torvane: ${oursSpread.files} files, ${oursSpread.matches} matches${oursSpread.truncated ? " (truncated)" : ""}; rg: ${rgSpread.lines} lines`);
+    console.log(`load ${loadavg().map((l) => l.toFixed(1)).join(" ")}`);
+    const first = scrolls[0]?.panel;
+    if (!first) {
+      console.log(`panel: ${oursCommon.title}`);
+      return;
+    }
     console.log(`scrolling ${first.rows} rows (${first.items} items with the file heads) top to bottom in a list ${first.height} px high, a screenful per frame; the floor is a plain virtual list of as many items in the same web view with the page hidden:`);
     scrolls.forEach(({ panel, floor, load }, i) => {
       console.log(`round ${i + 1} (load ${load.toFixed(1)}):`);

@@ -160,6 +160,15 @@ Result<bool> Args::boolean(const std::string& key) const {
   return v->get<bool>();
 }
 
+Result<std::optional<bool>> Args::optional_boolean(const std::string& key) const {
+  if (!raw_) {
+    auto it = object_.find(key);
+    if (it == object_.end() || it->is_null()) return std::optional<bool>();
+  }
+  TV_TRY(bool b, boolean(key));
+  return std::optional<bool>(b);
+}
+
 Result<Json> Args::value(const std::string& key) const {
   TV_TRY(const Json* v, lookup(key));
   return *v;

@@ -47,6 +47,7 @@ class Args {
   Result<std::uint64_t> u64(const std::string& key) const;
   Result<std::optional<std::uint64_t>> optional_u64(const std::string& key) const;
   Result<bool> boolean(const std::string& key) const;
+  Result<std::optional<bool>> optional_boolean(const std::string& key) const;
   // Any JSON value that is present (for lists of records the body checks).
   Result<Json> value(const std::string& key) const;
   Result<Channel> channel(const std::string& key) const;

@@ -98,7 +98,10 @@ Json to_json(const FindCandidatesResult& r) {
               {"skippedLarge", r.skipped_large},
               {"unreadable", r.unreadable},
               {"truncated", r.truncated},
-              {"lines", std::move(lines)}};
+              {"lines", std::move(lines)},
+              {"binaryAt", r.binary_at},
+              {"largeAt", r.large_at},
+              {"unreadableAt", r.unreadable_at}};
 }
 
 bool looks_binary(std::string_view bytes) {
@@ -110,7 +113,8 @@ bool looks_binary(std::string_view bytes) {
 
 CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t size,
                                     const std::optional<std::string>& needle,
-                                    const std::optional<std::string>& lowered_needle, FoundLines* lines) {
+                                    const std::optional<std::string>& lowered_needle, FoundLines* lines,
+                                    bool case_sensitive) {
   if (size > kLargestCandidate) return CandidateClass::too_large;
   struct stat st {};
   UniqueFd fd = open_regular_at(dir_fd, name, st);
@@ -135,6 +139,10 @@ CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t 
     if (lines) *lines = pick_lines(raw, *lowered_needle);
     return CandidateClass::match;
   };
+  if (case_sensitive) {
+    std::string_view text = decode_text_view(raw, decoded);
+    return bytes_contain(text, *needle) ? matched() : CandidateClass::no_match;
+  }
   if (ascii_fold_applies(raw, *lowered_needle))
     return ascii_fold_contains(raw, *lowered_needle) ? matched() : CandidateClass::no_match;
   std::string_view text = decode_text_view(raw, decoded);
@@ -155,7 +163,20 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
     lowered_needle = lower_full_utf8(*needle);
   }
 
-  FirstInOrder kept(kCandidateCap);
+  FirstInOrder kept(std::max<std::size_t>(1, std::min(request.cap, kCandidateCap)));
+  // The resume point as a sort key: a file is looked at only when it sorts
+  // after it, a folder entered only when something below it can.
+  std::optional<std::pair<std::string, std::string>> after;
+  if (request.after) after.emplace(path_key(*request.after), *request.after);
+  auto after_resume = [&](std::string_view rel) {
+    return !after || std::make_pair(path_key(rel), std::string(rel)) > *after;
+  };
+  auto may_enter_after = [&](std::string_view rel) {
+    if (!after) return true;
+    std::string prefix = path_key(rel);
+    prefix.push_back('\0');
+    return after->first.compare(0, prefix.size(), prefix) == 0 || prefix > after->first;
+  };
   std::atomic<std::uint64_t> scanned{0};
   std::mutex seen_mutex;
   std::vector<std::pair<std::string, CandidateClass>> seen;
@@ -166,7 +187,7 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
   options.ignore_files = request.gitignore;
   options.threads = walker_threads();
   options.cancel = scope.flag();
-  options.enter = [&](std::string_view rel) { return kept.may_enter(rel); };
+  options.enter = [&](std::string_view rel) { return may_enter_after(rel) && kept.may_enter(rel); };
 
   auto visit = [&](const WalkEntry& e) -> bool {
     if (cancelled(scope.flag())) return false;
@@ -175,6 +196,7 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
     std::string_view text_name = e.name;
     if (!e.valid_names) text_name = lossy = lossy_utf8(e.name);
     if (!wildcard_match(filters, text_name)) return true;
+    if (!after_resume(e.rel)) return true;
     // A file after the last of the full set is never read.
     if (!kept.may_hold(e.rel)) return true;
     std::uint64_t n = scanned.fetch_add(1) + 1;
@@ -186,7 +208,8 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
       struct stat es {};
       std::uint64_t size = 0;
       if (::fstatat(e.dir_fd, name, &es, AT_SYMLINK_NOFOLLOW) == 0) size = static_cast<std::uint64_t>(es.st_size);
-      c = check_candidate_file(e.dir_fd, name, size, needle, lowered_needle, needle ? &found : nullptr);
+      c = check_candidate_file(e.dir_fd, name, size, needle, lowered_needle,
+                               needle && request.pick_lines ? &found : nullptr, request.case_sensitive);
     }
     if (c == CandidateClass::match) kept.offer(e.rel, std::move(found));
     std::lock_guard<std::mutex> guard(seen_mutex);
@@ -202,13 +225,31 @@ Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidat
   // part of the tree whichever thread got where first.
   std::optional<std::pair<std::string, std::string>> last;
   if (result.truncated && !accepted.empty()) last.emplace(path_key(accepted.back().first), accepted.back().first);
+  std::vector<std::pair<std::string, std::string>> order;
+  order.reserve(accepted.size());
+  for (const auto& a : accepted) order.emplace_back(path_key(a.first), a.first);
+  auto position = [&](const std::pair<std::string, std::string>& k) {
+    return static_cast<std::uint64_t>(std::lower_bound(order.begin(), order.end(), k) - order.begin());
+  };
   for (const auto& [rel, c] : seen) {
-    if (last && std::make_pair(path_key(rel), rel) > *last) continue;
+    std::pair<std::string, std::string> k;
+    if (last || c != CandidateClass::match) k = {path_key(rel), rel};
+    if (last && k > *last) continue;
     ++result.scanned;
-    if (c == CandidateClass::binary) ++result.skipped_binary;
-    else if (c == CandidateClass::too_large) ++result.skipped_large;
-    else if (c == CandidateClass::unreadable) ++result.unreadable;
+    if (c == CandidateClass::binary) {
+      ++result.skipped_binary;
+      result.binary_at.push_back(position(k));
+    } else if (c == CandidateClass::too_large) {
+      ++result.skipped_large;
+      result.large_at.push_back(position(k));
+    } else if (c == CandidateClass::unreadable) {
+      ++result.unreadable;
+      result.unreadable_at.push_back(position(k));
+    }
   }
+  std::sort(result.binary_at.begin(), result.binary_at.end());
+  std::sort(result.large_at.begin(), result.large_at.end());
+  std::sort(result.unreadable_at.begin(), result.unreadable_at.end());
 
   result.files.reserve(accepted.size());
   std::size_t line_bytes = 0;

@@ -29,6 +29,15 @@ struct FindCandidatesRequest {
   bool subfolders = true;
   bool gitignore = false;
   std::optional<std::string> needle;
+  // The needle's case counts (no lower-cased second search).
+  bool case_sensitive = false;
+  // Whether a match also picks the file's lines for the page.
+  bool pick_lines = true;
+  // A path below the folder ("a/b/name"): only files that sort after it are
+  // looked at, so a search can go on where the last answer stopped.
+  std::optional<std::string> after;
+  // At most this many files are kept (never more than kCandidateCap).
+  std::size_t cap = kCandidateCap;
   std::uint32_t op = 0;
   Channel progress;
 };
@@ -45,9 +54,14 @@ struct FindCandidatesResult {
   std::uint64_t skipped_large = 0;
   std::uint64_t unreadable = 0;
   bool truncated = false;
+  // Where each counted binary, large or unreadable file stands: the number
+  // of listed files that sort before it, so a caller that keeps only the
+  // first listed files can count only the files among them.
+  std::vector<std::uint64_t> binary_at, large_at, unreadable_at;
 };
-// {files, scanned, skippedBinary, skippedLarge, unreadable, truncated, lines}:
-// `lines` holds per file null or its picked lines as [number, text] pairs.
+// {files, scanned, skippedBinary, skippedLarge, unreadable, truncated, lines,
+// binaryAt, largeAt, unreadableAt}: `lines` holds per file null or its
+// picked lines as [number, text] pairs.
 Json to_json(const FindCandidatesResult& r);
 
 Result<FindCandidatesResult> fs_find_candidates(AppState& st, const FindCandidatesRequest& request);
@@ -59,7 +73,8 @@ enum class CandidateClass { match, no_match, binary, too_large, unreadable };
 // a match also picks the file's lines for the page (pick_lines).
 CandidateClass check_candidate_file(int dir_fd, const char* name, std::uint64_t size,
                                     const std::optional<std::string>& needle,
-                                    const std::optional<std::string>& lowered_needle, FoundLines* lines = nullptr);
+                                    const std::optional<std::string>& lowered_needle, FoundLines* lines = nullptr,
+                                    bool case_sensitive = false);
 
 // True when the bytes look binary: a lone zero byte, or a zero byte in the
 // sniff window of a file that does not start with a UTF-16 mark.

@@ -23,6 +23,13 @@ void register_findfiles_commands(CommandTable& table) {
     TV_TRY(r.subfolders, a.boolean("subfolders"));
     TV_TRY(r.gitignore, a.boolean("gitignore"));
     TV_TRY(r.needle, a.optional_text("needle"));
+    TV_TRY(auto case_sensitive, a.optional_boolean("caseSensitive"));
+    TV_TRY(auto pick, a.optional_boolean("pickLines"));
+    TV_TRY(r.after, a.optional_text("after"));
+    TV_TRY(auto cap, a.optional_u64("cap"));
+    if (cap) r.cap = static_cast<std::size_t>(std::min<std::uint64_t>(*cap, kCandidateCap));
+    r.case_sensitive = case_sensitive.value_or(false);
+    r.pick_lines = pick.value_or(true);
     TV_TRY(r.op, a.u32("op"));
     TV_TRY(r.progress, a.channel("progress"));
     TV_TRY(auto result, fs_find_candidates(st, r));

@@ -58,6 +58,14 @@ describe('spell checking', () => {
     await page.close();
   });
 
+  test('plural possessives are looked up without their apostrophe; unknown words stay marked', async () => {
+    const text = "The users' rights, the authors\u2019 names and the developers' code; teh qwxyzs' list.\n";
+    const page = await bootWith(text, 'markdown', { storage: { 'torvane.spellOn': 'true' } });
+    await waitForMarks(page, 2);
+    assert.deepEqual(await spellMarks(page), ['teh', "qwxyzs'"]);
+    await page.close();
+  });
+
   test('Add stores the root of a possessive; Ignore leaves another document marked; the words dialog removes', async () => {
     const page = await bootWith('Zorbly said hi. Bob\'s Qwxyz\n', 'markdown', { storage: { 'torvane.spellOn': 'true' } });
     await waitForMarks(page, 2);

@@ -146,4 +146,61 @@ TEST_F(NameSearch, CommandsThroughTheTable) {
   EXPECT_EQ(call("fs_search", tv::Json{{"pattern", "b*"}}).size(), 1u);
 }
 
+// A search that goes on: the walk resumes after a path (whole folders
+// before it are left alone), keeps at most the asked number of files, tests
+// the needle's case when asked, and says where each binary file stands
+// among the listed ones.
+TEST_F(NameSearch, ResumesAfterAPathWithACapAndTheNeedlesCase) {
+  put("a/1.txt", "Key");
+  put("a/2.txt", "key");
+  put("b/1.txt", "Key");
+  put("b/2.bin", std::string("Key\0", 4));
+  put("b/3.txt", "Key");
+  put("c/1.txt", "KEY");
+  tv::CommandTable table = tv::build_command_table();
+  auto call = [&](tv::Json args) {
+    const tv::CommandEntry* entry = table.find("fs_find_candidates");
+    args["drive"] = "C";
+    args["path"] = seg();
+    args["op"] = 5;
+    args["progress"] = tv::Json{{"__channel", 1}};
+    args["filters"] = "*";
+    args["exclude"] = "";
+    args["subfolders"] = true;
+    args["gitignore"] = false;
+    tv::Args a = tv::Args::named("fs_find_candidates", args);
+    a.set_channel_factory([](std::uint32_t) { return tv::Channel(); });
+    auto res = entry->handler(a, st_);
+    EXPECT_TRUE(res.ok()) << (res.ok() ? "" : res.message());
+    return std::get<tv::Json>(res->body);
+  };
+  const std::size_t root = seg().size();
+  auto names = [root](const tv::Json& r) {
+    std::vector<std::string> out;
+    for (const auto& f : r["files"]) {
+      std::string joined;
+      for (std::size_t i = root; i < f.size(); ++i) joined += (joined.empty() ? "" : "/") + f[i].get<std::string>();
+      out.push_back(joined);
+    }
+    return out;
+  };
+  tv::Json all = call({{"needle", "Key"}, {"caseSensitive", true}});
+  EXPECT_EQ(names(all), (std::vector<std::string>{"a/1.txt", "b/1.txt", "b/3.txt"}));
+  EXPECT_EQ(all["binaryAt"], tv::Json::array({2}));
+  EXPECT_EQ(names(call({{"needle", "Key"}})), (std::vector<std::string>{"a/1.txt", "a/2.txt", "b/1.txt", "b/3.txt", "c/1.txt"}));
+
+  tv::Json first = call({{"needle", "key"}, {"cap", 2}});
+  EXPECT_EQ(names(first), (std::vector<std::string>{"a/1.txt", "a/2.txt"}));
+  EXPECT_TRUE(first["truncated"].get<bool>());
+  EXPECT_EQ(first["skippedBinary"], 0);
+  tv::Json second = call({{"needle", "key"}, {"cap", 2}, {"after", "a/2.txt"}});
+  EXPECT_EQ(names(second), (std::vector<std::string>{"b/1.txt", "b/3.txt"}));
+  EXPECT_EQ(second["binaryAt"], tv::Json::array({1}));
+  tv::Json last = call({{"needle", "key"}, {"cap", 2}, {"after", "b/3.txt"}});
+  EXPECT_EQ(names(last), (std::vector<std::string>{"c/1.txt"}));
+  EXPECT_FALSE(last["truncated"].get<bool>());
+  EXPECT_EQ(last["skippedBinary"], 0);
+}
+
 }  // namespace
+

@@ -373,7 +373,7 @@ TEST_F(FindCandidates, AnswerShape) {
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"files", "scanned", "skippedBinary", "skippedLarge", "unreadable",
-                                            "truncated", "lines"}));
+                                            "truncated", "lines", "binaryAt", "largeAt", "unreadableAt"}));
 }
 
 // The lines handed over with a match are numbered as the page numbers them

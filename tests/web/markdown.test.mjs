@@ -119,3 +119,26 @@ describe('resolveRelativePath', () => {
   for (const [address, folder, want] of table) test(`${address} from ${folder.join('/') || 'the root'}`, () => assert.deepEqual(resolveRelativePath(folder, address), want));
   test('no folder, no path', () => assert.equal(resolveRelativePath(null, 'a.md'), null));
 });
+
+// What real READMEs hold: lists indented by two or three spaces, code spans
+// with backslashes, reference links and character references. Each case is
+// [what, Markdown, the whole expected markup].
+const README_CASES = [
+  ['a list indented by two spaces keeps its items siblings', '  * a\n  * b\n  * c', '<ul data-line="0"><li data-line="0">a</li><li data-line="1">b</li><li data-line="2">c</li></ul>'],
+  ['a list indented by three spaces too', '   - a\n   - b', '<ul data-line="0"><li data-line="0">a</li><li data-line="1">b</li></ul>'],
+  ['a sub-list indented four under "- " keeps its items siblings', '- a\n    - b\n    - c\n- d', '<ul data-line="0"><li data-line="0"><p data-line="0">a</p><ul data-line="1"><li data-line="1">b</li><li data-line="2">c</li></ul></li><li data-line="3">d</li></ul>'],
+  ['a code span shows its backslashes', '`\\d+\\.\\d+`', '<p data-line="0"><code>\\d+\\.\\d+</code></p>'],
+  ['a code span may end in a backslash', 'at `C:\\` now', '<p data-line="0">at <code>C:\\</code> now</p>'],
+  ['an escaped backtick opens no code span; escapes outside spans still work', '\\`a\\* `b`', '<p data-line="0">`a* <code>b</code></p>'],
+  ['full, collapsed and shortcut reference links; the definition lines vanish', 'see [the site][s], [s][] and [S].\n\n[s]: https://example.com "T"', '<p data-line="0">see <a href="https://example.com" title="T">the site</a>, <a href="https://example.com" title="T">s</a> and <a href="https://example.com" title="T">S</a>.</p>'],
+  ['a reference image and an address in angle brackets', '![logo][l]\n\n[l]: <img/logo.png>', '<p data-line="0"><img data-src="img/logo.png" alt="logo" loading="lazy"></p>'],
+  ['a reference with no definition stays text', '[a][nope] and [b]', '<p data-line="0">[a][nope] and [b]</p>'],
+  ['a reference to a script address shows only its text', '[x][bad] ![y][bad]\n\n[bad]: javascript:alert(1)', '<p data-line="0">x y</p>'],
+  ['a definition inside a fence is code, not a definition', '[k]\n\n```\n[k]: https://a.example\n```', '<p data-line="0">[k]</p><pre data-line="2"><code class="lang-plaintext">[k]: https://a.example</code></pre>'],
+  ['character references become characters; unknown names stay', '&lt;input&gt; &copy; &#65;&#x42; &bogus; a & b', '<p data-line="0">&lt;input&gt; © AB &amp;bogus; a &amp; b</p>'],
+  ['a code span keeps a reference as written', '`&lt;`', '<p data-line="0"><code>&amp;lt;</code></p>'],
+];
+
+describe('Markdown as real READMEs write it', () => {
+  for (const [what, text, want] of README_CASES) test(what, () => assert.equal(renderMarkdown(text), want));
+});

@@ -272,3 +272,27 @@ describe('changed lines of two engine snapshots', () => {
     }
   });
 });
+
+// A reference link in one block and its definition in another: typing the
+// definition, changing its address and taking it out again remake the link.
+describe('reference links follow their definitions', () => {
+  test('each edit of the definition gives what a fresh parse gives', () => {
+    const model = new PreviewBlocks();
+    const steps = [
+      'See [the docs][d].\n\nMore text.\n',
+      'See [the docs][d].\n\nMore text.\n\n[d]: https://a.example\n',
+      'See [the docs][d].\n\nMore text.\n\n[d]: https://b.example\n',
+      'See [the docs][d].\n\nMore text.\n',
+    ];
+    for (const text of steps) {
+      model.update(text);
+      settle(model);
+      const fresh = new PreviewBlocks();
+      fresh.update(text);
+      settle(fresh);
+      assert.deepEqual(shown(model), shown(fresh));
+      assert.equal(shown(model).join(''), renderMarkdown(text));
+    }
+    assert.ok(!shown(model).join('').includes('href'));
+  });
+});

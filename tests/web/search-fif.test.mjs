@@ -3,6 +3,7 @@
 // file from being rewritten wrongly, the preview rows, go to line and the
 // history.
 import { test, describe } from 'node:test';
+import { requiredLiteral, withinLines } from '../../web/search/regex-literal.js';
 import assert from 'node:assert/strict';
 
 import {
@@ -88,10 +89,10 @@ function fakeLayer(files, { walk = true, cancelAfter = Infinity } = {}) {
 const bytes = (s) => new TextEncoder().encode(s);
 
 describe('findInFiles', () => {
-  test('the walk gets the needle for plain queries only; results keep candidate order', async () => {
+  test('the walk gets the query as its needle, or the run an expression requires; results keep candidate order', async () => {
     const layer = fakeLayer({ 'w/b.txt': bytes('one\ntwo one'), 'w/a.txt': bytes('none'), 'w/c.txt': bytes('ONE') });
     const res = await findInFiles(layer, ['w'], { ...q('one'), filters: ' ', exclude: 'node_modules', subfolders: true, gitignore: 0 });
-    assert.deepEqual(layer.sent, { filters: '*', exclude: 'node_modules', subfolders: true, gitignore: false, needle: 'one' });
+    assert.deepEqual(layer.sent, { filters: '*', exclude: 'node_modules', subfolders: true, gitignore: false, needle: 'one', caseSensitive: false, pickLines: true, after: null });
     assert.deepEqual(res.files.map((f) => [f.path, f.name, f.count]), [
       [['w'], 'a.txt', 1],
       [['w'], 'b.txt', 2],
@@ -100,7 +101,47 @@ describe('findInFiles', () => {
     assert.equal(res.matches, 4);
     assert.deepEqual([res.skippedBinary, res.skippedLarge, res.cancelled], [1, 2, false]);
     await findInFiles(layer, ['w'], q('o+', { regex: true }));
+    assert.deepEqual([layer.sent.needle, layer.sent.pickLines], ['o', true]);
+    await findInFiles(layer, ['w'], q('o\\s+t', { regex: true }));
+    assert.deepEqual([layer.sent.needle, layer.sent.pickLines], ['o', false]);
+    await findInFiles(layer, ['w'], q('a|b', { regex: true }));
     assert.equal(layer.sent.needle, null);
+  });
+
+  test('the search stops at the file that fills the list, names its folder and counts only up to it', async () => {
+    const files = {};
+    for (let i = 0; i < 5004; i++) files[`w/d${Math.floor(i / 1000)}/f${String(i).padStart(4, '0')}.txt`] = bytes('hit');
+    const layer = fakeLayer(files);
+    const names = Object.keys(files).sort();
+    // The walk's cap lets 3,000 candidates through a call; binary files sit at 10 and past the last one kept.
+    layer.findCandidates = async (folder, query) => {
+      const rest = names.filter((n) => query.after === null || n.slice(2) > query.after);
+      return { files: rest.slice(0, 3000).map((n) => n.split('/')), skippedBinary: 2, binaryAt: [10, 2990], truncated: rest.length > 3000 };
+    };
+    const res = await findInFiles(layer, ['w'], q('hit'));
+    assert.equal(res.files.length, 5000);
+    assert.equal(res.files.at(-1).name, 'f4999.txt');
+    assert.deepEqual([res.truncated, res.stoppedIn, res.skippedBinary], [true, ['w', 'd4'], 3]);
+  });
+
+  // A walk that answers at most three candidates a call, from after the
+  // path it is given: the search goes on call after call until the cap of
+  // listed files or the end, and counts only what it searched.
+  test('rounds of the walk go on after the last candidate until enough files match', async () => {
+    const files = {};
+    for (let i = 0; i < 12; i++) files[`w/f${String(i).padStart(2, '0')}.txt`] = bytes(i % 3 === 0 ? 'Key' : 'key');
+    const layer = fakeLayer(files);
+    const names = Object.keys(files).sort();
+    const calls = [];
+    layer.findCandidates = async (folder, query) => {
+      calls.push(query.after);
+      const rest = names.filter((n) => query.after === null || n.slice(2) > query.after);
+      return { files: rest.slice(0, 3).map((n) => n.split('/')), skippedBinary: 1, binaryAt: [0], truncated: rest.length > 3 };
+    };
+    const res = await findInFiles(layer, ['w'], q('Key', { caseSensitive: true }));
+    assert.deepEqual(calls, [null, 'f02.txt', 'f05.txt', 'f08.txt']);
+    assert.deepEqual(res.files.map((f) => f.name), ['f00.txt', 'f03.txt', 'f06.txt', 'f09.txt']);
+    assert.deepEqual([res.matches, res.skippedBinary, res.truncated, res.stoppedIn], [4, 4, false, undefined]);
   });
 
   test('the name-search layer: subfolder, exclude and binary rules, unreadable counted', async () => {
@@ -422,4 +463,38 @@ describe('batched reads', () => {
     assert.equal(res.cancelled, true);
     assert.ok(layer.calls.length <= 2, String(layer.calls.length));
   });
+});
+
+describe('requiredLiteral', () => {
+  const CASES = [
+    ['spin_lock\\w*\\(', false, 'spin_lock'],
+    ['\\w+_lock\\(', false, '_lock('],
+    ['a|b', false, null],
+    ['colou?r', false, 'colo'],
+    ['ab+cd', false, 'ab'],
+    ['x{0,2}yz', false, 'yz'],
+    ['(foo)bar', false, 'bar'],
+    ['[abc]def\\.', false, 'def.'],
+    ['caf\u00e9s', false, 'caf'],
+    ['caf\u00e9s', true, 'caf\u00e9s'],
+    ['\\d+', false, null],
+  ];
+  for (const [source, caseSensitive, want] of CASES) test(`${source} (${caseSensitive ? 'case' : 'any case'})`, () => assert.equal(requiredLiteral(source, caseSensitive), want));
+});
+
+describe('withinLines', () => {
+  const CASES = [
+    ['spin_lock\\w*\\(', true],
+    ['\\bkey\\b.*', true],
+    ['[\\w.]+@', true],
+    ['a\\sb', false],
+    ['a\\Wb', false],
+    ['a\\nb', false],
+    ['^key', false],
+    ['key$', false],
+    ['[^a]x', false],
+    ['a[\\t-z]b', false],
+    ['\\x0a', false],
+  ];
+  for (const [source, want] of CASES) test(source, () => assert.equal(withinLines(source), want));
 });

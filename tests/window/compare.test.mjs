@@ -5,7 +5,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { harness, why, settled as until } from './page-kit.mjs';
@@ -168,6 +168,53 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
       assert.equal(await until(app, `return document.querySelector('.st-git').textContent`, short), short);
     } finally {
       await app.close();
+    }
+  });
+
+  // A tab that differs from the last commit by +7 −3, restored at the next
+  // start, shows its branch, its change marks and its source-control state
+  // without being opened again.
+  test('a tab restored at start gets the branch, the marks and the counts', async () => {
+    let repo = '';
+    let gitEnv = {};
+    const git = (...args) => execFileSync('git', ['-C', repo, ...args], { env: gitEnv, encoding: 'utf8' }).trim();
+    const committed = Array.from({ length: 20 }, (_, i) => `line ${i + 1}`);
+    const first = await harness.launchApp({
+      args: ['repo/f.txt'],
+      keepHome: true,
+      beforeStart: ({ home }) => {
+        repo = join(home, 'repo');
+        mkdirSync(repo);
+        gitEnv = { PATH: process.env.PATH, HOME: home, GIT_CONFIG_NOSYSTEM: '1' };
+        execFileSync('git', ['init', '-q', '-b', 'main', repo], { env: gitEnv });
+        writeFileSync(join(repo, 'f.txt'), committed.join('\n') + '\n');
+        git('add', 'f.txt');
+        git('-c', 'user.name=T', '-c', 'user.email=t@example.com', 'commit', '-q', '-m', 'first');
+        // On disk: three lines gone, seven added.
+        const now = [...committed.slice(3), ...Array.from({ length: 7 }, (_, i) => `new ${i}`)];
+        writeFileSync(join(repo, 'f.txt'), now.join('\n') + '\n');
+      },
+      env: { GIT_CONFIG_NOSYSTEM: '1' },
+    });
+    const home = first.home;
+    try {
+      assert.equal(await until(first, `${APP} return app.active && app.active.name`, 'f.txt'), 'f.txt');
+      assert.equal(await until(first, `return document.querySelector('.st-git').textContent`, 'main'), 'main');
+      assert.equal(await first.asyncScript(`${APP} const done = arguments[arguments.length - 1]; app.saveSessionNow().then(() => done(true), (e) => done(String(e)));`), true);
+      await first.close();
+      const second = await harness.launchApp({ home, keepHome: true, env: { GIT_CONFIG_NOSYSTEM: '1' } });
+      try {
+        assert.equal(await until(second, `${APP} return app.active && app.active.name`, 'f.txt'), 'f.txt');
+        assert.equal(await until(second, `return document.querySelector('.st-git').textContent`, 'main'), 'main');
+        const gutter = `return [...document.querySelectorAll('.pane-0 .tv-chg')].map((e) => e.className.replace('tv-chg tv-chg-', '')).join(' ')`;
+        assert.equal(await until(second, gutter, 'deleted-top added added added added added added added'), 'deleted-top added added added added added added added');
+        const state = await until(second, `${APP} const info = app.gitState.get(app.active.id); return info ? info.branch : null`, 'main');
+        assert.equal(state, 'main');
+      } finally {
+        await second.close();
+      }
+    } finally {
+      rmSync(home, { recursive: true, force: true });
     }
   });
 });

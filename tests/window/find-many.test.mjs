@@ -143,8 +143,8 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
        return { title: app.findPanel.title.textContent, query: app.lastFif.opts.query, rows: app.findPanel.rows.length, overlays: document.querySelectorAll('.overlay').length };`,
       tree,
     );
-    // A regular expression gives the walk no needle: the first 5,000 files are searched.
-    assert.deepEqual(got, { title: got.title, query: 'zebra(fish)', rows: 5000, overlays: 0 });
+    // The expression's plain run "zebra" is the walk's needle: all 4,000 files holding it are listed.
+    assert.deepEqual(got, { title: got.title, query: 'zebra(fish)', rows: 20000, overlays: 0 });
     assert.match(got.title, /^"zebra\(fish\)"/);
   });
 

@@ -41,7 +41,7 @@ test("fs_find_candidates answers the matching text files and reports progress", 
   );
   assert.ok(got.ok, got.e);
   const r = JSON.parse(got.r);
-  assert.deepEqual(Object.keys(r), ["files", "scanned", "skippedBinary", "skippedLarge", "unreadable", "truncated", "lines"]);
+  assert.deepEqual(Object.keys(r), ["files", "scanned", "skippedBinary", "skippedLarge", "unreadable", "truncated", "lines", "binaryAt", "largeAt", "unreadableAt"]);
   const names = r.files.map((f) => f.slice(segs(tree).length).join("/"));
   const want = [...Array.from({ length: 13 }, (_, k) => `src/f${String(k * 10).padStart(3, "0")}.txt`)];
   assert.deepEqual(names, ["src/deep/Last.TXT", ...want]);

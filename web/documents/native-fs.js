@@ -327,8 +327,14 @@ export class NativeFS {
     const progress = new Channel((msg) => {
       if (typeof options.onProgress === 'function') options.onProgress(msg && msg.scanned, msg && msg.hits);
     });
-    const { filters, exclude, subfolders, gitignore, needle } = query;
+    const { filters, exclude, subfolders, gitignore, needle, caseSensitive, pickLines, after, cap } = query;
     const args = { drive: this.drive, path: [...path], filters, exclude, subfolders, gitignore, needle, op, progress };
+    // The needle's case, whether lines are picked, and where a search that
+    // goes on resumes: sent only when asked for.
+    if (caseSensitive) args.caseSensitive = true;
+    if (pickLines === false) args.pickLines = false;
+    if (after) args.after = after;
+    if (Number.isInteger(cap) && cap > 0) args.cap = cap;
     return cancellable(op, options.cancelled, nativeCall('fs_find_candidates', args));
   }
 

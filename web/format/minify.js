@@ -40,6 +40,51 @@ export function commentMarkers(lang) {
   return { line, block };
 }
 
+/** The index after the end of a string in quote `q` that starts at `i`. */
+function quotedEnd(src, i, q) {
+  let j = i + 1;
+  while (j < src.length && src[j] !== q) j += src[j] === '\\' ? 2 : 1;
+  return Math.min(src.length, j + 1);
+}
+
+/**
+ * The index after a JavaScript template literal that starts at `i`: its
+ * substitutions are code, which can hold strings, comments and templates
+ * of their own.
+ */
+export function templateEnd(src, i) {
+  const n = src.length;
+  let j = i + 1;
+  while (j < n) {
+    const c = src[j];
+    if (c === '\\') j += 2;
+    else if (c === '`') return j + 1;
+    else if (c === '$' && src[j + 1] === '{') {
+      let depth = 0;
+      j += 2;
+      while (j < n) {
+        const d = src[j];
+        if (d === '"' || d === "'") j = quotedEnd(src, j, d);
+        else if (d === '`') j = templateEnd(src, j);
+        else if (d === '/' && src[j + 1] === '/') {
+          const e = src.indexOf('\n', j);
+          j = e < 0 ? n : e;
+        } else if (d === '/' && src[j + 1] === '*') {
+          const e = src.indexOf('*/', j + 2);
+          j = e < 0 ? n : e + 2;
+        } else if (d === '{') {
+          depth++;
+          j++;
+        } else if (d === '}') {
+          j++;
+          if (depth-- === 0) break;
+        } else j++;
+      }
+    } else j++;
+  }
+  return n;
+}
+
 const isWordCode = (c) => /[A-Za-z0-9_]/.test(c || '');
 
 /**
@@ -102,6 +147,14 @@ export function removeComments(text, lineMarkers, block, opts = {}) {
       endRun();
       const end = src.indexOf(c + c + c, i + 3);
       const to = end < 0 ? n : end + 3;
+      copy(i, to);
+      i = to;
+      prev = c;
+      continue;
+    }
+    if (c === '`' && opts.regex) {
+      endRun();
+      const to = templateEnd(src, i);
       copy(i, to);
       i = to;
       prev = c;
@@ -226,6 +279,108 @@ export function writeJsonTokens(toks, indent) {
   return out.join('');
 }
 
+// Elements whose content HTML shows or runs as written: copied unchanged,
+// comments in them included.
+const HTML_KEPT = ['pre', 'textarea', 'script', 'style'];
+
+/** The name of the element a start tag at `i` opens, lower-cased, or ''. */
+function openedName(src, i) {
+  const m = /^<([A-Za-z][\w:-]*)/.exec(src.slice(i, i + 100));
+  return m ? m[1].toLowerCase() : '';
+}
+
+/** The index after the tag that starts at `i` (quoted values skipped). */
+function tagEnd(src, i) {
+  const n = src.length;
+  let j = i + 1;
+  while (j < n && src[j] !== '>') {
+    if (src[j] === '"' || src[j] === "'") {
+      const e = src.indexOf(src[j], j + 1);
+      j = e < 0 ? n : e + 1;
+    } else j++;
+  }
+  return Math.min(n, j + 1);
+}
+
+/**
+ * The end of the content of an element kept as written: the start of its
+ * closing tag, or the end of the text.
+ */
+function keptContentEnd(src, from, name) {
+  const lower = src.toLowerCase();
+  const re = new RegExp(`</${name}[\\s/>]`, 'g');
+  re.lastIndex = from;
+  const m = re.exec(lower);
+  return m ? m.index : src.length;
+}
+
+/**
+ * Markup minified: comments out and white-space runs collapsed (one LF
+ * where the run held one, else one space), while tags keep their quoted
+ * values, CDATA sections stay as written and, in HTML, the content of pre,
+ * textarea, script and style is copied unchanged. A comment leaves nothing
+ * behind, so two words it joined stay joined.
+ */
+export function minifyMarkup(text, html = true) {
+  const src = String(text ?? '');
+  const n = src.length;
+  const out = [];
+  let pending = null; // 'lf' or 'sp' for white space since the last copy
+  let wrote = false;
+  const put = (piece) => {
+    if (!piece) return;
+    if (pending && wrote) out.push(pending === 'lf' ? '\n' : ' ');
+    pending = null;
+    out.push(piece);
+    wrote = true;
+  };
+  const space = (c) => c === ' ' || c === '\t' || c === '\r' || c === '\n' || c === '\f';
+  let i = 0;
+  while (i < n) {
+    const c = src[i];
+    if (space(c)) {
+      if (c === '\n') pending = 'lf';
+      else if (!pending) pending = 'sp';
+      i++;
+      continue;
+    }
+    if (src.startsWith('<!--', i)) {
+      const e = src.indexOf('-->', i + 4);
+      i = e < 0 ? n : e + 3;
+      continue;
+    }
+    if (src.startsWith('<![CDATA[', i)) {
+      const e = src.indexOf(']]>', i + 9);
+      const to = e < 0 ? n : e + 3;
+      put(src.slice(i, to));
+      i = to;
+      continue;
+    }
+    if (c === '<' && /[A-Za-z!?/]/.test(src[i + 1] || '')) {
+      const end = tagEnd(src, i);
+      // Inside a tag, white space between attributes collapses as in text.
+      put(removeComments(src.slice(i, end), [], null, { lines: true }));
+      const name = html && src[i + 1] !== '/' ? openedName(src, i) : '';
+      i = end;
+      if (HTML_KEPT.includes(name) && !/\/\s*>$/.test(src.slice(i - 2, i))) {
+        const stop = keptContentEnd(src, i, name);
+        if (stop > i) {
+          if (pending && wrote) out.push(pending === 'lf' ? '\n' : ' ');
+          pending = null;
+          out.push(src.slice(i, stop));
+        }
+        i = stop;
+      }
+      continue;
+    }
+    let j = i + 1;
+    while (j < n && !space(src[j]) && src[j] !== '<') j++;
+    put(src.slice(i, j));
+    i = j;
+  }
+  return out.join('');
+}
+
 /** The minified text of a document in a language. */
 export function minifyCode(text, lang) {
   const src = String(text ?? '');
@@ -237,6 +392,7 @@ export function minifyCode(text, lang) {
     }
   }
   if (NEVER_MINIFIED.has(lang)) return src;
+  if (lang === 'html' || lang === 'xml') return minifyMarkup(src, lang === 'html');
   const { line, block } = commentMarkers(lang);
   return removeComments(src, line, block, {
     lines: !LINES_FREE.has(lang),
@@ -267,6 +423,11 @@ export function breakCodeLines(text, lang = '') {
   };
   while (i < n) {
     const c = src[i];
+    if (c === '`' && regex) {
+      i = templateEnd(src, i);
+      prev = c;
+      continue;
+    }
     if (c === '"' || c === "'" || c === '`') {
       let j = i + 1;
       while (j < n && src[j] !== c) j += src[j] === '\\' ? 2 : 1;
@@ -305,18 +466,28 @@ export function breakCodeLines(text, lang = '') {
   return out.join('');
 }
 
-/** The line breaker for markup: a LF between ">" and the next "<" (quotes and comments copied). */
-export function breakMarkupLines(text) {
+/**
+ * The line breaker for markup: a LF between ">" and the next "<" (quotes,
+ * comments and CDATA copied). In HTML the content of pre, textarea, script
+ * and style is copied as it stands.
+ */
+export function breakMarkupLines(text, html = true) {
   const src = String(text ?? '');
   const n = src.length;
   const out = [];
   let from = 0;
   let i = 0;
   let inTag = false;
+  let tagStart = -1;
   while (i < n) {
     const c = src[i];
-    if (src.startsWith('<!--', i)) {
+    if (!inTag && src.startsWith('<!--', i)) {
       const e = src.indexOf('-->', i + 4);
+      i = e < 0 ? n : e + 3;
+      continue;
+    }
+    if (!inTag && src.startsWith('<![CDATA[', i)) {
+      const e = src.indexOf(']]>', i + 9);
       i = e < 0 ? n : e + 3;
       continue;
     }
@@ -325,10 +496,18 @@ export function breakMarkupLines(text) {
       i = e < 0 ? n : e + 1;
       continue;
     }
-    if (c === '<') inTag = true;
+    if (c === '<') {
+      inTag = true;
+      tagStart = i;
+    }
     i++;
-    if (c === '>') {
+    if (c === '>' && inTag) {
       inTag = false;
+      const name = html && tagStart >= 0 && src[tagStart + 1] !== '/' ? openedName(src, tagStart) : '';
+      if (HTML_KEPT.includes(name) && !/\/\s*>$/.test(src.slice(tagStart, i))) {
+        i = keptContentEnd(src, i, name);
+        continue;
+      }
       let j = i;
       while (j < n && ' \t\r\n'.includes(src[j])) j++;
       if (src[j] === '<' && !src.slice(i, j).includes('\n')) {
@@ -356,6 +535,6 @@ export function unminifyCode(text, lang, indent = 4) {
   const family = formatterFamily(lang);
   let broken = src;
   if (family === 'braces' || family === 'php') broken = breakCodeLines(src, lang);
-  else if (family === 'html') broken = breakMarkupLines(src);
+  else if (family === 'html') broken = breakMarkupLines(src, lang === 'html');
   return formatCode(broken, lang, width);
 }

@@ -11,7 +11,7 @@
 // Parsing stops at a deadline and goes on in `advance`: a long text shows its
 // first blocks at once and the rest follows in slices.
 
-import { isBlankLine, renderBlockAt } from './markdown.js';
+import { isBlankLine, linkDefinitions, renderBlockAt } from './markdown.js';
 
 const LINE_NUMBERS = /data-(line|task)="(\d+)"/g;
 
@@ -19,9 +19,9 @@ const LINE_NUMBERS = /data-(line|task)="(\d+)"/g;
  * One top-level block. `html` was made when the block began at `base`;
  * `start`/`end` are its lines now (end: the line after it).
  */
-function makeBlock(lines, at, ids, prev = null) {
+function makeBlock(lines, at, ids, prev = null, defs = null) {
   const cont = goesOn(prev, at);
-  const { html, end, ids: given, table } = renderBlockAt(lines, at, ids, cont);
+  const { html, end, ids: given, table } = renderBlockAt(lines, at, ids, cont, defs);
   let chars = 0;
   for (let k = at; k < end; k++) chars += lines[k].length + 1;
   return { start: at, end, base: at, html, ids: given, chars, table, contKey: cont ? cont.key : null };
@@ -94,6 +94,9 @@ export class PreviewBlocks {
     this.allIds = new Map();
     // True while the text's owner has more lines to add at the end.
     this.more = false;
+    // The text's link reference definitions, and their text as a key.
+    this.defs = new Map();
+    this.defsKey = '';
   }
 
   /** Whether every block of the text is parsed (and no more lines are to come). */
@@ -131,6 +134,20 @@ export class PreviewBlocks {
     const newTail = from + fresh.length;
     const delta = fresh.length - (to - from);
     replaceRange(this.lines, from, to - from, fresh);
+    // A reference link can stand in any block: when the definitions change,
+    // every block is made again.
+    let dropped = [];
+    const defs = linkDefinitions(this.lines);
+    const defsKey = JSON.stringify([...defs.values()]);
+    if (defsKey !== this.defsKey) {
+      this.defs = defs;
+      this.defsKey = defsKey;
+      if (this.blocks.length) {
+        dropped = this.blocks.splice(0);
+        this.allIds = new Map();
+        this.frontier = 0;
+      }
+    }
     const lines = this.lines;
     const blocks = this.blocks;
     const frontier = this.frontier;
@@ -138,7 +155,7 @@ export class PreviewBlocks {
     // have read the changed lines.
     let r = firstFrom(blocks, from) - 1;
     // Only lines past the parsed part changed: `advance` comes to them.
-    if (r === blocks.length - 1 && frontier < from) return [];
+    if (r === blocks.length - 1 && frontier < from) return dropped;
     let i = r < 0 ? 0 : blocks[r].start;
     if (r < 0) r = 0;
     const ids = countIds(blocks, r);
@@ -169,7 +186,7 @@ export class PreviewBlocks {
         this.frontier = i;
         break;
       }
-      const block = makeBlock(lines, i, ids, added.length ? added[added.length - 1] : r > 0 ? blocks[r - 1] : null);
+      const block = makeBlock(lines, i, ids, added.length ? added[added.length - 1] : r > 0 ? blocks[r - 1] : null, this.defs);
       added.push(block);
       i = block.end;
     }
@@ -191,7 +208,7 @@ export class PreviewBlocks {
       }
       removed.push(...this.renameHeadings(r + added.length, removed, added.slice(same), ids));
     }
-    return removed;
+    return dropped.length ? [...dropped, ...removed] : removed;
   }
 
   // The changed blocks gave other heading ids than the ones they replaced:
@@ -209,7 +226,7 @@ export class PreviewBlocks {
     for (let k = from; k < blocks.length; k++) {
       const b = blocks[k];
       if (b.ids.some((id) => touched.has(id))) {
-        const again = makeBlock(this.lines, b.start, ids, k > 0 ? blocks[k - 1] : null);
+        const again = makeBlock(this.lines, b.start, ids, k > 0 ? blocks[k - 1] : null, this.defs);
         gone.push(b);
         blocks[k] = again;
       } else {
@@ -228,7 +245,7 @@ export class PreviewBlocks {
     for (;;) {
       while (i < lines.length && isBlankLine(lines[i])) i++;
       if (i >= lines.length || (blocks.length > before && late())) break;
-      const block = makeBlock(lines, i, this.allIds, blocks.length ? blocks[blocks.length - 1] : null);
+      const block = makeBlock(lines, i, this.allIds, blocks.length ? blocks[blocks.length - 1] : null, this.defs);
       blocks.push(block);
       i = block.end;
     }

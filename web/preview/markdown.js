@@ -76,9 +76,81 @@ const PH_OPEN = '\uE000';
 const PH_CLOSE = '\uE001';
 const PH_RE = /\uE000(\d+)\uE001/g;
 // Text without any of these needs no inline step but escaping.
-const PLAIN_SKIP = /[\\`[<*_~\n\uE000\uE001]|https?:/i;
+const PLAIN_SKIP = /[\\`[<*_~&\n\uE000\uE001]|https?:/i;
 const HAS_WEB = /https?:\/\//i;
 const HAS_EMPHASIS = /[*_~]/;
+
+// Character references: named ones of this table, decimal and hexadecimal.
+const CHAR_REF = /&(?:([A-Za-z][A-Za-z0-9]{1,31})|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));/g;
+const NAMED = {
+  amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0', copy: '©', reg: '®', trade: '™',
+  hellip: '…', mdash: '—', ndash: '–', laquo: '«', raquo: '»', ldquo: '“', rdquo: '”', lsquo: '‘', rsquo: '’',
+  sbquo: '‚', bdquo: '„', times: '×', divide: '÷', deg: '°', plusmn: '±', middot: '·', bull: '•', para: '¶',
+  sect: '§', euro: '€', pound: '£', yen: '¥', cent: '¢', larr: '←', rarr: '→', uarr: '↑', darr: '↓', harr: '↔',
+  lArr: '⇐', rArr: '⇒', hArr: '⇔', le: '≤', ge: '≥', ne: '≠', asymp: '≈', infin: '∞', minus: '−', micro: 'µ',
+  frac12: '½', frac14: '¼', frac34: '¾', sup2: '²', sup3: '³', iexcl: '¡', iquest: '¿', shy: '\u00ad',
+  ensp: '\u2002', emsp: '\u2003', thinsp: '\u2009', zwnj: '\u200c', zwj: '\u200d', dagger: '†', Dagger: '‡',
+  permil: '‰', prime: '′', Prime: '″', loz: '◊', spades: '♠', clubs: '♣', hearts: '♥', diams: '♦', check: '✓',
+  auml: 'ä', ouml: 'ö', uuml: 'ü', Auml: 'Ä', Ouml: 'Ö', Uuml: 'Ü', szlig: 'ß', eacute: 'é', egrave: 'è',
+  aacute: 'á', agrave: 'à', iacute: 'í', oacute: 'ó', uacute: 'ú', ntilde: 'ñ', ccedil: 'ç', Eacute: 'É',
+};
+
+/** The character a reference names, or null (it then stays as written). */
+function decodeReference(name, dec, hex) {
+  if (name) return Object.hasOwn(NAMED, name) ? NAMED[name] : null;
+  const code = dec !== undefined ? parseInt(dec, 10) : parseInt(hex, 16);
+  if (code === 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff)) return '\ufffd';
+  return String.fromCodePoint(code);
+}
+
+// The link reference definitions of the document being rendered (label in
+// its folded form to {address, title}); set while a renderer runs.
+let definitions = new Map();
+
+/** A link label as definitions and references compare it. */
+function foldLabel(label) {
+  return label.trim().replace(/\s+/g, ' ').toLowerCase();
+}
+
+const DEFINITION = /^ {0,3}\[((?:[^\]\\]|\\.){1,999})\]:[ \t]*(<[^<>\n]*>|\S+)(?:[ \t]+("[^"]*"|'[^']*'|\([^()]*\)))?[ \t]*$/;
+
+/** The definition a line holds: {label, address, title}, or null. */
+function definitionOf(line) {
+  const m = DEFINITION.exec(line);
+  if (!m || !m[1].trim()) return null;
+  const address = m[2].startsWith('<') ? m[2].slice(1, -1) : m[2];
+  return { label: foldLabel(m[1]), address, title: m[3] ? m[3].slice(1, -1) : null };
+}
+
+/**
+ * Every link reference definition of a document's lines (the first of a
+ * label wins), outside fenced code and never inside a paragraph: label to
+ * {label, address, title}.
+ */
+export function linkDefinitions(lines) {
+  const found = new Map();
+  let fence = null;
+  let prevText = false;
+  for (const line of lines) {
+    const f = FENCE.exec(line);
+    if (fence) {
+      if (f && f[2][0] === fence[0] && f[2].length >= fence.length && !f[3].trim()) fence = null;
+      continue;
+    }
+    if (f && isFence(line)) {
+      fence = f[2];
+      prevText = false;
+      continue;
+    }
+    const d = prevText ? null : definitionOf(line);
+    if (d) {
+      if (!found.has(d.label)) found.set(d.label, d);
+      continue;
+    }
+    prevText = !blank(line) && !/^( {4}|\t)/.test(line) && !startsBlock(line);
+  }
+  return found;
+}
 
 // An address with an optional title in double quotes, inside "(" ... ")" from `i` (after "(").
 function parseTarget(text, i) {
@@ -124,6 +196,24 @@ function parseTarget(text, i) {
   return { address, title, end: k + 1 };
 }
 
+// The definition a reference after the label that ends at `close` names:
+// "[text][ref]", "[ref][]" or "[ref]" alone. Null when none is defined.
+function referenceTarget(text, open, close, pieces) {
+  let label = text.slice(open + 1, close);
+  let end = close + 1;
+  if (text[close + 1] === '[') {
+    const e = text.indexOf(']', close + 2);
+    if (e < 0) return null;
+    const ref = text.slice(close + 2, e);
+    if (ref.includes('[')) return null;
+    if (ref.trim()) label = ref;
+    end = e + 1;
+  }
+  const d = definitions.get(foldLabel(restore(label, pieces, true)));
+  if (!d) return null;
+  return { address: d.address, title: d.title, end };
+}
+
 // Images ("![alt](address)", `images` true) or links ("[text](address)") of a
 // text, each turned into its set-aside markup; what does not parse stays as it is.
 function replaceBracketed(text, images, pieces, aside) {
@@ -138,7 +228,8 @@ function replaceBracketed(text, images, pieces, aside) {
     if (nextClose !== -1 && nextClose < open) nextClose = text.indexOf(']', open);
     if (nextClose < 0) break;
     const close = nextClose;
-    const target = text[close + 1] === '(' ? parseTarget(text, close + 2) : null;
+    let target = text[close + 1] === '(' ? parseTarget(text, close + 2) : null;
+    if (!target && definitions.size) target = referenceTarget(text, open, close, pieces);
     if (!target) {
       out.push(text.slice(i, open + 1));
       i = open + 1;
@@ -175,20 +266,28 @@ export function renderInline(input) {
   if (!PLAIN_SKIP.test(text)) return escapeHtml(text);
   text = text.replace(/[\uE000\uE001]/g, (c) => aside(c === PH_OPEN ? '&#xE000;' : '&#xE001;'));
 
-  // 1. backslash escapes
-  if (text.includes('\\')) text = text.replace(/\\([\\`*_{}[\]()#+\-.!|~<>])/g, (m, c) => (ESCAPABLE.includes(c) ? aside(escapeHtml(c)) : m));
-
-  // 2. code spans
-  if (text.includes('`')) {
+  // 1. code spans and backslash escapes, in one pass from the left: an
+  // escaped backtick opens no span, and inside a span a backslash is text.
+  if (text.includes('\\') || text.includes('`')) {
     const out = [];
     let i = 0;
+    let from = 0;
     const n = text.length;
     while (i < n) {
-      const at = text.indexOf('`', i);
-      if (at < 0) break;
-      let k = at;
+      const c = text[i];
+      if (c === '\\' && ESCAPABLE.includes(text[i + 1] ?? '\n')) {
+        out.push(text.slice(from, i), aside(escapeHtml(text[i + 1])));
+        i += 2;
+        from = i;
+        continue;
+      }
+      if (c !== '`') {
+        i++;
+        continue;
+      }
+      let k = i;
       while (k < n && text[k] === '`') k++;
-      const run = k - at;
+      const run = k - i;
       // the closing run: the same number of backticks, neither longer
       let close = -1;
       let s = k;
@@ -204,21 +303,16 @@ export function renderInline(input) {
         s = e;
       }
       if (close < 0) {
-        out.push(text.slice(i, k));
         i = k;
-        // no run of this length follows: runs of the same length later on cannot close either
-        if (s >= n) {
-          out.push(text.slice(k));
-          i = n;
-        }
         continue;
       }
-      let content = text.slice(k, close);
-      if (content.length >= 2 && content[0] === ' ' && content[content.length - 1] === ' ') content = content.slice(1, -1);
-      out.push(text.slice(i, at), aside('<code>' + escapeHtml(restore(content, pieces, true)) + '</code>'));
+      let content = text.slice(k, close).replace(/\n/g, ' ');
+      if (content.length >= 2 && content[0] === ' ' && content[content.length - 1] === ' ' && content.trim()) content = content.slice(1, -1);
+      out.push(text.slice(from, i), aside('<code>' + escapeHtml(restore(content, pieces, true)) + '</code>'));
       i = close + run;
+      from = i;
     }
-    out.push(text.slice(i));
+    out.push(text.slice(from));
     text = out.join('');
   }
 
@@ -240,7 +334,11 @@ export function renderInline(input) {
     return before + aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) + rest;
   });
 
-  // 7. the rest escaped
+  // 7. character references become their characters; the rest escaped
+  if (text.includes('&')) text = text.replace(CHAR_REF, (m, name, dec, hex) => {
+    const ch = decodeReference(name, dec, hex);
+    return ch === null ? m : aside(escapeHtml(ch));
+  });
   text = escapeHtml(text);
 
   // 8. emphasis
@@ -414,6 +512,12 @@ class Renderer {
     }
     if (isListItem(line)) return this.list(lines, i, base, depth, out);
     if (line.includes('|') && i + 1 < n && DELIM_ROW.test(lines[i + 1]) && lines[i + 1].includes('-')) return this.table(lines, i, base, out, null, depth);
+    // link reference definitions show nothing
+    if (depth === 0 && definitionOf(line)) {
+      while (i < n && definitionOf(lines[i])) i++;
+      out.push('');
+      return i;
+    }
     // paragraph
     const para = [line];
     i++;
@@ -448,12 +552,12 @@ class Renderer {
     const limit = depth === 0 ? this.listItems : Infinity;
     const goesOn = (k) => {
       const m = k < n ? LIST_ITEM.exec(lines[k]) : null;
-      return !!m && /\d/.test(m[2]) === ordered && m[1].length <= firstIndent + 1;
+      return !!m && /\d/.test(m[2]) === ordered && m[1].length <= firstIndent + 3;
     };
     let i = start;
     while (i < n && items.length < limit) {
       const m = LIST_ITEM.exec(lines[i]);
-      if (!m || /\d/.test(m[2]) !== ordered || m[1].length > firstIndent + 1) break;
+      if (!m || /\d/.test(m[2]) !== ordered || m[1].length > firstIndent + 3) break;
       const itemLine = i;
       const spaces = m[3].length ? Math.min(m[3].replace(/\t/g, ' ').length, 4) : 1;
       const column = m[1].length + m[2].length + spaces;
@@ -473,6 +577,10 @@ class Renderer {
           break;
         }
         const lead = /^\s*/.exec(l)[0].length;
+        // A marker of this list's kind left of this item's content starts
+        // a sibling (or an item of a list further out): the item ends.
+        const marker = LIST_ITEM.exec(l);
+        if (marker && marker[1].length < column && /\d/.test(marker[2]) === ordered) break;
         if (lead >= 2) {
           let cut = 0;
           while (cut < column && cut < l.length && (l[cut] === ' ' || l[cut] === '\t')) cut++;
@@ -602,13 +710,19 @@ export const LIST_ITEMS_PER_BLOCK = 50;
  * TABLE_ROWS_PER_BLOCK rows (a list after LIST_ITEMS_PER_BLOCK items) and answers
  * in `table` what the block after it needs as `cont` to go on (else null).
  */
-export function renderBlockAt(lines, at, ids, cont = null) {
+export function renderBlockAt(lines, at, ids, cont = null, defs = null) {
   const r = new Renderer(ids, TABLE_ROWS_PER_BLOCK, LIST_ITEMS_PER_BLOCK);
   const out = [];
   let end;
-  if (cont && cont.list && isListItem(lines[at])) end = r.list(lines, at, 0, 0, out, cont);
-  else if (cont && !cont.list && lines[at].includes('|')) end = r.table(lines, at, 0, out, cont);
-  else end = r.block(lines, at, 0, 0, out);
+  const before = definitions;
+  definitions = defs ?? new Map();
+  try {
+    if (cont && cont.list && isListItem(lines[at])) end = r.list(lines, at, 0, 0, out, cont);
+    else if (cont && !cont.list && lines[at].includes('|')) end = r.table(lines, at, 0, out, cont);
+    else end = r.block(lines, at, 0, 0, out);
+  } finally {
+    definitions = before;
+  }
   return { html: out[0], end, ids: r.given, table: r.tableCut ?? r.listCut };
 }
 
@@ -618,7 +732,13 @@ export const isBlankLine = blank;
 /** The same markup as `renderMarkdown`, one text per top-level block, in order. */
 export function renderMarkdownBlocks(text) {
   const lines = String(text ?? '').replace(/\r\n?/g, '\n').split('\n');
-  return new Renderer().blocks(lines, 0, 0, true);
+  const before = definitions;
+  definitions = linkDefinitions(lines);
+  try {
+    return new Renderer().blocks(lines, 0, 0, true);
+  } finally {
+    definitions = before;
+  }
 }
 
 /**

@@ -224,6 +224,8 @@ export const feature = {
       progress.close();
       if (run.superseded) return;
       const where = nativePathText(fs.drive, segments);
+      // The folder where a search cut by the cap stopped, as the user reads paths.
+      if (res.stoppedIn) res.stoppedAt = nativePathText(fs.drive, res.stoppedIn);
       this.fifFs = fs;
       this.openDocOfFile = null;
       this.lastFif = { res, opts: query, replaceWith: withReplace ? replacement : null, where };

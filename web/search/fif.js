@@ -8,10 +8,13 @@
 
 import { decodeBytes, encodeText, unencodableChars } from '../encodings/encoding.js';
 import { expandReplacement, findMatches } from './matcher.js';
-import { NAME_SEARCH_CAP } from './limits.js';
+import { CANDIDATE_CAP, NAME_SEARCH_CAP } from './limits.js';
+import { requiredLiteral, withinLines } from './regex-literal.js';
 
 export const FIF_MAX_BYTES = 8 * 1024 * 1024;
 export const FIF_MAX_FILES = NAME_SEARCH_CAP;
+/** The most files with matches a search over a candidate walk lists. */
+export const FIF_LISTED_CAP = CANDIDATE_CAP;
 export const FIF_PARALLEL = 8;
 export const FIF_MAX_LINE_MATCHES = 1000;
 export const FIF_LINE_CUT = 400;
@@ -228,8 +231,31 @@ function hasZeroInHead(bytes) {
   return false;
 }
 
+/** Whether a query's expression compiles (a plain query always does). */
+function compiles(query) {
+  if (!query.regex) return true;
+  try {
+    new RegExp(query.query, query.caseSensitive ? 'g' : 'gi');
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** How many of the sorted positions are at most `last`. */
+function countUpTo(positions, last) {
+  if (!Array.isArray(positions)) return 0;
+  let n = 0;
+  for (const p of positions) if (p <= last) n++;
+  return n;
+}
+
 /**
- * Every match of a query below a folder of a file layer.
+ * Every match of a query below a folder of a file layer. With a candidate
+ * walk the search goes on, round after round from where the last walk was
+ * cut, until `FIF_LISTED_CAP` files with matches are found or the tree ends;
+ * the result lists those files in the walk's order and, when it stopped
+ * early, `stoppedIn` names the folder of the last file listed.
  * @param {object} fs file layer with `findCandidates` (or only `search`) and `readBytes` or `read`
  * @param {string[]} folder folder segments from the drive's root
  * @param {object} query `FindInFilesQuery`
@@ -239,30 +265,18 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
   const cancelled = typeof callbacks.cancelled === 'function' ? callbacks.cancelled : () => false;
   const progress = typeof callbacks.progress === 'function' ? callbacks.progress : () => {};
   const match = typeof callbacks.match === 'function' ? callbacks.match : inPlace;
+  const scan = typeof callbacks.scan === 'function' ? callbacks.scan : scanInPlace;
   const result = emptyResult();
   if (!query.query || !fs || (typeof fs.findCandidates !== 'function' && typeof fs.search !== 'function')) return result;
+  if (!compiles(query)) return result;
 
-  const needle = query.regex ? null : query.query;
   const filters = String(query.filters ?? '').trim() || '*';
   const where = joined(folder);
-  let candidates;
-  let picked = [];
-  let nameSearch = false;
-  if (typeof fs.findCandidates === 'function') {
-    const found = await fs.findCandidates(
-      folder,
-      { filters, exclude: String(query.exclude ?? ''), subfolders: !!query.subfolders, gitignore: !!query.gitignore, needle },
-      { cancelled, onProgress: (scanned, hits) => progress(where, hits, scanned) },
-    );
-    candidates = (found.files || []).map((f) => [...f]);
-    // The lines the walk picked while it tested each file, for a plain needle.
-    if (needle !== null && !/[\r\n]/.test(needle) && Array.isArray(found.lines)) picked = found.lines;
-    result.truncated = !!found.truncated;
-    result.skippedBinary = found.skippedBinary || 0;
-    result.skippedLarge = found.skippedLarge || 0;
-    result.unreadable = found.unreadable || 0;
-  } else {
-    nameSearch = true;
+  let done = 0;
+  const tick = (path, total) => progress(joined(path), ++done, total);
+
+  if (typeof fs.findCandidates !== 'function') {
+    const needle = query.regex ? null : query.query;
     const hits = await fs.search(folder, filters, needle, {
       cancelled,
       onDir: (dir, hits) => progress(joined(dir || []), hits, 0),
@@ -270,7 +284,7 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
     result.truncated = hits.length >= FIF_MAX_FILES;
     const excluded = excludeTest(query.exclude);
     const collator = new Intl.Collator(undefined, { sensitivity: 'base' });
-    candidates = hits
+    const candidates = hits
       .filter((h) => !h.isDir)
       .map((h) => [...h.path])
       .filter((p) => {
@@ -279,21 +293,149 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
         return !below.some((s) => excluded(s));
       })
       .sort((a, b) => collator.compare(a.join(''), b.join('')));
+    const round = await searchRound(fs, candidates, [], query, { cancelled, match, scan, tick, nameSearch: true }, Infinity);
+    if (round.failure) throw round.failure;
+    for (const o of round.outcomes) {
+      if (o === 'large') result.skippedLarge += 1;
+      else if (o === 'binary') result.skippedBinary += 1;
+      else if (o === 'unreadable') result.unreadable += 1;
+      else if (o) result.files.push(o);
+    }
+    result.matches = result.files.reduce((sum, f) => sum + f.count, 0);
+    if (cancelled() || round.cancelled) result.cancelled = true;
+    return result;
   }
 
-  const slots = new Array(candidates.length).fill(null);
-  let next = 0;
-  let done = 0;
+  // The walk tests a needle the query must contain: the query itself, or
+  // for an expression the longest run of plain characters it requires.
+  const needle = query.regex ? requiredLiteral(query.query, !!query.caseSensitive) : query.query;
+  // The lines the walk picks hold every match of a plain query without a
+  // line end, and of an expression whose matches stay within lines.
+  const pickLines = query.regex ? !!needle && withinLines(query.query) : !/[\r\n]/.test(query.query);
+  let after = null;
+  let lastPath = null;
+  // A later round asks for as many candidates as the rounds before needed
+  // per file with matches, and a quarter more, so the walk stops soon
+  // after the files still wanted instead of going on to its cap.
+  let walked = 0;
+  let cap;
+  for (;;) {
+    const found = await fs.findCandidates(
+      folder,
+      {
+        filters,
+        exclude: String(query.exclude ?? ''),
+        subfolders: !!query.subfolders,
+        gitignore: !!query.gitignore,
+        needle,
+        caseSensitive: !!query.caseSensitive,
+        pickLines,
+        after,
+        ...(cap ? { cap } : {}),
+      },
+      { cancelled, onProgress: (scanned, hits) => progress(where, hits, scanned) },
+    );
+    let candidates = (found.files || []).map((f) => [...f]);
+    let picked = pickLines && Array.isArray(found.lines) ? found.lines : [];
+    // A layer that cannot resume answers from the start again: what was
+    // already searched is dropped (it sorts first).
+    let from = 0;
+    if (lastPath !== null) while (from < candidates.length && !sortsAfter(candidates[from], lastPath)) from++;
+    if (from) {
+      candidates = candidates.slice(from);
+      picked = picked.slice(from);
+    }
+    const need = FIF_LISTED_CAP - result.files.length;
+    const round = await searchRound(fs, candidates, picked, query, { cancelled, match, scan, tick }, need);
+    if (round.failure) throw round.failure;
+    // The search stops after the file that fills the list: counts cover
+    // only the files up to it.
+    let last = candidates.length - 1;
+    let listed = 0;
+    for (let i = 0; i < round.outcomes.length && listed < need; i++) {
+      const o = round.outcomes[i];
+      if (o && typeof o === 'object') {
+        listed += 1;
+        if (listed === need) last = i;
+      }
+    }
+    for (let i = 0; i <= last && i < round.outcomes.length; i++) {
+      const o = round.outcomes[i];
+      if (o === 'large') result.skippedLarge += 1;
+      else if (o === 'unreadable') result.unreadable += 1;
+      else if (o && typeof o === 'object') result.files.push(o);
+    }
+    const whole = last === candidates.length - 1;
+    result.skippedBinary += whole ? found.skippedBinary || 0 : countUpTo(found.binaryAt, last + from);
+    result.skippedLarge += whole ? found.skippedLarge || 0 : countUpTo(found.largeAt, last + from);
+    result.unreadable += whole ? found.unreadable || 0 : countUpTo(found.unreadableAt, last + from);
+    if (cancelled() || round.cancelled) {
+      result.cancelled = true;
+      result.truncated = !!found.truncated;
+      break;
+    }
+    if (result.files.length >= FIF_LISTED_CAP) {
+      result.truncated = !whole || !!found.truncated;
+      break;
+    }
+    if (!found.truncated || !candidates.length) break;
+    walked += candidates.length;
+    const still = FIF_LISTED_CAP - result.files.length;
+    const perFile = walked / Math.max(1, result.files.length);
+    cap = Math.min(FIF_LISTED_CAP, Math.max(FIF_BATCH_FILES, Math.ceil(still * perFile * 1.25)));
+    lastPath = candidates[candidates.length - 1];
+    after = lastPath.slice(folder.length).join('/');
+  }
+  if (result.truncated && result.files.length) result.stoppedIn = [...result.files[result.files.length - 1].path];
+  result.matches = result.files.reduce((sum, f) => sum + f.count, 0);
+  if (cancelled()) result.cancelled = true;
+  return result;
+}
+
+/** Whether a path sorts after another in the walk's order. */
+function sortsAfter(a, b) {
+  const n = Math.min(a.length, b.length);
+  for (let i = 0; i < n; i++) {
+    const x = a[i].toLowerCase();
+    const y = b[i].toLowerCase();
+    if (x !== y) return x > y;
+    if (a[i] !== b[i]) return a[i] > b[i];
+  }
+  return a.length > b.length;
+}
+
+/**
+ * Reads and matches the candidates of one round. Per candidate the outcome
+ * is null (no match), a `FileMatches` record, or 'large', 'binary' or
+ * 'unreadable'. Once the first `need` records are certain (every candidate
+ * before them done), the rest is left alone.
+ */
+async function searchRound(fs, candidates, picked, query, ctx, need) {
+  const { cancelled, match, scan, tick, nameSearch = false } = ctx;
+  const outcomes = new Array(candidates.length).fill(null);
+  const finished = new Uint8Array(candidates.length);
+  let settled = 0;
+  let listed = 0;
   let failure = null;
+  let stopped = false;
+  const finish = (index, outcome) => {
+    outcomes[index] = outcome;
+    finished[index] = 1;
+    while (settled < candidates.length && finished[settled]) {
+      const o = outcomes[settled++];
+      if (o && typeof o === 'object') listed++;
+    }
+    if (listed >= need) stopped = true;
+  };
+  const record = (index, found) => {
+    const path = candidates[index];
+    return found && found.count ? { path: path.slice(0, -1), name: path[path.length - 1], lines: found.lines, count: found.count } : null;
+  };
   const readFile = async (path) => {
     if (typeof fs.readBytes === 'function') return fs.readBytes(path);
     const file = await fs.read(path);
     if (file.size > FIF_MAX_BYTES) return null;
     return new Uint8Array(await file.arrayBuffer());
-  };
-  const keep = (index, found) => {
-    const path = candidates[index];
-    if (found && found.count) slots[index] = { path: path.slice(0, -1), name: path[path.length - 1], lines: found.lines, count: found.count };
   };
   const searchOne = async (index) => {
     const path = candidates[index];
@@ -301,20 +443,12 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
     try {
       bytes = await readFile(path);
     } catch {
-      result.unreadable += 1;
-      bytes = undefined;
+      tick(path, candidates.length);
+      return finish(index, 'unreadable');
     }
-    done += 1;
-    progress(joined(path), done, candidates.length);
-    if (bytes === undefined) return;
-    if (bytes === null || (nameSearch && bytes.length > FIF_MAX_BYTES)) {
-      result.skippedLarge += 1;
-      return;
-    }
-    if (nameSearch && hasZeroInHead(bytes)) {
-      result.skippedBinary += 1;
-      return;
-    }
+    tick(path, candidates.length);
+    if (bytes === null || (nameSearch && bytes.length > FIF_MAX_BYTES)) return finish(index, 'large');
+    if (nameSearch && hasZeroInHead(bytes)) return finish(index, 'binary');
     const text = decodeBytes(bytes).text;
     let matches;
     try {
@@ -323,23 +457,21 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
       failure = err;
       return;
     }
-    if (matches.length) keep(index, linesOfMatches(text, matches));
+    finish(index, matches.length ? record(index, linesOfMatches(text, matches)) : null);
   };
   // Files the walk picked lines for are matched here at once; the rest are
   // read one by one, or in batches when the layer can.
   const toRead = [];
-  for (let index = 0; index < candidates.length; index++) {
+  for (let index = 0; index < candidates.length && !stopped; index++) {
     if (!Array.isArray(picked[index])) {
       toRead.push(index);
       continue;
     }
     if (cancelled()) break;
-    done += 1;
-    progress(joined(candidates[index]), done, candidates.length);
-    keep(index, linesOfPicked(picked[index], query));
+    tick(candidates[index], candidates.length);
+    finish(index, record(index, linesOfPicked(picked[index], query)));
   }
   const batched = !nameSearch && typeof fs.readMany === 'function';
-  const scan = typeof callbacks.scan === 'function' ? callbacks.scan : scanInPlace;
   const units = batched ? [] : toRead;
   if (batched) for (let i = 0; i < toRead.length; i += FIF_BATCH_FILES) units.push(toRead.slice(i, i + FIF_BATCH_FILES));
   const readBatch = async (batch) => {
@@ -366,11 +498,9 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
       found.forEach((r, k) => {
         const index = pending[k];
         if (r === 'left') return left.push(index);
-        done += 1;
-        progress(joined(candidates[index]), done, candidates.length);
-        if (r === 'unreadable') result.unreadable += 1;
-        else if (r === 'large') result.skippedLarge += 1;
-        else keep(index, r);
+        tick(candidates[index], candidates.length);
+        if (r === 'unreadable' || r === 'large') finish(index, r);
+        else finish(index, record(index, r));
       });
       if (left.length === pending.length) {
         for (const index of left) await searchOne(index);
@@ -379,10 +509,12 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
       pending = left;
     }
   };
+  let next = 0;
+  let wasCancelled = false;
   const worker = async () => {
-    while (next < units.length && !failure) {
+    while (next < units.length && !failure && !stopped) {
       if (cancelled()) {
-        result.cancelled = true;
+        wasCancelled = true;
         return;
       }
       const unit = units[next++];
@@ -392,11 +524,7 @@ export async function findInFiles(fs, folder, query, callbacks = {}) {
   };
   const lanes = batched ? Math.max(2, (scan.lanes || 1) + 1) : FIF_PARALLEL;
   await Promise.all(Array.from({ length: Math.min(lanes, units.length) }, worker));
-  if (failure) throw failure;
-  result.files = slots.filter(Boolean);
-  result.matches = result.files.reduce((sum, f) => sum + f.count, 0);
-  if (cancelled()) result.cancelled = true;
-  return result;
+  return { outcomes, failure, cancelled: wasCancelled };
 }
 
 /** Equal arrays of bytes. */

@@ -164,19 +164,32 @@ export const feature = {
     app.gitState = new Map();
     app.gitTimers = new Map();
 
-    // Each new saved baseline (open, save, reload) asks git again.
+    // Each new saved baseline (open, save, reload) asks git again. A
+    // document whose baseline came before it joined the tabs (a tab restored
+    // at start) is asked once it is among them.
+    const waiting = new Set();
     app.on('baseline', (doc) => {
-      app.refreshGit(doc);
+      if (app.docs.includes(doc)) app.refreshGit(doc);
+      else waiting.add(doc);
+    });
+    app.on('tabs-changed', () => {
+      for (const doc of waiting) {
+        if (!app.docs.includes(doc)) continue;
+        waiting.delete(doc);
+        app.refreshGit(doc);
+      }
     });
     app.on('doc-changed', ({ doc }) => {
       if (app.gitState.has(doc.id)) app.scheduleGitMarks(doc);
     });
     app.on('doc-closed', (doc) => {
+      waiting.delete(doc);
       clearTimeout(app.gitTimers.get(doc.id));
       app.gitTimers.delete(doc.id);
       app.gitState.delete(doc.id);
     });
     app.on('closed-all', () => {
+      waiting.clear();
       for (const doc of app.docs) app.clearGit(doc);
       app.gitState.clear();
     });

@@ -54,7 +54,14 @@ export function resultTitle(result, query, place, cap) {
     : translate('No matches');
   const notes = [];
   if (result.cancelled) notes.push(translate('stopped'));
-  if (result.truncated) notes.push(translate('only the first {n} files were searched', { n: cap }));
+  if (result.truncated && result.stoppedAt)
+    notes.push(
+      translate('the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree', {
+        n: result.files.length,
+        folder: result.stoppedAt,
+      }),
+    );
+  else if (result.truncated) notes.push(translate('only the first {n} files were searched', { n: cap }));
   if (result.skippedBinary) notes.push(translatePlural('{n} binary file skipped', '{n} binary files skipped', result.skippedBinary));
   if (result.skippedLarge) notes.push(translatePlural('{n} file over 8 MB skipped', '{n} files over 8 MB skipped', result.skippedLarge));
   let title = translate('"{q}" in {where}: {summary}', { q: query, where: place, summary });

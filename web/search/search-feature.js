@@ -17,6 +17,7 @@ import { kindLabel } from '../editor/outline-panel.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { createMatchRunner } from './match-runner.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
+import { WS_MAX_FILES } from '../workspace/workspace.js';
 
 export const GOTO_FIRST_ITEMS = 60;
 export const GOTO_RANKED_ITEMS = 40;
@@ -73,6 +74,19 @@ export function gotoAnythingFilter(groups, activeName) {
       .map((r) => r.value);
     return [...bestWs, ...bestOthers];
   };
+}
+
+/**
+ * What go to anything says below its rows when the workspace's file index
+ * was cut at its limit and a file query answers nothing or fewer rows than
+ * it asks for: how many files the index holds, and that deeper ones are
+ * not in it. Null otherwise.
+ */
+export function gotoIndexNote(query, shown, indexed) {
+  const q = String(query ?? '').trim();
+  if (indexed < WS_MAX_FILES || !q || q.startsWith('@') || /^:?\s*\d+$/.test(q)) return null;
+  if (shown.length >= GOTO_RANKED_ITEMS) return null;
+  return translate('The file index holds the first {n} files of the workspace; deeper files are not in it.', { n: indexed });
 }
 
 export const feature = {
@@ -308,6 +322,7 @@ export const feature = {
       const chosen = await pickFromList(translate('Go to anything'), [...groups.tabs, ...groups.ws, ...groups.recent], {
         placeholder: translate('Type a file, @symbol or :line...'),
         filter,
+        note: (query, shown) => gotoIndexNote(query, shown, Array.isArray(this.wsIndex) && this.ws ? this.wsIndex.length : 0),
       });
       if (!chosen) return;
       if (chosen.kind === 'tab') {

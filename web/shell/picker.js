@@ -45,6 +45,7 @@ export function pickFromList(title, items, options = {}) {
     onHighlight = null,
     onKey = null,
     onCancel = null,
+    note = null,
   } = options;
 
   let all = [...(items || [])];
@@ -125,7 +126,10 @@ export function pickFromList(title, items, options = {}) {
       if (stayOpen) row.addEventListener('dblclick', () => choose(i));
       return row;
     });
-    list.replaceChildren(...(rows.length ? rows : [emptyNote()]));
+    // A note on what the list cannot hold (a cut index, say), below the rows.
+    const noteText = typeof note === 'function' ? note(input.value, shown) : null;
+    const tail = noteText ? [makeElement('div', { cls: 'muted pick-note', text: noteText })] : [];
+    list.replaceChildren(...(rows.length ? rows : [emptyNote()]), ...tail);
     const current = rows[sel];
     if (current && typeof current.scrollIntoView === 'function') current.scrollIntoView({ block: 'nearest' });
     if (previewEl) {

@@ -145,6 +145,8 @@ export function spellVariants(word) {
     if (form.length > 1 && !forms.includes(form)) forms.push(form);
   };
   if (w.length > 3 && w.endsWith("'s")) add(w.slice(0, -2));
+  // A plural possessive (users', authors') is the word before its apostrophe.
+  else if (w.length > 2 && w.endsWith("'")) add(w.slice(0, -1));
   const bases = [...new Set([w, forms[forms.length - 1]])];
   for (const base of bases) {
     for (const [suffix, endings] of SUFFIX_RULES) {
