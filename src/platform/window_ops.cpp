@@ -103,6 +103,10 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
     }
     webkit_web_view_set_zoom_level(impl.view, v.get<double>());
     ok(nullptr);
+  } else if (name == "plugin:webview|page_takes_keys") {
+    // The page has its editor: the keys typed before it are handed over, in order.
+    if (impl.early_keys) impl.early_keys->release();
+    ok(nullptr);
   } else if (name == "plugin:webview|set_page_shortcuts") {
     // The key chords the page binds: they reach the page before an input method.
     std::vector<KeyChord> chords;
