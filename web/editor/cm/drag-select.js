@@ -1,19 +1,19 @@
-// A press inside the selection starts either a drag of that selection or,
-// once the pointer has moved on before the toolkit starts the drag, a new
-// selection from the press point. The engine makes the new selection first
-// and the toolkit's drag, arriving after it, would then carry the new span:
-// text nobody selected. Here a drag that starts after the selection changed
-// under the pressed button is refused, so the new selection goes on as the
-// pointer moves, as in gedit.
+// A press inside the selection starts a drag of that selection. When the
+// pointer moves on quickly, the engine makes a new selection from the press
+// point before the toolkit starts the drag, and the drag would then carry
+// that span: text nobody selected. The selection the press landed in is
+// put back before the drag takes it, so a drag moves exactly the selection.
 
 import { EditorView } from '@codemirror/view';
 
-// Each view's main selection when the primary button went down.
+// Each view's main selection when the primary button went down inside it.
 const pressed = new WeakMap();
 
 export const dragSelect = EditorView.domEventHandlers({
   mousedown(event, view) {
-    if (event.button === 0) pressed.set(view, view.state.selection.main);
+    const main = view.state.selection.main;
+    const at = event.button === 0 && !main.empty ? view.posAtCoords({ x: event.clientX, y: event.clientY }) : null;
+    if (at !== null && at >= main.from && at <= main.to) pressed.set(view, main);
     else pressed.delete(view);
     return false;
   },
@@ -25,8 +25,9 @@ export const dragSelect = EditorView.domEventHandlers({
     const was = pressed.get(view);
     pressed.delete(view);
     const now = view.state.selection.main;
-    if (!was || (was.from === now.from && was.to === now.to)) return false;
-    event.preventDefault();
-    return true;
+    if (was && (was.from !== now.from || was.to !== now.to)) {
+      view.dispatch({ selection: { anchor: was.anchor, head: was.head }, userEvent: 'select.pointer' });
+    }
+    return false;
   },
 });
