@@ -30,12 +30,15 @@ class EarlyKeys {
     void operator()(GdkEvent* e) const { gdk_event_free(e); }
   };
   static gboolean on_key(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  void start_timer();
+  void stop_timer();
 
   GtkWidget* view_;
   bool holding_ = true;
   std::vector<std::unique_ptr<GdkEvent, EventFree>> held_;
   gulong press_ = 0;
   gulong release_ = 0;
+  guint timer_ = 0;  // lets the keys go when the page never says it takes them
 };
 
 }  // namespace tv::platform
