@@ -319,6 +319,15 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
       const closedAll = (css) => present(app, css, false);
       const openNow = (css) => present(app, css, true);
       let word = 0;
+      // The Tab presses sent and those the page has seen, so a step that
+      // reads the page's state knows the keys before it have all landed.
+      let tabsSent = 0;
+      await app.script(`window.__tabKeys = 0;
+        document.addEventListener('keydown', (e) => { if (e.code === 'Tab') window.__tabKeys++; }, true);`);
+      const tabsLanded = async (what) => {
+        await untilEqual(app, `return window.__tabKeys;`, tabsSent, `the Tab keys before ${what}`);
+        await untilEqual(app, `return app.cycling === null;`, true, `no Ctrl+Tab cycle before ${what}`);
+      };
       const actions = {
         async type() {
           const where = await x.untilFocus(inActiveEditor, 'the editor before typing');
@@ -335,11 +344,15 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
         },
         async ctrlTab() {
           await x.key('ctrl+Tab');
+          tabsSent++;
         },
         // Ctrl held: Tab, Tab, then Shift+Tab one back; the cycle ends where Ctrl is let go.
         async heldCycle() {
+          await tabsLanded('a held cycle');
           const recent = await ctl(app, `return app.mruDocs().map((d) => d.id);`);
           await x.holding('ctrl', () => x.keyHeld('Tab', 'Tab', 'shift+Tab'));
+          tabsSent += 3;
+          await tabsLanded('the end of the held cycle');
           if (recent.length > 1) await untilEqual(app, `return app.active.id;`, recent[1], 'the tab one back in the held cycle');
         },
         async menuShiftTab() {
@@ -348,6 +361,7 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
           const names = await app.script(`return [...document.querySelectorAll('.menu-name')].map((n) => n.textContent);`);
           const steps = 1 + Math.floor(random() * 3);
           for (let k = 0; k < steps; k++) await x.key('shift+Tab');
+          tabsSent += steps;
           await untilEqual(app, `return document.querySelector('.menu-name.on')?.textContent;`, names[names.length - steps], 'the menu Shift+Tab went to');
           await x.key('Escape');
           await closedAll('.menu-overlay');
@@ -357,6 +371,7 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
           await openNow('.overlay .dialog');
           const steps = 1 + Math.floor(random() * 4);
           for (let k = 0; k < steps; k++) await x.key('shift+Tab');
+          tabsSent += steps;
           await untilEqual(app, `return !!document.activeElement?.closest('.overlay .dialog');`, true, 'the focus in the dialog after Shift+Tab');
           await x.key('Escape');
           await closedAll('.overlay');
@@ -370,16 +385,20 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
           const at = await ctl(
             app,
             `const v = app.active.editor.view; const r = v.coordsAtPos(v.state.doc.length); const box = v.scrollDOM.getBoundingClientRect();
-             return { x: Math.min(r.right + 10, box.right - 8), y: (r.top + r.bottom) / 2 };`,
+             const x = Math.round(Math.min(r.right + 10, box.right - 8)), y = Math.round((r.top + r.bottom) / 2);
+             return { x, y, pos: v.posAtCoords({ x, y }) };`,
           );
           await x.clickAt(at.x, at.y, { button: 2 });
-          typed.set(where.active, typed.get(where.active) + token);
+          // At the end, or where the pointer is when the end is at the view's edge.
+          const text = typed.get(where.active);
+          typed.set(where.active, text.slice(0, at.pos) + token + text.slice(at.pos));
           await untilEqual(app, `return app.active.editor.getValue();`, typed.get(where.active), `the middle click's text in ${where.active}`);
         },
         async contextShiftTab() {
           await x.click('.pane-' + (await ctl(app, `return app.focusPane;`)) + ' .cm-content', { button: 3 });
           await openNow('.ctx-menu');
           await x.key('shift+Tab');
+          tabsSent++;
           await closedAll('.ctx-menu');
         },
         async menuBar() {
