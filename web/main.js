@@ -8,6 +8,7 @@ import './shell/boot-native.js';
 import { chooseLanguage, loadLanguage, translate } from './i18n/index.js';
 import { EditorApp } from './shell/app.js';
 import { isNative, nativeInfo } from './shell/native.js';
+import { takeKeys } from './shell/page-shortcuts.js';
 
 const language = chooseLanguage();
 
@@ -38,6 +39,8 @@ async function boot() {
       root.textContent = translate('Torvane failed to start: ') + failureMessage(err);
       root.dataset.boot = 'failed';
     }
+    // The keys typed meanwhile are not kept from the window for ever.
+    takeKeys();
     console.error(err);
   }
 }

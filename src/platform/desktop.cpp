@@ -102,7 +102,10 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 // A page that starts loading replaces the last one, and its listeners.
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
-  if (event == WEBKIT_LOAD_STARTED && impl.link) impl.link->page_replaced();
+  if (event != WEBKIT_LOAD_STARTED) return;
+  if (impl.link) impl.link->page_replaced();
+  // A new page has no editor yet: its keys wait until it takes them.
+  if (impl.early_keys) impl.early_keys->hold();
 }
 
 void on_view_close(WebKitWebView*, gpointer data) {
@@ -286,6 +289,7 @@ Status Desktop::create_main_window() {
   paint_view(impl.view, background);
   impl.keys.reset(new_key_context(GTK_WIDGET(impl.view)));
   webkit_web_view_set_input_method_context(impl.view, impl.keys.get());
+  impl.early_keys = std::make_unique<EarlyKeys>(GTK_WIDGET(impl.view));
   impl.bytes.attach(impl.view);
   g_signal_connect(impl.view, "decide-policy", G_CALLBACK(decide_policy), &impl);
   g_signal_connect(impl.view, "close", G_CALLBACK(on_view_close), &impl);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop.hpp"
+#include "early_keys.hpp"
 #include "gobject_ptr.hpp"
 #include "byte_channel.hpp"
 #include "page_link.hpp"
@@ -28,6 +29,7 @@ struct Desktop::Impl {
   GtkWidget* window = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;
   GObjectPtr<WebKitInputMethodContext> keys;  // the view's input method, passing the page's chords
+  std::unique_ptr<EarlyKeys> early_keys;      // keys typed before the page takes them
   std::shared_ptr<PageLink> link;
   PageLink::ListenWatch listen_watch;  // told when the page starts or stops listening
   WindowGeometry geometry;

@@ -8,6 +8,7 @@
 #include "desktop_impl.hpp"
 #include "key_context.hpp"
 #include "page_link.hpp"
+#include "primary_selection.hpp"
 
 namespace tv::platform {
 
@@ -102,6 +103,13 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
       return;
     }
     webkit_web_view_set_zoom_level(impl.view, v.get<double>());
+    ok(nullptr);
+  } else if (name == "plugin:webview|read_primary") {
+    // What a middle click pastes: the last text selected, here or in another program.
+    read_primary_text([reply](std::optional<std::string> text) { reply(Reply::json(to_js_json(text ? Json(*text) : Json()))); });
+  } else if (name == "plugin:webview|page_takes_keys") {
+    // The page has its editor: the keys typed before it are handed over, in order.
+    if (impl.early_keys) impl.early_keys->release();
     ok(nullptr);
   } else if (name == "plugin:webview|set_page_shortcuts") {
     // The key chords the page binds: they reach the page before an input method.

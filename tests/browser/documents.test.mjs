@@ -76,14 +76,13 @@ describe('file dialog', () => {
     let s = await info(page);
     assert.deepEqual([s.name, s.text, s.path, s.dirty], ['notes.txt', 'hello', ['work'], false]);
 
-    // Typed path: a name with an extension is chosen, Open closes with it.
+    // Typed path to a file: Enter opens it, as in other file dialogs.
     await run(page, `window.opened = app.openDialog();`);
     await page.waitForSelector('.fb-dlg .fb-row');
     await page.fill('.fb-path', 'C:/work/sub/../sub/deep.txt');
     await page.press('.fb-path', 'Enter');
-    await page.waitForFunction(() => document.querySelector('.fb-path').value === 'C:\\work\\sub');
-    await page.click('.fb-btns .btn.primary');
     await page.evaluate(() => window.opened);
+    assert.equal(await page.$('.fb-dlg'), null);
     s = await info(page);
     assert.deepEqual([s.name, s.text], ['deep.txt', 'deep']);
 

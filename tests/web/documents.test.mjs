@@ -84,9 +84,15 @@ describe('parseNativePath', () => {
     ['x//y\\\\z.tar-gz', 'C', { drive: 'C', path: ['x', 'y'], name: 'z.tar-gz' }],
     ['...', 'C', { drive: 'C', path: ['...'], name: '' }],
     ['   ', 'C', null],
+    // Without a drive or a leading slash a path starts in the folder shown.
+    ['errno.h', 'C', { drive: 'C', path: ['usr', 'include'], name: 'errno.h' }, ['usr', 'include']],
+    ['sys/types.h', 'C', { drive: 'C', path: ['usr', 'include', 'sys'], name: 'types.h' }, ['usr', 'include']],
+    ['../lib', 'C', { drive: 'C', path: ['usr', 'lib'], name: '' }, ['usr', 'include']],
+    ['/etc/hosts.conf', 'C', { drive: 'C', path: ['etc'], name: 'hosts.conf' }, ['usr', 'include']],
+    ['D:notes.txt', 'C', { drive: 'D', path: [], name: 'notes.txt' }, ['usr']],
   ];
-  for (const [text, drive, want] of cases) {
-    test(JSON.stringify(text), () => assert.deepEqual(parseNativePath(text, drive), want));
+  for (const [text, drive, want, shown] of cases) {
+    test(`${JSON.stringify(text)}${shown ? ' in ' + shown.join('/') : ''}`, () => assert.deepEqual(parseNativePath(text, drive, shown), want));
   }
 
   test('network paths: two slashes and a server name', () => {

@@ -2,7 +2,11 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { comboFromEvent, normalizeCombo, Keymap } from '../../web/shell/keymap.js';
+import { readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { comboFromEvent, eventKey, normalizeCombo, Keymap } from '../../web/shell/keymap.js';
 
 describe('normalizeCombo', () => {
   const cases = [
@@ -123,5 +127,35 @@ describe('Keymap', () => {
     const km = new Keymap(defaults);
     km.all['file.save'].push('X');
     assert.deepEqual(km.keysFor('file.save'), ['Ctrl+S']);
+  });
+});
+
+describe('one place names the Tab key', () => {
+  // WebKitGTK reports Shift+Tab as "Unidentified": a module that compares
+  // `key` with "Tab" itself misses every Shift+Tab (menus, dialogs, the
+  // classic engine, the Ctrl+Tab cycle all did). They ask `eventKey`.
+  test('no page module reads Tab from an event\'s key itself', () => {
+    const root = fileURLToPath(new URL('../../web/', import.meta.url));
+    const offenders = [];
+    for (const file of readdirSync(root, { recursive: true })) {
+      if (!String(file).endsWith('.js') || String(file).startsWith('i18n')) continue;
+      const text = readFileSync(join(root, file), 'utf8');
+      const lines = text.split('\n');
+      lines.forEach((line, i) => {
+        if (/\.key\s*[!=]==?\s*'Tab'/.test(line)) offenders.push(`${file}:${i + 1}`);
+      });
+      // A switch over an event's key with a Tab case.
+      for (const m of text.matchAll(/switch\s*\(\s*\w+\.key\s*\)\s*\{/g)) {
+        const body = text.slice(m.index, m.index + 2000);
+        if (/case\s+'Tab'/.test(body.slice(0, body.indexOf('\n  }') + 1 || undefined))) offenders.push(`${file}: switch at ${m.index}`);
+      }
+    }
+    assert.deepEqual(offenders, []);
+  });
+
+  test('eventKey names Shift+Tab by its physical key', () => {
+    assert.equal(eventKey({ key: 'Unidentified', code: 'Tab', shiftKey: true }), 'Tab');
+    assert.equal(eventKey({ key: 'Tab', code: 'Tab' }), 'Tab');
+    assert.equal(eventKey({ key: 'Unidentified', code: 'KeyQ' }), 'Unidentified');
   });
 });

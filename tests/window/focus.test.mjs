@@ -278,6 +278,27 @@ describe('the keyboard in the real window', { skip: harness ? false : why }, () 
   });
 });
 
+// Another program (xclip) owning PRIMARY with `text`, as a person's selection in a terminal.
+let primaryOwner = null;
+async function primaryHolds(app, text) {
+  primaryOwner?.kill('SIGKILL');
+  const env = { ...process.env, DISPLAY: app.display };
+  primaryOwner = spawn('xclip', ['-quiet', '-selection', 'primary', '-i'], { env, stdio: ['pipe', 'ignore', 'ignore'] });
+  primaryOwner.stdin.end(text);
+  const end = performance.now() + 10000;
+  for (;;) {
+    const got = await new Promise((r) => {
+      const child = spawn('xclip', ['-o', '-selection', 'primary'], { env });
+      let out = '';
+      child.stdout.on('data', (c) => (out += c));
+      child.on('exit', (code) => r(code === 0 ? out : null));
+    });
+    if (got === text) return;
+    if (performance.now() > end) throw new Error(`xclip never owned PRIMARY: ${JSON.stringify(got)}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
 describe('a seeded session of real input', { skip: harness ? false : why }, () => {
   const seed = Number(process.env.TORVANE_FOCUS_SEED) || 30031;
   const count = Number(process.env.TORVANE_FOCUS_ACTIONS) || 300;
@@ -298,6 +319,15 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
       const closedAll = (css) => present(app, css, false);
       const openNow = (css) => present(app, css, true);
       let word = 0;
+      // The Tab presses sent and those the page has seen, so a step that
+      // reads the page's state knows the keys before it have all landed.
+      let tabsSent = 0;
+      await app.script(`window.__tabKeys = 0;
+        document.addEventListener('keydown', (e) => { if (e.code === 'Tab') window.__tabKeys++; }, true);`);
+      const tabsLanded = async (what) => {
+        await untilEqual(app, `return window.__tabKeys;`, tabsSent, `the Tab keys before ${what}`);
+        await untilEqual(app, `return app.cycling === null;`, true, `no Ctrl+Tab cycle before ${what}`);
+      };
       const actions = {
         async type() {
           const where = await x.untilFocus(inActiveEditor, 'the editor before typing');
@@ -314,6 +344,62 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
         },
         async ctrlTab() {
           await x.key('ctrl+Tab');
+          tabsSent++;
+        },
+        // Ctrl held: Tab, Tab, then Shift+Tab one back; the cycle ends where Ctrl is let go.
+        async heldCycle() {
+          await tabsLanded('a held cycle');
+          const recent = await ctl(app, `return app.mruDocs().map((d) => d.id);`);
+          await x.holding('ctrl', () => x.keyHeld('Tab', 'Tab', 'shift+Tab'));
+          tabsSent += 3;
+          await tabsLanded('the end of the held cycle');
+          if (recent.length > 1) await untilEqual(app, `return app.active.id;`, recent[1], 'the tab one back in the held cycle');
+        },
+        async menuShiftTab() {
+          await x.click('.topmenu .mb');
+          await openNow('.menu-overlay');
+          const names = await app.script(`return [...document.querySelectorAll('.menu-name')].map((n) => n.textContent);`);
+          const steps = 1 + Math.floor(random() * 3);
+          for (let k = 0; k < steps; k++) await x.key('shift+Tab');
+          tabsSent += steps;
+          await untilEqual(app, `return document.querySelector('.menu-name.on')?.textContent;`, names[names.length - steps], 'the menu Shift+Tab went to');
+          await x.key('Escape');
+          await closedAll('.menu-overlay');
+        },
+        async dialogShiftTab() {
+          await x.key('ctrl+g');
+          await openNow('.overlay .dialog');
+          const steps = 1 + Math.floor(random() * 4);
+          for (let k = 0; k < steps; k++) await x.key('shift+Tab');
+          tabsSent += steps;
+          await untilEqual(app, `return !!document.activeElement?.closest('.overlay .dialog');`, true, 'the focus in the dialog after Shift+Tab');
+          await x.key('Escape');
+          await closedAll('.overlay');
+        },
+        // Another program's selection pasted with the middle button at the end of the text.
+        async middlePaste() {
+          const where = await x.untilFocus(inActiveEditor, 'the editor before a middle click');
+          const token = `m${word++} `;
+          await primaryHolds(app, token);
+          await x.key('ctrl+End');
+          const at = await ctl(
+            app,
+            `const v = app.active.editor.view; const r = v.coordsAtPos(v.state.doc.length); const box = v.scrollDOM.getBoundingClientRect();
+             const x = Math.round(Math.min(r.right + 10, box.right - 8)), y = Math.round((r.top + r.bottom) / 2);
+             return { x, y, pos: v.posAtCoords({ x, y }) };`,
+          );
+          await x.clickAt(at.x, at.y, { button: 2 });
+          // At the end, or where the pointer is when the end is at the view's edge.
+          const text = typed.get(where.active);
+          typed.set(where.active, text.slice(0, at.pos) + token + text.slice(at.pos));
+          await untilEqual(app, `return app.active.editor.getValue();`, typed.get(where.active), `the middle click's text in ${where.active}`);
+        },
+        async contextShiftTab() {
+          await x.click('.pane-' + (await ctl(app, `return app.focusPane;`)) + ' .cm-content', { button: 3 });
+          await openNow('.ctx-menu');
+          await x.key('shift+Tab');
+          tabsSent++;
+          await closedAll('.ctx-menu');
         },
         async menuBar() {
           await x.click('.topmenu .mb');
@@ -367,6 +453,11 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
         ['type', 6],
         ['tabClick', 3],
         ['ctrlTab', 2],
+        ['heldCycle', 1],
+        ['menuShiftTab', 1],
+        ['dialogShiftTab', 1],
+        ['contextShiftTab', 1],
+        ['middlePaste', 1],
         ['menuBar', 1],
         ['dialog', 1],
         ['palette', 1],
@@ -386,9 +477,12 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
     } catch (err) {
       const shot = join(tmpdir(), `focus-session-${seed}.png`);
       await app.screenshot(shot).catch(() => {});
+      const texts = await ctl(app, `return app.docs.map((d) => [d.id, d.pane, d.editor.getValue()]);`).catch(() => null);
       err.message += `\nseed ${seed}, action ${log.length - 1}, the last ones: ${log.slice(-12).join(', ')}; the screen: ${shot}`;
+      err.message += `\nthe documents: ${JSON.stringify(texts)}; the model: ${JSON.stringify([...typed])}`;
       throw err;
     } finally {
+      primaryOwner?.kill('SIGKILL');
       await app.close();
     }
   });

@@ -15,7 +15,7 @@
 //   await app.launchSecond(["x.txt"], { cwd })           // a second launch on the same display and bus -> {code, stdout, stderr}
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
-//   launchApp({ duringStart: ({ launchSecond, nameOwned }) => ... }) // runs while the program starts; app.duringStart is its promise
+//   launchApp({ duringStart: ({ launchSecond, nameOwned, display, pid }) => ... }) // runs while the program starts; app.duringStart is its promise
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
 //   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
 //   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
@@ -258,7 +258,7 @@ export async function launchApp(options = {}) {
       await sleep(20);
     }
   };
-  const duringStart = options.duringStart ? Promise.resolve().then(() => options.duringStart({ launchSecond, nameOwned })) : null;
+  const duringStart = options.duringStart ? Promise.resolve().then(() => options.duringStart({ launchSecond, nameOwned, display: x.display, pid: app.pid })) : null;
   duringStart?.catch(() => {});
 
   const driverProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {

@@ -9,6 +9,7 @@
 //   await x.click(".tab:nth-child(2)");      // left click at the element's centre (waits until it is shown)
 //   await x.click(".cm-content", { button: 3 });
 //   await x.key("ctrl+n", "Escape");         // key combinations, one after another
+//   await x.holding("ctrl", () => x.keyHeld("Tab", "shift+Tab"));  // Ctrl held across keys
 //   await x.type("hello");                   // text, a key at a time
 //   await x.focusTarget();                   // where the next key goes: { window, element, editor, active }
 //   await x.untilFocus((t) => t.editor !== null && t.editor === t.active, "the editor");
@@ -165,6 +166,10 @@ export function realInput(app) {
     /** Key combinations ("ctrl+n", "Escape", "ctrl+shift+Tab"), pressed one after another. */
     async key(...combos) {
       await run(["key", "--clearmodifiers", "--delay", "40", ...combos]);
+    },
+    /** Key combinations pressed with the keys `holding` keeps down still held (Tab inside a held Ctrl). */
+    async keyHeld(...combos) {
+      await run(["key", "--delay", "40", ...combos]);
     },
     /** A key held down (e.g. "ctrl") while `body` runs, then let go. */
     async holding(key, body) {

@@ -13,9 +13,11 @@ const EXTENSION = /\.[A-Za-z0-9][A-Za-z0-9_-]*$/;
 
 /**
  * A typed path: an optional drive letter, then folders; ".." climbs (never
- * above the root); a last part with an extension is the file name.
+ * above the root); a last part with an extension is the file name. A path
+ * with neither a drive nor a leading slash starts in `currentPath` (the
+ * folder shown), as in every other file dialog.
  */
-export function parseNativePath(text, currentDrive) {
+export function parseNativePath(text, currentDrive, currentPath = []) {
   let rest = String(text ?? '').trim();
   if (!rest) return null;
   let drive = currentDrive;
@@ -24,8 +26,9 @@ export function parseNativePath(text, currentDrive) {
     drive = m[1].toUpperCase();
     rest = rest.slice(m[0].length);
   }
+  const relative = !m && !/^[\\/]/.test(rest);
   const parts = rest.split(/[\\/]+/).filter((p) => p && p !== '.');
-  const segments = [];
+  const segments = relative ? [...currentPath] : [];
   let name = '';
   parts.forEach((part, i) => {
     if (part === '..') {
@@ -222,7 +225,19 @@ export function fileDialog(options = {}) {
     show();
   }
 
-  async function applyTyped() {
+  // The entry `name` of the folder `path` on `drive`, or null when it is not there.
+  async function entryOf(drive, path, name) {
+    try {
+      const entries = await new NativeFS(drive).list(path);
+      return (Array.isArray(entries) ? entries : []).find((e) => e.name === name) ?? null;
+    } catch {
+      return null;
+    }
+  }
+
+  // The typed path: its folder is shown; with `enter`, a path to a file opens
+  // it (or, when saving, names it), as Enter does in other file dialogs.
+  async function applyTyped({ enter = false } = {}) {
     let text = pathBox.value;
     if (isNetworkPath(text)) {
       let found = null;
@@ -242,8 +257,18 @@ export function fileDialog(options = {}) {
       }
       text = pathText(found.drive, found.path || []);
     }
-    const parsed = parseNativePath(text, state.drive);
+    const parsed = parseNativePath(text, state.drive, state.path);
     if (!parsed) return;
+    // A last part without an extension may still be a file (Makefile).
+    if (!parsed.name && parsed.path.length) {
+      const last = parsed.path[parsed.path.length - 1];
+      const folder = parsed.path.slice(0, -1);
+      const entry = await entryOf(parsed.drive, folder, last);
+      if (entry && !entry.isDir) {
+        parsed.path = folder;
+        parsed.name = last;
+      }
+    }
     state.drive = parsed.drive;
     state.path = parsed.path;
     if (![...driveSel.options].some((o) => o.value === state.drive)) addChoice({ id: state.drive, label: `${state.drive}:` });
@@ -251,6 +276,13 @@ export function fileDialog(options = {}) {
     if (parsed.name) {
       state.name = parsed.name;
       if (mode === 'save') nameBox.value = parsed.name;
+    }
+    if (enter && parsed.name && mode !== 'folder') {
+      const entry = await entryOf(state.drive, state.path, parsed.name);
+      if (entry && !entry.isDir) {
+        if (mode === 'open') return finish();
+        nameBox.focus();
+      }
     }
     show();
   }
@@ -320,10 +352,10 @@ export function fileDialog(options = {}) {
     if (e.key === 'Enter') {
       e.preventDefault();
       e.stopPropagation();
-      applyTyped();
+      applyTyped({ enter: true });
     }
   });
-  pathBox.addEventListener('change', applyTyped);
+  pathBox.addEventListener('change', () => applyTyped());
   nameBox.addEventListener('keydown', (e) => {
     if (e.key === 'Enter') {
       e.preventDefault();

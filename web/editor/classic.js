@@ -16,6 +16,7 @@ import {
 import { clampOffset, lineHeightFor, publishMetrics, selectionAfterEdit, smallestReplacement } from './interface.js';
 import { LineModel, lineSegments, bracketPair, isLargeText } from './classic-lines.js';
 import { movedSelection } from './caret-moves.js';
+import { eventKey } from '../shell/keymap.js';
 
 const clamp = (v, lo, hi) => Math.max(lo, Math.min(hi, v));
 
@@ -545,7 +546,7 @@ export class ClassicEditor {
       if (home) ta.scrollLeft = 0;
       this.updateCursor();
       this.syncScroll();
-    } else if (e.key === 'Tab' && !mod) {
+    } else if (eventKey(e) === 'Tab' && !mod) {
       e.preventDefault();
       if (a !== b) {
         if (e.shiftKey) this.outdentSelection();

@@ -5,6 +5,7 @@
 import { translate } from '../i18n/index.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { makeElement } from '../shell/dom.js';
+import { eventKey } from '../shell/keymap.js';
 import { showDialog } from '../shell/dialogs.js';
 import { pickFromList } from '../shell/picker.js';
 import { smallestReplacement } from './interface.js';
@@ -49,7 +50,7 @@ export const feature = {
         this.clearSnippetSession();
         return false;
       }
-      if (e.key !== 'Tab' || e.ctrlKey || e.metaKey || e.altKey) return false;
+      if (eventKey(e) !== 'Tab' || e.ctrlKey || e.metaKey || e.altKey) return false;
       const doc = this.active;
       if (!doc || isViewer(doc) || !doc.editor) return false;
       // Tab in the find bar, the outline filter or any other field is theirs.

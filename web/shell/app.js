@@ -13,6 +13,7 @@ import { createShellElements, mountShell, showPortableBadge } from './app-layout
 import { FeatureHooks, FeatureMethods, installFeature } from './feature.js';
 import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from './focus.js';
+import { takeKeys } from './page-shortcuts.js';
 import { whenBegins, whenIdle } from './pending.js';
 
 // Start-up timing marks for benchmarks ("torvane:phase-restore", ...).
@@ -193,6 +194,7 @@ export class EditorApp extends FeatureMethods {
       setFocusHome(null);
     });
     if (!focusHome()) root.focus();
+    takeKeys();
     mark('started');
     // The first frame drawn with the editor in it: when the page's work for
     // it has run (the engine's next frame, after the editor's own measuring)

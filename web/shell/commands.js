@@ -15,6 +15,7 @@ import { makeElement } from './dom.js';
 import { PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from './command-table.js';
 import { isRecordable, keyStep } from './macro-steps.js';
 import { declareChords } from './page-shortcuts.js';
+import { actsOnDocument, inTextField } from './field-keys.js';
 
 const CLIPBOARD_COMMANDS = new Set(['edit.cut', 'edit.copy', 'edit.paste']);
 const FIELD_COMMANDS = new Set(['edit.undo', 'edit.redo', 'edit.selectAll']);
@@ -111,6 +112,8 @@ export const feature = {
       const combo = comboFromEvent(e);
       if (!combo) return;
       const id = this.keymap?.commandFor(combo);
+      // A text field's own keys and its input method come before the document's commands.
+      if (id && inTextField(e.target) && actsOnDocument(this.cmdById.get(id))) return;
       if (id && CLIPBOARD_COMMANDS.has(id) && isEditableTarget(e.target)) return;
       // Undo, redo and select all in a field of a panel or bar are the field's own.
       if (id && FIELD_COMMANDS.has(id) && isEditableTarget(e.target) && !this.active?.editor?.el?.contains?.(e.target)) return;
@@ -207,15 +210,33 @@ export const feature = {
     app.on('tools-changed', rebuild);
     // The window learns the bound chords once the page runs, then at every
     // change; a controller only constructed sends nothing.
+    // Inside a text field the chords of the document's commands go to the
+    // input method first, so the list changes as the focus moves in and out.
     let running = false;
-    app.on('keymap-changed', () => running && declareChords(app.keymap));
+    let inField = false;
+    const declare = () => declareChords(app.keymap, inField ? (id) => !actsOnDocument(app.cmdById.get(id)) : null);
+    app.on('keymap-changed', () => running && declare());
+    // On the way out the focus's next holder is the event's related target.
+    const onFocus = (e) => {
+      const now = inTextField(e.type === 'focusout' ? e.relatedTarget : e.target);
+      if (now === inField) return;
+      inField = now;
+      if (running) declare();
+    };
 
     app.onStart('keys', () => {
       running = true;
-      declareChords(app.keymap);
+      inField = inTextField(document.activeElement);
+      declare();
       document.addEventListener('keydown', app.keyHandler, true);
+      document.addEventListener('focusin', onFocus, true);
+      document.addEventListener('focusout', onFocus, true);
     });
-    app.addDisposer(() => document.removeEventListener('keydown', app.keyHandler, true));
+    app.addDisposer(() => {
+      document.removeEventListener('keydown', app.keyHandler, true);
+      document.removeEventListener('focusin', onFocus, true);
+      document.removeEventListener('focusout', onFocus, true);
+    });
   },
 };
 

@@ -4,6 +4,7 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
 import { focusOn, openLayer } from './focus.js';
+import { eventKey } from './keymap.js';
 
 let openDialogs = 0;
 let dialogSeq = 0;
@@ -242,7 +243,7 @@ export function showDialog(title, body, options = {}) {
       }
       return;
     }
-    if (e.key === 'Tab') {
+    if (eventKey(e) === 'Tab') {
       e.preventDefault();
       const list = focusableIn(dialog).filter(isVisible);
       if (!list.length) return;

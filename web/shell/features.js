@@ -36,6 +36,7 @@ import { feature as bars } from './bars.js';
 import { feature as git } from '../search/git.js';
 import { feature as compare } from '../search/compare.js';
 import { feature as contextMenus } from './context-menus.js';
+import { feature as primary } from '../editor/primary-feature.js';
 import { feature as openers } from './openers.js';
 import { feature as update } from './update-feature.js';
 import { feature as spelling } from '../tools/spell-feature.js';
@@ -85,6 +86,7 @@ export const FEATURES = Object.freeze([
   git,
   compare,
   contextMenus,
+  primary,
   openers,
   update,
   spelling,

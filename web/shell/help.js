@@ -3,7 +3,7 @@
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
-import { showAlert, showDialog } from './dialogs.js';
+import { showDialog } from './dialogs.js';
 import { errorText } from './errors.js';
 import { nativeInfo } from './native.js';
 import { iconSvg, menuLabel } from './bars.js';
@@ -25,7 +25,8 @@ export const feature = {
     },
 
     showHelp() {
-      const body = makeElement('div', { cls: 'help' });
+      // The list takes the first focus, so PageDown, the arrows, Home and End scroll it.
+      const body = makeElement('div', { cls: 'help', attrs: { tabindex: '0' } });
       body.append(makeElement('p', { cls: 'muted', text: translate('Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.') }));
       for (const menu of HELP_MENUS) {
         const commands = this.commands.filter((c) => c.menu === menu);
@@ -38,7 +39,11 @@ export const feature = {
         }
         body.append(table);
       }
-      return showAlert(translate('Torvane help'), body, translate('Close'));
+      return showDialog(translate('Torvane help'), body, {
+        cls: 'wide-ish',
+        focus: () => body,
+        buttons: [{ label: translate('Close'), value: true, primary: true }],
+      }).then(() => true);
     },
 
     async openGuideDialog() {

@@ -2,6 +2,7 @@
 
 import { makeElement } from './dom.js';
 import { focusOn, openLayer } from './focus.js';
+import { eventKey } from './keymap.js';
 
 let menuOpen = false;
 
@@ -143,7 +144,7 @@ export function openMenuBar(menus, start = 0) {
       current = (current + step + menuCount) % menuCount;
       item = 0;
     };
-    switch (e.key) {
+    switch (eventKey(e)) {
       case 'ArrowDown':
         if (count) item = (item + 1) % count;
         break;
@@ -270,7 +271,7 @@ export function showContextMenu(items, x, y) {
       e.preventDefault();
       e.stopPropagation();
       if (hot >= 0 && !list[hot].disabled) close(list[hot]);
-    } else if (e.key === 'Escape' || e.key === 'Tab') {
+    } else if (e.key === 'Escape' || eventKey(e) === 'Tab') {
       e.preventDefault();
       e.stopPropagation();
       close(null);

@@ -4,6 +4,7 @@
 
 import { translate } from '../i18n/index.js';
 import { paneOf } from './panes.js';
+import { eventKey } from './keymap.js';
 
 /** Pixels the pointer must move sideways before a press becomes a drag. */
 export const DRAG_START_PX = 5;
@@ -261,7 +262,7 @@ export const feature = {
       if (e.key === 'Control' || e.key === 'Meta') app.endCycle();
     };
     app.cycleKeyDown = (e) => {
-      if (!CYCLE_KEYS.has(e.key)) app.endCycle();
+      if (!CYCLE_KEYS.has(eventKey(e))) app.endCycle();
     };
     // Only the window's own blur: an element losing the focus inside it does not count.
     app.cycleBlur = (e) => {

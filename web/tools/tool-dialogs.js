@@ -4,7 +4,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { showConfirm, showDialog } from '../shell/dialogs.js';
-import { comboFromEvent } from '../shell/keymap.js';
+import { comboFromEvent, eventKey } from '../shell/keymap.js';
 import { TOOL_VARIABLES, defaultTools, expandToolVariables, nextToolId, toolCommandLine, validateTool } from './tools.js';
 
 let fieldSeq = 0;
@@ -143,7 +143,7 @@ export function editToolDialog(tool, list, env, mode) {
   }
 
   keyField.addEventListener('keydown', (e) => {
-    if (e.key === 'Tab' || e.key === 'Escape') return;
+    if (eventKey(e) === 'Tab' || e.key === 'Escape') return;
     e.preventDefault();
     e.stopPropagation();
     if ((e.key === 'Backspace' || e.key === 'Delete') && !e.ctrlKey && !e.altKey) {

@@ -34,6 +34,7 @@ import { steadyWidth } from './steady-width.js';
 import { specialChars } from './special-chars.js';
 import { docOfPieces, smallestLineReplacement } from './doc-pieces.js';
 import { torvaneKeyBindings } from './keys.js';
+import { dragSelect } from './drag-select.js';
 import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
 import {
@@ -158,6 +159,7 @@ export class CmEditor {
       c.drawnSelection.of([]),
       drawnSelectionSwitch(c.drawnSelection),
       dropCursor(),
+      dragSelect,
       EditorState.allowMultipleSelections.of(true),
       rectangularSelection(),
       crosshairCursor(),

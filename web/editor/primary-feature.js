@@ -1,0 +1,50 @@
+// The middle button on the desktop, as on every Linux program: a middle
+// click in an editor pastes the PRIMARY selection (the text selected last,
+// here or in another program) at the pointer. WebKit's own middle-click
+// paste would insert the clipboard.
+
+import { invoke, isNative } from '../shell/native.js';
+
+export const feature = {
+  name: 'primary',
+  requires: [],
+  install(app) {
+    if (!isNative()) return;
+    // The active editor when `target` is its text.
+    const editorAt = (target) => {
+      const ed = app.active?.editor;
+      return ed?.el?.contains?.(target) && target.closest?.('.cm-content, .ed-ta') ? ed : null;
+    };
+    const onDown = (e) => {
+      if (e.button !== 1) return;
+      const ed = editorAt(e.target);
+      if (!ed) return;
+      e.preventDefault();
+      e.stopPropagation();
+      const at = typeof ed.posAtCoords === 'function' ? ed.posAtCoords(e.clientX, e.clientY) : null;
+      const pos = at ?? ed.selectionEnd();
+      invoke('plugin:webview|read_primary', {})
+        .then((text) => {
+          if (typeof text !== 'string' || !text || ed.isReadOnly?.()) return;
+          ed.replaceRange(pos, pos, text);
+          ed.setSelection(pos + text.length, pos + text.length);
+          ed.focus();
+        })
+        .catch(() => {});
+    };
+    // The release and the click of the middle button are the page's too.
+    const onUp = (e) => {
+      if (e.button !== 1 || !editorAt(e.target)) return;
+      e.preventDefault();
+      e.stopPropagation();
+    };
+    document.addEventListener('mousedown', onDown, true);
+    document.addEventListener('mouseup', onUp, true);
+    document.addEventListener('auxclick', onUp, true);
+    app.addDisposer(() => {
+      document.removeEventListener('mousedown', onDown, true);
+      document.removeEventListener('mouseup', onUp, true);
+      document.removeEventListener('auxclick', onUp, true);
+    });
+  },
+};
