@@ -5,7 +5,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
-import { isNative } from '../shell/native.js';
+import { isNative, storageProblem } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { paneOf } from '../shell/panes.js';
 import { showProgress } from '../shell/progress.js';
@@ -214,6 +214,11 @@ export const feature = {
      * (once) and answers false; a store without the check answers true.
      */
     async storageTakesWrites() {
+      // Storage the shell could only keep in memory keeps nothing for the next start.
+      if (storageProblem()) {
+        this.noteStorageRefused(new Error(storageProblem()));
+        return false;
+      }
       if (typeof this.store.probe !== 'function') return true;
       try {
         await this.store.probe();
