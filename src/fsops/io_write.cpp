@@ -121,8 +121,6 @@ Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedByt
   struct stat st {};
   const bool existing = ::stat(target.c_str(), &st) == 0;
   if (existing && S_ISDIR(st.st_mode)) return fail("A folder with this name exists");
-  // A pipe, a device or a socket is never replaced by a file.
-  if (existing && !S_ISREG(st.st_mode)) return fail("Not a regular file");
   const std::string parent = parent_path(target);
   if (file_name_of(target).empty() || parent.empty()) return fail("Invalid path");
   if (int e = make_dirs(parent)) return fail(io_error_text(e));
@@ -139,6 +137,12 @@ Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedByt
       if (!keep) save_journal().ended(tag);
     }
   } note{h.tag};
+  // A pipe, a device or a socket is never replaced by a file; one put in
+  // the file's place between chunks ends the save.
+  if (existing && !S_ISREG(st.st_mode)) {
+    if (h.append) remove_quietly(part);
+    return fail("Not a regular file");
+  }
   UniqueFd fd;
   if (!h.append) {
     // Part files a killed run left beside this file go before a new one
