@@ -89,11 +89,12 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         await until(first, BACKED_UP, 'the first backup');
         await killHard(first);
 
-        const second = await harness.launchApp({ home, keepHome: true });
+        // The disk fills before the next run stores anything: none of its
+        // records can reach the disk, and the earlier record is all there is.
+        const second = await harness.launchApp({ home, keepHome: true, beforeStart: () => block(web) });
         try {
           await ready(second);
           await until(second, `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`, 'the restored tab');
-          block(web);
           await ctl(second, `const d = app.docs.find((x) => x.dirty); app.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`);
           const [text, title] = await until(second, `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`, 'the status-bar note');
           assert.equal(text, 'Settings not kept');

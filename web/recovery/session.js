@@ -27,6 +27,8 @@ export const SESSION_DELAY_MS = 1500;
 const SESSION_MIN_DELAY_MS = 250;
 export const RESTORE_WORKERS = 6;
 export const RESTORE_PROGRESS_MS = 300;
+/** While no backup would be deleted, the web storage's disk is checked at most this often. */
+export const STORAGE_CHECK_MS = 5000;
 
 const isText = (v) => typeof v === 'string';
 
@@ -194,9 +196,14 @@ export const feature = {
         const merged = mergeSession(validateSession(getSetting('session')), session, this.run, this.adoptedKeys, Date.now());
         // Backups go only once a record that no longer names them is known
         // to be stored: the store took it, and its disk still takes writes.
-        if (!setSetting('session', merged) || !(await this.storageTakesWrites())) return false;
+        if (!setSetting('session', merged)) return false;
         const keys = await this.store.keys();
-        for (const key of staleBackupKeys(merged, keys, this.run, this.restoredKeys, Date.now())) {
+        const stale = staleBackupKeys(merged, keys, this.run, this.restoredKeys, Date.now());
+        // The disk is asked when a backup would go, and otherwise now and
+        // then, so a save while typing costs no write beyond its own.
+        const due = stale.length || Date.now() - this.storageCheckedAt >= STORAGE_CHECK_MS;
+        if (due && !(await this.storageTakesWrites())) return false;
+        for (const key of stale) {
           await this.store.delete(key);
           this.written.delete(key);
           this.restoredKeys.delete(key);
@@ -220,6 +227,7 @@ export const feature = {
         return false;
       }
       if (typeof this.store.probe !== 'function') return true;
+      this.storageCheckedAt = Date.now();
       try {
         await this.store.probe();
       } catch (err) {
@@ -592,6 +600,7 @@ export const feature = {
     app.statusBackup = null;
     app.backupNote = null;
     app.storageNote = null;
+    app.storageCheckedAt = 0;
     app.unnamedOffer = null;
     const showNote = () => {
       if (!app.statusBackup) return;
