@@ -14,7 +14,7 @@ import { yieldToLoop } from '../shell/yield.js';
 export const IDB_NAME = 'torvane-backup';
 export const IDB_VERSION = 1;
 export const IDB_STORE = 'texts';
-/** The key of the small record that tells whether the database still takes writes; never a backup. */
+/** The key of the write that tells whether the database still takes writes; never kept, never a backup. */
 export const IDB_PROBE_KEY = '\u0000probe';
 
 /**
@@ -274,7 +274,12 @@ export class IdbBackupStore {
    * read-only), which the local storage of the web view does not report.
    */
   probe() {
-    return this.run('readwrite', (s) => s.put(Date.now(), IDB_PROBE_KEY)).then(() => undefined);
+    // Written and taken away in one transaction: the disk sees the write,
+    // and the store keeps nothing of it.
+    return this.run('readwrite', (s) => {
+      s.put(Date.now(), IDB_PROBE_KEY);
+      return s.delete(IDB_PROBE_KEY);
+    }).then(() => undefined);
   }
 }
 
