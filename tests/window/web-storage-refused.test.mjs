@@ -89,12 +89,13 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         await until(first, BACKED_UP, 'the first backup');
         await killHard(first);
 
-        // The disk fills before the next run stores anything: none of its
-        // records can reach the disk, and the earlier record is all there is.
-        const second = await harness.launchApp({ home, keepHome: true, beforeStart: () => block(web) });
+        const second = await harness.launchApp({ home, keepHome: true });
         try {
           await ready(second);
           await until(second, `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`, 'the restored tab');
+          // The disk fills now: a save of this run may or may not have
+          // stored its record first (the node tests hold the order fixed).
+          block(web);
           await ctl(second, `const d = app.docs.find((x) => x.dirty); app.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`);
           const [text, title] = await until(second, `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`, 'the status-bar note');
           assert.equal(text, 'Settings not kept');
@@ -104,21 +105,30 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
           assert.equal(await ctl(second, `return app.saveSessionNow();`), false);
           assert.equal(await ctl(second, `return document.querySelectorAll('.statusbar .st-backup').length;`), 1);
           assert.equal(await ctl(second, `return [...document.querySelectorAll('.toast')].map((t) => t.textContent).join('|');`), '');
-          const backups = execFileSync('ls', [join(home, '.local/share/Torvane/backups')]).toString().trim().split('\n');
-          assert.equal(backups.length, 2, `the earlier backup stays beside the newer: ${backups}`);
         } finally {
           await killHard(second);
         }
 
+        // Whichever record reached the disk, the newest text comes back:
+        // restored by it, or offered beside the earlier text it names.
         unblock(web);
         const third = await harness.launchApp({ home, keepHome: true });
         try {
           await ready(third);
-          await until(third, `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`, 'the earlier text, restored');
-          const message = await until(third, `return document.querySelector('.dialog .dlg-body')?.textContent ?? null`, 'the offer');
-          assert.equal(message, 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?');
-          await realInput(third).click('.dialog .dlg-btns .btn.primary');
-          await until(third, `return app.docs.some((d) => d.name === 'Recovered text' && d.dirty && d.editor.getValue() === 'earlier safe text and newer typing')`, 'the newer text in a new tab');
+          const newest = `d.dirty && d.editor.getValue() === 'earlier safe text and newer typing'`;
+          const how = await until(
+            third,
+            `if (!app.sessionReady) return null;
+             if (app.docs.some((d) => ${newest})) return 'restored';
+             return document.querySelector('.dialog .dlg-body')?.textContent ?? null;`,
+            'the newest text or the offer',
+          );
+          if (how !== 'restored') {
+            assert.equal(how, 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?');
+            assert.ok(await ctl(third, `return app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text');`), 'the earlier text its record names is back');
+            await realInput(third).click('.dialog .dlg-btns .btn.primary');
+            await until(third, `return app.docs.some((d) => d.name === 'Recovered text' && ${newest})`, 'the newer text in a new tab');
+          }
         } finally {
           await killHard(third);
         }
