@@ -14,6 +14,11 @@
 // than a backup the first run had already written, or not a prefix of what
 // was typed.
 //
+// A third of the runs (where mount works) type with the web view's own
+// storage folder full instead: a 4 MiB tmpfs over it, filled once the page
+// has started, so the tab list cannot be stored and the next start offers
+// the backups it does not name; the run takes the offer.
+//
 // The peer is Vim (when installed) in a terminal: the same lines at the
 // same pace for the same time, kill -9, then `vim -r` from its swap file.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/kill-stress.mjs [runs=50]
@@ -98,6 +103,27 @@ async function vimTrial(ms) {
   }
 }
 
+// Unmounts `dir`, waiting while the web engine of a killed run still has
+// files open there; lazily at last, so the folder can go either way.
+async function unmount(dir) {
+  const end = performance.now() + 20000;
+  for (;;) {
+    try {
+      execFileSync("umount", [dir], { stdio: "pipe" });
+      return;
+    } catch (err) {
+      if (/not mounted/.test(String(err.stderr))) return;
+      if (performance.now() > end) break;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+  try {
+    execFileSync("umount", ["-l", dir], { stdio: "pipe" });
+  } catch {
+    // not mounted
+  }
+}
+
 const APP = `const app = document.querySelector('#app').editorApp;`;
 
 function commonPrefix(a, b) {
@@ -121,22 +147,29 @@ function measure(typed, text, marks, stopAt, confirmed = "") {
   };
 }
 
-const results = { plain: [], full: [], vim: [] };
+const results = { plain: [], full: [], webfull: [], vim: [] };
 for (let run = 1; run <= runs; run++) {
-  const mode = run % 2 === 0 && mountable ? "full" : "plain";
+  const mode = mountable ? ["plain", "full", "webfull"][run % 3] : "plain";
   let folder = null;
   const first = await launchApp({
     keepHome: true,
-    beforeStart: ({ dataDir }) => {
-      if (mode !== "full") return;
-      folder = join(dataDir, "backups");
+    beforeStart: ({ home, dataDir }) => {
+      if (mode === "plain") return;
+      folder = mode === "full" ? join(dataDir, "backups") : join(home, ".local/share/torvane");
       mkdirSync(folder, { recursive: true });
-      execFileSync("mount", ["-t", "tmpfs", "-o", "size=128k,mode=0700", "tmpfs", folder]);
+      execFileSync("mount", ["-t", "tmpfs", "-o", `size=${mode === "full" ? "128k" : "4m"},mode=0700`, "tmpfs", folder]);
     },
   });
   const home = first.home;
   try {
     await ready(first);
+    if (mode === "webfull") {
+      try {
+        execFileSync("dd", ["if=/dev/zero", `of=${join(folder, "filler")}`, "bs=64k"], { stdio: "pipe" });
+      } catch {
+        // stops at "No space left on device"
+      }
+    }
     // The text of every put that completed, so a restore older than one of
     // them shows; the typer stops when asked.
     await first.script(`${APP}
@@ -176,6 +209,18 @@ for (let run = 1; run <= runs; run++) {
         if (await second.script(`${APP} return !!app.sessionReady;`)) break;
         await sleep(100);
       }
+      if (mode === "webfull") {
+        // The tab list was never stored: the start offers the backups; take them.
+        for (let i = 0; i < 100; i++) {
+          const took = await second.script(`const b = document.querySelector('.dialog .dlg-btns .btn.primary'); if (!b) return false; b.click(); return true;`);
+          if (took) break;
+          await sleep(100);
+        }
+        for (let i = 0; i < 100; i++) {
+          if (await second.script(`${APP} return app.docs.some((d) => d.dirty);`)) break;
+          await sleep(100);
+        }
+      }
       const text = await second.script(`${APP} return app.docs.map((d) => d.editor.getValue()).join('');`);
       const { lost, lostMs, outOfOrder } = measure(before.typed, text, before.marks, before.stopAt, before.confirmed);
       results[mode].push({ lost, lostMs, outOfOrder });
@@ -196,13 +241,7 @@ for (let run = 1; run <= runs; run++) {
   } catch (err) {
     console.log(`run ${run} (${mode}): failed: ${err.message}`);
   } finally {
-    if (folder) {
-      try {
-        execFileSync("umount", [folder], { stdio: "pipe" });
-      } catch {
-        // not mounted
-      }
-    }
+    if (folder) await unmount(folder);
     rmSync(home, { recursive: true, force: true });
   }
 }
@@ -220,10 +259,11 @@ function report(name, list) {
   );
 }
 console.log("");
-if (!mountable) console.log("(mount failed here: no runs with a full backup folder)");
+if (!mountable) console.log("(mount failed here: no runs with a full backup folder or a full web storage folder)");
 report("plain folder", results.plain);
 report("full folder", results.full);
-report("all", [...results.plain, ...results.full]);
+report("full web storage", results.webfull);
+report("all", [...results.plain, ...results.full, ...results.webfull]);
 if (vim) report("vim -r (peer, plain runs)", results.vim);
 else console.log("(vim is not installed: no peer figures)");
 const median = (list) => pick(list.map((r) => r.lost).sort((a, b) => a - b), 0.5);

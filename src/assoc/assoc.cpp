@@ -33,7 +33,7 @@ int make_folders(const std::string& dir) {
     pos = dir.find('/', pos + 1);
     at = dir.substr(0, pos);
     if (at.empty()) continue;
-    if (mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+    if (mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return errno;
     struct stat st {};
     if (stat(at.c_str(), &st) != 0) return errno;
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
@@ -47,7 +47,7 @@ int write_whole(const std::string& path, const std::string& text) {
   std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash);
   if (int err = make_folders(dir)) return err;
   std::string tmp = path + ".part";
-  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
+  int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return errno;
   std::size_t done = 0;
   while (done < text.size()) {

@@ -28,6 +28,8 @@ class LeftoverParts {
   explicit LeftoverParts(struct timespec before) : before_(before) {}
   // Removes the leftover part files of `target`; answers how many went.
   int remove_for(const std::string& target);
+  // The moment: what changed before it is stale.
+  struct timespec moment() const { return before_; }
 
  private:
   bool older(const struct stat& st) const;

@@ -13,6 +13,7 @@
 #include "fsops/io_fd.hpp"
 #include "fsops/io_links.hpp"
 #include "fsops/io_parts.hpp"
+#include "fsops/io_save_journal.hpp"
 
 namespace tv {
 
@@ -118,7 +119,8 @@ Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedByt
   if (!valid_write_tag(h.tag)) return fail("Bad write tag");
   const std::string target = resolve_link_chain(real);
   struct stat st {};
-  if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail("A folder with this name exists");
+  const bool existing = ::stat(target.c_str(), &st) == 0;
+  if (existing && S_ISDIR(st.st_mode)) return fail("A folder with this name exists");
   const std::string parent = parent_path(target);
   if (file_name_of(target).empty() || parent.empty()) return fail("Invalid path");
   if (int e = make_dirs(parent)) return fail(io_error_text(e));
@@ -126,13 +128,32 @@ Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedByt
   // The part file is ours alone: a link planted at its name is never
   // followed, and a save's first chunk always starts a fresh file.
   const std::string part = part_file_path(target, h.tag);
+  // The save's note goes once its part file is committed or gone; a kill
+  // between chunks leaves it for the next start.
+  struct NoteEnd {
+    const std::string& tag;
+    bool keep = false;
+    ~NoteEnd() {
+      if (!keep) save_journal().ended(tag);
+    }
+  } note{h.tag};
+  // A pipe, a device or a socket is never replaced by a file; one put in
+  // the file's place between chunks ends the save.
+  if (existing && !S_ISREG(st.st_mode)) {
+    if (h.append) remove_quietly(part);
+    return fail("Not a regular file");
+  }
   UniqueFd fd;
   if (!h.append) {
     // Part files a killed run left beside this file go before a new one
     // takes room on the same disk.
     (void)leftover_parts().remove_for(target);
     remove_quietly(part);
-    fd = open_fd(part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    save_journal().begun(h.tag, target);
+    // Never readable by more people than the file it replaces, from its
+    // first byte on; the owner writes and reads it until it is committed.
+    const mode_t mode = existing ? ((st.st_mode & 0777) | S_IRUSR | S_IWUSR) : 0666;
+    fd = open_fd(part, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
   } else {
     // A later chunk whose part file has gone would commit a file without
     // its beginning; that save has failed. (Not opened for appending: the
@@ -149,6 +170,7 @@ Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedByt
   if (int e = write_bytes(fd.get(), chunk)) return fail_and_remove(fd, part, e);
   if (!h.last) {
     if (int e = fd.close_checked()) return fail_and_remove(fd, part, e);
+    note.keep = true;
     return {};
   }
 
@@ -168,6 +190,12 @@ Status write_shared_chunk(DriveState& drives, const WriteHdr& h, const SharedByt
   struct stat tst {};
   const bool have_target = ::stat(target.c_str(), &tst) == 0;
   const bool regular = have_target && S_ISREG(tst.st_mode);
+  // Something other than a file put in the target's place meanwhile.
+  if (have_target && !regular) {
+    fd.reset();
+    remove_quietly(part);
+    return fail(S_ISDIR(tst.st_mode) ? "A folder with this name exists" : "Not a regular file");
+  }
   // A file with several names is written in place so that every name sees
   // the new bytes. So is one whose owner or group the part file cannot take
   // on: a new file would quietly belong to whoever saved it. The owner comes
@@ -214,6 +242,7 @@ Status abort_write(DriveState& drives, const std::string& drive, const std::vect
   TV_TRY(std::string real, drives.resolve_drive_path(drive, path));
   if (!valid_abort_tag(tag)) return {};
   remove_quietly(part_file_path(resolve_link_chain(real), tag));
+  save_journal().ended(tag);
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
 
 #include "asset_table.hpp"
@@ -236,14 +237,26 @@ Status Desktop::create_main_window() {
   // The sandbox binds the storage folders into the web process, and a
   // folder that cannot be made there ends that process at once; storage
   // that cannot be kept is then kept in memory only, for this run.
+  // What the web engine stores (local storage, IndexedDB, caches) is the
+  // user's alone: its processes start under a umask that lets no one else
+  // read what they create. The umask is the user's again once the view has
+  // started them, before any command of the page can create a file.
+  struct PrivateCreation {
+    mode_t was = ::umask(077);
+    ~PrivateCreation() { ::umask(was); }
+  } private_creation;
   const bool storage_usable = !impl.options.web_data_dir || writable_folder(*impl.options.web_data_dir);
+  std::string storage_problem;
   if (!storage_usable) {
+    // Said to the page, which then deletes no backup a stored record may still need.
+    storage_problem = std::strerror(errno ? errno : EACCES);
     impl.context.reset(webkit_web_context_new_ephemeral());
   } else if (impl.options.web_data_dir) {
     std::string base = *impl.options.web_data_dir;
+    std::string cache = impl.options.web_cache_dir ? *impl.options.web_cache_dir : base + "/cache";
     GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
         g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(), "base-cache-directory",
-                     (base + "/cache").c_str(), nullptr)));
+                     cache.c_str(), nullptr)));
     impl.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   } else {
     impl.context.reset(webkit_web_context_new());
@@ -265,7 +278,7 @@ Status Desktop::create_main_window() {
   }
 
   GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-  std::string script = page_script(impl.options.run_key);
+  std::string script = page_script(impl.options.run_key, storage_problem);
   // The key goes only into the main frame of the page on the asset origin.
   const gchar* allow[] = {"torvane://localhost/*", nullptr};
   WebKitUserScript* user_script =

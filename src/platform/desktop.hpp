@@ -17,6 +17,7 @@ namespace tv::platform {
 struct DesktopOptions {
   std::string run_key;
   std::optional<std::string> web_data_dir;       // the web view's own storage; default place when absent
+  std::optional<std::string> web_cache_dir;      // its caches; "cache" in web_data_dir when absent
   std::optional<std::string> window_state_file;  // ".window-state.json"
   bool automation = false;                       // allow a WebDriver session to drive the view
   std::optional<std::string> extension_dir;      // the byte extension's folder (find_extension_dir)

@@ -218,6 +218,8 @@ const char* kScript = R"JS((() => {
     }),
   });
   const api = { invoke, channel, dropChannel, listen };
+  const STORAGE = __STORAGE__;
+  if (STORAGE) api.storageProblem = STORAGE;
   if (BYTES && typeof BYTES.giveText === "function") api.giveText = giveText;
   if (BYTES && typeof BYTES.giveLines === "function") api.giveLines = giveLines;
   Object.defineProperty(window, "__TORVANE__", {
@@ -233,8 +235,9 @@ void replace(std::string& text, const std::string& what, const std::string& with
 
 }  // namespace
 
-std::string page_script(const std::string& run_key) {
+std::string page_script(const std::string& run_key, const std::string& storage_problem) {
   std::string s = kScript;
+  replace(s, "__STORAGE__", to_js_json(Json(storage_problem)));
   replace(s, "__KEY__", to_js_json(Json(run_key)));
   replace(s, "__BASE__", to_js_json(Json(kCommandBase)));
   replace(s, "__HEADER__", to_js_json(Json(kKeyHeader)));

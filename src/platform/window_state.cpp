@@ -61,11 +61,11 @@ bool save_window_state(const std::string& file, const WindowGeometry& g) {
   if (slash != std::string::npos && slash > 0) {
     std::string dir = file.substr(0, slash);
     for (std::size_t i = 1; i <= dir.size(); ++i) {
-      if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0777);
+      if (i == dir.size() || dir[i] == '/') mkdir(dir.substr(0, i).c_str(), 0700);
     }
   }
   std::string part = file + ".part";
-  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  int fd = open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
   ok = (close(fd) == 0) && ok;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 #include "drives/drive_table.hpp"
 #include "startup/app_config.hpp"
@@ -18,6 +19,8 @@
 #include "startup/hand_over_queue.hpp"
 #include "bridge/invoke_handler.hpp"
 #include "startup/portable.hpp"
+#include "startup/private_folders.hpp"
+#include "fsops/io_save_journal.hpp"
 #include "cliargs/process_args.hpp"
 #include "startup/run.hpp"
 #include "startup/test_commands.hpp"
@@ -147,8 +150,22 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   auto state = std::make_unique<AppState>();
   platform::DesktopOptions options;
   options.run_key = *key;
-  options.web_data_dir = portable_dir;
-  if (auto dir = data_dir()) options.window_state_file = *dir + "/.window-state.json";
+  // The web view's storage: beside the executable in portable mode, else
+  // the web engine's default place, named here so it can be kept private.
+  const char* program = g_get_prgname();
+  const std::string prgname = program && *program ? program : "torvane";
+  options.web_data_dir = portable_dir ? *portable_dir : std::string(g_get_user_data_dir()) + "/" + prgname;
+  options.web_cache_dir = portable_dir ? *portable_dir + "/cache" : std::string(g_get_user_cache_dir()) + "/" + prgname;
+  if (auto dir = data_dir()) {
+    options.window_state_file = *dir + "/.window-state.json";
+    keep_folder_private(*dir);
+  }
+  if (!portable_dir) {
+    keep_folder_private(*options.web_data_dir);
+    keep_folder_private(*options.web_cache_dir);
+  }
+  // The part files of saves an earlier run left unfinished, off the start's path.
+  std::thread(clean_unfinished_saves).detach();
   options.automation = automated;
   options.software_rendering = software;
   // The byte extension lives beside the executable, portable or not.

@@ -945,3 +945,102 @@ describe('SavePace', () => {
     });
   }
 });
+
+// The web view's storage refuses the session record (a quota error from
+// local storage, or a disk that no longer takes writes, which only a write
+// to IndexedDB reports): the refusal is noted once, no backup is deleted,
+// and the next start offers the backups its record does not name.
+describe('a session record the web storage refuses', () => {
+  const old = `${(NOW - DAY).toString(36)}.oldrun`;
+  class RefusingStorage extends MemoryStorage {
+    constructor() {
+      super();
+      this.full = false;
+    }
+    setItem(k, v) {
+      if (this.full) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      super.setItem(k, v);
+    }
+  }
+  // A folder of backups in memory, and the web view's database whose disk
+  // may stop taking writes.
+  function stores() {
+    const folder = new MemoryBackupStore();
+    const idb = new MemoryBackupStore();
+    let refuse = false;
+    idb.probe = async () => {
+      if (refuse) throw new Error('UnknownError: Database is read-only');
+    };
+    return { folder, idb, refuseDisk: (on) => (refuse = on), store: () => new TwoLevelBackupStore(folder, idb) };
+  }
+  const ways = [
+    ['local storage refuses the write', (storage) => (storage.full = true), /^QuotaExceededError: The quota has been exceeded\.$/],
+    ['the disk under it refuses writes', (storage, s) => s.refuseDisk(true), /^UnknownError: Database is read-only$/],
+  ];
+  for (const [what, refuse, reason] of ways) {
+    test(`${what}: the earlier text is kept, the note says it once, and the next start offers the newer text`, async () => {
+      const storage = new RefusingStorage();
+      globalThis.localStorage = storage;
+      const s = stores();
+      // The earlier run's tab, safely stored.
+      await s.folder.put(`${old}-1`, 'earlier safe text');
+      storage.setItem('torvane.session', JSON.stringify({ version: 1, docs: [{ name: 'u', encoding: 'utf-8', caret: [0, 0], dirty: true, backup: `${old}-1`, window: old }], active: 0, savedAt: 0 }));
+
+      const app = fakeApp(s.store());
+      await app.restoreSession();
+      app.sessionReady = true;
+      assert.equal(app.docs[0].editor.getValue(), 'earlier safe text');
+      refuse(storage, s);
+      // What the disk holds from here on: a write the page's copy took never reaches it.
+      const onDisk = new Map(storage.map);
+      app.docs[0].editor.setValue('earlier safe text and newer typing');
+      app.docs[0].changeCount = 1;
+      assert.equal(await app.saveSessionNow(), false, 'the record is not known to be stored');
+      assert.equal(await app.saveSessionNow(), false);
+      assert.equal(app.storageNote?.text, 'Settings not kept');
+      assert.match(app.storageNote.title, /^The web view's storage cannot be written \((.*)\); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile\.$/);
+      assert.match(app.storageNote.title.match(/\((.*)\);/)[1], reason);
+      assert.equal(app.toasts.length, 0, `no toast on every save: ${JSON.stringify(app.toasts)}`);
+      const mine = `${app.run}-${app.docs[0].id}`;
+      assert.deepEqual((await s.folder.keys()).sort(), [`${old}-1`, mine].sort(), 'the earlier backup stays beside the newer one');
+
+      // Killed; the next start reads the record the storage still holds.
+      globalThis.localStorage = new MemoryStorage();
+      localStorage.map = onDisk;
+      s.refuseDisk(false);
+      const asked = [];
+      const next = fakeApp(s.store());
+      next.services.confirm = async (title, text) => {
+        asked.push([title, text]);
+        return true;
+      };
+      await next.restoreSession();
+      assert.deepEqual(next.docs.map((d) => d.editor.getValue()), ['earlier safe text']);
+      await next.unnamedOffer();
+      assert.deepEqual(asked, [['Unsaved text found', 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?']]);
+      assert.deepEqual(next.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]), [
+        ['u', 'earlier safe text', true],
+        ['Recovered text', 'earlier safe text and newer typing', true],
+      ]);
+      next.sessionReady = true;
+      assert.equal(await next.saveSessionNow(), true);
+      const keys = await s.folder.keys();
+      assert.equal(keys.includes(mine), false, 'the offered backup goes once the record names the new tab');
+      assert.equal(keys.includes(`${old}-1`), false);
+      assert.equal(keys.length, 2);
+    });
+  }
+
+  test('declined, the unnamed backups stay for a later start', async () => {
+    globalThis.localStorage = new MemoryStorage();
+    const s = stores();
+    await s.folder.put(`${old}-4`, 'left by a run whose record was refused');
+    const app = fakeApp(s.store());
+    app.services.confirm = async () => false;
+    await app.restoreSession();
+    await app.unnamedOffer();
+    app.sessionReady = true;
+    assert.equal(await app.saveSessionNow(), true);
+    assert.deepEqual(await s.folder.keys(), [`${old}-4`]);
+  });
+});

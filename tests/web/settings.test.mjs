@@ -12,6 +12,7 @@ import {
   clearAllSettings,
   setSettingText,
   SETTING_PART_CHARS,
+  watchRefusedWrites,
 } from '../../web/shell/settings.js';
 import { SETTINGS, settingOf } from '../../web/shell/setting-table.js';
 import { PRESETS } from '../../web/shell/command-table.js';
@@ -91,6 +92,24 @@ describe('getSetting and setSetting', () => {
     setSetting('zoom', 1.5);
     setSetting('zoom', undefined);
     assert.equal(getSetting('zoom', 1), 1);
+  });
+
+  test('a refused write answers false and is told to every watcher, a taken one answers true', async () => {
+    const told = [];
+    const stop = watchRefusedWrites((err, key) => told.push([key, err.message]));
+    try {
+      assert.equal(setSetting('zoom', 2), true);
+      store.failWrites = true;
+      assert.equal(setSetting('zoom', 3), false);
+      assert.equal(await setSettingText('session', '{"version":1}'), false);
+      assert.equal(await setSettingText('customSkins', 'x'.repeat(SETTING_PART_CHARS * 2), async () => {}), false);
+      assert.deepEqual(told, [['zoom', 'QuotaExceededError'], ['session', 'QuotaExceededError'], ['customSkins', 'QuotaExceededError']]);
+    } finally {
+      stop();
+      store.failWrites = false;
+    }
+    assert.equal(setSetting('zoom', 4), true);
+    assert.equal(told.length, 3, 'a stopped watch hears nothing more');
   });
 
   test('refused writes and missing storage are silent', () => {

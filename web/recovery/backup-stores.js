@@ -14,6 +14,8 @@ import { yieldToLoop } from '../shell/yield.js';
 export const IDB_NAME = 'torvane-backup';
 export const IDB_VERSION = 1;
 export const IDB_STORE = 'texts';
+/** The key of the write that tells whether the database still takes writes; never kept, never a backup. */
+export const IDB_PROBE_KEY = '\u0000probe';
 
 /**
  * Characters encoded between two yields to the page. A key that arrives
@@ -263,7 +265,21 @@ export class IdbBackupStore {
 
   async keys() {
     const keys = await this.run('readonly', (s) => s.getAllKeys());
-    return (keys || []).map((k) => String(k));
+    return (keys || []).map((k) => String(k)).filter((k) => k !== IDB_PROBE_KEY);
+  }
+
+  /**
+   * Settles once a small write reached the database (the same disk as the
+   * page's local storage); rejects when the disk refuses it (full,
+   * read-only), which the local storage of the web view does not report.
+   */
+  probe() {
+    // Written and taken away in one transaction: the disk sees the write,
+    // and the store keeps nothing of it.
+    return this.run('readwrite', (s) => {
+      s.put(Date.now(), IDB_PROBE_KEY);
+      return s.delete(IDB_PROBE_KEY);
+    }).then(() => undefined);
   }
 }
 
@@ -356,6 +372,11 @@ export class TwoLevelBackupStore {
   async keys() {
     const [a, b] = await Promise.all([this.primary.keys().catch(() => []), this.legacy.keys().catch(() => [])]);
     return [...new Set([...a, ...b])];
+  }
+
+  /** Whether the web view's storage takes writes: the fallback's check, where it has one. */
+  async probe() {
+    if (typeof this.legacy.probe === 'function') await this.legacy.probe();
   }
 }
 

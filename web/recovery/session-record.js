@@ -163,3 +163,12 @@ export function staleBackupKeys(merged, keys, runId, restored, now, days = STALE
     return backupKeyTime(key) < limit;
   });
 }
+
+/**
+ * The backup keys that no entry of the stored record names, other than this
+ * run's: the backups a run left when its record could not be stored.
+ */
+export function unnamedBackupKeys(stored, keys, runId) {
+  const named = new Set((stored?.docs || []).map((e) => e.backup).filter(isText));
+  return keys.filter((key) => !named.has(key) && !key.startsWith(runId + '-'));
+}

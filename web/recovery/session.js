@@ -5,11 +5,11 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { errorText } from '../shell/errors.js';
-import { isNative } from '../shell/native.js';
+import { isNative, storageProblem } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { paneOf } from '../shell/panes.js';
 import { showProgress } from '../shell/progress.js';
-import { getSetting, readSetting, setSetting } from '../shell/settings.js';
+import { getSetting, readSetting, setSetting, watchRefusedWrites } from '../shell/settings.js';
 import { flagApplier } from '../shell/setting-table.js';
 import { detectLanguage } from '../editor/languages.js';
 import { hasFile, metaKey } from '../documents/doc-model.js';
@@ -20,13 +20,15 @@ import { diskForm } from '../documents/disk-form.js';
 import { decodeAs } from '../documents/disk-text.js';
 import { takeStamp } from '../documents/disk-stamp.js';
 import { VIEWER_ONLY_BYTES, freshSnapshot } from '../documents/opening.js';
-import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, validateSession } from './session-record.js';
+import { adoptionKey, buildSession, makeRunId, mergeSession, staleBackupKeys, unnamedBackupKeys, validateSession } from './session-record.js';
 
 /** A session save follows the first unsaved change by this much. */
 export const SESSION_DELAY_MS = 1500;
 const SESSION_MIN_DELAY_MS = 250;
 export const RESTORE_WORKERS = 6;
 export const RESTORE_PROGRESS_MS = 300;
+/** While no backup would be deleted, the web storage's disk is checked at most this often. */
+export const STORAGE_CHECK_MS = 5000;
 
 const isText = (v) => typeof v === 'string';
 
@@ -59,6 +61,17 @@ export function backupFallbackNote(err) {
     title: translate("The backup folder cannot be written ({msg}); unsaved text is kept in the web view's storage until it can.", {
       msg: errorText(err),
     }),
+  };
+}
+
+/** The status-bar note while the web view's storage refuses writes: the short text and the sentence. */
+export function storageRefusedNote(err) {
+  return {
+    text: translate('Settings not kept'),
+    title: translate(
+      "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.",
+      { msg: errorText(err) },
+    ),
   };
 }
 
@@ -182,9 +195,16 @@ export const feature = {
           this.written.set(w.key, w.version);
         }
         const merged = mergeSession(validateSession(getSetting('session')), session, this.run, this.adoptedKeys, Date.now());
-        setSetting('session', merged);
+        // Backups go only once a record that no longer names them is known
+        // to be stored: the store took it, and its disk still takes writes.
+        if (!setSetting('session', merged)) return false;
         const keys = await this.store.keys();
-        for (const key of staleBackupKeys(merged, keys, this.run, this.restoredKeys, Date.now())) {
+        const stale = staleBackupKeys(merged, keys, this.run, this.restoredKeys, Date.now());
+        // The disk is asked when a backup would go, and otherwise now and
+        // then, so a save while typing costs no write beyond its own.
+        const due = stale.length || Date.now() - this.storageCheckedAt >= STORAGE_CHECK_MS;
+        if (due && !(await this.storageTakesWrites())) return false;
+        for (const key of stale) {
           await this.store.delete(key);
           this.written.delete(key);
           this.restoredKeys.delete(key);
@@ -196,9 +216,94 @@ export const feature = {
       }
     },
 
+    /**
+     * Whether the web view's storage still takes writes: a small write to its
+     * database that must reach the disk. A refusal is noted in the status bar
+     * (once) and answers false; a store without the check answers true.
+     */
+    async storageTakesWrites() {
+      // Storage the shell could only keep in memory keeps nothing for the next start.
+      if (storageProblem()) {
+        this.noteStorageRefused(new Error(storageProblem()));
+        return false;
+      }
+      if (typeof this.store.probe !== 'function') return true;
+      this.storageCheckedAt = Date.now();
+      try {
+        await this.store.probe();
+      } catch (err) {
+        this.noteStorageRefused(err);
+        return false;
+      }
+      this.noteStorageTaken();
+      return true;
+    },
+
+    /**
+     * Backups that the stored record does not name (a run whose record could
+     * not be stored left them): offered in new tabs, and kept when declined.
+     */
+    async offerUnnamedBackups(stored) {
+      let keys;
+      try {
+        keys = unnamedBackupKeys(stored, await this.store.keys(), this.run);
+      } catch {
+        return;
+      }
+      if (!keys.length) return;
+      const confirm = this.services?.confirm ?? showConfirm;
+      const ok = await confirm(
+        translate('Unsaved text found'),
+        translatePlural(
+          'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?',
+          '{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?',
+          keys.length,
+        ),
+        translate('Open'),
+      );
+      if (!ok) return;
+      let last = null;
+      for (const key of keys) {
+        let text;
+        try {
+          text = await this.store.get(key);
+        } catch {
+          continue;
+        }
+        if (typeof text !== 'string') continue;
+        const doc = {
+          id: this.seq++,
+          name: translate('Recovered text'),
+          encoding: 'utf-8',
+          bom: false,
+          eol: '\n',
+          language: 'plaintext',
+          manualLanguage: false,
+          dirty: false,
+          mtime: 0,
+          editor: this.editor.makeEditor(),
+        };
+        doc.editor.setValue(text);
+        this.documents.markSaved(doc, '');
+        doc.language = detectLanguage(doc.name, text).id;
+        this.editor.applyDocLanguage(doc);
+        this.documents.computeDirty(doc);
+        this.docs.push(doc);
+        // Taken over: it goes once a stored record names the new tab's own backup.
+        this.restoredKeys.add(key);
+        last = doc;
+      }
+      if (last) {
+        this.activate(last);
+        this.renderTabs();
+      }
+    },
+
     /** Brings back the tabs of the stored record (once, at start). */
     async restoreSession() {
       const stored = validateSession(getSetting('session'));
+      // Asked once the start is done; the saves meanwhile leave these backups alone.
+      this.unnamedOffer = () => this.offerUnnamedBackups(stored);
       if (!stored || !stored.docs.length) return;
       const entries = stored.docs;
       const outcomes = new Array(entries.length).fill(null);
@@ -474,8 +579,9 @@ export const feature = {
       setSetting('sessionRestore', false);
       cancelLater(this.sessionTimer);
       this.sessionTimer = 0;
-      setSetting('session', null);
-      for (const key of keys) await this.store.delete(key).catch(() => {});
+      // The backups go only once no stored record names them any more.
+      const forgotten = setSetting('session', null) && (await this.storageTakesWrites());
+      if (forgotten) for (const key of keys) await this.store.delete(key).catch(() => {});
       this.written.clear();
       this.restoredKeys.clear();
       this.adoptedKeys.clear();
@@ -499,14 +605,30 @@ export const feature = {
     app.sessionDue = 0;
     app.sessionArmedAt = 0;
 
-    // Said once, in the status bar, while backups cannot reach the folder.
+    // Said once, in the status bar, while backups cannot reach the folder
+    // or the web view's storage refuses writes (the graver of the two).
     app.statusBackup = null;
     app.backupNote = null;
+    app.storageNote = null;
+    app.storageCheckedAt = 0;
+    app.unnamedOffer = null;
     const showNote = () => {
       if (!app.statusBackup) return;
-      app.statusBackup.textContent = app.backupNote?.text ?? '';
-      app.statusBackup.title = app.backupNote?.title ?? '';
+      const note = app.storageNote ?? app.backupNote;
+      app.statusBackup.textContent = note?.text ?? '';
+      app.statusBackup.title = note?.title ?? '';
     };
+    app.noteStorageRefused = (err) => {
+      if (app.storageNote) return;
+      app.storageNote = storageRefusedNote(err);
+      showNote();
+    };
+    app.noteStorageTaken = () => {
+      if (!app.storageNote) return;
+      app.storageNote = null;
+      showNote();
+    };
+    app.addDisposer(watchRefusedWrites((err) => app.noteStorageRefused(err)));
     app.onStart('layout', () => {
       app.statusBackup = makeElement('span', { cls: 'st-backup' });
       app.statusPortable?.before(app.statusBackup);
@@ -547,6 +669,11 @@ export const feature = {
       } finally {
         app.sessionReady = true;
       }
+    });
+    app.onStart('running', () => {
+      const offer = app.unnamedOffer;
+      app.unnamedOffer = null;
+      offer?.().catch((err) => app.toast(errorText(err), 'error'));
     });
     app.onStart('running', () => window.addEventListener('pagehide', onHide));
     app.addDisposer(() => {

@@ -25,6 +25,16 @@ export function isNative() {
 }
 
 /**
+ * Why the web view's own storage (local storage, IndexedDB) is kept in
+ * memory only this run, as the desktop shell says; empty when it is kept on
+ * disk or in a plain browser.
+ */
+export function storageProblem() {
+  const problem = bridge()?.storageProblem;
+  return typeof problem === 'string' ? problem : '';
+}
+
+/**
  * Sends a named command to the back end. Resolves with its JSON answer (or an
  * ArrayBuffer for raw-byte answers); rejects with the back end's sentence.
  */

@@ -1,7 +1,9 @@
 // The page's one door to local storage: settings, remembered state and the
 // session record, one JSON value per key under the "torvane." prefix.
-// Nothing here ever throws: a read falls back to its default and a write that
-// the browser refuses is dropped while the page keeps its in-memory value.
+// Nothing here ever throws: a read falls back to its default, and a write
+// that the browser refuses answers false and is told to every watcher of
+// refused writes (`watchRefusedWrites`) while the page keeps its in-memory
+// value.
 
 import { SETTINGS, checkedValue, settingOf } from './setting-table.js';
 
@@ -68,6 +70,31 @@ function dropParts(store, key, keep = null) {
   }
 }
 
+const refusedWatchers = new Set();
+
+/**
+ * Calls `watch` (error, key) for every write the store refuses (a full or
+ * read-only disk, a quota, storage switched off); answers a function that
+ * stops the watch.
+ */
+export function watchRefusedWrites(watch) {
+  refusedWatchers.add(watch);
+  return () => refusedWatchers.delete(watch);
+}
+
+function refused(err, key) {
+  for (const watch of [...refusedWatchers]) {
+    try {
+      watch(err, key);
+    } catch {
+      // a watcher's fault is not the store's
+    }
+  }
+  return false;
+}
+
+const noStorage = () => new Error('The web view has no local storage');
+
 // Each write of a key takes a number: a write in parts that finds a later
 // one has begun stops and leaves that one's value.
 const writes = new Map();
@@ -91,20 +118,22 @@ export function getSetting(key, def) {
   }
 }
 
-/** Writes a setting as JSON; a refused write is ignored. */
+/** Writes a setting as JSON; answers whether the store took it (a refusal is told to the watchers). */
 export function setSetting(key, value) {
   nextWrite(key);
   try {
     const store = storage();
-    if (!store) return;
+    if (!store) return refused(noStorage(), key);
     const text = JSON.stringify(value);
     const was = store.getItem(PREFIX + key);
     // JSON has no form for undefined; forget the key so reads give the default.
     if (text === undefined) store.removeItem(PREFIX + key);
     else store.setItem(PREFIX + key, text);
     if (was && was.startsWith(PARTS_MARK)) dropParts(store, key);
-  } catch {
-    // quota exceeded or storage gone: keep working from memory
+    return true;
+  } catch (err) {
+    // quota exceeded or storage gone: the page keeps working from memory
+    return refused(err, key);
   }
 }
 
@@ -120,15 +149,15 @@ const nextTask = () => new Promise((resolve) => setTimeout(resolve, 0));
 export async function setSettingText(key, text, pause = nextTask) {
   const ticket = nextWrite(key);
   const store = storage();
-  if (!store) return false;
+  if (!store) return refused(noStorage(), key);
   if (text.length <= SETTING_PART_CHARS) {
     try {
       const was = store.getItem(PREFIX + key);
       store.setItem(PREFIX + key, text);
       if (was && was.startsWith(PARTS_MARK)) dropParts(store, key);
       return true;
-    } catch {
-      return false;
+    } catch (err) {
+      return refused(err, key);
     }
   }
   const write = `${Date.now().toString(36)}${ticket.toString(36)}${Math.random().toString(36).slice(2, 6)}`;
@@ -140,14 +169,14 @@ export async function setSettingText(key, text, pause = nextTask) {
       if (writes.get(key) !== ticket) throw new Error('a later write');
     }
     store.setItem(PREFIX + key, `${PARTS_MARK}${write} ${count}`);
-  } catch {
+  } catch (err) {
     // quota exceeded, storage gone or a later write: the parts go, the value stands as it was
     try {
       for (let i = 0; i < count; i++) store.removeItem(partKey(key, write, i));
     } catch {
       // nothing more can be done
     }
-    return false;
+    return writes.get(key) === ticket ? refused(err, key) : false;
   }
   try {
     dropParts(store, key, write);

@@ -148,15 +148,23 @@ export const feature = {
         this.toast(translate('The working folder "{dir}" was not found.', { dir }), 'error');
         return false;
       }
-      const fs = this.sys.fs(folder.drive);
+      let line = '';
       try {
-        if (tool.terminal) await fs.terminal(folder.path);
-        else await fs.run(folder.path, toolCommandLine(tool, ctx, this.platform()));
+        // A value the line cannot hold safely stops the tool here, with why.
+        if (!tool.terminal) line = toolCommandLine(tool, ctx, this.platform());
       } catch (err) {
         this.toast(errorText(err), 'error');
         return false;
       }
-      const name = tool.name || toolCommandLine(tool, ctx, this.platform());
+      const fs = this.sys.fs(folder.drive);
+      try {
+        if (tool.terminal) await fs.terminal(folder.path);
+        else await fs.run(folder.path, line);
+      } catch (err) {
+        this.toast(errorText(err), 'error');
+        return false;
+      }
+      const name = tool.name || line;
       this.toast(translate('Started: {name}', { name }));
       return true;
     },

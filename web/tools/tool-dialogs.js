@@ -124,7 +124,13 @@ export function editToolDialog(tool, list, env, mode) {
       const folder = expandToolVariables(t.dir, env.ctx).trim() || env.ctx.dir || env.ctx.home;
       preview.textContent = translate('Opens a terminal in: {dir}', { dir: folder });
     } else {
-      preview.textContent = translate('Runs: {line}', { line: toolCommandLine(t, env.ctx, env.platform) || '…' });
+      let line;
+      try {
+        line = translate('Runs: {line}', { line: toolCommandLine(t, env.ctx, env.platform) || '…' });
+      } catch (err) {
+        line = err.message; // why the line would not run with these values
+      }
+      preview.textContent = line;
     }
     keyField.value = keys || translate('(none — press a key combination here)');
     const owner = keys ? env.keyOwner(keys, tool.id) : '';

@@ -1,6 +1,9 @@
 // User tools: the records of the setting "tools", their checks, and the
 // command line a tool runs, its variables filled in.
 import { translate } from '../i18n/index.js';
+import { shellLine } from './shell-line.js';
+
+export { ToolLineError } from './shell-line.js';
 
 export const TOOL_VARIABLES = Object.freeze([
   { name: 'FULL_CURRENT_PATH', description: 'full path of the current file', needsFile: true },
@@ -17,7 +20,6 @@ export const TOOL_VARIABLES = Object.freeze([
 
 const BY_NAME = new Map(TOOL_VARIABLES.map((v) => [v.name, v]));
 const VARIABLE = /\$\(([A-Za-z_][A-Za-z0-9_]*)\)/g;
-const VARIABLE_HERE = /\$\(([A-Za-z_][A-Za-z0-9_]*)\)/y;
 
 /** The longest CURRENT_WORD or SELECTION a line receives. */
 export const TOOL_TEXT_LIMIT = 2000;
@@ -127,108 +129,16 @@ export function expandToolVariables(text, ctx) {
   return String(text ?? '').replace(VARIABLE, (whole, name) => toolVariableValue(name.toUpperCase(), ctx) ?? whole);
 }
 
-// ---- values in a shell line ----
-
-const PLAIN = /^[A-Za-z0-9_@%+=:,./-]*$/;
-
-// A value written so that the shell reads exactly it, where it stands.
-function quoteFor(value, frame, escaped) {
-  if (frame.comment) return value.replace(/\n/g, ' ');
-  // A backslash just before the variable would escape the value's first
-  // character; a backslash and a line break are removed by the shell, so a
-  // line break after it takes the backslash away instead. An empty value
-  // adds nothing, as if the variable were not there.
-  if (value === '') return '';
-  const lead = escaped ? '\n' : '';
-  if (frame.quote === "'") return value.replace(/'/g, "'\\''");
-  if (frame.quote === '"') return lead + value.replace(/[$`"\\]/g, '\\$&');
-  // Inside ${…} within double quotes single quotes are plain characters and
-  // an unescaped "}" ends the expansion; a double-quoted part of its own
-  // keeps the value whole there, in a default word and in a pattern alike.
-  if (frame.kind === 'brace' && frame.inDouble) return `${lead}"${value.replace(/[$`"\\]/g, '\\$&')}"`;
-  if (PLAIN.test(value)) return lead + value;
-  return `${lead}'${value.replace(/'/g, "'\\''")}'`;
-}
-
 /**
  * A command line with each known variable written so that /bin/sh reads its
- * value literally, by the quoting in force where the variable stands: outside
- * quotes, inside "…" or '…', inside ${…}, $(…) and `…` at any depth.
+ * value literally where it stands (`shellLine`). Throws a `ToolLineError`
+ * with the user's sentence where a value cannot be written safely.
  */
 export function expandToolCommand(text, ctx) {
-  const src = String(text ?? '');
-  const stack = [{ kind: 'top', quote: '', comment: false }];
-  let out = '';
-  let escaped = false;
-  let wordStart = true;
-  let i = 0;
-  while (i < src.length) {
-    const frame = stack[stack.length - 1];
-    VARIABLE_HERE.lastIndex = i;
-    const m = src[i] === '$' ? VARIABLE_HERE.exec(src) : null;
-    const value = m ? toolVariableValue(m[1].toUpperCase(), ctx) : null;
-    if (value !== null) {
-      let quoted = quoteFor(value, frame, escaped);
-      // Each enclosing `…` takes one layer of backslashes off first.
-      for (let k = stack.length - 1; k > 0; k--) {
-        if (stack[k].kind === 'backquote') quoted = quoted.replace(/[\\`$]/g, '\\$&');
-      }
-      out += quoted;
-      escaped = false;
-      wordStart = false;
-      i += m[0].length;
-      continue;
-    }
-    const c = src[i];
-    out += c;
-    i++;
-    if (frame.comment) {
-      if (c === '\n') frame.comment = false;
-      continue;
-    }
-    if (escaped) {
-      escaped = false;
-      wordStart = false;
-      continue;
-    }
-    if (frame.quote === "'") {
-      if (c === "'") frame.quote = '';
-      continue;
-    }
-    if (c === '\\') {
-      escaped = true;
-      continue;
-    }
-    if (frame.quote === '"') {
-      if (c === '"') frame.quote = '';
-    } else if (c === '"' || (c === "'" && !(frame.kind === 'brace' && frame.inDouble))) {
-      frame.quote = c;
-    } else if (c === '#' && wordStart && frame.kind !== 'brace') {
-      frame.comment = true;
-    } else if ((c === ')' && frame.kind === 'paren') || (c === '}' && frame.kind === 'brace')) {
-      stack.pop();
-    }
-    if (frame.quote !== "'") {
-      if (c === '`') {
-        if (frame.kind === 'backquote' && !frame.quote) stack.pop();
-        else stack.push({ kind: 'backquote', quote: '', comment: false });
-      } else if (c === '$' && src[i] === '(') {
-        out += '(';
-        i++;
-        stack.push({ kind: 'paren', quote: '', comment: false });
-      } else if (c === '$' && src[i] === '{') {
-        out += '{';
-        i++;
-        const inDouble = frame.quote === '"' || (frame.kind === 'brace' && frame.inDouble);
-        stack.push({ kind: 'brace', quote: '', comment: false, inDouble });
-      }
-    }
-    wordStart = !frame.quote && /[\s;&|()<>]/.test(c);
-  }
-  return out;
+  return shellLine(text, (name) => toolVariableValue(name, ctx));
 }
 
-/** The line a tool runs. */
+/** The line a tool runs; throws a `ToolLineError` where a value cannot be written safely. */
 export function toolCommandLine(tool, ctx, platform) {
   if (platform === 'windows') {
     const line = expandToolVariables(tool.command, ctx).trim();

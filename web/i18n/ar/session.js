@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "يُعاد تحميل الملفات التي تغيّرها برامج أخرى",
   "Files changed by other programs are no longer checked": "لم تعد الملفات التي تغيّرها برامج أخرى تُفحص",
   "Close this browser tab or window to exit.": "أغلق لسان المتصفح أو نافذته هذه للخروج.",
+  "Settings not kept": "الإعدادات لا تُحفظ",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "لا يمكن الكتابة في تخزين عارض الويب ({msg})؛ لا تُحفظ الإعدادات ولا قائمة الألسنة المفتوحة حتى يصبح ذلك ممكنًا، ولا تُحذف أي نسخة احتياطية من النص غير المحفوظ في هذه الأثناء.",
+  "Unsaved text found": "عُثر على نص غير محفوظ",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "توجد نسخة احتياطية من نص غير محفوظ ليست في قائمة الألسنة التي حفظتها الجلسة الأخيرة. هل تفتحها في لسان جديد؟",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "{n} من النسخ الاحتياطية لنص غير محفوظ ليست في قائمة الألسنة التي حفظتها الجلسة الأخيرة. هل تفتحها في ألسنة جديدة؟",
+  "Recovered text": "نص مستعاد",
 };

@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "يستخدم \"{name}\" الاختصار {keys}؛ ستأخذه هذه الأداة.",
   "{n} example added.": "تمت إضافة {n} مثال.",
   "{n} examples added.": "تمت إضافة {n} أمثلة.",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "لا يمكن أن يأتي $({name}) في الكلمة التي تنهي مستند here-document؛ لم يُشغَّل الأمر.",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "قيمة $({name}) ستنهي مستند here-document الذي تقع فيه؛ لم يُشغَّل الأمر.",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "قيمة $({name}) تبدأ سطرًا بعلامة جدولة يحذفها \"<<-\"؛ لم يُشغَّل الأمر.",
 };

@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "অন্য প্রোগ্রামের বদলানো ফাইল আবার লোড করা হয়",
   "Files changed by other programs are no longer checked": "অন্য প্রোগ্রামের বদলানো ফাইল আর পরীক্ষা করা হয় না",
   "Close this browser tab or window to exit.": "বের হতে এই ব্রাউজার ট্যাব বা উইন্ডোটি বন্ধ করুন।",
+  "Settings not kept": "সেটিংস রাখা হচ্ছে না",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "ওয়েব ভিউয়ের স্টোরেজে লেখা যাচ্ছে না ({msg}); যতক্ষণ না যায়, সেটিংস ও খোলা ট্যাবের তালিকা রাখা হবে না, এবং এর মধ্যে অসংরক্ষিত লেখার কোনো ব্যাকআপ মোছা হবে না।",
+  "Unsaved text found": "অসংরক্ষিত লেখা পাওয়া গেছে",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "অসংরক্ষিত লেখার একটি ব্যাকআপ শেষ সেশনের রাখা ট্যাবের তালিকায় নেই। নতুন ট্যাবে খুলবেন?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "অসংরক্ষিত লেখার {n}টি ব্যাকআপ শেষ সেশনের রাখা ট্যাবের তালিকায় নেই। নতুন ট্যাবে খুলবেন?",
+  "Recovered text": "পুনরুদ্ধার করা লেখা",
 };

@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} \"{name}\" ব্যবহার করছে; এই টুল এটি নিয়ে নেবে।",
   "{n} example added.": "{n}টি উদাহরণ যোগ হয়েছে।",
   "{n} examples added.": "{n}টি উদাহরণ যোগ হয়েছে।",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) here-document শেষ করার শব্দে বসতে পারে না; কমান্ডটি চালানো হয়নি।",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name})-এর মান যে here-document-এ আছে সেটিকে শেষ করে দেবে; কমান্ডটি চালানো হয়নি।",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name})-এর মান একটি লাইন ট্যাব দিয়ে শুরু করে, যা \"<<-\" মুছে দেয়; কমান্ডটি চালানো হয়নি।",
 };

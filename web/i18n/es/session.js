@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "Los archivos cambiados por otros programas se recargan",
   "Files changed by other programs are no longer checked": "Los archivos cambiados por otros programas ya no se comprueban",
   "Close this browser tab or window to exit.": "Cierra esta pestaña o ventana del navegador para salir.",
+  "Settings not kept": "Ajustes sin guardar",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "No se puede escribir en el almacenamiento de la vista web ({msg}); los ajustes y la lista de pestañas abiertas no se guardan hasta que se pueda, y mientras tanto no se borra ninguna copia del texto sin guardar.",
+  "Unsaved text found": "Texto sin guardar encontrado",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "Una copia de texto sin guardar no está en la lista de pestañas que guardó la última sesión. ¿Abrirla en una pestaña nueva?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "{n} copias de texto sin guardar no están en la lista de pestañas que guardó la última sesión. ¿Abrirlas en pestañas nuevas?",
+  "Recovered text": "Texto recuperado",
 };

@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "Les fichiers modifiés par d’autres programmes sont rechargés",
   "Files changed by other programs are no longer checked": "Les fichiers modifiés par d’autres programmes ne sont plus vérifiés",
   "Close this browser tab or window to exit.": "Fermez cet onglet ou cette fenêtre du navigateur pour quitter.",
+  "Settings not kept": "Réglages non conservés",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "Le stockage de la vue web ne peut pas être écrit ({msg}) ; les réglages et la liste des onglets ouverts ne sont pas conservés tant qu’il ne le peut pas, et aucune sauvegarde du texte non enregistré n’est supprimée entre-temps.",
+  "Unsaved text found": "Texte non enregistré trouvé",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "Une sauvegarde de texte non enregistré ne figure pas dans la liste des onglets conservée par la dernière session. L’ouvrir dans un nouvel onglet ?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "{n} sauvegardes de texte non enregistré ne figurent pas dans la liste des onglets conservée par la dernière session. Les ouvrir dans de nouveaux onglets ?",
+  "Recovered text": "Texte récupéré",
 };

@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "दूसरे प्रोग्रामों द्वारा बदली गई फ़ाइलें फिर से लोड होती हैं",
   "Files changed by other programs are no longer checked": "दूसरे प्रोग्रामों द्वारा बदली गई फ़ाइलें अब जाँची नहीं जातीं",
   "Close this browser tab or window to exit.": "बाहर निकलने के लिए यह ब्राउज़र टैब या विंडो बंद करें।",
+  "Settings not kept": "सेटिंग्स सहेजी नहीं जा रहीं",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "वेब व्यू के स्टोरेज में लिखा नहीं जा सकता ({msg}); जब तक लिखा न जा सके, सेटिंग्स और खुले टैब की सूची नहीं रखी जाती, और तब तक बिना सहेजे पाठ का कोई बैकअप हटाया नहीं जाता।",
+  "Unsaved text found": "बिना सहेजा पाठ मिला",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "बिना सहेजे पाठ का एक बैकअप पिछले सत्र की टैब सूची में नहीं है। क्या इसे नए टैब में खोलें?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "बिना सहेजे पाठ के {n} बैकअप पिछले सत्र की टैब सूची में नहीं हैं। क्या इन्हें नए टैब में खोलें?",
+  "Recovered text": "पुनर्प्राप्त पाठ",
 };

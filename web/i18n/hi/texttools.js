@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} का उपयोग \"{name}\" करता है; यह टूल इसे ले लेगा।",
   "{n} example added.": "{n} उदाहरण जोड़ा गया।",
   "{n} examples added.": "{n} उदाहरण जोड़े गए।",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) here-document को समाप्त करने वाले शब्द में नहीं आ सकता; कमांड नहीं चलाया गया।",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name}) का मान उस here-document को समाप्त कर देगा जिसमें वह है; कमांड नहीं चलाया गया।",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name}) का मान एक पंक्ति को टैब से शुरू करता है, जिसे \"<<-\" हटा देता है; कमांड नहीं चलाया गया।",
 };

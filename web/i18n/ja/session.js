@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "別のプログラムが変更したファイルを読み込み直します",
   "Files changed by other programs are no longer checked": "別のプログラムが変更したファイルを確認しなくなりました",
   "Close this browser tab or window to exit.": "終了するには、このブラウザーのタブかウィンドウを閉じてください。",
+  "Settings not kept": "設定を保存できません",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "Web ビューのストレージに書き込めません ({msg})。書き込めるようになるまで設定と開いているタブの一覧は保存されず、その間、未保存テキストのバックアップは削除されません。",
+  "Unsaved text found": "未保存のテキストが見つかりました",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "前回のセッションが保存したタブ一覧にない未保存テキストのバックアップがあります。新しいタブで開きますか?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "前回のセッションが保存したタブ一覧にない未保存テキストのバックアップが {n} 件あります。新しいタブで開きますか?",
+  "Recovered text": "復元したテキスト",
 };

@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} は「{name}」で使われています。このツールが引き継ぎます。",
   "{n} example added.": "{n} 件の例を追加しました。",
   "{n} examples added.": "{n} 件の例を追加しました。",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) はヒアドキュメントを終える語には使えません。コマンドは実行されませんでした。",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name}) の値は、それが置かれたヒアドキュメントを途中で終わらせてしまいます。コマンドは実行されませんでした。",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name}) の値は行をタブで始めており、\"<<-\" がそのタブを取り除きます。コマンドは実行されませんでした。",
 };

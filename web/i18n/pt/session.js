@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "Os ficheiros alterados por outros programas são recarregados",
   "Files changed by other programs are no longer checked": "Os ficheiros alterados por outros programas já não são verificados",
   "Close this browser tab or window to exit.": "Feche este separador ou janela do navegador para sair.",
+  "Settings not kept": "Configurações não guardadas",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "Não é possível escrever no armazenamento da vista web ({msg}); as configurações e a lista de abas abertas não são guardadas até ser possível, e entretanto nenhuma cópia do texto não salvo é apagada.",
+  "Unsaved text found": "Texto não salvo encontrado",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "Uma cópia de texto não salvo não está na lista de abas que a última sessão guardou. Abri-la numa nova aba?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "{n} cópias de texto não salvo não estão na lista de abas que a última sessão guardou. Abri-las em novas abas?",
+  "Recovered text": "Texto recuperado",
 };

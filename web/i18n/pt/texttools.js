@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} é usado por \"{name}\"; esta ferramenta passa a usá-lo.",
   "{n} example added.": "{n} exemplo adicionado.",
   "{n} examples added.": "{n} exemplos adicionados.",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) não pode estar na palavra que termina um here-document; o comando não foi executado.",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "O valor de $({name}) terminaria o here-document em que está; o comando não foi executado.",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "O valor de $({name}) começa uma linha com uma tabulação, que \"<<-\" remove; o comando não foi executado.",
 };

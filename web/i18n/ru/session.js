@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "Файлы, изменённые другими программами, загружаются заново",
   "Files changed by other programs are no longer checked": "Файлы, изменённые другими программами, больше не проверяются",
   "Close this browser tab or window to exit.": "Чтобы выйти, закройте эту вкладку или окно браузера.",
+  "Settings not kept": "Настройки не сохраняются",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "Не удаётся записать в хранилище веб-представления ({msg}); пока это невозможно, настройки и список открытых вкладок не сохраняются, а резервные копии несохранённого текста не удаляются.",
+  "Unsaved text found": "Найден несохранённый текст",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "Резервной копии несохранённого текста нет в списке вкладок, сохранённом прошлым сеансом. Открыть её в новой вкладке?",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "Резервных копий несохранённого текста ({n}) нет в списке вкладок, сохранённом прошлым сеансом. Открыть их в новых вкладках?",
+  "Recovered text": "Восстановленный текст",
 };

@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} занято командой «{name}»; этот инструмент заберёт его.",
   "{n} example added.": "Добавлен {n} пример.",
   "{n} examples added.": "Добавлено примеров: {n}.",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) не может стоять в слове, которым заканчивается here-document; команда не запущена.",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "Значение $({name}) закончило бы here-document, в котором оно стоит; команда не запущена.",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "Значение $({name}) начинает строку с табуляции, которую \"<<-\" убирает; команда не запущена.",
 };

@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "ไฟล์ที่โปรแกรมอื่นเปลี่ยนจะถูกโหลดใหม่",
   "Files changed by other programs are no longer checked": "ไม่ตรวจไฟล์ที่โปรแกรมอื่นเปลี่ยนอีกต่อไป",
   "Close this browser tab or window to exit.": "ปิดแท็บหรือหน้าต่างเบราว์เซอร์นี้เพื่อออก",
+  "Settings not kept": "ไม่ได้เก็บการตั้งค่า",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "เขียนลงที่เก็บข้อมูลของเว็บวิวไม่ได้ ({msg}) จะไม่เก็บการตั้งค่าและรายการแท็บที่เปิดอยู่จนกว่าจะเขียนได้ และระหว่างนี้จะไม่ลบข้อมูลสำรองของข้อความที่ยังไม่บันทึก",
+  "Unsaved text found": "พบข้อความที่ยังไม่บันทึก",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "มีข้อมูลสำรองของข้อความที่ยังไม่บันทึกซึ่งไม่อยู่ในรายการแท็บที่เซสชันล่าสุดเก็บไว้ เปิดในแท็บใหม่หรือไม่",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "มีข้อมูลสำรองของข้อความที่ยังไม่บันทึก {n} รายการที่ไม่อยู่ในรายการแท็บที่เซสชันล่าสุดเก็บไว้ เปิดในแท็บใหม่หรือไม่",
+  "Recovered text": "ข้อความที่กู้คืน",
 };

@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} ถูกใช้โดย \"{name}\" เครื่องมือนี้จะรับช่วงไป",
   "{n} example added.": "เพิ่มตัวอย่าง {n} รายการแล้ว",
   "{n} examples added.": "เพิ่มตัวอย่าง {n} รายการแล้ว",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) อยู่ในคำที่ปิด here-document ไม่ได้ จึงไม่ได้เรียกใช้คำสั่ง",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "ค่าของ $({name}) จะปิด here-document ที่มันอยู่ก่อนเวลา จึงไม่ได้เรียกใช้คำสั่ง",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "ค่าของ $({name}) ขึ้นต้นบรรทัดด้วยแท็บ ซึ่ง \"<<-\" จะตัดออก จึงไม่ได้เรียกใช้คำสั่ง",
 };

@@ -27,4 +27,10 @@ export default {
   "Files changed by other programs are reloaded": "会重新加载被其他程序更改的文件",
   "Files changed by other programs are no longer checked": "不再检查被其他程序更改的文件",
   "Close this browser tab or window to exit.": "要退出，请关闭此浏览器标签页或窗口。",
+  "Settings not kept": "设置未保存",
+  "The web view's storage cannot be written ({msg}); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile.": "无法写入网页视图的存储（{msg}）；在可以写入之前，设置和打开的标签列表不会保存，期间也不会删除未保存文本的备份。",
+  "Unsaved text found": "发现未保存的文本",
+  "A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?": "有一份未保存文本的备份不在上次会话保存的标签列表中。要在新标签中打开吗？",
+  "{n} backups of unsaved text are not in the list of tabs the last session kept. Open them in new tabs?": "有 {n} 份未保存文本的备份不在上次会话保存的标签列表中。要在新标签中打开它们吗？",
+  "Recovered text": "恢复的文本",
 };

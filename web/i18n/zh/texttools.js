@@ -126,4 +126,7 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} 已被“{name}”使用；此工具将接管它。",
   "{n} example added.": "已添加 {n} 个示例。",
   "{n} examples added.": "已添加 {n} 个示例。",
+  "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) 不能用在结束 here-document 的词中；命令未运行。",
+  "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name}) 的值会提前结束它所在的 here-document；命令未运行。",
+  "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name}) 的值以制表符开始一行，而 \"<<-\" 会去掉它；命令未运行。",
 };
