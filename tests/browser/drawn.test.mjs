@@ -1,0 +1,89 @@
+// What a person sees, checked on what is drawn: the boxes of the shell's
+// buttons and marks, texts that are never a value's name, and a selection
+// drawn over the text it selects (boxes and screenshot pixels).
+import { test, describe, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { startSite, run } from './harness.mjs';
+import { fakeDesktop } from './docs-fakes.mjs';
+import { drawnInPage, readPng, pixelKit } from '../drawn-kit.mjs';
+
+let site;
+before(async () => {
+  site = await startSite();
+});
+after(async () => {
+  await site?.close();
+});
+
+async function desktop(files = {}) {
+  const page = await site.boot({ init: fakeDesktop });
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await page.evaluate((entries) => {
+    for (const [path, text] of Object.entries(entries)) window.__fake.put(path, text);
+  }, files);
+  return page;
+}
+
+describe('the shell as drawn', () => {
+  test('the workspace panel: every button and the shape it holds at its size', async () => {
+    const page = await desktop({ 'w/a.txt': 'a', 'w/src/b.js': 'b' });
+    await run(page, `await app.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
+    await page.waitForSelector('.ws-row');
+    const kit = drawnInPage(page);
+    assert.deepEqual(await kit.boxProblems({ root: '.ws-head' }), []);
+    // Each drawn shape of the head is square and as tall as the text beside it.
+    const shapes = await page.$$eval('.ws-head svg', (els) => els.map((e) => [e.getBoundingClientRect().width, e.getBoundingClientRect().height]));
+    assert.equal(shapes.length, 3);
+    for (const [w, h] of shapes) assert.ok(w >= 12 && Math.abs(w - h) < 1, `a shape drawn ${w}x${h}`);
+    await page.close();
+  });
+
+  test('every settings section shows sentences only, never a value name, in boxes that hold them', async () => {
+    const page = await desktop();
+    const kit = drawnInPage(page);
+    const sections = await run(page, `return app.settingsSections().length`);
+    for (let i = 0; i < sections; i++) {
+      await run(page, `app.openSettings(arg); return null`, i);
+      await page.waitForSelector('.settings-dlg .set-tab.on');
+      assert.deepEqual(await kit.strayWords('.settings-dlg'), [], `section ${i}`);
+      assert.deepEqual(await kit.boxProblems({ root: '.settings-dlg' }), [], `section ${i}`);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('.settings-dlg', { state: 'detached' });
+    }
+    await page.close();
+  });
+});
+
+describe('a find in files result drawn where it is', () => {
+  test('a file whose EditorConfig sets tabs of 8: the selection and the caret sit over the match, not over the tabs', async () => {
+    const lines = Array.from({ length: 80 }, (_, i) => (i === 56 ? '\t\t/* Mutex held */' : `\tline ${i + 1}`));
+    const page = await desktop({ 'p/.editorconfig': '[*]\nindent_style = tab\nindent_size = 8\n', 'p/a.c': lines.join('\n') });
+    await run(page, `app.fifFs = app.documents.nativeFs('C'); await app.openResult({ path: ['p'], name: 'a.c' }, { line: 57, col: 5, len: 5 });`);
+    await page.waitForFunction(() => document.querySelector('#app').editorApp.active?.editor?.getTabWidth() === 8);
+    await run(page, `await app.idle(); await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
+    const at = await run(
+      page,
+      `const v = app.active.editor.view; const sel = v.state.selection.main;
+       const start = v.coordsAtPos(sel.from, 1), end = v.coordsAtPos(sel.to, -1);
+       const box = document.querySelector('.cm-selectionBackground')?.getBoundingClientRect();
+       const caret = document.querySelector('.cm-cursor-primary')?.getBoundingClientRect();
+       return { text: v.state.sliceDoc(sel.from, sel.to), start: { x: start.left, y: start.top, h: start.bottom - start.top }, end: end.right,
+         box: box && { x: box.left, w: box.width }, caret: caret && caret.left,
+         };`,
+    );
+    assert.equal(at.text, 'Mutex');
+    assert.ok(at.box, 'a selection box is drawn');
+    assert.ok(Math.abs(at.box.x - at.start.x) < 2, `the selection box starts at ${at.box.x}, its first character at ${at.start.x}`);
+    assert.ok(Math.abs(at.caret - at.end) < 3, `the caret at ${at.caret}, the match ends at ${at.end}`);
+    // On the screenshot: the first pixel of the selection's colour on the
+    // match's row is at the match's first character, not over the tabs.
+    // The selection's colour as drawn is the commonest one inside its box;
+    // the row is read just under the line's top, above the glyphs.
+    const png = pixelKit(readPng(await page.screenshot()));
+    const drawnColour = png.commonest({ x: at.box.x, y: at.start.y, w: at.box.w, h: at.start.h });
+    const first = png.firstNear(at.start.y + 2, 0, 1280, drawnColour, 6);
+    assert.ok(Math.abs(first - at.start.x) < 3, `the selection is drawn from x ${first}, the match starts at ${at.start.x}`);
+    await page.close();
+  });
+});
