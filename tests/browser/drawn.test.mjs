@@ -87,3 +87,34 @@ describe('a find in files result drawn where it is', () => {
     await page.close();
   });
 });
+
+describe('the breadcrumbs row', () => {
+  test('keeps its height as the caret leaves every symbol, and never names a word of a comment', async () => {
+    const page = await desktop();
+    const text = ['/* This library is free software; either version 2.1 of the', '   License, or (at your option) any later version. */', '', 'int main(void) {', '  return 0;', '}', ''].join('\n');
+    await run(
+      page,
+      `const doc = app.active; doc.editor.setValue(arg); doc.language = 'c'; app.editor.applyDocLanguage(doc);
+       if (!app.breadcrumbsOn) app.toggleBreadcrumbs(); doc.editor.focus();`,
+      text,
+    );
+    const kit = drawnInPage(page);
+    const at = async (line) => {
+      await run(page, `app.active.editor.gotoLine(arg); app.refreshOutlineNow(); await app.idle();`, line);
+      const bar = await kit.rect('.pane-0 .crumbs');
+      const names = await page.$$eval('.pane-0 .crumbs .crumb', (els) => els.map((e) => (e.lastElementChild || e).textContent));
+      const editor = await kit.rect('.pane-0 .cm-content');
+      return { h: bar ? bar.h : 0, names, top: editor.y };
+    };
+    const inside = await at(5);
+    assert.deepEqual(inside.names.slice(1), ['main']);
+    assert.ok(inside.h >= 16, `the row is ${inside.h} px tall`);
+    for (const line of [1, 2, 3, 7]) {
+      const outside = await at(line);
+      assert.equal(outside.h, inside.h, `line ${line}: the row's height`);
+      assert.equal(outside.top, inside.top, `line ${line}: the text does not move`);
+      assert.ok(!outside.names.includes('or'), `line ${line}: ${outside.names}`);
+    }
+    await page.close();
+  });
+});
