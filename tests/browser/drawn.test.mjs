@@ -118,3 +118,37 @@ describe('the breadcrumbs row', () => {
     await page.close();
   });
 });
+
+describe('the find bar', () => {
+  test('the current match is scrolled to the middle of the view, never under the bar, also after the bar reopens', async () => {
+    const page = await desktop();
+    const lines = Array.from({ length: 400 }, (_, i) => (i === 150 || i === 300 ? `needle on line ${i + 1}` : `line ${i + 1}`));
+    await run(page, `app.active.editor.setValue(arg); app.active.editor.setSelection(0); app.active.editor.focus();`, lines.join('\n'));
+    const kit = drawnInPage(page);
+    const countIs = (re) => page.waitForFunction((src) => new RegExp(src).test(document.querySelector('.search-count')?.textContent ?? ''), re.source);
+    const placed = async (what) => {
+      await run(page, `await app.idle(); await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
+      const match = await kit.rect('.cm-tv-search-cur');
+      const view = await kit.rect('.pane-0 .cm-scroller');
+      const bar = await kit.rect('.searchbar');
+      assert.ok(match, `${what}: the current match is drawn`);
+      const mid = match.y + match.h / 2;
+      assert.ok(Math.abs(mid - (view.y + view.h / 2)) < view.h / 4, `${what}: the match at ${mid}, the view from ${view.y} to ${view.y + view.h}`);
+      assert.ok(match.y + match.h <= bar.y || match.y >= bar.y + bar.h, `${what}: the match at ${match.y}..${match.y + match.h} is under the bar at ${bar.y}..${bar.y + bar.h}`);
+    };
+    await page.keyboard.press('Control+f');
+    await page.keyboard.type('needle');
+    await countIs(/^1 \/ 2$/);
+    await placed('the first match');
+    await page.keyboard.press('Enter');
+    await countIs(/^2 \/ 2$/);
+    await placed('the next match');
+    await page.keyboard.press('Escape');
+    await run(page, `app.active.editor.setSelection(0); app.active.editor.focus();`);
+    await page.keyboard.press('Control+f');
+    await page.keyboard.press('Enter');
+    await countIs(/^\d \/ 2$/);
+    await placed('after the bar reopens');
+    await page.close();
+  });
+});
