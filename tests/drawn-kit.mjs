@@ -12,6 +12,7 @@
 //   await kit.rect('.cm-spell')              -> { x, y, w, h, ratio } (CSS pixels, viewport)
 //   const img = readPng(buffer);  const px = pixelKit(img);
 //   px.near(rect, [r, g, b], tolerance)      -> how many pixels of the rectangle are near that colour
+//   px.towards(rect, [r, g, b])              -> pixels drawn partly in that colour over the background
 //   px.firstNear(y, x0, x1, rgb, tolerance)  -> the first x of a row near that colour, or -1
 //
 // The page-side probes are plain functions whose source is sent to the page,
@@ -305,6 +306,30 @@ export function pixelKit(img) {
       const { x0, y0, x1, y1 } = clampRect(rect);
       let n = 0;
       for (let y = y0; y < y1; y++) for (let x = x0; x < x1; x++) if (!close(at(x, y), rgb, tol)) n++;
+      return n;
+    },
+    /**
+     * How many pixels of the rectangle lie at least `share` of the way from
+     * the background `bg` (its commonest colour by default) to `rgb`: a thin
+     * line drawn in that colour, anti-aliased or partly transparent, counts.
+     */
+    towards(rect, rgb, { bg = null, share = 0.35 } = {}) {
+      const base = bg || this.commonest(rect);
+      const d = [rgb[0] - base[0], rgb[1] - base[1], rgb[2] - base[2]];
+      const len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+      if (!len2) return 0;
+      const { x0, y0, x1, y1 } = clampRect(rect);
+      let n = 0;
+      for (let y = y0; y < y1; y++) {
+        for (let x = x0; x < x1; x++) {
+          const p = at(x, y);
+          const v = [p[0] - base[0], p[1] - base[1], p[2] - base[2]];
+          const t = (v[0] * d[0] + v[1] * d[1] + v[2] * d[2]) / len2;
+          // Along the way to the colour, and not off to another colour.
+          const off = Math.hypot(v[0] - t * d[0], v[1] - t * d[1], v[2] - t * d[2]);
+          if (t >= share && off < 0.5 * Math.sqrt(len2)) n++;
+        }
+      }
       return n;
     },
     /** The first x in [x0, x1) of row y whose pixel is near the colour, or -1. */
