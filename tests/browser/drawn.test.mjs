@@ -152,3 +152,23 @@ describe('the find bar', () => {
     await page.close();
   });
 });
+
+describe('a right-to-left language', () => {
+  test('Arabic: the settings dialog has its section list on the right and each check box right of its label', async () => {
+    const page = await site.boot({ storage: { 'torvane.lang': JSON.stringify('ar') } });
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.evaluate(() => void document.querySelector('#app').editorApp.openSettings(0));
+    await page.waitForSelector('.settings-dlg .set-tab.on');
+    const at = await page.evaluate(() => {
+      const box = (el) => el.getBoundingClientRect();
+      const nav = box(document.querySelector('.settings-dlg .set-nav'));
+      const panel = box(document.querySelector('.settings-dlg .set-panel'));
+      const row = document.querySelector('.settings-dlg .row-chk');
+      return { nav: nav.left, panel: panel.left, check: box(row.querySelector('input')).left, label: box(row.querySelector('span')).left };
+    });
+    assert.ok(at.nav > at.panel, `the section list at ${at.nav}, the section at ${at.panel}`);
+    assert.ok(at.check > at.label, `a check box at ${at.check}, its label at ${at.label}`);
+    assert.deepEqual(await drawnInPage(page).boxProblems({ root: '.settings-dlg' }), []);
+    await page.close();
+  });
+});
