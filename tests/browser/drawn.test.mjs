@@ -172,3 +172,38 @@ describe('a right-to-left language', () => {
     await page.close();
   });
 });
+
+describe('the local history list', () => {
+  test('the selected row reads in every skin: each of its texts at 4.5:1 on the selection', async () => {
+    const page = await desktop({ 'h/f.txt': 'one\n' });
+    await run(page, `await app.openNativeFile(app.documents.nativeFs('C'), ['h'], 'f.txt'); app.active.editor.setValue('two\\n'); await app.saving.saveActive(); app.history.openHistory();`);
+    await page.waitForSelector('.history-dlg .hist-row.on .hist-what');
+    const low = await page.evaluate(async () => {
+      const { contrast } = await import('/src/skins/legible.js');
+      const app = document.querySelector('#app').editorApp;
+      const out = [];
+      const hex = (css) => {
+        const m = /rgba?\(([\d.]+),\s*([\d.]+),\s*([\d.]+)(?:,\s*([\d.]+))?/.exec(css);
+        return m ? { rgb: [m[1], m[2], m[3]].map(Number), a: m[4] === undefined ? 1 : Number(m[4]) } : null;
+      };
+      const toHex = (rgb) => '#' + rgb.map((v) => Math.round(v).toString(16).padStart(2, '0')).join('');
+      for (const skin of (await import('/src/skins/engine.js')).allSkins().map((s) => s.id)) {
+        await app.setSkin(skin);
+        const row = document.querySelector('.history-dlg .hist-row.on');
+        const back = hex(getComputedStyle(row).backgroundColor);
+        if (!back || back.a < 1) continue;
+        for (const el of row.querySelectorAll('.hist-when, .hist-what')) {
+          const s = getComputedStyle(el);
+          const fg = hex(s.color);
+          const a = fg.a * Number(s.opacity);
+          const drawn = fg.rgb.map((v, i) => v * a + back.rgb[i] * (1 - a));
+          const ratio = contrast(toHex(drawn), toHex(back.rgb));
+          if (ratio < 4.5) out.push(`${skin} ${el.className}: ${ratio.toFixed(2)}:1`);
+        }
+      }
+      return out;
+    });
+    assert.deepEqual(low, []);
+    await page.close();
+  });
+});
