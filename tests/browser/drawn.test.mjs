@@ -207,3 +207,28 @@ describe('the local history list', () => {
     await page.close();
   });
 });
+
+describe('the compare bar', () => {
+  test('its summary is shown whole while the bar has room beside it', async () => {
+    const page = await desktop({ 'left-side-file-name.txt': 'one\ntwo\nthree\nfour\nfive\nsix', 'right-side-file-name.txt': 'one\nTWO\nthree\nfour\nsix\nseven' });
+    for (const name of ['left-side-file-name.txt', 'right-side-file-name.txt']) {
+      await run(page, `await app.openNativeFile(app.documents.nativeFs('C'), [], arg);`, name);
+    }
+    await run(page, `app.activate(app.docs.find((d) => d.name === 'left-side-file-name.txt')); window.picking = app.exec('compare.tabs');`);
+    await page.waitForSelector('.pick-in');
+    await page.keyboard.type('right-side');
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => window.picking);
+    await page.waitForSelector('.cmp-bar:not([hidden]) .cmp-title');
+    const bar = await page.evaluate(() => {
+      const title = document.querySelector('.cmp-title');
+      const grow = document.querySelector('.cmp-bar .grow');
+      return { text: title.textContent, cut: title.scrollWidth - title.clientWidth, room: grow.getBoundingClientRect().width };
+    });
+    assert.match(bar.text, /3 changes \(\+2 −2\)$/);
+    assert.ok(bar.room > 0, 'the bar has room left');
+    assert.ok(bar.cut <= 0, `the summary "${bar.text}" is cut by ${bar.cut} px with ${bar.room} px free beside it`);
+    assert.deepEqual(await drawnInPage(page).boxProblems({ root: '.cmp-bar' }), []);
+    await page.close();
+  });
+});
