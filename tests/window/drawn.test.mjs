@@ -3,11 +3,11 @@
 // word), where the decoration shorthand with a style or colour draws nothing.
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, rmSync, writeFileSync, mkdtempSync } from 'node:fs';
+import { readFileSync, rmSync, writeFileSync, mkdtempSync, truncateSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, ctl, ready, idle, untilEqual } from './page-kit.mjs';
+import { harness, why, ctl, ready, idle, until, untilEqual, settled } from './page-kit.mjs';
 import { realInput } from './real-input.mjs';
 import { drawnInWindow, readPng, pixelKit, rgbOf, toImage } from '../drawn-kit.mjs';
 
@@ -106,6 +106,34 @@ describe('underlines in the real window', { skip: harness ? false : why }, () =>
       const box = toImage(await underWord(cls), origin);
       const n = img.towards(box, rgbOf(deco.color));
       assert.ok(n >= box.w / 3, `${cls}: only ${n} pixels of ${deco.color} under a ${Math.round(box.w)} px word`);
+    }
+  });
+});
+
+describe('a huge file from the command line', { skip: harness ? false : why }, () => {
+  test('opens in the viewer as the only tab: no empty Untitled tab beside it', async () => {
+    let app;
+    try {
+      app = await harness.launchApp({
+        args: ['huge.log'],
+        beforeStart: ({ home }) => {
+          writeFileSync(join(home, 'huge.log'), 'first line\n');
+          truncateSync(join(home, 'huge.log'), 300 * 1024 * 1024);
+        },
+      });
+      // Start-up waits on the size question, so the page has not finished starting yet.
+      const asked = `const b = [...document.querySelectorAll('.overlay button')].find((e) => e.textContent === 'Open in the viewer');
+         if (b) b.setAttribute('data-pick', 'viewer'); return !!b;`;
+      assert.equal(await settled(app, asked, true, 300), true, 'the size question');
+      await realInput(app).click('.overlay button[data-pick="viewer"]');
+      await ready(app);
+      await until(app, `return !!(app.active && app.active.viewer && app.active.viewer.page)`, 'the viewer tab');
+      await idle(app);
+      const tabs = await ctl(app, `return { docs: app.docs.map((d) => d.name), shown: [...document.querySelectorAll('.pane-0 .tab')].map((t) => t.textContent) };`);
+      assert.deepEqual(tabs.docs, ['huge.log']);
+      assert.equal(tabs.shown.length, 1, `the tabs drawn: ${tabs.shown.join(' | ')}`);
+    } finally {
+      await app?.close();
     }
   });
 });
