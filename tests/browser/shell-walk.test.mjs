@@ -35,6 +35,15 @@ function shownButtons(root) {
     const r = el.getBoundingClientRect();
     if (r.width < 4 || r.height < 4 || !el.checkVisibility?.({ checkOpacity: true, checkVisibilityCSS: true })) continue;
     if (r.right > innerWidth || r.bottom > innerHeight || r.left < 0 || r.top < 0) continue;
+    // Scrolled out of a box that clips it: not on the screen.
+    let hidden = false;
+    for (let p = el.parentElement; p && !hidden; p = p.parentElement) {
+      const s = getComputedStyle(p);
+      if (s.overflowX === 'visible' && s.overflowY === 'visible') continue;
+      const c = p.getBoundingClientRect();
+      hidden = r.top < c.top || r.bottom > c.bottom || r.left < c.left || r.right > c.right;
+    }
+    if (hidden) continue;
     const label = el.getAttribute('aria-label') || el.getAttribute('title') || el.textContent.trim().slice(0, 30);
     out.push({ label, x: r.left + 1, y: r.top + 1, w: r.width - 2, h: r.height - 2 });
   }

@@ -162,11 +162,6 @@ export const feature = {
       return props instanceof Map ? describeEditorConfig(props) : '';
     },
 
-    /** Resolves once the document's EditorConfig read (started when it opened) has applied. */
-    async editorConfigSettled(doc) {
-      await (this.ecLoads.get(doc) || Promise.resolve()).catch(() => {});
-    },
-
     async toggleEditorConfig() {
       this.ecOn = !this.ecOn;
       setSetting('editorConfig', this.ecOn);
@@ -181,10 +176,8 @@ export const feature = {
     app.ecOn = readSetting('editorConfig');
     app.addSettings({ editorConfig: flagApplier(() => app.ecOn, () => app.toggleEditorConfig()) });
     app.ecBatch = null;
-    app.ecLoads = new WeakMap();
     app.on('doc-opened', (doc) => {
-      const load = app.loadEditorConfig(doc).catch(() => {});
-      app.ecLoads.set(doc, load);
+      app.loadEditorConfig(doc).catch(() => {});
     });
     app.on('saved', (doc) => {
       if (doc.name !== '.editorconfig') return;

@@ -127,7 +127,7 @@ export function initialFifValues(stored, selection) {
 
 export const feature = {
   name: 'find-in-files',
-  requires: ['disk-watch', 'documents', 'editorconfig', 'history', 'opening', 'panes', 'workspace'],
+  requires: ['disk-watch', 'documents', 'history', 'opening', 'panes', 'workspace'],
   methods: {
     /** The open text document of a listed file on the drive of the last find in files. */
     docForFile(file) {
@@ -427,10 +427,6 @@ export const feature = {
         }
         if (!doc) return;
       }
-      // The match is selected once the file's own tab width is in force, so
-      // its columns are the ones the file is drawn with.
-      await this.editorConfigSettled(doc);
-      if (!this.docs.includes(doc)) return;
       this.activate(doc);
       const ed = doc.editor;
       ed.gotoLine(line.line, line.col + 1);
