@@ -262,9 +262,13 @@ describe('outline and breadcrumbs', () => {
     await page.click('.pane-0 .crumbs button.crumb');
     assert.equal(await run(page, `return app.active.editor.status().line;`), 3);
 
-    // The caret before the first symbol hides the bar.
+    // The caret before the first symbol leaves the file's name alone in the
+    // bar, which keeps its row so the text does not move.
     await run(page, `app.active.editor.setSelection(0); app.refreshOutlineNow();`);
-    assert.equal(await run(page, `return app.panes[0].crumbs.hidden;`), true);
+    assert.deepEqual(
+      await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent) };`),
+      { hidden: false, parts: ['crumb file:app.py'] },
+    );
 
     // Filter: a match, then nothing, then Escape clears it.
     await page.fill('.out-filter', 'mai');

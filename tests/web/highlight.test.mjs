@@ -62,7 +62,7 @@ const TABLE = [
   ['less', '@w: 2px; /* c */', ['operator::', 'number:2', 'punctuation:;', 'comment:/* c */']],
   ['python', 'def f(x=None): return True # c', ['keyword:def', 'function:f', 'punctuation:(', 'operator:=', 'type:None', 'punctuation:)', 'operator::', 'keyword:return', 'constant:True', 'comment:# c']],
   ['python', "s = '''one''' + r'two'", ['operator:=', "string:'''one'''", 'operator:+', "string:'two'"]],
-  ['c', '#include <stdio.h>', ['punctuation:#', 'operator:<', 'punctuation:.', 'property:h', 'operator:>']],
+  ['c', '#include <stdio.h>', ['keyword:#include', 'string:<stdio.h>']],
   ['c', 'static int n = 0x1F; /* hex */', ['keyword:static', 'type:int', 'operator:=', 'number:0x1', 'punctuation:;', 'comment:/* hex */']],
   ['cpp', 'std::vector<int> v = nullptr;', ['operator:::', 'type:vector', 'operator:<', 'type:int', 'operator:>', 'operator:=', 'constant:nullptr', 'punctuation:;']],
   ['csharp', 'public string Name { get; set; }', ['keyword:public', 'type:string', 'punctuation:{', 'keyword:get', 'punctuation:;', 'keyword:set', 'punctuation:;', 'punctuation:}']],
@@ -417,4 +417,19 @@ test('tokenizeDocument splits at LF only', () => {
   const empty = tokenizeDocument('c', '');
   assert.deepEqual(empty.lines, [[]]);
   assert.deepEqual(empty.states, [STATE_NONE]);
+});
+
+test('a C or C++ preprocessor line: the directive is one keyword and an included header a string', async () => {
+  const { tokenizeLine } = await import('../../web/editor/highlight/index.js');
+  const shown = (lang, line) => tokenizeLine(lang, line).tokens.map((t) => `${line.slice(t.start, t.end)}:${t.type}`);
+  for (const [lang, line, want] of [
+    ['c', '#include <stdio.h>', ['#include:keyword', '<stdio.h>:string']],
+    ['cpp', '  #  include "local.h"', ['#  include:keyword', '"local.h":string']],
+    ['cpp', '#include_next <limits.h>', ['#include_next:keyword', '<limits.h>:string']],
+    ['c', '#define N 10', ['#define:keyword', 'N:?', '10:number']],
+    ['c', 'int lt = a < b;', ['int:type', '=:operator', '<:operator', ';:punctuation']],
+  ]) {
+    const got = shown(lang, line).filter((t) => !t.startsWith('N:'));
+    assert.deepEqual(got, want.filter((t) => t !== 'N:?'), line);
+  }
 });

@@ -83,3 +83,31 @@ describe('long lines cost their length', () => {
     });
   }
 });
+
+test('no symbol is taken from a comment or a string, across lines and across the pieces of a sliced pass', () => {
+  const stdio = [
+    '/* Copyright (C) 1991-2024 Free Software Foundation, Inc.',
+    '   The GNU C Library is free software; you can redistribute it and/or',
+    '   modify it under the terms of the GNU Lesser General Public',
+    '   License as published by the Free Software Foundation; either',
+    '   version 2.1 of the License, or (at your option) any later version. */',
+    '#include <stdio.h>',
+    'static const char *usage = "usage: call foo(x) first";',
+    '// int commented(void)',
+    'extern int printf (const char *fmt, ...);',
+    'int main(void) {',
+    '  return 0;',
+    '}',
+  ].join('\n');
+  for (const [lang, text, names] of [
+    ['c', stdio, ['printf', 'main']],
+    ['python', '"""\ndef not_me():\n"""\ndef real():\n    pass\n# def nor_me():\n', ['real']],
+    ['javascript', 'const s = `\nfunction inTemplate() {\n`;\nfunction real() {}\n', ['real']],
+  ]) {
+    assert.deepEqual(outlineSymbols(lang, text).map((s) => s.name), names, lang);
+    // The same text a line at a time, the state carried between pieces.
+    const carry = { state: undefined };
+    const pieces = text.split('\n').flatMap((line, i) => outlineSymbols(lang, line, carry).map((s) => ({ ...s, line: i })));
+    assert.deepEqual(pieces.map((s) => s.name), names, `${lang} in pieces`);
+  }
+});

@@ -31,6 +31,7 @@ export function outlineInSlices(lang, text, done, now = () => performance.now(),
   const widths = [];
   let base = 0;
   let cancelled = false;
+  const carry = { state: undefined };
   const step = () => {
     if (cancelled) return;
     const t0 = now();
@@ -38,7 +39,7 @@ export function outlineInSlices(lang, text, done, now = () => performance.now(),
     for (let first = true; base < src.count && (first || now() - t0 < SLICE_MS); first = false) {
       const lines = [];
       for (let k = 0; k < CHUNK_LINES && base + k < src.count; k++) lines.push(src.next());
-      for (const s of outlineSymbols(lang, lines.join('\n'))) {
+      for (const s of outlineSymbols(lang, lines.join('\n'), carry)) {
         const sym = { line: s.line + base, name: s.name, kind: s.kind };
         if (s.level) Object.defineProperty(sym, 'level', { value: s.level, enumerable: false });
         symbols.push(sym);
@@ -163,8 +164,9 @@ export const feature = {
         bar.hidden = true;
       };
       if (!this.breadcrumbsOn || !doc || pane.active !== doc || isViewer(doc)) return hide();
+      // With no symbol around the caret the bar still shows the file's name:
+      // the row keeps its height and the text never shifts as the caret moves.
       const trail = outlineTrail(items || [], line);
-      if (!trail.length) return hide();
       const parts = [makeElement('span', { cls: 'crumb file', text: shownName(doc.name) })];
       for (const item of trail) {
         parts.push(makeElement('span', { cls: 'crumb-sep', text: '›' }));

@@ -6,6 +6,8 @@
 // two repeats that can share characters, so a long line (a minified file, a
 // line of blanks) costs time in proportion to its length.
 
+import { tokenizeLine, STATE_NONE } from './highlight/index.js';
+
 export const OUTLINE_LINE_CUT = 1000;
 export const OUTLINE_MAX_DEPTH = 20;
 
@@ -129,13 +131,33 @@ const OWN = {
   sql: [rx('function', /^\s*(?:create\s+)?(?:or\s+replace\s+)?(?:function|procedure)\s+([\w.$"]+)/i)],
 };
 
-/** [{line, name, kind}] of a text, the first rule that names something on each line. */
-export function outlineSymbols(languageId, text) {
+// The line with what the highlighter colours as a comment or a string
+// blanked out (columns kept), so that no rule names a word of a licence
+// text or a message. `carry.state` is the highlighter's state between lines.
+function codeOnly(languageId, line, carry) {
+  const { tokens, state } = tokenizeLine(languageId, line, carry.state);
+  carry.state = state;
+  let out = null;
+  for (const t of tokens) {
+    if (t.type !== 'comment' && t.type !== 'string') continue;
+    out ??= line.split('');
+    for (let k = t.start; k < t.end && k < out.length; k++) out[k] = ' ';
+  }
+  return out ? out.join('') : line;
+}
+
+/**
+ * [{line, name, kind}] of a text, the first rule that names something on each
+ * line outside comments and strings. `carry` keeps the highlighter's state
+ * from one piece of a text to the next.
+ */
+export function outlineSymbols(languageId, text, carry = { state: STATE_NONE }) {
   const rules = OWN[languageId] || GENERIC;
   const out = [];
   const lines = String(text).split('\n');
   for (let i = 0; i < lines.length; i++) {
-    const line = lines[i].length > OUTLINE_LINE_CUT ? lines[i].slice(0, OUTLINE_LINE_CUT) : lines[i];
+    const cut = lines[i].length > OUTLINE_LINE_CUT ? lines[i].slice(0, OUTLINE_LINE_CUT) : lines[i];
+    const line = codeOnly(languageId, cut, carry);
     for (const rule of rules) {
       const found = rule(line);
       if (!found) continue;

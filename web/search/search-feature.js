@@ -166,16 +166,24 @@ export const feature = {
       const doc = this.active;
       if (!isTextDoc(doc)) return;
       const matches = this.searchMatches;
-      doc.editor.setSearchMatches(
-        matches.map((m) => m.start),
-        this.searchIndex,
-        matches.map((m) => m.end - m.start),
-      );
+      const mark = () =>
+        doc.editor.setSearchMatches(
+          matches.map((m) => m.start),
+          this.searchIndex,
+          matches.map((m) => m.end - m.start),
+        );
       this.searchBar.setCount(matches.length, this.searchIndex);
-      if (!matches.length) return;
+      if (!matches.length) {
+        mark();
+        return;
+      }
       // Moving the caret focuses the editor; typing in the bar goes on in the bar.
       const typing = globalThis.document?.activeElement;
       doc.editor.gotoOffset(matches[this.searchIndex].start);
+      // The marks come last: they scroll the current match to the middle of
+      // the view, where the caret's own scroll would leave it on the last line
+      // (or under the find bar).
+      mark();
       if (typing && typing !== globalThis.document.activeElement && this.searchBar.el.contains(typing)) typing.focus();
     },
 

@@ -92,7 +92,9 @@ export function settingsDialog(sections, start = 0) {
           makeElement('button', { cls: 'btn set-reset', text: translate('Reset this section'), attrs: { type: 'button' }, on: { click: () => act(() => section.reset()) } }),
         )
       : null;
-    panel.replaceChildren(makeElement('div', { cls: 'set-title', text: section.title }), ...rows.map((r) => r.row), foot);
+    // replaceChildren writes a null as the text "null": a section without a
+    // reset has no foot at all.
+    panel.replaceChildren(makeElement('div', { cls: 'set-title', text: section.title }), ...rows.map((r) => r.row), ...(foot ? [foot] : []));
     rereadAll();
   }
 

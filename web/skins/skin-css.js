@@ -37,6 +37,7 @@ export const SKIN_CSS = Object.freeze({
     '.dialog, .btn, .input { border-width: 2px; }',
     ':focus-visible { outline: 3px solid #00E5FF !important; outline-offset: 1px; }',
     '.muted, .skin-label, .pick-hint, .set-hint, .lbl { color: #E0E0E0 !important; }',
+    '.hist-row.on .muted { color: inherit !important; }',
     '.keys .k, .mi-keys { font-size: 15px; }',
   ].join('\n'),
   western: [

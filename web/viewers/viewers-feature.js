@@ -48,7 +48,7 @@ export function viewerDocEncoding(encoding, bom) {
 }
 
 function guarded(app, fn) {
-  Promise.resolve()
+  return Promise.resolve()
     .then(fn)
     .catch((err) => {
       if (err?.name !== 'CancelError') app.toast(errorText(err), 'error');
@@ -222,7 +222,15 @@ export const feature = {
       'file.openViewer': () => app.openViewerDialog(),
       'file.viewHex': () => app.viewHexDialog(),
     });
-    app.on('open-viewer', (fs, folder, name) => guarded(app, () => app.openViewer(fs, folder, name)));
-    app.on('open-hex', (fs, folder, name) => guarded(app, () => app.openHex(fs, folder, name)));
+    // Viewer tabs asked for while the files of the command line open are
+    // waited for before start-up decides whether an empty tab is needed.
+    const opens = new Set();
+    const track = (work) => {
+      opens.add(work);
+      work.finally(() => opens.delete(work));
+    };
+    app.on('open-viewer', (fs, folder, name) => track(guarded(app, () => app.openViewer(fs, folder, name))));
+    app.on('open-hex', (fs, folder, name) => track(guarded(app, () => app.openHex(fs, folder, name))));
+    app.onStart('files', () => Promise.all([...opens]));
   },
 };

@@ -218,9 +218,15 @@ export class CmEditor {
   }
 
   setTabWidth(n) {
-    this.tabWidth = Math.max(1, Math.round(Number(n)) || 1);
-    this.reconfigure(this.compartments.tab, this.tabExt());
+    const width = Math.max(1, Math.round(Number(n)) || 1);
+    if (width === this.tabWidth && this.view.state.tabSize === width) return;
+    this.tabWidth = width;
     this.applyMetrics();
+    // A tab's width moves every character after it while the lines keep
+    // their heights, so the drawn caret and selection are measured again:
+    // the selection is set anew with the new width.
+    this.view.dispatch({ effects: this.compartments.tab.reconfigure(this.tabExt()), selection: this.view.state.selection });
+    this.view.requestMeasure();
   }
 
   getTabWidth() {

@@ -140,6 +140,31 @@ export function scanGeneric(line, rules, state, part, until) {
 
   const { wordType, ci, blockOpen, blockClose, blockFirst, lineComments, triples, quotes } = c;
 
+  // A preprocessor line: "#", blanks, the directive's name as one keyword,
+  // and after "include" or "import" a "<header>" as a string.
+  if (pos === 0 && rules.preprocessor && (!state || state.kind === 'none')) {
+    let h = 0;
+    while (h < len && (line.charCodeAt(h) === 32 || line.charCodeAt(h) === 9)) h++;
+    if (line.charCodeAt(h) === 35) {
+      let e = h + 1;
+      while (e < len && (line.charCodeAt(e) === 32 || line.charCodeAt(e) === 9)) e++;
+      const nameAt = e;
+      while (e < len && isIdentPart(line.charCodeAt(e))) e++;
+      tokens.push({ start: h, end: e, type: 'keyword' });
+      pos = e;
+      const name = line.slice(nameAt, e);
+      if (name === 'include' || name === 'include_next' || name === 'import') {
+        let a = e;
+        while (a < len && (line.charCodeAt(a) === 32 || line.charCodeAt(a) === 9)) a++;
+        const close = line.charCodeAt(a) === 60 ? line.indexOf('>', a + 1) : -1;
+        if (close > a) {
+          tokens.push({ start: a, end: close + 1, type: 'string' });
+          pos = close + 1;
+        }
+      }
+    }
+  }
+
   scan: while (pos < len) {
     if (pos >= until) {
       part.pos = pos;

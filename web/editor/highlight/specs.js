@@ -16,6 +16,7 @@ import { KEYWORDS, TYPES, CONSTANTS } from './words.js';
  * @property {boolean} numbers
  * @property {boolean} dollarVars
  * @property {boolean} caseInsensitive
+ * @property {boolean} preprocessor  "#include <x.h>" lines: the directive a keyword, the header a string
  */
 
 /** The 31 languages served by the generic tokenizer. */
@@ -50,6 +51,8 @@ const ROWS = {
   php: { lineComments: ['//', '#'], blockComment: C_BLOCK, strings: [DQ, SQ], numbers: true, dollarVars: true },
   perl: { lineComments: ['#'], blockComment: C_BLOCK, strings: [DQ, SQ, BT], numbers: true },
   r: { lineComments: ['#'], blockComment: C_BLOCK, strings: [DQ, SQ, BT], numbers: true },
+  c: { lineComments: ['//'], blockComment: C_BLOCK, strings: [DQ, SQ], numbers: true, preprocessor: true },
+  cpp: { lineComments: ['//'], blockComment: C_BLOCK, strings: [DQ, SQ], numbers: true, preprocessor: true },
 };
 
 const UPPER_CASED = new Set(['sql', 'batch', 'dockerfile']);
@@ -86,6 +89,7 @@ export function lexicalSpecFor(lang) {
     numbers: !!row.numbers,
     dollarVars: !!row.dollarVars,
     caseInsensitive: !!row.caseInsensitive,
+    preprocessor: !!row.preprocessor,
   });
   specCache.set(lang, spec);
   return spec;
