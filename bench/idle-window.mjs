@@ -75,9 +75,11 @@ async function idle(label, command, args, env) {
   let switches = 0;
   const parts = [];
   for (const [pid, a] of Object.entries(after)) {
-    const b = before[pid] || { cpu: 0, switches: 0 };
+    const b = before[pid] || { cpu: 0, switches: 0, threads: {} };
     const c = a.cpu - b.cpu;
-    const s = a.switches - b.switches;
+    // Threads that ended meanwhile take their counts with them: only those in both samples count.
+    let s = 0;
+    for (const [t, n] of Object.entries(a.threads)) s += n - (b.threads[t] ?? 0);
     cpu += c;
     switches += s;
     if (c <= 0 && s <= 0) continue;
