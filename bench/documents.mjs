@@ -75,14 +75,15 @@ const OPEN = `
 
 // In the page: one edit, then a save while a keystroke goes in every 20 ms,
 // each timed from the insert to the next painted frame. arguments[0] is the
-// way: "lines" (the web process makes the bytes from the engine's lines),
+// way: "lines" (the web process makes the bytes from the engine's lines;
+// "backup" the same with a session backup of the text begun 50 ms before),
 // "text" (the text joined into one string, its bytes made in the web
 // process) or "page" (the page encodes it, as where the web process cannot).
 const SAVE = `
   const doc = app.active;
   const way = arguments[0];
   const pageEncodes = way === 'page';
-  if (way !== 'lines') Object.defineProperty(doc.vfs, 'writesLines', { value: false, configurable: true });
+  if (way !== 'lines' && way !== 'backup') Object.defineProperty(doc.vfs, 'writesLines', { value: false, configurable: true });
   if (pageEncodes) Object.defineProperty(doc.vfs, 'writesText', { value: false, configurable: true });
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   doc.editor.setSelection(0);
@@ -123,10 +124,17 @@ const SAVE = `
     timed(doc.vfs, 'write', 'write'),
     timed(doc.vfs, 'readBytes', 'read', 'reads'),
   ];
+  // "backup": a session backup of the same text is under way when the key comes.
+  let backup = null;
+  if (way === 'backup') {
+    backup = app.saveSessionNow();
+    await new Promise((r) => setTimeout(r, 50));
+  }
   const t0 = performance.now();
   const ok = await app.saving.saveDoc(doc);
   const save = (performance.now() - t0) / 1000;
   undo.forEach((f) => f());
+  await backup;
   delete doc.vfs.writesLines;
   if (pageEncodes) delete doc.vfs.writesText;
   saving = false;
@@ -166,10 +174,11 @@ try {
       const rounds = Number(process.env.SAVE_ROUNDS || 3);
       const ways = [
         ["lines", "web process, lines"],
+        ["backup", "lines, backup running"],
         ["text", "web process, joined"],
         ["page", "page encodes"],
       ];
-      const runs = { cp: [], lines: [], text: [], page: [] };
+      const runs = { cp: [], lines: [], backup: [], text: [], page: [] };
       const ms = (x) => `${Math.round(x)} ms`;
       for (let round = 0; round < rounds; round++) {
         const cp = timeShell(`cp "$1" "$2" && sync "$2"`, file, copy);
@@ -191,7 +200,7 @@ try {
       const cp = median(runs.cp);
       const of = (way) => `${fmt(median(runs[way]))} (${(median(runs[way]) / cp).toFixed(2)}x)`;
       console.log(
-        `save 100 MB, medians of ${rounds}: web process from lines ${of("lines")}, joined ${of("text")}, ` +
+        `save 100 MB, medians of ${rounds}: web process from lines ${of("lines")}, the same with a backup running ${of("backup")}, joined ${of("text")}, ` +
           `page encodes ${of("page")}, cp + sync ${fmt(cp)} (goal 3x)`,
       );
     }

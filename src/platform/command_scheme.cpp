@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "byte_channel.hpp"
+#include "core/json_args.hpp"
 #include "desktop_impl.hpp"
 #include "main_thread.hpp"
 #include "page_script.hpp"
@@ -75,10 +76,10 @@ class Pending {
   std::atomic<bool> answered_{false};
 };
 
-// The most a JSON argument body may hold; the reading stops there.
-constexpr gsize kMaxJsonBody = 256ull * 1024 * 1024;
-
-gpointer bounded_realloc(gpointer data, gsize size) { return size > kMaxJsonBody ? nullptr : g_realloc(data, size); }
+// A JSON argument body's reading stops at the most it may hold.
+gpointer bounded_realloc(gpointer data, gsize size) {
+  return size > kMaxArgumentBytes ? nullptr : g_realloc(data, size);
+}
 
 struct BodyRead {
   Desktop::Impl* impl;
@@ -93,6 +94,10 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
   GError* raw_error = nullptr;
   g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
   GErrorPtr error(raw_error);
+  if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
+    read->pending->answer(Reply::error("invalid args for command `" + read->command + "`: " + argument_size_sentence()));
+    return;
+  }
   if (error) {
     read->pending->answer(Reply::error(std::string("The request could not be read: ") + error->message));
     return;

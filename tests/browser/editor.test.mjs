@@ -651,3 +651,56 @@ describe('reading the text whole', () => {
     }
   });
 });
+
+// After a while without input the page lets go of its caret (the web view
+// draws frames for as long as one shows) and draws a still one in its place;
+// the next key puts the selection back first, so the key lands at the caret.
+describe('the resting caret', () => {
+  test('rests where the caret was and wakes for the next key and click', async () => {
+    await fresh({}, 'first line\nsecond line\nthird');
+    await page.evaluate(() => window.ed.setSelection(17));
+    const rest = () =>
+      page.evaluate(async () => {
+        const { caretRest } = await import('/src/editor/cm/caret-rest.js');
+        const view = window.ed.view;
+        view.plugin(caretRest).rest();
+        const mark = view.dom.querySelector('.cm-restingCaret');
+        const at = view.coordsAtPos(view.state.selection.main.head);
+        const box = mark?.getBoundingClientRect();
+        return {
+          ranges: document.getSelection().rangeCount,
+          mark: box ? { left: Math.round(box.left), top: Math.round(box.top), width: box.width, height: box.height } : null,
+          caret: { left: Math.round(at.left), top: Math.round(at.top) },
+          colour: mark ? getComputedStyle(mark).borderLeftColor : null,
+        };
+      });
+    const rested = await rest();
+    assert.equal(rested.ranges, 0, 'the page holds no selection while resting');
+    assert.ok(rested.mark, 'a still caret is drawn');
+    assert.ok(Math.abs(rested.mark.left - rested.caret.left) <= 1 && Math.abs(rested.mark.top - rested.caret.top) <= 1, JSON.stringify(rested));
+    assert.ok(rested.mark.width >= 1 && rested.mark.height > 5, JSON.stringify(rested.mark));
+    assert.notEqual(rested.colour, 'rgba(0, 0, 0, 0)');
+
+    await page.keyboard.type('X');
+    assert.equal(await value(), 'first line\nsecondX line\nthird');
+    const awake = await page.evaluate(() => ({
+      ranges: document.getSelection().rangeCount,
+      marks: window.ed.view.dom.querySelectorAll('.cm-restingCaret').length,
+      head: window.ed.view.state.selection.main.head,
+    }));
+    assert.deepEqual(awake, { ranges: 1, marks: 0, head: 18 });
+
+    // Resting again, a click wakes it where the click puts the caret.
+    await rest();
+    await page.click('body > .editor-host .cm-line >> nth=0');
+    const clicked = await page.evaluate(() => ({
+      ranges: document.getSelection().rangeCount,
+      marks: window.ed.view.dom.querySelectorAll('.cm-restingCaret').length,
+    }));
+    assert.deepEqual(clicked, { ranges: 1, marks: 0 });
+    await page.keyboard.type('Y');
+    const [first, ...others] = (await value()).split('\n');
+    assert.equal(first.replace('Y', ''), 'first line', 'the key lands on the clicked line');
+    assert.deepEqual(others, ['secondX line', 'third']);
+  });
+});

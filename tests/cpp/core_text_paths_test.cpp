@@ -102,6 +102,44 @@ TEST(CoreJsonArgs, NestingIsBounded) {
   EXPECT_EQ(tv::parse_argument_json(R"({"op":1})")->at("op"), 1);
 }
 
+// An object of many keys is built whole, in the order sent, with a repeated
+// key keeping its first place and its last value (as the library's parse).
+// The builder used to walk every earlier key for each new one; this size took
+// minutes then.
+TEST(CoreJsonArgs, ManyKeysParseInOrder) {
+  constexpr int kKeys = 100000;
+  std::string text = "{";
+  for (int i = 0; i < kKeys; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += "\"k5\":\"again\",\"nested\":{\"a\":[1,{\"b\":null}],\"a\":true}}";
+  auto r = tv::parse_argument_json(text);
+  ASSERT_TRUE(r.ok()) << r.message();
+  const tv::Json& j = *r;
+  ASSERT_EQ(j.size(), kKeys + 1u);
+  int i = 0;
+  for (auto it = j.begin(); i < kKeys; ++it, ++i) ASSERT_EQ(it.key(), "k" + std::to_string(i));
+  EXPECT_EQ(j.at("k5"), "again");
+  EXPECT_EQ(j.at("k99999"), 99999);
+  EXPECT_EQ(j.at("nested").dump(), R"({"a":true})");
+  // Every shape the library's own parse gives, the same here.
+  for (const char* small : {R"([])", R"({})", R"("x")", R"(-1.5e3)", R"([1,[2,[3]],{"x":{"y":[]}}])",
+                            R"({"a":1,"b":2,"a":3})", R"(18446744073709551615)", R"({"":""})"}) {
+    EXPECT_EQ(tv::parse_argument_json(small)->dump(), tv::Json::parse(small).dump()) << small;
+  }
+  for (const char* bad : {"", "{", "[1,]", R"({"a"})", "\"\xFF\"", "1 2"}) {
+    EXPECT_EQ(tv::parse_argument_json(bad).message(), "the arguments are not JSON") << bad;
+  }
+}
+
+// A body over the bound is refused with the sentence before any parse.
+TEST(CoreJsonArgs, SizeIsBounded) {
+  std::string text = R"({"text":")" + std::string(1000, 'x') + R"("})";
+  EXPECT_TRUE(tv::parse_argument_json(text, tv::kMaxArgumentDepth, text.size()).ok());
+  auto r = tv::parse_argument_json(text, tv::kMaxArgumentDepth, text.size() - 1);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.message(), tv::argument_size_sentence(text.size() - 1));
+  EXPECT_EQ(tv::argument_size_sentence(), "the arguments are larger than the 256 MiB a command may be sent");
+}
+
 // A name's bytes -> the page's text -> the same bytes, whatever the name holds.
 TEST(CoreNameText, EscapesOnlyWhatIsNotUtf8AndRoundTrips) {
   const std::string mark = "\xEF\xBF\xBD";

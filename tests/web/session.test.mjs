@@ -363,6 +363,71 @@ describe('backup stores', () => {
     }
   });
 
+  test('a save that overtakes a backup still writes byte-exact and keeps the backup\'s order', async () => {
+    // The web process makes one body at a time, a run of lines at a turn,
+    // giving the page its turn (the pace) between runs of a paced body.
+    const made = [];
+    const bodies = new Map();
+    const disk = new Map();
+    const writes = [];
+    let queue = Promise.resolve();
+    let next = 0;
+    const RUNS = 40;
+    globalThis.window = {
+      __TORVANE__: {
+        invoke: async (cmd, args, options) => {
+          const key = JSON.parse(decodeURIComponent(options.headers['x-qm'])).key ?? 'file';
+          const bytes = bodies.get(options.body);
+          writes.push([cmd, key]);
+          disk.set(`${cmd} ${key}`, bytes);
+          return null;
+        },
+        giveText: () => assert.fail('lines go as lines'),
+        giveLines: (lines, bom, eol, ...rest) => {
+          const pace = typeof rest[0] === 'function' ? rest[0] : null;
+          const turn = queue.then(async () => {
+            if (pace) await pace();
+            const parts = [];
+            const step = Math.ceil(lines.length / RUNS);
+            for (let at = 0; at < lines.length; at += step) {
+              parts.push(lines.slice(at, at + step).join(eol));
+              if (pace) await pace();
+            }
+            const token = `body-${next++}`;
+            bodies.set(token, new TextEncoder().encode(parts.join(eol)));
+            made.push(pace ? 'backup' : 'save');
+            return token;
+          });
+          queue = turn.catch(() => {});
+          return turn;
+        },
+      },
+    };
+    const { giveLines } = await import('../../web/shell/native.js');
+    const line = 'é'.repeat(1 << 16);
+    const older = Text.of(Array.from({ length: 80 }, (_, i) => `${i} ${line}`));
+    const newer = Text.of(Array.from({ length: 80 }, (_, i) => `${i} ${line} 😀`));
+    const store = new DiskBackupStore();
+    const backup = store.put('run-1/doc 1', older);
+    await new Promise((r) => setTimeout(r, 0)); // the backup's body is under way
+    const saved = newer.toJSON();
+    const save = giveLines(saved, false, '\r\n').then((body) =>
+      globalThis.window.__TORVANE__.invoke('fs_write', null, { body, headers: { 'x-qm': encodeURIComponent('{}') } }),
+    );
+    await assert.rejects(backup, (err) => err.name === 'CancelError');
+    await save;
+    assert.deepEqual(made, ['save'], 'the save did not wait for the whole backup');
+    assert.deepEqual(disk.get('fs_write file'), new TextEncoder().encode(saved.join('\r\n')));
+    // The backup goes again after the save, with the text of that moment.
+    await store.put('run-1/doc 1', newer);
+    assert.deepEqual(writes, [['fs_write', 'file'], ['backup_put', 'run-1/doc 1']]);
+    assert.deepEqual(disk.get('backup_put run-1/doc 1'), new TextEncoder().encode(newer.toString()));
+    // With no save waiting, a paced backup is made whole.
+    await store.put('run-1/doc 2', older);
+    assert.deepEqual(disk.get('backup_put run-1/doc 2'), new TextEncoder().encode(older.toString()));
+    delete globalThis.window;
+  });
+
   test('of two copies of a key, the newer one is read, whichever store holds it', async () => {
     const FAIL = 'fail';
     // [what, folder copy, IndexedDB copy, text read, partial]

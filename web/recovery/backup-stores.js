@@ -10,6 +10,7 @@
 import { nativeCall } from '../documents/native-fs.js';
 import { giveLines, giveText, sendsLines, sendsText } from '../shell/native.js';
 import { yieldToLoop } from '../shell/yield.js';
+import { CancelError } from '../shell/errors.js';
 
 export const IDB_NAME = 'torvane-backup';
 export const IDB_VERSION = 1;
@@ -124,7 +125,11 @@ export async function linesBody(text) {
   if (textLength(text) <= HANDED_TEXT_LIMIT) return null;
   const lines = text.toJSON();
   if (!Array.isArray(lines)) return null;
-  return giveLines(lines, false, '\n', yieldToLoop).catch(() => null);
+  // A body that gave way to a save is no failure of the store: the caller tries again.
+  return giveLines(lines, false, '\n', yieldToLoop).catch((err) => {
+    if (err instanceof CancelError) throw err;
+    return null;
+  });
 }
 
 /**
@@ -350,6 +355,7 @@ export class TwoLevelBackupStore {
     try {
       await this.primary.put(key, text, time);
     } catch (err) {
+      if (err instanceof CancelError) throw err; // gave way to a save; the store is sound
       await this.legacy.put(key, text, time);
       if (!this.fallenBack) {
         this.fallenBack = true;

@@ -75,14 +75,12 @@ export const feature = {
         }),
       );
       this.listenDiskChanges();
-      let tick = 0;
+      // While the back end watches, the timer wakes only when a poll looks.
       clearInterval(this.diskTimer);
       this.diskTimer = setInterval(() => {
-        tick += 1;
-        if (this.nativeWatch && tick % POLL_EVERY_WITH_WATCH !== 0) return;
         if (document.hidden) return;
         this.checkDiskChanges();
-      }, POLL_MS);
+      }, this.nativeWatch ? POLL_MS * POLL_EVERY_WITH_WATCH : POLL_MS);
     },
 
     listenDiskChanges() {

@@ -4,7 +4,7 @@
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
-import { errorText } from '../shell/errors.js';
+import { CancelError, errorText } from '../shell/errors.js';
 import { isNative, storageProblem } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { paneOf } from '../shell/panes.js';
@@ -178,9 +178,12 @@ export const feature = {
         return await run;
       } finally {
         if (this.sessionSaving === run) this.sessionSaving = null;
-        this.savePace.note(Date.now() - started, chars);
+        const overtaken = this.sessionOvertaken;
+        this.sessionOvertaken = false;
+        // A save cut short says nothing of how long a whole one takes.
+        if (!overtaken) this.savePace.note(Date.now() - started, chars);
         // Changes made while this save ran wait on a timer armed with the old estimate.
-        if (this.sessionTimer) this.scheduleSession();
+        if (this.sessionTimer || overtaken) this.scheduleSession();
       }
     },
 
@@ -211,6 +214,12 @@ export const feature = {
         }
         return true;
       } catch (err) {
+        if (err instanceof CancelError) {
+          // A backup gave way to a save of the same moment; the texts not yet
+          // written go in the next session save, in the same order.
+          this.sessionOvertaken = true;
+          return false;
+        }
         this.toast(translate('Could not save the session backup: {msg}', { msg: errorText(err) }), 'error');
         return false;
       }
@@ -601,6 +610,7 @@ export const feature = {
     app.sessionReady = false;
     app.sessionTimer = 0;
     app.sessionSaving = null;
+    app.sessionOvertaken = false; // the running session save gave way to a file save
     app.savePace = new SavePace();
     app.sessionDue = 0;
     app.sessionArmedAt = 0;

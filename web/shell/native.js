@@ -6,6 +6,7 @@
 // at call time, never cached at import, so tests can install a fake window.
 
 import { takeEarly } from './early.js';
+import { CancelError } from './errors.js';
 import { track } from './pending.js';
 
 const NOT_NATIVE = 'This needs the desktop application.';
@@ -84,10 +85,37 @@ export const sendsLines = () => hasByteCall('giveLines');
  * each parted from the next by `eol`: the text is never joined into one
  * string. With `pace` (a function answering a promise, such as
  * `yieldToLoop`) the page gets its turn between the runs of lines the web
- * process joins, so a long text never holds a key for long.
+ * process joins, so a long text never holds a key for long. A paced body
+ * (a backup) gives way to an unpaced one (a save) asked for while it is
+ * made: it rejects with a CancelError at its next turn, and the web process,
+ * which makes one body at a time, goes on to the save's.
  */
-export const giveLines = (lines, bom, eol, pace) =>
-  typeof pace === 'function' ? byteCall('giveLines', lines, !!bom, eol, pace) : byteCall('giveLines', lines, !!bom, eol);
+export function giveLines(lines, bom, eol, pace) {
+  if (typeof pace !== 'function') {
+    // Unpaced is a save: a paced body being made gives way to it at its next turn.
+    urgentBodies += 1;
+    const made = byteCall('giveLines', lines, !!bom, eol);
+    made.then(settleUrgent, settleUrgent);
+    return made;
+  }
+  let overtaken = false;
+  const paced = async () => {
+    await pace();
+    if (urgentBodies > 0) {
+      overtaken = true;
+      throw new CancelError();
+    }
+  };
+  return byteCall('giveLines', lines, !!bom, eol, paced).catch((err) => {
+    throw overtaken ? new CancelError() : err;
+  });
+}
+
+// The unpaced bodies asked for and not yet made.
+let urgentBodies = 0;
+const settleUrgent = () => {
+  urgentBodies -= 1;
+};
 
 /**
  * A message stream from the back end, passed to a command as an argument

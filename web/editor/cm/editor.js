@@ -23,6 +23,7 @@ import {
 } from '../interface.js';
 import { foldMemo, foldRangeKept } from './fold-memo.js';
 import { foldMarker } from './fold-marker.js';
+import { caretRest } from './caret-rest.js';
 import { highlightPlugin, highlightReset, isLargeDoc } from './highlight.js';
 import {
   searchField, searchPlugin, setSearchEffect, lineMarkField, setLineMarksEffect, changeGutter,
@@ -158,6 +159,7 @@ export class CmEditor {
       history(),
       c.drawnSelection.of([]),
       drawnSelectionSwitch(c.drawnSelection),
+      caretRest,
       dropCursor(),
       dragSelect,
       EditorState.allowMultipleSelections.of(true),
