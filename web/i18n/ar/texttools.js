@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "يستخدم \"{name}\" الاختصار {keys}؛ ستأخذه هذه الأداة.",
   "{n} example added.": "تمت إضافة {n} مثال.",
   "{n} examples added.": "تمت إضافة {n} أمثلة.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "تُعرض أول {n} من {total} حرفًا؛ الأداة والنسخ والاستبدال تأخذها كلها.",
 };

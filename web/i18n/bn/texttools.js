@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} \"{name}\" ব্যবহার করছে; এই টুল এটি নিয়ে নেবে।",
   "{n} example added.": "{n}টি উদাহরণ যোগ হয়েছে।",
   "{n} examples added.": "{n}টি উদাহরণ যোগ হয়েছে।",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "{total}টি অক্ষরের প্রথম {n}টি দেখানো হচ্ছে; টুল, কপি ও প্রতিস্থাপন সবগুলো নেয়।",
 };

@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} lo usa \"{name}\"; esta herramienta lo toma.",
   "{n} example added.": "Se añadió {n} ejemplo.",
   "{n} examples added.": "Se añadieron {n} ejemplos.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "Se muestran los primeros {n} de {total} caracteres; la herramienta, Copiar y Reemplazar los toman todos.",
 };

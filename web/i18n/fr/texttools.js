@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} est utilisé par « {name} » ; cet outil le reprend.",
   "{n} example added.": "{n} exemple ajouté.",
   "{n} examples added.": "{n} exemples ajoutés.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "Les {n} premiers caractères sur {total} sont affichés ; l’outil, Copier et Remplacer les prennent tous.",
 };

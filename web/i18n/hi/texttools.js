@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} का उपयोग \"{name}\" करता है; यह टूल इसे ले लेगा।",
   "{n} example added.": "{n} उदाहरण जोड़ा गया।",
   "{n} examples added.": "{n} उदाहरण जोड़े गए।",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "{total} में से पहले {n} अक्षर दिखाए गए हैं; टूल, कॉपी और बदलें सभी लेते हैं।",
 };

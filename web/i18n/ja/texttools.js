@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} は「{name}」で使われています。このツールが引き継ぎます。",
   "{n} example added.": "{n} 件の例を追加しました。",
   "{n} examples added.": "{n} 件の例を追加しました。",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "{total} 文字のうち先頭の {n} 文字を表示中。ツール、コピー、置換はすべてを対象にします。",
 };

@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} é usado por \"{name}\"; esta ferramenta passa a usá-lo.",
   "{n} example added.": "{n} exemplo adicionado.",
   "{n} examples added.": "{n} exemplos adicionados.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "São mostrados os primeiros {n} de {total} caracteres; a ferramenta, Copiar e Substituir usam todos.",
 };

@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} занято командой «{name}»; этот инструмент заберёт его.",
   "{n} example added.": "Добавлен {n} пример.",
   "{n} examples added.": "Добавлено примеров: {n}.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "Показаны первые {n} из {total} символов; инструмент, «Копировать» и «Заменить» берут все.",
 };

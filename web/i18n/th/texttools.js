@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} ถูกใช้โดย \"{name}\" เครื่องมือนี้จะรับช่วงไป",
   "{n} example added.": "เพิ่มตัวอย่าง {n} รายการแล้ว",
   "{n} examples added.": "เพิ่มตัวอย่าง {n} รายการแล้ว",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "แสดง {n} อักขระแรกจาก {total} ตัว เครื่องมือ การคัดลอก และการแทนที่ใช้ทั้งหมด",
 };

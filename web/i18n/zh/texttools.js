@@ -126,4 +126,5 @@ export default {
   "{keys} is used by \"{name}\"; this tool takes it over.": "{keys} 已被“{name}”使用；此工具将接管它。",
   "{n} example added.": "已添加 {n} 个示例。",
   "{n} examples added.": "已添加 {n} 个示例。",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "仅显示 {total} 个字符中的前 {n} 个；工具、复制和替换会使用全部内容。",
 };
