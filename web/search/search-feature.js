@@ -18,7 +18,7 @@ import { outlineSymbols } from '../editor/outline.js';
 import { kindLabel } from '../editor/outline-panel.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { createMatchRunner } from './match-runner.js';
-import { matchesInRange, scanPlain, textReader } from './slice-scan.js';
+import { matchesInRange, plainScan, scanPlain, textReader } from './slice-scan.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
 
 export const GOTO_FIRST_ITEMS = 60;
@@ -269,10 +269,17 @@ export const feature = {
       if (!isTextDoc(doc) || !this.replaceReady()) return;
       const query = this.searchBar.query();
       const options = this.searchBar.options();
-      const text = doc.editor.getValue();
+      const ed = doc.editor;
+      // A plain query on an engine that replaces ranges needs no joined copy of the text.
+      const byRanges = typeof ed.replaceRanges === 'function';
+      const text = byRanges && !options.regex ? null : ed.getValue();
       let matches;
       try {
-        matches = await this.matchText(text, query, options);
+        if (text === null) {
+          const scan = plainScan(textReader(ed), query, options);
+          scan.step(Infinity);
+          matches = scan.matches;
+        } else matches = await this.matchText(text, query, options);
       } catch (err) {
         if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
         return;
@@ -282,14 +289,20 @@ export const feature = {
         await this.runFind(query, options);
         return;
       }
-      const parts = [];
-      let at = 0;
-      for (const m of matches) {
-        parts.push(text.slice(at, m.start), expandReplacement(String(replacement ?? ''), m, !!options.regex));
-        at = m.end;
+      const rep = String(replacement ?? '');
+      if (byRanges) {
+        // Only the matches change: one edit of many ranges, one undo step.
+        ed.replaceRanges(matches.map((m) => ({ from: m.start, to: m.end, insert: expandReplacement(rep, m, !!options.regex) })));
+      } else {
+        const parts = [];
+        let at = 0;
+        for (const m of matches) {
+          parts.push(text.slice(at, m.start), expandReplacement(rep, m, !!options.regex));
+          at = m.end;
+        }
+        parts.push(text.slice(at));
+        ed.replaceAll(parts.join(''));
       }
-      parts.push(text.slice(at));
-      doc.editor.replaceAll(parts.join(''));
       this.toast(translatePlural('Replaced {n} occurrence', 'Replaced {n} occurrences', matches.length));
       await this.runFind(query, options);
     },

@@ -558,6 +558,25 @@ export class CmEditor {
   }
 
   /**
+   * Replaces many ranges at once as one undoable edit: `ranges` are
+   * {from, to, insert} in increasing order, none overlapping. Only the
+   * ranges change, so a replace-all of a long text neither builds nor
+   * compares the whole new text. The caret stays where it was, mapped.
+   */
+  replaceRanges(ranges) {
+    if (!ranges.length) return;
+    const state = this.view.state;
+    const changes = state.changes(ranges.map((r) => ({ from: this.clamp(r.from), to: this.clamp(r.to), insert: String(r.insert ?? '') })));
+    if (changes.empty) return;
+    this.view.dispatch({
+      changes,
+      selection: EditorSelection.cursor(changes.mapPos(state.selection.main.head)),
+      userEvent: USER_EVENT,
+      annotations: isolateHistory.of('full'),
+    });
+  }
+
+  /**
    * `replaceAll` of a document from `prepareValue`: one undoable edit of
    * the lines between the first and the last that differ, found line by
    * line without joining either text.
