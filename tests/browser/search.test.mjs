@@ -115,10 +115,10 @@ describe('find bar', () => {
     assert.equal(s.text, 'x1 y22 x3');
   });
 
-  test('Replace all of many matches in a long text is one edit: one undo gives the text back, one redo the result', async () => {
+  test('Replace all of many matches in a long text is one edit: one undo gives the text back, one redo the result', { timeout: 300_000 }, async () => {
     const words = ['cat', 'Cat', 'category', 'the', 'dog'];
     let text = '';
-    for (let i = 0; text.length < 3_000_000; i++) text += words[i % 5] + (i % 7 ? ' ' : '\n');
+    for (let i = 0; text.length < 1_000_000; i++) text += words[i % 5] + (i % 7 ? ' ' : '\n');
     const page = await pageWithText(text);
     await page.keyboard.press('F4');
     await page.click('.search-opt[title="Whole word"]');

@@ -38,7 +38,7 @@ test('every slice size gives the matches of the whole-text matcher', () => {
       for (const slice of [1, 2, 3, 7, 64, 1000, 5000]) {
         const scan = plainScan(reader(text), query, options, slice);
         while (!scan.step(slice * 3));
-        assert.deepEqual(scan.matches, want, `${query} ${JSON.stringify(options)} seed ${seed} slice ${slice}`);
+        assert.deepEqual(scan.matches(), want, `${query} ${JSON.stringify(options)} seed ${seed} slice ${slice}`);
       }
     }
   }
@@ -47,8 +47,8 @@ test('every slice size gives the matches of the whole-text matcher', () => {
 test('a regular expression or an empty query is not scanned here', () => {
   const scan = plainScan(reader('aaa'), 'a', { regex: true });
   assert.equal(scan.step(), true);
-  assert.deepEqual(scan.matches, []);
-  assert.deepEqual(plainScan(reader('aaa'), '', {}).matches, []);
+  assert.deepEqual(scan.matches(), []);
+  assert.deepEqual(plainScan(reader('aaa'), '', {}).matches(), []);
 });
 
 test('the matches in a range are those of the whole text that start there', () => {
@@ -64,10 +64,10 @@ test('the async scan ends when a newer query makes it stale, and answers the mat
   const text = 'ab '.repeat(200000);
   let stale = false;
   const seen = [];
-  const old = scanPlain(reader(text), 'ab', {}, { stale: () => stale, progress: (m) => seen.push(m.length), budgetMs: 0, sliceUnits: 1 << 14 });
+  const old = scanPlain(reader(text), 'ab', {}, { stale: () => stale, progress: (n) => seen.push(n), budgetMs: 0, sliceUnits: 1 << 14 });
   stale = true;
   assert.equal(await old, null);
-  const all = await scanPlain(reader(text), 'ab', {}, { budgetMs: 0, sliceUnits: 1 << 14, progress: (m) => seen.push(m.length) });
+  const all = await scanPlain(reader(text), 'ab', {}, { budgetMs: 0, sliceUnits: 1 << 14, progress: (n) => seen.push(n) });
   assert.equal(all.length, 200000);
   assert.ok(seen.length > 1, 'progress was heard while scanning');
 });

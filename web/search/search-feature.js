@@ -153,9 +153,9 @@ export const feature = {
             progress: live
               ? (found) => {
                   const now = performance.now();
-                  if (now - shown < COUNT_EVERY_MS || !found.length) return;
+                  if (now - shown < COUNT_EVERY_MS || !found) return;
                   shown = now;
-                  this.searchBar.setCount(found.length, 0);
+                  this.searchBar.setCount(found, 0, true);
                 }
               : null,
           });
@@ -278,7 +278,7 @@ export const feature = {
         if (text === null) {
           const scan = plainScan(textReader(ed), query, options);
           scan.step(Infinity);
-          matches = scan.matches;
+          matches = scan.matches();
         } else matches = await this.matchText(text, query, options);
       } catch (err) {
         if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');

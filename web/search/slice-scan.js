@@ -7,9 +7,9 @@
 import { findMatches, queryRegExp } from './matcher.js';
 
 /** Code units matched per slice. */
-export const SCAN_SLICE = 1 << 20;
+export const SCAN_SLICE = 1 << 16;
 /** Time the scan holds the window before it lets input through (ms). */
-export const SCAN_BUDGET_MS = 8;
+export const SCAN_BUDGET_MS = 6;
 
 /**
  * A reader of an editor's text by ranges: the engine's own document where
@@ -24,16 +24,35 @@ export function textReader(editor) {
 }
 
 /**
- * A scan of a plain query over a reader, from `start` (0) to the end.
+ * A scan of a plain query over a reader, from the start to the end.
  * `step` (units) matches the next slices up to that many code units and
- * answers true when the text is done; `matches` grows as it goes.
+ * answers true when the text is done. The starts are kept in a typed
+ * array while the scan runs (a million matches of one letter would be a
+ * million objects for the collector); `count` () tells how many so far and
+ * `matches` () gives them as {start, end}.
  */
 export function plainScan(reader, query, options = {}, sliceUnits = SCAN_SLICE) {
   const re = query && !options.regex ? queryRegExp(query, options) : null;
-  const matches = [];
+  let starts = new Float64Array(1024);
+  let ends = new Float64Array(1024);
+  let n = 0;
   const length = reader.length;
   let pos = 0; // where the next slice's matches may start
   let resume = 0; // where the next match may start (after the last one)
+  const push = (start, end) => {
+    if (n === starts.length) {
+      const grow = (a) => {
+        const b = new Float64Array(a.length * 2);
+        b.set(a);
+        return b;
+      };
+      starts = grow(starts);
+      ends = grow(ends);
+    }
+    starts[n] = start;
+    ends[n] = end;
+    n++;
+  };
   const step = (units = sliceUnits) => {
     if (!re) return true;
     const stop = Math.min(length, pos + Math.max(1, units));
@@ -46,15 +65,20 @@ export function plainScan(reader, query, options = {}, sliceUnits = SCAN_SLICE) 
         const m = re.exec(text);
         if (!m || m.index + from >= to) break;
         const start = m.index + from;
-        matches.push({ start, end: start + m[0].length });
         resume = start + m[0].length;
+        push(start, resume);
       }
       if (resume < to) resume = to;
       pos = to;
     }
     return pos >= length;
   };
-  return { matches, step, done: () => !re || pos >= length };
+  const matches = () => {
+    const out = new Array(n);
+    for (let i = 0; i < n; i++) out[i] = { start: starts[i], end: ends[i] };
+    return out;
+  };
+  return { step, matches, count: () => n, done: () => !re || pos >= length };
 }
 
 /** The matches of a plain query that start inside [from, to) of the reader (marks for the view). */
@@ -83,26 +107,19 @@ const yieldToInput = () =>
 
 /**
  * Runs a plain scan to its end, giving the window back every
- * `budgetMs`. `stale` () true ends it (answer null); `progress` (matches)
- * hears of the matches so far after each pause.
+ * `budgetMs`. `stale` () true ends it (answer null); `progress` (count)
+ * hears how many matches there are so far after each pause.
  * @returns {Promise<Array<{start: number, end: number}>|null>}
  */
 export async function scanPlain(reader, query, options, { stale = () => false, progress = null, budgetMs = SCAN_BUDGET_MS, sliceUnits = SCAN_SLICE } = {}) {
   const scan = plainScan(reader, query, options, sliceUnits);
-  let quantum = Math.min(sliceUnits, 1 << 18);
   for (;;) {
     const t0 = performance.now();
     let done = false;
-    // Slices while the budget lasts; the slice size follows the time one took.
-    do {
-      const s0 = performance.now();
-      done = scan.step(quantum);
-      const took = performance.now() - s0;
-      if (took < budgetMs / 4) quantum = Math.min(sliceUnits * 8, quantum * 2);
-      else if (took > budgetMs) quantum = Math.max(Math.min(sliceUnits, 1 << 14), quantum >> 1);
-    } while (!done && performance.now() - t0 < budgetMs);
-    if (done) return scan.matches;
-    if (progress) progress(scan.matches);
+    do done = scan.step(sliceUnits);
+    while (!done && performance.now() - t0 < budgetMs);
+    if (done) return scan.matches();
+    if (progress) progress(scan.count());
     await yieldToInput();
     if (stale()) return null;
   }
