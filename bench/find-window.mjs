@@ -23,6 +23,9 @@ const WANTED = process.argv.slice(2);
 const want = (name) => !WANTED.length || WANTED.includes(name);
 const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+// FNV-1a over the UTF-16 code units; the page runs the same function.
+const HASH = `(s) => { let h = 0x811c9dc5; for (let i = 0; i < s.length; i++) { h ^= s.charCodeAt(i); h = Math.imul(h, 0x01000193); } return h >>> 0; }`;
+const hash = eval(HASH);
 
 // Lines of ordinary words; every 400th line holds the needle once.
 function makeFile(file, size) {
@@ -161,8 +164,33 @@ async function replaceRun(file) {
       got = await app.script('return window.__rep.settled !== null ? window.__rep : null');
       if (!got) await sleep(25);
     }
-    const same = await page(app, `return app.active.editor.getValue() === arguments[0]`, execFileSync('cat', [copy]).toString());
-    return { sed, got, same };
+    const want = hash(execFileSync('cat', [copy]).toString());
+    const same = (await page(app, `return (${HASH})(app.active.editor.getValue())`)) === want;
+    // The edit itself both ways on the same text, each to the second painted
+    // frame: the whole new text (as Replace all was made before) and the
+    // matched ranges only (as it is made now).
+    const ways = await page(app, `
+      const ed = app.active.editor;
+      ed.undo();
+      const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const text = ed.getValue();
+      const matches = [...text.matchAll(/\\bthe\\b/gi)].map((m) => ({ start: m.index, end: m.index + 3 }));
+      let t0 = performance.now();
+      const parts = []; let at = 0;
+      for (const m of matches) { parts.push(text.slice(at, m.start), 'thy'); at = m.end; }
+      parts.push(text.slice(at));
+      ed.replaceAll(parts.join(''));
+      await frames();
+      const whole = performance.now() - t0;
+      ed.undo();
+      await frames();
+      t0 = performance.now();
+      ed.replaceRanges(matches.map((m) => ({ from: m.start, to: m.end, insert: 'thy' })));
+      await frames();
+      const ranges = performance.now() - t0;
+      ed.undo();
+      return { whole, ranges, n: matches.length };`);
+    return { sed, got, same, ways };
   } finally {
     await app.close();
     rmSync(copy, { force: true });
@@ -192,7 +220,8 @@ try {
       const r = await replaceRun(file);
       console.log(
         `Replace all of the whole word "the" in 10 MB: text in the editor ${r.got?.text?.toFixed(0)} ms, count settled ${r.got?.settled?.toFixed(0)} ms after the click; ` +
-          `sed -i ${r.sed.toFixed(0)} ms; ratio ${(r.got?.text / r.sed).toFixed(1)}x (settled ${(r.got?.settled / r.sed).toFixed(1)}x); same text as sed: ${r.same}; load ${load()}`,
+          `sed -i ${r.sed.toFixed(0)} ms; ratio ${(r.got?.text / r.sed).toFixed(1)}x (settled ${(r.got?.settled / r.sed).toFixed(1)}x); same text as sed: ${r.same}; ` +
+          `the edit of ${r.ways.n} matches alone: whole new text ${r.ways.whole.toFixed(0)} ms, matched ranges ${r.ways.ranges.toFixed(0)} ms; load ${load()}`,
       );
     }
   }
