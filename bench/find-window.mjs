@@ -11,7 +11,7 @@
 // Prints figures, the ratios and the load; asserts nothing.
 // Usage: node bench/find-window.mjs [find|replace ...]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
-import { closeSync, copyFileSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
+import { closeSync, copyFileSync, mkdtempSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
@@ -164,7 +164,7 @@ async function replaceRun(file) {
       got = await app.script('return window.__rep.settled !== null ? window.__rep : null');
       if (!got) await sleep(25);
     }
-    const want = hash(execFileSync('cat', [copy]).toString());
+    const want = hash(readFileSync(copy, 'utf8'));
     const same = (await page(app, `return (${HASH})(app.active.editor.getValue())`)) === want;
     // The edit itself both ways on the same text, each to the second painted
     // frame: the whole new text (as Replace all was made before) and the

@@ -57,6 +57,9 @@ function bool(v, def) {
 
 export { lspChanges };
 
+/** Ranges of `replaceRanges` this close (code units) are one change. */
+const REPLACE_GROUP = 1 << 16;
+
 export class CmEditor {
   /**
    * @param {Element|null} host not used; the caller places `el`
@@ -560,13 +563,33 @@ export class CmEditor {
   /**
    * Replaces many ranges at once as one undoable edit: `ranges` are
    * {from, to, insert} in increasing order, none overlapping. Only the
-   * ranges change, so a replace-all of a long text neither builds nor
-   * compares the whole new text. The caret stays where it was, mapped.
+   * parts of the text around them change, so a replace-all of a long text
+   * neither joins nor compares the whole text. The caret stays where it
+   * was, mapped.
    */
   replaceRanges(ranges) {
     if (!ranges.length) return;
     const state = this.view.state;
-    const changes = state.changes(ranges.map((r) => ({ from: this.clamp(r.from), to: this.clamp(r.to), insert: String(r.insert ?? '') })));
+    const doc = state.doc;
+    // Ranges closer than REPLACE_GROUP become one change with the text
+    // between them: a change set of a hundred thousand pieces costs seconds
+    // to apply and every position mapped through it costs as much again.
+    const specs = [];
+    let group = null;
+    for (const r of ranges) {
+      const from = this.clamp(r.from);
+      const to = Math.max(from, this.clamp(r.to));
+      const insert = String(r.insert ?? '');
+      if (group && from >= group.to && from - group.from <= REPLACE_GROUP) {
+        group.parts.push(doc.sliceString(group.to, from), insert);
+        group.to = to;
+        continue;
+      }
+      if (group) specs.push({ from: group.from, to: group.to, insert: group.parts.join('') });
+      group = { from, to, parts: [insert] };
+    }
+    specs.push({ from: group.from, to: group.to, insert: group.parts.join('') });
+    const changes = state.changes(specs);
     if (changes.empty) return;
     this.view.dispatch({
       changes,
