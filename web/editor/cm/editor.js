@@ -57,8 +57,6 @@ function bool(v, def) {
 
 export { lspChanges };
 
-/** Ranges of `replaceRanges` this close (code units) are one change. */
-const REPLACE_GROUP = 1 << 16;
 
 export class CmEditor {
   /**
@@ -562,38 +560,42 @@ export class CmEditor {
 
   /**
    * Replaces many ranges at once as one undoable edit: `ranges` are
-   * {from, to, insert} in increasing order, none overlapping. Only the
-   * parts of the text around them change, so a replace-all of a long text
-   * neither joins nor compares the whole text. The caret stays where it
-   * was, mapped.
+   * {from, to, insert} in increasing order, none overlapping. The span
+   * from the first to the last is rebuilt from the document's own pieces,
+   * so a replace-all of a long text neither joins nor compares the whole
+   * text. The caret stays where it was, mapped.
    */
   replaceRanges(ranges) {
     if (!ranges.length) return;
     const state = this.view.state;
     const doc = state.doc;
-    // Ranges closer than REPLACE_GROUP become one change with the text
-    // between them: a change set of a hundred thousand pieces costs seconds
-    // to apply and every position mapped through it costs as much again.
-    const specs = [];
-    let group = null;
+    // One change from the first range to the last, with the text between
+    // them: a change set of a hundred thousand pieces takes seconds to
+    // apply, and every position mapped through it (marks, bookmarks,
+    // decorations) costs a millisecond; pieces of 64 Ki measured slower in
+    // the window than the one change.
+    const start = this.clamp(ranges[0].from);
+    // The span read once: a slice of a string is cheap, one of the engine's tree is not.
+    const span = doc.sliceString(start, Math.max(start, this.clamp(ranges[ranges.length - 1].to)));
+    const parts = [];
+    let end = start;
     for (const r of ranges) {
-      const from = this.clamp(r.from);
+      const from = Math.max(end, this.clamp(r.from));
       const to = Math.max(from, this.clamp(r.to));
-      const insert = String(r.insert ?? '');
-      if (group && from >= group.to && from - group.from <= REPLACE_GROUP) {
-        group.parts.push(doc.sliceString(group.to, from), insert);
-        group.to = to;
-        continue;
-      }
-      if (group) specs.push({ from: group.from, to: group.to, insert: group.parts.join('') });
-      group = { from, to, parts: [insert] };
+      if (from > end) parts.push(span.slice(end - start, from - start));
+      parts.push(String(r.insert ?? ''));
+      end = to;
     }
-    specs.push({ from: group.from, to: group.to, insert: group.parts.join('') });
-    const changes = state.changes(specs);
+    const insert = parts.join('');
+    const changes = state.changes({ from: start, to: end, insert });
     if (changes.empty) return;
+    // Bookmarks keep their line numbers, as after `replaceAll`.
+    const marks = this.bookmarks();
+    const newLines = doc.lines - (doc.lineAt(end).number - doc.lineAt(start).number) + countLines(insert) - 1;
     this.view.dispatch({
       changes,
-      selection: EditorSelection.cursor(changes.mapPos(state.selection.main.head)),
+      selection: EditorSelection.cursor(Math.min(doc.length - (end - start) + insert.length, state.selection.main.head)),
+      effects: setBookmarksEffect.of(normalizeBookmarkLines(marks, newLines)),
       userEvent: USER_EVENT,
       annotations: isolateHistory.of('full'),
     });
