@@ -115,6 +115,40 @@ describe('find bar', () => {
     assert.equal(s.text, 'x1 y22 x3');
   });
 
+  test('Replace all of many matches in a long text is one edit: one undo gives the text back, one redo the result', { timeout: 300_000 }, async () => {
+    const words = ['cat', 'Cat', 'category', 'the', 'dog'];
+    let text = '';
+    for (let i = 0; text.length < 1_000_000; i++) text += words[i % 5] + (i % 7 ? ' ' : '\n');
+    const page = await pageWithText(text);
+    await page.keyboard.press('F4');
+    await page.click('.search-opt[title="Whole word"]');
+    await page.fill('.search-in', 'cat');
+    await page.fill('.searchbar .search-in:nth-of-type(2)', 'lion');
+    const expected = text.replace(/\bcat\b/gi, 'lion');
+    const r = await run(
+      page,
+      `const ed = app.active.editor;
+       const count = (s) => (s.match(/\\bcat\\b/gi) || []).length;
+       await new Promise((r) => { const t = setInterval(() => { if (/\\d+ \\/ \\d+/.test(document.querySelector('.search-count').textContent)) { clearInterval(t); r(); } }, 20); });
+       const before = app.searchMatches.length;
+       [...document.querySelectorAll('.searchbar .btn')].find((b) => b.textContent === 'Replace all').click();
+       for (let i = 0; i < 400 && ed.getValue() === arg.text; i++) await new Promise((r) => setTimeout(r, 20));
+       const replaced = ed.getValue();
+       ed.undo();
+       const undone = ed.getValue();
+       ed.redo();
+       const redone = ed.getValue();
+       return { before, replacedOk: replaced === arg.expected, undoneOk: undone === arg.text, redoneOk: redone === arg.expected, left: count(replaced),
+         toast: document.querySelector('.toast').textContent };`,
+      { text, expected },
+    );
+    const want = (text.match(/\bcat\b/gi) || []).length;
+    assert.equal(r.before, want);
+    assert.match(r.toast, /^Replaced [\d,]+ occurrences$/);
+    assert.equal(Number(r.toast.replace(/\D/g, '')), want);
+    assert.deepEqual({ replaced: r.replacedOk, undone: r.undoneOk, redone: r.redoneOk, left: r.left }, { replaced: true, undone: true, redone: true, left: 0 });
+  });
+
   test('the count always belongs to the text in the field, and Replace works on that text only', async () => {
     const page = await pageWithText('foo bar foo baz');
     const field = () => page.evaluate(() => document.querySelector('.search-in').value);

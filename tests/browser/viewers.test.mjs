@@ -332,6 +332,10 @@ describe('hex viewer', () => {
       changed[69999] = 0x42;
       src.disk = { bytes: changed, mtime: 2 };
       await v.refresh();
+      // Only the rows in view are drawn: the view goes to the page's end first.
+      const dump = v.el.querySelector('.hex-dump');
+      dump.scrollTop = dump.scrollHeight;
+      v.renderView();
       const tail = v.el.querySelectorAll('.hex-ascii');
       const out = { last, after: tail[tail.length - 1].textContent.slice(-1) };
       v.close();
@@ -339,6 +343,117 @@ describe('hex viewer', () => {
     });
     assert.deepEqual(r.last, { start: 70000 - 65536 - ((70000 - 65536) % 16), end: 70000 });
     assert.equal(r.after, 'B');
+  });
+});
+
+describe('hex viewer on a large file', () => {
+  test('200 MB: only the rows in view are drawn, offsets follow the scroll, a drag selects across rows, copy and jump', async () => {
+    const r = await page.evaluate(async () => {
+      const size = 200 * 1024 * 1024;
+      // Byte n of the file is n & 0xff; only the ranges read are made.
+      const src = {
+        size,
+        reads: [],
+        read: async (o, l) => {
+          src.reads.push([o, l]);
+          const out = new Uint8Array(Math.max(0, Math.min(l, size - o)));
+          for (let i = 0; i < out.length; i++) out[i] = (o + i) & 0xff;
+          return out;
+        },
+        refreshSize: async () => size,
+      };
+      const h = window.host();
+      const v = new window.tv.HexViewer(src, h);
+      const box = window.mount(v.el, 900);
+      await v.open();
+      v.fitWidth();
+      const dump = v.el.querySelector('.hex-dump');
+      const per = v.perRow;
+      const rowsOf = () => [...v.el.querySelectorAll('.hex-row')];
+      const top = { rows: rowsOf().length, first: rowsOf()[0].querySelector('.hex-off').textContent, height: dump.scrollHeight };
+      // The middle of the page: the rows drawn are those around it, with their offsets.
+      dump.scrollTop = dump.scrollHeight / 2;
+      v.renderView();
+      const mid = rowsOf();
+      const midOffsets = mid.map((row) => parseInt(row.querySelector('.hex-off').textContent, 16));
+      const dumpBox = dump.getBoundingClientRect();
+      const shown = mid.filter((row) => {
+        const b = row.getBoundingClientRect();
+        return b.bottom > dumpBox.top && b.top < dumpBox.bottom;
+      });
+      const firstShown = parseInt(shown[0].querySelector('.hex-off').textContent, 16);
+      // A drag from the first byte of a shown row to the third byte of the next row.
+      const cell = (i) => v.el.querySelector(`.hex-byte[data-i="${i}"]`);
+      const a = firstShown - v.page.start;
+      cell(a).dispatchEvent(new MouseEvent('mousedown', { bubbles: true, button: 0 }));
+      cell(a + per + 2).dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+      window.dispatchEvent(new MouseEvent('mouseup', { bubbles: true }));
+      const marked = [...v.el.querySelectorAll('.hex-sel')].map((c) => Number(c.dataset.i));
+      v.copyHex();
+      v.copyAscii();
+      const info = v.el.querySelector('.hv-info').textContent;
+      // Scrolled away and back, the selection is drawn again on the new rows.
+      const backTo = dump.scrollTop;
+      dump.scrollTop = 0;
+      v.renderView();
+      const awaySel = v.el.querySelectorAll('.hex-sel').length;
+      dump.scrollTop = backTo;
+      v.renderView();
+      const backSel = v.el.querySelectorAll('.hex-sel').length;
+      // A jump near the end of the file: its page, the byte selected and in view.
+      const target = size - 12345;
+      await v.jumpTo(target);
+      const jumped = v.el.querySelector('.hex-sel');
+      const jb = jumped.getBoundingClientRect();
+      const db = dump.getBoundingClientRect();
+      const out = {
+        per,
+        top,
+        midRows: mid.length,
+        rowsInPage: Math.ceil(65536 / per),
+        contiguous: midOffsets.every((o, i) => i === 0 || o - midOffsets[i - 1] === per),
+        firstShown,
+        marked,
+        a,
+        copies: h.copies,
+        info,
+        awaySel,
+        backSel,
+        jump: { start: v.page.start, sel: v.sel, cell: Number(jumped.dataset.i) + v.page.start, inView: jb.top >= db.top && jb.bottom <= db.bottom, status: v.hexStatus() },
+        reads: src.reads.length,
+        cells: v.el.querySelectorAll('.hex-byte').length,
+      };
+      v.close();
+      box.remove();
+      return out;
+    });
+    assert.ok(r.per >= 4 && r.per % 4 === 0, `bytes a row ${r.per}`);
+    assert.equal(r.top.first, '00000000');
+    // Every row of the page has its height, but only a screenful and a margin are drawn.
+    assert.ok(r.top.height > r.rowsInPage * 10, `height ${r.top.height} for ${r.rowsInPage} rows`);
+    assert.ok(r.top.rows < 100, `${r.top.rows} rows drawn at the top`);
+    assert.ok(r.midRows < 100 && r.midRows > 5, `${r.midRows} rows drawn in the middle`);
+    assert.ok(r.cells < 100 * r.per, `${r.cells} cells drawn`);
+    assert.ok(r.contiguous);
+    assert.ok(r.firstShown > 65536 / 4 && r.firstShown < (65536 * 3) / 4, `first row shown at ${r.firstShown}`);
+    const want = Array.from({ length: r.per + 3 }, (_, i) => r.a + i);
+    assert.deepEqual(r.marked, want);
+    const bytes = want.map((i) => (r.firstShown - r.a + i) & 0xff);
+    assert.deepEqual(r.copies, [
+      [bytes.map((b) => b.toString(16).padStart(2, '0')).join(' '), 'hex'],
+      [bytes.map((b) => (b >= 32 && b <= 126 ? String.fromCharCode(b) : '.')).join(''), 'ASCII'],
+    ]);
+    const hex8 = (n) => n.toString(16).padStart(8, '0');
+    assert.equal(r.info, `Selected: ${r.per + 3} bytes · 0x${hex8(r.firstShown)}–0x${hex8(r.firstShown + r.per + 2)}`);
+    assert.equal(r.awaySel, 0);
+    assert.equal(r.backSel, r.per + 3);
+    const target = 200 * 1024 * 1024 - 12345;
+    assert.deepEqual(r.jump.sel, { a: target, b: target + 1 });
+    assert.equal(r.jump.cell, target);
+    assert.equal(r.jump.start, Math.floor(target / 16) * 16);
+    assert.ok(r.jump.inView, 'the byte jumped to is in view');
+    assert.equal(r.jump.status, '0x' + hex8(target));
+    assert.equal(r.reads, 2);
   });
 });
 

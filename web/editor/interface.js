@@ -87,7 +87,7 @@ export const ENGINE_OPERATIONS = Object.freeze([
 
 /** Operations only `CmEditor` offers; callers test for them and fall back. */
 export const CM_ONLY_OPERATIONS = Object.freeze([
-  'docLength', 'lineText', 'loadValue', 'prepareValue', 'replaceAllValue', 'snapshot', 'sameAs', 'bookmarks', 'setBookmarks',
+  'docLength', 'lineText', 'loadValue', 'prepareValue', 'replaceAllValue', 'replaceRanges', 'snapshot', 'sameAs', 'bookmarks', 'setBookmarks',
   'setDiagnostics', 'offsetOf', 'positionOf', 'setHoverSource', 'setSpellSource',
   'scheduleSpellRefresh', 'posAtCoords', 'setChangeMarks', 'makeState', 'extensions',
   'reconfigure', 'applyRemote', 'clamp', 'torvaneKeys',

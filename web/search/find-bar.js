@@ -118,8 +118,9 @@ export class SearchBar {
     return this.active;
   }
 
-  setCount(n, index) {
-    this.count.textContent = n ? `${index + 1} / ${n}` : translate('No matches');
+  /** The counter; `partial` marks a count that a running search is still raising. */
+  setCount(n, index, partial = false) {
+    this.count.textContent = n ? `${index + 1} / ${n}${partial ? '…' : ''}` : translate('No matches');
   }
 
   /** Empties the counter: no search has run for the text in the field. */

@@ -4,6 +4,11 @@
 
 const SPECIAL = /[.*+?^${}()|[\]\\]/g;
 
+/** The regular expression a query is matched with, or null when it does not compile. */
+export function queryRegExp(query, options = {}) {
+  return compile(query, options);
+}
+
 function compile(query, options) {
   let source = query;
   if (!options.regex) {

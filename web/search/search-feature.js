@@ -1,7 +1,9 @@
 // Find and replace in the active document, go to line and go to anything.
 //
-// Plain queries are matched in place (their cost is linear in the text); a
-// regular expression is matched in a worker under a time budget, so a
+// Plain queries are matched in place, a slice at a time: the window answers
+// keys between slices, a new letter ends the scan of the one before, the
+// marks of the matches in view come first and the count follows the scan.
+// A regular expression is matched in a worker under a time budget, so a
 // pattern that backtracks for ever stops with a sentence instead of
 // freezing the window.
 
@@ -16,10 +18,17 @@ import { outlineSymbols } from '../editor/outline.js';
 import { kindLabel } from '../editor/outline-panel.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { createMatchRunner } from './match-runner.js';
+import { matchesInRange, plainScan, scanPlain, textReader } from './slice-scan.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
 import { WS_MAX_FILES } from '../workspace/workspace.js';
 
 export const GOTO_FIRST_ITEMS = 60;
+/** A text longer than this gets the marks of the matches in view before the whole scan. */
+export const VIEW_FIRST_UNITS = 1 << 20;
+/** The most text around the view that is matched for its marks at once. */
+const VIEW_UNITS = 1 << 18;
+/** How often the count follows a running scan (ms). */
+const COUNT_EVERY_MS = 100;
 export const GOTO_RANKED_ITEMS = 40;
 
 const isTextDoc = (doc) => !!(doc && doc.editor && !doc.viewer && !doc.hex);
@@ -110,7 +119,10 @@ export const feature = {
       const doc = this.active;
       if (!isTextDoc(doc)) return;
       const ed = doc.editor;
-      const selected = ed.getValue().slice(ed.selectionStart(), ed.selectionEnd());
+      const a = ed.selectionStart();
+      const b = ed.selectionEnd();
+      // Only the selection is read: a long text is not joined to find it.
+      const selected = b > a ? textReader(ed).slice(a, b) : '';
       const text = selected && !selected.includes('\n') ? selected : this.searchBar.query();
       if (text !== this.searchBar.query()) this.dropMatches();
       this.searchBar.open(text, !!withReplace);
@@ -136,28 +148,65 @@ export const feature = {
     /**
      * The matches of the query in the active document, with the editor's
      * search length set. Answers false when the search ended without an
-     * answer (a newer search took over, the document changed, the budget ran out).
+     * answer (a newer search took over, the document changed, the budget
+     * ran out). With `live` the marks in view come first and the counter
+     * follows the scan.
      */
-    async collectMatches(query, options) {
+    async collectMatches(query, options, live = false) {
       const doc = this.active;
       if (!isTextDoc(doc)) return false;
+      const ticket = ++this.searchTicket;
       let matches;
       try {
-        matches = await this.matchText(doc.editor.getValue(), query, options);
+        if (options && !options.regex) {
+          const reader = textReader(doc.editor);
+          if (live && query && reader.length > VIEW_FIRST_UNITS) this.markInView(doc, reader, query, options);
+          let shown = performance.now();
+          matches = await scanPlain(reader, query, options, {
+            stale: () => ticket !== this.searchTicket || doc !== this.active,
+            progress: live
+              ? (found) => {
+                  const now = performance.now();
+                  if (now - shown < COUNT_EVERY_MS || !found) return;
+                  shown = now;
+                  this.searchBar.setCount(found, 0, true);
+                }
+              : null,
+          });
+          if (!matches) return false;
+        } else {
+          matches = await this.matchText(doc.editor.getValue(), query, options);
+        }
       } catch (err) {
         if (err?.name === 'AbortError') return false;
         matches = [];
         this.toast(errorText(err), 'error');
       }
-      if (doc !== this.active) return false;
+      if (doc !== this.active || ticket !== this.searchTicket) return false;
       this.searchMatches = matches;
       this.searchMade = { query, options: { ...options } };
       doc.editor.setSearchLen(query ? query.length : 1);
       return true;
     },
 
+    /** Marks the matches in and around the view of a long text at once, before the whole scan. */
+    markInView(doc, reader, query, options) {
+      const ed = doc.editor;
+      if (typeof ed.topLine !== 'function' || typeof ed.offsetOf !== 'function') return;
+      const top = ed.topLine();
+      const from = ed.offsetOf(top, 0);
+      const to = Math.min(from + VIEW_UNITS, ed.offsetOf(top + ed.visibleLines() + 1, 0));
+      const near = matchesInRange(reader, query, options, from, to);
+      ed.setSearchLen(query.length);
+      ed.setSearchMatches(
+        near.map((m) => m.start),
+        -1,
+        near.map((m) => m.end - m.start),
+      );
+    },
+
     async runFind(query, options) {
-      if (!(await this.collectMatches(query, options))) return;
+      if (!(await this.collectMatches(query, options, true))) return;
       this.searchIndex = 0;
       this.refreshSearch();
     },
@@ -242,10 +291,17 @@ export const feature = {
       if (!isTextDoc(doc) || !this.replaceReady()) return;
       const query = this.searchBar.query();
       const options = this.searchBar.options();
-      const text = doc.editor.getValue();
+      const ed = doc.editor;
+      // A plain query on an engine that replaces ranges needs no joined copy of the text.
+      const byRanges = typeof ed.replaceRanges === 'function';
+      const text = byRanges && !options.regex ? null : ed.getValue();
       let matches;
       try {
-        matches = await this.matchText(text, query, options);
+        if (text === null) {
+          const scan = plainScan(textReader(ed), query, options);
+          scan.step(Infinity);
+          matches = scan.matches();
+        } else matches = await this.matchText(text, query, options);
       } catch (err) {
         if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
         return;
@@ -255,14 +311,20 @@ export const feature = {
         await this.runFind(query, options);
         return;
       }
-      const parts = [];
-      let at = 0;
-      for (const m of matches) {
-        parts.push(text.slice(at, m.start), expandReplacement(String(replacement ?? ''), m, !!options.regex));
-        at = m.end;
+      const rep = String(replacement ?? '');
+      if (byRanges) {
+        // Only the matches change: one edit of many ranges, one undo step.
+        ed.replaceRanges(matches.map((m) => ({ from: m.start, to: m.end, insert: expandReplacement(rep, m, !!options.regex) })));
+      } else {
+        const parts = [];
+        let at = 0;
+        for (const m of matches) {
+          parts.push(text.slice(at, m.start), expandReplacement(rep, m, !!options.regex));
+          at = m.end;
+        }
+        parts.push(text.slice(at));
+        ed.replaceAll(parts.join(''));
       }
-      parts.push(text.slice(at));
-      doc.editor.replaceAll(parts.join(''));
       this.toast(translatePlural('Replaced {n} occurrence', 'Replaced {n} occurrences', matches.length));
       await this.runFind(query, options);
     },
@@ -353,6 +415,7 @@ export const feature = {
     app.searchIndex = 0;
     app.searchMade = null;
     app.searchRunner = null;
+    app.searchTicket = 0;
     app.searchBar = new SearchBar({
       find: (query, options) => app.runFind(query, options),
       next: (d) => app.nextMatch(d),

@@ -7,6 +7,30 @@ import { showDialog } from '../shell/dialogs.js';
 import { TEXT_TOOLS, createTextToolRunner, textToolById } from './texttools.js';
 
 /**
+ * Characters a text area holds at most. A longer input or result is shown
+ * by its start: laying out megabytes in a text area takes the window many
+ * seconds, and the tools, Copy and Replace take the whole text anyway.
+ */
+export const PREVIEW_CHARS = 16384;
+
+/** The start of a text that a text area shows, never cutting a surrogate pair. */
+export function previewOf(text) {
+  if (text.length <= PREVIEW_CHARS) return text;
+  const end = /[\ud800-\udbff]/.test(text[PREVIEW_CHARS - 1]) ? PREVIEW_CHARS - 1 : PREVIEW_CHARS;
+  return text.slice(0, end);
+}
+
+function previewNote(el, text) {
+  el.hidden = text.length <= PREVIEW_CHARS;
+  el.textContent = el.hidden
+    ? ''
+    : translate('The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.', {
+        n: PREVIEW_CHARS.toLocaleString(),
+        total: text.length.toLocaleString(),
+      });
+}
+
+/**
  * Opens the dialog on {text, canApply, apply, copy}; `firstId` picks the
  * tool selected at first. Resolves with the applied result, or null.
  */
@@ -18,11 +42,18 @@ export function openTextTools(params, firstId) {
   const list = makeElement('div', { cls: 'tt-list', attrs: { role: 'listbox', tabindex: '0', 'aria-label': translate('Tools') } });
   const hint = makeElement('div', { cls: 'tt-hint' });
   const input = makeElement('textarea', { cls: 'input tt-in', attrs: { rows: '8', spellcheck: 'false', 'aria-label': translate('Input') } });
-  input.value = params.text ?? '';
+  const fullInput = String(params.text ?? '');
+  // A long input is shown by its start and cannot be edited here; the tools take all of it.
+  const inputCut = fullInput.length > PREVIEW_CHARS;
+  input.value = previewOf(fullInput);
+  input.readOnly = inputCut;
+  const inputNote = makeElement('div', { cls: 'muted tt-note tt-in-note' });
+  previewNote(inputNote, fullInput);
   const output = makeElement('textarea', {
     cls: 'input tt-out',
     attrs: { rows: '8', readonly: true, spellcheck: 'false', 'aria-label': translate('Result') },
   });
+  const outputNote = makeElement('div', { cls: 'muted tt-note tt-out-note', attrs: { hidden: true } });
   const error = makeElement('div', { cls: 'tool-errors tt-error', attrs: { role: 'alert' } });
 
   let replaceButton = null;
@@ -34,11 +65,12 @@ export function openTextTools(params, firstId) {
 
   const runner = createTextToolRunner((next) => {
     state = next;
-    output.value = next.result;
+    output.value = previewOf(next.result);
+    previewNote(outputNote, next.result);
     error.textContent = next.error;
     syncButtons();
   });
-  const run = () => runner(TEXT_TOOLS[sel], input.value);
+  const run = () => runner(TEXT_TOOLS[sel], inputCut ? fullInput : input.value);
 
   function render() {
     const tool = TEXT_TOOLS[sel];
@@ -86,7 +118,7 @@ export function openTextTools(params, firstId) {
     'div',
     { cls: 'tt-body' },
     list,
-    makeElement('div', { cls: 'tt-main' }, hint, input, makeElement('div', { cls: 'tt-arrow', text: '↓', attrs: { 'aria-hidden': 'true' } }), output, error),
+    makeElement('div', { cls: 'tt-main' }, hint, input, inputNote, makeElement('div', { cls: 'tt-arrow', text: '↓', attrs: { 'aria-hidden': 'true' } }), output, outputNote, error),
   );
 
   render();
@@ -118,6 +150,8 @@ export function openTextTools(params, firstId) {
   [replaceButton, copyButton] = [...(body.closest('.dialog')?.querySelectorAll('.dlg-btns button') ?? [])];
   if (replaceButton && !params.canApply) replaceButton.title = translate('That side is a read-only copy; copy the result instead.');
   syncButtons();
-  run();
+  // The dialog is drawn before the first run, which may take a while on a long text.
+  const later = globalThis.requestAnimationFrame ?? ((fn) => setTimeout(fn, 0));
+  later(() => setTimeout(run, 0));
   return pending.then(() => applied);
 }

@@ -6,21 +6,117 @@ import { crc32Hex, digestHex, toHex } from './digest.js';
 
 const utf8 = (text) => new TextEncoder().encode(text);
 const fromUtf8 = (bytes) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
+// Code units back to a string in one native call (no per-character strings).
+const fromUnits = (units) => new TextDecoder('utf-16le', { ignoreBOM: true }).decode(units);
+// ASCII bytes to a string in one native call.
+const fromAscii = (bytes) => new TextDecoder('latin1').decode(bytes);
+
+const B64 = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/';
+const B64_CODES = Uint8Array.from(B64, (c) => c.charCodeAt(0));
+const B64_VALUES = (() => {
+  const v = new Int16Array(128).fill(-1);
+  for (let i = 0; i < 64; i++) v[B64.charCodeAt(i)] = i;
+  return v;
+})();
+
+/** Standard Base64 with padding of bytes, through a table into one byte buffer. */
+export function bytesToBase64(bytes) {
+  if (typeof bytes.toBase64 === 'function') return bytes.toBase64();
+  const n = bytes.length;
+  const out = new Uint8Array(Math.ceil(n / 3) * 4);
+  let o = 0;
+  let i = 0;
+  for (; i + 2 < n; i += 3) {
+    const x = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out[o++] = B64_CODES[x >>> 18];
+    out[o++] = B64_CODES[(x >>> 12) & 63];
+    out[o++] = B64_CODES[(x >>> 6) & 63];
+    out[o++] = B64_CODES[x & 63];
+  }
+  if (i < n) {
+    const x = (bytes[i] << 16) | (i + 1 < n ? bytes[i + 1] << 8 : 0);
+    out[o++] = B64_CODES[x >>> 18];
+    out[o++] = B64_CODES[(x >>> 12) & 63];
+    out[o++] = i + 1 < n ? B64_CODES[(x >>> 6) & 63] : 61;
+    out[o++] = 61;
+  }
+  return fromAscii(out);
+}
+
+// The platform's own sentence for text that is not Base64.
+function invalidBase64(s) {
+  try {
+    atob(s);
+  } catch (err) {
+    return err;
+  }
+  return new Error('Invalid Base64');
+}
+
+/** The bytes of padded standard Base64 (no white space); invalid input throws. */
+export function base64ToBytes(s) {
+  if (s.length % 4) throw invalidBase64(s);
+  let pad = 0;
+  if (s.endsWith('==')) pad = 2;
+  else if (s.endsWith('=')) pad = 1;
+  const n = s.length;
+  const out = new Uint8Array((n / 4) * 3 - pad);
+  let o = 0;
+  for (let i = 0; i < n; i += 4) {
+    const last = i + 4 === n;
+    const a = B64_VALUES[s.charCodeAt(i) & 127] | (s.charCodeAt(i) > 127 ? -1 : 0);
+    const b = B64_VALUES[s.charCodeAt(i + 1) & 127] | (s.charCodeAt(i + 1) > 127 ? -1 : 0);
+    const c3 = s.charCodeAt(i + 2);
+    const c4 = s.charCodeAt(i + 3);
+    const c = last && pad === 2 && c3 === 61 ? 0 : B64_VALUES[c3 & 127] | (c3 > 127 ? -1 : 0);
+    const d = last && pad >= 1 && c4 === 61 ? 0 : B64_VALUES[c4 & 127] | (c4 > 127 ? -1 : 0);
+    if ((a | b | c | d) < 0) throw invalidBase64(s);
+    const x = (a << 18) | (b << 12) | (c << 6) | d;
+    out[o++] = x >>> 16;
+    if (o < out.length) out[o++] = (x >>> 8) & 255;
+    if (o < out.length) out[o++] = x & 255;
+  }
+  return out;
+}
 
 function base64Encode(text) {
-  const bytes = utf8(text);
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(binary);
+  return bytesToBase64(utf8(text));
 }
 
 function base64Decode(text) {
-  let s = text.replace(/\s+/g, '').replace(/-/g, '+').replace(/_/g, '/');
-  while (s.length % 4) s += '=';
-  const binary = atob(s);
-  const bytes = new Uint8Array(binary.length);
-  for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
-  return fromUtf8(bytes);
+  let s = /[\s\-_]/.test(text) ? text.replace(/\s+/g, '').replace(/-/g, '+').replace(/_/g, '/') : text;
+  if (s.length % 4) s += '='.repeat(4 - (s.length % 4));
+  return fromUtf8(base64ToBytes(s));
+}
+
+// Bytes a query value keeps as they are: letters, digits and - _ . ! ~ * ' ( ).
+const URL_KEEP = (() => {
+  const keep = new Uint8Array(128);
+  for (const c of "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_.!~*'()") keep[c.charCodeAt(0)] = 1;
+  return keep;
+})();
+const HEX_UPPER = Uint8Array.from('0123456789ABCDEF', (c) => c.charCodeAt(0));
+
+/** Percent-encoding of the UTF-8 bytes as encodeURIComponent gives it, with "+" for a blank. */
+export function urlEncode(text) {
+  const bytes = utf8(text);
+  // A lone surrogate cannot be encoded: encodeURIComponent says so in its own words.
+  if (typeof text.isWellFormed === 'function' ? !text.isWellFormed() : /[\ud800-\udfff]/.test(text)) encodeURIComponent(text);
+  let size = 0;
+  for (let i = 0; i < bytes.length; i++) size += bytes[i] < 128 && (URL_KEEP[bytes[i]] || bytes[i] === 32) ? 1 : 3;
+  const out = new Uint8Array(size);
+  let o = 0;
+  for (let i = 0; i < bytes.length; i++) {
+    const b = bytes[i];
+    if (b < 128 && URL_KEEP[b]) out[o++] = b;
+    else if (b === 32) out[o++] = 43;
+    else {
+      out[o++] = 37;
+      out[o++] = HEX_UPPER[b >>> 4];
+      out[o++] = HEX_UPPER[b & 15];
+    }
+  }
+  return fromAscii(out);
 }
 
 const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
@@ -40,21 +136,50 @@ function htmlUnescape(text) {
 // A double quote not already escaped (after an even number of backslashes)
 // gets one; then the text is read as the inside of a JSON string.
 function jsonUnescape(text) {
-  let out = '';
-  let backslashes = 0;
-  for (const c of text) {
-    if (c === '"' && backslashes % 2 === 0) out += '\\';
-    out += c;
-    backslashes = c === '\\' ? backslashes + 1 : 0;
-  }
-  return JSON.parse(`"${out}"`);
+  const quoted = text.includes('"') ? text.replace(/(\\*)"/g, (m, bs) => (bs.length % 2 ? m : `${bs}\\"`)) : text;
+  return JSON.parse(`"${quoted}"`);
 }
 
+// Letters moved 13 places, by a table over the code units.
+const ROT13 = (() => {
+  const t = new Uint16Array(128);
+  for (let c = 0; c < 128; c++) t[c] = c;
+  for (let i = 0; i < 26; i++) {
+    t[65 + i] = 65 + ((i + 13) % 26);
+    t[97 + i] = 97 + ((i + 13) % 26);
+  }
+  return t;
+})();
+
 function rot13(text) {
-  return text.replace(/[A-Za-z]/g, (c) => {
-    const base = c <= 'Z' ? 65 : 97;
-    return String.fromCharCode(((c.charCodeAt(0) - base + 13) % 26) + base);
-  });
+  const n = text.length;
+  const out = new Uint16Array(n);
+  for (let i = 0; i < n; i++) {
+    const c = text.charCodeAt(i);
+    out[i] = c < 128 ? ROT13[c] : c;
+  }
+  return fromUnits(out);
+}
+
+/** The code points in reverse order; a surrogate pair stays a pair. */
+export function reverseText(text) {
+  const n = text.length;
+  const out = new Uint16Array(n);
+  for (let i = 0, o = n - 1; i < n; i++, o--) {
+    const c = text.charCodeAt(i);
+    if (c >= 0xd800 && c <= 0xdbff && i + 1 < n) {
+      const d = text.charCodeAt(i + 1);
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        out[o - 1] = c;
+        out[o] = d;
+        i++;
+        o--;
+        continue;
+      }
+    }
+    out[o] = c;
+  }
+  return fromUnits(out);
 }
 
 const two = (n) => String(n).padStart(2, '0');
@@ -110,25 +235,27 @@ export function unnumberLines(text) {
 
 export function dedupeWords(text) {
   const seen = new Set();
-  let out = '';
+  const out = [];
   let open = false; // the last thing written is a kept word with no separator yet
-  for (const m of text.matchAll(/\s+|\S+/g)) {
-    const piece = m[0];
-    if (/^\s/.test(piece)) {
+  // Words and white-space runs by turns; the first piece is a word, perhaps empty.
+  const pieces = text.split(/(\s+)/);
+  for (let i = 0; i < pieces.length; i++) {
+    const piece = pieces[i];
+    if (i % 2) {
       if (open) {
-        out += piece.includes('\r\n') ? '\r\n' : piece.includes('\n') ? '\n' : ' ';
+        out.push(piece.includes('\r\n') ? '\r\n' : piece.includes('\n') ? '\n' : ' ');
         open = false;
       }
-    } else {
+    } else if (piece) {
       const key = piece.toLowerCase();
       if (!seen.has(key)) {
         seen.add(key);
-        out += piece;
+        out.push(piece);
         open = true;
       }
     }
   }
-  return out.replace(/\s+$/, '');
+  return out.join('').trimEnd();
 }
 
 const digest = (algorithm) => (text) => digestHex(algorithm, utf8(text));
@@ -138,7 +265,7 @@ const tool = (id, label, hint, run, noInput = false) => Object.freeze({ id, labe
 export const TEXT_TOOLS = Object.freeze([
   tool('b64e', 'Base64: encode', 'UTF-8 text → Base64', base64Encode),
   tool('b64d', 'Base64: decode', 'Base64 → text (URL-safe and unpadded accepted)', base64Decode),
-  tool('urle', 'URL: encode', 'Percent-encode a value for a query string', (t) => encodeURIComponent(t).replace(/%20/g, '+')),
+  tool('urle', 'URL: encode', 'Percent-encode a value for a query string', urlEncode),
   tool('urld', 'URL: decode', '%20 and + become spaces again', (t) => decodeURIComponent(t.replace(/\+/g, ' '))),
   tool('htmle', 'HTML: escape', '& < > " \' become entities', (t) => t.replace(/[&<>"']/g, (c) => HTML_ESCAPES[c])),
   tool('htmld', 'HTML: unescape', 'Entities become characters again', htmlUnescape),
@@ -152,7 +279,7 @@ export const TEXT_TOOLS = Object.freeze([
   tool('date', 'Insert the date and time', 'YYYY-MM-DD HH:MM', () => formatDateTime(), true),
   tool('datefile', 'Insert the date for a file name', 'YYYY-MM-DD_HHMM', () => formatFileDate(), true),
   tool('rot13', 'ROT13', 'Letters shifted by 13 (it undoes itself)', rot13),
-  tool('reverse', 'Reverse the text', 'Character by character', (t) => Array.from(t).reverse().join('')),
+  tool('reverse', 'Reverse the text', 'Character by character', reverseText),
   tool('number', 'Number the lines', '1. first line, 2. second...', numberLines),
   tool('unnumber', 'Remove line numbers', 'Take a leading "12. " or "12  " off each line', unnumberLines),
   tool('dedupe', 'Remove repeated words', 'Words on one line or several, keeping the first', dedupeWords),

@@ -1,7 +1,10 @@
 // The hex viewer: a read-only tab that shows any file as a hex dump, one
 // page of 64 KiB at a time, with rows fitted to the view's width, a byte
 // selection by mouse and copying as hex or text. Every byte and character
-// goes in as element text. Loaded on demand.
+// goes in as element text. Only the rows in view (and a few around them)
+// are in the page: a sizer as tall as all rows of the page keeps the
+// scroll bar true, and scrolling draws the rows that come into view.
+// Loaded on demand.
 
 import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
@@ -10,12 +13,17 @@ import { barButton as button, pagingControls } from './viewer-bar.js';
 import { formatSize } from '../shell/format.js';
 import { sliderValue } from './hugefile.js';
 import {
-  HEX_PAGE_BYTES, HEX_ROW_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText, bytesThatFit, fitRows,
+  HEX_PAGE_BYTES, HEX_ROW_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText, bytesThatFit, fitRows, byteHex, byteChar, offsetText,
   pressSelection, rangeBetween, selectionInPage, hexInfo, hexStatus, offsetProblem, clampOffset, hexRefreshAction,
 } from './hexview-core.js';
 
 export { HEX_PAGE_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText };
 
+
+/** Rows drawn above and below the ones in view. */
+export const HEX_OVERSCAN_ROWS = 8;
+/** Rows drawn while the dump has no height yet. */
+const ROWS_WITHOUT_HEIGHT = 64;
 
 const px = (v) => {
   const n = parseFloat(v);
@@ -43,6 +51,9 @@ export class HexViewer {
     this.fitFrame = 0;
     this.fittedFor = null;
     this.loads = 0;
+    this.rowHeight = 0;
+    this.drawn = { from: 0, to: 0 };
+    this.viewFrame = 0;
     this.build();
   }
 
@@ -75,7 +86,10 @@ export class HexViewer {
       makeElement('span', { cls: 'hv-group' }, this.copyHexBtn, this.copyAsciiBtn),
       this.info,
     );
-    this.dump = makeElement('div', { cls: 'hex-dump', attrs: { tabindex: '0' } });
+    this.rowsEl = makeElement('div', { cls: 'hex-rows' });
+    this.sizer = makeElement('div', { cls: 'hex-sizer' }, this.rowsEl);
+    this.dump = makeElement('div', { cls: 'hex-dump', attrs: { tabindex: '0' } }, this.sizer);
+    this.dump.addEventListener('scroll', () => this.scheduleView());
     this.probe = makeElement('span', { cls: 'hex-probe', text: '0'.repeat(64), attrs: { 'aria-hidden': 'true' } });
     this.el = makeElement('div', { cls: 'hex-wrap' }, bar, this.dump, this.probe);
 
@@ -125,7 +139,10 @@ export class HexViewer {
     };
 
     if (typeof ResizeObserver === 'function') {
-      this.ro = new ResizeObserver(() => this.scheduleFit());
+      this.ro = new ResizeObserver(() => {
+        this.scheduleFit();
+        this.scheduleView();
+      });
       this.ro.observe(this.dump);
       this.ro.observe(this.probe);
     } else this.ro = null;
@@ -147,9 +164,9 @@ export class HexViewer {
     this.closed = true;
     this.ro?.disconnect();
     this.ro = null;
-    if (this.fitFrame) {
-      (globalThis.cancelAnimationFrame || clearTimeout)(this.fitFrame);
-      this.fitFrame = 0;
+    for (const key of ['fitFrame', 'viewFrame']) {
+      if (this[key]) (globalThis.cancelAnimationFrame || clearTimeout)(this[key]);
+      this[key] = 0;
     }
     this.stopDrag();
   }
@@ -158,8 +175,11 @@ export class HexViewer {
     const ticket = ++this.loads;
     const page = await readHexPage(this.src, offset, this.pageBytes);
     if (ticket !== this.loads || this.closed) return;
+    const samePage = this.page && this.page.start === page.start;
     this.page = page;
     if (!keepSel) this.sel = null;
+    // A new page starts at its top; the same page read again stays where it was.
+    if (!samePage) this.dump.scrollTop = 0;
     this.render();
     this.fitWidth();
     this.refreshInfo();
@@ -195,9 +215,13 @@ export class HexViewer {
     if (at < 0) return;
     await this.load(at);
     this.sel = { a: at, b: at + 1 };
+    const row = Math.floor((at - this.page.start) / this.perRow);
+    const h = this.rowHeight || 0;
+    if (h && this.dump.clientHeight) this.dump.scrollTop = Math.max(0, row * h - (this.dump.clientHeight - h) / 2);
+    this.renderView();
     this.applySel();
     this.refreshInfo();
-    this.cells[at - this.page.start]?.scrollIntoView?.({ block: 'center', inline: 'nearest' });
+    this.cells[at - this.page.start]?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
   }
 
   focusOffset() {
@@ -244,42 +268,103 @@ export class HexViewer {
 
   // ---- drawing ----
 
+  /** Draws the page: the sizer for all its rows and the rows in view. */
   render() {
     const page = this.page;
     if (!page) return;
+    const rows = Math.ceil(page.bytes.length / this.perRow);
+    this.drawn = { from: 0, to: 0 };
+    this.rowsEl.replaceChildren();
+    this.cells = [];
+    this.highlighted = new Set();
+    if (!this.rowHeight) {
+      // One row drawn and measured sets the height of every row.
+      this.drawRows(0, Math.min(1, rows));
+      const h = this.rowsEl.firstElementChild?.getBoundingClientRect().height || 0;
+      if (h > 0) this.rowHeight = h;
+    }
+    this.sizer.style.height = this.rowHeight ? `${rows * this.rowHeight}px` : '';
+    this.renderView(true);
+  }
+
+  /** The rows of the page that the view shows now, with a margin. */
+  rowsInView() {
+    const rows = this.page ? Math.ceil(this.page.bytes.length / this.perRow) : 0;
+    const h = this.rowHeight;
+    const height = this.dump.clientHeight;
+    if (!h || !height) return { from: 0, to: Math.min(rows, ROWS_WITHOUT_HEIGHT) };
+    const top = Math.max(0, this.dump.scrollTop - this.sizer.offsetTop);
+    const from = Math.max(0, Math.floor(top / h) - HEX_OVERSCAN_ROWS);
+    const to = Math.min(rows, Math.ceil((top + height) / h) + HEX_OVERSCAN_ROWS);
+    return { from, to: Math.max(from, to) };
+  }
+
+  /** Draws the rows in view when they are not the ones drawn (or always with `force`). */
+  renderView(force = false) {
+    if (!this.page || this.closed) return;
+    const want = this.rowsInView();
+    if (!force && want.from === this.drawn.from && want.to === this.drawn.to) return;
+    this.rowsEl.replaceChildren();
+    this.cells = [];
+    this.highlighted = new Set();
+    this.drawRows(want.from, want.to);
+    this.rowsEl.style.top = `${want.from * (this.rowHeight || 0)}px`;
+    this.drawn = want;
+    this.applySel();
+  }
+
+  scheduleView() {
+    if (this.closed || this.viewFrame) return;
+    const raf = globalThis.requestAnimationFrame;
+    const run = () => {
+      this.viewFrame = 0;
+      this.renderView();
+    };
+    this.viewFrame = typeof raf === 'function' ? raf(run) : setTimeout(run, 16);
+  }
+
+  /** Appends the rows [from, to) of the page, cells by page index in `cells`. */
+  drawRows(from, to) {
+    const page = this.page;
+    const bytes = page.bytes;
+    const per = this.perRow;
     const doc = this.dump.ownerDocument;
     const frag = doc.createDocumentFragment();
-    const cells = new Array(page.bytes.length);
-    for (const row of hexRows(page.bytes, page.start, this.perRow)) {
+    for (let r = from; r < to; r++) {
+      const at = r * per;
       const rowEl = doc.createElement('div');
       rowEl.className = 'hex-row';
       const off = doc.createElement('span');
       off.className = 'hex-off';
-      off.textContent = row.offText;
+      off.textContent = offsetText(page.start + at);
       rowEl.appendChild(off);
-      const bytes = doc.createElement('span');
-      bytes.className = 'hex-bytes';
-      for (const cell of row.cells) {
+      const cellsEl = doc.createElement('span');
+      cellsEl.className = 'hex-bytes';
+      let ascii = '';
+      for (let col = 0; col < per; col++) {
+        const i = at + col;
         const c = doc.createElement('span');
-        c.className = 'hex-byte' + (cell.group ? ' hex-grp' : '') + (cell.gap ? ' hex-gap' : '');
-        c.textContent = cell.hex;
-        if (!cell.gap) {
-          c.dataset.i = String(cell.index);
-          cells[cell.index] = c;
+        const group = col > 0 && col % 8 === 0;
+        if (i < bytes.length) {
+          c.className = group ? 'hex-byte hex-grp' : 'hex-byte';
+          c.textContent = byteHex(bytes[i]);
+          c.dataset.i = String(i);
+          this.cells[i] = c;
+          ascii += byteChar(bytes[i]);
+        } else {
+          c.className = group ? 'hex-byte hex-grp hex-gap' : 'hex-byte hex-gap';
+          c.textContent = '  ';
         }
-        bytes.appendChild(c);
+        cellsEl.appendChild(c);
       }
-      rowEl.appendChild(bytes);
-      const ascii = doc.createElement('span');
-      ascii.className = 'hex-ascii';
-      ascii.textContent = row.ascii;
-      rowEl.appendChild(ascii);
+      rowEl.appendChild(cellsEl);
+      const asciiEl = doc.createElement('span');
+      asciiEl.className = 'hex-ascii';
+      asciiEl.textContent = ascii;
+      rowEl.appendChild(asciiEl);
       frag.appendChild(rowEl);
     }
-    this.dump.replaceChildren(frag);
-    this.cells = cells;
-    this.highlighted = new Set();
-    this.applySel();
+    this.rowsEl.appendChild(frag);
   }
 
   scheduleFit() {
@@ -327,6 +412,9 @@ export class HexViewer {
     if (this.fittedFor && this.fittedFor.width === width && this.fittedFor.charWidth === charWidth) return;
     this.refitting = true;
     try {
+      // The font may have changed: the rows are measured again.
+      this.rowHeight = 0;
+      this.render();
       const n = this.bytesThatFit();
       if (n <= 0) return;
       const overflow = () => this.dump.scrollWidth - this.dump.clientWidth;
@@ -359,11 +447,14 @@ export class HexViewer {
     this.refreshInfo();
   }
 
-  /** Marks the selected cells, touching only those whose state changes. */
+  /** Marks the selected cells among those drawn, touching only those whose state changes. */
   applySel() {
     const part = selectionInPage(this.sel, this.page);
     const next = new Set();
-    if (part) for (let i = part.from; i < part.to; i++) next.add(i);
+    const per = this.perRow;
+    const lo = Math.max(part ? part.from : 0, this.drawn.from * per);
+    const hi = Math.min(part ? part.to : 0, this.drawn.to * per);
+    for (let i = lo; i < hi; i++) next.add(i);
     for (const i of this.highlighted) if (!next.has(i)) this.cells[i]?.classList.remove('hex-sel');
     for (const i of next) if (!this.highlighted.has(i)) this.cells[i]?.classList.add('hex-sel');
     this.highlighted = next;

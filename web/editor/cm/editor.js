@@ -59,6 +59,7 @@ function bool(v, def) {
 
 export { lspChanges };
 
+
 export class CmEditor {
   /**
    * @param {Element|null} host not used; the caller places `el`
@@ -561,6 +562,49 @@ export class CmEditor {
     this.view.dispatch({
       changes: r,
       selection: EditorSelection.cursor(head),
+      effects: setBookmarksEffect.of(normalizeBookmarkLines(marks, newLines)),
+      userEvent: USER_EVENT,
+      annotations: isolateHistory.of('full'),
+    });
+  }
+
+  /**
+   * Replaces many ranges at once as one undoable edit: `ranges` are
+   * {from, to, insert} in increasing order, none overlapping. The span
+   * from the first to the last is rebuilt from the document's own pieces,
+   * so a replace-all of a long text neither joins nor compares the whole
+   * text. The caret stays where it was, mapped.
+   */
+  replaceRanges(ranges) {
+    if (!ranges.length) return;
+    const state = this.view.state;
+    const doc = state.doc;
+    // One change from the first range to the last, with the text between
+    // them: a change set of a hundred thousand pieces takes seconds to
+    // apply, and every position mapped through it (marks, bookmarks,
+    // decorations) costs a millisecond; pieces of 64 Ki measured slower in
+    // the window than the one change.
+    const start = this.clamp(ranges[0].from);
+    // The span read once: a slice of a string is cheap, one of the engine's tree is not.
+    const span = doc.sliceString(start, Math.max(start, this.clamp(ranges[ranges.length - 1].to)));
+    const parts = [];
+    let end = start;
+    for (const r of ranges) {
+      const from = Math.max(end, this.clamp(r.from));
+      const to = Math.max(from, this.clamp(r.to));
+      if (from > end) parts.push(span.slice(end - start, from - start));
+      parts.push(String(r.insert ?? ''));
+      end = to;
+    }
+    const insert = parts.join('');
+    const changes = state.changes({ from: start, to: end, insert });
+    if (changes.empty) return;
+    // Bookmarks keep their line numbers, as after `replaceAll`.
+    const marks = this.bookmarks();
+    const newLines = doc.lines - (doc.lineAt(end).number - doc.lineAt(start).number) + countLines(insert) - 1;
+    this.view.dispatch({
+      changes,
+      selection: EditorSelection.cursor(Math.min(doc.length - (end - start) + insert.length, state.selection.main.head)),
       effects: setBookmarksEffect.of(normalizeBookmarkLines(marks, newLines)),
       userEvent: USER_EVENT,
       annotations: isolateHistory.of('full'),

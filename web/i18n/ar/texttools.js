@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "لا يمكن أن يأتي $({name}) في الكلمة التي تنهي مستند here-document؛ لم يُشغَّل الأمر.",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "قيمة $({name}) ستنهي مستند here-document الذي تقع فيه؛ لم يُشغَّل الأمر.",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "قيمة $({name}) تبدأ سطرًا بعلامة جدولة يحذفها \"<<-\"؛ لم يُشغَّل الأمر.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "تُعرض أول {n} من {total} حرفًا؛ الأداة والنسخ والاستبدال تأخذها كلها.",
 };

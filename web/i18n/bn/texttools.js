@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) here-document শেষ করার শব্দে বসতে পারে না; কমান্ডটি চালানো হয়নি।",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name})-এর মান যে here-document-এ আছে সেটিকে শেষ করে দেবে; কমান্ডটি চালানো হয়নি।",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name})-এর মান একটি লাইন ট্যাব দিয়ে শুরু করে, যা \"<<-\" মুছে দেয়; কমান্ডটি চালানো হয়নি।",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "{total}টি অক্ষরের প্রথম {n}টি দেখানো হচ্ছে; টুল, কপি ও প্রতিস্থাপন সবগুলো নেয়।",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) no puede ir en la palabra que cierra un here-document; el comando no se ejecutó.",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "El valor de $({name}) cerraría el here-document en el que está; el comando no se ejecutó.",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "El valor de $({name}) empieza una línea con un tabulador, que \"<<-\" quita; el comando no se ejecutó.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "Se muestran los primeros {n} de {total} caracteres; la herramienta, Copiar y Reemplazar los toman todos.",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) ne peut pas figurer dans le mot qui termine un here-document ; la commande n’a pas été lancée.",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "La valeur de $({name}) terminerait le here-document où elle se trouve ; la commande n’a pas été lancée.",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "La valeur de $({name}) commence une ligne par une tabulation, que \"<<-\" retire ; la commande n’a pas été lancée.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "Les {n} premiers caractères sur {total} sont affichés ; l’outil, Copier et Remplacer les prennent tous.",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) here-document को समाप्त करने वाले शब्द में नहीं आ सकता; कमांड नहीं चलाया गया।",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name}) का मान उस here-document को समाप्त कर देगा जिसमें वह है; कमांड नहीं चलाया गया।",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name}) का मान एक पंक्ति को टैब से शुरू करता है, जिसे \"<<-\" हटा देता है; कमांड नहीं चलाया गया।",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "{total} में से पहले {n} अक्षर दिखाए गए हैं; टूल, कॉपी और बदलें सभी लेते हैं।",
 };

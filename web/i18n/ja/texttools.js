@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) はヒアドキュメントを終える語には使えません。コマンドは実行されませんでした。",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name}) の値は、それが置かれたヒアドキュメントを途中で終わらせてしまいます。コマンドは実行されませんでした。",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name}) の値は行をタブで始めており、\"<<-\" がそのタブを取り除きます。コマンドは実行されませんでした。",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "{total} 文字のうち先頭の {n} 文字を表示中。ツール、コピー、置換はすべてを対象にします。",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) não pode estar na palavra que termina um here-document; o comando não foi executado.",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "O valor de $({name}) terminaria o here-document em que está; o comando não foi executado.",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "O valor de $({name}) começa uma linha com uma tabulação, que \"<<-\" remove; o comando não foi executado.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "São mostrados os primeiros {n} de {total} caracteres; a ferramenta, Copiar e Substituir usam todos.",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) не может стоять в слове, которым заканчивается here-document; команда не запущена.",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "Значение $({name}) закончило бы here-document, в котором оно стоит; команда не запущена.",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "Значение $({name}) начинает строку с табуляции, которую \"<<-\" убирает; команда не запущена.",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "Показаны первые {n} из {total} символов; инструмент, «Копировать» и «Заменить» берут все.",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) อยู่ในคำที่ปิด here-document ไม่ได้ จึงไม่ได้เรียกใช้คำสั่ง",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "ค่าของ $({name}) จะปิด here-document ที่มันอยู่ก่อนเวลา จึงไม่ได้เรียกใช้คำสั่ง",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "ค่าของ $({name}) ขึ้นต้นบรรทัดด้วยแท็บ ซึ่ง \"<<-\" จะตัดออก จึงไม่ได้เรียกใช้คำสั่ง",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "แสดง {n} อักขระแรกจาก {total} ตัว เครื่องมือ การคัดลอก และการแทนที่ใช้ทั้งหมด",
 };

@@ -129,4 +129,5 @@ export default {
   "$({name}) cannot stand in the word that ends a here-document; the command was not run.": "$({name}) 不能用在结束 here-document 的词中；命令未运行。",
   "The value of $({name}) would end the here-document it stands in; the command was not run.": "$({name}) 的值会提前结束它所在的 here-document；命令未运行。",
   "The value of $({name}) starts a line with a tab, which \"<<-\" takes away; the command was not run.": "$({name}) 的值以制表符开始一行，而 \"<<-\" 会去掉它；命令未运行。",
+  "The first {n} of {total} characters are shown; the tool, Copy and Replace take them all.": "仅显示 {total} 个字符中的前 {n} 个；工具、复制和替换会使用全部内容。",
 };
