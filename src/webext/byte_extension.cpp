@@ -120,7 +120,7 @@ std::size_t read_into(int fd, std::uint8_t* data, std::size_t size, std::uint64_
   // Part borders on 2 MiB steps.
   const std::size_t step = ((size / parts) + (2u << 20) - 1) & ~std::size_t((2u << 20) - 1);
   std::vector<std::size_t> got(parts, 0);
-  run_parts(parts, [&](std::size_t i) {
+  tv::run_parts(parts, [&](std::size_t i) {
     std::size_t from = std::min(size, i * step);
     std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
     got[i] = read_part(fd, data + from, to - from, offset + from);
@@ -246,7 +246,7 @@ std::size_t read_text_into(int fd, std::uint8_t* data, std::size_t size, std::ui
   const std::size_t step = ((size / parts) + 4095) & ~std::size_t{4095};
   std::vector<std::size_t> got(parts, 0);
   std::vector<char> plain(parts, 0);
-  run_parts(parts, [&](std::size_t i) {
+  tv::run_parts(parts, [&](std::size_t i) {
     const std::size_t from = std::min(size, i * step);
     const std::size_t to = i + 1 == parts ? size : std::min(size, from + step);
     got[i] = read_part(fd, data + from, to - from, offset + from);
