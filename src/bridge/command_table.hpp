@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,8 +56,12 @@ struct CommandEntry {
 
 class CommandTable {
  public:
+  // A name is registered once: a second family that takes a name already
+  // taken would silently replace the first one's command, so it is refused
+  // while the table is assembled, before any page can call either.
   void add(std::string name, Mode mode, Handler handler) {
-    entries_.insert_or_assign(std::move(name), CommandEntry{mode, std::move(handler)});
+    auto [it, fresh] = entries_.try_emplace(std::move(name), CommandEntry{mode, std::move(handler)});
+    if (!fresh) throw std::logic_error("Command " + it->first + " is registered twice");
   }
   const CommandEntry* find(std::string_view name) const {
     auto it = entries_.find(name);

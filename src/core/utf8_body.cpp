@@ -1,5 +1,8 @@
 #include "core/utf8_body.hpp"
 
+#include "core/parallel.hpp"
+#include "core/unique_fd.hpp"
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,16 +26,6 @@ constexpr const char* kUnencodable = "The text could not be encoded as UTF-8";
 constexpr int kSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 constexpr std::uint8_t kMark[] = {0xef, 0xbb, 0xbf};
 
-struct Fd {
-  int fd = -1;
-  Fd() = default;
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 // A writable shared mapping of a whole memory file.
 struct Mapped {
   std::uint8_t* at = nullptr;
@@ -55,9 +48,9 @@ struct Mapped {
   }
 };
 
-bool new_file(Fd& f, std::size_t size) {
-  f.fd = ::memfd_create("torvane-text", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  return f.fd >= 0 && ::ftruncate(f.fd, static_cast<off_t>(size)) == 0;
+bool new_file(UniqueFd& f, std::size_t size) {
+  f = UniqueFd(::memfd_create("torvane-text", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  return f.valid() && ::ftruncate(f.get(), static_cast<off_t>(size)) == 0;
 }
 
 struct FreeBytes {
@@ -134,26 +127,15 @@ void in_runs(const std::vector<Piece>& pieces, std::size_t total, unsigned threa
   auto run_of = [&](std::size_t r) {
     for (std::size_t i = starts[r]; i < starts[r + 1]; ++i) work(i);
   };
-  std::vector<std::thread> running;
-  std::size_t r = 1;
-  for (; r + 1 < starts.size(); ++r) {
-    try {
-      running.emplace_back(run_of, r);
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  for (std::size_t rest = r; rest + 1 < starts.size(); ++rest) run_of(rest);
-  run_of(0);
-  for (auto& t : running) t.join();
+  run_parts(starts.size() - 1, run_of);
 }
 
-bool seal(Fd& f) { return ::fcntl(f.fd, F_ADD_SEALS, kSeals) == 0; }
+bool seal(UniqueFd& f) { return ::fcntl(f.get(), F_ADD_SEALS, kSeals) == 0; }
 
-Result<Utf8Body> done_with(Fd& f, std::uint64_t size) {
+Result<Utf8Body> done_with(UniqueFd& f, std::uint64_t size) {
   if (!seal(f)) return fail(kNoMemory);
   Utf8Body body;
-  body.fd = std::exchange(f.fd, -1);
+  body.fd = f.release();
   body.size = size;
   return body;
 }
@@ -190,7 +172,7 @@ struct Layout {
   std::size_t total = 0;
   LineEnd eol = LineEnd::lf;
   std::vector<Piece> pieces;
-  Fd first;
+  UniqueFd first;
   Mapped dense;
 
   bool open(const std::size_t* lengths, std::size_t count, LineEnd e, bool bom) {
@@ -203,7 +185,7 @@ struct Layout {
       total += lengths[i];
     }
     if (empty()) return true;
-    return new_file(first, mark + total + count) && dense.map(first.fd, mark + total + count);
+    return new_file(first, mark + total + count) && dense.map(first.get(), mark + total + count);
   }
   bool empty() const { return total == 0 && mark == 0; }
 
@@ -273,7 +255,7 @@ struct Layout {
       }
       if (mark) std::memcpy(dense.at, kMark, mark);
       dense.unmap();
-      if (::ftruncate(first.fd, static_cast<off_t>(mark + total)) != 0) return fail(kNoMemory);
+      if (::ftruncate(first.get(), static_cast<off_t>(mark + total)) != 0) return fail(kNoMemory);
       return done_with(first, mark + total);
     }
 
@@ -284,9 +266,9 @@ struct Layout {
       at[i] = size;
       size += pieces[i].size + pieces[i].lfs;
     }
-    Fd exact;
+    UniqueFd exact;
     Mapped out;
-    if (!new_file(exact, size) || !out.map(exact.fd, size)) return fail(kNoMemory);
+    if (!new_file(exact, size) || !out.map(exact.get(), size)) return fail(kNoMemory);
     in_runs(pieces, total, threads, [&](std::size_t i) {
       const Piece& p = pieces[i];
       if (eol == LineEnd::crlf) copy_crlf(p.bytes, p.size, out.at + at[i]);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/parallel.hpp"
 #include "core/utf8.hpp"
 #include "findfiles/ignore_rules.hpp"
 #include "findfiles/special_fs.hpp"
@@ -66,10 +67,9 @@ class Walk {
     start.is_root = true;
     stack_.push_back(std::move(start));
     unsigned n = std::max(1u, opt_.threads);
-    std::vector<std::thread> threads;
-    threads.reserve(n);
-    for (unsigned i = 0; i < n; ++i) threads.emplace_back([this] { work(); });
-    for (auto& t : threads) t.join();
+    // A worker that runs after the others (its thread could not start)
+    // finds the folders all walked and returns at once.
+    run_parts(n, [this](std::size_t) { work(); });
   }
 
  private:

@@ -20,6 +20,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/parallel.hpp"
 #include "drives/io_error.hpp"
 #include "fsops/io_fd.hpp"
 
@@ -167,16 +168,9 @@ class ParallelScan {
 
   void run(unsigned threads) {
     const unsigned wanted = static_cast<unsigned>(std::min<std::size_t>(threads, blocks_));
-    std::vector<std::thread> running;
-    for (unsigned i = 1; i < wanted; ++i) {
-      try {
-        running.emplace_back([this] { work(); });
-      } catch (const std::system_error&) {
-        break;  // the threads started so far, and this one, do the rest
-      }
-    }
-    work();
-    for (auto& t : running) t.join();
+    // Every worker takes blocks until none is left, so a worker whose
+    // thread could not start finds nothing left when its turn comes.
+    run_parts(std::max(1u, wanted), [this](std::size_t) { work(); });
     if (failure_) std::rethrow_exception(failure_);
     // Every block before the first one left is chained and marked.
     std::lock_guard<std::mutex> lock(mutex_);

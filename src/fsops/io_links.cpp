@@ -78,11 +78,4 @@ void set_mtime_fd(int fd, double ms) {
   (void)::futimens(fd, times);
 }
 
-void set_mtime_ms(const std::string& path, double ms) {
-  if (!(ms > 0)) return;
-  UniqueFd fd = open_fd(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
-  if (!fd && errno == EACCES) fd = open_fd(path, O_WRONLY | O_NONBLOCK | O_NOCTTY);
-  if (fd) set_mtime_fd(fd.get(), ms);
-}
-
 }  // namespace tv

@@ -24,7 +24,5 @@ struct timespec file_time_from_ms(double ms);
 // Sets the modification time when ms is above 0, leaving the access time;
 // every failure is ignored.
 void set_mtime_fd(int fd, double ms);
-void set_mtime_ms(const std::string& path, double ms);
-
 
 }  // namespace tv

@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+#include "core/unique_fd.hpp"
 #include "gobject_ptr.hpp"
 #include "run_key.hpp"
 
@@ -27,21 +28,10 @@ constexpr const char* kRefused = "Request refused";
 struct Mapping {
   void* address = nullptr;
   std::size_t size = 0;
-  int fd = -1;
+  UniqueFd fd;
   ~Mapping() {
     if (address) ::munmap(address, size);
-    if (fd >= 0) ::close(fd);
   }
-};
-
-struct OwnedFd {
-  int fd = -1;
-  explicit OwnedFd(int f) : fd(f) {}
-  ~OwnedFd() {
-    if (fd >= 0) ::close(fd);
-  }
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
 };
 
 bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
@@ -56,12 +46,11 @@ bool write_all(int fd, const std::uint8_t* data, std::size_t size) {
 }
 
 // Bytes held in memory travel as a sealed memory file of their own.
-int sealed_copy(const Bytes& bytes) {
-  int fd = ::memfd_create("torvane-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING);
-  if (fd < 0) return -1;
-  if (!write_all(fd, bytes.data(), bytes.size()) || ::fcntl(fd, F_ADD_SEALS, kSeals | F_SEAL_SEAL) != 0) {
-    ::close(fd);
-    return -1;
+UniqueFd sealed_copy(const Bytes& bytes) {
+  UniqueFd fd(::memfd_create("torvane-answer", MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (!fd) return fd;
+  if (!write_all(fd.get(), bytes.data(), bytes.size()) || ::fcntl(fd.get(), F_ADD_SEALS, kSeals | F_SEAL_SEAL) != 0) {
+    return UniqueFd();
   }
   return fd;
 }
@@ -122,8 +111,8 @@ struct ByteChannel::State {
       const Bytes& bytes = std::get<Bytes>(*raw);
       length = bytes.size();
       if (length) {
-        OwnedFd copy(sealed_copy(bytes));
-        if (copy.fd < 0 || g_unix_fd_list_append(fds.get(), copy.fd, nullptr) < 0) {
+        UniqueFd copy = sealed_copy(bytes);
+        if (!copy || g_unix_fd_list_append(fds.get(), copy.get(), nullptr) < 0) {
           return reply_with(message, g_variant_new("(bs)", FALSE, "Out of memory"));
         }
       }
@@ -146,22 +135,22 @@ struct ByteChannel::State {
       return reply_with(message, g_variant_new("(bs)", TRUE, token.c_str()));
     }
     if (!list || g_unix_fd_list_get_length(list) != 1) return refuse(message);
-    OwnedFd fd(g_unix_fd_list_get(list, 0, nullptr));
-    if (fd.fd < 0) return refuse(message);
+    UniqueFd fd(g_unix_fd_list_get(list, 0, nullptr));
+    if (!fd) return refuse(message);
     struct stat st {};
-    if (::fstat(fd.fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<guint64>(st.st_size) != declared) {
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || static_cast<guint64>(st.st_size) != declared) {
       return refuse(message);
     }
-    int seals = ::fcntl(fd.fd, F_GET_SEALS);
+    int seals = ::fcntl(fd.get(), F_GET_SEALS);
     if (seals < 0 || (seals & kSeals) != kSeals) return refuse(message);
     auto mapping = std::make_shared<Mapping>();
     mapping->size = static_cast<std::size_t>(declared);
-    void* at = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED, fd.fd, 0);
+    void* at = ::mmap(nullptr, mapping->size, PROT_READ, MAP_SHARED, fd.get(), 0);
     if (at == MAP_FAILED) return refuse(message);
     mapping->address = at;
-    mapping->fd = std::exchange(fd.fd, -1);
+    mapping->fd = std::move(fd);
     std::string token = new_token(std::move(self));
-    bodies[token] = SharedBytes(static_cast<const std::uint8_t*>(at), mapping->size, mapping, mapping->fd);
+    bodies[token] = SharedBytes(static_cast<const std::uint8_t*>(at), mapping->size, mapping, mapping->fd.get());
     reply_with(message, g_variant_new("(bs)", TRUE, token.c_str()));
   }
 };

@@ -36,7 +36,9 @@ void register_core_commands(CommandTable& table) {
   });
 }
 
-CommandTable build_command_table() {
+CommandTable build_command_table() { return build_command_table(product_website()); }
+
+CommandTable build_command_table(const std::string& website) {
   CommandTable table;
   register_core_commands(table);
   register_fsio_commands(table);
@@ -50,7 +52,7 @@ CommandTable build_command_table() {
   register_findfiles_commands(table);
   register_lsp_commands(table);
   register_tool_commands(table);
-  register_update_commands(table, product_website());
+  register_update_commands(table, website);
   return table;
 }
 

@@ -175,7 +175,11 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   platform::AppConfig config = build_context_on_big_stack();
 
   // The command table and the worker pool that runs the command bodies.
-  auto table = std::make_shared<CommandTable>(build_command_table());
+  // Tests point the update check at a server of their own; nothing reaches
+  // the network.
+  const char* test_site = options.automation ? std::getenv("TORVANE_TEST_WEBSITE") : nullptr;
+  auto table = std::make_shared<CommandTable>(test_site && *test_site ? build_command_table(test_site)
+                                                                      : build_command_table());
   if (options.automation) register_test_commands(*table);
   auto pool = std::make_shared<platform::WorkerPool>(12, 6);
   AppState& st = *state;

@@ -1,7 +1,5 @@
 #include "startup/test_commands.hpp"
 
-#include "update/update_check.hpp"
-
 #include <chrono>
 #include <cstdlib>
 #include <condition_variable>
@@ -47,8 +45,6 @@ Gate& gate() {
 }  // namespace
 
 void register_test_commands(CommandTable& table) {
-  // Tests point the update check at a server of their own; nothing reaches the network.
-  if (const char* site = std::getenv("TORVANE_TEST_WEBSITE"); site && *site) register_update_commands(table, site);
   table.add("test_rendezvous", Mode::pooled, [](Args& a, AppState&) { return rendezvous(a); });
   // Sends `count` numbered messages on a channel, then answers.
   // Holds a thread of the long-work lane until test_release opens the gate

@@ -262,18 +262,4 @@ FetchResult fetch_text(const std::string& url, const FetchLimits& limits, const 
   return fetch_in_context(url, limits, proxies);
 }
 
-const char* fetch_stop_name(FetchStop stop) {
-  switch (stop) {
-    case FetchStop::none: return "none";
-    case FetchStop::transport: return "transport";
-    case FetchStop::connect_limit: return "connect";
-    case FetchStop::total_limit: return "total";
-    case FetchStop::status: return "status";
-    case FetchStop::too_large: return "too large";
-    case FetchStop::redirects: return "redirects";
-    case FetchStop::insecure_redirect: return "insecure redirect";
-  }
-  return "?";
-}
-
 }  // namespace tv

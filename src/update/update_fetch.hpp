@@ -37,6 +37,4 @@ struct FetchResult {
 
 FetchResult fetch_text(const std::string& url, const FetchLimits& limits, const ProxyEnv& proxies);
 
-const char* fetch_stop_name(FetchStop stop);
-
 }  // namespace tv

@@ -138,3 +138,20 @@ TEST(InvokeHandler, LongWorkGoesToItsOwnLane) {
                                         Lane::quick, Lane::quick, Lane::quick}));
   h.drain();
 }
+
+// Two families taking one name would leave the page calling whichever
+// registered last; the table refuses the second and keeps the first.
+TEST(CommandTable, ASecondRegistrationOfANameIsRefused) {
+  tv::CommandTable table;
+  table.add("same", tv::Mode::immediate, [](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> { return tv::Answer(1); });
+  try {
+    table.add("same", tv::Mode::pooled, [](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> { return tv::Answer(2); });
+    FAIL() << "the second registration was taken";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(), "Command same is registered twice");
+  }
+  ASSERT_NE(table.find("same"), nullptr);
+  EXPECT_EQ(table.find("same")->mode, tv::Mode::immediate);
+}
+
+TEST(CommandTable, TheAssembledTableHasNoNameTwice) { EXPECT_NO_THROW(tv::build_command_table()); }

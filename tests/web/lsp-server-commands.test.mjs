@@ -4,9 +4,10 @@
 // the page asks for would be refused.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync, readdirSync } from 'node:fs';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { readFileSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
 import path from 'node:path';
+import { LSP_SERVERS } from '../../web/lsp/protocol.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const webDir = path.join(here, '../../web');
@@ -24,29 +25,8 @@ test('thirteen distinct command lines, each a program and its arguments', () => 
   }
 });
 
-// The page module that exports the server table, wherever it lives under web/lsp.
-async function pageTable() {
-  let files = [];
-  try {
-    files = readdirSync(path.join(webDir, 'lsp')).filter((f) => f.endsWith('.js'));
-  } catch {
-    return null;
-  }
-  for (const file of files) {
-    const text = readFileSync(path.join(webDir, 'lsp', file), 'utf8');
-    if (!/export\s+const\s+LSP_SERVERS\b/.test(text)) continue;
-    return (await import(pathToFileURL(path.join(webDir, 'lsp', file)).href)).LSP_SERVERS;
-  }
-  return null;
-}
-
-test("the page's server table uses exactly these command lines", async (t) => {
-  const table = await pageTable();
-  if (!table) {
-    t.skip('no page module exports LSP_SERVERS yet');
-    return;
-  }
-  const rows = Array.isArray(table) ? table : Object.values(table);
+test("the page's server table uses exactly these command lines", () => {
+  const rows = Array.isArray(LSP_SERVERS) ? LSP_SERVERS : Object.values(LSP_SERVERS);
   const used = new Set(rows.map((row) => key(row.cmd)));
   assert.deepEqual([...used].sort(), lists.map(key).sort());
 });
