@@ -49,6 +49,9 @@ mount_at() { # TARGET MOUNT-ARGS...
   mkdir -p "$target"
   mountpoint -q "$target" || { mount "$@" "$target"; mounted+=("$target"); }
 }
+# The chroot's root must be a mount point: the web process sandbox (bwrap)
+# makes "/" a slave mount and cannot start otherwise.
+mountpoint -q "$dir" || { mount --bind "$dir" "$dir"; mounted+=("$dir"); }
 mount_at /proc -t proc proc
 mount_at /dev --bind /dev
 mount_at /dev/pts --bind /dev/pts
