@@ -9,10 +9,11 @@
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page, walk } from './page-kit.mjs';
 
-const ROOT = resolve(import.meta.dirname, '..');
+const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const LINES = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 10000;
 const ROUNDS = Number(process.argv[3]) > 0 ? Number(process.argv[3]) : 80;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -8,11 +8,12 @@
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { formatCode } from '../web/format/formatter.js';
 import { launchApp } from '../tests/window/harness.mjs';
 import { gather } from './gather.mjs';
 
-const ROOT = resolve(import.meta.dirname, '..');
+const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const MB = 1024 * 1024;
 const size = Number(process.argv[2] || 10) * MB;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

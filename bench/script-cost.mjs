@@ -12,9 +12,10 @@ import { build } from "esbuild";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { lateWordBreaker } from "../tools/late-word-breaker.mjs";
 
-const ROOT = resolve(import.meta.dirname, "..");
+const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "..");
 const page = resolve(process.argv[2] || join(ROOT, "build/app/web"));
 const out = join(ROOT, "build/bench-script-cost");
 mkdirSync(out, { recursive: true });

@@ -14,10 +14,11 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { build } from "esbuild";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { BINARY, launchApp, startBus, startDisplay } from "../tests/window/harness.mjs";
 import { xdotool } from "../tests/window/real-input.mjs";
 
-const ROOT = resolve(import.meta.dirname, "..");
+const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "..");
 const starts = Number(process.argv[2] || 5);
 const BEFORE = process.env.TORVANE_BEFORE ? resolve(process.env.TORVANE_BEFORE) : null;
 const out = join(ROOT, "build/bench-startup");

@@ -1,5 +1,6 @@
 # The page is built with esbuild into <build>/web and embedded as the asset table.
-find_program(NODE node REQUIRED)
+# The Node set-up provided (build/node) comes before the system's.
+find_program(NODE node HINTS ${PROJECT_SOURCE_DIR}/build/node/bin REQUIRED)
 file(GLOB_RECURSE TV_WEB_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/web/*)
 set(TV_PAGE_DIR ${CMAKE_BINARY_DIR}/web)
 set(TV_GEN_DIR ${CMAKE_BINARY_DIR}/gen)

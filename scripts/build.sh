@@ -4,6 +4,8 @@
 # TORVANE_BUILD_DIR and TORVANE_CMAKE_ARGS choose another build (the fuzz build uses them).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/node-env.sh
+source scripts/node-env.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 dir=${TORVANE_BUILD_DIR:-build/app}
 if [ ! -f "$dir/build.ninja" ]; then

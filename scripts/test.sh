@@ -1,19 +1,49 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test suite:
+# Installs what is missing, builds everything and runs the test suites:
 # C++ units (ASan+UBSan), page modules (node), the page in headless Chromium,
 # the real program in a real window (Xvfb + WebKitWebDriver), and a seeded
 # fuzz run of the bridge against the sanitizer build of the program.
+#
+#   scripts/test.sh                   every suite
+#   scripts/test.sh SUITE [ARG...]    one suite: units, page, browser, window or fuzz;
+#                                     ARGs are test files for the node suites
+#                                     (tests/web/x.test.mjs) and a ctest name
+#                                     pattern for units
+# Each suite's time is printed after it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
+SUITES=(units page browser window fuzz)
+only=${1:-}
+if [ -n "$only" ]; then
+  shift
+  if [[ " ${SUITES[*]} " != *" $only "* ]]; then
+    echo "test.sh: no suite \"$only\"; the suites are: ${SUITES[*]}" >&2
+    exit 2
+  fi
+fi
+args=("$@")
 bash scripts/setup.sh || exit 1
+# shellcheck source=scripts/node-env.sh
+source scripts/node-env.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
+times=()
+
+# The named test files, or else the suite's folder.
+files_or() { if ((${#args[@]})); then printf '%s\n' "${args[@]}"; else echo "$1"; fi; }
 
 suite() {
-  local name=$1
-  shift
+  local key=$1 name=$2
+  shift 2
+  [ -z "$only" ] || [ "$only" = "$key" ] || return 0
   echo "=== $name"
-  if "$@"; then echo "=== $name: passed"; else echo "=== $name: FAILED"; failed+=("$name"); fi
+  local start=$SECONDS result=passed
+  "$@" || { result=FAILED; failed+=("$name"); }
+  local took=$((SECONDS - start))
+  local span
+  span=$(printf '%dm %02ds' $((took / 60)) $((took % 60)))
+  echo "=== $name: $result ($span)"
+  times+=("$(printf '%-32s %-7s %s' "$name" "$result" "$span")")
 }
 
 unit_tests() {
@@ -22,34 +52,40 @@ unit_tests() {
   fi
   cmake --build build/unit -j"$jobs" | grep -vE '^\[[0-9]+/[0-9]+\]'
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/unit -j"$jobs" --output-on-failure --timeout 600 | tail -n 25
+  local filter=()
+  ((${#args[@]})) && filter=(-R "${args[0]}")
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/unit -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}" | tail -n 25
   return "${PIPESTATUS[0]}"
 }
 
-page_tests() { node --test tests/web/; }
+page_tests() { mapfile -t f < <(files_or tests/web/); node --test "${f[@]}"; }
 
-browser_tests() { node --test --test-concurrency=2 tests/browser/; }
+browser_tests() { mapfile -t f < <(files_or tests/browser/); node --test --test-concurrency=2 "${f[@]}"; }
 
 window_tests() {
   bash scripts/build.sh || return 1
-  node --test --test-concurrency=2 tests/window/
+  mapfile -t f < <(files_or tests/window/)
+  node --test --test-concurrency=2 "${f[@]}"
 }
 
 # The program built with AddressSanitizer and UndefinedBehaviorSanitizer
 # (build/fuzz), called with random and malformed arguments through the page.
 fuzz_tests() {
   TORVANE_BUILD_DIR=build/fuzz TORVANE_CMAKE_ARGS="-DTORVANE_SANITIZE=ON" bash scripts/build.sh || return 1
-  TORVANE_BINARY=build/fuzz/torvane node --test tests/fuzz/
+  mapfile -t f < <(files_or tests/fuzz/)
+  TORVANE_BINARY=build/fuzz/torvane node --test "${f[@]}"
 }
 
-suite "C++ units" unit_tests
-suite "page modules" page_tests
-suite "page in Chromium" browser_tests
-suite "real window" window_tests
-suite "bridge fuzz (sanitizer build)" fuzz_tests
+suite units "C++ units" unit_tests
+suite page "page modules" page_tests
+suite browser "page in Chromium" browser_tests
+suite window "real window" window_tests
+suite fuzz "bridge fuzz (sanitizer build)" fuzz_tests
 
+echo "=== Times"
+printf '%s\n' "${times[@]}"
 if ((${#failed[@]})); then
   echo "Failed suites: ${failed[*]}"
   exit 1
 fi
-echo "All suites passed."
+if [ -n "$only" ]; then echo "Suite $only passed."; else echo "All suites passed."; fi

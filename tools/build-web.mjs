@@ -5,10 +5,11 @@
 import { build } from "esbuild";
 import { copyFileSync, cpSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { buildWordList } from "./word-list.mjs";
 import { lateWordBreaker } from "./late-word-breaker.mjs";
 
-const root = resolve(import.meta.dirname, "..");
+const root = resolve(fileURLToPath(new URL(".", import.meta.url)), "..");
 const args = process.argv.slice(2);
 const outAt = args.indexOf("--out");
 const out = resolve(outAt >= 0 ? args[outAt + 1] : join(root, "build/web"));

@@ -28,6 +28,7 @@
 #include "platform/desktop.hpp"
 #include "platform/byte_channel.hpp"
 #include "platform/inspector_env.hpp"
+#include "startup/inspector_address.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/run_key.hpp"
 #include "platform/single_instance.hpp"
@@ -109,6 +110,17 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   const char* automation = std::getenv("TORVANE_AUTOMATION");
   const bool automated = automation && std::string(automation) == "1";
   if (!automated) platform::forget_inspector_servers();
+  // Even then it listens on this machine only.
+  if (automated) {
+    for (const char* variable : kInspectorAddressVariables) {
+      const char* value = std::getenv(variable);
+      if (!value || !*value) continue;
+      if (auto checked = check_inspector_address(variable, value); !checked) {
+        std::fprintf(stderr, "Torvane: %s\n", checked.message().c_str());
+        std::exit(1);
+      }
+    }
+  }
 
   std::vector<std::string> arguments(argv, argv + argc);
   set_process_arguments(arguments, current_folder());

@@ -17,9 +17,10 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, readlinkSync, symlinkSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchApp, BINARY } from "../window/harness.mjs";
 
-const ROOT = resolve(import.meta.dirname, "../..");
+const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const SEED = Number(process.env.TORVANE_FUZZ_SEED || 20261216);
 const ROUNDS = Number(process.env.TORVANE_FUZZ_ROUNDS || 12); // calls per command
 const CALL_LIMIT_MS = 20000; // a call that takes longer has not answered

@@ -32,8 +32,9 @@ import { createServer } from "node:net";
 import { createServer as createHttpServer } from "node:http";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 
-const ROOT = resolve(import.meta.dirname, "../..");
+const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, "build/app/torvane");
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

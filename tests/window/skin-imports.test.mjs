@@ -10,10 +10,11 @@ import { createServer as createHttpsServer } from 'node:https';
 import { createServer as createTcpServer, connect } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { parseStylers, stylersToSkin } from '../../web/skins/npp.js';
 import { harness, why, ctl, idle, untilEqual as until } from './page-kit.mjs';
 
-const FIXTURES = join(import.meta.dirname, '../web/fixtures/npp');
+const FIXTURES = join(fileURLToPath(new URL('.', import.meta.url)), '../web/fixtures/npp');
 const fixture = (name) => join(FIXTURES, name);
 
 before(() => {

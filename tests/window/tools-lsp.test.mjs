@@ -7,9 +7,10 @@ import assert from "node:assert/strict";
 import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { launchApp } from "./harness.mjs";
 
-const ROOT = resolve(import.meta.dirname, "../..");
+const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
 const segs = (abs) => abs.split("/").filter(Boolean);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const EXIT_NOTICE = '{"jsonrpc":"2.0","method":"$/exit"}';
