@@ -111,26 +111,51 @@ const stats = (list) => {
 
 // With `marks` (a language id), the page colours the text's tokens, made
 // once by the program's tokenizer before the editor opens, with plain mark
-// decorations that a state field maps through every change.
+// decorations over the visible ranges only (a line's parts out of view need
+// none): the tokens keep their places in the first text, and the changes
+// since, composed, carry a visible range back to them and them forward.
 const MARKS_FIELD = (lang) => `
-  import { StateField, RangeSetBuilder } from '@codemirror/state';
-  import { Decoration } from '@codemirror/view';
+  import { ChangeSet, RangeSetBuilder } from '@codemirror/state';
+  import { Decoration, ViewPlugin } from '@codemirror/view';
   import { tokenizeDocument } from './web/editor/highlight/index.js';
   const markOf = new Map();
   const mark = (type) => markOf.get(type) || (markOf.set(type, Decoration.mark({ class: 'tok-' + type })), markOf.get(type));
-  const colours = StateField.define({
-    create(state) {
-      const b = new RangeSetBuilder();
-      const { lines } = tokenizeDocument(${JSON.stringify(lang)}, state.doc.toString());
-      lines.forEach((tokens, i) => {
-        const from = state.doc.line(i + 1).from;
-        for (const t of tokens) if (t.end > t.start) b.add(from + t.start, from + t.end, mark(t.type));
+  const colours = ViewPlugin.fromClass(class {
+    constructor(view) {
+      const doc = view.state.doc;
+      this.starts = [];
+      this.ends = [];
+      this.types = [];
+      tokenizeDocument(${JSON.stringify(lang)}, doc.toString()).lines.forEach((tokens, i) => {
+        const from = doc.line(i + 1).from;
+        for (const t of tokens) if (t.end > t.start) this.starts.push(from + t.start), this.ends.push(from + t.end), this.types.push(t.type);
       });
+      this.first = doc;
+      this.since = ChangeSet.empty(doc.length);
+      this.decorations = this.build(view);
+    }
+    update(u) {
+      if (u.docChanged) this.since = this.since.compose(u.changes);
+      if (u.docChanged || u.viewportChanged) this.decorations = this.build(u.view);
+    }
+    build(view) {
+      const b = new RangeSetBuilder();
+      const back = this.since.invert(this.first);
+      let last = -1;
+      for (const { from, to } of view.visibleRanges) {
+        const a = back.mapPos(from, -1);
+        const z = back.mapPos(to, 1);
+        let lo = 0, hi = this.ends.length;
+        while (lo < hi) { const m = (lo + hi) >> 1; if (this.ends[m] <= a) lo = m + 1; else hi = m; }
+        for (let k = lo; k < this.starts.length && this.starts[k] < z; k++) {
+          const s = this.since.mapPos(this.starts[k], 1);
+          const e = this.since.mapPos(this.ends[k], -1);
+          if (e > s && s >= last) b.add(s, e, mark(this.types[k])), (last = s);
+        }
+      }
       return b.finish();
-    },
-    update(set, tr) { return set.map(tr.changes); },
-    provide: (f) => EditorView.decorations.from(f),
-  });`;
+    }
+  }, { decorations: (p) => p.decorations });`;
 const MARK_STYLE = '.tok-keyword{color:#c678dd}.tok-string{color:#98c379}.tok-number{color:#d19a66}.tok-function{color:#61afef}' +
   '.tok-property{color:#e06c75}.tok-operator{color:#56b6c2}.tok-punctuation{color:#abb2bf}.tok-constant{color:#d19a66}' +
   '.tok-variable{color:#e5c07b}.tok-type{color:#e5c07b}.tok-comment{color:#7f848e}.tok-tag{color:#e06c75}.tok-attr{color:#d19a66}';
