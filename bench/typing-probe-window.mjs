@@ -12,6 +12,8 @@
 // the timed work of the whole run by total time. Prints figures and the
 // load; asserts nothing. A diagnosis, not a benchmark: its own wrappers
 // cost a little on every timer.
+// PROBE_DUMP, a page function's source, prints what it answers after the
+// run (counters a page script given as the second argument kept).
 // The first argument may instead be `minified-js` or `minified-css`: one 2 MB
 // line of a minified snippet repeated, the caret at a keyword in its middle.
 // Usage: node bench/typing-probe-window.mjs [lines (1000000) | minified-js | minified-css] [page script run first]   (build first)
