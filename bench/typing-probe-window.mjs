@@ -12,7 +12,11 @@
 // the timed work of the whole run by total time. Prints figures and the
 // load; asserts nothing. A diagnosis, not a benchmark: its own wrappers
 // cost a little on every timer.
-// Usage: node bench/typing-probe-window.mjs [lines (1000000)] [page script run first]   (build first)
+// PROBE_DUMP, a page function's source, prints what it answers after the
+// run (counters a page script given as the second argument kept).
+// The first argument may instead be `minified-js` or `minified-css`: one 2 MB
+// line of a minified snippet repeated, the caret at a keyword in its middle.
+// Usage: node bench/typing-probe-window.mjs [lines (1000000) | minified-js | minified-css] [page script run first]   (build first)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -21,7 +25,11 @@ import { launchApp } from '../tests/window/harness.mjs';
 import { gatherLines } from './gather.mjs';
 import { startTyping } from './page-kit.mjs';
 
-const LINES = Number(process.argv[2] || 1_000_000);
+const MINIFIED = {
+  'minified-js': ['js', 'var u=!1,i=new t(e+n,{eval:!0}).on("error",function(e){return a(e,null)})', 'function'],
+  'minified-css': ['css', '.btn:hover{color:#fff;background-color:#0b5ed7;border:1px solid #0a58ca}', 'solid'],
+}[process.argv[2]];
+const LINES = MINIFIED ? 1 : Number(process.argv[2] || 1_000_000);
 const BEFORE = process.argv[3] || '';
 const SLOW_MS = Number(process.env.PROBE_SLOW || 25);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -31,7 +39,8 @@ const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
 // The page's side: every timer and frame callback timed, the key's steps stamped.
 const PROBE = `(() => {
   const P = (window.__probe = { tasks: [], keys: [], lat: [] });
-  const name = (fn) => fn.what || fn.name || String(fn).slice(0, 60).replace(/\\s+/g, ' ');
+  // A bundler's short names say nothing: the function's opening says more.
+  const name = (fn) => fn.what || (fn.name?.length > 2 && fn.name) || String(fn).slice(0, 100).replace(/\\s+/g, ' ');
   const timed = (kind, fn, label) => function (...args) {
     const s = performance.now();
     try {
@@ -68,17 +77,19 @@ const PROBE = `(() => {
   }).observe(document.querySelector('#app').editorApp.active.editor.view.contentDOM, { childList: true, characterData: true, subtree: true });
 })();`;
 
-const text = gatherLines(['/usr/include'], ['.h'], 1_000_000).slice(0, LINES).join('\n');
+const text = MINIFIED ? MINIFIED[1].repeat(28_000) : gatherLines(['/usr/include'], ['.h'], 1_000_000).slice(0, LINES).join('\n');
 const lines = text.split('\n');
 const middle = Math.ceil(lines.length / 2);
+const column = MINIFIED ? 14_000 * MINIFIED[1].length + MINIFIED[1].indexOf(MINIFIED[2]) + 1 : Math.floor(lines[middle - 1].length / 2) + 1;
+const name = `typing.${MINIFIED ? MINIFIED[0] : 'c'}`;
 const work = mkdtempSync(join(tmpdir(), 'tv-probe-'));
-const file = join(work, 'typing.c');
+const file = join(work, name);
 writeFileSync(file, text);
 const app = await launchApp({ args: [file], env: { JSC_logGC: '1' } });
 const ctl = `const a = document.querySelector('#app').editorApp;`;
 try {
-  await startTyping(app, 'typing.c');
-  await app.script(`${ctl} ${BEFORE}; a.active.editor.gotoLine(arguments[0], arguments[1]); ${PROBE}`, middle, Math.floor(lines[middle - 1].length / 2) + 1);
+  await startTyping(app, name);
+  await app.script(`${ctl} ${BEFORE}; a.active.editor.gotoLine(arguments[0], arguments[1]); ${PROBE}`, middle, column);
   await sleep(2500);
 
   // The collector's lines, stamped on the page's clock as they arrive.
@@ -106,6 +117,7 @@ try {
   }
 
   const { tasks, keys, lat } = await app.script('return window.__probe');
+  if (process.env.PROBE_DUMP) console.log(await app.script(`return (${process.env.PROBE_DUMP})()`));
   const sorted = [...lat].sort((x, y) => x - y);
   const q = (f) => sorted[Math.min(sorted.length - 1, Math.floor(f * sorted.length))];
   console.log(`${LINES} lines, ${lat.length} keys: median ${q(0.5).toFixed(0)} ms, p95 ${q(0.95).toFixed(0)} ms, max ${sorted.at(-1).toFixed(0)} ms; load ${load()}`);

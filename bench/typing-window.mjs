@@ -9,6 +9,11 @@
 // and 1,000,000 lines of C headers and one 2 MB line of minified JavaScript
 // (alone, and with a line end after it), the caret in the middle. Prints
 // median, p95 and max for both and the ratios; asserts nothing.
+// Two realistic minified lines of 2 MB (a snippet of real minified
+// JavaScript, and one of CSS, repeated) are typed into at a coloured spot,
+// and for them a third program runs too: the bare page colouring the same
+// tokens (the program's own tokenizer, run once before the page opens) with
+// plain mark decorations mapped through each change, the floor of colouring.
 // TYPING_VARIANTS, a JSON list of [label, script], runs the editor again in
 // each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
@@ -55,6 +60,13 @@ const MEASURE = `(content) => {
   }).observe(content, { childList: true, characterData: true, subtree: true });
 }`;
 
+// Real minified code, 73 characters each, repeated to about 2 MB; the caret
+// goes just before `function` (a keyword) in the middle copy.
+const MINIFIED_JS = 'var u=!1,i=new t(e+n,{eval:!0}).on("error",function(e){return a(e,null)})';
+const MINIFIED_CSS = '.btn:hover{color:#fff;background-color:#0b5ed7;border:1px solid #0a58ca}';
+const COPIES = 28_000;
+const minifiedPlace = (snippet, word) => ({ line: 1, col: (COPIES / 2) * snippet.length + snippet.indexOf(word) + 1 });
+
 function cases() {
   const c = gatherLines(['/usr/include'], ['.h'], 1_000_000);
   const line = sourceCases(join(ROOT, 'node_modules'), []).find(([name]) => name.includes('2 MB'));
@@ -66,6 +78,8 @@ function cases() {
     // As a minified file usually ends: the view then draws the line's part
     // around the caret and the empty last line, two parts far apart.
     ['one 2 MB line and its line end', 'js', line[3] + '\n'],
+    ['minified JavaScript, 2 MB', 'js', MINIFIED_JS.repeat(COPIES), { lang: 'javascript', place: minifiedPlace(MINIFIED_JS, 'function') }],
+    ['minified CSS, 2 MB', 'css', MINIFIED_CSS.repeat(COPIES), { lang: 'css', place: minifiedPlace(MINIFIED_CSS, 'solid') }],
   ].filter(([name]) => !WANTED.length || WANTED.some((w) => name.includes(w)));
 }
 
@@ -96,14 +110,66 @@ const stats = (list) => {
 
 // ---- the bare program ----
 
-async function barePage(dir, text, place, box) {
+// With `marks` (a language id), the page colours the text's tokens, made
+// once by the program's tokenizer before the editor opens, with plain mark
+// decorations over the visible ranges only (a line's parts out of view need
+// none): the tokens keep their places in the first text, and the changes
+// since, composed, carry a visible range back to them and them forward.
+const MARKS_FIELD = (lang) => `
+  import { ChangeSet, RangeSetBuilder } from '@codemirror/state';
+  import { Decoration, ViewPlugin } from '@codemirror/view';
+  import { tokenizeDocument } from './web/editor/highlight/index.js';
+  const markOf = new Map();
+  const mark = (type) => markOf.get(type) || (markOf.set(type, Decoration.mark({ class: 'tok-' + type })), markOf.get(type));
+  const colours = ViewPlugin.fromClass(class {
+    constructor(view) {
+      const doc = view.state.doc;
+      this.starts = [];
+      this.ends = [];
+      this.types = [];
+      tokenizeDocument(${JSON.stringify(lang)}, doc.toString()).lines.forEach((tokens, i) => {
+        const from = doc.line(i + 1).from;
+        for (const t of tokens) if (t.end > t.start) this.starts.push(from + t.start), this.ends.push(from + t.end), this.types.push(t.type);
+      });
+      this.first = doc;
+      this.since = ChangeSet.empty(doc.length);
+      this.decorations = this.build(view);
+    }
+    update(u) {
+      if (u.docChanged) this.since = this.since.compose(u.changes);
+      if (u.docChanged || u.viewportChanged) this.decorations = this.build(u.view);
+    }
+    build(view) {
+      const b = new RangeSetBuilder();
+      const back = this.since.invert(this.first);
+      let last = -1;
+      for (const { from, to } of view.visibleRanges) {
+        const a = back.mapPos(from, -1);
+        const z = back.mapPos(to, 1);
+        let lo = 0, hi = this.ends.length;
+        while (lo < hi) { const m = (lo + hi) >> 1; if (this.ends[m] <= a) lo = m + 1; else hi = m; }
+        for (let k = lo; k < this.starts.length && this.starts[k] < z; k++) {
+          const s = this.since.mapPos(this.starts[k], 1);
+          const e = this.since.mapPos(this.ends[k], -1);
+          if (e > s && s >= last) b.add(s, e, mark(this.types[k])), (last = s);
+        }
+      }
+      return b.finish();
+    }
+  }, { decorations: (p) => p.decorations });`;
+const MARK_STYLE = '.tok-keyword{color:#c678dd}.tok-string{color:#98c379}.tok-number{color:#d19a66}.tok-function{color:#61afef}' +
+  '.tok-property{color:#e06c75}.tok-operator{color:#56b6c2}.tok-punctuation{color:#abb2bf}.tok-constant{color:#d19a66}' +
+  '.tok-variable{color:#e5c07b}.tok-type{color:#e5c07b}.tok-comment{color:#7f848e}.tok-tag{color:#e06c75}.tok-attr{color:#d19a66}';
+
+async function barePage(dir, text, place, box, marks = null) {
   const bundle = await build({
     stdin: {
-      contents: `import { EditorState, EditorSelection } from '@codemirror/state';
+      contents: `${marks ? MARKS_FIELD(marks) : ''}
+        import { EditorState, EditorSelection } from '@codemirror/state';
         import { EditorView, keymap } from '@codemirror/view';
         import { defaultKeymap, history, historyKeymap } from '@codemirror/commands';
         const view = new EditorView({
-          state: EditorState.create({ doc: window.TEXT, extensions: [history(), keymap.of([...defaultKeymap, ...historyKeymap])${box?.wrap ? ', EditorView.lineWrapping' : ''}] }),
+          state: EditorState.create({ doc: window.TEXT, extensions: [history(), keymap.of([...defaultKeymap, ...historyKeymap])${box?.wrap ? ', EditorView.lineWrapping' : ''}${marks ? ', colours' : ''}] }),
           parent: document.body,
         });
         const post = (m) => window.webkit.messageHandlers.bench.postMessage(m);
@@ -127,6 +193,7 @@ async function barePage(dir, text, place, box) {
   writeFileSync(
     join(dir, 'page.html'),
     '<!doctype html><meta charset="utf-8"><title>bare</title><style>html,body{margin:0;height:100%}.cm-editor{height:100%}' +
+      (marks ? MARK_STYLE : '') +
       (box ? `.cm-editor{margin-left:${box.left}px;width:${box.width}px}` : '') +
       (box?.font ? `.cm-scroller{font-family:${box.font.family};font-size:${box.font.size};line-height:${box.font.lineHeight}}` : '') +
       '</style>' +
@@ -140,9 +207,9 @@ async function barePage(dir, text, place, box) {
 // same font, size and line height (the program's default font is the one the
 // page bundles, read here from its package), and wraps its lines when the
 // program's does: so the same lines run past the right edge in both.
-async function runBare(exe, text, box = null) {
+async function runBare(exe, text, box = null, place = middle(text), marks = null) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-typing-bare-'));
-  const uri = await barePage(dir, text, middle(text), box);
+  const uri = await barePage(dir, text, place, box, marks);
   const x = await startDisplay();
   const bus = await startBus();
   const env = {
@@ -182,11 +249,10 @@ async function runBare(exe, text, box = null) {
 
 // ---- the editor ----
 
-async function runEditor(name, ext, text, variant = '') {
+async function runEditor(name, ext, text, variant = '', place = middle(text)) {
   const work = mkdtempSync(join(tmpdir(), 'tv-typing-'));
   const file = join(work, `typing.${ext}`);
   writeFileSync(file, text);
-  const place = middle(text);
   const app = await launchApp({ args: [file] });
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   try {
@@ -218,19 +284,22 @@ execFileSync('cc', ['-O2', '-o', bareExe, join(ROOT, 'bench/bare_editor.c'), ...
 
 const f = (n) => `${n.toFixed(0)} ms`;
 console.log(`Keystroke to the second frame after its DOM change, ${BURSTS * BURST.length} X keys a round, ${ROUNDS} round(s); load ${execFileSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).split(' ').slice(0, 3).join(' ')}`);
-for (const [name, ext, text] of cases()) {
+for (const [name, ext, text, minified] of cases()) {
+  const place = minified?.place ?? middle(text);
   for (let round = 1; round <= ROUNDS; round++) {
     let bare;
     let editor;
+    let marked = null;
     try {
-      bare = await runBare(bareExe, text);
-      editor = await runEditor(name, ext, text);
+      bare = await runBare(bareExe, text, null, place);
+      if (minified) marked = await runBare(bareExe, text, null, place, minified.lang);
+      editor = await runEditor(name, ext, text, '', place);
     } catch (err) {
       console.log(`${name}: no figures (${err.message})`);
       continue;
     }
     for (const [label, script] of JSON.parse(process.env.TYPING_VARIANTS || '[]')) {
-      const v = await runEditor(name, ext, text, script);
+      const v = await runEditor(name, ext, text, script, place);
       console.log(`  ${label}: median ${f(v.median)}, p95 ${f(v.p95)}, max ${f(v.max)} (${v.keys} keys); ratio ${(v.median / bare.median).toFixed(2)}x`);
     }
     console.log(
@@ -238,11 +307,17 @@ for (const [name, ext, text] of cases()) {
         `Torvane median ${f(editor.median)}, p95 ${f(editor.p95)}, max ${f(editor.max)} (${editor.keys} keys); ` +
         `ratio ${(editor.median / bare.median).toFixed(2)}x (p95 ${(editor.p95 / bare.p95).toFixed(2)}x)`,
     );
+    if (marked) {
+      console.log(
+        `  bare CodeMirror colouring the same tokens with plain marks: median ${f(marked.median)}, p95 ${f(marked.p95)}, max ${f(marked.max)} (${marked.keys} keys); ` +
+          `Torvane ratio ${(editor.median / marked.median).toFixed(2)}x (p95 ${(editor.p95 / marked.p95).toFixed(2)}x)`,
+      );
+    }
     // The program's editor is narrower than the bare page (the side column
     // takes a part) and its font is larger, so its long lines may overflow
     // where the bare page's do not: the same engine in a box of the editor's
     // size, font and wrap setting is the floor for that.
-    const boxed = await runBare(bareExe, text, editor.box).catch((err) => console.log(`  bare CodeMirror in the editor's box: no figures (${err.message})`));
+    const boxed = await runBare(bareExe, text, editor.box, place).catch((err) => console.log(`  bare CodeMirror in the editor's box: no figures (${err.message})`));
     if (boxed) {
       console.log(
         `  bare CodeMirror in the editor's box (${editor.box.width} px, ${editor.box.font.size} ${editor.box.font.family.split(',')[0]}, wrap ${editor.box.wrap ? 'on' : 'off'}): median ${f(boxed.median)}, p95 ${f(boxed.p95)}, max ${f(boxed.max)}; ` +

@@ -76,3 +76,61 @@ test('a line of megabytes drawn at its start gets marks for that part only, not 
   assert.ok(out.length > 100 && out.length < 2000, `${out.length} marks`);
   assert.ok(out.every(([from]) => from <= 2120));
 });
+
+// Keys typed into a minified line of megabytes move its tokens without
+// touching the hundreds of thousands behind the caret: the marks in view
+// must still be the full-line tokenizer's tokens of the new text, save the
+// ones the keys touched (coloured again once the line is tokenized anew).
+test('keys typed into a long line keep the colours in view those of the whole line tokenized again', async () => {
+  const { EditorState } = await import('@codemirror/state');
+  const { LineTokenCache } = await import('../../web/editor/highlight/cache.js');
+  const { updateCache } = await import('../../web/editor/cm/highlight.js');
+  const snippet = 'var u=!1,i=new t(e+n,{eval:!0}).on("error",function(e){return a(e,null)})';
+  let state = EditorState.create({ doc: 'let head = 1;\n' + snippet.repeat(2000) + '\nlet tail = "end";' });
+  const lineAt = (doc) => (i) => doc.line(i + 1).text;
+  const cache = new LineTokenCache('javascript');
+  cache.fill(lineAt(state.doc), state.doc.lines, Infinity);
+  const base = state.doc.line(2).from;
+  const caret0 = base + 1000 * snippet.length + snippet.indexOf('function');
+  // At a person's pace: keys at the caret, a backspace, a jump back to
+  // type before the caret, a replacement far behind it, a key after it.
+  const edits = [];
+  for (let k = 0; k < 6; k++) edits.push({ from: caret0 + k, insert: 'x' });
+  edits.push({ from: caret0 + 5, to: caret0 + 6 });
+  edits.push({ from: caret0 - 300, insert: 'yy' });
+  edits.push({ from: base + 20, to: base + 25, insert: '"q"' });
+  edits.push({ from: caret0 + 4000, insert: 'z' });
+  const touched = [];
+  let caret = caret0;
+  for (const changes of edits) {
+    const tr = state.update({ changes });
+    updateCache(cache, tr.changes, state.doc, tr.newDoc);
+    touched.push(...touched.splice(0).map((p) => tr.changes.mapPos(p)));
+    touched.push(tr.changes.mapPos(changes.from, -1), tr.changes.mapPos(changes.to ?? changes.from, 1));
+    caret = tr.changes.mapPos(caret, 1);
+    state = tr.state;
+  }
+  const doc = state.doc;
+  const exact = tokenizeDocument('javascript', doc.toString()).lines;
+  const ranges = [
+    { from: 0, to: doc.line(2).from + 2000 },
+    { from: caret - 3000, to: caret + 4500 },
+    { from: doc.line(3).from - 10, to: doc.length },
+  ];
+  const marks = (tokensOf) => {
+    const out = [];
+    shownMarks(doc, ranges, tokensOf, (from, to, type) => out.push([from, to, type]), null);
+    return out;
+  };
+  const shown = marks((i) => cache.lineTokens[i]);
+  const want = expected(doc, exact, ranges, false);
+  // A token the keys touched is left uncoloured until the line is made again.
+  const nearEdit = ([from, to]) => touched.some((p) => p >= from - 1 && p <= to + 1);
+  assert.ok(shown.length > 1000, 'the parts in view are coloured');
+  assert.deepEqual(shown.filter((m) => !nearEdit(m)), want.filter((m) => !nearEdit(m)));
+  for (const m of shown) assert.ok(want.some((w) => w[0] === m[0] && w[1] === m[1] && w[2] === m[2]), `mark ${m} is one of the whole line's`);
+  // The settled tokens give the same marks as the ones owing their shift.
+  assert.deepEqual(marks((i) => cache.tokens[i]), shown);
+  cache.refreshStale(lineAt(doc), doc.lines);
+  assert.deepEqual(marks((i) => cache.lineTokens[i]), want, 'after the pass: every token in view');
+});

@@ -191,7 +191,7 @@ export function highlightPlugin(engine) {
         shownMarks(
           doc,
           ranges,
-          (i) => (cache && i < cache.length ? cache.tokens[i] : null),
+          (i) => (cache && i < cache.length ? cache.lineTokens[i] : null),
           (from, to, type) => b.add(from, to, tokenMark(type)),
           ws ? (pos) => b.add(pos, pos, eolMark) : null,
         );

@@ -5,7 +5,7 @@
 // caret, and marks for what lies between would only make the engine's
 // decoration set as large as the line.
 
-import { firstTokenEndingAfter } from '../highlight/cache.js';
+import { firstTokenEndingAfter, tokenEnd, tokenStart } from '../highlight/cache.js';
 
 /** Lines longer than this get the marks of their parts in view only. */
 export const LONG_LINE = 10000;
@@ -15,7 +15,7 @@ export const LONG_LINE = 10000;
  * end of each line in view, in document order, as a RangeSetBuilder needs.
  * @param {import('@codemirror/state').Text} doc
  * @param {readonly {from: number, to: number}[]} ranges the view's visible ranges, in order
- * @param {(line: number) => (import('../highlight/state.js').Token[]|null)} tokensOf 0-based line's tokens, or null when not made yet
+ * @param {(line: number) => (import('../highlight/state.js').Token[]|null)} tokensOf 0-based line's tokens (read through tokenStart and tokenEnd: a long line's may owe a shift), or null when not made yet
  * @param {(from: number, to: number, type: string) => void} mark
  * @param {((pos: number) => void)|null} eol
  */
@@ -47,11 +47,12 @@ export function shownMarks(doc, ranges, tokensOf, mark, eol) {
             last = Math.min(to, line.to) - line.from;
           } else at = 0;
           for (; k < tokens.length; k++) {
-            const t = tokens[k];
-            if (t.start > last) break;
-            if (t.end > t.start && t.end <= len && t.start >= at) {
-              mark(line.from + t.start, line.from + t.end, t.type);
-              at = t.start;
+            const start = tokenStart(tokens, k);
+            if (start > last) break;
+            const end = tokenEnd(tokens, k);
+            if (end > start && end <= len && start >= at) {
+              mark(line.from + start, line.from + end, tokens[k].type);
+              at = start;
             }
           }
           if (long) nextToken = k;

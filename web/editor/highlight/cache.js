@@ -48,13 +48,46 @@ function spliceIn(arr, start, deleteCount, items) {
   for (let i = 0; i < tail.length; i++) arr.push(tail[i]);
 }
 
+// A long line's tokens after an edit inside it: rather than adding the
+// edit's length to the hundreds of thousands of tokens behind it at every
+// key, the array carries the shift still owed to its tail, `shiftBy` from
+// index `shiftFrom` on, and each key moves only the tokens between the old
+// boundary and its own. Tokens an edit touched stay as empty ones at the
+// edit (`dead`), so that nothing behind them moves in the array either.
+
+/** The start of token `i` of a line's tokens, with the shift its line still owes it. */
+export function tokenStart(tokens, i) {
+  return tokens[i].start + (i >= tokens.shiftFrom ? tokens.shiftBy : 0);
+}
+
+/** The end of token `i`, as `tokenStart`. */
+export function tokenEnd(tokens, i) {
+  return tokens[i].end + (i >= tokens.shiftFrom ? tokens.shiftBy : 0);
+}
+
+// Pays the shift a line's tokens owe and drops the tokens edits touched.
+function settle(tokens) {
+  if (tokens.shiftFrom === undefined) return tokens;
+  const { shiftFrom, shiftBy } = tokens;
+  for (let i = shiftFrom; i < tokens.length; i++) {
+    tokens[i].start += shiftBy;
+    tokens[i].end += shiftBy;
+  }
+  delete tokens.shiftFrom;
+  delete tokens.shiftBy;
+  let n = 0;
+  for (let i = 0; i < tokens.length; i++) if (!tokens[i].dead) tokens[n++] = tokens[i];
+  tokens.length = n;
+  return tokens;
+}
+
 /** The index of the first token of a line (in start order) that ends after `offset`. */
 export function firstTokenEndingAfter(tokens, offset) {
   let lo = 0;
   let hi = tokens.length;
   while (lo < hi) {
     const mid = (lo + hi) >> 1;
-    if (tokens[mid].end <= offset) lo = mid + 1;
+    if (tokenEnd(tokens, mid) <= offset) lo = mid + 1;
     else hi = mid;
   }
   return lo;
@@ -69,8 +102,13 @@ export class LineTokenCache {
   /** @param {string} lang */
   constructor(lang) {
     this.lang = lang;
-    /** @type {import('./state.js').Token[][]} */
-    this.tokens = [];
+    /**
+     * The tokens of each line as the plugin reads them: a long line typed
+     * into may owe its tail a shift (read them with `tokenStart` and
+     * `tokenEnd`). `tokens` gives them settled.
+     * @type {import('./state.js').Token[][]}
+     */
+    this.lineTokens = [];
     /** @type {import('./state.js').LineState[]} */
     this.states = [];
     /** @type {import('./state.js').LineState} */
@@ -88,23 +126,41 @@ export class LineTokenCache {
    */
   shiftLongLine(line, from, to, inserted, lineLength) {
     this.partial = null;
-    if (line >= this.tokens.length || lineLength <= LONG_LINE_CHARS) return false;
-    const toks = this.tokens[line];
+    if (line >= this.lineTokens.length || lineLength <= LONG_LINE_CHARS) return false;
+    const toks = this.lineTokens[line];
     const lo = firstTokenEndingAfter(toks, from);
     let after = lo;
-    while (after < toks.length && toks[after].start < to) after++;
-    if (after < toks.length && toks[after].start === to && to === from) {
+    while (after < toks.length && tokenStart(toks, after) < to) after++;
+    if (after < toks.length && tokenStart(toks, after) === to && to === from) {
       // an insertion right at a token's start: that token may grow, it goes too
       after++;
     }
-    const shift = inserted - (to - from);
-    for (let i = after; i < toks.length; i++) {
-      toks[i].start += shift;
-      toks[i].end += shift;
+    // The owed shift's boundary moves to `after`: the tokens between the
+    // two take theirs now.
+    const owed = toks.shiftFrom === undefined ? 0 : toks.shiftBy;
+    const was = toks.shiftFrom === undefined ? toks.length : toks.shiftFrom;
+    for (let i = was; i < after; i++) {
+      toks[i].start += owed;
+      toks[i].end += owed;
     }
-    toks.splice(lo, after - lo);
+    for (let i = after; i < was; i++) {
+      toks[i].start -= owed;
+      toks[i].end -= owed;
+    }
+    for (let i = lo; i < after; i++) {
+      toks[i].start = toks[i].end = from;
+      toks[i].dead = true;
+    }
+    toks.shiftFrom = after;
+    toks.shiftBy = owed + inserted - (to - from);
     this.stale.add(line);
     return true;
+  }
+
+  /** Every line's tokens, the shifts long lines owe paid. */
+  get tokens() {
+    for (const line of this.stale) if (line < this.lineTokens.length) settle(this.lineTokens[line]);
+    return this.lineTokens;
   }
 
   /** Tokenizes the lines an edit left stale, with what follows from them. */
@@ -121,7 +177,7 @@ export class LineTokenCache {
   *refreshSteps(lineAt, lineCount) {
     while (this.stale.size) {
       const line = Math.min(...this.stale);
-      if (line >= this.tokens.length || line >= lineCount) {
+      if (line >= this.lineTokens.length || line >= lineCount) {
         this.stale.delete(line);
         continue;
       }
@@ -138,7 +194,7 @@ export class LineTokenCache {
 
   /** Number of cached lines. */
   get length() {
-    return this.tokens.length;
+    return this.lineTokens.length;
   }
 
   /**
@@ -156,7 +212,7 @@ export class LineTokenCache {
   fill(lineAt, lineCount, target, deadline = Infinity, now = defaultNow) {
     const sliced = deadline !== Infinity;
     const last = Math.min(target, lineCount - 1);
-    const { tokens, states, lang } = this;
+    const { lineTokens: tokens, states, lang } = this;
     let state = this.next;
     const first = tokens.length;
     let reached = true;
@@ -222,15 +278,15 @@ export class LineTokenCache {
     for (const n of stale) {
       if (n >= firstDirty && n <= lastChanged - delta) continue;
       const line = n >= firstDirty ? n + delta : n;
-      if (line < this.tokens.length && line < lineCount) this.stale.add(line);
+      if (line < this.lineTokens.length && line < lineCount) this.stale.add(line);
     }
   }
 
   // `first`, when given, is the result of tokenizing line `firstDirty` already made.
   updateLines(lineAt, lineCount, firstDirty, lastChanged, delta, first = null) {
-    const oldLen = this.tokens.length;
+    const oldLen = this.lineTokens.length;
     if (firstDirty >= oldLen || firstDirty < 0) return;
-    const { tokens, states, lang } = this;
+    const { lineTokens: tokens, states, lang } = this;
     const newTokens = [];
     const newStates = [];
     let state = states[firstDirty] || STATE_NONE;
@@ -268,10 +324,10 @@ export class LineTokenCache {
   truncate(line) {
     this.partial = null;
     for (const n of this.stale) if (n >= line) this.stale.delete(n);
-    if (line >= this.tokens.length) return;
+    if (line >= this.lineTokens.length) return;
     const n = Math.max(0, line);
     this.next = n < this.states.length ? this.states[n] : STATE_NONE;
-    this.tokens.length = n;
+    this.lineTokens.length = n;
     this.states.length = n;
   }
 }
