@@ -13,8 +13,11 @@
 import { execFileSync, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { loadavg, tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
 import { BINARY, startBus, startDisplay } from "../tests/window/harness.mjs";
+
+const here = dirname(fileURLToPath(import.meta.url));
 
 const SETTLE_S = Number(process.argv[2] || 15);
 const MEASURE_S = Number(process.argv[3] || 30);
@@ -108,10 +111,10 @@ const env = {
 };
 try {
   console.log(`idle: ${SETTLE_S} s quiet, then ${MEASURE_S} s counted; load ${loadavg().map((l) => l.toFixed(1)).join(" ")}`);
-  const out = join(resolve(import.meta.dirname, ".."), "build/bench-idle");
+  const out = join(resolve(here, ".."), "build/bench-idle");
   mkdirSync(out, { recursive: true });
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "gtk+-3.0", "webkit2gtk-4.1"], { encoding: "utf8" }).trim().split(/\s+/);
-  execFileSync("cc", ["-O2", "-o", join(out, "bare_window"), join(resolve(import.meta.dirname), "bare_window.c"), ...flags]);
+  execFileSync("cc", ["-O2", "-o", join(out, "bare_window"), join(here, "bare_window.c"), ...flags]);
   const page = join(out, "idle.html");
   const lines = readFileSync(file, "utf8").split("\n").map((l) => `<div>${l.replace(/&/g, "&amp;").replace(/</g, "&lt;")}</div>`).join("");
   writeFileSync(page, `<!doctype html><body style="margin:0;font:13px monospace"><div id="e" contenteditable="true" spellcheck="false">${lines}</div><script>const e = document.getElementById("e"); e.focus(); getSelection().collapse(e.firstChild, 0);</script></body>`);
