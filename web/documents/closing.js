@@ -28,7 +28,11 @@ class Closing {
 
   constructor(app) {
     this.#app = app;
-    app.addDisposer(() => this.#memory.dispose());
+  }
+
+  /** The page stops: no collection comes after it. */
+  dispose() {
+    this.#memory.dispose();
   }
 
   async closeDoc(doc) {
@@ -175,5 +179,6 @@ export const feature = {
       'file.closeAll': () => app.closing.closeAll(),
       'file.reopen': () => app.closing.reopenClosed(),
     });
+    app.addDisposer(() => app.closing.dispose());
   },
 };
