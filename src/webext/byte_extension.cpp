@@ -17,6 +17,7 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,8 @@ namespace tv {
 // The installer of the page's byte functions (bytes_api.js, built in).
 const char* bytes_api_script();
 }  // namespace tv
+
+extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace {
 
@@ -637,6 +640,18 @@ void give_encoded(JSCValue* done, gpointer data) {
   webkit_web_page_send_message_to_view(page, message, nullptr, given, wait_for(done));
 }
 
+// A large graph of objects was let go (closed documents): the engine's old
+// objects are collected now, not when the heap next grows (the public
+// JSGarbageCollect only hints at a collection that may never come while the
+// window is idle), and what the allocator then holds free goes back to the
+// system. The engine exports the synchronous collection without declaring
+// it in its installed headers.
+JSValueRef release_memory(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+  JSSynchronousGarbageCollectForDebugging(ctx);
+  malloc_trim(0);
+  return JSValueMakeNull(ctx);
+}
+
 // The engine's function for encodeText, under a name the installer takes
 // away again before any page script runs. The GLib interface has no way to
 // hand a function the engine's own strings, so this one is made with the
@@ -645,6 +660,7 @@ constexpr const char* kEncodeName = "__torvaneEncodeText";
 constexpr const char* kBeginName = "__torvaneEncodeBegin";
 constexpr const char* kPieceName = "__torvaneEncodePiece";
 constexpr const char* kEndName = "__torvaneEncodeEnd";
+constexpr const char* kReleaseName = "__torvaneReleaseMemory";
 
 void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
 #pragma GCC diagnostic push
@@ -653,7 +669,8 @@ void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
 #pragma GCC diagnostic pop
   if (!global) return;
   const std::pair<const char*, JSObjectCallAsFunctionCallback> functions[] = {
-      {kEncodeName, encode_text}, {kBeginName, encode_begin}, {kPieceName, encode_piece}, {kEndName, encode_end}};
+      {kEncodeName, encode_text}, {kBeginName, encode_begin}, {kPieceName, encode_piece}, {kEndName, encode_end},
+      {kReleaseName, release_memory}};
   for (const auto& [text, callback] : functions) {
     JSStringRef name = JSStringCreateWithUTF8CString(text);
     JSObjectRef fn = JSObjectMakeFunctionWithCallback(global, name, callback);

@@ -139,5 +139,10 @@
     };
   }
 
+  // Closed documents let go of much at once: the engine is told so, and the
+  // freed heap goes back to the system.
+  const release = window.__torvaneReleaseMemory;
+  delete window.__torvaneReleaseMemory;
+  if (typeof release === "function") api.releaseMemory = () => release();
   Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });
 })

@@ -6,6 +6,7 @@ import { showChoice } from '../shell/dialogs.js';
 import { paneOf } from '../shell/panes.js';
 import { formOf } from './disk-form.js';
 import { textOf } from './doc-model.js';
+import { MemoryRelease } from './memory-release.js';
 
 export const CLOSED_MAX = 20;
 
@@ -23,9 +24,15 @@ class Closing {
   #app;
   // the last closed tabs, oldest first, at most CLOSED_MAX
   #closed = [];
+  #memory = new MemoryRelease();
 
   constructor(app) {
     this.#app = app;
+  }
+
+  /** The page stops: no collection comes after it. */
+  dispose() {
+    this.#memory.dispose();
   }
 
   async closeDoc(doc) {
@@ -93,6 +100,7 @@ class Closing {
     doc.editor.dispose();
     app.mru = app.mru.filter((id) => id !== doc.id);
     app.emit('doc-closed', doc);
+    this.#memory.soon();
   }
 
   async resolveUnsaved() {
@@ -171,5 +179,6 @@ export const feature = {
       'file.closeAll': () => app.closing.closeAll(),
       'file.reopen': () => app.closing.reopenClosed(),
     });
+    app.addDisposer(() => app.closing.dispose());
   },
 };

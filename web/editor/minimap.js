@@ -313,6 +313,8 @@ export class Minimap {
     this.editor = ed;
     if (!ed) {
       this.cancelJob();
+      // A closed document's engine is not kept for the next comparison.
+      this.analyzedEditor = null;
       this.lines = 0;
       this.built = false;
       this.clear();
