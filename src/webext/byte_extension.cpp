@@ -15,6 +15,7 @@
 //       with pace (() => promise) the page gets its turn between two runs
 // Every call runs on the web process's main thread.
 #include <JavaScriptCore/JavaScript.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gio/gunixfdlist.h>
 #include <malloc.h>
@@ -42,8 +43,6 @@ namespace tv {
 // The installer of the page's byte functions (bytes_api.js, built in).
 const char* bytes_api_script();
 }  // namespace tv
-
-extern "C" JS_EXPORT void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
 
 namespace {
 
@@ -645,9 +644,19 @@ void give_encoded(JSCValue* done, gpointer data) {
 // JSGarbageCollect only hints at a collection that may never come while the
 // window is idle), and what the allocator then holds free goes back to the
 // system. The engine exports the synchronous collection without declaring
-// it in its installed headers.
+// it in its installed headers, so it is looked up when first needed: an
+// engine without it gets the public hint instead, and the module still
+// loads.
+using SyncCollect = void (*)(JSContextRef);
+SyncCollect sync_collect() {
+  static const SyncCollect found =
+      reinterpret_cast<SyncCollect>(dlsym(RTLD_DEFAULT, "JSSynchronousGarbageCollectForDebugging"));
+  return found;
+}
+
 JSValueRef release_memory(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
-  JSSynchronousGarbageCollectForDebugging(ctx);
+  if (SyncCollect collect = sync_collect()) collect(ctx);
+  else JSGarbageCollect(ctx);
   malloc_trim(0);
   return JSValueMakeNull(ctx);
 }
