@@ -416,7 +416,11 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
     try {
       await ready(first);
       const paths = Array.from({ length: TABS }, (_, i) => join(home, `tab-${i + 1}.txt`));
-      await ctl(first, `for (const p of arguments[0]) await app.openAbsolutePath(p);`, paths);
+      // A few at a time: one script call of 150 opens can outlast the
+      // driver's script limit on a busy machine.
+      for (let at = 0; at < paths.length; at += 15) {
+        await ctl(first, `for (const p of arguments[0]) await app.openAbsolutePath(p);`, paths.slice(at, at + 15));
+      }
       assert.equal(await ctl(first, `return app.docs.length;`), TABS + 1);
       assert.equal(await ctl(first, `return app.openAbsolutePath(arguments[0]);`, notes), true);
       await ctl(first, `await app.saveSessionNow();`);
