@@ -396,6 +396,9 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
         await second.close();
       }
     } finally {
+      // A failure before the kill must not leave the first program running:
+      // the test file would never end.
+      await first.close();
       rmSync(home, { recursive: true, force: true });
     }
   });
@@ -461,6 +464,9 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
         await second.close();
       }
     } finally {
+      // A failure before the kill must not leave the first program running:
+      // the test file would never end.
+      await first.close();
       rmSync(home, { recursive: true, force: true });
     }
   });
