@@ -35,6 +35,48 @@ export function formOf(baseline) {
   return baseline && typeof baseline === 'object' && baseline.form ? baseline.form : null;
 }
 
+// Walks the lines of `b` against those of `a` in order: same(j, i) for line
+// j of b that is line i of a unchanged, changed(j, i) for a changed line,
+// with i the line of a it replaced or undefined for a new one. Within a run
+// of changes the lines pair up from the run's end: the text after the caret
+// carries a line's own end, so a line split by Enter pairs its second half
+// with the old line. Lines too different to match up go line by line.
+function matchLines(a, b, same, changed) {
+  let p = 0;
+  while (p < a.length && p < b.length && a[p] === b[p]) {
+    same(p, p);
+    p++;
+  }
+  let s = 0;
+  while (s < a.length - p && s < b.length - p && a[a.length - 1 - s] === b[b.length - 1 - s]) {
+    same(b.length - 1 - s, a.length - 1 - s);
+    s++;
+  }
+  const aMid = a.slice(p, a.length - s);
+  const bMid = b.slice(p, b.length - s);
+  const steps = aMid.length && bMid.length ? myersDiff(aMid, bMid) : null;
+  if (!steps) {
+    for (let k = 0; k < bMid.length; k++) changed(p + k, k < aMid.length ? p + k : undefined);
+    return;
+  }
+  let removed = [];
+  let added = [];
+  const pair = () => {
+    const shift = removed.length - added.length;
+    added.forEach((j, k) => changed(j, k + shift >= 0 ? removed[k + shift] : undefined));
+    removed = [];
+    added = [];
+  };
+  for (const step of steps) {
+    if (step.type === ' ') {
+      pair();
+      same(p + step.b, p + step.a);
+    } else if (step.type === '-') removed.push(p + step.a);
+    else added.push(p + step.b);
+  }
+  pair();
+}
+
 /**
  * The line ends of a new text, carried over from its baseline: a line the
  * user did not change keeps its own end, a changed line the end of the line
@@ -52,47 +94,17 @@ export function carryLineEnds(baseText, baseEnds, text, eol) {
   // The end of base line i, or the new-line end for the last line (it has none).
   const endOf = (i) => (i >= 0 && i < a.length - 1 && i < baseEnds.length ? baseEnds[i] : fallback);
   const out = new Uint8Array(Math.max(0, b.length - 1)).fill(fallback);
-  let p = 0;
-  while (p < a.length && p < b.length && a[p] === b[p]) p++;
-  let s = 0;
-  while (s < a.length - p && s < b.length - p && a[a.length - 1 - s] === b[b.length - 1 - s]) s++;
-  for (let j = 0; j < p && j < out.length; j++) out[j] = endOf(j);
-  for (let k = 1; k <= s; k++) {
-    const j = b.length - k;
-    if (j < out.length) out[j] = endOf(a.length - k);
-  }
-  const aMid = a.slice(p, a.length - s);
-  const bMid = b.slice(p, b.length - s);
-  const steps = bMid.length && aMid.length ? myersDiff(aMid, bMid) : null;
-  if (steps) {
-    // Within a run of changes the lines pair up from the run's end: the text
-    // after the caret carries a line's own end, so a line split by Enter
-    // keeps it on its second half and two lines joined keep the second's.
-    let removed = [];
-    let added = [];
-    const pair = () => {
-      const shift = removed.length - added.length;
-      added.forEach((j, k) => {
-        if (j < out.length) out[j] = k + shift >= 0 ? endOf(removed[k + shift]) : fallback;
-      });
-      removed = [];
-      added = [];
-    };
-    for (const step of steps) {
-      if (step.type === ' ') {
-        pair();
-        if (p + step.b < out.length) out[p + step.b] = endOf(p + step.a);
-      } else if (step.type === '-') removed.push(p + step.a);
-      else added.push(p + step.b);
-    }
-    pair();
-  } else {
-    // Too different to match up, or only lines added or removed: line by line.
-    for (let k = 0; k < bMid.length; k++) {
-      const j = p + k;
-      if (j < out.length) out[j] = k < aMid.length ? endOf(p + k) : fallback;
-    }
-  }
+  const put = (j, end) => {
+    if (j < out.length) out[j] = end;
+  };
+  // A line split by Enter keeps its end on its second half, and two lines
+  // joined keep the second's (see matchLines).
+  matchLines(
+    a,
+    b,
+    (j, i) => put(j, endOf(i)),
+    (j, i) => put(j, i === undefined ? fallback : endOf(i)),
+  );
   return out.some((c) => c !== fallback) ? out : null;
 }
 
@@ -156,41 +168,16 @@ export function keepUntouchedBytes(baseText, raw, text, encoding, ends, eol) {
     out.set(kept[i].subarray(old.length - q), p + mid.length);
     return out;
   };
-  let p = 0;
-  while (p < a.length && p < b.length && a[p] === b[p]) {
-    pieces[p] = kept[p];
-    p++;
-  }
-  let s = 0;
-  while (s < a.length - p && s < b.length - p && a[a.length - 1 - s] === b[b.length - 1 - s]) {
-    pieces[b.length - 1 - s] = kept[a.length - 1 - s];
-    s++;
-  }
-  const aMid = a.slice(p, a.length - s);
-  const bMid = b.slice(p, b.length - s);
-  const steps = aMid.length && bMid.length ? myersDiff(aMid, bMid) : null;
-  if (steps) {
-    let removed = [];
-    let added = [];
-    const pair = () => {
-      const shift = removed.length - added.length;
-      added.forEach((j, k) => {
-        pieces[j] = changed(j, k + shift >= 0 ? removed[k + shift] : undefined);
-      });
-      removed = [];
-      added = [];
-    };
-    for (const step of steps) {
-      if (step.type === ' ') {
-        pair();
-        pieces[p + step.b] = kept[p + step.a];
-      } else if (step.type === '-') removed.push(p + step.a);
-      else added.push(p + step.b);
-    }
-    pair();
-  } else {
-    for (let k = 0; k < bMid.length; k++) pieces[p + k] = changed(p + k, k < aMid.length ? p + k : undefined);
-  }
+  matchLines(
+    a,
+    b,
+    (j, i) => {
+      pieces[j] = kept[i];
+    },
+    (j, i) => {
+      pieces[j] = changed(j, i);
+    },
+  );
   let size = 0;
   const endBytes = (j) => {
     const end = ends && j < ends.length ? EOL_CODES[ends[j]] : eol;
