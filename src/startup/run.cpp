@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <memory>
 #include <thread>
 
@@ -176,8 +177,13 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
     keep_folder_private(*options.web_data_dir);
     keep_folder_private(*options.web_cache_dir);
   }
-  // The part files of saves an earlier run left unfinished, off the start's path.
-  std::thread(clean_unfinished_saves).detach();
+  // The part files of saves an earlier run left unfinished, off the start's
+  // path; when no thread can start, here (an unguarded start would abort).
+  try {
+    std::thread(clean_unfinished_saves).detach();
+  } catch (const std::system_error&) {
+    clean_unfinished_saves();
+  }
   options.automation = automated;
   options.software_rendering = software;
   // The byte extension lives beside the executable, portable or not.
