@@ -20,8 +20,15 @@ export const caretRest = ViewPlugin.fromClass(
       this.timer = 0;
       this.mark = null;
       this.wake = () => this.restart();
+      // While resting the page holds no selection on purpose. The editor must
+      // not read that (or a caret the browser makes up for the focused text)
+      // as a caret moved to the start, so it does not hear of it.
+      this.hush = (e) => {
+        if (this.mark) e.stopImmediatePropagation();
+      };
       // Capture: the selection is back before the editor or the browser acts on the event.
       for (const name of WAKE_EVENTS) view.dom.addEventListener(name, this.wake, true);
+      view.dom.ownerDocument.defaultView?.addEventListener('selectionchange', this.hush, true);
       this.arm();
     }
 
@@ -76,7 +83,15 @@ export const caretRest = ViewPlugin.fromClass(
       this.mark.remove();
       this.mark = null;
       const { view } = this;
-      if (view.hasFocus) view.dispatch({ selection: view.state.selection });
+      if (view.root.activeElement !== view.contentDOM) return;
+      // Put back by hand: the editor still believes the page's selection is
+      // where it was at rest, so it would not write it again itself.
+      const { anchor, head } = view.state.selection.main;
+      const from = view.domAtPos(anchor);
+      const to = view.domAtPos(head);
+      const dom = view.root.getSelection?.() ?? document.getSelection();
+      dom?.setBaseAndExtent(from.node, from.offset, to.node, to.offset);
+      view.dispatch({ selection: view.state.selection });
     }
 
     get resting() {
@@ -86,6 +101,7 @@ export const caretRest = ViewPlugin.fromClass(
     destroy() {
       clearTimeout(this.timer);
       for (const name of WAKE_EVENTS) this.view.dom.removeEventListener(name, this.wake, true);
+      this.view.dom.ownerDocument.defaultView?.removeEventListener('selectionchange', this.hush, true);
       this.mark?.remove();
     }
   },
