@@ -41,13 +41,15 @@ int main(int argc, char** argv) {
   gchar* page = NULL;
   own_page = argc > 1 && g_file_get_contents(argv[1], &page, NULL, NULL);
   if (own_page) webkit_web_view_load_html(WEBKIT_WEB_VIEW(view), page, "about:blank");
-  else webkit_web_view_load_html(WEBKIT_WEB_VIEW(view),
-                            "<!doctype html><title>bare</title><body><p>A line of text.</p><script>"
-                            "const now = () => performance.timeOrigin + performance.now();"
-                            "webkit.messageHandlers.started.postMessage(now());"
-                            "requestAnimationFrame(() => setTimeout(() => webkit.messageHandlers.painted.postMessage(now()), 0));"
-                            "</script></body>",
-                            "about:blank");
+  else
+    webkit_web_view_load_html(
+        WEBKIT_WEB_VIEW(view),
+        "<!doctype html><title>bare</title><body><p>A line of text.</p><script>"
+        "const now = () => performance.timeOrigin + performance.now();"
+        "webkit.messageHandlers.started.postMessage(now());"
+        "requestAnimationFrame(() => setTimeout(() => webkit.messageHandlers.painted.postMessage(now()), 0));"
+        "</script></body>",
+        "about:blank");
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(view);
   gtk_main();

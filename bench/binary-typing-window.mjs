@@ -11,7 +11,10 @@ import { launchApp } from '../tests/window/harness.mjs';
 import { realInput } from '../tests/window/real-input.mjs';
 
 const FILES = process.argv.slice(2).length ? process.argv.slice(2) : ['/usr/bin/ls', '/usr/bin/tar'];
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTL = `const a = document.querySelector('#app').editorApp;`;
 
@@ -33,10 +36,20 @@ async function typeIn(file, binary) {
   try {
     const x = realInput(app);
     if (binary) {
-      for (let i = 0; i < 600 && !(await app.script(`return [...document.querySelectorAll('.dlg-btns .btn')].some((b) => b.textContent === 'Edit anyway')`)); i++) await sleep(100);
+      for (
+        let i = 0;
+        i < 600 && !(await app.script(`return [...document.querySelectorAll('.dlg-btns .btn')].some((b) => b.textContent === 'Edit anyway')`));
+        i++
+      )
+        await sleep(100);
       await app.script(`[...document.querySelectorAll('.dlg-btns .btn')].find((b) => b.textContent === 'Edit anyway').click();`);
     }
-    for (let i = 0; i < 600 && !(await app.script(`${CTL} return a.active?.name === arguments[0] && !!a.active.editor?.view && !a.active.editor.isReadOnly()`, name)); i++) await sleep(100);
+    for (
+      let i = 0;
+      i < 600 && !(await app.script(`${CTL} return a.active?.name === arguments[0] && !!a.active.editor?.view && !a.active.editor.isReadOnly()`, name));
+      i++
+    )
+      await sleep(100);
     await sleep(1500);
     await app.script(`${CTL} a.active.editor.gotoLine(Math.ceil(a.active.editor.status().totalLines / 2), 1);`);
     await sleep(500);

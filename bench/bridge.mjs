@@ -4,7 +4,7 @@
 //  - round trip of a small JSON command (median and 99th percentile of 1,000 calls);
 //  - channel throughput (messages per second).
 // Usage: node bench/bridge.mjs [runs]   (build first: scripts/build.sh)
-import { launchApp } from "../tests/window/harness.mjs";
+import { launchApp } from '../tests/window/harness.mjs';
 
 const runs = Number(process.argv[2] || 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -28,7 +28,7 @@ for (let i = 0; i < runs; i++) {
 }
 console.log(`cold start, process start to the page's first script: median ${median(firsts).toFixed(0)} ms over ${firsts.length} runs`);
 if (infos.length) console.log(`cold start, process start to the fs_info record: median ${median(infos).toFixed(0)} ms`);
-else console.log("cold start to the fs_info record: the page sets no torvane:native-info mark");
+else console.log('cold start to the fs_info record: the page sets no torvane:native-info mark');
 
 const app = await launchApp();
 const trips = await app.asyncScript(`const done = arguments[0];

@@ -3,16 +3,16 @@
 // (they go to the pool's long-work lane; quick calls have threads of their
 // own). Prints the figures side by side; asserts nothing.
 // Usage: node bench/bridge_lanes.mjs [MiB per file]   (build first: scripts/build.sh)
-import { execFileSync } from "node:child_process";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
 
 const mib = Number(process.argv[2] || 1024);
 const app = await launchApp();
 try {
   const sources = [0, 1, 2, 3].map((i) => join(app.home, `big${i}.bin`));
-  for (const file of sources) execFileSync("dd", ["if=/dev/urandom", `of=${file}`, "bs=1M", `count=${mib}`, "status=none"]);
-  const segments = (abs) => abs.split("/").filter(Boolean);
+  for (const file of sources) execFileSync('dd', ['if=/dev/urandom', `of=${file}`, 'bs=1M', `count=${mib}`, 'status=none']);
+  const segments = (abs) => abs.split('/').filter(Boolean);
 
   const figures = await app.asyncScript(
     `const [sources, segments, done] = [arguments[0], arguments[1], arguments[2]];
@@ -48,8 +48,12 @@ try {
   );
   if (figures.error) throw new Error(figures.error);
   const f = (x) => x.toFixed(2);
-  console.log(`round trip (fs_op_done + fs_stat), idle:                 median ${f(figures.idle[0])} ms, p99 ${f(figures.idle[1])} ms (${figures.idle[2]} trips)`);
-  console.log(`round trip (fs_op_done + fs_stat), four ${mib} MiB copies: median ${f(figures.busy[0])} ms, p99 ${f(figures.busy[1])} ms (${figures.busy[2]} trips)`);
+  console.log(
+    `round trip (fs_op_done + fs_stat), idle:                 median ${f(figures.idle[0])} ms, p99 ${f(figures.idle[1])} ms (${figures.idle[2]} trips)`,
+  );
+  console.log(
+    `round trip (fs_op_done + fs_stat), four ${mib} MiB copies: median ${f(figures.busy[0])} ms, p99 ${f(figures.busy[1])} ms (${figures.busy[2]} trips)`,
+  );
   console.log(`p99 under the copies: ${f(figures.busy[1] / figures.idle[1])}x idle; the four copies took ${(figures.copyMs / 1000).toFixed(1)} s`);
 } finally {
   await app.close();

@@ -86,7 +86,14 @@ async function measure({ sizes, keys }, mods) {
     // One whole-text redraw of the layer.
     if (!tokenizeDocument) {
       ed.dispose();
-      out.push({ lines: n, chars: text.length, setValueMs, engine: { median: pct(edTimes, 50), p99: pct(edTimes, 99) }, plain: { median: pct(plainTimes, 50), p99: pct(plainTimes, 99) }, wholeMs: NaN });
+      out.push({
+        lines: n,
+        chars: text.length,
+        setValueMs,
+        engine: { median: pct(edTimes, 50), p99: pct(edTimes, 99) },
+        plain: { median: pct(plainTimes, 50), p99: pct(plainTimes, 99) },
+        wholeMs: NaN,
+      });
       continue;
     }
     t0 = performance.now();

@@ -29,10 +29,13 @@ function median(runs, fn) {
 const entries = COMMAND_TABLE.map((c) => ({ text: c.title, value: c.id }));
 const queries = ['save', 'find in files', 'wrap', 'sort lines by length', 'xyz'];
 const keystrokes = queries.flatMap((q) => [...q].map((_, i) => q.slice(0, i + 1)));
-const perKey = median(21, () => {
-  for (const q of keystrokes) fuzzyFilter(q, entries);
-}) / keystrokes.length;
-console.log(`command bar: ${entries.length} titles scored per keystroke in ${(perKey * 1000).toFixed(1)} µs (median of 21 runs over ${keystrokes.length} keystrokes)`);
+const perKey =
+  median(21, () => {
+    for (const q of keystrokes) fuzzyFilter(q, entries);
+  }) / keystrokes.length;
+console.log(
+  `command bar: ${entries.length} titles scored per keystroke in ${(perKey * 1000).toFixed(1)} µs (median of 21 runs over ${keystrokes.length} keystrokes)`,
+);
 
 // The word count at its limit, in the page's own engine (headless Chromium):
 // node's word segmenter is far slower than the browsers' and says nothing

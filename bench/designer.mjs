@@ -77,7 +77,9 @@ try {
   await app.script(`document.querySelector('#app').editorApp.exec('skin.design');`);
   await until(app, `return !!document.querySelector('.sd-dlg .sd-color')`, 'the designer');
   await sleep(500);
-  const designer = await page(app, `${FRAMES}
+  const designer = await page(
+    app,
+    `${FRAMES}
     const row = [...document.querySelectorAll('.sd-row')].find((r) => r.querySelector('.sd-label')?.textContent === 'Background');
     const input = row.querySelector('.sd-color');
     const hex = (i) => '#' + [4 + (i % 40), 9 + (i % 40), 28 + (i % 40)].map((c) => c.toString(16).padStart(2, '0')).join('');
@@ -88,7 +90,9 @@ try {
       input.dispatchEvent(new Event('input', { bubbles: true }));
     });
     const shown = getComputedStyle(document.documentElement).getPropertyValue('--bg').trim().toLowerCase();
-    return { times, followed: shown === last, shown, last };`, ROUNDS);
+    return { times, followed: shown === last, shown, last };`,
+    ROUNDS,
+  );
   await app.script(`[...document.querySelectorAll('.sd-dlg .dlg-btns .btn')].find((b) => b.textContent === 'Cancel').click();`);
   await until(app, `return !document.querySelector('.sd-dlg')`, 'the designer closed');
   await sleep(500);
@@ -97,22 +101,30 @@ try {
   await app.script(`document.querySelector('#app').editorApp.exec('skin');`);
   await until(app, `return !!document.querySelector('.picker-dlg .pick-row.on')`, 'the skin picker');
   await sleep(500);
-  const picker = await page(app, `${FRAMES}
+  const picker = await page(
+    app,
+    `${FRAMES}
     const seen = new Set();
     const times = await measure(arguments[0], (i) => {
       const target = document.activeElement || document.querySelector('.picker-dlg');
       target.dispatchEvent(new KeyboardEvent('keydown', { key: i % 2 ? 'ArrowUp' : 'ArrowDown', bubbles: true, cancelable: true }));
       seen.add(document.documentElement.dataset.skin);
     });
-    return { times, skins: [...seen] };`, ROUNDS);
+    return { times, skins: [...seen] };`,
+    ROUNDS,
+  );
   await app.keys('\uE00C');
 
   const d = stats(designer.times);
   const p = stats(picker.times);
   console.log(`${LINES}-line document in two views, ${d.n} changes each:`);
-  console.log(`  designer colour input -> painted frame: median ${d.median.toFixed(1)} ms, p95 ${d.p95.toFixed(1)} ms, max ${d.max.toFixed(1)} ms` +
-    (designer.followed ? '' : `  (the page did NOT follow: --bg ${designer.shown}, last input ${designer.last})`));
-  console.log(`  skin switch (picker preview of a built-in, ${picker.skins.join(' / ')}) -> painted frame: median ${p.median.toFixed(1)} ms, p95 ${p.p95.toFixed(1)} ms, max ${p.max.toFixed(1)} ms`);
+  console.log(
+    `  designer colour input -> painted frame: median ${d.median.toFixed(1)} ms, p95 ${d.p95.toFixed(1)} ms, max ${d.max.toFixed(1)} ms` +
+      (designer.followed ? '' : `  (the page did NOT follow: --bg ${designer.shown}, last input ${designer.last})`),
+  );
+  console.log(
+    `  skin switch (picker preview of a built-in, ${picker.skins.join(' / ')}) -> painted frame: median ${p.median.toFixed(1)} ms, p95 ${p.p95.toFixed(1)} ms, max ${p.max.toFixed(1)} ms`,
+  );
   console.log(`  ratio designer / skin switch: median ${(d.median / p.median).toFixed(2)}x, p95 ${(d.p95 / p.p95).toFixed(2)}x`);
 } finally {
   await app.close();

@@ -3,24 +3,27 @@
 // beside cat of the same file; saving 100 MB beside cp + sync, and the
 // keystroke latency while that save runs. Prints figures; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/documents.mjs [sizes in MB...]
-import { execFileSync } from "node:child_process";
-import { openSync, writeSync, closeSync, rmSync } from "node:fs";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
+import { execFileSync } from 'node:child_process';
+import { openSync, writeSync, closeSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
 
-const sizes = process.argv.slice(2).map(Number).filter((n) => n > 0);
+const sizes = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0);
 const MB = 1000 * 1000;
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const fmt = (s) => `${s.toFixed(3)} s`.padStart(9);
 
 // A text file of numbered lines of about 60 characters.
 function writeText(file, bytes) {
-  const fd = openSync(file, "w");
+  const fd = openSync(file, 'w');
   let line = 0;
   let written = 0;
   while (written < bytes) {
-    let block = "";
+    let block = '';
     while (block.length < 1 << 20) block += `line ${++line} the quick brown fox jumps over the lazy dog ${line % 97}\n`;
     const buf = Buffer.from(block.slice(0, Math.min(block.length, bytes - written)));
     writeSync(fd, buf);
@@ -31,7 +34,7 @@ function writeText(file, bytes) {
 
 function timeShell(script, ...args) {
   const t0 = process.hrtime.bigint();
-  execFileSync("sh", ["-c", script, "sh", ...args]);
+  execFileSync('sh', ['-c', script, 'sh', ...args]);
   return seconds(t0);
 }
 
@@ -158,7 +161,7 @@ try {
     if ((await app.script(`return document.querySelector('#app')?.dataset.boot`)) === 'native') break;
     await new Promise((r) => setTimeout(r, 100));
   }
-  console.log("open into the editor          painted     editable   cat        editable/cat");
+  console.log('open into the editor          painted     editable   cat        editable/cat');
   for (const mb of sizes.length ? sizes : [10, 100, 250]) {
     const file = join(app.home, `text-${mb}.txt`);
     writeText(file, mb * MB);
@@ -166,17 +169,17 @@ try {
     const cat = timeShell(`cat "$1" > /dev/null`, file);
     const r = await page(app, OPEN, file);
     console.log(
-      `${String(mb).padStart(4)} MB${" ".repeat(21)}${fmt(r.painted)}  ${fmt(r.editable)}  ${fmt(cat)}  ${(r.editable / cat).toFixed(0).padStart(8)}x`,
+      `${String(mb).padStart(4)} MB${' '.repeat(21)}${fmt(r.painted)}  ${fmt(r.editable)}  ${fmt(cat)}  ${(r.editable / cat).toFixed(0).padStart(8)}x`,
     );
     if (mb === 100) {
       // Rounds of cp + sync and a save each way, side by side, in turns.
-      const copy = join(app.home, "by-cp.txt");
+      const copy = join(app.home, 'by-cp.txt');
       const rounds = Number(process.env.SAVE_ROUNDS || 3);
       const ways = [
-        ["lines", "web process, lines"],
-        ["backup", "lines, backup running"],
-        ["text", "web process, joined"],
-        ["page", "page encodes"],
+        ['lines', 'web process, lines'],
+        ['backup', 'lines, backup running'],
+        ['text', 'web process, joined'],
+        ['page', 'page encodes'],
       ];
       const runs = { cp: [], lines: [], backup: [], text: [], page: [] };
       const ms = (x) => `${Math.round(x)} ms`;
@@ -192,7 +195,7 @@ try {
           console.log(
             `  round ${round + 1} ${what.padEnd(20)} ${fmt(s.save)} (written: ${s.ok}) = ${(s.save / cp).toFixed(2)}x cp + sync ${fmt(cp)}; ` +
               `text joined ${ms(p.text)}, stat ${ms(p.stat)} (runs beside the encoding), write ${ms(p.write)}` +
-              `${way === "page" ? "" : " (with the encoding)"}; keys ${s.keys}, median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms`,
+              `${way === 'page' ? '' : ' (with the encoding)'}; keys ${s.keys}, median ${s.median.toFixed(1)} ms, worst ${s.max.toFixed(1)} ms`,
           );
         }
       }
@@ -200,8 +203,8 @@ try {
       const cp = median(runs.cp);
       const of = (way) => `${fmt(median(runs[way]))} (${(median(runs[way]) / cp).toFixed(2)}x)`;
       console.log(
-        `save 100 MB, medians of ${rounds}: web process from lines ${of("lines")}, the same with a backup running ${of("backup")}, joined ${of("text")}, ` +
-          `page encodes ${of("page")}, cp + sync ${fmt(cp)} (goal 3x)`,
+        `save 100 MB, medians of ${rounds}: web process from lines ${of('lines')}, the same with a backup running ${of('backup')}, joined ${of('text')}, ` +
+          `page encodes ${of('page')}, cp + sync ${fmt(cp)} (goal 3x)`,
       );
     }
     await page(app, `app.active.dirty = false; await app.closing.closeDoc(app.active); return null;`);

@@ -57,7 +57,7 @@ function cSource(chars) {
     }
   };
   walk('/usr/include', 0);
-  if (!total) parts.push('int main(void) { /* nothing */ return 0; }\n'), (total = 40);
+  if (!total) (parts.push('int main(void) { /* nothing */ return 0; }\n'), (total = 40));
   let text = parts.join('\n');
   while (text.length < chars) text += '\n' + text;
   return text.slice(0, chars);

@@ -20,12 +20,39 @@ function sampleText(chars, alphabet) {
     const w = words[seed % words.length];
     parts.push(w);
     n += w.length;
-    if (seed % 11 === 0) { parts.push('\n'); n++; } else { parts.push(' '); n++; }
+    if (seed % 11 === 0) {
+      parts.push('\n');
+      n++;
+    } else {
+      parts.push(' ');
+      n++;
+    }
   }
   return parts.join('').slice(0, chars);
 }
 
-const UNICODE_WORDS = ['const', 'value', '=', 'function', 'return', '{', '}', 'café', 'naïve', 'Привет', 'мир', '中文', '字符', '(x)', '//', 'résumé', '€10', 'plain', 'text', 'ok'];
+const UNICODE_WORDS = [
+  'const',
+  'value',
+  '=',
+  'function',
+  'return',
+  '{',
+  '}',
+  'café',
+  'naïve',
+  'Привет',
+  'мир',
+  '中文',
+  '字符',
+  '(x)',
+  '//',
+  'résumé',
+  '€10',
+  'plain',
+  'text',
+  'ok',
+];
 const CYRILLIC_WORDS = ['const', 'value', '=', 'Привет', 'мир', 'строка', 'текст', 'код', '(x)', '//', 'plain', '№1', 'ok'];
 
 function time(fn, rounds = 3) {
@@ -39,7 +66,7 @@ function time(fn, rounds = 3) {
   return { ms: best, out };
 }
 
-const rate = (bytes, ms) => `${((bytes / (1024 * 1024)) / (ms / 1000)).toFixed(0).padStart(6)} MB/s`;
+const rate = (bytes, ms) => `${(bytes / (1024 * 1024) / (ms / 1000)).toFixed(0).padStart(6)} MB/s`;
 const row = (label, bytes, ms) => console.log(`  ${label.padEnd(44)} ${ms.toFixed(0).padStart(6)} ms ${rate(bytes, ms)}`);
 
 console.log(`encodings on ${MB} MB, node ${process.version} (best of 3)`);
@@ -63,7 +90,10 @@ console.log(`encodings on ${MB} MB, node ${process.version} (best of 3)`);
 // UTF-16
 {
   const text = sampleText(Math.floor(SIZE / 2), UNICODE_WORDS);
-  for (const [enc, label] of [['utf-16le', 'utf-16le'], ['utf-16be', 'utf-16be']]) {
+  for (const [enc, label] of [
+    ['utf-16le', 'utf-16le'],
+    ['utf-16be', 'utf-16be'],
+  ]) {
     const bytes = encodeText(text, enc, true, '\n');
     console.log(`\n${enc.toUpperCase()}: ${bytes.length} bytes`);
     const platform = new TextDecoder(label);

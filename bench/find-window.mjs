@@ -21,7 +21,10 @@ import { page } from './page-kit.mjs';
 const MB = 1024 * 1024;
 const WANTED = process.argv.slice(2);
 const want = (name) => !WANTED.length || WANTED.includes(name);
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // FNV-1a over the UTF-16 code units; the page runs the same function.
 const HASH = `(s) => { let h = 0x811c9dc5; for (let i = 0; i < s.length; i++) { h ^= s.charCodeAt(i); h = Math.imul(h, 0x01000193); } return h >>> 0; }`;
@@ -53,7 +56,9 @@ function makeFile(file, size) {
 function timed(cmd, args) {
   execFileSync(cmd, args, { stdio: ['ignore', 'pipe', 'ignore'] });
   const t0 = performance.now();
-  const out = execFileSync(cmd, args, { stdio: ['ignore', 'pipe', 'ignore'] }).toString().trim();
+  const out = execFileSync(cmd, args, { stdio: ['ignore', 'pipe', 'ignore'] })
+    .toString()
+    .trim();
   return { ms: performance.now() - t0, out };
 }
 
@@ -155,8 +160,11 @@ async function replaceRun(file) {
     await page(app, OPEN, file);
     await page(app, `app.exec('search.replace'); return true;`);
     await x.untilFocus((t) => t.element?.includes('search-in'), 'the replace field');
-    await page(app, `const bar = app.searchBar; bar.findInput.value = 'the'; bar.wordBtn.click(); bar.replaceInput.value = 'thy';
-      await new Promise((r) => setTimeout(r, 3000)); return true;`);
+    await page(
+      app,
+      `const bar = app.searchBar; bar.findInput.value = 'the'; bar.wordBtn.click(); bar.replaceInput.value = 'thy';
+      await new Promise((r) => setTimeout(r, 3000)); return true;`,
+    );
     await page(app, WATCH_REPLACE);
     await x.click('.searchbar .btn:nth-last-child(2)');
     let got = null;
@@ -169,7 +177,9 @@ async function replaceRun(file) {
     // The edit itself both ways on the same text, each to the second painted
     // frame: the whole new text (as Replace all was made before) and the
     // matched ranges only (as it is made now).
-    const ways = await page(app, `
+    const ways = await page(
+      app,
+      `
       const ed = app.active.editor;
       ed.undo();
       const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -189,7 +199,8 @@ async function replaceRun(file) {
       await frames();
       const ranges = performance.now() - t0;
       ed.undo();
-      return { whole, ranges, n: matches.length };`);
+      return { whole, ranges, n: matches.length };`,
+    );
     return { sed, got, same, ways };
   } finally {
     await app.close();

@@ -9,13 +9,13 @@
 // Usage: TORVANE_BINARY=build/app/torvane node bench/find_in_files.mjs [tree]
 //   Without a tree the Linux source is unpacked by bench/linux_source.sh
 //   (Debian's linux-source package); the benchmark skips when it is missing.
-import { execFileSync, spawnSync } from "node:child_process";
-import { readFileSync } from "node:fs";
-import { loadavg } from "node:os";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { launchApp } from "../tests/window/harness.mjs";
-import { page } from "./page-kit.mjs";
+import { execFileSync, spawnSync } from 'node:child_process';
+import { readFileSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { launchApp } from '../tests/window/harness.mjs';
+import { page } from './page-kit.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
@@ -23,20 +23,20 @@ const fmt = (s) => `${s.toFixed(3)} s`.padStart(9);
 
 function corpus() {
   if (process.argv[2]) return process.argv[2];
-  const r = spawnSync("sh", [join(here, "linux_source.sh")], { encoding: "utf8", stdio: ["ignore", "pipe", "inherit"] });
+  const r = spawnSync('sh', [join(here, 'linux_source.sh')], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'inherit'] });
   if (r.status !== 0) return null;
   return r.stdout.trim();
 }
 
 function timeRg(args) {
   const t0 = process.hrtime.bigint();
-  let out = "";
+  let out = '';
   try {
-    out = execFileSync("rg", args, { maxBuffer: 1 << 30 }).toString();
+    out = execFileSync('rg', args, { maxBuffer: 1 << 30 }).toString();
   } catch (err) {
-    out = String(err.stdout ?? ""); // no match exits 1
+    out = String(err.stdout ?? ''); // no match exits 1
   }
-  return { s: seconds(t0), lines: out ? out.trimEnd().split("\n").length : 0 };
+  return { s: seconds(t0), lines: out ? out.trimEnd().split('\n').length : 0 };
 }
 
 // The best of a few runs of ripgrep (after one untimed run).
@@ -152,24 +152,28 @@ const SCROLL = `
 // CPU time (ms) used so far by the program's process and by the web view's
 // processes below it, read from /proc: {ui, web}.
 function cpuOf(pid) {
-  const table = execFileSync("ps", ["-eo", "pid=,ppid=,comm="]).toString().trim().split("\n").map((l) => l.trim().split(/\s+/));
+  const table = execFileSync('ps', ['-eo', 'pid=,ppid=,comm='])
+    .toString()
+    .trim()
+    .split('\n')
+    .map((l) => l.trim().split(/\s+/));
   const below = new Set([String(pid)]);
-  for (let grew = true; grew; ) {
+  for (let grew = true; grew;) {
     grew = false;
-    for (const [p, pp] of table) if (below.has(pp) && !below.has(p)) below.add(p), (grew = true);
+    for (const [p, pp] of table) if (below.has(pp) && !below.has(p)) (below.add(p), (grew = true));
   }
   const tick = 1000 / 100; // USER_HZ
   const used = (p) => {
     try {
-      const st = readFileSync(`/proc/${p}/stat`, "utf8");
-      const f = st.slice(st.lastIndexOf(")") + 2).split(" ");
+      const st = readFileSync(`/proc/${p}/stat`, 'utf8');
+      const f = st.slice(st.lastIndexOf(')') + 2).split(' ');
       return (Number(f[11]) + Number(f[12])) * tick;
     } catch {
       return 0;
     }
   };
   let web = 0;
-  for (const [p, , comm] of table) if (below.has(p) && comm.startsWith("WebKitWebProces")) web += used(p);
+  for (const [p, , comm] of table) if (below.has(p) && comm.startsWith('WebKitWebProces')) web += used(p);
   return { ui: used(pid), web };
 }
 
@@ -207,23 +211,23 @@ async function main() {
     console.log("skipped: the Linux source is missing: install Debian's linux-source package (apt-get install linux-source) and run again.");
     return;
   }
-  const rare = process.env.TORVANE_BENCH_RARE || "clk_hw_register_fixed_factor_parent_hw";
-  const common = "mutex_lock";
-  const pattern = "mutex_lock\\(&\\w+";
+  const rare = process.env.TORVANE_BENCH_RARE || 'clk_hw_register_fixed_factor_parent_hw';
+  const common = 'mutex_lock';
+  const pattern = 'mutex_lock\\(&\\w+';
   // Matches spread over the whole tree: the search goes on until 5,000 files with matches.
-  const spread = "spin_lock\\w*\\(";
+  const spread = 'spin_lock\\w*\\(';
   const app = await launchApp({ args: [] });
   try {
     for (let i = 0; i < 200; i++) {
-      if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") break;
+      if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === 'native') break;
       await new Promise((r) => setTimeout(r, 100));
     }
     console.log(`tree ${tree}`);
-    const all = ["--no-ignore", "--hidden"];
-    const rgRare = bestRg(["-l", "-F", "-i", ...all, rare, tree]);
-    const rgCommon = bestRg(["-n", "-F", "-i", ...all, common, tree]);
-    const rgRegex = bestRg(["-n", "-i", ...all, pattern, tree]);
-    const rgSpread = bestRg(["-n", "-i", ...all, spread, tree]);
+    const all = ['--no-ignore', '--hidden'];
+    const rgRare = bestRg(['-l', '-F', '-i', ...all, rare, tree]);
+    const rgCommon = bestRg(['-n', '-F', '-i', ...all, common, tree]);
+    const rgRegex = bestRg(['-n', '-i', ...all, pattern, tree]);
+    const rgSpread = bestRg(['-n', '-i', ...all, spread, tree]);
     const oursRare = await job(app, tree, rare, false);
     const oursCommon = await job(app, tree, common, false);
     // The panel and the floor take turns, so both see the same machine.
@@ -233,26 +237,38 @@ async function main() {
     const oursRegex = await job(app, tree, pattern, true);
     const oursSpread = await job(app, tree, spread, true);
 
-    line(`rare "${rare.slice(0, 20)}…", panel complete`, oursRare.lastRow / 1000, rgRare, "rg -l -F -i");
+    line(`rare "${rare.slice(0, 20)}…", panel complete`, oursRare.lastRow / 1000, rgRare, 'rg -l -F -i');
     console.log(`  torvane: ${oursRare.files} files, ${oursRare.matches} matches; rg: ${rgRare.lines} files`);
-    line(`"${common}", to the last row`, oursCommon.lastRow / 1000, rgCommon, "rg -n -F -i");
-    console.log(`  torvane: search ${fmt(oursCommon.searched / 1000)}, ${oursCommon.files} files, ${oursCommon.matches} matches${oursCommon.truncated ? " (truncated at the file cap)" : ""}; rg: ${rgCommon.lines} lines`);
-    line(`/${pattern}/i, to the last row`, oursRegex.lastRow / 1000, rgRegex, "rg -n -i");
-    console.log(`  torvane: ${oursRegex.files} files, ${oursRegex.matches} matches${oursRegex.truncated ? " (truncated)" : ""}; rg: ${rgRegex.lines} lines`);
-    line(`/${spread}/i, to the last row`, oursSpread.lastRow / 1000, rgSpread, "rg -n -i");
-    console.log(`  torvane: ${oursSpread.files} files, ${oursSpread.matches} matches${oursSpread.truncated ? " (truncated)" : ""}; rg: ${rgSpread.lines} lines`);
-    console.log(`load ${loadavg().map((l) => l.toFixed(1)).join(" ")}`);
+    line(`"${common}", to the last row`, oursCommon.lastRow / 1000, rgCommon, 'rg -n -F -i');
+    console.log(
+      `  torvane: search ${fmt(oursCommon.searched / 1000)}, ${oursCommon.files} files, ${oursCommon.matches} matches${oursCommon.truncated ? ' (truncated at the file cap)' : ''}; rg: ${rgCommon.lines} lines`,
+    );
+    line(`/${pattern}/i, to the last row`, oursRegex.lastRow / 1000, rgRegex, 'rg -n -i');
+    console.log(`  torvane: ${oursRegex.files} files, ${oursRegex.matches} matches${oursRegex.truncated ? ' (truncated)' : ''}; rg: ${rgRegex.lines} lines`);
+    line(`/${spread}/i, to the last row`, oursSpread.lastRow / 1000, rgSpread, 'rg -n -i');
+    console.log(
+      `  torvane: ${oursSpread.files} files, ${oursSpread.matches} matches${oursSpread.truncated ? ' (truncated)' : ''}; rg: ${rgSpread.lines} lines`,
+    );
+    console.log(
+      `load ${loadavg()
+        .map((l) => l.toFixed(1))
+        .join(' ')}`,
+    );
     const first = scrolls[0]?.panel;
     if (!first) {
       console.log(`panel: ${oursCommon.title}`);
       return;
     }
-    console.log(`scrolling ${first.rows} rows (${first.items} items with the file heads) top to bottom in a list ${first.height} px high, a screenful per frame; the floor is a plain virtual list of as many items in the same web view with the page hidden:`);
+    console.log(
+      `scrolling ${first.rows} rows (${first.items} items with the file heads) top to bottom in a list ${first.height} px high, a screenful per frame; the floor is a plain virtual list of as many items in the same web view with the page hidden:`,
+    );
     scrolls.forEach(({ panel, floor, load }, i) => {
       console.log(`round ${i + 1} (load ${load.toFixed(1)}):`);
-      console.log(`  ${scrollLine("panel", panel)}; longest draw of the panel ${panel.longestDraw.toFixed(1)} ms`);
-      console.log(`  ${scrollLine("floor", floor)}`);
-      console.log(`  ratio panel/floor: median ${(panel.median / floor.median).toFixed(2)}x, p95 ${(panel.p95 / floor.p95).toFixed(2)}x, max ${(panel.max / floor.max).toFixed(2)}x, web view CPU per frame ${(panel.webCpu / floor.webCpu).toFixed(2)}x`);
+      console.log(`  ${scrollLine('panel', panel)}; longest draw of the panel ${panel.longestDraw.toFixed(1)} ms`);
+      console.log(`  ${scrollLine('floor', floor)}`);
+      console.log(
+        `  ratio panel/floor: median ${(panel.median / floor.median).toFixed(2)}x, p95 ${(panel.p95 / floor.p95).toFixed(2)}x, max ${(panel.max / floor.max).toFixed(2)}x, web view CPU per frame ${(panel.webCpu / floor.webCpu).toFixed(2)}x`,
+      );
     });
     console.log(`panel: ${oursCommon.title}`);
   } finally {

@@ -79,9 +79,15 @@ async function run(name, fileName, lang, text) {
     const after = await app.script(`${CTL} return (${HASH})(a.active.editor.getValue())`);
     const toast = await app.script(`return [...document.querySelectorAll('.toast')].map((t) => t.textContent).join(' | ')`);
     return {
-      name, mb: Buffer.byteLength(text) / MB, lines: text.split('\n').length - 1,
-      node: node.ms, ...got, dialog,
-      sameInput: before === hash(text), same: after === hash(node.out), toast,
+      name,
+      mb: Buffer.byteLength(text) / MB,
+      lines: text.split('\n').length - 1,
+      node: node.ms,
+      ...got,
+      dialog,
+      sameInput: before === hash(text),
+      same: after === hash(node.out),
+      toast,
     };
   } finally {
     await app.close();

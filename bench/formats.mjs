@@ -61,7 +61,12 @@ const fixed = (v, digits) => (v !== 0 && Math.abs(v) < 10 ** -digits ? v.toPreci
 const mbps = (chars, ms) => fixed(chars / 1048576 / (ms / 1000), 1);
 const row = (name, chars, ms, toolName, toolMs) => {
   const ours = `${mbps(chars, ms)} MB/s (${ms.toFixed(1)} ms)`;
-  const tool = toolMs == null ? 'n/a' : typeof toolMs === 'string' ? `${toolName} ${toolMs}` : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${fixed(ms / toolMs, 2)}`;
+  const tool =
+    toolMs == null
+      ? 'n/a'
+      : typeof toolMs === 'string'
+        ? `${toolName} ${toolMs}`
+        : `${toolName} ${mbps(chars, toolMs)} MB/s (${toolMs.toFixed(1)} ms), ratio ours/tool time ${fixed(ms / toolMs, 2)}`;
   console.log(`${name.padEnd(34)} ${(chars / 1048576).toFixed(2).padStart(6)} MB  ours ${ours.padEnd(28)} ${tool}`);
 };
 
@@ -143,6 +148,8 @@ for (const [name, text] of md.slice(0, 3)) {
   }
   times.sort((a, b) => a - b);
   const key = times[times.length >> 1];
-  console.log(`  ${name}: ${fixed(key, 2)} ms, against ${fixed(whole.get(name), 0)} ms for renderMarkdown of the whole (${fixed(whole.get(name) / key, 0)}x less)`);
+  console.log(
+    `  ${name}: ${fixed(key, 2)} ms, against ${fixed(whole.get(name), 0)} ms for renderMarkdown of the whole (${fixed(whole.get(name) / key, 0)}x less)`,
+  );
 }
 rmSync(work, { recursive: true, force: true });

@@ -40,8 +40,11 @@ int main(int argc, char** argv) {
   std::size_t offset = 0;
   do {
     std::size_t end = std::min(bytes->size(), offset + chunk);
-    tv::Bytes piece(bytes->begin() + static_cast<std::ptrdiff_t>(offset), bytes->begin() + static_cast<std::ptrdiff_t>(end));
-    auto r = tv::write_chunk(drives, tv::WriteHdr{"C", drives.locate_on_drive(target)->path, "bench1", offset > 0, end >= bytes->size(), 0}, piece);
+    tv::Bytes piece(bytes->begin() + static_cast<std::ptrdiff_t>(offset),
+                    bytes->begin() + static_cast<std::ptrdiff_t>(end));
+    auto r = tv::write_chunk(
+        drives, tv::WriteHdr{"C", drives.locate_on_drive(target)->path, "bench1", offset > 0, end >= bytes->size(), 0},
+        piece);
     if (!r.ok()) {
       std::fprintf(stderr, "write failed: %s\n", r.message().c_str());
       return 1;

@@ -7,41 +7,47 @@
 // beside the load average. A save flushes its file to the disk before it
 // answers, so cp + sync is its fair match.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/fs_bridge.mjs [size-in-MiB]
-import { execFileSync } from "node:child_process";
-import { randomBytes } from "node:crypto";
-import { readFileSync, writeFileSync, rmSync } from "node:fs";
-import { loadavg } from "node:os";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
+import { execFileSync } from 'node:child_process';
+import { randomBytes } from 'node:crypto';
+import { readFileSync, writeFileSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
 
 const mib = Number(process.argv[2] || 100);
 const rounds = Number(process.env.WRITE_ROUNDS || 5);
 const size = mib * 1024 * 1024;
-const segs = (abs) => abs.split("/").filter(Boolean);
+const segs = (abs) => abs.split('/').filter(Boolean);
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const rate = (s) => (mib / s).toFixed(1).padStart(8);
 
 const app = await launchApp();
 try {
-  const source = join(app.home, "source.bin");
-  const saved = join(app.home, "saved.bin");
+  const source = join(app.home, 'source.bin');
+  const saved = join(app.home, 'saved.bin');
   writeFileSync(source, randomBytes(size));
-  execFileSync("cat", [source], { stdio: ["ignore", "ignore", "inherit"] }); // warm the page cache
+  execFileSync('cat', [source], { stdio: ['ignore', 'ignore', 'inherit'] }); // warm the page cache
 
-  const load = () => `load ${loadavg().map((x) => x.toFixed(1)).join(" ")}`;
+  const load = () =>
+    `load ${loadavg()
+      .map((x) => x.toFixed(1))
+      .join(' ')}`;
   let t0 = process.hrtime.bigint();
-  execFileSync("sh", ["-c", `cat "$1" > /dev/null`, "sh", source]);
+  execFileSync('sh', ['-c', `cat "$1" > /dev/null`, 'sh', source]);
   const cat = seconds(t0);
   t0 = process.hrtime.bigint();
-  execFileSync("sh", ["-c", `cp "$1" "$2"`, "sh", source, join(app.home, "by-cp.bin")]);
+  execFileSync('sh', ['-c', `cp "$1" "$2"`, 'sh', source, join(app.home, 'by-cp.bin')]);
   const cp = seconds(t0);
-  rmSync(join(app.home, "by-cp.bin"));
-  const read = await app.asyncScript(`const done = arguments[arguments.length - 1];
+  rmSync(join(app.home, 'by-cp.bin'));
+  const read = await app.asyncScript(
+    `const done = arguments[arguments.length - 1];
     (async () => {
       const t0 = performance.now();
       window.benchBytes = new Uint8Array(await window.__TORVANE__.invoke("fs_read", { drive: "C", path: arguments[0], limit: null }));
       return (performance.now() - t0) / 1000;
-    })().then(done, (e) => done({ error: String(e) }));`, segs(source));
+    })().then(done, (e) => done({ error: String(e) }));`,
+    segs(source),
+  );
   if (read.error) throw new Error(read.error);
   console.log(`file: ${mib} MiB, ${load()}`);
   const speed = (a, b) => `${(b / a).toFixed(2)}x`;
@@ -69,23 +75,23 @@ try {
     })().then(done, (e) => done({ error: String(e) }));`;
   const ways = {
     cpSync: () => {
-      execFileSync("sync");
+      execFileSync('sync');
       t0 = process.hrtime.bigint();
-      execFileSync("sh", ["-c", `cp "$1" "$2" && sync "$2"`, "sh", source, join(app.home, "by-cp.bin")]);
+      execFileSync('sh', ['-c', `cp "$1" "$2" && sync "$2"`, 'sh', source, join(app.home, 'by-cp.bin')]);
       const s = seconds(t0);
-      rmSync(join(app.home, "by-cp.bin"));
+      rmSync(join(app.home, 'by-cp.bin'));
       return s;
     },
     // As a Blob is sent: 8 MiB a chunk.
     chunks: async () => {
-      execFileSync("sync");
+      execFileSync('sync');
       const s = await app.asyncScript(WRITE, segs(saved), 8388608);
       if (s.error) throw new Error(s.error);
       return s;
     },
     // As a save sends bytes it holds: one piece up to 256 MiB.
     whole: async () => {
-      execFileSync("sync");
+      execFileSync('sync');
       const s = await app.asyncScript(WRITE, segs(saved), 256 << 20);
       if (s.error) throw new Error(s.error);
       return s;
@@ -108,10 +114,12 @@ try {
   const same = readFileSync(saved).equals(readFileSync(source));
   const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
   const [cpSync, write, whole] = [median(runs.cpSync), median(runs.chunks), median(runs.whole)];
-  console.log(`medians of ${rounds} rounds (${same ? "saved copy identical" : "SAVED COPY DIFFERS"}), ${load()}:`);
+  console.log(`medians of ${rounds} rounds (${same ? 'saved copy identical' : 'SAVED COPY DIFFERS'}), ${load()}:`);
   console.log(`cp + sync                ${cpSync.toFixed(3)} s ${rate(cpSync)} MB/s`);
   console.log(`fs_write 8 MiB chunks    ${write.toFixed(3)} s ${rate(write)} MB/s   ${speed(write, cp)} the speed of cp, ${speed(write, cpSync)} of cp + sync`);
-  console.log(`fs_write in one piece    ${whole.toFixed(3)} s ${rate(whole)} MB/s   ${speed(whole, cp)} the speed of cp, ${speed(whole, cpSync)} of cp + sync (goal 0.7x)`);
+  console.log(
+    `fs_write in one piece    ${whole.toFixed(3)} s ${rate(whole)} MB/s   ${speed(whole, cp)} the speed of cp, ${speed(whole, cpSync)} of cp + sync (goal 0.7x)`,
+  );
 } finally {
   await app.close();
 }

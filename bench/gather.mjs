@@ -98,7 +98,9 @@ export function sourceCases(nodeModules, counts = [5_000, 20_001, 100_000, 300_0
     const all = gatherLines(roots, exts, Math.max(...counts));
     for (const n of counts) cases.push([`${lang} ${n} lines`, lang, ext, all.slice(0, n).join('\n')]);
   }
-  const js = gatherLines([nodeModules], ['.js'], 200_000).map((l) => l.trim()).join(';');
+  const js = gatherLines([nodeModules], ['.js'], 200_000)
+    .map((l) => l.trim())
+    .join(';');
   cases.push(['javascript 2 MB one line', 'javascript', 'js', js.slice(0, 2 * 1024 * 1024)]);
   return cases;
 }

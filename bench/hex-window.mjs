@@ -16,7 +16,10 @@ import { page } from './page-kit.mjs';
 const MB = 1024 * 1024;
 const SIZE = Number(process.argv[2] || 200) * MB;
 const ROUNDS = Number(process.argv[3] || 3);
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
@@ -100,7 +103,10 @@ try {
         xxds.push(xxdMs(file, got.start));
       }
       console.log(
-        `round ${round + 1}: first page ${opened.ms.toFixed(0)} ms (${opened.rows} rows, ${opened.cells} cells drawn, ${opened.per} bytes a row); next pages ${nexts.slice(-3).map((v) => v.toFixed(0)).join(', ')} ms; load ${load()}`,
+        `round ${round + 1}: first page ${opened.ms.toFixed(0)} ms (${opened.rows} rows, ${opened.cells} cells drawn, ${opened.per} bytes a row); next pages ${nexts
+          .slice(-3)
+          .map((v) => v.toFixed(0))
+          .join(', ')} ms; load ${load()}`,
       );
     } finally {
       await app.close();

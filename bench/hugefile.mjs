@@ -93,8 +93,10 @@ async function main() {
   console.log(`line scan: ${lines} breaks, ${fmt(scan)} ms, ${fmt(size / MIB / (scan / 1000))} MiB/s`);
   console.log(`wc -l:     ${wcLines} lines, ${fmt(wc)} ms, ${fmt(size / MIB / (wc / 1000))} MiB/s`);
   console.log(`ratio scan / wc -l time: ${fmt(scan / wc, 2)}x${lines === wcLines ? '' : '  (COUNTS DIFFER)'}`);
-  console.log(`memory around the scans: heap ${fmt(memBefore.heapUsed / MIB)} -> ${fmt(memAfter.heapUsed / MIB)} MiB, ` +
-    `rss ${fmt(memBefore.rss / MIB)} -> ${fmt(memAfter.rss / MIB)} MiB`);
+  console.log(
+    `memory around the scans: heap ${fmt(memBefore.heapUsed / MIB)} -> ${fmt(memAfter.heapUsed / MIB)} MiB, ` +
+      `rss ${fmt(memBefore.rss / MIB)} -> ${fmt(memAfter.rss / MIB)} MiB`,
+  );
 
   const q = { text: NEEDLE, matchCase: true, regex: false };
   const fwd = [];

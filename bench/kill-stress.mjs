@@ -22,22 +22,22 @@
 // The peer is Vim (when installed) in a terminal: the same lines at the
 // same pace for the same time, kill -9, then `vim -r` from its swap file.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/kill-stress.mjs [runs=50]
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
 
 const runs = Number(process.argv[2]) || 50;
 const LIMIT_MS = 1500;
-const PASTE = "pasted line of text that the backup folder has no room for\n".repeat(5200);
+const PASTE = 'pasted line of text that the backup folder has no room for\n'.repeat(5200);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function canMount() {
-  const probe = mkdtempSync(join(tmpdir(), "tv-mount-"));
+  const probe = mkdtempSync(join(tmpdir(), 'tv-mount-'));
   try {
-    execFileSync("mount", ["-t", "tmpfs", "-o", "size=128k", "tmpfs", probe], { stdio: "pipe" });
-    execFileSync("umount", [probe], { stdio: "pipe" });
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=128k', 'tmpfs', probe], { stdio: 'pipe' });
+    execFileSync('umount', [probe], { stdio: 'pipe' });
     return true;
   } catch {
     return false;
@@ -50,15 +50,15 @@ const mountable = canMount();
 async function ready(app) {
   for (let i = 0; i < 300; i++) {
     const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`).catch(() => null);
-    if (boot === "native") return;
+    if (boot === 'native') return;
     await sleep(100);
   }
-  throw new Error("the page did not start");
+  throw new Error('the page did not start');
 }
 
 function hasVim() {
   try {
-    execFileSync("vim", ["--version"], { stdio: "pipe" });
+    execFileSync('vim', ['--version'], { stdio: 'pipe' });
     return true;
   } catch {
     return false;
@@ -68,35 +68,35 @@ const vim = hasVim();
 
 // One run of the peer: Vim in a terminal typing lines for `ms`, killed, recovered.
 async function vimTrial(ms) {
-  const dir = mkdtempSync(join(tmpdir(), "tv-vim-"));
-  const file = join(dir, "f.txt");
+  const dir = mkdtempSync(join(tmpdir(), 'tv-vim-'));
+  const file = join(dir, 'f.txt');
   try {
-    const term = spawn("script", ["-qfc", `echo $$ > ${dir}/pid; exec vim -u NONE -N -i NONE --noplugin ${file}`, "/dev/null"], {
-      stdio: ["pipe", "ignore", "ignore"],
-      env: { ...process.env, TERM: "xterm" },
+    const term = spawn('script', ['-qfc', `echo $$ > ${dir}/pid; exec vim -u NONE -N -i NONE --noplugin ${file}`, '/dev/null'], {
+      stdio: ['pipe', 'ignore', 'ignore'],
+      env: { ...process.env, TERM: 'xterm' },
     });
-    for (let i = 0; i < 100 && !existsSync(join(dir, ".f.txt.swp")); i++) await sleep(50);
-    term.stdin.write("i");
-    let typed = "";
+    for (let i = 0; i < 100 && !existsSync(join(dir, '.f.txt.swp')); i++) await sleep(50);
+    term.stdin.write('i');
+    let typed = '';
     const marks = [];
     const typer = setInterval(() => {
-      const line = Date.now() + "\n";
+      const line = Date.now() + '\n';
       typed += line;
       marks.push([typed.length, Date.now()]);
-      term.stdin.write(line.replace("\n", "\r"));
+      term.stdin.write(line.replace('\n', '\r'));
     }, 50);
     await sleep(ms);
     clearInterval(typer);
     const stopAt = Date.now();
-    process.kill(Number(readFileSync(join(dir, "pid"), "utf8")), "SIGKILL");
-    await new Promise((r) => (term.exitCode !== null ? r() : term.on("exit", r)));
-    const out = join(dir, "back.txt");
+    process.kill(Number(readFileSync(join(dir, 'pid'), 'utf8')), 'SIGKILL');
+    await new Promise((r) => (term.exitCode !== null ? r() : term.on('exit', r)));
+    const out = join(dir, 'back.txt');
     try {
-      execFileSync("vim", ["-u", "NONE", "-N", "-i", "NONE", "-es", "-r", file, "-c", `w! ${out}`, "-c", "qa!"], { stdio: "pipe", timeout: 20000 });
+      execFileSync('vim', ['-u', 'NONE', '-N', '-i', 'NONE', '-es', '-r', file, '-c', `w! ${out}`, '-c', 'qa!'], { stdio: 'pipe', timeout: 20000 });
     } catch {
       // Ex mode answers 1 after the recovery message
     }
-    const back = existsSync(out) ? readFileSync(out, "utf8") : "";
+    const back = existsSync(out) ? readFileSync(out, 'utf8') : '';
     return { typed, back, marks, stopAt };
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -109,7 +109,7 @@ async function unmount(dir) {
   const end = performance.now() + 20000;
   for (;;) {
     try {
-      execFileSync("umount", [dir], { stdio: "pipe" });
+      execFileSync('umount', [dir], { stdio: 'pipe' });
       return;
     } catch (err) {
       if (/not mounted/.test(String(err.stderr))) return;
@@ -118,7 +118,7 @@ async function unmount(dir) {
     }
   }
   try {
-    execFileSync("umount", ["-l", dir], { stdio: "pipe" });
+    execFileSync('umount', ['-l', dir], { stdio: 'pipe' });
   } catch {
     // not mounted
   }
@@ -136,7 +136,7 @@ function commonPrefix(a, b) {
 // Characters lost, how old the oldest of them was at the kill (`marks`
 // are [end offset, time] of each insertion), and whether the text that came
 // back is not a prefix of what was typed or older than `confirmed`.
-function measure(typed, text, marks, stopAt, confirmed = "") {
+function measure(typed, text, marks, stopAt, confirmed = '') {
   const same = commonPrefix(text, typed);
   const lost = typed.length - same;
   const first = marks.find(([end]) => end > same);
@@ -149,23 +149,23 @@ function measure(typed, text, marks, stopAt, confirmed = "") {
 
 const results = { plain: [], full: [], webfull: [], vim: [] };
 for (let run = 1; run <= runs; run++) {
-  const mode = mountable ? ["plain", "full", "webfull"][run % 3] : "plain";
+  const mode = mountable ? ['plain', 'full', 'webfull'][run % 3] : 'plain';
   let folder = null;
   const first = await launchApp({
     keepHome: true,
     beforeStart: ({ home, dataDir }) => {
-      if (mode === "plain") return;
-      folder = mode === "full" ? join(dataDir, "backups") : join(home, ".local/share/torvane");
+      if (mode === 'plain') return;
+      folder = mode === 'full' ? join(dataDir, 'backups') : join(home, '.local/share/torvane');
       mkdirSync(folder, { recursive: true });
-      execFileSync("mount", ["-t", "tmpfs", "-o", `size=${mode === "full" ? "128k" : "4m"},mode=0700`, "tmpfs", folder]);
+      execFileSync('mount', ['-t', 'tmpfs', '-o', `size=${mode === 'full' ? '128k' : '4m'},mode=0700`, 'tmpfs', folder]);
     },
   });
   const home = first.home;
   try {
     await ready(first);
-    if (mode === "webfull") {
+    if (mode === 'webfull') {
       try {
-        execFileSync("dd", ["if=/dev/zero", `of=${join(folder, "filler")}`, "bs=64k"], { stdio: "pipe" });
+        execFileSync('dd', ['if=/dev/zero', `of=${join(folder, 'filler')}`, 'bs=64k'], { stdio: 'pipe' });
       } catch {
         // stops at "No space left on device"
       }
@@ -187,10 +187,13 @@ for (let run = 1; run <= runs; run++) {
       return null;`);
     // Somewhere between 2 and 8 seconds of typing, the paste at a random point of it.
     const typing = 2000 + Math.random() * 6000;
-    if (mode === "full") {
+    if (mode === 'full') {
       const pasteAt = typing * Math.random();
       await sleep(pasteAt);
-      await first.script(`${APP} const ed = app.active.editor; ed.setSelection(ed.getValue().length); ed.replaceSelection(arguments[0]); window.marks.push([ed.getValue().length, Date.now()]); return null;`, PASTE);
+      await first.script(
+        `${APP} const ed = app.active.editor; ed.setSelection(ed.getValue().length); ed.replaceSelection(arguments[0]); window.marks.push([ed.getValue().length, Date.now()]); return null;`,
+        PASTE,
+      );
       await sleep(typing - pasteAt);
     } else {
       await sleep(typing);
@@ -198,7 +201,7 @@ for (let run = 1; run <= runs; run++) {
     const before = await first.script(`${APP}
       clearInterval(window.typer);
       return { typed: app.active.editor.getValue(), confirmed: window.confirmed, marks: window.marks, stopAt: Date.now() };`);
-    first.process.kill("SIGKILL");
+    first.process.kill('SIGKILL');
     await first.exited;
     await first.close();
 
@@ -209,7 +212,7 @@ for (let run = 1; run <= runs; run++) {
         if (await second.script(`${APP} return !!app.sessionReady;`)) break;
         await sleep(100);
       }
-      if (mode === "webfull") {
+      if (mode === 'webfull') {
         // The tab list was never stored: the start offers the backups; take them.
         for (let i = 0; i < 100; i++) {
           const took = await second.script(`const b = document.querySelector('.dialog .dlg-btns .btn.primary'); if (!b) return false; b.click(); return true;`);
@@ -226,12 +229,12 @@ for (let run = 1; run <= runs; run++) {
       results[mode].push({ lost, lostMs, outOfOrder });
       console.log(
         `run ${run} (${mode}): ${text.length} of ${before.typed.length} characters back, ${lost} lost, ` +
-          `the oldest ${lostMs} ms before the kill${outOfOrder ? ", OUT OF ORDER" : ""}`,
+          `the oldest ${lostMs} ms before the kill${outOfOrder ? ', OUT OF ORDER' : ''}`,
       );
-      if (vim && mode === "plain") {
+      if (vim && mode === 'plain') {
         const peer = await vimTrial(typing);
         // Vim writes its last line's end and the empty line after it.
-        const got = measure(peer.typed, peer.back.replace(/\n$/, ""), peer.marks, peer.stopAt);
+        const got = measure(peer.typed, peer.back.replace(/\n$/, ''), peer.marks, peer.stopAt);
         results.vim.push(got);
         console.log(`run ${run} (vim): ${got.lost} characters lost, the oldest ${got.lostMs} ms before the kill`);
       }
@@ -258,15 +261,21 @@ function report(name, list) {
       `oldest lost median ${pick(ms, 0.5)} ms, worst ${ms[ms.length - 1]} ms before the kill; older than ${LIMIT_MS} ms lost in ${over}; out of order ${disorder}`,
   );
 }
-console.log("");
-if (!mountable) console.log("(mount failed here: no runs with a full backup folder or a full web storage folder)");
-report("plain folder", results.plain);
-report("full folder", results.full);
-report("full web storage", results.webfull);
-report("all", [...results.plain, ...results.full, ...results.webfull]);
-if (vim) report("vim -r (peer, plain runs)", results.vim);
-else console.log("(vim is not installed: no peer figures)");
-const median = (list) => pick(list.map((r) => r.lost).sort((a, b) => a - b), 0.5);
+console.log('');
+if (!mountable) console.log('(mount failed here: no runs with a full backup folder or a full web storage folder)');
+report('plain folder', results.plain);
+report('full folder', results.full);
+report('full web storage', results.webfull);
+report('all', [...results.plain, ...results.full, ...results.webfull]);
+if (vim) report('vim -r (peer, plain runs)', results.vim);
+else console.log('(vim is not installed: no peer figures)');
+const median = (list) =>
+  pick(
+    list.map((r) => r.lost).sort((a, b) => a - b),
+    0.5,
+  );
 if (results.vim.length && results.plain.length) {
-  console.log(`characters lost, median, Torvane / vim: ${median(results.plain)} / ${median(results.vim)} = ${(median(results.plain) / Math.max(1, median(results.vim))).toFixed(2)}`);
+  console.log(
+    `characters lost, median, Torvane / vim: ${median(results.plain)} / ${median(results.vim)} = ${(median(results.plain) / Math.max(1, median(results.vim))).toFixed(2)}`,
+  );
 }

@@ -17,7 +17,10 @@ import { LARGE_FILES, manyVarsSkin } from './long-tasks.mjs';
 
 const wanted = new Set(process.argv.slice(2));
 const want = (name) => !wanted.size || wanted.has(name);
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 const fmt = (v) => `${v.toFixed(0)} ms`;
 const ratio = (x, y) => (y > 0 ? `${(x / y).toFixed(2)}x` : 'n/a');
 
@@ -94,13 +97,22 @@ try {
       // The text goes to the page in pieces the driver can carry; the page makes the File.
       await page(app, `window.__parts = []; return null;`);
       for (let i = 0; i < text.length; i += 256 * 1024) await page(app, `window.__parts.push(arguments[0]); return null;`, text.slice(i, i + 256 * 1024));
-      const parse = await page(app, `const t = window.__parts.join(''); window.__file = new File([t], 'many.skin.json'); const t0 = performance.now(); JSON.parse(t); return performance.now() - t0;`);
+      const parse = await page(
+        app,
+        `const t = window.__parts.join(''); window.__file = new File([t], 'many.skin.json'); const t0 = performance.now(); JSON.parse(t); return performance.now() - t0;`,
+      );
       const t0 = Date.now();
       await page(app, WATCH);
       await page(app, `app.pickFiles = async () => [window.__file]; await app.importSkinCmd(); return null;`);
       await new Promise((r) => setTimeout(r, 1000));
       const gap = await page(app, STOP);
-      rows.push({ input: 'skin of 100,000 variables', step: 'import', gap, idle: await idle(app, Math.min(20_000, Date.now() - t0)), floor: `JSON.parse ${fmt(parse)} (${ratio(gap, parse)})` });
+      rows.push({
+        input: 'skin of 100,000 variables',
+        step: 'import',
+        gap,
+        idle: await idle(app, Math.min(20_000, Date.now() - t0)),
+        floor: `JSON.parse ${fmt(parse)} (${ratio(gap, parse)})`,
+      });
     } finally {
       await app.close();
     }

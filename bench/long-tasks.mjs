@@ -50,7 +50,7 @@ export function bigLog(size) {
   let length = 0;
   for (let i = 0; length < size; i++) {
     const s = String(i % 60).padStart(2, '0');
-    const line = `2026-12-16 12:${String((i / 60) % 60 | 0).padStart(2, '0')}:${s}.${String(i % 1000).padStart(3, '0')} ${levels[i % 6]} [worker-${i % 8}] request ${i} from 10.0.${i % 256}.${(i * 7) % 256} took ${i % 500} ms "GET /api/items/${i}"`;
+    const line = `2026-12-16 12:${String(((i / 60) % 60) | 0).padStart(2, '0')}:${s}.${String(i % 1000).padStart(3, '0')} ${levels[i % 6]} [worker-${i % 8}] request ${i} from 10.0.${i % 256}.${(i * 7) % 256} took ${i % 500} ms "GET /api/items/${i}"`;
     lines.push(line);
     length += line.length + 1;
   }
@@ -151,7 +151,10 @@ function report(rows) {
 }
 
 async function main() {
-  const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+  const load = () =>
+    loadavg()
+      .map((v) => v.toFixed(1))
+      .join(' ');
   console.log(`load average at start: ${load()}`);
   const site = await startSite();
   const rows = [];
@@ -192,7 +195,13 @@ async function main() {
       await page.waitForTimeout(1000);
       const got = await run(page, STOP);
       const idle = await idleFloor(page, Math.min(20_000, Date.now() - t0));
-      rows.push({ input: `skin of 100,000 variables (${(text.length / MB).toFixed(1)} MB)`, step: 'import', got, idle, floor: `JSON.parse ${fmt(parse)} (${ratio(got.longest, parse)})` });
+      rows.push({
+        input: `skin of 100,000 variables (${(text.length / MB).toFixed(1)} MB)`,
+        step: 'import',
+        got,
+        idle,
+        floor: `JSON.parse ${fmt(parse)} (${ratio(got.longest, parse)})`,
+      });
       await page.close();
     }
   } finally {

@@ -62,7 +62,9 @@ try {
   );
   if (page.error) throw new Error(page.error);
   const cat = await catRoundTrips(N);
-  console.log(`${N} completion requests, page -> bridge -> server -> page: ${page.ms.toFixed(0)} ms (${((page.ms / N) * 1000).toFixed(0)} µs each, ${page.items} items)`);
+  console.log(
+    `${N} completion requests, page -> bridge -> server -> page: ${page.ms.toFixed(0)} ms (${((page.ms / N) * 1000).toFixed(0)} µs each, ${page.items} items)`,
+  );
   console.log(`${N} lines through cat | cat, one at a time: ${cat.toFixed(0)} ms (${((cat / N) * 1000).toFixed(0)} µs each)`);
   console.log(`ratio (client / cat | cat): ${(page.ms / cat).toFixed(1)}x`);
 } finally {
@@ -110,7 +112,9 @@ if (existsSync('/usr/bin/clangd')) {
     await sleep(3000);
     const on = await keysToPaint(capp);
     if (off.error || on.error) throw new Error(off.error || on.error);
-    console.log(`keystroke to paint, 20,000-line C file, ${KEYS} keys: off median ${off.median.toFixed(1)} ms (p95 ${off.p95.toFixed(1)}), clangd on median ${on.median.toFixed(1)} ms (p95 ${on.p95.toFixed(1)})`);
+    console.log(
+      `keystroke to paint, 20,000-line C file, ${KEYS} keys: off median ${off.median.toFixed(1)} ms (p95 ${off.p95.toFixed(1)}), clangd on median ${on.median.toFixed(1)} ms (p95 ${on.p95.toFixed(1)})`,
+    );
     console.log(`ratio (on / off, median): ${(on.median / off.median).toFixed(2)}x`);
   } finally {
     await capp.close();

@@ -91,7 +91,9 @@ try {
     }
     const page = median(pages);
     const cat = median(cats);
-    console.log(`${label}: page ${page.toFixed(0)} ms (rounds ${pages.map((m) => m.toFixed(0)).join(', ')}; ${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB); cat | cat ${cat.toFixed(1)} ms (${cats.map((m) => m.toFixed(0)).join(', ')}); ratio of the medians ${(page / cat).toFixed(1)}x`);
+    console.log(
+      `${label}: page ${page.toFixed(0)} ms (rounds ${pages.map((m) => m.toFixed(0)).join(', ')}; ${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB); cat | cat ${cat.toFixed(1)} ms (${cats.map((m) => m.toFixed(0)).join(', ')}); ratio of the medians ${(page / cat).toFixed(1)}x`,
+    );
   }
 } finally {
   await app.close();

@@ -68,17 +68,22 @@ const app = await launchApp({ duringStart: (s) => (pid = s.pid) });
 const steps = [];
 const note = async (label) => {
   const rows = rss(pid);
-  const live = await page(app, `
+  const live = await page(
+    app,
+    `
     return { editors: (window.__benchMade || 0) - (window.__benchGone || 0), tabs: app.docs.length,
       release: typeof window.__TORVANE_BYTES__?.releaseMemory };
-  `);
+  `,
+  );
   steps.push({ label, rows, total: rows.reduce((s, r) => s + r.bytes, 0), ...live });
 };
 try {
   const quiet = () => new Promise((r) => setTimeout(r, 5000));
   await quiet();
   await note('start');
-  await page(app, `
+  await page(
+    app,
+    `
     // Counted as the collector frees them; a weak reference read here would
     // keep its target for the rest of the task.
     window.__benchMade = 0;
@@ -94,29 +99,38 @@ try {
       await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     }
     return app.docs.length;
-  `, dir, tabs);
+  `,
+    dir,
+    tabs,
+  );
   await quiet();
   await note(`${tabs} open`);
-  await page(app, `
+  await page(
+    app,
+    `
     for (const doc of [...app.docs]) {
       await app.closing.closeDoc(doc);
       await new Promise((r) => setTimeout(r, 0));
     }
     return app.docs.length;
-  `);
+  `,
+  );
   await note('all closed');
   await new Promise((r) => setTimeout(r, 30000));
   await note('+30 s');
   // The engine's collector runs when it sees fit; churning short-lived
   // buffers makes it run, so the count then says what the page still holds.
-  await page(app, `
+  await page(
+    app,
+    `
     for (let i = 0; i < 40; i++) {
       let junk = [];
       for (let j = 0; j < 64; j++) junk.push(new Array(16384).fill(i + j));
       junk = null;
       await new Promise((r) => setTimeout(r, 10));
     }
-  `);
+  `,
+  );
   await note('collected');
 } finally {
   await app.close();
@@ -124,9 +138,20 @@ try {
 }
 
 const start = steps[0].total;
-console.log(`memory: ${tabs} tabs of ${kB} kB, load ${loadavg().map((x) => x.toFixed(2)).join(' ')}`);
+console.log(
+  `memory: ${tabs} tabs of ${kB} kB, load ${loadavg()
+    .map((x) => x.toFixed(2))
+    .join(' ')}`,
+);
 for (const s of steps) {
-  const by = s.rows.filter((r) => r.bytes > 0).map((r) => `${r.name} ${(r.bytes / MiB).toFixed(0)}`).join(', ');
-  console.log(`${s.label.padEnd(11)} ${(s.total / MiB).toFixed(0).padStart(5)} MiB  ${(s.total / start).toFixed(2)}x start  tabs ${s.tabs}, editors not yet freed ${s.editors}, release ${s.release}  (${by})`);
+  const by = s.rows
+    .filter((r) => r.bytes > 0)
+    .map((r) => `${r.name} ${(r.bytes / MiB).toFixed(0)}`)
+    .join(', ');
+  console.log(
+    `${s.label.padEnd(11)} ${(s.total / MiB).toFixed(0).padStart(5)} MiB  ${(s.total / start).toFixed(2)}x start  tabs ${s.tabs}, editors not yet freed ${s.editors}, release ${s.release}  (${by})`,
+  );
 }
-console.log(`one open tab: ${((steps[1].total - start) / tabs / MiB).toFixed(2)} MiB (goal <= 1 MiB); after closing and 30 s: ${(((steps[3].total - start) / start) * 100).toFixed(1)}% above start (goal <= 10%)`);
+console.log(
+  `one open tab: ${((steps[1].total - start) / tabs / MiB).toFixed(2)} MiB (goal <= 1 MiB); after closing and 30 s: ${(((steps[3].total - start) / start) * 100).toFixed(1)}% above start (goal <= 10%)`,
+);

@@ -168,7 +168,9 @@ async function run(name, text) {
     await sleep(1500);
     step('typing, preview shut');
     const shut = await typing(app, rounds.bursts);
-    console.log(`  typing with the preview shut, keystroke to frame (${shut.n} keys): median ${ms(shut.median)}, p95 ${ms(shut.p95)}, longest frame gap ${ms(shut.gap)}`);
+    console.log(
+      `  typing with the preview shut, keystroke to frame (${shut.n} keys): median ${ms(shut.median)}, p95 ${ms(shut.p95)}, longest frame gap ${ms(shut.gap)}`,
+    );
 
     // Three opens (two of a large document); the preview stays open after the last one.
     for (let i = 0; i < rounds.opens; i++) {

@@ -4,31 +4,31 @@
 // opening the same files (warm in the page cache) in that window. Medians of
 // a few runs; prints the figures and the ratio, asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/restore.mjs [runs] [big MB]
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
-import { ctl, ready } from "../tests/window/page-kit.mjs";
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
+import { ctl, ready } from '../tests/window/page-kit.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const bigMB = Number(process.argv[3] || 50);
 const MB = 1000 * 1000;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 
-const folder = mkdtempSync(join(tmpdir(), "tv-bench-files-"));
-const line = "the quick brown fox jumps over the lazy dog 0123456789\n";
+const folder = mkdtempSync(join(tmpdir(), 'tv-bench-files-'));
+const line = 'the quick brown fox jumps over the lazy dog 0123456789\n';
 const names = [];
 for (let i = 0; i < 30; i++) {
-  const name = `small-${String(i).padStart(2, "0")}.txt`;
+  const name = `small-${String(i).padStart(2, '0')}.txt`;
   writeFileSync(join(folder, name), line.repeat(Math.ceil((100 * 1000) / line.length)).slice(0, 100 * 1000));
   names.push(name);
 }
-writeFileSync(join(folder, "big.txt"), line.repeat(Math.ceil((bigMB * MB) / line.length)).slice(0, bigMB * MB));
-names.push("big.txt");
+writeFileSync(join(folder, 'big.txt'), line.repeat(Math.ceil((bigMB * MB) / line.length)).slice(0, bigMB * MB));
+names.push('big.txt');
 
 // Exec to a mark of the page: "painted" (the start is over and its frame
 // drawn) or "restore-shown" (the restored tabs in view are drawn).
-const painted = (app, name = "painted") =>
+const painted = (app, name = 'painted') =>
   ctl(
     app,
     `for (;;) { const m = performance.getEntriesByName('torvane:' + args[1])[0]; if (m) return performance.timeOrigin + m.startTime - args[0];
@@ -47,7 +47,7 @@ const openAll = (app) =>
     names.map((n) => join(folder, n)),
   );
 
-const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
+const home = mkdtempSync(join(tmpdir(), 'tv-bench-home-'));
 const restore = [];
 const shown = [];
 const plain = [];
@@ -58,7 +58,7 @@ try {
   await ready(first);
   await openAll(first);
   await ctl(first, `await app.saveSessionNow();`);
-  first.process.kill("SIGKILL");
+  first.process.kill('SIGKILL');
   await first.exited;
   await first.close();
 
@@ -70,9 +70,9 @@ try {
       const tabs = await ctl(app, `return app.docs.filter((d) => d.path).length;`);
       if (tabs !== names.length) throw new Error(`${tabs} of ${names.length} tabs came back`);
       restore.push(ms);
-      shown.push(await painted(app, "restore-shown"));
+      shown.push(await painted(app, 'restore-shown'));
       // Killed, so the session stays for the next run.
-      app.process.kill("SIGKILL");
+      app.process.kill('SIGKILL');
       await app.exited;
     } finally {
       await app.close();
@@ -98,7 +98,7 @@ try {
   console.log(`start with no session, exec to drawn     ${f(s)}`);
   console.log(`opening the same files in that window    ${f(o)}`);
   console.log(`restore / (start + open)                 ${(r / (s + o)).toFixed(2)}x`);
-  console.log("(the page figures come from starts with the test driver attached)");
+  console.log('(the page figures come from starts with the test driver attached)');
 } finally {
   rmSync(home, { recursive: true, force: true });
   rmSync(folder, { recursive: true, force: true });

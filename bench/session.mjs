@@ -8,12 +8,12 @@
 // tabs, to the first painted editor. Prints figures; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/session.mjs [big restored tabs in MB...]
 //        KEYS_ONLY=1 ... for the last keystroke's rounds alone
-import { execFileSync } from "node:child_process";
-import { closeSync, mkdtempSync, openSync, readSync, rmSync, writeFileSync } from "node:fs";
-import { loadavg, tmpdir } from "node:os";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
-import { ctl, ready } from "../tests/window/page-kit.mjs";
+import { execFileSync } from 'node:child_process';
+import { closeSync, mkdtempSync, openSync, readSync, rmSync, writeFileSync } from 'node:fs';
+import { loadavg, tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
+import { ctl, ready } from '../tests/window/page-kit.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MB = 1000 * 1000;
@@ -21,16 +21,16 @@ const fmt = (s) => `${(s * 1000).toFixed(1)} ms`.padStart(11);
 
 // cp of files of these sizes into a fresh folder, then sync: seconds.
 function cpSync(sizes) {
-  const dir = mkdtempSync(join(tmpdir(), "tv-bench-"));
+  const dir = mkdtempSync(join(tmpdir(), 'tv-bench-'));
   try {
     const sources = sizes.map((n, i) => {
       const f = join(dir, `s${i}`);
       writeFileSync(f, Buffer.alloc(n, 0x61));
       return f;
     });
-    execFileSync("sync");
+    execFileSync('sync');
     const t0 = process.hrtime.bigint();
-    execFileSync("sh", ["-c", 'for f in "$@"; do cp "$f" "$f.copy"; done; sync', "sh", ...sources]);
+    execFileSync('sh', ['-c', 'for f in "$@"; do cp "$f" "$f.copy"; done; sync', 'sh', ...sources]);
     return Number(process.hrtime.bigint() - t0) / 1e9;
   } finally {
     rmSync(dir, { recursive: true, force: true });
@@ -50,8 +50,12 @@ const makeTabs = (app, sizes) =>
 const timeSave = (app) => ctl(app, `const t0 = performance.now(); await app.saveSessionNow(); return (performance.now() - t0) / 1000;`);
 
 // Big restored tabs in MB: node bench/session.mjs 50 200
-const big = process.argv.slice(2).map(Number).filter((n) => n > 0).slice(0, 30);
-const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
+const big = process.argv
+  .slice(2)
+  .map(Number)
+  .filter((n) => n > 0)
+  .slice(0, 30);
+const home = mkdtempSync(join(tmpdir(), 'tv-bench-home-'));
 const app = await launchApp({ home, keepHome: true });
 try {
   await ready(app);
@@ -61,11 +65,11 @@ try {
     await makeTabs(app, [20 * MB]);
     console.log(`first backup of the 20 MB tab: ${fmt(await timeSave(app))}; load ${loadavg()[0].toFixed(1)}`);
   } else {
-    console.log("session save                          torvane     cp+sync   ratio");
+    console.log('session save                          torvane     cp+sync   ratio');
     for (const [label, sizes] of [
-      ["20 tabs of 500 kB", Array(20).fill(500 * 1000)],
-      ["one tab of 10 MB", [10 * MB]],
-      ["one tab of 20 MB", [20 * MB]],
+      ['20 tabs of 500 kB', Array(20).fill(500 * 1000)],
+      ['one tab of 10 MB', [10 * MB]],
+      ['one tab of 20 MB', [20 * MB]],
     ]) {
       await makeTabs(app, sizes);
       const ours = await timeSave(app);
@@ -73,7 +77,7 @@ try {
       console.log(`${label.padEnd(34)}${fmt(ours)} ${fmt(theirs)} ${(ours / theirs).toFixed(2).padStart(7)}`);
     }
     const idle = await timeSave(app);
-    console.log(`${"idle save (the record only)".padEnd(34)}${fmt(idle)}`);
+    console.log(`${'idle save (the record only)'.padEnd(34)}${fmt(idle)}`);
 
     // Steady typing into the 20 MB tab: 10 keys a second for 20 s.
     await ctl(
@@ -86,9 +90,7 @@ try {
     const seconds = 20;
     await sleep(seconds * 1000);
     const typed = await ctl(app, `clearInterval(window.typer); await app.saveSessionNow(); return { bytes: window.putBytes, saves: window.saves };`);
-    console.log(
-      `typing into 20 MB for ${seconds} s: ${typed.saves} backups, ${((typed.bytes / seconds) * 60 / MB).toFixed(0)} MB written per minute`,
-    );
+    console.log(`typing into 20 MB for ${seconds} s: ${typed.saves} backups, ${(((typed.bytes / seconds) * 60) / MB).toFixed(0)} MB written per minute`);
   }
 
   // Last keystroke to the backup on disk while the user types steadily: a
@@ -97,20 +99,20 @@ try {
   // file watched (its first byte) until it holds that letter. The
   // page's longest turn meanwhile is what a probe timer saw late.
   const { key } = await ctl(app, `return { key: app.run + '-' + app.active.id };`);
-  const file = join(app.dataDir, "backups", `vb-${key.replace(/[^A-Za-z0-9._-]/g, (c) => "~" + c.charCodeAt(0).toString(16).padStart(2, "0"))}.txt`);
+  const file = join(app.dataDir, 'backups', `vb-${key.replace(/[^A-Za-z0-9._-]/g, (c) => '~' + c.charCodeAt(0).toString(16).padStart(2, '0'))}.txt`);
   const head = () => {
     const b = Buffer.alloc(1);
     try {
-      const fd = openSync(file, "r");
+      const fd = openSync(file, 'r');
       try {
         readSync(fd, b, 0, 1, 0);
       } finally {
         closeSync(fd);
       }
     } catch {
-      return ""; // being replaced
+      return ''; // being replaced
     }
-    return b.toString("latin1");
+    return b.toString('latin1');
   };
   const rounds = Number(process.env.KEY_ROUNDS || 5);
   const typing = Number(process.env.KEY_SECONDS || 4);
@@ -149,7 +151,10 @@ try {
       }
       if (Date.now() - t0 > (typing + 20) * 1000) break;
     }
-    const r = await ctl(app, `clearInterval(window.prober); window.unhook(); await app.saveSessionNow(); return { at: window.lastKeyAt, turn: window.turn, puts: window.putMs };`);
+    const r = await ctl(
+      app,
+      `clearInterval(window.prober); window.unhook(); await app.saveSessionNow(); return { at: window.lastKeyAt, turn: window.turn, puts: window.putMs };`,
+    );
     const lag = seen && r.at ? (seen - r.at) / 1000 : NaN;
     lags.push(lag);
     console.log(
@@ -165,7 +170,7 @@ try {
     const restoreSizes = [...big.map((n) => n * MB), ...Array(30 - big.length).fill(100 * 1000)];
     await makeTabs(app, restoreSizes);
     await ctl(app, `await app.saveSessionNow();`);
-    app.process.kill("SIGKILL");
+    app.process.kill('SIGKILL');
     await app.exited;
     await app.close();
 
@@ -178,8 +183,10 @@ try {
         `for (;;) { if (app.docs.length >= 30 && document.querySelector('.cm-line')) break; await new Promise((r) => setTimeout(r, 10)); }
          return performance.now();`,
       );
-      const kinds = big.length ? `${30 - big.length} of 100 kB and ${big.join(", ")} MB` : "30 of 100 kB";
-      console.log(`start restoring ${kinds} to the first painted editor: ${(painted / 1000).toFixed(2)} s after the page began (launch to there ${((Date.now() - t0) / 1000).toFixed(1)} s incl. the driver)`);
+      const kinds = big.length ? `${30 - big.length} of 100 kB and ${big.join(', ')} MB` : '30 of 100 kB';
+      console.log(
+        `start restoring ${kinds} to the first painted editor: ${(painted / 1000).toFixed(2)} s after the page began (launch to there ${((Date.now() - t0) / 1000).toFixed(1)} s incl. the driver)`,
+      );
     } finally {
       await second.close();
     }

@@ -35,7 +35,9 @@ function best(fn, rounds = 5) {
 
 const load = best(() => parseWordList(gz));
 const zcat = best(() => execFileSync('sh', ['-c', `zcat "${listFile}" | wc -l`], { encoding: 'utf8' }).trim());
-console.log(`word list: ${load.out.size} words in ${load.ms.toFixed(1)} ms; zcat | wc -l (${zcat.out} lines) ${zcat.ms.toFixed(1)} ms; ratio ${(load.ms / zcat.ms).toFixed(2)}x`);
+console.log(
+  `word list: ${load.out.size} words in ${load.ms.toFixed(1)} ms; zcat | wc -l (${zcat.out} lines) ${zcat.ms.toFixed(1)} ms; ratio ${(load.ms / zcat.ms).toFixed(2)}x`,
+);
 
 const lookup = spellLookup(load.out);
 const PROSE = 'The quick brown fox jumps over the lazy dog while the colour of teh sky changes; see https://example.org/a and readme.txt. ';
@@ -46,7 +48,13 @@ const cases = [
   ['a screen of prose (3,200 chars)', screen, 'markdown'],
   ['prose', repeat(PROSE.replace('teh', 'the'), N), 'markdown'],
   ['backticks', '`'.repeat(N), 'markdown'],
-  ['backtick runs of falling length', Array.from({ length: 900 }, (_, i) => '`'.repeat(900 - i) + ' ').join('').slice(0, N), 'markdown'],
+  [
+    'backtick runs of falling length',
+    Array.from({ length: 900 }, (_, i) => '`'.repeat(900 - i) + ' ')
+      .join('')
+      .slice(0, N),
+    'markdown',
+  ],
   ['letters', 'a'.repeat(N), 'plaintext'],
   ['hyphenated letters', repeat('a-', N), 'plaintext'],
   ['unclosed link targets', repeat('](', N), 'markdown'],

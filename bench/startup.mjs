@@ -9,28 +9,42 @@
 // With TORVANE_BEFORE=<another build's torvane> that program takes its turn
 // too, and its page figures are printed beside (a change's before and after).
 // (gedit: apt-get install gedit; it is left out when missing.)
-import { execFileSync, spawn } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import { build } from "esbuild";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
-import { BINARY, launchApp, startBus, startDisplay } from "../tests/window/harness.mjs";
-import { xdotool } from "../tests/window/real-input.mjs";
+import { execFileSync, spawn } from 'node:child_process';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { build } from 'esbuild';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { BINARY, launchApp, startBus, startDisplay } from '../tests/window/harness.mjs';
+import { xdotool } from '../tests/window/real-input.mjs';
 
-const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "..");
+const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const starts = Number(process.argv[2] || 5);
 const BEFORE = process.env.TORVANE_BEFORE ? resolve(process.env.TORVANE_BEFORE) : null;
-const out = join(ROOT, "build/bench-startup");
+const out = join(ROOT, 'build/bench-startup');
 mkdirSync(out, { recursive: true });
-const cflags = (pkgs) => execFileSync("pkg-config", ["--cflags", "--libs", ...pkgs], { encoding: "utf8" }).trim().split(/\s+/);
-execFileSync("cc", ["-O2", "-o", join(out, "mapwait"), join(ROOT, "bench/mapwait.c"), "-lX11"]);
-execFileSync("cc", ["-O2", "-o", join(out, "bare_window"), join(ROOT, "bench/bare_window.c"), ...cflags(["gtk+-3.0", "webkit2gtk-4.1"])]);
+const cflags = (pkgs) =>
+  execFileSync('pkg-config', ['--cflags', '--libs', ...pkgs], { encoding: 'utf8' })
+    .trim()
+    .split(/\s+/);
+execFileSync('cc', ['-O2', '-o', join(out, 'mapwait'), join(ROOT, 'bench/mapwait.c'), '-lX11']);
+execFileSync('cc', ['-O2', '-o', join(out, 'bare_window'), join(ROOT, 'bench/bare_window.c'), ...cflags(['gtk+-3.0', 'webkit2gtk-4.1'])]);
 const floorScript = (
-  await build({ entryPoints: [join(ROOT, "bench/editor-floor.js")], bundle: true, format: "iife", target: "es2022", minify: true, write: false, logLevel: "warning" })
+  await build({
+    entryPoints: [join(ROOT, 'bench/editor-floor.js')],
+    bundle: true,
+    format: 'iife',
+    target: 'es2022',
+    minify: true,
+    write: false,
+    logLevel: 'warning',
+  })
 ).outputFiles[0].text;
-const floorPage = join(out, "editor-floor.html");
-writeFileSync(floorPage, `<!doctype html><title>floor</title><body style="margin:0"><script>${floorScript.replace(/<\/script/gi, "<\\/script")}</script></body>`);
+const floorPage = join(out, 'editor-floor.html');
+writeFileSync(
+  floorPage,
+  `<!doctype html><title>floor</title><body style="margin:0"><script>${floorScript.replace(/<\/script/gi, '<\\/script')}</script></body>`,
+);
 
 const median = (xs) => {
   const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
@@ -42,18 +56,24 @@ const bus = await startBus();
 
 // One start under mapwait: {mapped, script, painted, key} in ms after exec.
 function mapped(command, args, { wait = false, on = display } = {}) {
-  const home = mkdtempSync(join(tmpdir(), "tv-bench-home-"));
+  const home = mkdtempSync(join(tmpdir(), 'tv-bench-home-'));
   const env = {
-    PATH: process.env.PATH, HOME: home, USER: process.env.USER || "root", LANG: "C.UTF-8",
-    DISPLAY: on.display, DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: home, NO_AT_BRIDGE: "1",
+    PATH: process.env.PATH,
+    HOME: home,
+    USER: process.env.USER || 'root',
+    LANG: 'C.UTF-8',
+    DISPLAY: on.display,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+    XDG_RUNTIME_DIR: home,
+    NO_AT_BRIDGE: '1',
   };
   return new Promise((done) => {
-    const child = spawn(join(out, "mapwait"), [...(wait ? ["--wait"] : []), command, ...args], { env, stdio: ["ignore", "pipe", "pipe"] });
-    let text = "";
-    child.stdout.on("data", (c) => (text += c));
-    child.stderr.on("data", (c) => (text += c));
-    const timer = setTimeout(() => child.kill("SIGKILL"), 30000);
-    child.on("exit", () => {
+    const child = spawn(join(out, 'mapwait'), [...(wait ? ['--wait'] : []), command, ...args], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let text = '';
+    child.stdout.on('data', (c) => (text += c));
+    child.stderr.on('data', (c) => (text += c));
+    const timer = setTimeout(() => child.kill('SIGKILL'), 30000);
+    child.on('exit', () => {
       clearTimeout(timer);
       rmSync(home, { recursive: true, force: true });
       const exec = Number(/exec ([\d.]+)/.exec(text)?.[1]);
@@ -73,7 +93,7 @@ async function series(fn) {
 
 const haveGedit = (() => {
   try {
-    execFileSync("sh", ["-c", "command -v gedit"], { stdio: "ignore" });
+    execFileSync('sh', ['-c', 'command -v gedit'], { stdio: 'ignore' });
     return true;
   } catch {
     return false;
@@ -135,7 +155,7 @@ async function typingInto(keyDisplay, run) {
   let typing = true;
   const typer = (async () => {
     while (typing) {
-      await xdotool(keyDisplay.display, ["mousemove", "400", "300", "type", "x"]).catch(() => {});
+      await xdotool(keyDisplay.display, ['mousemove', '400', '300', 'type', 'x']).catch(() => {});
       await new Promise((r) => setTimeout(r, 20));
     }
   })();
@@ -162,7 +182,7 @@ function pageStart(keyDisplay, exe = BINARY) {
 
 // One start of the bare window showing the plain editor page, until it has
 // drawn a typed key.
-const floorStart = (keyDisplay) => typingInto(keyDisplay, () => mapped(join(out, "bare_window"), [floorPage], { wait: true, on: keyDisplay }));
+const floorStart = (keyDisplay) => typingInto(keyDisplay, () => mapped(join(out, 'bare_window'), [floorPage], { wait: true, on: keyDisplay }));
 
 const keyDisplay = await startDisplay();
 try {
@@ -176,10 +196,10 @@ try {
   const before = [];
   const loads = [];
   for (let i = 0; i < starts; i++) {
-    loads.push(Number(readFileSync("/proc/loadavg", "utf8").split(" ")[0]));
+    loads.push(Number(readFileSync('/proc/loadavg', 'utf8').split(' ')[0]));
     if (BEFORE) before.push(await pageStart(keyDisplay, BEFORE));
-    if (haveGedit) gedit.push(await mapped("gedit", ["--standalone"]));
-    bare.push(await mapped(join(out, "bare_window"), [], { wait: true }));
+    if (haveGedit) gedit.push(await mapped('gedit', ['--standalone']));
+    bare.push(await mapped(join(out, 'bare_window'), [], { wait: true }));
     floor.push(await floorStart(keyDisplay));
     editor.push(await mapped(BINARY, []));
     page.push(await pageStart(keyDisplay));
@@ -193,87 +213,116 @@ try {
   const at = (name) => median(page.map((r) => r.marks[name]));
   // ms from one mark to the next, median over the starts
   const span = (from, to) => median(page.map((r) => r.marks[to] - r.marks[from]));
-  const es = at("bridge");
-  const ea = at("first-answer");
-  const ek = at("key-shown");
+  const es = at('bridge');
+  const ea = at('first-answer');
+  const ek = at('key-shown');
   const f = (ms) => `${ms.toFixed(0).padStart(6)} ms`;
-  console.log(`median of ${starts} starts each, taking turns (${existsSync("/dev/dri") ? "GPU render node present" : "no GPU: software rendering"})`);
+  console.log(`median of ${starts} starts each, taking turns (${existsSync('/dev/dri') ? 'GPU render node present' : 'no GPU: software rendering'})`);
   if (haveGedit) console.log(`exec to mapped window   gedit         ${f(g)}`);
   console.log(`exec to mapped window   bare window   ${f(b)}`);
-  console.log(`exec to mapped window   Torvane       ${f(e)}   ${haveGedit ? `${(e / g).toFixed(2)}x gedit, ` : ""}${(e / b).toFixed(2)}x the bare window`);
+  console.log(`exec to mapped window   Torvane       ${f(e)}   ${haveGedit ? `${(e / g).toFixed(2)}x gedit, ` : ''}${(e / b).toFixed(2)}x the bare window`);
   console.log(`exec to first script    bare window   ${f(bs)}`);
   console.log(`exec to first script    Torvane       ${f(es)}   ${(es / bs).toFixed(2)}x the bare window`);
   console.log(`exec to first answer    Torvane       ${f(ea)}   ${(ea - bs).toFixed(0)} ms after the bare window's first script (aim: 150 ms)`);
   console.log(`exec to first frame     bare window   ${f(bp)}   (a line of text drawn)`);
-  console.log(`exec to editor drawn    Torvane       ${f(at("painted"))}   ${(at("painted") - bp).toFixed(0)} ms after the bare window's first frame`);
-  console.log(`exec to a typed key shown Torvane     ${f(ek)}   ${haveGedit ? `${(ek / g).toFixed(2)}x gedit's mapped window (aim: 2.5x), ` : ""}${(ek / b).toFixed(2)}x the bare window's`);
+  console.log(`exec to editor drawn    Torvane       ${f(at('painted'))}   ${(at('painted') - bp).toFixed(0)} ms after the bare window's first frame`);
+  console.log(
+    `exec to a typed key shown Torvane     ${f(ek)}   ${haveGedit ? `${(ek / g).toFixed(2)}x gedit's mapped window (aim: 2.5x), ` : ''}${(ek / b).toFixed(2)}x the bare window's`,
+  );
   const fp = median(floor.map((r) => r.painted));
   const fk = median(floor.map((r) => r.key));
   console.log(`the bare window with a plain CodeMirror page (the engine's floor; no test driver attached):`);
   console.log(`  exec to its first script              ${f(median(floor.map((r) => r.script)))}`);
-  console.log(`  exec to the editor drawn              ${f(fp)}   Torvane's page takes ${(at("painted") - fp).toFixed(0)} ms more`);
-  console.log(`  exec to a typed key shown             ${f(fk)}   ${haveGedit ? `${(fk / g).toFixed(2)}x gedit's mapped window ` : ""}(keys typed before it has the focus are lost)`);
-  if (haveGedit) console.log(`  exec to the editor drawn, against gedit's mapped window   ${(fp / g).toFixed(2)}x (Torvane ${(at("painted") / g).toFixed(2)}x)`);
+  console.log(`  exec to the editor drawn              ${f(fp)}   Torvane's page takes ${(at('painted') - fp).toFixed(0)} ms more`);
+  console.log(
+    `  exec to a typed key shown             ${f(fk)}   ${haveGedit ? `${(fk / g).toFixed(2)}x gedit's mapped window ` : ''}(keys typed before it has the focus are lost)`,
+  );
+  if (haveGedit)
+    console.log(`  exec to the editor drawn, against gedit's mapped window   ${(fp / g).toFixed(2)}x (Torvane ${(at('painted') / g).toFixed(2)}x)`);
 
   // The page's start from its first script, step by step, for each program
   // in a column of its own. "eval" marks the start of each script file's
   // evaluation: before the first one the start's scripts are being read
   // through the scheme and compiled.
-  const columns = BEFORE ? [["before", before], ["Torvane", page]] : [["Torvane", page]];
-  const cols = (fn) => columns.map(([, runs]) => f(fn(runs))).join(" ");
-  const head = (label) => console.log(`\n${label.padEnd(40)}${columns.map(([name]) => name.padStart(9)).join(" ")}`);
+  const columns = BEFORE
+    ? [
+        ['before', before],
+        ['Torvane', page],
+      ]
+    : [['Torvane', page]];
+  const cols = (fn) => columns.map(([, runs]) => f(fn(runs))).join(' ');
+  const head = (label) => console.log(`\n${label.padEnd(40)}${columns.map(([name]) => name.padStart(9)).join(' ')}`);
   const spanOf = (runs, from, to) => median(runs.map((r) => r.marks[to] - r.marks[from]));
   const steps = [
-    ["reading and compiling the scripts", "bridge", "eval"],
-    ["evaluating the modules", "eval", "modules"],
-    ["language table, controller built", "modules", "constructed"],
+    ['reading and compiling the scripts', 'bridge', 'eval'],
+    ['evaluating the modules', 'eval', 'modules'],
+    ['language table, controller built', 'modules', 'constructed'],
   ];
-  let prev = "constructed";
-  for (const phase of ["skin", "layout", "native", "keys", "restore", "workspace", "files", "empty", "running"]) {
+  let prev = 'constructed';
+  for (const phase of ['skin', 'layout', 'native', 'keys', 'restore', 'workspace', 'files', 'empty', 'running']) {
     if (page.every((r) => r.marks[`phase-${phase}`] === undefined)) continue;
     steps.push([`start phase ${phase}`, prev, `phase-${phase}`]);
     prev = `phase-${phase}`;
   }
   steps.push(
-    ["the rest of the start", prev, "started"],
-    ["to the first frame with the editor", "started", "painted"],
+    ['the rest of the start', prev, 'started'],
+    ['to the first frame with the editor', 'started', 'painted'],
     // Waiting for the engine's next frame and the frame's scripts (the
     // editor's measuring among them), then its layout and drawing.
-    ["  waiting, the frame's scripts", "started", "frame-begun"],
-    ["  laid out and drawn", "frame-begun", "painted"],
+    ["  waiting, the frame's scripts", 'started', 'frame-begun'],
+    ['  laid out and drawn', 'frame-begun', 'painted'],
   );
   head("the page's start from its first script, median ms:");
   for (const [label, from, to] of steps) console.log(`  ${label.padEnd(38)}${cols((runs) => spanOf(runs, from, to))}`);
-  console.log(`  ${"first answer of a command".padEnd(38)}${cols((runs) => spanOf(runs, "bridge", "first-answer"))}`);
-  console.log(`  ${"first paint (the bars)".padEnd(38)}${cols((runs) => spanOf(runs, "bridge", "first-contentful-paint"))}`);
-  head("median ms after exec:");
-  for (const [label, name] of [["first script", "bridge"], ["first answer", "first-answer"], ["editor drawn", "painted"], ["a typed key shown", "key-shown"]]) {
+  console.log(`  ${'first answer of a command'.padEnd(38)}${cols((runs) => spanOf(runs, 'bridge', 'first-answer'))}`);
+  console.log(`  ${'first paint (the bars)'.padEnd(38)}${cols((runs) => spanOf(runs, 'bridge', 'first-contentful-paint'))}`);
+  head('median ms after exec:');
+  for (const [label, name] of [
+    ['first script', 'bridge'],
+    ['first answer', 'first-answer'],
+    ['editor drawn', 'painted'],
+    ['a typed key shown', 'key-shown'],
+  ]) {
     console.log(`  ${label.padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks[name])))}`);
   }
-  if (haveGedit) console.log(`  ${"a typed key shown against gedit".padEnd(38)}${columns.map(([, runs]) => `${(median(runs.map((r) => r.marks["key-shown"])) / g).toFixed(2).padStart(8)}x`).join(" ")}`);
+  if (haveGedit)
+    console.log(
+      `  ${'a typed key shown against gedit'.padEnd(38)}${columns.map(([, runs]) => `${(median(runs.map((r) => r.marks['key-shown'])) / g).toFixed(2).padStart(8)}x`).join(' ')}`,
+    );
   head("the start's files, ms after exec, first / last in:");
-  const LOADS = [["page", "the page, asked for / read"], ["parsed", "parsed / DOMContentLoaded ended"], ["fonts", "fonts"], ["style", "style sheet"], ["chunks", "chunks"], ["main", "main script"]];
+  const LOADS = [
+    ['page', 'the page, asked for / read'],
+    ['parsed', 'parsed / DOMContentLoaded ended'],
+    ['fonts', 'fonts'],
+    ['style', 'style sheet'],
+    ['chunks', 'chunks'],
+    ['main', 'main script'],
+  ];
   for (const [k, label] of LOADS) {
     if (page.every((r) => !r.loads?.[k])) continue;
-    console.log(`  ${label.padEnd(38)}${columns.map(([, runs]) => `${median(runs.map((r) => r.loads[k]?.first)).toFixed(0)}/${median(runs.map((r) => r.loads[k]?.last)).toFixed(0)}`.padStart(9)).join(" ")}`);
+    console.log(
+      `  ${label.padEnd(38)}${columns.map(([, runs]) => `${median(runs.map((r) => r.loads[k]?.first)).toFixed(0)}/${median(runs.map((r) => r.loads[k]?.last)).toFixed(0)}`.padStart(9)).join(' ')}`,
+    );
   }
-  console.log(`  ${"main script in to its first module run".padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks.eval - r.loads.main?.last)))}`);
+  console.log(`  ${'main script in to its first module run'.padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks.eval - r.loads.main?.last)))}`);
   for (const [name, runs] of columns) {
     const one = runs[runs.length - 1];
-    console.log(`${name}: ${one.scripts} scripts of ${(one.bytes.js / 1024).toFixed(0)} KiB, style sheet ${(one.bytes.css / 1024).toFixed(0)} KiB, fonts ${(one.bytes.font / 1024).toFixed(0)} KiB`);
+    console.log(
+      `${name}: ${one.scripts} scripts of ${(one.bytes.js / 1024).toFixed(0)} KiB, style sheet ${(one.bytes.css / 1024).toFixed(0)} KiB, fonts ${(one.bytes.font / 1024).toFixed(0)} KiB`,
+    );
   }
-  console.log(`  ${"read again through the scheme (warm)".padEnd(38)}${cols((runs) => median(runs.map((r) => r.fetchMs)))}`);
-  console.log(`  ${"a bridge round trip (fs_info, warm)".padEnd(38)}${cols((runs) => median(runs.map((r) => r.roundTrip)))}`);
+  console.log(`  ${'read again through the scheme (warm)'.padEnd(38)}${cols((runs) => median(runs.map((r) => r.fetchMs)))}`);
+  console.log(`  ${'a bridge round trip (fs_info, warm)'.padEnd(38)}${cols((runs) => median(runs.map((r) => r.roundTrip)))}`);
   if (process.env.STARTUP_MARKS) {
-    writeFileSync(join(out, "page-runs.json"), JSON.stringify({ before, page }, null, 1));
-    head("every mark, median ms after exec:");
+    writeFileSync(join(out, 'page-runs.json'), JSON.stringify({ before, page }, null, 1));
+    head('every mark, median ms after exec:');
     const names = [...new Set(page.flatMap((r) => Object.keys(r.marks)))].sort((a, b) => at(a) - at(b));
     for (const name of names) console.log(`  ${name.slice(0, 38).padEnd(38)}${cols((runs) => median(runs.map((r) => r.marks[name])))}`);
   }
-  console.log(`load average (1 min) at each round: ${loads.join(" ")}`);
+  console.log(`load average (1 min) at each round: ${loads.join(' ')}`);
   console.log("(the editor's page figures come from a start with the test driver attached)");
 } finally {
-  keyDisplay.child.kill("SIGKILL");
-  display.child.kill("SIGKILL");
-  bus.child.kill("SIGKILL");
+  keyDisplay.child.kill('SIGKILL');
+  display.child.kill('SIGKILL');
+  bus.child.kill('SIGKILL');
 }

@@ -14,7 +14,10 @@ import { page } from './page-kit.mjs';
 
 const MB = 1024 * 1024;
 const SIZE = Number(process.argv[2] || 5) * MB;
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function text(size) {
@@ -88,13 +91,17 @@ try {
   for (let i = 0; i < 600 && !(await app.script(`return document.querySelector('#app').editorApp.active?.name === 'five.txt'`)); i++) await sleep(100);
   await sleep(1500);
   const open = await page(app, OPEN_DIALOG);
-  console.log(`text tools on ${SIZE / MB} MB: dialog drawn ${open.shown.toFixed(0)} ms, first result (Base64) ${open.firstResult.toFixed(0)} ms after "Text tools..."; the input shows ${open.input} characters; load ${load()}`);
+  console.log(
+    `text tools on ${SIZE / MB} MB: dialog drawn ${open.shown.toFixed(0)} ms, first result (Base64) ${open.firstResult.toFixed(0)} ms after "Text tools..."; the input shows ${open.input} characters; load ${load()}`,
+  );
   // b64d decodes the document itself, which is not Base64: its failure line is the result.
   for (const id of Object.keys(REFERENCE)) {
     if (id === 'b64e') continue;
     const r = await page(app, RUN_TOOL, id);
     const ref = referenceMs(REFERENCE[id], file);
-    console.log(`  ${id}: ${r.ms.toFixed(0)} ms${r.error ? ' (failure line)' : ''}; reference ${ref.toFixed(0)} ms (${REFERENCE[id].split(' ')[0]}); ratio ${(r.ms / ref).toFixed(1)}x; load ${load()}`);
+    console.log(
+      `  ${id}: ${r.ms.toFixed(0)} ms${r.error ? ' (failure line)' : ''}; reference ${ref.toFixed(0)} ms (${REFERENCE[id].split(' ')[0]}); ratio ${(r.ms / ref).toFixed(1)}x; load ${load()}`,
+    );
   }
   const again = await page(app, RUN_TOOL, 'b64e');
   const ref = referenceMs(REFERENCE.b64e, file);

@@ -61,10 +61,15 @@ console.log(`tokenizeLine throughput (best of 3), node ${process.version}`);
 console.log('language      files       MB    lines   ms      MB/s   Mlines/s  tokens/line');
 for (const [lang, roots, exts] of CASES) {
   const { text, files } = gather(roots, exts);
-  if (!text) { console.log(`${lang.padEnd(12)}  no files found`); continue; }
+  if (!text) {
+    console.log(`${lang.padEnd(12)}  no files found`);
+    continue;
+  }
   const r = bench(lang, text);
   const mb = text.length / (1024 * 1024);
-  console.log(`${lang.padEnd(12)} ${String(files).padStart(6)} ${mb.toFixed(1).padStart(8)} ${String(r.lines).padStart(8)} ${r.ms.toFixed(0).padStart(5)} ${(mb / (r.ms / 1000)).toFixed(1).padStart(9)} ${(r.lines / 1e6 / (r.ms / 1000)).toFixed(2).padStart(10)} ${(r.tokens / r.lines).toFixed(1).padStart(11)}`);
+  console.log(
+    `${lang.padEnd(12)} ${String(files).padStart(6)} ${mb.toFixed(1).padStart(8)} ${String(r.lines).padStart(8)} ${r.ms.toFixed(0).padStart(5)} ${(mb / (r.ms / 1000)).toFixed(1).padStart(9)} ${(r.lines / 1e6 / (r.ms / 1000)).toFixed(2).padStart(10)} ${(r.tokens / r.lines).toFixed(1).padStart(11)}`,
+  );
 }
 
 // The time-sliced cache over the same C text: 30 ms slices, and one edit

@@ -34,7 +34,10 @@ const BEFORE = process.argv[3] || '';
 const SLOW_MS = Number(process.env.PROBE_SLOW || 25);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdo = (display, ...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 
 // The page's side: every timer and frame callback timed, the key's steps stamped.
 const PROBE = `(() => {
@@ -112,7 +115,7 @@ try {
   for (const [at, chunk] of chunks) {
     for (const m of chunk.matchAll(/=> (\w+)Collection|GC END!/g)) {
       if (m[1]) open = { at, kind: m[1] };
-      else if (open) cycles.push({ ...open, ms: at - open.at }), (open = null);
+      else if (open) (cycles.push({ ...open, ms: at - open.at }), (open = null));
     }
   }
 
@@ -120,13 +123,17 @@ try {
   if (process.env.PROBE_DUMP) console.log(await app.script(`return (${process.env.PROBE_DUMP})()`));
   const sorted = [...lat].sort((x, y) => x - y);
   const q = (f) => sorted[Math.min(sorted.length - 1, Math.floor(f * sorted.length))];
-  console.log(`${LINES} lines, ${lat.length} keys: median ${q(0.5).toFixed(0)} ms, p95 ${q(0.95).toFixed(0)} ms, max ${sorted.at(-1).toFixed(0)} ms; load ${load()}`);
+  console.log(
+    `${LINES} lines, ${lat.length} keys: median ${q(0.5).toFixed(0)} ms, p95 ${q(0.95).toFixed(0)} ms, max ${sorted.at(-1).toFixed(0)} ms; load ${load()}`,
+  );
   const at = (t, k) => (t === undefined ? '?' : (t - k.ts).toFixed(0));
   keys.forEach((k, i) => {
     const ms = lat[i];
     if (!(ms > SLOW_MS)) return;
     const until = k.ts + ms;
-    console.log(`key ${i} (burst ${Math.floor(i / 10)}, #${i % 10}) ${ms.toFixed(0)} ms: keydown ran at ${at(k.start, k)}, input handled by ${at(k.input, k)}, first frame ${at(k.f1, k)}`);
+    console.log(
+      `key ${i} (burst ${Math.floor(i / 10)}, #${i % 10}) ${ms.toFixed(0)} ms: keydown ran at ${at(k.start, k)}, input handled by ${at(k.input, k)}, first frame ${at(k.f1, k)}`,
+    );
     for (const [s, e, what] of tasks) if (e > k.ts - 20 && s < until) console.log(`    ${at(s, k)} +${(e - s).toFixed(0)} ms ${what}`);
     for (const c of cycles) if (c.at + c.ms > k.ts - 20 && c.at < until) console.log(`    ${at(c.at, k)} +${c.ms.toFixed(0)} ms the collector (${c.kind})`);
   });
@@ -138,7 +145,9 @@ try {
     t.max = Math.max(t.max, e - s);
   }
   console.log('timed work over the run:');
-  for (const [what, t] of Object.entries(total).sort((x, y) => y[1].ms - x[1].ms).slice(0, 12)) {
+  for (const [what, t] of Object.entries(total)
+    .sort((x, y) => y[1].ms - x[1].ms)
+    .slice(0, 12)) {
     console.log(`  ${what}: ${t.n} times, ${t.ms.toFixed(0)} ms, longest ${t.max.toFixed(0)} ms`);
   }
   const kinds = {};

@@ -157,7 +157,8 @@ const MARKS_FIELD = (lang) => `
       return b.finish();
     }
   }, { decorations: (p) => p.decorations });`;
-const MARK_STYLE = '.tok-keyword{color:#c678dd}.tok-string{color:#98c379}.tok-number{color:#d19a66}.tok-function{color:#61afef}' +
+const MARK_STYLE =
+  '.tok-keyword{color:#c678dd}.tok-string{color:#98c379}.tok-number{color:#d19a66}.tok-function{color:#61afef}' +
   '.tok-property{color:#e06c75}.tok-operator{color:#56b6c2}.tok-punctuation{color:#abb2bf}.tok-constant{color:#d19a66}' +
   '.tok-variable{color:#e5c07b}.tok-type{color:#e5c07b}.tok-comment{color:#7f848e}.tok-tag{color:#e06c75}.tok-attr{color:#d19a66}';
 
@@ -213,8 +214,14 @@ async function runBare(exe, text, box = null, place = middle(text), marks = null
   const x = await startDisplay();
   const bus = await startBus();
   const env = {
-    PATH: process.env.PATH, HOME: dir, USER: process.env.USER || 'root', LANG: 'C.UTF-8', DISPLAY: x.display,
-    DBUS_SESSION_BUS_ADDRESS: bus.address, XDG_RUNTIME_DIR: dir, NO_AT_BRIDGE: '1',
+    PATH: process.env.PATH,
+    HOME: dir,
+    USER: process.env.USER || 'root',
+    LANG: 'C.UTF-8',
+    DISPLAY: x.display,
+    DBUS_SESSION_BUS_ADDRESS: bus.address,
+    XDG_RUNTIME_DIR: dir,
+    NO_AT_BRIDGE: '1',
   };
   const child = spawn(exe, [uri], { env, stdio: ['ignore', 'pipe', 'pipe'] });
   const lines = [];
@@ -257,10 +264,14 @@ async function runEditor(name, ext, text, variant = '', place = middle(text)) {
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   try {
     await startTyping(app, `typing.${ext}`);
-    await app.script(`${ctl}
+    await app.script(
+      `${ctl}
       ${variant}
       a.active.editor.gotoLine(arguments[0], arguments[1]);
-      (${MEASURE})(a.active.editor.view.contentDOM);`, place.line, place.col);
+      (${MEASURE})(a.active.editor.view.contentDOM);`,
+      place.line,
+      place.col,
+    );
     await sleep(2500);
     await typeBursts(app.display);
     const want = BURSTS * BURST.length;
@@ -283,7 +294,9 @@ const bareExe = join(out, 'bare_editor');
 execFileSync('cc', ['-O2', '-o', bareExe, join(ROOT, 'bench/bare_editor.c'), ...cflags]);
 
 const f = (n) => `${n.toFixed(0)} ms`;
-console.log(`Keystroke to the second frame after its DOM change, ${BURSTS * BURST.length} X keys a round, ${ROUNDS} round(s); load ${execFileSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).split(' ').slice(0, 3).join(' ')}`);
+console.log(
+  `Keystroke to the second frame after its DOM change, ${BURSTS * BURST.length} X keys a round, ${ROUNDS} round(s); load ${execFileSync('cat', ['/proc/loadavg'], { encoding: 'utf8' }).split(' ').slice(0, 3).join(' ')}`,
+);
 for (const [name, ext, text, minified] of cases()) {
   const place = minified?.place ?? middle(text);
   for (let round = 1; round <= ROUNDS; round++) {
@@ -317,7 +330,9 @@ for (const [name, ext, text, minified] of cases()) {
     // takes a part) and its font is larger, so its long lines may overflow
     // where the bare page's do not: the same engine in a box of the editor's
     // size, font and wrap setting is the floor for that.
-    const boxed = await runBare(bareExe, text, editor.box, place).catch((err) => console.log(`  bare CodeMirror in the editor's box: no figures (${err.message})`));
+    const boxed = await runBare(bareExe, text, editor.box, place).catch((err) =>
+      console.log(`  bare CodeMirror in the editor's box: no figures (${err.message})`),
+    );
     if (boxed) {
       console.log(
         `  bare CodeMirror in the editor's box (${editor.box.width} px, ${editor.box.font.size} ${editor.box.font.family.split(',')[0]}, wrap ${editor.box.wrap ? 'on' : 'off'}): median ${f(boxed.median)}, p95 ${f(boxed.p95)}, max ${f(boxed.max)}; ` +

@@ -22,7 +22,10 @@ import { page } from './page-kit.mjs';
 
 const ROUNDS = Number(process.argv.find((a) => /^\d+$/.test(a)) || 2);
 const SPLIT = process.argv.includes('--parts');
-const load = () => loadavg().map((v) => v.toFixed(1)).join(' ');
+const load = () =>
+  loadavg()
+    .map((v) => v.toFixed(1))
+    .join(' ');
 
 function makeFile(file, size) {
   let s = '';
@@ -166,7 +169,14 @@ try {
       for (const [k, f] of files.entries()) {
         const seen = app.stderr.length;
         const r = await page(app, PROBE, f, SPLIT, process.argv.includes('--gaps'), process.argv.includes('--defer-scroll'));
-        if (process.env.JSC_logGC) console.log(app.stderr.slice(seen).split('\n').filter((l) => /GC/.test(l)).join('\n'));
+        if (process.env.JSC_logGC)
+          console.log(
+            app.stderr
+              .slice(seen)
+              .split('\n')
+              .filter((l) => /GC/.test(l))
+              .join('\n'),
+          );
         console.log(`\nround ${round + 1}, ${k ? 'second' : 'first'} open (load ${load()})`);
         console.log('  ' + r.stamps.map(([w, t]) => `${t} ${w}`).join('\n  '));
         if (r.fonts.length) console.log('  fonts loaded: ' + r.fonts.join(', '));

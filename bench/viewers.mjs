@@ -9,41 +9,41 @@
 // The 3 GiB file is text, a sparse run of zero bytes and text again, so it
 // takes little disk. Prints figures; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/viewers.mjs [--keep]
-import { execFileSync } from "node:child_process";
-import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { launchApp } from "../tests/window/harness.mjs";
+import { execFileSync } from 'node:child_process';
+import { closeSync, ftruncateSync, mkdtempSync, openSync, readFileSync, readdirSync, rmSync, writeSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
 
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const ms = (s) => `${(s * 1000).toFixed(1)} ms`.padStart(11);
-const ratio = (a, b) => (b > 0 ? `${(a / b).toFixed(2)}x` : "n/a");
-const NEEDLE = "needle-in-the-last-megabyte";
+const ratio = (a, b) => (b > 0 ? `${(a / b).toFixed(2)}x` : 'n/a');
+const NEEDLE = 'needle-in-the-last-megabyte';
 
 function textBlock(bytes, tag) {
-  let s = "";
+  let s = '';
   let i = 0;
   while (s.length < bytes) s += `${tag} ${++i} the quick brown fox jumps over the lazy dog ${i % 97}\n`;
-  return s.slice(0, s.lastIndexOf("\n", bytes) + 1);
+  return s.slice(0, s.lastIndexOf('\n', bytes) + 1);
 }
 
 // Text of `size` bytes, or with `sparse` text / hole / text; the needle sits
 // half a megabyte before the end either way.
 function makeFile(file, size, sparse) {
-  const fd = openSync(file, "w");
+  const fd = openSync(file, 'w');
   try {
-    const tailText = textBlock(4 << 20, "tail");
+    const tailText = textBlock(4 << 20, 'tail');
     const cut = tailText.length - (512 << 10);
-    const at = tailText.indexOf("\n", cut) + 1;
-    const tail = tailText.slice(0, at) + NEEDLE + "\n" + tailText.slice(at);
+    const at = tailText.indexOf('\n', cut) + 1;
+    const tail = tailText.slice(0, at) + NEEDLE + '\n' + tailText.slice(at);
     if (sparse) {
-      const head = textBlock(8 << 20, "head");
+      const head = textBlock(8 << 20, 'head');
       writeSync(fd, Buffer.from(head), 0, head.length, 0);
       ftruncateSync(fd, size);
       writeSync(fd, Buffer.from(tail), 0, tail.length, size - tail.length);
     } else {
-      const block = Buffer.from(textBlock(1 << 20, "line"));
+      const block = Buffer.from(textBlock(1 << 20, 'line'));
       let written = 0;
       while (written < size - tail.length) {
         const n = Math.min(block.length, size - tail.length - written);
@@ -59,7 +59,7 @@ function makeFile(file, size, sparse) {
 
 function timeShell(script, ...args) {
   const t0 = process.hrtime.bigint();
-  execFileSync("sh", ["-c", script, "sh", ...args], { stdio: ["ignore", "ignore", "ignore"] });
+  execFileSync('sh', ['-c', script, 'sh', ...args], { stdio: ['ignore', 'ignore', 'ignore'] });
   return seconds(t0);
 }
 
@@ -74,12 +74,12 @@ function best(n, fn) {
 function appRss(home) {
   const mark = Buffer.from(`HOME=${home}\0`);
   let total = 0;
-  for (const pid of readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
+  for (const pid of readdirSync('/proc').filter((p) => /^\d+$/.test(p))) {
     try {
       if (!readFileSync(`/proc/${pid}/environ`).includes(mark)) continue;
-      const cmd = readFileSync(`/proc/${pid}/cmdline`, "utf8");
+      const cmd = readFileSync(`/proc/${pid}/cmdline`, 'utf8');
       if (!/torvane|WebKit/.test(cmd)) continue;
-      total += Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, "utf8"))?.[1] ?? 0) * 1024;
+      total += Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0) * 1024;
     } catch {
       /* gone or not ours */
     }
@@ -168,28 +168,36 @@ async function measure(app, file, label, sizeBytes) {
   const mb = sizeBytes / 1e6;
   console.log(`\n${label} (${(sizeBytes / 2 ** 30).toFixed(2)} GiB, ${open.lines} lines drawn on the first page)`);
   console.log(`  open to first painted page ${ms(open.painted / 1000)}   head -c 2 MiB | cat ${ms(head)}   ratio ${ratio(open.painted / 1000, head)}`);
-  console.log(`  open to counted ${ms(scanSeconds)} = ${(mb / scanSeconds).toFixed(0)} MB/s   wc -l ${ms(wc)} = ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, scanSeconds)}  (${scan.lines} lines, done ${scan.done})`);
-  console.log(`  line scan (its start to counted) ${ms(scanAlone)} = ${(mb / scanAlone).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, scanAlone)}`);
+  console.log(
+    `  open to counted ${ms(scanSeconds)} = ${(mb / scanSeconds).toFixed(0)} MB/s   wc -l ${ms(wc)} = ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, scanSeconds)}  (${scan.lines} lines, done ${scan.done})`,
+  );
+  console.log(
+    `  line scan (its start to counted) ${ms(scanAlone)} = ${(mb / scanAlone).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, scanAlone)}`,
+  );
   const countSeconds = count.took / 1000;
-  console.log(`  line count alone (fs_scan_lines) ${ms(countSeconds)} = ${(mb / countSeconds).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, countSeconds)}  (${count.breaks} breaks)`);
+  console.log(
+    `  line count alone (fs_scan_lines) ${ms(countSeconds)} = ${(mb / countSeconds).toFixed(0)} MB/s   wc -l ${(mb / wc).toFixed(0)} MB/s   throughput ratio ${ratio(wc, countSeconds)}  (${count.breaks} breaks)`,
+  );
   console.log(`  find in the last megabyte  ${ms(find.took / 1000)}   grep -c ${ms(grep)}   ratio ${ratio(find.took / 1000, grep)}  (found "${find.found}")`);
-  console.log(`  memory of the program and its web process: before ${(before / 2 ** 20).toFixed(0)} MiB, after the full scan ${(after / 2 ** 20).toFixed(0)} MiB`);
+  console.log(
+    `  memory of the program and its web process: before ${(before / 2 ** 20).toFixed(0)} MiB, after the full scan ${(after / 2 ** 20).toFixed(0)} MiB`,
+  );
 }
 
-const dir = mkdtempSync(join(tmpdir(), "torvane-bench-viewers-"));
-const keep = process.argv.includes("--keep");
+const dir = mkdtempSync(join(tmpdir(), 'torvane-bench-viewers-'));
+const keep = process.argv.includes('--keep');
 const app = await launchApp({ args: [] });
 try {
   for (let i = 0; i < 200; i++) {
-    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") break;
+    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === 'native') break;
     await new Promise((r) => setTimeout(r, 100));
   }
-  const small = join(dir, "100mb.log");
+  const small = join(dir, '100mb.log');
   makeFile(small, 100 * 1000 * 1000, false);
-  await measure(app, small, "100 MB of text", 100 * 1000 * 1000);
-  const big = join(dir, "3gib.log");
+  await measure(app, small, '100 MB of text', 100 * 1000 * 1000);
+  const big = join(dir, '3gib.log');
   makeFile(big, 3 * 2 ** 30, true);
-  await measure(app, big, "3 GiB: 8 MiB text, a sparse hole of zero bytes, 4 MiB text", 3 * 2 ** 30);
+  await measure(app, big, '3 GiB: 8 MiB text, a sparse hole of zero bytes, 4 MiB text', 3 * 2 ** 30);
 } finally {
   await app.close();
   if (!keep) rmSync(dir, { recursive: true, force: true });

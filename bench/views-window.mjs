@@ -33,11 +33,14 @@ async function run(ext, text, on) {
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   try {
     for (let i = 0; i < 300 && !(await app.script(`${ctl} return a.active?.name === arguments[0]`, `big.${ext}`)); i++) await sleep(100);
-    await app.script(`${ctl}
+    await app.script(
+      `${ctl}
       if (a.minimapOn !== arguments[0]) a.toggleMinimap();
       if (a.outlineOn !== arguments[0]) a.toggleOutline();
       if (a.breadcrumbsOn !== arguments[0]) a.toggleBreadcrumbs();
-      a.active.editor.gotoLine(Math.ceil(a.active.editor.status().totalLines / 2));`, on);
+      a.active.editor.gotoLine(Math.ceil(a.active.editor.status().totalLines / 2));`,
+      on,
+    );
     await sleep(2500);
     await app.typeKeys('.cm-content', '');
     await app.script(`window.__lat = []; window.__gap = 0; window.__gapOn = true;

@@ -22,7 +22,17 @@ import { sourceCases } from './gather.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-const COLS = { plain: 'rgb(101,101,101)', comment: '#6a7b8c', string: '#a5d6a7', keyword: '#82aaff', number: '#f78c6c', type: '#ffcb6b', tag: '#f07178', heading: '#c792ea', constant: '#ff5370' };
+const COLS = {
+  plain: 'rgb(101,101,101)',
+  comment: '#6a7b8c',
+  string: '#a5d6a7',
+  keyword: '#82aaff',
+  number: '#f78c6c',
+  type: '#ffcb6b',
+  tag: '#f07178',
+  heading: '#c792ea',
+  constant: '#ff5370',
+};
 
 // The paint's work without a canvas: one fillRect per toned line in view.
 function paintBars(got, height) {
@@ -76,7 +86,13 @@ function longestOutlineSlice(text, lang) {
   const pending = [];
   let longest = 0;
   let slices = 0;
-  outlineInSlices(lang, text, () => {}, undefined, (fn) => pending.push(fn));
+  outlineInSlices(
+    lang,
+    text,
+    () => {},
+    undefined,
+    (fn) => pending.push(fn),
+  );
   while (pending.length) {
     const t0 = performance.now();
     pending.shift()();
@@ -86,7 +102,9 @@ function longestOutlineSlice(text, lang) {
   return { longest, slices };
 }
 
-console.log('case | chars | analysis ms | longest slice ms (slices) | paint ms | outline ms | longest outline slice ms (slices) | wc -l ms | (analysis+outline)/wc');
+console.log(
+  'case | chars | analysis ms | longest slice ms (slices) | paint ms | outline ms | longest outline slice ms (slices) | wc -l ms | (analysis+outline)/wc',
+);
 for (const [name, lang, , text] of cases) {
   const file = join(dir, 'f.txt');
   writeFileSync(file, text);

@@ -5,29 +5,31 @@
 // of the same tree; then ranking 20,000 entries per keystroke in node.
 // Prints figures; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/workspace.mjs [tree, default /usr/share]
-import { execFileSync } from "node:child_process";
-import { launchApp } from "../tests/window/harness.mjs";
-import { rankWorkspaceFiles } from "../web/workspace/workspace.js";
-import { fuzzyScore } from "../web/shell/fuzzy.js";
+import { execFileSync } from 'node:child_process';
+import { launchApp } from '../tests/window/harness.mjs';
+import { rankWorkspaceFiles } from '../web/workspace/workspace.js';
+import { fuzzyScore } from '../web/shell/fuzzy.js';
 import { page } from './page-kit.mjs';
 
-const tree = process.argv[2] || "/usr/share";
+const tree = process.argv[2] || '/usr/share';
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
 const fmt = (s) => `${s.toFixed(3)} s`.padStart(9);
 
 function timeShell(script) {
   const t0 = process.hrtime.bigint();
-  const out = execFileSync("sh", ["-c", script], { maxBuffer: 1 << 28 }).toString().trim();
+  const out = execFileSync('sh', ['-c', script], { maxBuffer: 1 << 28 })
+    .toString()
+    .trim();
   return { s: seconds(t0), out };
 }
 
 const app = await launchApp();
 try {
   for (let i = 0; i < 200; i++) {
-    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === "native") break;
+    if ((await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`)) === 'native') break;
     await new Promise((r) => setTimeout(r, 100));
   }
-  const located = await app.invoke("fs_locate", { paths: [tree] });
+  const located = await app.invoke('fs_locate', { paths: [tree] });
   const { drive, path } = located[0];
   // A warm-up pass fills the kernel's caches for every tool alike.
   timeShell(`find '${tree}' -type f | wc -l`);
@@ -73,7 +75,9 @@ try {
   const head = shell3(`find '${tree}' -type f | head -n 20000 | wc -l`);
   const all = shell3(`find '${tree}' -type f | wc -l`);
   console.log(`tree ${tree}: ${all.out} files in all`);
-  console.log(`torvane index (${mid.files} files)  ${fmt(mid.index)}   tree shown ${fmt(median(runs.map((r) => r.shown)))}   (runs ${runs.map((r) => r.index.toFixed(3)).join(', ')} s)`);
+  console.log(
+    `torvane index (${mid.files} files)  ${fmt(mid.index)}   tree shown ${fmt(median(runs.map((r) => r.shown)))}   (runs ${runs.map((r) => r.index.toFixed(3)).join(', ')} s)`,
+  );
   console.log(`listed folder by folder instead  ${fmt(listed)}`);
   console.log(`find | head -n 20000 | wc -l     ${fmt(head.s)}   ratio ${(mid.index / head.s).toFixed(1)}x`);
   console.log(`find | wc -l (whole tree)        ${fmt(all.s)}   ratio ${(mid.index / all.s).toFixed(1)}x`);
@@ -81,13 +85,13 @@ try {
     const rg = shell3(`rg --files '${tree}' | head -n 20000 | wc -l`);
     console.log(`rg --files | head -n 20000       ${fmt(rg.s)}   ratio ${(mid.index / rg.s).toFixed(1)}x`);
   } catch {
-    console.log("rg --files: not installed");
+    console.log('rg --files: not installed');
   }
 
   // Saving 1 MB with local history off, on, and with the store near its total limit.
-  const dir = execFileSync("mktemp", ["-d"]).toString().trim();
+  const dir = execFileSync('mktemp', ['-d']).toString().trim();
   const file = `${dir}/one-mb.txt`;
-  execFileSync("sh", ["-c", `yes 'the quick brown fox jumps over the lazy dog 0123456789' | head -c 1000000 > '${file}'`]);
+  execFileSync('sh', ['-c', `yes 'the quick brown fox jumps over the lazy dog 0123456789' | head -c 1000000 > '${file}'`]);
   const saves = await page(
     app,
     `await app.openAbsolutePath(arguments[0]);
@@ -118,17 +122,17 @@ try {
   console.log(`save 1 MB, history on               ${fmt(saves.on)}   ratio ${(saves.on / cp.s).toFixed(1)}x`);
   console.log(`save 1 MB, history near 100 M chars ${fmt(saves.near)}   ratio ${(saves.near / cp.s).toFixed(1)}x`);
   console.log(`cp + sync of the same file          ${fmt(cp.s)}`);
-  execFileSync("rm", ["-rf", dir]);
+  execFileSync('rm', ['-rf', dir]);
 } finally {
   await app.close();
 }
 
 // Ranking: one call per keystroke of a typed query over 20,000 entries.
 const index = Array.from({ length: 20000 }, (_, i) => {
-  const rel = `src/module${i % 300}/part${i % 17}/file${i}.${["js", "ts", "md", "c"][i % 4]}`;
-  return { path: [], name: rel.split("/").pop(), rel };
+  const rel = `src/module${i % 300}/part${i % 17}/file${i}.${['js', 'ts', 'md', 'c'][i % 4]}`;
+  return { path: [], name: rel.split('/').pop(), rel };
 });
-const query = "modpartfile12";
+const query = 'modpartfile12';
 const times = [];
 for (let n = 1; n <= query.length; n++) {
   const t0 = process.hrtime.bigint();

@@ -98,7 +98,8 @@ function boxProbe(options) {
     for (const child of el.querySelectorAll('svg, img, .drawn-mark')) {
       if (!shows(child)) continue;
       const c = child.getBoundingClientRect();
-      if (c.left < r.left - 1 || c.right > r.right + 1 || c.top < r.top - 1 || c.bottom > r.bottom + 1) problems.push(`${name(child)} in ${name(el)}: outside its button`);
+      if (c.left < r.left - 1 || c.right > r.right + 1 || c.top < r.top - 1 || c.bottom > r.bottom + 1)
+        problems.push(`${name(child)} in ${name(el)}: outside its button`);
     }
   }
   // Icons: square shapes drawn at their size, never squeezed.
@@ -110,7 +111,8 @@ function boxProbe(options) {
     const vb = el.viewBox?.baseVal;
     if (vb && vb.width && vb.height && r.width && r.height) {
       const want = vb.width / vb.height;
-      if (Math.abs(r.width / r.height - want) > 0.2 * want) problems.push(`${what}: drawn ${round(r.width)}x${round(r.height)}, its shape is ${vb.width}x${vb.height}`);
+      if (Math.abs(r.width / r.height - want) > 0.2 * want)
+        problems.push(`${what}: drawn ${round(r.width)}x${round(r.height)}, its shape is ${vb.width}x${vb.height}`);
     }
   }
   // Marks drawn by a ::before of the element.
@@ -189,7 +191,7 @@ export function readPng(buffer) {
   let palette = null;
   let trns = null;
   const data = [];
-  for (let at = 8; at < buf.length; ) {
+  for (let at = 8; at < buf.length;) {
     const len = buf.readUInt32BE(at);
     const kind = buf.toString('latin1', at + 4, at + 8);
     const body = buf.subarray(at + 8, at + 8 + len);

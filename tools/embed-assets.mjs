@@ -2,36 +2,47 @@
 // Brotli-compressed into one blob (linked with .incbin), an index with the
 // content types, and the SHA-256 hashes of the scripts for the page policy.
 // Usage: node tools/embed-assets.mjs <built page folder> <output folder>
-import { createHash } from "node:crypto";
-import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from "node:fs";
-import { join, relative, resolve, extname } from "node:path";
-import { brotliCompressSync, constants } from "node:zlib";
+import { createHash } from 'node:crypto';
+import { mkdirSync, readdirSync, readFileSync, statSync, writeFileSync, existsSync } from 'node:fs';
+import { join, relative, resolve, extname } from 'node:path';
+import { brotliCompressSync, constants } from 'node:zlib';
 
 const [pageDir, outDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !outDir) {
-  console.error("usage: embed-assets.mjs <page folder> <output folder>");
+  console.error('usage: embed-assets.mjs <page folder> <output folder>');
   process.exit(2);
 }
 
 const TYPES = {
-  ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-  ".json": "application/json", ".webmanifest": "application/manifest+json", ".svg": "image/svg+xml",
-  ".png": "image/png", ".ico": "image/x-icon", ".woff2": "font/woff2", ".woff": "font/woff", ".ttf": "font/ttf",
-  ".txt": "text/plain", ".gz": "application/gzip", ".wasm": "application/wasm",
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.mjs': 'text/javascript',
+  '.css': 'text/css',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.svg': 'image/svg+xml',
+  '.png': 'image/png',
+  '.ico': 'image/x-icon',
+  '.woff2': 'font/woff2',
+  '.woff': 'font/woff',
+  '.ttf': 'font/ttf',
+  '.txt': 'text/plain',
+  '.gz': 'application/gzip',
+  '.wasm': 'application/wasm',
 };
 
 // Where the extension does not decide, the leading bytes do.
 function sniff(bytes) {
   const starts = (...b) => b.every((v, i) => bytes[i] === v);
-  if (starts(0x89, 0x50, 0x4e, 0x47)) return "image/png";
-  if (starts(0x1f, 0x8b)) return "application/gzip";
-  if (starts(0x77, 0x4f, 0x46, 0x32)) return "font/woff2";
-  if (starts(0x77, 0x4f, 0x46, 0x46)) return "font/woff";
-  if (starts(0x00, 0x61, 0x73, 0x6d)) return "application/wasm";
-  const head = bytes.subarray(0, 64).toString("utf8").trimStart().toLowerCase();
-  if (head.startsWith("<!doctype html") || head.startsWith("<html")) return "text/html";
-  if (head.startsWith("<svg") || head.startsWith("<?xml")) return "image/svg+xml";
-  return "application/octet-stream";
+  if (starts(0x89, 0x50, 0x4e, 0x47)) return 'image/png';
+  if (starts(0x1f, 0x8b)) return 'application/gzip';
+  if (starts(0x77, 0x4f, 0x46, 0x32)) return 'font/woff2';
+  if (starts(0x77, 0x4f, 0x46, 0x46)) return 'font/woff';
+  if (starts(0x00, 0x61, 0x73, 0x6d)) return 'application/wasm';
+  const head = bytes.subarray(0, 64).toString('utf8').trimStart().toLowerCase();
+  if (head.startsWith('<!doctype html') || head.startsWith('<html')) return 'text/html';
+  if (head.startsWith('<svg') || head.startsWith('<?xml')) return 'image/svg+xml';
+  return 'application/octet-stream';
 }
 
 function walk(dir) {
@@ -55,36 +66,36 @@ const hashes = [];
 let offset = 0;
 for (const file of walk(pageDir)) {
   const raw = readFileSync(file);
-  const path = "/" + relative(pageDir, file).split("\\").join("/");
+  const path = '/' + relative(pageDir, file).split('\\').join('/');
   const ext = extname(file).toLowerCase();
   // The word list is gzip already; Brotli would gain nothing but time.
-  const quality = raw.length > 4 * 1024 * 1024 || ext === ".gz" || ext === ".woff2" ? 5 : 11;
+  const quality = raw.length > 4 * 1024 * 1024 || ext === '.gz' || ext === '.woff2' ? 5 : 11;
   const packed = brotliCompressSync(raw, {
     params: { [constants.BROTLI_PARAM_QUALITY]: quality, [constants.BROTLI_PARAM_SIZE_HINT]: raw.length },
   });
   entries.push({ path, offset, size: packed.length, rawSize: raw.length, type: TYPES[ext] ?? sniff(raw) });
   parts.push(packed);
   offset += packed.length;
-  if (ext === ".js" || ext === ".mjs") hashes.push(`'sha256-${createHash("sha256").update(raw).digest("base64")}'`);
+  if (ext === '.js' || ext === '.mjs') hashes.push(`'sha256-${createHash('sha256').update(raw).digest('base64')}'`);
 }
 
 const cString = (s) => JSON.stringify(s);
-writeFileSync(join(outDir, "assets.bin"), Buffer.concat(parts));
+writeFileSync(join(outDir, 'assets.bin'), Buffer.concat(parts));
 writeFileSync(
-  join(outDir, "assets.S"),
+  join(outDir, 'assets.S'),
   [
-    "  .section .rodata",
-    "  .global tv_asset_blob",
-    "  .balign 16",
-    "tv_asset_blob:",
-    `  .incbin ${cString(join(outDir, "assets.bin"))}`,
-    "  .byte 0",
+    '  .section .rodata',
+    '  .global tv_asset_blob',
+    '  .balign 16',
+    'tv_asset_blob:',
+    `  .incbin ${cString(join(outDir, 'assets.bin'))}`,
+    '  .byte 0',
     '  .section .note.GNU-stack,"",@progbits',
-    "",
-  ].join("\n"),
+    '',
+  ].join('\n'),
 );
 writeFileSync(
-  join(outDir, "asset_table.cpp"),
+  join(outDir, 'asset_table.cpp'),
   `// Generated by tools/embed-assets.mjs from the built page. Do not edit.
 #include "startup/assets.hpp"
 
@@ -94,13 +105,13 @@ namespace tv {
 
 namespace {
 const platform::AssetEntry kEntries[] = {
-${entries.map((e) => `    {${cString(e.path)}, ${e.offset}ul, ${e.size}ul, ${e.rawSize}ul, ${cString(e.type)}},`).join("\n")}
+${entries.map((e) => `    {${cString(e.path)}, ${e.offset}ul, ${e.size}ul, ${e.rawSize}ul, ${cString(e.type)}},`).join('\n')}
 };
 }  // namespace
 
 platform::AssetTable embedded_assets() { return {tv_asset_blob, kEntries, ${entries.length}ul}; }
 
-const char* embedded_script_hashes() { return ${cString(hashes.join(" "))}; }
+const char* embedded_script_hashes() { return ${cString(hashes.join(' '))}; }
 
 }  // namespace tv
 `,

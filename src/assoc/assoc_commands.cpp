@@ -29,9 +29,8 @@ void register_assoc_commands(CommandTable& table) {
     TV_TRY(auto exts, a.texts("exts"));
     return Answer(assoc_restore(exts, process_env()));
   });
-  table.add("assoc_restore_all", Mode::pooled, [](Args&, AppState&) -> Result<Answer> {
-    return Answer(assoc_restore_all(process_env()));
-  });
+  table.add("assoc_restore_all", Mode::pooled,
+            [](Args&, AppState&) -> Result<Answer> { return Answer(assoc_restore_all(process_env())); });
 }
 
 }  // namespace tv

@@ -119,8 +119,8 @@ std::string backup_file_name(const std::string& key) {
   std::string out = kPrefix;
   for (char c : key) {
     auto b = static_cast<unsigned char>(c);
-    bool kept = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' ||
-                b == '.' || b == '_';
+    bool kept =
+        (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '.' || b == '_';
     if (kept) {
       out += c;
     } else {
@@ -209,14 +209,12 @@ Result<std::optional<StampedBackup>> backup_get_stamped(const std::string& key) 
   return std::optional<StampedBackup>(StampedBackup{lossy_utf8(bytes), ms});
 }
 
-Status backup_put(const std::string& key, const std::string& text, std::int64_t time_ms,
-                  const BackupWriter& writer) {
-  return backup_put(key, SharedBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), nullptr),
-                    time_ms, writer);
+Status backup_put(const std::string& key, const std::string& text, std::int64_t time_ms, const BackupWriter& writer) {
+  return backup_put(key, SharedBytes(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), nullptr), time_ms,
+                    writer);
 }
 
-Status backup_put(const std::string& key, const SharedBytes& text, std::int64_t time_ms,
-                  const BackupWriter& writer) {
+Status backup_put(const std::string& key, const SharedBytes& text, std::int64_t time_ms, const BackupWriter& writer) {
   auto flush_fn = writer.flush ? writer.flush : &::fsync;
 
   TV_TRY(std::string dir, backup_dir());

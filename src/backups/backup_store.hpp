@@ -29,7 +29,7 @@ std::optional<std::string> backup_key_from_file_name(const std::string& name);
 // The writes a backup goes through; tests put failures in here.
 struct BackupWriter {
   ssize_t (*write)(int fd, const void* data, std::size_t size) = nullptr;  // default: write_bytes
-  int (*flush)(int fd) = nullptr;                                           // default: fsync(2)
+  int (*flush)(int fd) = nullptr;                                          // default: fsync(2)
 };
 
 // The keys of the folder, ascending by their bytes. Part files that no

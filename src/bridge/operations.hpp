@@ -26,9 +26,7 @@ class OperationRegistry {
   std::map<std::uint32_t, CancelFlag> flags_;
 };
 
-inline bool cancelled(const CancelFlag& flag) {
-  return flag && flag->load(std::memory_order_relaxed);
-}
+inline bool cancelled(const CancelFlag& flag) { return flag && flag->load(std::memory_order_relaxed); }
 
 // Removes the operation when the body ends, whatever its outcome.
 class OperationScope {

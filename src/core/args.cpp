@@ -79,8 +79,8 @@ std::string Args::invalid(const std::string& key, const std::string& reason) con
 
 Result<const Json*> Args::lookup(const std::string& key) const {
   if (raw_) {
-    return fail(invalid(key, "command " + command_ + " expected a value for key " + key +
-                                 " but the IPC call used a bytes payload"));
+    return fail(invalid(
+        key, "command " + command_ + " expected a value for key " + key + " but the IPC call used a bytes payload"));
   }
   auto it = object_.find(key);
   if (it == object_.end()) return fail(invalid(key, "command " + command_ + " missing required key " + key));

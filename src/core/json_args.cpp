@@ -126,7 +126,8 @@ Result<Json> parse_argument_json(std::string_view text, int max_depth, std::size
   LinearBuilder builder(max_depth);
   bool ok = Json::sax_parse(text.begin(), text.end(), &builder, nlohmann::detail::input_format_t::json,
                             /*strict=*/true);
-  if (builder.too_deep()) return fail("the arguments are nested more than " + std::to_string(max_depth) + " levels deep");
+  if (builder.too_deep())
+    return fail("the arguments are nested more than " + std::to_string(max_depth) + " levels deep");
   if (!ok || builder.failed()) return fail("the arguments are not JSON");
   return builder.take();
 }

@@ -20,9 +20,9 @@ class [[nodiscard]] Result {
  public:
   Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
   Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
-  template <class U, class = std::enable_if_t<std::is_constructible_v<T, U&&> &&
-                                              !std::is_same_v<std::decay_t<U>, Error> &&
-                                              !std::is_same_v<std::decay_t<U>, Result>>>
+  template <class U,
+            class = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Error> &&
+                                     !std::is_same_v<std::decay_t<U>, Result>>>
   Result(U&& value) : v_(std::in_place_index<0>, T(std::forward<U>(value))) {}
 
   bool ok() const { return v_.index() == 0; }
@@ -70,8 +70,8 @@ using Status = Result<void>;
   if (!tmp.ok()) return tmp.error(); \
   decl = std::move(tmp).value()
 #define TV_TRY(decl, expr) TV_TRY_IMPL(TV_CAT(tv_try_, __LINE__), decl, expr)
-#define TV_CHECK(expr)                          \
-  do {                                          \
-    auto tv_check_ = (expr);                    \
+#define TV_CHECK(expr)                             \
+  do {                                             \
+    auto tv_check_ = (expr);                       \
     if (!tv_check_.ok()) return tv_check_.error(); \
   } while (0)

@@ -23,14 +23,22 @@ Step step_at(std::string_view s, std::size_t i) {
   std::size_t n;
   std::uint8_t lo = 0x80, hi = 0xBF;
   if (b >= 0xC2 && b <= 0xDF) n = 2;
-  else if (b == 0xE0) { n = 3; lo = 0xA0; }
-  else if (b >= 0xE1 && b <= 0xEC) n = 3;
-  else if (b == 0xED) { n = 3; hi = 0x9F; }
-  else if (b >= 0xEE && b <= 0xEF) n = 3;
-  else if (b == 0xF0) { n = 4; lo = 0x90; }
-  else if (b >= 0xF1 && b <= 0xF3) n = 4;
-  else if (b == 0xF4) { n = 4; hi = 0x8F; }
-  else return {0, 1, false};
+  else if (b == 0xE0) {
+    n = 3;
+    lo = 0xA0;
+  } else if (b >= 0xE1 && b <= 0xEC) n = 3;
+  else if (b == 0xED) {
+    n = 3;
+    hi = 0x9F;
+  } else if (b >= 0xEE && b <= 0xEF) n = 3;
+  else if (b == 0xF0) {
+    n = 4;
+    lo = 0x90;
+  } else if (b >= 0xF1 && b <= 0xF3) n = 4;
+  else if (b == 0xF4) {
+    n = 4;
+    hi = 0x8F;
+  } else return {0, 1, false};
   if (i + 1 >= s.size()) return {0, 0, true};
   if (byte(i + 1) < lo || byte(i + 1) > hi) return {0, 1, false};
   for (std::size_t k = 2; k < n; ++k) {

@@ -231,9 +231,8 @@ struct Layout {
       if (p.failure == kUnencodable || !p.converted) return fail(kUnencodable);
       if (p.failure) return fail(kNoMemory);
     }
-    const bool closes_up = eol != LineEnd::crlf && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) {
-      return p.dense;
-    });
+    const bool closes_up =
+        eol != LineEnd::crlf && std::all_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.dense; });
     if (closes_up) {
       // Piece i moves i bytes back, onto the room after piece i - 1, and the
       // last i bytes of it lie where piece i + 1 goes. Those few are kept

@@ -29,8 +29,8 @@ enum class LineEnd { lf, crlf, cr };
 using PieceConverter = std::function<std::size_t(std::size_t index, char* out, std::size_t capacity)>;
 
 struct Utf8Body {
-  int fd = -1;              // owned: a memory file sealed against every change; -1 when empty
-  std::uint64_t size = 0;   // its bytes
+  int fd = -1;             // owned: a memory file sealed against every change; -1 when empty
+  std::uint64_t size = 0;  // its bytes
   Utf8Body() = default;
   Utf8Body(Utf8Body&& o) noexcept : fd(o.fd), size(o.size) { o.fd = -1; }
   Utf8Body& operator=(Utf8Body&& o) noexcept;

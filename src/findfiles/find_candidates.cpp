@@ -37,7 +37,8 @@ bool bytes_contain(std::string_view hay, std::string_view needle) {
   for (; i + m - 1 + 16 <= n; i += 16) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1));
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
     while (mask) {
       unsigned bitpos = static_cast<unsigned>(__builtin_ctz(mask));
       if (std::memcmp(h + i + bitpos + 1, needle.data() + 1, m - 2) == 0) return true;

@@ -57,8 +57,8 @@ void register_findfiles_commands(CommandTable& table) {
     OperationScope scope(st.ops, op);
     options.cancel = scope.flag();
     TV_TRY(std::string root, st.drives.resolve_drive_path(drive, path));
-    IndexWalkCount count =
-        walk_index(root, options, [&](std::vector<IndexListing>&& batch) { progress.send(Json(index_batch_json(batch))); });
+    IndexWalkCount count = walk_index(
+        root, options, [&](std::vector<IndexListing>&& batch) { progress.send(Json(index_batch_json(batch))); });
     Json answer{{"folders", count.folders}, {"files", count.files}};
     progress.send(Json{{"end", true}});
     return Answer(std::move(answer));

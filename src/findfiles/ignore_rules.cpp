@@ -83,9 +83,7 @@ Wild wild(std::string_view p, std::size_t pi, std::string_view t, std::size_t ti
     unsigned char pc = pat(pi), tc = txt(ti);
     if (ti >= t.size() && pc != '*') return Wild::abort_all;
     switch (pc) {
-      case '\\':
-        pc = pat(++pi);
-        [[fallthrough]];
+      case '\\': pc = pat(++pi); [[fallthrough]];
       default:
         if (tc != pc) return Wild::no_match;
         continue;

@@ -29,7 +29,7 @@ class IgnoreFile {
 
  private:
   struct Pattern {
-    std::string glob;    // without "!", a trailing "/" and a leading "/"
+    std::string glob;  // without "!", a trailing "/" and a leading "/"
     bool negated = false;
     bool dir_only = false;
     bool basename = false;  // no slash: matches the last component at any depth
@@ -41,7 +41,7 @@ class IgnoreFile {
 // to the folder above. Folders without ignore files share their parent's.
 struct IgnoreLevel {
   std::shared_ptr<const IgnoreLevel> parent;
-  std::size_t base_len = 0;  // length of the folder's path below the start, with its "/"
+  std::size_t base_len = 0;              // length of the folder's path below the start, with its "/"
   std::optional<IgnoreFile> dot_ignore;  // ".ignore"
   std::optional<IgnoreFile> gitignore;   // ".gitignore"
   std::optional<IgnoreFile> exclude;     // ".git/info/exclude"

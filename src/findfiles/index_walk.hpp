@@ -20,9 +20,9 @@
 namespace tv {
 
 struct IndexListing {
-  std::uint64_t id = 0;  // the folder, as numbered when it was found (the start is 0)
-  bool ok = false;       // false: the folder could not be listed
-  std::vector<std::string> files;                              // names as text, in listing order
+  std::uint64_t id = 0;            // the folder, as numbered when it was found (the start is 0)
+  bool ok = false;                 // false: the folder could not be listed
+  std::vector<std::string> files;  // names as text, in listing order
   std::vector<std::pair<std::uint64_t, std::string>> folders;  // subfolders to enter: id and name as text
   // Every name is ASCII, and files and folders each stand in the page's
   // name order (natural_sort_key).
@@ -34,10 +34,10 @@ struct IndexWalkOptions {
   // many: whatever order the page puts them in, its first files are then
   // all listed.
   std::size_t max_files = 20000;
-  unsigned max_depth = 24;                 // subfolders of a folder this deep are not entered
-  std::vector<std::string> skip;           // folder names never entered, compared in any ASCII case
+  unsigned max_depth = 24;        // subfolders of a folder this deep are not entered
+  std::vector<std::string> skip;  // folder names never entered, compared in any ASCII case
   unsigned threads = 4;
-  std::size_t batch_folders = 64;          // listings handed over together
+  std::size_t batch_folders = 64;  // listings handed over together
   CancelFlag cancel;
 };
 

@@ -54,8 +54,9 @@ std::int64_t append_file(const std::string& path, std::uint64_t largest, Bytes& 
 
 }  // namespace
 
-Result<Bytes> fs_read_many(DriveState& drives, const std::string& drive, const std::vector<std::vector<std::string>>& paths,
-                           std::uint64_t largest, std::uint64_t budget) {
+Result<Bytes> fs_read_many(DriveState& drives, const std::string& drive,
+                           const std::vector<std::vector<std::string>>& paths, std::uint64_t largest,
+                           std::uint64_t budget) {
   std::vector<std::string> real;
   real.reserve(paths.size());
   for (const auto& segments : paths) {

@@ -27,7 +27,8 @@ inline constexpr std::int64_t kReadManyLeft = -3;
 // A path that does not resolve fails the whole call with its sentence; a
 // file that cannot be read, or holds more than `largest` bytes, only takes
 // its marker.
-Result<Bytes> fs_read_many(DriveState& drives, const std::string& drive, const std::vector<std::vector<std::string>>& paths,
-                           std::uint64_t largest, std::uint64_t budget = kReadManyBytes);
+Result<Bytes> fs_read_many(DriveState& drives, const std::string& drive,
+                           const std::vector<std::vector<std::string>>& paths, std::uint64_t largest,
+                           std::uint64_t budget = kReadManyBytes);
 
 }  // namespace tv

@@ -39,16 +39,15 @@ bool pseudo_magic(std::uint64_t magic) {
     case 0x43415d53:  // smackfs
     case 0x6e736673:  // nsfs
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
 bool pseudo_type(const std::string& type) {
   static const std::set<std::string> names = {
-      "proc",   "sysfs",     "devtmpfs", "cgroup",   "cgroup2",  "debugfs",   "tracefs", "securityfs",
-      "pstore", "bpf",       "configfs", "fusectl",  "devpts",   "mqueue",    "binfmt_misc",
-      "efivarfs", "selinuxfs", "smackfs", "nsfs",    "autofs",   "rpc_pipefs"};
+      "proc",        "sysfs",    "devtmpfs",  "cgroup",   "cgroup2", "debugfs", "tracefs",
+      "securityfs",  "pstore",   "bpf",       "configfs", "fusectl", "devpts",  "mqueue",
+      "binfmt_misc", "efivarfs", "selinuxfs", "smackfs",  "nsfs",    "autofs",  "rpc_pipefs"};
   return names.count(type) != 0;
 }
 

@@ -58,20 +58,39 @@ constexpr char32_t kCapitalSigma = 0x3A3, kNone = 0xFFFFFFFF;
 
 bool case_ignorable(char32_t c) {
   switch (c) {
-    case 0x27: case 0x2E: case 0x3A: case 0x5E: case 0x60: case 0xA8: case 0xAD: case 0xAF: case 0xB4:
-    case 0xB7: case 0xB8: case 0x387: case 0x5F4: case 0x2018: case 0x2019: case 0x2024: case 0x2027:
-    case 0xFE13: case 0xFE52: case 0xFE55: case 0xFF07: case 0xFF0E: case 0xFF1A:
-      return true;
-    default:
-      break;
+    case 0x27:
+    case 0x2E:
+    case 0x3A:
+    case 0x5E:
+    case 0x60:
+    case 0xA8:
+    case 0xAD:
+    case 0xAF:
+    case 0xB4:
+    case 0xB7:
+    case 0xB8:
+    case 0x387:
+    case 0x5F4:
+    case 0x2018:
+    case 0x2019:
+    case 0x2024:
+    case 0x2027:
+    case 0xFE13:
+    case 0xFE52:
+    case 0xFE55:
+    case 0xFF07:
+    case 0xFF0E:
+    case 0xFF1A: return true;
+    default: break;
   }
   if (c < 0x80) return false;
   switch (g_unichar_type(static_cast<gunichar>(c))) {
-    case G_UNICODE_NON_SPACING_MARK: case G_UNICODE_ENCLOSING_MARK: case G_UNICODE_FORMAT:
-    case G_UNICODE_MODIFIER_LETTER: case G_UNICODE_MODIFIER_SYMBOL:
-      return true;
-    default:
-      return false;
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_FORMAT:
+    case G_UNICODE_MODIFIER_LETTER:
+    case G_UNICODE_MODIFIER_SYMBOL: return true;
+    default: return false;
   }
 }
 
@@ -154,8 +173,8 @@ std::u32string lower_full(std::u32string_view text) {
       continue;
     }
     std::size_t b = i, a = i + 1;
-    out.push_back(lower_sigma([&] { return b == 0 ? kNone : text[--b]; },
-                              [&] { return a >= text.size() ? kNone : text[a++]; }));
+    out.push_back(
+        lower_sigma([&] { return b == 0 ? kNone : text[--b]; }, [&] { return a >= text.size() ? kNone : text[a++]; }));
   }
   return out;
 }
@@ -268,7 +287,8 @@ bool ascii_fold_contains(std::string_view hay, std::string_view lowered_needle) 
   for (; i + m - 1 + 16 <= n; i += 16) {
     __m128i a = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i)), fm);
     __m128i b = _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(h + i + m - 1)), lm);
-    unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, fv), _mm_cmpeq_epi8(b, lv))));
+    unsigned mask =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, fv), _mm_cmpeq_epi8(b, lv))));
     while (mask) {
       unsigned bitpos = static_cast<unsigned>(__builtin_ctz(mask));
       if (fold_equal(h + i + bitpos, lowered_needle)) return true;

@@ -18,19 +18,19 @@
 namespace tv {
 
 struct WalkEntry {
-  int dir_fd;              // the open folder that holds the entry
-  std::string_view name;   // the entry's name as bytes (NUL-terminated)
-  std::string_view rel;    // its path below the start, "a/b/name"
-  unsigned char type;      // DT_REG, DT_LNK, DT_FIFO ... (never DT_DIR)
-  bool valid_names;        // every name on `rel` is valid UTF-8
+  int dir_fd;             // the open folder that holds the entry
+  std::string_view name;  // the entry's name as bytes (NUL-terminated)
+  std::string_view rel;   // its path below the start, "a/b/name"
+  unsigned char type;     // DT_REG, DT_LNK, DT_FIFO ... (never DT_DIR)
+  bool valid_names;       // every name on `rel` is valid UTF-8
 };
 
 struct WalkOptions {
-  bool recursive = true;                 // false: the folder's own entries only
-  bool ignore_files = false;             // honour .ignore, .gitignore and git's excludes
-  std::optional<NamePatterns> exclude;   // names of entries to leave out
+  bool recursive = true;                // false: the folder's own entries only
+  bool ignore_files = false;            // honour .ignore, .gitignore and git's excludes
+  std::optional<NamePatterns> exclude;  // names of entries to leave out
   unsigned threads = 4;
-  CancelFlag cancel;                     // checked at every entry
+  CancelFlag cancel;  // checked at every entry
   // Asked before a folder below the start is read, with its path below the
   // start ("a/b"); false leaves the folder and all below it out.
   std::function<bool(std::string_view)> enter;

@@ -5,7 +5,8 @@ namespace tv {
 
 class CommandTable;
 
-void register_fsio_commands(CommandTable& table);    // listing, reading, line counting, writing, locating, leftover part files
+void register_fsio_commands(
+    CommandTable& table);  // listing, reading, line counting, writing, locating, leftover part files
 void register_fstree_commands(CommandTable& table);  // mkdir, rename, remove, copy, hash, du
 
 }  // namespace tv

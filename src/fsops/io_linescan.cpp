@@ -62,12 +62,9 @@ inline std::uint64_t equal_mask_short(const std::uint8_t* p, std::size_t n, std:
 // an even offset for UTF-16).
 inline std::uint64_t break_mask(std::uint64_t lf, std::uint64_t zero, LineUnit unit) {
   switch (unit) {
-    case LineUnit::byte:
-      return lf;
-    case LineUnit::utf16le:
-      return lf & (zero >> 1) & kEvenBits;
-    case LineUnit::utf16be:
-      return zero & (lf >> 1) & kEvenBits;
+    case LineUnit::byte: return lf;
+    case LineUnit::utf16le: return lf & (zero >> 1) & kEvenBits;
+    case LineUnit::utf16be: return zero & (lf >> 1) & kEvenBits;
   }
   return 0;
 }
@@ -156,8 +153,7 @@ void send_progress(const Channel& progress, ScanState& s) {
 // `s` then stands at the end of the blocks before.
 class ParallelScan {
  public:
-  ParallelScan(int fd, std::uint64_t to, LineUnit unit, const CancelFlag& cancel, const Channel& progress,
-               ScanState& s)
+  ParallelScan(int fd, std::uint64_t to, LineUnit unit, const CancelFlag& cancel, const Channel& progress, ScanState& s)
       : fd_(fd), unit_(unit), cancel_(cancel), progress_(progress), s_(s), from_(s.pos), to_(to) {
     blocks_ = static_cast<std::size_t>((to - from_) / kLineScanBlock);
     ends_.resize(blocks_);
@@ -299,9 +295,7 @@ unsigned line_scan_threads() {
   return std::clamp(cores / 2, 1u, kMostScanThreads);
 }
 
-Json to_json(const LineScanResult& r) {
-  return Json{{"scanned", r.scanned}, {"breaks", r.breaks}, {"marks", r.marks}};
-}
+Json to_json(const LineScanResult& r) { return Json{{"scanned", r.scanned}, {"breaks", r.breaks}, {"marks", r.marks}}; }
 
 Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& job, const CancelFlag& cancel,
                                   const Channel& progress, unsigned threads) {

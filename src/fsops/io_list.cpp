@@ -98,7 +98,8 @@ Result<std::optional<FsEntry>> stat_path(const std::string& path) {
     entry.identity = identity_of(st);
     if (followed && S_ISREG(st.st_mode)) entry.read_only = mode_forbids_writing(st);
     struct stat own {};
-    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode)) entry.link_target = name_to_text(resolve_link_chain(path));
+    if (::lstat(path.c_str(), &own) == 0 && S_ISLNK(own.st_mode))
+      entry.link_target = name_to_text(resolve_link_chain(path));
     return std::optional<FsEntry>(std::move(entry));
   }
   int err = errno;

@@ -29,7 +29,9 @@ class LeftoverParts {
   // Removes the leftover part files of `target`; answers how many went.
   int remove_for(const std::string& target);
   // The moment: what changed before it is stale.
-  struct timespec moment() const { return before_; }
+  struct timespec moment() const {
+    return before_;
+  }
 
  private:
   bool older(const struct stat& st) const;

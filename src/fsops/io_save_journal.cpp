@@ -34,7 +34,8 @@ std::optional<std::string> journal_folder() {
 }
 
 bool before_moment(const struct stat& st, const struct timespec& moment) {
-  return st.st_ctim.tv_sec < moment.tv_sec || (st.st_ctim.tv_sec == moment.tv_sec && st.st_ctim.tv_nsec < moment.tv_nsec);
+  return st.st_ctim.tv_sec < moment.tv_sec ||
+         (st.st_ctim.tv_sec == moment.tv_sec && st.st_ctim.tv_nsec < moment.tv_nsec);
 }
 
 }  // namespace
@@ -84,7 +85,8 @@ int SaveJournal::clean_earlier(LeftoverParts& parts, struct timespec before) con
       do {
         n = ::read(fd.get(), buffer.data(), buffer.size());
       } while (n < 0 && errno == EINTR);
-      if (n > 0 && static_cast<std::size_t>(n) <= kLongestNote) target.assign(buffer.data(), static_cast<std::size_t>(n));
+      if (n > 0 && static_cast<std::size_t>(n) <= kLongestNote)
+        target.assign(buffer.data(), static_cast<std::size_t>(n));
     }
     if (!target.empty() && target[0] == '/') removed += parts.remove_for(target);
     (void)::unlink(path.c_str());

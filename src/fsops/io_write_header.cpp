@@ -135,7 +135,8 @@ class HeaderReader : public nlohmann::json_sax<Json> {
 
     if (step == Step::value || (step == Step::key && fault == Fault::text)) {
       if (eof && !(fault == Fault::text && has("must be followed by U+DC00"))) {
-        if (fault == Fault::text && !has("must be followed by U+DC00")) return stop("EOF while parsing a string", s_.size());
+        if (fault == Fault::text && !has("must be followed by U+DC00"))
+          return stop("EOF while parsing a string", s_.size());
         if (fault == Fault::token && step == Step::value && in_list && (last_visible() == '[' || last_visible() == ','))
           return stop("EOF while parsing a list", s_.size());
         if (fault != Fault::token || step == Step::value) return stop("EOF while parsing a value", s_.size());
@@ -150,7 +151,7 @@ class HeaderReader : public nlohmann::json_sax<Json> {
           }
           case Fault::word:
             return s_[start] == 't' || s_[start] == 'f' || s_[start] == 'n' ? stop("expected ident", position)
-                                                                           : stop("expected value", start + 1);
+                                                                            : stop("expected value", start + 1);
           case Fault::number: return stop("invalid number", position);
           case Fault::token:
             if (s_[start] == ']' && in_list) return stop("trailing comma", start);
@@ -187,7 +188,8 @@ class HeaderReader : public nlohmann::json_sax<Json> {
   static std::string string_fault(const std::string& what, const std::string& token) {
     if (what.find("control character") != std::string::npos)
       return "control character (\\u0000-\\u001F) found while parsing a string";
-    if (what.find("surrogate U+DC00..U+DFFF must follow") != std::string::npos) return "lone leading surrogate in hex escape";
+    if (what.find("surrogate U+DC00..U+DFFF must follow") != std::string::npos)
+      return "lone leading surrogate in hex escape";
     if (what.find("must be followed by U+DC00") != std::string::npos)
       return ends_in_two_escapes(token) ? "lone leading surrogate in hex escape" : "unexpected end of hex escape";
     return "invalid escape";
@@ -257,13 +259,31 @@ class HeaderReader : public nlohmann::json_sax<Json> {
     if (field_ < 0) return true;
     bool fits = false;
     switch (field_) {
-      case 0: fits = v.is_string(); if (fits) h_.drive = v.get<std::string>(); break;
+      case 0:
+        fits = v.is_string();
+        if (fits) h_.drive = v.get<std::string>();
+        break;
       case 1: break;
-      case 2: fits = v.is_string(); if (fits) h_.tag = v.get<std::string>(); break;
-      case 3: fits = v.is_boolean(); if (fits) h_.append = v.get<bool>(); break;
-      case 4: fits = v.is_boolean(); if (fits) h_.last = v.get<bool>(); break;
-      case 6: fits = v.is_boolean(); if (fits) h_.exclusive = v.get<bool>(); break;
-      default: fits = v.is_number(); if (fits) h_.mtime = v.get<double>(); break;
+      case 2:
+        fits = v.is_string();
+        if (fits) h_.tag = v.get<std::string>();
+        break;
+      case 3:
+        fits = v.is_boolean();
+        if (fits) h_.append = v.get<bool>();
+        break;
+      case 4:
+        fits = v.is_boolean();
+        if (fits) h_.last = v.get<bool>();
+        break;
+      case 6:
+        fits = v.is_boolean();
+        if (fits) h_.exclusive = v.get<bool>();
+        break;
+      default:
+        fits = v.is_number();
+        if (fits) h_.mtime = v.get<double>();
+        break;
     }
     return fits ? true : stop(mismatch(describe_json(v), expected_of(field_)), end);
   }

@@ -18,7 +18,7 @@ struct WriteHdr {
   std::string tag;
   bool append = false;
   bool last = false;
-  double mtime = 0;  // milliseconds since 1970; 0 or less keeps the write's own time
+  double mtime = 0;        // milliseconds since 1970; 0 or less keeps the write's own time
   bool exclusive = false;  // create a new file only: an existing target fails the save
 };
 

@@ -25,8 +25,7 @@ int ByteMover::move(int in, int out, std::size_t want, std::size_t& moved) {
       if (n == 0) return 0;
       if (errno == EINTR) continue;
       // Nothing was copied by this call, so falling back loses nothing.
-      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM)
-        return errno;
+      if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP && errno != EPERM) return errno;
       in_kernel_ = false;
     }
     if (buffer_.empty()) buffer_.resize(buffer_size_);

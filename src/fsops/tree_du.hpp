@@ -23,7 +23,6 @@ Json to_json(const DiskUsage& d);  // {"size", "files", "dirs"}
 // A cancel stops the walk and answers the counts so far.
 Result<DiskUsage> disk_usage(const std::string& path, const CancelFlag& cancel);
 
-Result<DiskUsage> fs_du(AppState& st, const std::string& drive, const std::vector<std::string>& path,
-                        std::uint32_t op);
+Result<DiskUsage> fs_du(AppState& st, const std::string& drive, const std::vector<std::string>& path, std::uint32_t op);
 
 }  // namespace tv

@@ -17,5 +17,4 @@ Status fs_mkdir(DriveState& drives, const std::string& drive, const std::vector<
 Result<bool> fs_rename(DriveState& drives, const std::string& from_drive, const std::vector<std::string>& from_path,
                        const std::string& to_drive, const std::vector<std::string>& to_path);
 
-
 }  // namespace tv

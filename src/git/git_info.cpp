@@ -26,9 +26,7 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-  return dir == "/" ? "/" + name : dir + "/" + name;
-}
+std::string join(const std::string& dir, const std::string& name) { return dir == "/" ? "/" + name : dir + "/" + name; }
 
 // The nearest folder at or above the file's parent with an entry ".git"
 // (a folder, or the file of a linked worktree; links followed).

@@ -13,13 +13,13 @@ namespace {
 
 struct Launcher {
   const char* program;
-  const char* lead;   // an argument before the target, or null
-  bool double_dash;   // "--" before the target instead of the "./" rule
+  const char* lead;  // an argument before the target, or null
+  bool double_dash;  // "--" before the target instead of the "./" rule
 };
 
 constexpr Launcher kLaunchers[] = {
-    {"xdg-open", nullptr, false},  {"gio", "open", false},       {"gnome-open", nullptr, false},
-    {"kde-open6", nullptr, true},  {"kde-open5", nullptr, true}, {"kde-open", nullptr, true},
+    {"xdg-open", nullptr, false}, {"gio", "open", false},       {"gnome-open", nullptr, false},
+    {"kde-open6", nullptr, true}, {"kde-open5", nullptr, true}, {"kde-open", nullptr, true},
 };
 
 std::string command_line(const std::vector<std::string>& argv) {
@@ -44,8 +44,7 @@ std::uint32_t next_code_point(std::string_view s, std::size_t& i) {
 // Unicode's White_Space property.
 bool is_white_space(std::uint32_t cp) {
   return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
+         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F || cp == 0x3000;
 }
 
 }  // namespace

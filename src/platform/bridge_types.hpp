@@ -33,13 +33,11 @@ using RawAnswer = std::variant<Bytes, FileSpan>;
 struct Reply {
   enum class Kind { json, bytes, error, refused };
   Kind kind = Kind::json;
-  std::string data;                       // JSON text or the error sentence
+  std::string data;                      // JSON text or the error sentence
   std::shared_ptr<const RawAnswer> raw;  // the bytes of a bytes answer
 
   static Reply json(std::string text) { return {Kind::json, std::move(text), nullptr}; }
-  static Reply bytes(RawAnswer raw) {
-    return {Kind::bytes, {}, std::make_shared<const RawAnswer>(std::move(raw))};
-  }
+  static Reply bytes(RawAnswer raw) { return {Kind::bytes, {}, std::make_shared<const RawAnswer>(std::move(raw))}; }
   static Reply error(std::string sentence) { return {Kind::error, std::move(sentence), nullptr}; }
   // The request itself is not allowed (no key, another origin).
   static Reply refused(std::string sentence) { return {Kind::refused, std::move(sentence), nullptr}; }

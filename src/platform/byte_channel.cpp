@@ -204,8 +204,9 @@ std::optional<SharedBytes> ByteChannel::take_body(const std::string& token) {
 }
 
 void ByteChannel::attach(WebKitWebView* view) {
-  g_signal_connect_data(view, "user-message-received", G_CALLBACK(on_message), box<Attached>(Attached{state_}),
-                        [](gpointer p, GClosure*) { destroy_boxed<Attached>(p); }, GConnectFlags(0));
+  g_signal_connect_data(
+      view, "user-message-received", G_CALLBACK(on_message), box<Attached>(Attached{state_}),
+      [](gpointer p, GClosure*) { destroy_boxed<Attached>(p); }, GConnectFlags(0));
 }
 
 void ByteChannel::load_extension(WebKitWebContext* context, const std::string& dir, bool automation) {

@@ -39,12 +39,8 @@ void send_reply(Desktop::Impl& impl, WebKitURISchemeRequest* request, Reply repl
       }
       send_response(request, 200, kHeldBytesType, impl.bytes.hold_answer(std::move(reply.raw)));
       break;
-    case Reply::Kind::error:
-      send_response(request, 400, "application/json", to_js_json(Json(reply.data)));
-      break;
-    case Reply::Kind::refused:
-      send_response(request, 403, "application/json", to_js_json(Json(reply.data)));
-      break;
+    case Reply::Kind::error: send_response(request, 400, "application/json", to_js_json(Json(reply.data))); break;
+    case Reply::Kind::refused: send_response(request, 403, "application/json", to_js_json(Json(reply.data))); break;
   }
 }
 
@@ -95,7 +91,8 @@ void body_read(GObject* source, GAsyncResult* result, gpointer data) {
   g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, &raw_error);
   GErrorPtr error(raw_error);
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_NO_SPACE)) {
-    read->pending->answer(Reply::error("invalid args for command `" + read->command + "`: " + argument_size_sentence()));
+    read->pending->answer(
+        Reply::error("invalid args for command `" + read->command + "`: " + argument_size_sentence()));
     return;
   }
   if (error) {
@@ -174,10 +171,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   read->pending = pending;
   read->sink.reset(g_memory_output_stream_new(nullptr, 0, bounded_realloc, g_free));
   GOutputStream* sink = read->sink.get();
-  g_output_stream_splice_async(sink, owned_body.get(),
-                               static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                     G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                               G_PRIORITY_DEFAULT, nullptr, body_read, read.release());
+  g_output_stream_splice_async(
+      sink, owned_body.get(),
+      static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+      G_PRIORITY_DEFAULT, nullptr, body_read, read.release());
 }
 
 }  // namespace

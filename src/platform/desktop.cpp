@@ -30,7 +30,8 @@ gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPol
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = webkit_uri_request_get_uri(request);
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri && std::strncmp(uri, kPagePrefix.c_str(), kPagePrefix.size()) == 0) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && uri &&
+      std::strncmp(uri, kPagePrefix.c_str(), kPagePrefix.size()) == 0) {
     webkit_policy_decision_use(decision);
   } else {
     webkit_policy_decision_ignore(decision);
@@ -145,7 +146,8 @@ void set_icon(GtkWindow* window, const AssetTable& assets) {
   gdk_pixbuf_loader_set_size(loader.get(), 256, 256);
   bool ok = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(svg->data()), svg->size(), nullptr);
   ok = gdk_pixbuf_loader_close(loader.get(), nullptr) && ok;
-  if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr) gtk_window_set_icon(window, pixbuf);
+  if (GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr)
+    gtk_window_set_icon(window, pixbuf);
 }
 
 // The page reports its background colour whenever a skin changes it.
@@ -254,9 +256,9 @@ Status Desktop::create_main_window() {
   } else if (impl.options.web_data_dir) {
     std::string base = *impl.options.web_data_dir;
     std::string cache = impl.options.web_cache_dir ? *impl.options.web_cache_dir : base + "/cache";
-    GObjectPtr<WebKitWebsiteDataManager> manager(WEBKIT_WEBSITE_DATA_MANAGER(
-        g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(), "base-cache-directory",
-                     cache.c_str(), nullptr)));
+    GObjectPtr<WebKitWebsiteDataManager> manager(
+        WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(),
+                                                 "base-cache-directory", cache.c_str(), nullptr)));
     impl.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   } else {
     impl.context.reset(webkit_web_context_new());
@@ -269,7 +271,8 @@ Status Desktop::create_main_window() {
   if (impl.options.extension_dir) {
     impl.bytes.load_extension(impl.context.get(), *impl.options.extension_dir, impl.options.automation);
   } else {
-    std::fprintf(stderr, "Torvane: the byte extension was not found beside the program; files cannot be read or saved\n");
+    std::fprintf(stderr,
+                 "Torvane: the byte extension was not found beside the program; files cannot be read or saved\n");
   }
   webkit_web_context_set_sandbox_enabled(impl.context.get(), TRUE);
   if (impl.options.automation) {
@@ -281,9 +284,8 @@ Status Desktop::create_main_window() {
   std::string script = page_script(impl.options.run_key, storage_problem);
   // The key goes only into the main frame of the page on the asset origin.
   const gchar* allow[] = {"torvane://localhost/*", nullptr};
-  WebKitUserScript* user_script =
-      webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  WebKitUserScript* user_script = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
   webkit_user_content_manager_add_script(content.get(), user_script);
   webkit_user_script_unref(user_script);
   g_signal_connect(content.get(), "script-message-received::torvaneBackground", G_CALLBACK(on_background), &impl);

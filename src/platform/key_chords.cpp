@@ -13,9 +13,9 @@ namespace {
 // Key names of the page that GDK spells otherwise.
 const std::map<std::string, std::string, std::less<>>& gdk_names() {
   static const std::map<std::string, std::string, std::less<>> names = {
-      {"Space", "space"},         {"Esc", "Escape"},          {"Enter", "Return"},        {"Backspace", "BackSpace"},
-      {"PageUp", "Page_Up"},      {"PageDown", "Page_Down"},  {"Num+", "KP_Add"},         {"Num-", "KP_Subtract"},
-      {"Num*", "KP_Multiply"},    {"Num/", "KP_Divide"},
+      {"Space", "space"},      {"Esc", "Escape"},         {"Enter", "Return"}, {"Backspace", "BackSpace"},
+      {"PageUp", "Page_Up"},   {"PageDown", "Page_Down"}, {"Num+", "KP_Add"},  {"Num-", "KP_Subtract"},
+      {"Num*", "KP_Multiply"}, {"Num/", "KP_Divide"},
   };
   return names;
 }

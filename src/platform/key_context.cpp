@@ -43,8 +43,8 @@ PressedKey pressed_key(const GdkEventKey* event) {
   // the first layout give that name.
   for (int group : {static_cast<int>(event->group), 0}) {
     guint base = 0;
-    if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), group, &base,
-                                            nullptr, nullptr, nullptr)) {
+    if (gdk_keymap_translate_keyboard_state(keymap, event->hardware_keycode, GdkModifierType(0), group, &base, nullptr,
+                                            nullptr, nullptr)) {
       key.keyvals.push_back(gdk_keyval_to_lower(base));
     }
   }
@@ -104,8 +104,9 @@ GtkInputHints gtk_hints(WebKitInputHints hints) {
 
 void on_purpose_or_hints(GObject* object, GParamSpec*, gpointer) {
   auto* context = WEBKIT_INPUT_METHOD_CONTEXT(object);
-  g_object_set(self_of(object)->im, "input-purpose", gtk_purpose(webkit_input_method_context_get_input_purpose(context)),
-               "input-hints", gtk_hints(webkit_input_method_context_get_input_hints(context)), nullptr);
+  g_object_set(self_of(object)->im, "input-purpose",
+               gtk_purpose(webkit_input_method_context_get_input_purpose(context)), "input-hints",
+               gtk_hints(webkit_input_method_context_get_input_hints(context)), nullptr);
 }
 
 void set_enable_preedit(WebKitInputMethodContext* context, gboolean enabled) {
@@ -119,7 +120,8 @@ void get_preedit(WebKitInputMethodContext* context, gchar** text, GList** underl
   if (underlines) {
     *underlines = nullptr;
     glong length = preedit ? g_utf8_strlen(preedit, -1) : 0;
-    if (length > 0) *underlines = g_list_append(nullptr, webkit_input_method_underline_new(0, static_cast<guint>(length)));
+    if (length > 0)
+      *underlines = g_list_append(nullptr, webkit_input_method_underline_new(0, static_cast<guint>(length)));
   }
   if (cursor_offset) *cursor_offset = static_cast<guint>(cursor < 0 ? 0 : cursor);
   if (text) *text = preedit;
@@ -141,8 +143,7 @@ void notify_cursor_area(WebKitInputMethodContext* context, int x, int y, int wid
   gtk_im_context_set_cursor_location(self_of(context)->im, &area);
 }
 
-void notify_surrounding(WebKitInputMethodContext* context, const gchar* text, guint length, guint cursor_index,
-                        guint) {
+void notify_surrounding(WebKitInputMethodContext* context, const gchar* text, guint length, guint cursor_index, guint) {
   KeyContextState& s = *self_of(context)->state;
   s.surrounding.assign(text ? text : "", text ? length : 0);
   s.surrounding_cursor = static_cast<int>(cursor_index);

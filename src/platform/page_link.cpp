@@ -70,7 +70,8 @@ std::optional<FileSpan> in_memory_file(const std::vector<const std::string*>& te
     // A short write goes on from where it stopped.
     std::size_t first = 0;
     while (first < parts.size()) {
-      ssize_t n = ::writev(fd, parts.data() + first, static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX)));
+      ssize_t n =
+          ::writev(fd, parts.data() + first, static_cast<int>(std::min<std::size_t>(parts.size() - first, IOV_MAX)));
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) return std::nullopt;
       auto done = static_cast<std::size_t>(n);
@@ -282,14 +283,15 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
     order.push_back(static_cast<std::ptrdiff_t>(i));
   }
 
-  std::string script = "(()=>{const t=window.__TORVANE_IPC__;if(!t)return '';const d=t.deliver,e=t.event,h=t.held;let r='';";
+  std::string script =
+      "(()=>{const t=window.__TORVANE_IPC__;if(!t)return '';const d=t.deliver,e=t.event,h=t.held;let r='';";
   for (std::ptrdiff_t at : order) {
     if (at >= 0) {
       Statement& s = batch[static_cast<std::size_t>(at)];
       if (s.file) {
         std::string token = hold_(std::move(*s.file));
-        script += "h(" + std::to_string(*s.channel) + "," + std::to_string(s.index) + "," + to_js_json(Json(token)) + ",[" +
-                  std::to_string(s.units) + "]);";
+        script += "h(" + std::to_string(*s.channel) + "," + std::to_string(s.index) + "," + to_js_json(Json(token)) +
+                  ",[" + std::to_string(s.units) + "]);";
         continue;
       }
       script += s.script;
@@ -307,12 +309,14 @@ std::string PageLink::batch_script(std::vector<Statement>& batch) {
         }
         lengths += ']';
         std::string token = hold_(std::move(*file));
-        script += "h(" + channel + "," + std::to_string(run.first) + "," + to_js_json(Json(token)) + "," + lengths + ");";
+        script +=
+            "h(" + channel + "," + std::to_string(run.first) + "," + to_js_json(Json(token)) + "," + lengths + ");";
         continue;
       }
     }
     for (std::size_t i = 0; i < run.texts.size(); ++i) {
-      script += "d(" + channel + "," + std::to_string(run.first + i) + "," + to_js_json(Json(std::string(run.texts[i]))) + ");";
+      script += "d(" + channel + "," + std::to_string(run.first + i) + "," +
+                to_js_json(Json(std::string(run.texts[i]))) + ");";
     }
   }
   script += "return r;})()";

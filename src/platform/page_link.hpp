@@ -69,11 +69,11 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
  private:
   struct Statement {
     std::string script;
-    std::function<void(bool)> delivered;  // empty unless confirmed
+    std::function<void(bool)> delivered;   // empty unless confirmed
     std::optional<std::uint32_t> channel;  // set for a channel's messages and end marker
     std::uint32_t index = 0;
-    std::optional<std::string> text;  // a text message, its script made at delivery
-    std::size_t units = 0;            // the text's length in UTF-16 code units
+    std::optional<std::string> text;              // a text message, its script made at delivery
+    std::size_t units = 0;                        // the text's length in UTF-16 code units
     std::optional<FileSpan> file = std::nullopt;  // a text message already in a sealed memory file
     // Set when `text` holds several texts one after another: their lengths
     // in bytes and in UTF-16 code units.
@@ -85,13 +85,13 @@ class PageLink : public std::enable_shared_from_this<PageLink> {
   void flush();
   std::string batch_script(std::vector<Statement>& batch);
 
-  WebKitWebView* view_;  // main thread only; null once the view is gone
-  BytesHolder hold_;     // main thread only
+  WebKitWebView* view_;             // main thread only; null once the view is gone
+  BytesHolder hold_;                // main thread only
   std::set<std::string> listened_;  // events the page listens to (main thread only)
-  ListenWatch watch_;                // main thread only
-  std::uint64_t page_ = 0;           // counts page loads (main thread only)
-  std::uint64_t evaluations_ = 0;    // numbers the evaluations (main thread only)
-  std::uint64_t in_flight_ = 0;      // the evaluation not yet finished, 0 for none (main thread only)
+  ListenWatch watch_;               // main thread only
+  std::uint64_t page_ = 0;          // counts page loads (main thread only)
+  std::uint64_t evaluations_ = 0;   // numbers the evaluations (main thread only)
+  std::uint64_t in_flight_ = 0;     // the evaluation not yet finished, 0 for none (main thread only)
   std::mutex mutex_;
   std::vector<Statement> outbox_;
   bool scheduled_ = false;

@@ -2,7 +2,7 @@
 // the command bridge's transport. The back end puts the run's key and the
 // scheme's names in place of the __NAMES__ before it is installed.
 (() => {
-  performance.mark("torvane:bridge");
+  performance.mark('torvane:bridge');
   const KEY = __KEY__;
   const BASE = __BASE__;
   const channels = new Map();
@@ -15,7 +15,7 @@
   const BYTES = window.__TORVANE_BYTES__ || null;
   const HELD = __HELD__;
   const BODY = __BODY__;
-  const NO_BYTES = "Raw bytes cannot reach the back end: the byte extension is not loaded";
+  const NO_BYTES = 'Raw bytes cannot reach the back end: the byte extension is not loaded';
 
   function takeBytes(token) {
     if (!BYTES) return Promise.reject(NO_BYTES);
@@ -30,7 +30,7 @@
   // One of the extension's calls that answer through a callback
   // (error, value), as a promise of the value.
   function viaBytes(name, ...args) {
-    if (!BYTES || typeof BYTES[name] !== "function") return Promise.reject(NO_BYTES);
+    if (!BYTES || typeof BYTES[name] !== 'function') return Promise.reject(NO_BYTES);
     return new Promise((resolve, reject) => {
       BYTES[name](...args, (error, value) => {
         if (error !== null && error !== undefined) reject(String(error));
@@ -41,38 +41,40 @@
 
   // UTF-8 bytes held under a token, as one string the extension makes;
   // `units` is its length in UTF-16 code units.
-  const takeText = (token, units) => viaBytes("takeText", token, units);
+  const takeText = (token, units) => viaBytes('takeText', token, units);
 
-  const giveBytes = (view) => viaBytes("give", view);
+  const giveBytes = (view) => viaBytes('give', view);
 
   // A text's UTF-8 bytes, made by the extension straight into the memory
   // file that carries them: lone surrogates become U+FFFD and every "\n"
   // becomes `eol`. Answers the body's token.
-  const giveText = (pieces, bom, eol) => viaBytes("giveText", pieces, !!bom, String(eol));
+  const giveText = (pieces, bom, eol) => viaBytes('giveText', pieces, !!bom, String(eol));
 
   // The same for a text given as its lines, parted by `eol`: the text is
   // never joined into one string. With `pace` (() => promise) the page gets
   // its turn while the bytes are made.
   const giveLines = (lines, bom, eol, pace) =>
-    typeof pace === "function"
-      ? viaBytes("giveLines", lines, !!bom, String(eol), pace)
-      : viaBytes("giveLines", lines, !!bom, String(eol));
+    typeof pace === 'function' ? viaBytes('giveLines', lines, !!bom, String(eol), pace) : viaBytes('giveLines', lines, !!bom, String(eol));
 
   async function settle(response) {
-    const type = response.headers.get("Content-Type") || "";
+    const type = response.headers.get('Content-Type') || '';
     const text = await response.text();
     if (response.ok) {
       if (type.startsWith(HELD)) return takeBytes(text);
-      return text === "" ? null : JSON.parse(text);
+      return text === '' ? null : JSON.parse(text);
     }
     let message = text;
-    try { message = JSON.parse(text); } catch (_) { /* plain text */ }
-    throw typeof message === "string" ? message : JSON.stringify(message);
+    try {
+      message = JSON.parse(text);
+    } catch (_) {
+      /* plain text */
+    }
+    throw typeof message === 'string' ? message : JSON.stringify(message);
   }
 
   async function send(url, body, headers) {
     try {
-      return await fetch(url, { method: "POST", body, headers: { ...headers, [__HEADER__]: KEY } });
+      return await fetch(url, { method: 'POST', body, headers: { ...headers, [__HEADER__]: KEY } });
     } catch (e) {
       throw String((e && e.message) || e);
     }
@@ -83,18 +85,18 @@
     for (const [name, value] of Object.entries((options && options.headers) || {})) headers[name] = String(value);
     const target = encodeURIComponent(String(cmd));
     // A body handed over beforehand (giveText) goes by its token.
-    if (options && typeof options.body === "string") {
+    if (options && typeof options.body === 'string') {
       headers[BODY] = options.body;
-      headers["Content-Type"] = "application/octet-stream";
+      headers['Content-Type'] = 'application/octet-stream';
       return settle(await send(BASE + target, undefined, headers));
     }
     if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
       const view = args instanceof ArrayBuffer ? new Uint8Array(args) : new Uint8Array(args.buffer, args.byteOffset, args.byteLength);
       headers[BODY] = await giveBytes(view);
-      headers["Content-Type"] = "application/octet-stream";
+      headers['Content-Type'] = 'application/octet-stream';
       return settle(await send(BASE + target, undefined, headers));
     }
-    headers["Content-Type"] = "application/json";
+    headers['Content-Type'] = 'application/json';
     return settle(await send(BASE + target, JSON.stringify(args ?? {}), headers));
   }
 
@@ -103,18 +105,21 @@
   function reportBackground() {
     const post = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.torvaneBackground;
     if (!post) return;
-    let last = "";
+    let last = '';
     let queued = false;
     const check = () => {
       queued = false;
-      const colour = document.body ? getComputedStyle(document.body).backgroundColor : "";
+      const colour = document.body ? getComputedStyle(document.body).backgroundColor : '';
       if (colour && colour !== last) {
         last = colour;
         post.postMessage(colour);
       }
     };
     const later = () => {
-      if (!queued) { queued = true; requestAnimationFrame(check); }
+      if (!queued) {
+        queued = true;
+        requestAnimationFrame(check);
+      }
     };
     // Skins set the root's and the body's attributes or the head's style
     // elements; the editor's own changes below the body are not watched.
@@ -124,7 +129,7 @@
     if (document.body) observer.observe(document.body, { attributes: true });
     later();
   }
-  if (document.readyState === "loading") document.addEventListener("DOMContentLoaded", reportBackground, { once: true });
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', reportBackground, { once: true });
   else reportBackground();
 
   function channel(onMessage, onEnd) {
@@ -133,31 +138,39 @@
     return id;
   }
 
-  function dropChannel(id) { channels.delete(id); }
+  function dropChannel(id) {
+    channels.delete(id);
+  }
 
   function listen(event, handler) {
     let set = listeners.get(event);
     if (!set) {
       set = new Set();
       listeners.set(event, set);
-      invoke("plugin:event|listen", { event }).catch(() => {});
+      invoke('plugin:event|listen', { event }).catch(() => {});
     }
     const entry = (payload) => handler(payload);
     set.add(entry);
     return () => {
       if (!set.delete(entry) || set.size) return;
       listeners.delete(event);
-      invoke("plugin:event|unlisten", { event }).catch(() => {});
+      invoke('plugin:event|unlisten', { event }).catch(() => {});
     };
   }
 
-  function rethrowLater(error) { setTimeout(() => { throw error; }, 0); }
+  function rethrowLater(error) {
+    setTimeout(() => {
+      throw error;
+    }, 0);
+  }
 
   function handOn(c, index, message) {
     try {
       if (index < 0) c.onEnd && c.onEnd(message);
       else c.onMessage && c.onMessage(index, message);
-    } catch (e) { rethrowLater(e); }
+    } catch (e) {
+      rethrowLater(e);
+    }
   }
 
   // While texts handed over as bytes are on their way, whatever the channel
@@ -167,14 +180,18 @@
       const later = step();
       if (!later) return;
       c.waiting = 1;
-      c.tail = later.finally(() => { c.waiting -= 1; });
+      c.tail = later.finally(() => {
+        c.waiting -= 1;
+      });
       return;
     }
     c.waiting += 1;
-    c.tail = c.tail.then(step).finally(() => { c.waiting -= 1; });
+    c.tail = c.tail.then(step).finally(() => {
+      c.waiting -= 1;
+    });
   }
 
-  Object.defineProperty(window, "__TORVANE_IPC__", {
+  Object.defineProperty(window, '__TORVANE_IPC__', {
     value: Object.freeze({
       deliver(id, index, message) {
         const c = channels.get(id);
@@ -190,22 +207,31 @@
         let units = 0;
         for (const n of lengths) units += n;
         const texts = takeText(token, units);
-        texts.catch(() => {});  // its failure is reported in its turn below
-        inOrder(c, () => texts.then((all) => {
-          if (lengths.length === 1) return handOn(c, index, all);
-          let at = 0;
-          for (let i = 0; i < lengths.length; i++) {
-            const text = all.slice(at, at + lengths[i]);
-            at += lengths[i];
-            handOn(c, index + i, text);
-          }
-        }, (error) => rethrowLater(new Error("Channel messages were lost: " + error))));
+        texts.catch(() => {}); // its failure is reported in its turn below
+        inOrder(c, () =>
+          texts.then(
+            (all) => {
+              if (lengths.length === 1) return handOn(c, index, all);
+              let at = 0;
+              for (let i = 0; i < lengths.length; i++) {
+                const text = all.slice(at, at + lengths[i]);
+                at += lengths[i];
+                handOn(c, index + i, text);
+              }
+            },
+            (error) => rethrowLater(new Error('Channel messages were lost: ' + error)),
+          ),
+        );
       },
       // Answers how many listeners received the event.
       event(name, payload) {
         const handlers = [...(listeners.get(name) || [])];
         for (const handler of handlers) {
-          try { handler(payload); } catch (e) { rethrowLater(e); }
+          try {
+            handler(payload);
+          } catch (e) {
+            rethrowLater(e);
+          }
         }
         return handlers.length;
       },
@@ -214,9 +240,9 @@
   const api = { invoke, channel, dropChannel, listen };
   const STORAGE = __STORAGE__;
   if (STORAGE) api.storageProblem = STORAGE;
-  if (BYTES && typeof BYTES.giveText === "function") api.giveText = giveText;
-  if (BYTES && typeof BYTES.giveLines === "function") api.giveLines = giveLines;
-  Object.defineProperty(window, "__TORVANE__", {
+  if (BYTES && typeof BYTES.giveText === 'function') api.giveText = giveText;
+  if (BYTES && typeof BYTES.giveLines === 'function') api.giveLines = giveLines;
+  Object.defineProperty(window, '__TORVANE__', {
     value: Object.freeze(api),
     enumerable: true,
   });

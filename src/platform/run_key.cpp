@@ -5,8 +5,7 @@
 namespace tv::platform {
 
 std::string z85_encode(const std::array<std::uint8_t, 16>& bytes) {
-  static const char digits[] =
-      "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ.-:+=^!/*?&<>()[]{}@%$#";
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); i += 4) {
     std::uint32_t value = (std::uint32_t(bytes[i]) << 24) | (std::uint32_t(bytes[i + 1]) << 16) |

@@ -64,10 +64,9 @@ namespace {
 // Only a launch by the same Unix user may hand over arguments.
 bool caller_is_us(GDBusConnection* bus, const char* sender) {
   GError* raw = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "GetConnectionUnixUser",
-                                                g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
+  GVariant* reply = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetConnectionUnixUser",
+      g_variant_new("(s)", sender), G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
   GErrorPtr error(raw);
   if (!reply) return false;
   guint32 uid = 0;
@@ -128,8 +127,8 @@ SingleInstance::Role SingleInstance::claim(const std::string& identifier, const 
   state->on_second = std::move(on_second);
   state->node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
   static const GDBusInterfaceVTable vtable = {on_method, nullptr, nullptr, {nullptr}};
-  state->registration = g_dbus_connection_register_object(bus.get(), kObjectPath, state->node->interfaces[0],
-                                                          &vtable, state.get(), nullptr, nullptr);
+  state->registration = g_dbus_connection_register_object(bus.get(), kObjectPath, state->node->interfaces[0], &vtable,
+                                                          state.get(), nullptr, nullptr);
 
   raw = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
@@ -155,9 +154,10 @@ SingleInstance::Role SingleInstance::claim(const std::string& identifier, const 
   g_variant_builder_init(&list, G_VARIANT_TYPE("aay"));
   for (const auto& a : argv) g_variant_builder_add_value(&list, byte_string(a));
   raw = nullptr;
-  GVariant* done = g_dbus_connection_call_sync(bus.get(), identifier.c_str(), kObjectPath, kInterface, "Open",
-                                               g_variant_new("(@aay@ay)", g_variant_builder_end(&list), byte_string(cwd)),
-                                               nullptr, G_DBUS_CALL_FLAGS_NONE, patience_ms, nullptr, &raw);
+  GVariant* done =
+      g_dbus_connection_call_sync(bus.get(), identifier.c_str(), kObjectPath, kInterface, "Open",
+                                  g_variant_new("(@aay@ay)", g_variant_builder_end(&list), byte_string(cwd)), nullptr,
+                                  G_DBUS_CALL_FLAGS_NONE, patience_ms, nullptr, &raw);
   error.reset(raw);
   if (!done) {
     // The running instance answered no, or did not answer at all: what was
@@ -170,8 +170,8 @@ SingleInstance::Role SingleInstance::claim(const std::string& identifier, const 
     if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT) ||
         g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_TIMEOUT) ||
         g_error_matches(error.get(), G_DBUS_ERROR, G_DBUS_ERROR_TIMED_OUT)) {
-      refusal_ = "The running instance did not answer within " + std::to_string((patience_ms + 999) / 1000) +
-                 " seconds.";
+      refusal_ =
+          "The running instance did not answer within " + std::to_string((patience_ms + 999) / 1000) + " seconds.";
       return Role::refused;
     }
     std::fprintf(stderr, "Torvane: could not reach the running instance: %s\n", error ? error->message : "");

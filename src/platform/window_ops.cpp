@@ -62,8 +62,8 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
 
   if (name == "plugin:event|listen" || name == "plugin:event|unlisten") {
     if (!args.contains("event") || !args["event"].is_string()) {
-      reply(Reply::error("invalid args `event` for command `" + name.substr(name.find('|') + 1) +
-                         "`: command " + name.substr(name.find('|') + 1) + " missing required key event"));
+      reply(Reply::error("invalid args `event` for command `" + name.substr(name.find('|') + 1) + "`: command " +
+                         name.substr(name.find('|') + 1) + " missing required key event"));
       return;
     }
     auto event = args["event"].get<std::string>();
@@ -106,7 +106,8 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
     ok(nullptr);
   } else if (name == "plugin:webview|read_primary") {
     // What a middle click pastes: the last text selected, here or in another program.
-    read_primary_text([reply](std::optional<std::string> text) { reply(Reply::json(to_js_json(text ? Json(*text) : Json()))); });
+    read_primary_text(
+        [reply](std::optional<std::string> text) { reply(Reply::json(to_js_json(text ? Json(*text) : Json()))); });
   } else if (name == "plugin:webview|page_takes_keys") {
     // The page has its editor: the keys typed before it are handed over, in order.
     if (impl.early_keys) impl.early_keys->release();

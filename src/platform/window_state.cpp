@@ -27,7 +27,9 @@ std::optional<WindowGeometry> load_window_state(const std::string& file) {
     if (v < lo || v > hi) return std::nullopt;
     return static_cast<int>(v);
   };
-  auto flag = [&](const char* k, bool fallback) { return m.contains(k) && m[k].is_boolean() ? m[k].get<bool>() : fallback; };
+  auto flag = [&](const char* k, bool fallback) {
+    return m.contains(k) && m[k].is_boolean() ? m[k].get<bool>() : fallback;
+  };
   if (auto w = num("width", 1, 100000)) g.width = *w;
   if (auto h = num("height", 1, 100000)) g.height = *h;
   g.x = num("x", -100000, 100000);

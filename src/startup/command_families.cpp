@@ -21,9 +21,8 @@
 namespace tv {
 
 void register_core_commands(CommandTable& table) {
-  table.add("fs_info", Mode::pooled, [](Args&, AppState& st) -> Result<Answer> {
-    return Answer(fs_info(st.drives, is_portable()));
-  });
+  table.add("fs_info", Mode::pooled,
+            [](Args&, AppState& st) -> Result<Answer> { return Answer(fs_info(st.drives, is_portable())); });
   table.add("fs_cancel", Mode::immediate, [](Args& a, AppState& st) -> Result<Answer> {
     TV_TRY(auto op, a.u32("op"));
     st.ops.op_cancel_flag(op)->store(true);

@@ -196,14 +196,15 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   // Tests point the update check at a server of their own; nothing reaches
   // the network.
   const char* test_site = options.automation ? std::getenv("TORVANE_TEST_WEBSITE") : nullptr;
-  auto table = std::make_shared<CommandTable>(test_site && *test_site ? build_command_table(test_site)
-                                                                      : build_command_table());
+  auto table =
+      std::make_shared<CommandTable>(test_site && *test_site ? build_command_table(test_site) : build_command_table());
   if (options.automation) register_test_commands(*table);
   auto pool = std::make_shared<platform::WorkerPool>(12, 6);
   AppState& st = *state;
   platform::CallHandler handler = [table, pool, &st](platform::Call&& call, platform::Responder reply) {
-    return invoke_handler(*table, st, std::move(call), std::move(reply),
-                          [pool](platform::Lane lane, std::function<void()> job) { pool->submit(lane, std::move(job)); });
+    return invoke_handler(
+        *table, st, std::move(call), std::move(reply),
+        [pool](platform::Lane lane, std::function<void()> job) { pool->submit(lane, std::move(job)); });
   };
   desktop = std::make_unique<platform::Desktop>(std::move(config), std::move(options), std::move(handler));
   platform::Desktop* window = desktop.get();

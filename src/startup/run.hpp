@@ -13,7 +13,7 @@ namespace tv {
 namespace platform {
 class Desktop;
 class HandOver;
-}
+}  // namespace platform
 class HandOverQueue;
 
 // The whole start-up; never returns.

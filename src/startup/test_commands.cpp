@@ -78,13 +78,11 @@ void register_test_commands(CommandTable& table) {
     TV_TRY(auto n, a.u64("n"));
     return Answer(Bytes(n, 0x5A));
   });
-  table.add("test_sink", Mode::pooled, [](Args& a, AppState&) -> Result<Answer> {
-    return Answer(Json(a.body().size()));
-  });
+  table.add("test_sink", Mode::pooled,
+            [](Args& a, AppState&) -> Result<Answer> { return Answer(Json(a.body().size())); });
   // Fails the way an unexpected fault in a body does.
-  table.add("test_throw", Mode::pooled, [](Args&, AppState&) -> Result<Answer> {
-    throw std::runtime_error("deliberate failure");
-  });
+  table.add("test_throw", Mode::pooled,
+            [](Args&, AppState&) -> Result<Answer> { throw std::runtime_error("deliberate failure"); });
 }
 
 }  // namespace tv

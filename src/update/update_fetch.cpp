@@ -124,8 +124,8 @@ GPtr<GProxyResolver> proxy_resolver(const ProxyEnv& p) {
   std::vector<const char*> ignore;
   for (const auto& h : hosts) ignore.push_back(h.c_str());
   ignore.push_back(nullptr);
-  GProxyResolver* r = g_simple_proxy_resolver_new(p.all.empty() ? nullptr : p.all.c_str(),
-                                                  const_cast<char**>(ignore.data()));
+  GProxyResolver* r =
+      g_simple_proxy_resolver_new(p.all.empty() ? nullptr : p.all.c_str(), const_cast<char**>(ignore.data()));
   auto* simple = G_SIMPLE_PROXY_RESOLVER(r);
   if (!p.https.empty()) g_simple_proxy_resolver_set_uri_proxy(simple, "https", p.https.c_str());
   if (!p.http.empty()) g_simple_proxy_resolver_set_uri_proxy(simple, "http", p.http.c_str());
@@ -160,8 +160,8 @@ FetchResult fetch_in_context(const std::string& url, const FetchLimits& limits, 
   FetchResult out;
   auto resolver = proxy_resolver(proxies);
   GPtr<SoupSession> session(soup_session_new_with_options("proxy-resolver", resolver.get(), "user-agent",
-                                                          "Torvane/" TORVANE_VERSION, "timeout", 0u,
-                                                          "idle-timeout", 0u, nullptr));
+                                                          "Torvane/" TORVANE_VERSION, "timeout", 0u, "idle-timeout", 0u,
+                                                          nullptr));
   if (!limits.ca_file.empty()) {
     GError* db_err = nullptr;
     GPtr<GTlsDatabase> db(g_tls_file_database_new(limits.ca_file.c_str(), &db_err));

@@ -15,7 +15,7 @@ struct FetchLimits {
   std::chrono::milliseconds connect{4'000};  // name lookup, connect and TLS handshake of one connection
   int max_redirects = 10;
   std::size_t max_body = 65'536;  // decoded bytes
-  std::string ca_file;  // trust only the certificates of this file (tests); empty: the system's
+  std::string ca_file;            // trust only the certificates of this file (tests); empty: the system's
 };
 
 // The proxy variables; an empty value counts as unset.

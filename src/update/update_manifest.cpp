@@ -53,7 +53,8 @@ std::string trimmed(std::string_view s) {
 std::optional<Manifest> parse_manifest(std::string_view body) {
   if (body.size() > kManifestMaxBytes) return std::nullopt;
   StrictSax sax;
-  if (!Json::sax_parse(body.begin(), body.end(), &sax, nlohmann::detail::input_format_t::json, true)) return std::nullopt;
+  if (!Json::sax_parse(body.begin(), body.end(), &sax, nlohmann::detail::input_format_t::json, true))
+    return std::nullopt;
   Json doc = Json::parse(body.begin(), body.end(), nullptr, false);
   if (doc.is_discarded() || !doc.is_object()) return std::nullopt;
   Manifest m;

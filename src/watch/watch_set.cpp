@@ -39,9 +39,8 @@ Status apply_watch_list(AppState& st, const std::vector<DrivePath>& files, Watch
   auto watcher = st.watcher.lock();
   if (!*watcher) {
     if (folders.empty()) return {};
-    auto created = Watcher::create([files = st.watched_files, emitter = st.watch_emitter](const Result<WatchEvent>& ev) {
-      on_watch_event(ev, *files, *emitter);
-    });
+    auto created = Watcher::create([files = st.watched_files, emitter = st.watch_emitter](
+                                       const Result<WatchEvent>& ev) { on_watch_event(ev, *files, *emitter); });
     if (!created) return created.error();
     *watcher = std::move(created).value();
   }

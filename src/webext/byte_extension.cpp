@@ -490,11 +490,13 @@ void give_broken(JSCValue* view, const char* how, JSCValue* done, gpointer data)
   WebKitWebPage* page = page_of(data);
   if (!page || !how || !jsc_value_is_function(done)) return refuse_now(done);
   std::string h = how;
-  Make make = h == "unsealed" ? Make::unsealed : h == "shorter" ? Make::shorter : h == "shrink-only" ? Make::shrink_only
-              : h == "huge" ? Make::huge : Make::sealed;
+  Make make = h == "unsealed"      ? Make::unsealed
+              : h == "shorter"     ? Make::shorter
+              : h == "shrink-only" ? Make::shrink_only
+              : h == "huge"        ? Make::huge
+                                   : Make::sealed;
   send_body(page, view, done, make);
 }
-
 
 // ---- texts as UTF-8 bodies
 
@@ -524,8 +526,7 @@ struct HeldStrings {
 // itself (a string of Latin-1 characters is never widened first), on a few
 // threads at once; the pieces are only read meanwhile, and this thread
 // waits for them.
-JSValueRef encode_text(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
-                       JSValueRef*) {
+JSValueRef encode_text(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
   encoded.reset();
   if (argc < 2) return sentence(ctx, kRefused);
   const bool bom = JSValueToBoolean(ctx, argv[0]);
@@ -544,7 +545,9 @@ JSValueRef encode_text(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, 
   const unsigned threads = static_cast<unsigned>(std::clamp<long>(cores, 1, 8));
   auto body = tv::utf8_body(
       lengths.data(), lengths.size(),
-      [&](std::size_t i, char* out, std::size_t capacity) { return JSStringGetUTF8CString(strings.all[i], out, capacity); },
+      [&](std::size_t i, char* out, std::size_t capacity) {
+        return JSStringGetUTF8CString(strings.all[i], out, capacity);
+      },
       eol, bom, threads);
   if (!body) return sentence(ctx, body.message().c_str());
   encoded = std::move(body.value());
@@ -564,8 +567,7 @@ struct Making {
 };
 std::unique_ptr<Making> making;
 
-JSValueRef encode_begin(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
-                        JSValueRef*) {
+JSValueRef encode_begin(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
   making.reset();
   encoded.reset();
   if (argc < 2) return sentence(ctx, kRefused);
@@ -583,8 +585,7 @@ JSValueRef encode_begin(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
   return JSValueMakeNull(ctx);
 }
 
-JSValueRef encode_piece(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[],
-                        JSValueRef*) {
+JSValueRef encode_piece(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
   if (!making || argc < 2 || !JSValueIsNumber(ctx, argv[0]) || !JSValueIsString(ctx, argv[1])) {
     making.reset();
     return sentence(ctx, kRefused);
@@ -602,9 +603,8 @@ JSValueRef encode_piece(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
     making.reset();
     return sentence(ctx, kRefused);
   }
-  making->maker->add(static_cast<std::size_t>(at), [s](char* out, std::size_t capacity) {
-    return JSStringGetUTF8CString(s, out, capacity);
-  });
+  making->maker->add(static_cast<std::size_t>(at),
+                     [s](char* out, std::size_t capacity) { return JSStringGetUTF8CString(s, out, capacity); });
   return JSValueMakeNull(ctx);
 }
 
@@ -677,9 +677,11 @@ void add_encoder(WebKitFrame* frame, WebKitScriptWorld* world) {
   JSGlobalContextRef global = webkit_frame_get_javascript_context_for_script_world(frame, world);
 #pragma GCC diagnostic pop
   if (!global) return;
-  const std::pair<const char*, JSObjectCallAsFunctionCallback> functions[] = {
-      {kEncodeName, encode_text}, {kBeginName, encode_begin}, {kPieceName, encode_piece}, {kEndName, encode_end},
-      {kReleaseName, release_memory}};
+  const std::pair<const char*, JSObjectCallAsFunctionCallback> functions[] = {{kEncodeName, encode_text},
+                                                                              {kBeginName, encode_begin},
+                                                                              {kPieceName, encode_piece},
+                                                                              {kEndName, encode_end},
+                                                                              {kReleaseName, release_memory}};
   for (const auto& [text, callback] : functions) {
     JSStringRef name = JSStringCreateWithUTF8CString(text);
     JSObjectRef fn = JSObjectMakeFunctionWithCallback(global, name, callback);
@@ -728,7 +730,7 @@ void install(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, 
 }  // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
-                                                                              const GVariant* data) {
+                                                                               const GVariant* data) {
   auto* value = const_cast<GVariant*>(data);
   if (!value || !g_variant_is_of_type(value, G_VARIANT_TYPE("(sb)"))) return;
   const char* prefix = nullptr;

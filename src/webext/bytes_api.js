@@ -9,25 +9,30 @@
   // event the installer dispatches to itself is run as the page's own
   // script, and the jobs are run as it returns.
   const answers = new EventTarget();
-  answers.addEventListener("answered", () => {});
-  const answered = (done) => typeof done !== "function" ? done : (...args) => {
-    try {
-      return done(...args);
-    } finally {
-      answers.dispatchEvent(new Event("answered"));
-    }
-  };
-  const last = (raw) => Object.defineProperty(
-    (...args) => raw(...args.slice(0, -1), answered(args[args.length - 1])), "name", { value: raw.name });
-  const take = last(rawTake), give = last(rawGive), takeBytesOrText = last(rawTakeBytesOrText);
+  answers.addEventListener('answered', () => {});
+  const answered = (done) =>
+    typeof done !== 'function'
+      ? done
+      : (...args) => {
+          try {
+            return done(...args);
+          } finally {
+            answers.dispatchEvent(new Event('answered'));
+          }
+        };
+  const last = (raw) => Object.defineProperty((...args) => raw(...args.slice(0, -1), answered(args[args.length - 1])), 'name', { value: raw.name });
+  const take = last(rawTake),
+    give = last(rawGive),
+    takeBytesOrText = last(rawTakeBytesOrText);
   const giveEncoded = last(rawGiveEncoded);
   const giveBroken = rawGiveBroken ? last(rawGiveBroken) : rawGiveBroken;
   // A text of ASCII bytes comes as those bytes, made a string here.
-  const latin1 = typeof TextDecoder === "function" ? new TextDecoder("latin1") : null;
-  const takeText = (token, units, done) => takeBytesOrText(token, latin1 ? Number(units) : -1, (error, value) => {
-    if (error !== null && error !== undefined) done(error);
-    else done(null, typeof value === "string" ? value : latin1.decode(value));
-  });
+  const latin1 = typeof TextDecoder === 'function' ? new TextDecoder('latin1') : null;
+  const takeText = (token, units, done) =>
+    takeBytesOrText(token, latin1 ? Number(units) : -1, (error, value) => {
+      if (error !== null && error !== undefined) done(error);
+      else done(null, typeof value === 'string' ? value : latin1.decode(value));
+    });
   const api = { take, give, takeText };
   if (giveBroken) api.giveBroken = giveBroken;
 
@@ -42,7 +47,7 @@
   delete window.__torvaneEncodeBegin;
   delete window.__torvaneEncodePiece;
   delete window.__torvaneEncodeEnd;
-  const eolCode = (eol) => (eol === "\r\n" ? 1 : eol === "\r" ? 2 : 0);
+  const eolCode = (eol) => (eol === '\r\n' ? 1 : eol === '\r' ? 2 : 0);
   // A text given as its lines: cut into runs of lines for the threads,
   // each run joined only when its turn comes, while the runs before it
   // are converted. A surrogate pair never spans two lines, and making a
@@ -50,7 +55,7 @@
   // answering a promise) the page gets its turn between two runs, so a
   // long text never holds it for more than one run; the calls then go
   // one after another, as the runs of one body are made in one place.
-  if (typeof begin === "function" && typeof piece === "function" && typeof end === "function") {
+  if (typeof begin === 'function' && typeof piece === 'function' && typeof end === 'function') {
     const make = async (lines, bom, eol, pace, done) => {
       let total = 0;
       for (const line of lines) total += line.length + 1;
@@ -58,7 +63,7 @@
       // The body is done once the last run is converted, which starts
       // only after every other run was joined: it is kept short.
       let cut = lines.length;
-      for (let tail = 0; cut > 0 && tail < 1 << 20; ) tail += lines[--cut].length + 1;
+      for (let tail = 0; cut > 0 && tail < 1 << 20;) tail += lines[--cut].length + 1;
       const runs = [];
       const lengths = [];
       for (let from = 0, size = 0, i = 0; i < lines.length; i++) {
@@ -75,9 +80,9 @@
       try {
         for (let k = 0; !failure && k < runs.length; k++) {
           const part = lines.slice(runs[k][0], runs[k][1]);
-          if (runs[k][1] < lines.length) part.push("");
-          let text = part.join("\n");
-          if (typeof text.isWellFormed === "function" && !text.isWellFormed()) text = text.toWellFormed();
+          if (runs[k][1] < lines.length) part.push('');
+          let text = part.join('\n');
+          if (typeof text.isWellFormed === 'function' && !text.isWellFormed()) text = text.toWellFormed();
           failure = piece(k, text);
           if (!failure && pace && k + 1 < runs.length) await pace();
         }
@@ -93,27 +98,31 @@
     let queue = Promise.resolve();
     api.giveLines = (lines, bom, eol, ...rest) => {
       const done = rest[rest.length - 1];
-      const pace = rest.length > 1 && typeof rest[0] === "function" ? rest[0] : null;
-      if (!Array.isArray(lines)) return done("Expected text");
+      const pace = rest.length > 1 && typeof rest[0] === 'function' ? rest[0] : null;
+      if (!Array.isArray(lines)) return done('Expected text');
       const turn = queue.then(async () => {
         let failure;
         try {
           failure = await make(lines, bom, eol, pace, done);
         } catch (e) {
-          failure = String((e && e.message) || e || "Request refused");
+          failure = String((e && e.message) || e || 'Request refused');
         }
         if (failure) done(failure);
       });
-      queue = turn.then(() => {}, () => {});
+      queue = turn.then(
+        () => {},
+        () => {},
+      );
     };
   }
-  if (typeof encode === "function") {
+  if (typeof encode === 'function') {
     const high = (c) => c >= 0xd800 && c <= 0xdbff;
     const low = (c) => c >= 0xdc00 && c <= 0xdfff;
     api.giveText = (pieces, bom, eol, done) => {
-      const list = typeof pieces === "string" ? [pieces] : Array.from(pieces, (p) => String(p));
+      const list = typeof pieces === 'string' ? [pieces] : Array.from(pieces, (p) => String(p));
       for (let i = 0; i + 1 < list.length; i++) {
-        const a = list[i], b = list[i + 1];
+        const a = list[i],
+          b = list[i + 1];
         if (a.length && b.length && high(a.charCodeAt(a.length - 1)) && low(b.charCodeAt(0))) {
           list[i] = a.slice(0, -1);
           list[i + 1] = a[a.length - 1] + b;
@@ -124,11 +133,11 @@
       const step = Math.max(1 << 20, Math.ceil(total / 8));
       const units = [];
       for (const p of list) {
-        for (let from = 0; from < p.length; ) {
+        for (let from = 0; from < p.length;) {
           let to = Math.min(p.length, from + step);
           if (to < p.length && high(p.charCodeAt(to - 1))) to += 1;
           let unit = from === 0 && to === p.length ? p : p.slice(from, to);
-          if (typeof unit.isWellFormed === "function" && !unit.isWellFormed()) unit = unit.toWellFormed();
+          if (typeof unit.isWellFormed === 'function' && !unit.isWellFormed()) unit = unit.toWellFormed();
           units.push(unit);
           from = to;
         }
@@ -143,6 +152,6 @@
   // freed heap goes back to the system.
   const release = window.__torvaneReleaseMemory;
   delete window.__torvaneReleaseMemory;
-  if (typeof release === "function") api.releaseMemory = () => release();
-  Object.defineProperty(window, "__TORVANE_BYTES__", { value: Object.freeze(api) });
-})
+  if (typeof release === 'function') api.releaseMemory = () => release();
+  Object.defineProperty(window, '__TORVANE_BYTES__', { value: Object.freeze(api) });
+});

@@ -27,12 +27,18 @@ test('on Windows: Select all + Associate sends all 71, the selection survives, a
   const page = await site.boot();
   await page.evaluate(async () => {
     window.calls = [];
-    const state = new Map([['txt', { ext: 'txt', backedUp: true, isTorvane: false, handlerName: 'Other', progId: null, hadValue: false, backupHandlerName: null, backupProgId: null }]]);
+    const state = new Map([
+      [
+        'txt',
+        { ext: 'txt', backedUp: true, isTorvane: false, handlerName: 'Other', progId: null, hadValue: false, backupHandlerName: null, backupProgId: null },
+      ],
+    ]);
     window.__TORVANE__ = {
       invoke(cmd, args) {
         window.calls.push([cmd, args?.exts ? [...args.exts] : null]);
         if (cmd === 'fs_info') return { platform: 'windows' };
-        if (cmd === 'assoc_status') return args.exts.map((ext) => state.get(ext) ?? { ext, backedUp: false, isTorvane: false, handlerName: null, progId: null, hadValue: false });
+        if (cmd === 'assoc_status')
+          return args.exts.map((ext) => state.get(ext) ?? { ext, backedUp: false, isTorvane: false, handlerName: null, progId: null, hadValue: false });
         if (cmd === 'assoc_set') {
           for (const ext of args.exts) state.set(ext, { ext, backedUp: true, isTorvane: true, handlerName: 'Torvane', progId: 'Torvane.x', hadValue: false });
           return { changed: args.exts, failed: [] };
@@ -64,6 +70,9 @@ test('on Windows: Select all + Associate sends all 71, the selection survives, a
   await button('Restore selected');
   await page.waitForFunction(() => document.querySelector('.assoc-msg').textContent === 'Nothing to do.');
   assert.equal(await page.getAttribute('.assoc-msg', 'class'), 'assoc-msg muted ok');
-  assert.deepEqual((await page.evaluate(() => window.calls)).filter((c) => c[0] === 'assoc_restore'), [['assoc_restore', []]]);
+  assert.deepEqual(
+    (await page.evaluate(() => window.calls)).filter((c) => c[0] === 'assoc_restore'),
+    [['assoc_restore', []]],
+  );
   await page.close();
 });

@@ -25,71 +25,76 @@ describe('binary files', () => {
   test('asked about, opened read-only, and saved byte for byte through clone, reload, reopen and restore', async () => {
     const page = await site.boot({ init: fakeDesktop });
     await page.evaluate(installFakeEngine);
-    const got = await page.evaluate(async ([program, changed]) => {
-      const app = document.querySelector('#app').editorApp;
-      const fake = window.__fake;
-      const bytesOf = () => [...fake.files.get('prog.bin').bytes];
-      const until = async (test) => {
-        for (let i = 0; i < 200 && !test(); i++) await new Promise((r) => setTimeout(r, 20));
-        return test();
-      };
-      const answer = async (label) => {
-        await until(() => [...document.querySelectorAll('.dlg-btns .btn')].some((b) => b.textContent === label));
-        const title = document.querySelector('.dlg-title-text')?.textContent;
-        [...document.querySelectorAll('.dlg-btns .btn')].find((b) => b.textContent === label).click();
-        return title;
-      };
-      const out = {};
-      fake.put('prog.bin', Uint8Array.from(program));
-      const fs = app.documents.nativeFs('C');
+    const got = await page.evaluate(
+      async ([program, changed]) => {
+        const app = document.querySelector('#app').editorApp;
+        const fake = window.__fake;
+        const bytesOf = () => [...fake.files.get('prog.bin').bytes];
+        const until = async (test) => {
+          for (let i = 0; i < 200 && !test(); i++) await new Promise((r) => setTimeout(r, 20));
+          return test();
+        };
+        const answer = async (label) => {
+          await until(() => [...document.querySelectorAll('.dlg-btns .btn')].some((b) => b.textContent === label));
+          const title = document.querySelector('.dlg-title-text')?.textContent;
+          [...document.querySelectorAll('.dlg-btns .btn')].find((b) => b.textContent === label).click();
+          return title;
+        };
+        const out = {};
+        fake.put('prog.bin', Uint8Array.from(program));
+        const fs = app.documents.nativeFs('C');
 
-      let opening = app.openNativeFile(fs, [], 'prog.bin');
-      out.cancelTitle = await answer('Cancel');
-      await opening;
-      out.afterCancel = app.docs.filter((d) => d.name === 'prog.bin').length;
+        let opening = app.openNativeFile(fs, [], 'prog.bin');
+        out.cancelTitle = await answer('Cancel');
+        await opening;
+        out.afterCancel = app.docs.filter((d) => d.name === 'prog.bin').length;
 
-      opening = app.openNativeFile(fs, [], 'prog.bin');
-      await answer('Open read-only');
-      await opening;
-      const doc = app.active;
-      out.readOnly = doc.editor.isReadOnly();
-      out.encoding = doc.encoding;
-      await app.saving.saveDoc(doc);
-      out.savedUnchanged = JSON.stringify(bytesOf()) === JSON.stringify(program);
+        opening = app.openNativeFile(fs, [], 'prog.bin');
+        await answer('Open read-only');
+        await opening;
+        const doc = app.active;
+        out.readOnly = doc.editor.isReadOnly();
+        out.encoding = doc.encoding;
+        await app.saving.saveDoc(doc);
+        out.savedUnchanged = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
-      app.cloneToOtherView(doc);
-      out.cloneReadOnly = app.active !== doc && app.active.editor.isReadOnly();
-      await app.closing.closeDoc(app.active);
+        app.cloneToOtherView(doc);
+        out.cloneReadOnly = app.active !== doc && app.active.editor.isReadOnly();
+        await app.closing.closeDoc(app.active);
 
-      // Another program rewrites the file: the read-only tab follows it.
-      fake.put('prog.bin', Uint8Array.from(changed));
-      await app.checkDiskChanges();
-      const text = String.fromCharCode(...changed).replace(/\r\n?/g, '\n').replace('\x9d', '\u009d');
-      out.reloaded = doc.editor.getValue() === text;
-      out.stillReadOnly = doc.editor.isReadOnly();
-      await app.saving.saveDoc(doc);
-      out.savedReloaded = JSON.stringify(bytesOf()) === JSON.stringify(changed);
+        // Another program rewrites the file: the read-only tab follows it.
+        fake.put('prog.bin', Uint8Array.from(changed));
+        await app.checkDiskChanges();
+        const text = String.fromCharCode(...changed)
+          .replace(/\r\n?/g, '\n')
+          .replace('\x9d', '\u009d');
+        out.reloaded = doc.editor.getValue() === text;
+        out.stillReadOnly = doc.editor.isReadOnly();
+        await app.saving.saveDoc(doc);
+        out.savedReloaded = JSON.stringify(bytesOf()) === JSON.stringify(changed);
 
-      await app.closing.closeDoc(doc);
-      app.closing.reopenClosed();
-      const back = app.active;
-      out.reopenedReadOnly = back.name === 'prog.bin' && back.editor.isReadOnly();
-      fake.put('prog.bin', Uint8Array.from(program));
-      await app.checkDiskChanges();
-      await app.saving.saveDoc(back);
-      out.savedReopened = JSON.stringify(bytesOf()) === JSON.stringify(program);
+        await app.closing.closeDoc(doc);
+        app.closing.reopenClosed();
+        const back = app.active;
+        out.reopenedReadOnly = back.name === 'prog.bin' && back.editor.isReadOnly();
+        fake.put('prog.bin', Uint8Array.from(program));
+        await app.checkDiskChanges();
+        await app.saving.saveDoc(back);
+        out.savedReopened = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
-      const restored = await app.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
-      out.restoredReadOnly = restored.editor.isReadOnly();
-      app.docs.push(restored);
-      await app.closing.closeDoc(back);
-      fake.put('prog.bin', Uint8Array.from(program), Date.now());
-      // the restored tab holds the version now on disk
-      (await import('/src/documents/disk-stamp.js')).takeStamp(restored, await fs.stat(['prog.bin']));
-      await app.saving.saveDoc(restored);
-      out.savedRestored = JSON.stringify(bytesOf()) === JSON.stringify(program);
-      return out;
-    }, [PROGRAM, CHANGED]);
+        const restored = await app.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
+        out.restoredReadOnly = restored.editor.isReadOnly();
+        app.docs.push(restored);
+        await app.closing.closeDoc(back);
+        fake.put('prog.bin', Uint8Array.from(program), Date.now());
+        // the restored tab holds the version now on disk
+        (await import('/src/documents/disk-stamp.js')).takeStamp(restored, await fs.stat(['prog.bin']));
+        await app.saving.saveDoc(restored);
+        out.savedRestored = JSON.stringify(bytesOf()) === JSON.stringify(program);
+        return out;
+      },
+      [PROGRAM, CHANGED],
+    );
     assert.deepEqual(got, {
       cancelTitle: 'Binary file',
       afterCancel: 0,

@@ -52,12 +52,15 @@ after(async () => {
 
 // Mounts an engine with a text and the caret at an offset, focused.
 async function mount(text, { caret = text.length, options = {}, language = 'plaintext', end = caret } = {}) {
-  await page.evaluate(({ text, caret, end, options, language }) => {
-    const ed = window.mountClassic(options, language);
-    ed.setValue(text);
-    ed.setSelection(caret, end);
-    ed.cursors = [];
-  }, { text, caret, end, options, language });
+  await page.evaluate(
+    ({ text, caret, end, options, language }) => {
+      const ed = window.mountClassic(options, language);
+      ed.setValue(text);
+      ed.setSelection(caret, end);
+      ed.cursors = [];
+    },
+    { text, caret, end, options, language },
+  );
 }
 
 const value = () => page.evaluate(() => window.ed.getValue());
@@ -74,9 +77,14 @@ describe('typing and undo', () => {
     assert.equal(await value(), 'int x = 42; // hi');
     const shown = await layer();
     assert.equal(shown.text, 'int x = 42; // hi');
-    assert.deepEqual(shown.spans.filter(([c]) => ['tok-type', 'tok-keyword', 'tok-number', 'tok-comment'].includes(c)), [
-      ['tok-type', 'int'], ['tok-number', '42'], ['tok-comment', '// hi'],
-    ]);
+    assert.deepEqual(
+      shown.spans.filter(([c]) => ['tok-type', 'tok-keyword', 'tok-number', 'tok-comment'].includes(c)),
+      [
+        ['tok-type', 'int'],
+        ['tok-number', '42'],
+        ['tok-comment', '// hi'],
+      ],
+    );
     const state = await page.evaluate(() => ({ changes: window.ed.changes, last: window.ed.cursors.at(-1) }));
     assert.equal(state.changes, 17);
     assert.deepEqual(state.last, { line: 1, col: 18, totalLines: 1, length: 17, large: false });
@@ -121,7 +129,7 @@ describe('typing and undo', () => {
   });
 });
 
-test('an engine not yet placed edits its own text, never the focused editor\'s', async () => {
+test("an engine not yet placed edits its own text, never the focused editor's", async () => {
   await mount('shown', { caret: 5 });
   const got = await page.evaluate(async () => {
     const { ClassicEditor } = await import('/src/editor/classic.js');
@@ -162,7 +170,9 @@ describe('keys of the engine', () => {
     await mount('int a;\nint b;', { caret: 0, end: 8, language: 'c' });
     await page.keyboard.press('Control+/');
     assert.equal(await value(), 'int a;\nint b;');
-    await page.evaluate(() => { window.ed.lineCommentMarker = '//'; });
+    await page.evaluate(() => {
+      window.ed.lineCommentMarker = '//';
+    });
     await page.keyboard.press('Control+/');
     assert.equal(await value(), '//int a;\n//int b;');
     assert.deepEqual(await selection(), [0, 17]);
@@ -182,7 +192,7 @@ describe('keys of the engine', () => {
     assert.deepEqual(await selection(), [0, 0]);
   });
 
-  test('selectLine takes the line with its break; the other engine\'s features answer false', async () => {
+  test("selectLine takes the line with its break; the other engine's features answer false", async () => {
     await mount('ab\ncd\nef', { caret: 4 });
     const got = await page.evaluate(() => {
       window.ed.selectLine();
@@ -196,11 +206,12 @@ describe('the layer', () => {
   test('highlight colours follow the skin', async () => {
     await mount('return 1;', { language: 'c' });
     await layer();
-    const colour = (skin) => page.evaluate((id) => {
-      window.skins.selectSkin(id);
-      const span = [...document.querySelectorAll('#classic-host .ed-hl span')].find((s) => s.textContent === 'return');
-      return [span.className, getComputedStyle(span).color, getComputedStyle(document.querySelector('#classic-host .ed')).backgroundColor];
-    }, skin);
+    const colour = (skin) =>
+      page.evaluate((id) => {
+        window.skins.selectSkin(id);
+        const span = [...document.querySelectorAll('#classic-host .ed-hl span')].find((s) => s.textContent === 'return');
+        return [span.className, getComputedStyle(span).color, getComputedStyle(document.querySelector('#classic-host .ed')).backgroundColor];
+      }, skin);
     const dark = await colour('pellory');
     const bright = await colour('pellory-light');
     assert.equal(dark[0], 'tok-keyword');

@@ -16,7 +16,8 @@ after(async () => {
   await site?.close();
 });
 
-const FIXTURE = '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/assets/index.css"></head><body><div id="app"></div></body></html>';
+const FIXTURE =
+  '<!doctype html><html><head><meta charset="utf-8"><link rel="stylesheet" href="/assets/index.css"></head><body><div id="app"></div></body></html>';
 
 // A controller of the unbundled modules on a page of the site's origin, with
 // one stand-in document whose engine is a text area. `window.t` holds it.
@@ -92,15 +93,22 @@ async function waitToast(page, text) {
 describe('the command table', () => {
   test('once every feature has installed, each table row has a run and each contributed run a row', async () => {
     const page = await site.boot();
-    const out = await run(page, `return {
+    const out = await run(
+      page,
+      `return {
       ids: app.commands.map((c) => c.id),
       withoutRun: app.commands.filter((c) => c.placeholder).map((c) => c.id),
       runs: [...app.commandRuns().keys()],
       tools: app.tools.map((t) => 'tool.' + t.id),
-    };`);
+    };`,
+    );
     const table = COMMAND_TABLE.map((c) => c.id);
     assert.deepEqual(out.withoutRun, []);
-    assert.deepEqual(out.runs.filter((id) => !table.includes(id)), [], 'runs for ids outside the table');
+    assert.deepEqual(
+      out.runs.filter((id) => !table.includes(id)),
+      [],
+      'runs for ids outside the table',
+    );
     assert.deepEqual([...out.runs].sort(), [...table].sort());
     const at = table.indexOf('tools.manage') + 1;
     assert.deepEqual(out.ids, [...table.slice(0, at), ...out.tools, ...table.slice(at)], 'the table order, the tools after tools.manage');
@@ -110,7 +118,9 @@ describe('the command table', () => {
 
   test('an engine command without an active document does nothing and shows nothing', async () => {
     const page = await site.boot();
-    const out = await run(page, `
+    const out = await run(
+      page,
+      `
       app.toastEl.textContent = '';
       const doc = app.active;
       app.active = null;
@@ -118,7 +128,8 @@ describe('the command table', () => {
       await app.exec('edit.toggleComment');
       app.active = doc;
       await app.exec('edit.duplicateLine');
-      return { toast: app.toastEl.textContent, text: doc.editor.getValue() };`);
+      return { toast: app.toastEl.textContent, text: doc.editor.getValue() };`,
+    );
     assert.deepEqual(out, { toast: '', text: '\n' }, 'held back without a document, run with one');
     await page.close();
   });
@@ -165,7 +176,11 @@ describe('menus', () => {
 
   test('a menu taller than the window fits it and scrolls inside itself', async () => {
     const page = await fixture();
-    for (const [width, height] of [[1280, 840], [900, 480], [640, 400]]) {
+    for (const [width, height] of [
+      [1280, 840],
+      [900, 480],
+      [640, 400],
+    ]) {
       await page.setViewportSize({ width, height });
       await page.locator('.topmenu .mb').nth(4).dispatchEvent('mousedown');
       const box = await page.evaluate(() => {
@@ -174,7 +189,12 @@ describe('menus', () => {
         last.scrollIntoView({ block: 'nearest' });
         const r = drop.getBoundingClientRect();
         const l = last.getBoundingClientRect();
-        return { bottom: Math.round(r.bottom), inner: innerHeight, lastShown: l.bottom <= r.bottom + 1 && l.bottom <= innerHeight, scrolls: drop.scrollHeight > drop.clientHeight };
+        return {
+          bottom: Math.round(r.bottom),
+          inner: innerHeight,
+          lastShown: l.bottom <= r.bottom + 1 && l.bottom <= innerHeight,
+          scrolls: drop.scrollHeight > drop.clientHeight,
+        };
       });
       assert.ok(box.bottom <= box.inner, `${width}x${height}: the View menu ends at ${box.bottom} px of ${box.inner}`);
       assert.ok(box.lastShown, `${width}x${height}: the last entry cannot be reached`);
@@ -341,7 +361,12 @@ describe('macros', () => {
     assert.equal(await page.locator('.st-rec').textContent(), '');
     assert.equal(await page.evaluate(() => window.t.area.value), 'ab\nabc');
     const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('torvane.macro')));
-    assert.deepEqual(stored, [{ k: 'type', t: 'a' }, { k: 'type', t: 'b' }, { k: 'cmd', id: 'edit.duplicateLine' }, { k: 'type', t: 'c' }]);
+    assert.deepEqual(stored, [
+      { k: 'type', t: 'a' },
+      { k: 'type', t: 'b' },
+      { k: 'cmd', id: 'edit.duplicateLine' },
+      { k: 'type', t: 'c' },
+    ]);
 
     await page.reload();
     await setUp(page);
@@ -375,7 +400,18 @@ describe('context menus', () => {
     assert.equal(menu.items.length, 17);
     assert.equal(menu.seps, 2);
     const disabled = Object.fromEntries(menu.items);
-    for (const title of ['Close other tabs', 'Close tabs to the left', 'Close tabs to the right', 'Move to other view', 'Copy full path', 'Copy folder path', 'Open containing folder', 'Open in hex editor', 'File history...', 'Reopen closed tab']) {
+    for (const title of [
+      'Close other tabs',
+      'Close tabs to the left',
+      'Close tabs to the right',
+      'Move to other view',
+      'Copy full path',
+      'Copy folder path',
+      'Open containing folder',
+      'Open in hex editor',
+      'File history...',
+      'Reopen closed tab',
+    ]) {
       assert.equal(disabled[title], true, title);
     }
     for (const title of ['Close', 'Copy file name', 'Pin the tab', 'Clone to other view']) assert.equal(disabled[title], false, title);
@@ -394,7 +430,11 @@ describe('context menus', () => {
       area.setSelectionRange(0, 0);
       app.minimapOn = false;
       app.editorMenu(0, 10, 10);
-      return [...document.querySelectorAll('.ctx-menu .menu-item')].map((r) => [r.querySelector('.mi-title').textContent, r.querySelector('.mi-keys').textContent, r.classList.contains('disabled')]);
+      return [...document.querySelectorAll('.ctx-menu .menu-item')].map((r) => [
+        r.querySelector('.mi-title').textContent,
+        r.querySelector('.mi-keys').textContent,
+        r.classList.contains('disabled'),
+      ]);
     });
     assert.deepEqual(items, [
       ['Cut', 'Ctrl+X', true],

@@ -171,7 +171,17 @@ describe('compare two tabs', () => {
     await run(page, `app.newDoc(); await app.exec('compare.disk');`);
     assert.equal((await view(page)).toast, '"Untitled" is not saved to a file yet.');
     await run(page, `app.editor.toggleEngine();`);
-    for (const id of ['compare.tabs', 'compare.disk', 'compare.version', 'compare.git', 'compare.next', 'compare.prev', 'compare.copyRight', 'compare.copyLeft', 'compare.end']) {
+    for (const id of [
+      'compare.tabs',
+      'compare.disk',
+      'compare.version',
+      'compare.git',
+      'compare.next',
+      'compare.prev',
+      'compare.copyRight',
+      'compare.copyLeft',
+      'compare.end',
+    ]) {
       await run(page, `document.querySelector('.toast').textContent = ''; await app.exec(arg);`, id);
       assert.equal((await view(page)).toast, 'Compare needs the new editor engine (Settings > Editor).', id);
     }
@@ -215,12 +225,15 @@ describe('compare with the file on disk', () => {
   test('a file grown past 256 MiB on disk is not read to compare; a failed read is an error toast', async () => {
     const page = await desktop({ 'h.txt': 'small' });
     await open(page, 'h.txt');
-    await run(page, `
+    await run(
+      page,
+      `
       window.reads = 0;
       const fs = app.docs[0].vfs;
       fs.stat = async () => ({ name: 'h.txt', isDir: false, size: 256 * 1024 * 1024 + 1, mtime: 1 });
       fs.readBytes = async () => { window.reads++; return new Uint8Array(0); };
-      await app.exec('compare.disk');`);
+      await app.exec('compare.disk');`,
+    );
     let s = await view(page);
     assert.equal(s.toast, '"h.txt" on disk is larger than 256 MiB: too big to compare.');
     assert.deepEqual([s.bar, s.docs, await page.evaluate(() => window.reads)], [false, ['h.txt'], 0]);
@@ -254,7 +267,9 @@ describe('compare with a kept version', () => {
     await open(page, 'v/k.txt');
     await run(page, `app.history.store = { list: async () => [], get: async () => null }; await app.exec('compare.version');`);
     assert.equal((await view(page)).toast, 'No earlier version of "k.txt" yet. Torvane keeps the version on disk each time it saves over it.');
-    await run(page, `
+    await run(
+      page,
+      `
       const records = [
         { id: 1, file: 'C:/v/k.txt', time: Date.UTC(2026, 0, 2, 9, 30), size: 8, lines: 2, reason: 'save' },
         { id: 2, file: 'C:/v/k.txt', time: Date.UTC(2026, 0, 3, 9, 30), size: 12, lines: 3, reason: 'save' },
@@ -262,7 +277,8 @@ describe('compare with a kept version', () => {
       const texts = { 1: 'first\\nsame', 2: 'second\\nsame\\nmore' };
       window.asked = [];
       app.history.store = { list: async (key) => (window.asked.push(key), records), get: async (id) => ({ ...records[id - 1], text: texts[id] }) };
-      window.picking = app.exec('compare.version');`);
+      window.picking = app.exec('compare.version');`,
+    );
     await page.waitForSelector('.pick-row');
     assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Compare with a kept version');
     const hints = await page.$$eval('.pick-row .pick-hint', (els) => els.map((e) => e.textContent));
@@ -364,8 +380,11 @@ describe('git marks and the branch', () => {
     await page.waitForFunction(() => document.querySelector('.st-git').textContent === 'main');
     await run(page, `window.__git.defer = true; app.refreshGit(app.docs[0]); app.refreshGit(app.docs[0]);`);
     await page.waitForFunction(() => window.__git.pending.length === 2);
-    await run(page, `window.__git.pending[1]({ branch: 'newer', head: 'a' }); await new Promise((r) => setTimeout(r, 20));
-      window.__git.pending[0]({ branch: 'older', head: 'a' }); await new Promise((r) => setTimeout(r, 20));`);
+    await run(
+      page,
+      `window.__git.pending[1]({ branch: 'newer', head: 'a' }); await new Promise((r) => setTimeout(r, 20));
+      window.__git.pending[0]({ branch: 'older', head: 'a' }); await new Promise((r) => setTimeout(r, 20));`,
+    );
     assert.equal(await page.textContent('.st-git'), 'newer');
     await page.context().close();
   });

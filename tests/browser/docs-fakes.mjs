@@ -56,7 +56,14 @@ export function fakeDesktop() {
     // A share served as drive N; the one tree stands for every drive.
     fs_locate: ({ paths }) =>
       paths.map((p) => {
-        if (/^[\\/]{2}srv[\\/]share/i.test(p)) return { drive: 'N', path: p.split(/[\\/]+/).filter(Boolean).slice(2) };
+        if (/^[\\/]{2}srv[\\/]share/i.test(p))
+          return {
+            drive: 'N',
+            path: p
+              .split(/[\\/]+/)
+              .filter(Boolean)
+              .slice(2),
+          };
         return p.startsWith('/') ? { drive: 'C', path: p.split('/').filter(Boolean) } : null;
       }),
     cli_args: () => [],
@@ -127,18 +134,44 @@ export function installFakeEngine() {
       this.onCursor = null;
       this.el.addEventListener('input', () => this.onChange && this.onChange());
     }
-    getValue() { return this.el.value; }
-    setValue(text) { this.el.value = text; this.el.setSelectionRange(0, 0); }
-    focus() { this.el.focus(); }
-    hasFocus() { return document.activeElement === this.el; }
-    selectionStart() { return this.el.selectionStart; }
-    selectionEnd() { return this.el.selectionEnd; }
-    setSelection(a, b = a) { this.el.setSelectionRange(Math.min(a, b), Math.max(a, b)); }
-    gotoLine(line) { this.line = line; }
-    replaceAll(text) { this.el.value = text; }
-    setLanguage(id) { this.language = id; }
-    link() { return false; }
-    dispose() { this.el.remove(); this.disposed = true; }
+    getValue() {
+      return this.el.value;
+    }
+    setValue(text) {
+      this.el.value = text;
+      this.el.setSelectionRange(0, 0);
+    }
+    focus() {
+      this.el.focus();
+    }
+    hasFocus() {
+      return document.activeElement === this.el;
+    }
+    selectionStart() {
+      return this.el.selectionStart;
+    }
+    selectionEnd() {
+      return this.el.selectionEnd;
+    }
+    setSelection(a, b = a) {
+      this.el.setSelectionRange(Math.min(a, b), Math.max(a, b));
+    }
+    gotoLine(line) {
+      this.line = line;
+    }
+    replaceAll(text) {
+      this.el.value = text;
+    }
+    setLanguage(id) {
+      this.language = id;
+    }
+    link() {
+      return false;
+    }
+    dispose() {
+      this.el.remove();
+      this.disposed = true;
+    }
   }
   if (!app.editor.makeEditor) {
     app.editor.makeEditor = function makeEditor() {

@@ -46,10 +46,14 @@ const info = (page) =>
   });
 
 const openFile = (page, path, forced) =>
-  run(page, `const parts = arg.path.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1], arg.forced);`, {
-    path,
-    forced,
-  });
+  run(
+    page,
+    `const parts = arg.path.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1], arg.forced);`,
+    {
+      path,
+      forced,
+    },
+  );
 
 const dialogTitle = (page) => page.textContent('.overlay:last-child .dlg-title-text');
 
@@ -179,13 +183,16 @@ describe('saving and closing', () => {
         await page.click('.dialog .btn.primary');
       }
       assert.equal(await saving, true);
-      const out = await run(page, `
+      const out = await run(
+        page,
+        `
         const bridge = window.__fake.calls.map((c) => c.cmd);
         const versions = await app.history.store.list('C:/h/a.txt');
         const texts = [];
         for (const v of versions) texts.push((await app.history.store.get(v.id)).text);
         return { bridge, texts, reasons: versions.map((v) => v.reason), disk: window.__fake.text('h/a.txt') };
-      `);
+      `,
+      );
       // The question's stat is the one before the Overwrite run.
       const count = (cmd) => out.bridge.filter((c) => c === cmd).length;
       assert.equal(count('fs_read'), reads, out.bridge.join(' '));
@@ -197,13 +204,19 @@ describe('saving and closing', () => {
       assert.equal(out.disk, '0one\r\ntwo\r\n');
       // The tab now holds the version it wrote: a second save keeps the first save's text, unread.
       await page.keyboard.type('1');
-      const again = await run(page, `
+      const again = await run(
+        page,
+        `
         window.__fake.calls.length = 0;
         await app.saving.saveActive();
         const versions = await app.history.store.list('C:/h/a.txt');
         return { bridge: window.__fake.calls.map((c) => c.cmd), last: (await app.history.store.get(versions[versions.length - 1].id)).text };
-      `);
-      assert.deepEqual(again.bridge.filter((c) => c.startsWith('fs_')), ['fs_stat', 'fs_write']);
+      `,
+      );
+      assert.deepEqual(
+        again.bridge.filter((c) => c.startsWith('fs_')),
+        ['fs_stat', 'fs_write'],
+      );
       assert.equal(again.last, '0one\ntwo\n');
       await page.context().close();
     });
@@ -235,10 +248,7 @@ describe('saving and closing', () => {
     await run(page, `window.saving = app.saving.saveActive();`);
     await page.waitForSelector('.dialog');
     assert.equal(await dialogTitle(page), 'Characters cannot be saved');
-    assert.equal(
-      await page.textContent('.dialog .msg'),
-      '"w.txt" is Windows-1252, which cannot store 1 character(s) in it: ✓. Save it as UTF-8 instead?',
-    );
+    assert.equal(await page.textContent('.dialog .msg'), '"w.txt" is Windows-1252, which cannot store 1 character(s) in it: ✓. Save it as UTF-8 instead?');
     await page.keyboard.press('a');
     assert.equal(await page.evaluate(() => window.saving), true);
     assert.deepEqual(await page.evaluate(() => [...window.__fake.files.get('w.txt').bytes]), [0x3f, 0x63, 0x61, 0x66, 0xe9]);

@@ -91,7 +91,15 @@ describe('a find in files result drawn where it is', () => {
 describe('the breadcrumbs row', () => {
   test('keeps its height as the caret leaves every symbol, and never names a word of a comment', async () => {
     const page = await desktop();
-    const text = ['/* This library is free software; either version 2.1 of the', '   License, or (at your option) any later version. */', '', 'int main(void) {', '  return 0;', '}', ''].join('\n');
+    const text = [
+      '/* This library is free software; either version 2.1 of the',
+      '   License, or (at your option) any later version. */',
+      '',
+      'int main(void) {',
+      '  return 0;',
+      '}',
+      '',
+    ].join('\n');
     await run(
       page,
       `const doc = app.active; doc.editor.setValue(arg); doc.language = 'c'; app.editor.applyDocLanguage(doc);
@@ -134,7 +142,10 @@ describe('the find bar', () => {
       assert.ok(match, `${what}: the current match is drawn`);
       const mid = match.y + match.h / 2;
       assert.ok(Math.abs(mid - (view.y + view.h / 2)) < view.h / 4, `${what}: the match at ${mid}, the view from ${view.y} to ${view.y + view.h}`);
-      assert.ok(match.y + match.h <= bar.y || match.y >= bar.y + bar.h, `${what}: the match at ${match.y}..${match.y + match.h} is under the bar at ${bar.y}..${bar.y + bar.h}`);
+      assert.ok(
+        match.y + match.h <= bar.y || match.y >= bar.y + bar.h,
+        `${what}: the match at ${match.y}..${match.y + match.h} is under the bar at ${bar.y}..${bar.y + bar.h}`,
+      );
     };
     await page.keyboard.press('Control+f');
     await page.keyboard.type('needle');
@@ -176,7 +187,10 @@ describe('a right-to-left language', () => {
 describe('the local history list', () => {
   test('the selected row reads in every skin: each of its texts at 4.5:1 on the selection', async () => {
     const page = await desktop({ 'h/f.txt': 'one\n' });
-    await run(page, `await app.openNativeFile(app.documents.nativeFs('C'), ['h'], 'f.txt'); app.active.editor.setValue('two\\n'); await app.saving.saveActive(); app.history.openHistory();`);
+    await run(
+      page,
+      `await app.openNativeFile(app.documents.nativeFs('C'), ['h'], 'f.txt'); app.active.editor.setValue('two\\n'); await app.saving.saveActive(); app.history.openHistory();`,
+    );
     await page.waitForSelector('.history-dlg .hist-row.on .hist-what');
     const low = await page.evaluate(async () => {
       const { contrast } = await import('/src/skins/legible.js');
@@ -210,7 +224,10 @@ describe('the local history list', () => {
 
 describe('the compare bar', () => {
   test('its summary is shown whole while the bar has room beside it', async () => {
-    const page = await desktop({ 'left-side-file-name.txt': 'one\ntwo\nthree\nfour\nfive\nsix', 'right-side-file-name.txt': 'one\nTWO\nthree\nfour\nsix\nseven' });
+    const page = await desktop({
+      'left-side-file-name.txt': 'one\ntwo\nthree\nfour\nfive\nsix',
+      'right-side-file-name.txt': 'one\nTWO\nthree\nfour\nsix\nseven',
+    });
     for (const name of ['left-side-file-name.txt', 'right-side-file-name.txt']) {
       await run(page, `await app.openNativeFile(app.documents.nativeFs('C'), [], arg);`, name);
     }

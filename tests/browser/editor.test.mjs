@@ -219,10 +219,14 @@ describe('long lines without wrapping', () => {
       const line = window.ed.view.state.doc.line(11);
       window.ed.view.dispatch({ changes: { from: line.from, to: line.to, insert: 'short again' } });
     });
-    await page.waitForFunction(() => {
-      const { contentDOM, scrollDOM } = window.ed.view;
-      return contentDOM.getBoundingClientRect().width <= scrollDOM.clientWidth;
-    }, null, { timeout: 10_000 });
+    await page.waitForFunction(
+      () => {
+        const { contentDOM, scrollDOM } = window.ed.view;
+        return contentDOM.getBoundingClientRect().width <= scrollDOM.clientWidth;
+      },
+      null,
+      { timeout: 10_000 },
+    );
 
     await page.evaluate(() => window.ed.setWordWrap(true));
     g = await geometry();
@@ -366,8 +370,7 @@ describe('folding, completion and highlighting', () => {
     await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
   });
 
-
-  test('the caret and the selection take the skin\'s colours, a lone caret from the page and the rest drawn', async () => {
+  test("the caret and the selection take the skin's colours, a lone caret from the page and the rest drawn", async () => {
     await fresh({}, 'alpha beta\ngamma delta\nepsilon', 'plaintext');
     await page.evaluate(() => window.tv.applySkin({ id: 'marks', name: 'Marks', dark: true, vars: { fg: '#12ab34', selection: '#5a1e7f' } }));
     await page.evaluate(() => {
@@ -385,18 +388,28 @@ describe('folding, completion and highlighting', () => {
     const cases = [
       ['a lone caret: the page shows it in the text colour', [[3, 3]], { caretColour: 'rgb(18, 171, 52)', drawnCarets: 0, selection: null }],
       ['a selected stretch: drawn in the selection colour', [[0, 8]], { caretColour: hidden, drawnCarets: 1, selection: 'rgb(90, 30, 127)' }],
-      ['two carets: both drawn', [[1, 1], [13, 13]], { caretColour: hidden, drawnCarets: 2, selection: null }],
+      [
+        'two carets: both drawn',
+        [
+          [1, 1],
+          [13, 13],
+        ],
+        { caretColour: hidden, drawnCarets: 2, selection: null },
+      ],
       ['back to one caret', [[5, 5]], { caretColour: 'rgb(18, 171, 52)', drawnCarets: 0, selection: null }],
     ];
     for (const [name, ranges, want] of cases) {
       await page.evaluate((ranges) => {
         const S = window.ed.view.state.selection.constructor;
-        window.ed.view.dispatch({ selection: S.create(ranges.map(([a, h]) => S.range(a, h)), 0) });
+        window.ed.view.dispatch({
+          selection: S.create(
+            ranges.map(([a, h]) => S.range(a, h)),
+            0,
+          ),
+        });
       }, ranges);
       // The drawn layers follow in the engine's next measuring pass.
-      await page
-        .waitForFunction((want) => JSON.stringify(window.shown()) === JSON.stringify(want), want, { timeout: 5000 })
-        .catch(() => {});
+      await page.waitForFunction((want) => JSON.stringify(window.shown()) === JSON.stringify(want), want, { timeout: 5000 }).catch(() => {});
       assert.deepEqual(await page.evaluate(() => window.shown()), want, name);
     }
     await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
@@ -437,9 +450,12 @@ describe('special characters', () => {
     // characters with an escape in its middle, the caret just after it.
     const long = 'ab '.repeat(10_000) + '\u001b' + 'cd '.repeat(10_000);
     await fresh({}, `x\u0007y\u200bz\n${long}`, 'javascript');
-    const shown = () =>
-      page.evaluate(() => [...document.querySelectorAll('body > .editor-host .cm-specialChar')].map((s) => [s.textContent, s.title]));
-    const want = [['\u2407', 'Control character bell'], ['\u2022', 'Control character zero width space'], ['\u241b', 'Control character escape']];
+    const shown = () => page.evaluate(() => [...document.querySelectorAll('body > .editor-host .cm-specialChar')].map((s) => [s.textContent, s.title]));
+    const want = [
+      ['\u2407', 'Control character bell'],
+      ['\u2022', 'Control character zero width space'],
+      ['\u241b', 'Control character escape'],
+    ];
     await page.evaluate((at) => window.ed.setSelection(at), 8 + 30_001);
     await page.waitForFunction(() => document.querySelectorAll('body > .editor-host .cm-specialChar').length === 3);
     assert.deepEqual(await shown(), want);
@@ -529,8 +545,14 @@ describe('read-only, linked views and marks', () => {
       const ed = window.ed;
       ed.setSearchLen(3);
       ed.setSearchMatches([0, 8], 1);
-      ed.setLineMarks([{ line: 1, kind: 'add' }, { line: 9, kind: 'del' }]);
-      ed.setChangeMarks([{ line: -1, kind: 'deleted' }, { line: 2, kind: 'modified' }]);
+      ed.setLineMarks([
+        { line: 1, kind: 'add' },
+        { line: 9, kind: 'del' },
+      ]);
+      ed.setChangeMarks([
+        { line: -1, kind: 'deleted' },
+        { line: 2, kind: 'modified' },
+      ]);
       const q = (s) => [...document.querySelectorAll('body > .editor-host ' + s)];
       return {
         search: q('.cm-tv-search').map((e) => [e.textContent, e.classList.contains('cm-tv-search-cur')]),
@@ -539,7 +561,10 @@ describe('read-only, linked views and marks', () => {
       };
     });
     assert.deepEqual(out, {
-      search: [['one', false], ['one', true]],
+      search: [
+        ['one', false],
+        ['one', true],
+      ],
       lines: 1,
       changes: ['tv-chg tv-chg-deleted-top', 'tv-chg tv-chg-modified'],
     });

@@ -34,7 +34,14 @@ test('convert there and back, line ends, the unencodable question, no reopen wit
 
   await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.toUtf16le'));
   await page.waitForFunction(() => document.querySelector('#app').editorApp.active.encoding === 'utf-16le');
-  assert.deepEqual(await state(page), { encoding: 'utf-16le', bom: true, eol: '\n', dirty: true, text: 'café Ā\n', toast: '"Untitled" will be saved as UTF-16 LE' });
+  assert.deepEqual(await state(page), {
+    encoding: 'utf-16le',
+    bom: true,
+    eol: '\n',
+    dirty: true,
+    text: 'café Ā\n',
+    toast: '"Untitled" will be saved as UTF-16 LE',
+  });
   await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.toUtf8'));
   await page.waitForFunction(() => document.querySelector('#app').editorApp.active.encoding === 'utf-8');
   assert.equal((await state(page)).dirty, false, 'back to the saved encoding is clean again');
@@ -49,7 +56,14 @@ test('convert there and back, line ends, the unencodable question, no reopen wit
   assert.equal((await state(page)).encoding, 'utf-8');
 
   await page.evaluate(() => void document.querySelector('#app').editorApp.exec('eol.crlf'));
-  assert.deepEqual(await state(page), { encoding: 'utf-8', bom: false, eol: '\r\n', dirty: true, text: 'café Ā\n', toast: '"Untitled" will be saved with CRLF line endings' });
+  assert.deepEqual(await state(page), {
+    encoding: 'utf-8',
+    bom: false,
+    eol: '\r\n',
+    dirty: true,
+    text: 'café Ā\n',
+    toast: '"Untitled" will be saved with CRLF line endings',
+  });
   await page.evaluate(() => void document.querySelector('#app').editorApp.exec('eol.crlf'));
   assert.equal((await state(page)).toast, '"Untitled" already uses CRLF line endings.');
 

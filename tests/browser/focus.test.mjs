@@ -59,84 +59,92 @@ describe('the focus module', () => {
   const cases = [
     {
       what: 'a layer opened from a field gives the focus back to the field',
-      steps: () => run(() => {
-        document.getElementById('field').focus();
-        fx.open('layer1');
-        fx.layers.layer1.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('field').focus();
+          fx.open('layer1');
+          fx.layers.layer1.close();
+        }),
       want: 'field',
     },
     {
       what: 'a layer opened from an editor gives it to the editor that is active when it closes',
-      steps: () => run(() => {
-        document.getElementById('ed1').focus();
-        fx.open('layer1');
-        fx.active = 'ed2';
-        fx.layers.layer1.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('ed1').focus();
+          fx.open('layer1');
+          fx.active = 'ed2';
+          fx.layers.layer1.close();
+        }),
       want: 'ed2',
     },
     {
       what: 'another document activated under a layer opened from a field: its editor gets the focus at the close',
-      steps: () => run(() => {
-        document.getElementById('field').focus();
-        fx.open('layer1');
-        fx.active = 'ed2';
-        fx.focus.goHome();
-        fx.layers.layer1.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('field').focus();
+          fx.open('layer1');
+          fx.active = 'ed2';
+          fx.focus.goHome();
+          fx.layers.layer1.close();
+        }),
       want: 'ed2',
     },
     {
       what: 'the field the layer opened from went away: the active editor',
-      steps: () => run(() => {
-        document.getElementById('field').focus();
-        fx.open('layer1');
-        document.getElementById('field').remove();
-        fx.layers.layer1.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('field').focus();
+          fx.open('layer1');
+          document.getElementById('field').remove();
+          fx.layers.layer1.close();
+        }),
       want: 'ed1',
     },
     {
       what: 'a layer under another closes first: the top one keeps the focus',
-      steps: () => run(() => {
-        document.getElementById('field').focus();
-        fx.open('layer1');
-        fx.open('layer2');
-        fx.layers.layer1.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('field').focus();
+          fx.open('layer1');
+          fx.open('layer2');
+          fx.layers.layer1.close();
+        }),
       want: 'in2',
     },
     {
       what: 'then the top one closes: back to where the lower one opened from, not into the closed layer',
-      steps: () => run(() => {
-        document.getElementById('field').focus();
-        fx.open('layer1');
-        fx.open('layer2');
-        fx.layers.layer1.close();
-        fx.layers.layer2.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('field').focus();
+          fx.open('layer1');
+          fx.open('layer2');
+          fx.layers.layer1.close();
+          fx.layers.layer2.close();
+        }),
       want: 'field',
     },
     {
       what: 'layers closed in order: each gives back to the one below',
-      steps: () => run(() => {
-        document.getElementById('ed1').focus();
-        fx.open('layer1');
-        fx.open('layer2');
-        fx.layers.layer2.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('ed1').focus();
+          fx.open('layer1');
+          fx.open('layer2');
+          fx.layers.layer2.close();
+        }),
       want: 'in1',
     },
     {
       what: 'a dropped layer leaves the focus where the user put it',
-      steps: () => run(() => {
-        document.getElementById('ed1').focus();
-        fx.open('layer1');
-        document.getElementById('field').focus();
-        fx.layers.layer1.drop();
-        fx.layers.layer1.close();
-      }),
+      steps: () =>
+        run(() => {
+          document.getElementById('ed1').focus();
+          fx.open('layer1');
+          document.getElementById('field').focus();
+          fx.layers.layer1.drop();
+          fx.layers.layer1.close();
+        }),
       want: 'field',
     },
   ];

@@ -32,18 +32,86 @@ describe('Markdown in the page', () => {
     const bad = await page.evaluate(async () => {
       const { renderMarkdown } = await import('/src/preview/markdown.js');
       const PIECES = [
-        '<script>alert(1)</script>', '<img src=x onerror=alert(1)>', '[a](javascript:alert(1))', '[b](JAVA\tSCRIPT:x)',
-        '![c](data:text/html,x)', '[d](//evil/x)', '[e](\\\\\\\\evil\\\\x)', '<https://ok.example/"a>', 'http://x/"onmouseover="y',
-        '[f](b.md "t\\" onclick=\\"x")', '\uE000', '\uE0001\uE001', '`', '**', '_', '[', ']', '(', ')', '!', '<', '>', '"', "'",
-        '\n', '\n\n', '> ', '- ', '1. ', '- [ ] ', '# ', '```\n', '    ', '|a|b|\n|-|-|\n', '<svg onload=x>', '&lt;', '&#x3C;',
-        '[g](vbscript:x)', '![h](https://img.example/a.png)', '[i](mailto:a@b)', '[j](other.md)', 'javascript:x', '<a href=x>',
+        '<script>alert(1)</script>',
+        '<img src=x onerror=alert(1)>',
+        '[a](javascript:alert(1))',
+        '[b](JAVA\tSCRIPT:x)',
+        '![c](data:text/html,x)',
+        '[d](//evil/x)',
+        '[e](\\\\\\\\evil\\\\x)',
+        '<https://ok.example/"a>',
+        'http://x/"onmouseover="y',
+        '[f](b.md "t\\" onclick=\\"x")',
+        '\uE000',
+        '\uE0001\uE001',
+        '`',
+        '**',
+        '_',
+        '[',
+        ']',
+        '(',
+        ')',
+        '!',
+        '<',
+        '>',
+        '"',
+        "'",
+        '\n',
+        '\n\n',
+        '> ',
+        '- ',
+        '1. ',
+        '- [ ] ',
+        '# ',
+        '```\n',
+        '    ',
+        '|a|b|\n|-|-|\n',
+        '<svg onload=x>',
+        '&lt;',
+        '&#x3C;',
+        '[g](vbscript:x)',
+        '![h](https://img.example/a.png)',
+        '[i](mailto:a@b)',
+        '[j](other.md)',
+        'javascript:x',
+        '<a href=x>',
       ];
       let seed = 12345;
       const rnd = (n) => {
         seed = (seed * 1103515245 + 12345) & 0x7fffffff;
         return seed % n;
       };
-      const ALLOWED = new Set(['h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'p', 'blockquote', 'ul', 'ol', 'li', 'pre', 'code', 'span', 'hr', 'br', 'a', 'img', 'strong', 'em', 'del', 'table', 'thead', 'tbody', 'tr', 'th', 'td', 'div', 'input']);
+      const ALLOWED = new Set([
+        'h1',
+        'h2',
+        'h3',
+        'h4',
+        'h5',
+        'h6',
+        'p',
+        'blockquote',
+        'ul',
+        'ol',
+        'li',
+        'pre',
+        'code',
+        'span',
+        'hr',
+        'br',
+        'a',
+        'img',
+        'strong',
+        'em',
+        'del',
+        'table',
+        'thead',
+        'tbody',
+        'tr',
+        'th',
+        'td',
+        'div',
+        'input',
+      ]);
       const ATTRS = new Set(['data-line', 'class', 'id', 'href', 'title', 'data-src', 'alt', 'loading', 'type', 'checked', 'data-task', 'start', 'style']);
       const okAddress = (a) => /^(https?:|mailto:)/i.test(a) || (!/^[a-z][a-z0-9+.-]*:/i.test(a) && !/^[\\/]{2}/.test(a) && !/^\/\\/.test(a));
       const problems = [];
@@ -116,12 +184,23 @@ describe('Markdown in the page', () => {
     assert.deepEqual(opened, [['https://site.example/x'], '/index.html']);
     assert.deepEqual(outside, []);
     // Closing the preview gives the pane back.
-    const closed = await run(page, `app.exec('view.mdPreview'); return [!!app.preview, document.querySelectorAll('.md-preview').length, document.querySelector('.pane-1').hidden];`);
+    const closed = await run(
+      page,
+      `app.exec('view.mdPreview'); return [!!app.preview, document.querySelectorAll('.md-preview').length, document.querySelector('.pane-1').hidden];`,
+    );
     assert.deepEqual(closed, [false, 0, true]);
   });
 
   test('"#" links scroll inside the preview; a nested task toggles its own line; a click during a pending render only renders', async () => {
-    const lines = ['[down](#far-away)', '', '- top', '  - [ ] nested', ...Array.from({ length: 80 }, (_, i) => `para ${i}\n`), '## Far away', ...Array.from({ length: 80 }, (_, i) => `tail ${i}\n`)];
+    const lines = [
+      '[down](#far-away)',
+      '',
+      '- top',
+      '  - [ ] nested',
+      ...Array.from({ length: 80 }, (_, i) => `para ${i}\n`),
+      '## Far away',
+      ...Array.from({ length: 80 }, (_, i) => `tail ${i}\n`),
+    ];
     const page = await pageWithDoc(lines.join('\n'), 'markdown', 'n.md');
     const r = await run(
       page,
@@ -148,7 +227,27 @@ describe('Markdown in the page', () => {
   });
 
   test('after each edit the preview equals a fresh render; untouched blocks keep their elements', async () => {
-    const BASE = ['# Intro', '', 'first paragraph', '', '- [ ] a task', '  - [ ] nested task', '', '```js', 'let x = 1;', '```', '', 'text data-line="5" here', '', '| a | b |', '|-|-|', '| 1 | 2 |', '', '## End', ''].join('\n');
+    const BASE = [
+      '# Intro',
+      '',
+      'first paragraph',
+      '',
+      '- [ ] a task',
+      '  - [ ] nested task',
+      '',
+      '```js',
+      'let x = 1;',
+      '```',
+      '',
+      'text data-line="5" here',
+      '',
+      '| a | b |',
+      '|-|-|',
+      '| 1 | 2 |',
+      '',
+      '## End',
+      '',
+    ].join('\n');
     // [what, edit of the text, a block that must keep its element (by text), or null]
     const EDITS = [
       ['a word typed in the first paragraph', (t) => t.replace('first paragraph', 'first typed paragraph'), 'End'],
@@ -218,7 +317,23 @@ describe('Markdown in the page', () => {
   });
 
   test('no element of the preview gets a layer of its own (a filter, opacity, transform or will-change on every token slows each frame)', async () => {
-    const text = ['# T', '', '```js', 'const a = "s"; // c', 'function f(x) { return x + 1; }', '```', '', '| a | b |', '|-|-|', '| `x` | **y** |', '', '- [ ] t', '', '> q', ''].join('\n');
+    const text = [
+      '# T',
+      '',
+      '```js',
+      'const a = "s"; // c',
+      'function f(x) { return x + 1; }',
+      '```',
+      '',
+      '| a | b |',
+      '|-|-|',
+      '| `x` | **y** |',
+      '',
+      '- [ ] t',
+      '',
+      '> q',
+      '',
+    ].join('\n');
     const page = await pageWithDoc(text, 'markdown', 't.md');
     const layered = await run(
       page,

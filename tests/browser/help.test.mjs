@@ -14,7 +14,6 @@ after(async () => {
   await site?.close();
 });
 
-
 test('with the vscode preset the help lists "-" for help itself, and the palette has both keys', async () => {
   const page = await site.boot({ storage: { 'torvane.keymapPreset': '"vscode"' } });
   // F1 belongs to the palette in this preset.

@@ -75,12 +75,17 @@ async function page(files, capabilities = { textDocumentSync: 2, renameProvider:
 }
 
 const run = (p, body, arg) =>
-  p.evaluate(`(async () => { const app = document.querySelector('#app').editorApp; const L = window.__lsp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
+  p.evaluate(
+    `(async () => { const app = document.querySelector('#app').editorApp; const L = window.__lsp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`,
+  );
 
 const open = (p, path) =>
   run(p, `const parts = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
 
-const waitFor = (p, body, arg) => p.waitForFunction(`(() => { const app = document.querySelector('#app').editorApp; const L = window.__lsp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`);
+const waitFor = (p, body, arg) =>
+  p.waitForFunction(
+    `(() => { const app = document.querySelector('#app').editorApp; const L = window.__lsp; const arg = ${JSON.stringify(arg ?? null)}; ${body} })()`,
+  );
 
 test('three Python files share one client; three quick edits are one didChange, version 2', async () => {
   const p = await page({ 'w/a.py': 'a = 1\n', 'w/b.py': 'b = 2\n', 'w/c.py': 'c = 3\n', 'w/n.txt': 'text' });
@@ -88,13 +93,15 @@ test('three Python files share one client; three quick edits are one didChange, 
   assert.equal(await run(p, `return L.transports.length`), 0);
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return L.transports.length === 1 && L.transports[0].notices('textDocument/didOpen').length === 3`);
-  assert.deepEqual(await run(p, `const t = L.transports[0]; return [t.cmd, t.cwd, t.notices('textDocument/didOpen').map((m) => m.params.textDocument.uri).sort()]`), [
-    ['pylsp'],
-    '/w',
-    ['file:///w/a.py', 'file:///w/b.py', 'file:///w/c.py'],
-  ]);
-  await run(p, `const ed = app.docs.find((d) => d.name === 'a.py').editor;
-    ed.edit(0, 0, 'x'); ed.edit(1, 1, 'y'); ed.edit(2, 2, 'z');`);
+  assert.deepEqual(
+    await run(p, `const t = L.transports[0]; return [t.cmd, t.cwd, t.notices('textDocument/didOpen').map((m) => m.params.textDocument.uri).sort()]`),
+    [['pylsp'], '/w', ['file:///w/a.py', 'file:///w/b.py', 'file:///w/c.py']],
+  );
+  await run(
+    p,
+    `const ed = app.docs.find((d) => d.name === 'a.py').editor;
+    ed.edit(0, 0, 'x'); ed.edit(1, 1, 'y'); ed.edit(2, 2, 'z');`,
+  );
   await new Promise((r) => setTimeout(r, 600));
   const changes = await run(p, `return L.transports[0].notices('textDocument/didChange').map((m) => m.params)`);
   assert.equal(changes.length, 1);
@@ -126,10 +133,13 @@ test('closing sends didClose, reopening one didOpen; save as reopens under the n
   assert.equal(await run(p, `return L.transports[0].notices('textDocument/didOpen').length`), 2);
   await run(p, `await app.saving.applySaveAsTarget(app.active, app.documents.nativeFs('C'), ['w'], 'moved.py');`);
   await waitFor(p, `return L.transports[0].notices('textDocument/didOpen').length === 3`);
-  assert.deepEqual(await run(p, `const t = L.transports[0]; return [t.notices('textDocument/didClose').map((m) => m.params.textDocument.uri), t.notices('textDocument/didOpen').at(-1).params.textDocument.uri]`), [
-    ['file:///w/a.py', 'file:///w/a.py'],
-    'file:///w/moved.py',
-  ]);
+  assert.deepEqual(
+    await run(
+      p,
+      `const t = L.transports[0]; return [t.notices('textDocument/didClose').map((m) => m.params.textDocument.uri), t.notices('textDocument/didOpen').at(-1).params.textDocument.uri]`,
+    ),
+    [['file:///w/a.py', 'file:///w/a.py'], 'file:///w/moved.py'],
+  );
 });
 
 test('rename edits two open files and a closed one, saves nothing, and counts them', async () => {
@@ -138,22 +148,28 @@ test('rename edits two open files and a closed one, saves nothing, and counts th
   await open(p, 'w/b.py');
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 2`);
-  await run(p, `const at = (l, c, l2, c2) => ({ range: { start: { line: l, character: c }, end: { line: l2, character: c2 } }, newText: 'g' });
+  await run(
+    p,
+    `const at = (l, c, l2, c2) => ({ range: { start: { line: l, character: c }, end: { line: l2, character: c2 } }, newText: 'g' });
     L.answers['textDocument/rename'] = () => ({
       changes: { 'file:///w/a.py': [at(0, 4, 0, 5), at(2, 0, 2, 1)], 'file:///w/c.py': [at(0, 0, 0, 1), at(1, 0, 1, 1)] },
       documentChanges: [{ textDocument: { uri: 'file:///w/b.py', version: 1 }, edits: [at(0, 14, 0, 15)] }],
     });
-    app.activate(app.docs.find((d) => d.name === 'a.py')); app.active.editor.setSelection(5);`);
+    app.activate(app.docs.find((d) => d.name === 'a.py')); app.active.editor.setSelection(5);`,
+  );
   await run(p, `window.renaming = app.lspRename();`);
   await p.waitForSelector('.dialog input');
   assert.equal(await p.inputValue('.dialog input'), 'f');
   await p.fill('.dialog input', 'g');
   await p.click('.dialog .dlg-btns button.primary');
   await run(p, `await window.renaming;`);
-  const out = await run(p, `return {
+  const out = await run(
+    p,
+    `return {
       texts: Object.fromEntries(app.docs.filter((d) => d.name.endsWith('.py')).map((d) => [d.name, [d.editor.getValue(), d.dirty]])),
       active: app.active.name, toast: L.toasts.at(-1), writes: window.__fake.calls.filter((c) => c.cmd === 'fs_write').length,
-      asked: L.transports[0].sent.find((m) => m.method === 'textDocument/rename').params };`);
+      asked: L.transports[0].sent.find((m) => m.method === 'textDocument/rename').params };`,
+  );
   assert.deepEqual(out.texts, {
     'a.py': ['def g():\n    pass\ng()\n', true],
     'b.py': ['from a import g\n', true],
@@ -170,10 +186,13 @@ test('a server that ends rejects what is pending and is reported once; turning o
   await open(p, 'w/a.py');
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return !!app.lspClients.get('python')`);
-  const got = await run(p, `const c = app.lspClients.get('python'); const pending = c.request('x', {});
+  const got = await run(
+    p,
+    `const c = app.lspClients.get('python'); const pending = c.request('x', {});
     const t = L.transports[0]; t.cb('{"jsonrpc":"2.0","method":"$/exit"}'); t.cb('{"jsonrpc":"2.0","method":"$/exit"}');
     const why = await pending.catch((e) => e.message);
-    return [why, L.toasts.filter(([m]) => m.includes('exited')), app.lspClients.size, app.lspDocState.size];`);
+    return [why, L.toasts.filter(([m]) => m.includes('exited')), app.lspClients.size, app.lspDocState.size];`,
+  );
   assert.deepEqual(got, ['The language server was stopped.', [['The language server for Python exited.', 'info']], 0, 0]);
   // A new one starts on the next need; turning off stops it without a word of its end.
   await run(p, `app.syncLspSource(app.active);`);
@@ -192,9 +211,12 @@ test('diagnostics published under another escape of the URI reach the document',
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
   assert.equal(await run(p, `return L.transports[0].notices('textDocument/didOpen')[0].params.textDocument.uri`), 'file:///p%20%281%29/a.py');
-  await run(p, `L.transports[0].cb(JSON.stringify({ jsonrpc: '2.0', method: 'textDocument/publishDiagnostics', params: {
+  await run(
+    p,
+    `L.transports[0].cb(JSON.stringify({ jsonrpc: '2.0', method: 'textDocument/publishDiagnostics', params: {
       uri: 'file:///p%20(1)/a.py',
-      diagnostics: [{ range: { start: { line: 0, character: 8 }, end: { line: 0, character: 15 } }, severity: 1, message: '<b>undefined</b>' }] } }));`);
+      diagnostics: [{ range: { start: { line: 0, character: 8 }, end: { line: 0, character: 15 } }, severity: 1, message: '<b>undefined</b>' }] } }));`,
+  );
   await p.waitForSelector('.cm-lintRange-error');
   assert.equal(await p.textContent('.cm-lintRange-error'), 'missing');
 });
@@ -219,15 +241,18 @@ test('the commands say why they cannot run: off, no server, no capability, nothi
   assert.equal(await run(p, `return L.transports.length`), 1);
 });
 
-test('a definition in the same file moves the caret; formatting applies the server\'s edits', async () => {
+test("a definition in the same file moves the caret; formatting applies the server's edits", async () => {
   const p = await page({ 'w/a.py': 'def f():  \n    pass\nf()\n' }, { textDocumentSync: 2, definitionProvider: true, documentFormattingProvider: true });
   await open(p, 'w/a.py');
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return !!app.lspClients.get('python')`);
-  await run(p, `L.answers['textDocument/definition'] = () => ({ uri: 'file:///w/a.py', range: { start: { line: 0, character: 4 }, end: { line: 0, character: 5 } } });
+  await run(
+    p,
+    `L.answers['textDocument/definition'] = () => ({ uri: 'file:///w/a.py', range: { start: { line: 0, character: 4 }, end: { line: 0, character: 5 } } });
     L.answers['textDocument/formatting'] = (params) => { L.formatOptions = params.options;
       return [{ range: { start: { line: 0, character: 8 }, end: { line: 0, character: 10 } }, newText: '' }]; };
-    app.active.editor.setSelection(22);`);
+    app.active.editor.setSelection(22);`,
+  );
   await run(p, `await app.exec('lsp.definition');`);
   assert.deepEqual(await run(p, `const s = app.active.editor.status(); return [s.line, s.col]`), [1, 5]);
   assert.equal(await run(p, `return app.lspFormat()`), true);
@@ -245,11 +270,20 @@ test('TypeScript and JavaScript run as two clients of one program', async () => 
   for (const f of ['w/a.ts', 'w/b.js', 'w/c.ts']) await open(p, f);
   await run(p, `app.toggleLsp();`);
   await waitFor(p, `return app.lspClients.size === 2 && app.lspDocState.size === 3`);
-  const opened = await run(p, `return L.transports.map((t) => [t.cmd, t.notices('textDocument/didOpen').map((m) => [m.params.textDocument.uri, m.params.textDocument.languageId])])`);
+  const opened = await run(
+    p,
+    `return L.transports.map((t) => [t.cmd, t.notices('textDocument/didOpen').map((m) => [m.params.textDocument.uri, m.params.textDocument.languageId])])`,
+  );
   opened.sort((x, y) => x[1].length - y[1].length);
   assert.deepEqual(opened, [
     [['typescript-language-server', '--stdio'], [['file:///w/b.js', 'typescript']]],
-    [['typescript-language-server', '--stdio'], [['file:///w/a.ts', 'typescript'], ['file:///w/c.ts', 'typescript']]],
+    [
+      ['typescript-language-server', '--stdio'],
+      [
+        ['file:///w/a.ts', 'typescript'],
+        ['file:///w/c.ts', 'typescript'],
+      ],
+    ],
   ]);
 });
 
@@ -260,11 +294,13 @@ test('a document whose language changes closes at the old client before it opens
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
   await run(p, `app.active.language = 'ruby'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[1]?.notices('textDocument/didOpen').length === 1`);
-  assert.deepEqual(await run(p, `return [L.transports[0].notices('textDocument/didClose').length, L.transports[1].cmd, L.transports[1].notices('textDocument/didOpen')[0].params.textDocument.languageId]`), [
-    1,
-    ['solargraph', 'stdio'],
-    'ruby',
-  ]);
+  assert.deepEqual(
+    await run(
+      p,
+      `return [L.transports[0].notices('textDocument/didClose').length, L.transports[1].cmd, L.transports[1].notices('textDocument/didOpen')[0].params.textDocument.languageId]`,
+    ),
+    [1, ['solargraph', 'stdio'], 'ruby'],
+  );
   await run(p, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active);`);
   assert.deepEqual(await run(p, `return [L.transports[1].notices('textDocument/didClose').length, app.lspDocState.size]`), [1, 0]);
 });

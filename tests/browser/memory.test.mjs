@@ -21,7 +21,9 @@ test('closed documents leave no editor, view or text behind', async () => {
   const collect = async () => {
     for (let i = 0; i < 3; i++) await cdp.send('HeapProfiler.collectGarbage');
   };
-  const opened = await run(page, `
+  const opened = await run(
+    page,
+    `
     if (!app.minimapOn) app.toggleMinimap();
     if (!app.outlineOn) app.toggleOutline();
     const line = 'function f(a, b) { return a + b; } // the quick brown fox\\n';
@@ -35,24 +37,31 @@ test('closed documents leave no editor, view or text behind', async () => {
       await new Promise((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     }
     return app.docs.length;
-  `);
+  `,
+  );
   assert.ok(opened >= 30);
-  await run(page, `
+  await run(
+    page,
+    `
     for (const doc of [...app.docs]) {
       await app.closing.closeDoc(doc);
       await new Promise((r) => setTimeout(r, 0));
     }
-  `);
+  `,
+  );
   const live = async () => {
     await collect();
-    return run(page, `
+    return run(
+      page,
+      `
       const refs = window.__refs;
       return {
         docs: refs.filter((r) => r.doc.deref()).length,
         editors: refs.filter((r) => r.editor.deref()).length,
         views: refs.filter((r) => r.view && r.view.deref()).length,
       };
-    `);
+    `,
+    );
   };
   // Timers and frames of the last closed tab may hold it for a moment.
   let left = await live();

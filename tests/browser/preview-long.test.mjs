@@ -123,7 +123,14 @@ describe('the preview of a long document', () => {
        const typed = drawn().some((c) => c.textContent.startsWith('typed text 2001'));
        return { still, grows, boxLine, written, typed, wholeAgain: app.preview.model.blocks.length };`,
     );
-    assert.deepEqual(r, { still: true, grows: true, boxLine: 3 + 2 + 2005 * 4 + 2, written: '- [x] task 2005', typed: true, wholeAgain: 1 + 2 * (SECTIONS + 1) });
+    assert.deepEqual(r, {
+      still: true,
+      grows: true,
+      boxLine: 3 + 2 + 2005 * 4 + 2,
+      written: '- [x] task 2005',
+      typed: true,
+      wholeAgain: 1 + 2 * (SECTIONS + 1),
+    });
   });
 
   test('a long document is drawn before it is parsed whole; the rest follows', async () => {

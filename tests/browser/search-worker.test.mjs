@@ -59,7 +59,12 @@ test('the scan pool of find in files matches batches in real workers as in place
     const whole = new Uint8Array(12 + parts.reduce((s, p) => s + p.length, 0));
     let at = 12;
     for (const p of parts) whole.set(p, (at += p.length) - p.length);
-    const batch = () => ({ bytes: whole.slice().subarray(12), sizes: parts.map((p) => p.length), query: 'o(n)e', options: { caseSensitive: false, wholeWord: false, regex: true } });
+    const batch = () => ({
+      bytes: whole.slice().subarray(12),
+      sizes: parts.map((p) => p.length),
+      query: 'o(n)e',
+      options: { caseSensitive: false, wholeWord: false, regex: true },
+    });
     const pool = createScanPool({ size: 2, budgetMs: 1500 });
     const want = scanBatch(batch());
     const [a, b] = await Promise.all([pool(batch()), pool(batch())]);
@@ -73,7 +78,11 @@ test('the scan pool of find in files matches batches in real workers as in place
     pool.dispose();
     return { same: JSON.stringify([a, b, after]) === JSON.stringify([want, want, want]), counts: want.map((r) => r && r.count), message };
   });
-  assert.deepEqual(got, { same: true, counts: [2, null, 1, 1], message: 'The search was stopped: the regular expression takes too long. Try a simpler pattern.' });
+  assert.deepEqual(got, {
+    same: true,
+    counts: [2, null, 1, 1],
+    message: 'The search was stopped: the regular expression takes too long. Try a simpler pattern.',
+  });
   const built = await page.evaluate(async () => (await fetch('/assets/fif-scan-worker.js')).status);
   assert.equal(built, 200);
   await page.close();

@@ -240,10 +240,17 @@ describe('find bar', () => {
     await run(page, `app.active.language = 'javascript'; app.newDoc('other.txt'); app.activate(app.docs[0]);`);
     await page.keyboard.press('Control+p');
     await page.waitForSelector('.pick-in');
-    const labels = () => page.evaluate(() => [...document.querySelectorAll('.pick-row')].map((r) => [r.querySelector('.pick-label').textContent, r.querySelector('.pick-hint').textContent]));
+    const labels = () =>
+      page.evaluate(() =>
+        [...document.querySelectorAll('.pick-row')].map((r) => [r.querySelector('.pick-label').textContent, r.querySelector('.pick-hint').textContent]),
+      );
     for (const q of [':40', '40', ' : 40 ']) {
       await page.fill('.pick-in', q);
-      assert.deepEqual((await labels()).map((l) => l[0]), ['Go to line 40'], q);
+      assert.deepEqual(
+        (await labels()).map((l) => l[0]),
+        ['Go to line 40'],
+        q,
+      );
     }
     await page.fill('.pick-in', '@');
     assert.deepEqual(await labels(), [
@@ -422,7 +429,7 @@ describe('results panel', () => {
     s = await state();
     assert.equal(s.cur, 22499);
     assert.equal(s.onText, 'a hit in f1499 line 15');
-    assert.ok(s.inView, "the last row is scrolled into view");
+    assert.ok(s.inView, 'the last row is scrolled into view');
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => window.__opened.length === 2);
     assert.deepEqual(await run(page, `return window.__opened;`), ['f0.c:1', 'f1499.c:15']);
@@ -448,7 +455,10 @@ describe('results panel', () => {
     await run(page, `const p = app.findPanel; p.list.querySelectorAll('.fif-row .fif-pick')[3].click();`);
     await page.keyboard.press('End');
     await page.keyboard.press('Home');
-    const head = await run(page, `const b = app.findPanel.list.querySelector('.fif-file .fif-pick'); return [b.checked, b.indeterminate, app.findPanel.countLabel.textContent];`);
+    const head = await run(
+      page,
+      `const b = app.findPanel.list.querySelector('.fif-file .fif-pick'); return [b.checked, b.indeterminate, app.findPanel.countLabel.textContent];`,
+    );
     assert.deepEqual(head, [false, true, '22484 of 22500 matches checked']);
 
     // Folding the last file: End stops at the file before it, step still reaches it.
@@ -499,16 +509,21 @@ describe('results panel', () => {
     // A real click on the kept row opens its own line and takes the selection from the other kept row.
     await page.locator('.fif-row', { hasText: 'hit f0 line 15' }).locator('.fif-tx').click();
     await page.waitForFunction(() => window.__opened.length === 2);
-    assert.deepEqual(await run(page, `return [window.__opened, app.findPanel.cur, [...app.findPanel.list.querySelectorAll('.fif-row.on')].map((r) => r.textContent)];`), [
-      ['f0.c:10', 'f0.c:15'],
-      14,
-      ['15hit f0 line 15'],
-    ]);
+    assert.deepEqual(
+      await run(page, `return [window.__opened, app.findPanel.cur, [...app.findPanel.list.querySelectorAll('.fif-row.on')].map((r) => r.textContent)];`),
+      [['f0.c:10', 'f0.c:15'], 14, ['15hit f0 line 15']],
+    );
     // The head of f1, kept across a scroll of 12 rows: its box unchecks every
     // line of its file, the kept rows too, and a click on its name folds it.
-    await run(page, `window.__head = [...app.findPanel.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c')); app.findPanel.list.scrollTop = 300 + 240;`);
+    await run(
+      page,
+      `window.__head = [...app.findPanel.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c')); app.findPanel.list.scrollTop = 300 + 240;`,
+    );
     await frame();
-    assert.deepEqual(await run(page, `const p = app.findPanel; return [p.drawn.first > 4, [...p.list.querySelectorAll('.fif-file')].includes(window.__head)];`), [true, true]);
+    assert.deepEqual(
+      await run(page, `const p = app.findPanel; return [p.drawn.first > 4, [...p.list.querySelectorAll('.fif-file')].includes(window.__head)];`),
+      [true, true],
+    );
     await run(page, `window.__head.querySelector('.fif-pick').click();`);
     const boxes = await run(
       page,
@@ -532,7 +547,10 @@ describe('results panel', () => {
     await frame();
     await run(page, `app.findPanel.list.scrollTop = 300;`);
     await frame();
-    const back = await run(page, `const row = ${rowOf('hit f0 line 15')}; return { anew: row !== window.__kept, box: row.querySelector('.fif-pick').checked, on: row.classList.contains('on') };`);
+    const back = await run(
+      page,
+      `const row = ${rowOf('hit f0 line 15')}; return { anew: row !== window.__kept, box: row.querySelector('.fif-pick').checked, on: row.classList.contains('on') };`,
+    );
     assert.deepEqual(back, { anew: true, box: false, on: true });
   });
 });

@@ -60,7 +60,12 @@ describe('session in the browser', () => {
       await store.put('a-1', 'alpha');
       await store.put('b-2', '');
       await store.put('a-1', 'alpha 2');
-      const out = { a: await store.get('a-1'), b: await store.get('b-2'), none: await store.get('zz'), keys: (await store.keys()).filter((k) => k !== 'x').sort() };
+      const out = {
+        a: await store.get('a-1'),
+        b: await store.get('b-2'),
+        none: await store.get('zz'),
+        keys: (await store.keys()).filter((k) => k !== 'x').sort(),
+      };
       await store.delete('a-1');
       await store.delete('never');
       out.after = (await store.keys()).filter((k) => k === 'a-1' || k === 'b-2').sort();

@@ -79,9 +79,12 @@ test('the language picker: the language in force changes nothing', async () => {
 
 test('the rows of described settings take kind and range from the description, and each has the feature that applies it', async () => {
   const page = await site.boot();
-  const rows = await run(page, `return app.settingsSections().flatMap((section) => section.items.filter((item) => item.key).map((item) => ({
+  const rows = await run(
+    page,
+    `return app.settingsSections().flatMap((section) => section.items.filter((item) => item.key).map((item) => ({
     section: section.id, key: item.key, kind: item.kind, min: item.min, max: item.max, options: item.options?.map((o) => o.value), shown: item.get(),
-  })));`);
+  })));`,
+  );
   const described = new Map(SETTINGS.map((d) => [d.key, d]));
   assert.equal(rows.length, 27);
   for (const row of rows) {
@@ -93,7 +96,10 @@ test('the rows of described settings take kind and range from the description, a
     if (d.kind === 'choice') assert.equal(row.options.length, d.choices.length, `${row.key} offers every choice`);
   }
   // Every applier belongs to a described key, and the feature named as its owner is installed.
-  const owners = await run(page, `return { keys: [...app.hooks.settingAppliers.keys()], features: (await import('/src/shell/features.js')).FEATURES.map((f) => f.name) };`);
+  const owners = await run(
+    page,
+    `return { keys: [...app.hooks.settingAppliers.keys()], features: (await import('/src/shell/features.js')).FEATURES.map((f) => f.name) };`,
+  );
   for (const key of owners.keys) assert.ok(described.has(key), key);
   for (const row of rows) assert.ok(owners.keys.includes(row.key), `${row.key} has an applier`);
   for (const d of SETTINGS) assert.ok(d.owner === 'i18n' || owners.features.includes(d.owner), `${d.key}: ${d.owner} is a feature`);
@@ -102,7 +108,9 @@ test('the rows of described settings take kind and range from the description, a
 
 test('"Reset this section" in Editor and Files brings back the described defaults, leaving the command bar alone', async () => {
   const page = await site.boot();
-  const out = await run(page, `
+  const out = await run(
+    page,
+    `
     const { settingOf } = await import('/src/shell/setting-table.js');
     app.setFont(20);
     app.setTabWidth(8);
@@ -121,7 +129,8 @@ test('"Reset this section" in Editor and Files brings back the described default
       want: keys.map((k) => [k, settingOf(k).default]),
       stored: keys.map((k) => [k, JSON.parse(localStorage.getItem('torvane.' + k))]),
       commandBar: app.commandBarOn,
-    };`);
+    };`,
+  );
   assert.deepEqual(out.live, out.want);
   assert.deepEqual(out.stored, out.want);
   assert.equal(out.commandBar, false, 'the command bar is not part of the reset');

@@ -15,7 +15,7 @@ import { startSite, run } from './harness.mjs';
 import { fakeDesktop } from './docs-fakes.mjs';
 import { drawnInPage, readPng, pixelKit } from '../drawn-kit.mjs';
 
-const LANGUAGES = (process.env.WALK_LANGS || "en,zh,hi,es,fr,ar,bn,pt,ru,ja,th").split(",");
+const LANGUAGES = (process.env.WALK_LANGS || 'en,zh,hi,es,fr,ar,bn,pt,ru,ja,th').split(',');
 const SIDE_BY_SIDE = 3;
 // Every how many skins a language takes screenshots, each language from a different first skin.
 const SAMPLE_EVERY = 23;
@@ -127,5 +127,8 @@ test('every skin in every language: the shell is drawn with every box at its siz
     const key = m ? `${m[1]} ${m[3]}` : p;
     grouped.set(key, (grouped.get(key) || 0) + 1);
   }
-  assert.deepEqual([...grouped].map(([k, n]) => `${k} (${n} skins)`), []);
+  assert.deepEqual(
+    [...grouped].map(([k, n]) => `${k} (${n} skins)`),
+    [],
+  );
 });

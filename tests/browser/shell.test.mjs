@@ -65,10 +65,18 @@ describe('start-up', () => {
         'tb-btn icon',
         'tb-btn icon',
       ]);
-      assert.deepEqual(state.zoom, [['zoom-btn', '−'], ['zoom-pct', '100%'], ['zoom-btn', '+']]);
+      assert.deepEqual(state.zoom, [
+        ['zoom-btn', '−'],
+        ['zoom-pct', '100%'],
+        ['zoom-btn', '+'],
+      ]);
       assert.equal(state.tabbable, 0, 'top-bar buttons are plain buttons outside the tab order');
       assert.deepEqual(state.fkeys, ['toolbar', quick]);
-      assert.deepEqual(state.grip, [['side', ''], ['ws-grip', grip], ['panes', '']]);
+      assert.deepEqual(state.grip, [
+        ['side', ''],
+        ['ws-grip', grip],
+        ['panes', ''],
+      ]);
       assert.equal(state.lang, lang);
       assert.equal(state.appLang, lang);
       assert.equal(state.rtl, rtl);
@@ -241,7 +249,10 @@ describe('plain page and desktop bridge', () => {
     const foreign = seen.filter((u) => !u.startsWith(site.url + '/'));
     assert.deepEqual(foreign, []);
     const served = site.requests.slice(before);
-    assert.ok(served.every((r) => r.method === 'GET' && r.status === 200), JSON.stringify(served));
+    assert.ok(
+      served.every((r) => r.method === 'GET' && r.status === 200),
+      JSON.stringify(served),
+    );
     assert.equal(await page.evaluate(() => '__TORVANE__' in window), false);
     assert.equal(await page.textContent('.st-portable'), '');
     await page.context().close();
@@ -304,7 +315,10 @@ describe('toolkit dialogs', () => {
       await page.keyboard.press('Tab');
       order.push(await page.evaluate(() => document.activeElement.getAttribute('aria-label') || document.activeElement.textContent));
     }
-    assert.ok(order.every((t) => ['Close', 'Delete', 'Cancel'].includes(t)), order.join());
+    assert.ok(
+      order.every((t) => ['Close', 'Delete', 'Cancel'].includes(t)),
+      order.join(),
+    );
     assert.ok(await page.evaluate(() => document.querySelector('.dialog').contains(document.activeElement)));
 
     await page.keyboard.press('Escape');

@@ -14,13 +14,16 @@ import { startSite, run } from './harness.mjs';
 // so the program does not choose them. Each entry: skin id, role, why.
 const SKIN_OWN = [
   // A bright skin on a dark wallpaper: fields show the skin's own text on its own page colour.
-  ...['amiga', 'win95', 'macos-sierra', 'osx-yosemite', 'osx-mavericks', 'osx-leopard', 'ubuntu-bionic', 'ubuntu-dapper']
-    .map((id) => [id, 'dialog field', 'fg on bg, both the skin\'s core colours']),
+  ...['amiga', 'win95', 'macos-sierra', 'osx-yosemite', 'osx-mavericks', 'osx-leopard', 'ubuntu-bionic', 'ubuntu-dapper'].map((id) => [
+    id,
+    'dialog field',
+    "fg on bg, both the skin's core colours",
+  ]),
   // Extra rules of the skin that fix both colours.
-  ['tcblack', 'primary button', 'white on the skin\'s own #3E7BD6 button'],
-  ['8bit', 'primary button', '#FCFCFC on the skin\'s own #F83800 button'],
-  ['pizza', 'top menu', '#FFF6E5 on the skin\'s own crust-brown top bar'],
-  ['win95', 'dialog title', 'white on the skin\'s own #000080 to #1084D0 title bar'],
+  ['tcblack', 'primary button', "white on the skin's own #3E7BD6 button"],
+  ['8bit', 'primary button', "#FCFCFC on the skin's own #F83800 button"],
+  ['pizza', 'top menu', "#FFF6E5 on the skin's own crust-brown top bar"],
+  ['win95', 'dialog title', "white on the skin's own #000080 to #1084D0 title bar"],
   // The bright token defaults on Windows 95's grey panel and its current-line band;
   // a find mark under them cannot help what the bare band already loses.
   ['win95', 'token comment', 'tok-comment #6a7b8c on panel #C0C0C0, 2.4:1'],
@@ -73,7 +76,11 @@ function measure() {
     const m = /(rgba?|color)\(([^)]+)\)/.exec(text || '');
     if (!m) return null;
     const srgb = m[1] === 'color';
-    const p = m[2].replace(/^srgb/, '').split(/[\s,/]+/).filter(Boolean).map(Number);
+    const p = m[2]
+      .replace(/^srgb/, '')
+      .split(/[\s,/]+/)
+      .filter(Boolean)
+      .map(Number);
     const k = srgb ? 255 : 1;
     return { r: p[0] * k, g: p[1] * k, b: p[2] * k, a: p.length > 3 ? p[3] : 1 };
   };
@@ -82,7 +89,10 @@ function measure() {
     return { r: top.r * a + under.r * (1 - a), g: top.g * a + under.g * (1 - a), b: top.b * a + under.b * (1 - a), a: 1 };
   };
   const lum = (c) => {
-    const l = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+    const l = (v) => {
+      v /= 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    };
     return 0.2126 * l(c.r) + 0.7152 * l(c.g) + 0.0722 * l(c.b);
   };
   const ratio = (x, y) => {
@@ -101,7 +111,11 @@ function measure() {
     el.remove();
     return out;
   };
-  const pictures = [['app-bg', 'bg'], ['panel-bg', 'panel'], ['dialog-bg', 'dialog']]
+  const pictures = [
+    ['app-bg', 'bg'],
+    ['panel-bg', 'panel'],
+    ['dialog-bg', 'dialog'],
+  ]
     .map(([pic, plain]) => ({ image: probe(`background: var(--${pic}, none)`).image, color: probe(`background-color: var(--${plain})`).color }))
     .filter((p) => p.image && p.image !== 'none');
 
@@ -226,7 +240,9 @@ async function preparedPage() {
   await page.evaluate(async () => {
     window.skins = await import('/src/skins/engine.js');
   });
-  await run(page, `
+  await run(
+    page,
+    `
     app.newDoc('simple_compression.c');
     const doc = app.active;
     doc.editor.setValue(arg);
@@ -234,7 +250,9 @@ async function preparedPage() {
     doc.editor.setLanguage('c');
     app.renderTabs?.();
     app.updateStatus?.(doc.editor.status());
-  `, C_FILE);
+  `,
+    C_FILE,
+  );
   return page;
 }
 
@@ -254,7 +272,12 @@ test('every built-in skin keeps the texts it draws legible', { timeout: 600_000 
 
   await page.evaluate(async () => {
     const { showDialog } = await import('/src/shell/dialogs.js');
-    const mk = (tag, cls, text) => { const e = document.createElement(tag); e.className = cls; if (text) e.textContent = text; return e; };
+    const mk = (tag, cls, text) => {
+      const e = document.createElement(tag);
+      e.className = cls;
+      if (text) e.textContent = text;
+      return e;
+    };
     const form = mk('div', 'form');
     const msg = mk('div', 'msg');
     msg.append(mk('p', '', 'Save the changes to "simple_compression.c" before closing?'));
@@ -264,7 +287,11 @@ test('every built-in skin keeps the texts it draws legible', { timeout: 600_000 
     row.append(mk('label', 'lbl', 'File name'), input);
     form.append(msg, row);
     showDialog('Save changes', form, {
-      buttons: [{ label: 'Save', value: 1, primary: true }, { label: "Don't save", value: 2, danger: true }, { label: 'Cancel', value: null }],
+      buttons: [
+        { label: 'Save', value: 1, primary: true },
+        { label: "Don't save", value: 2, danger: true },
+        { label: 'Cancel', value: null },
+      ],
     });
     const app = document.querySelector('#app').editorApp;
     app.openMenu(0);
@@ -294,9 +321,13 @@ test('the active tab shows a 20-letter file name whole under every skin', { time
   const ids = await page.evaluate(() => window.skins.BUILTIN_SKINS.map((s) => s.id));
   const cut = [];
   for (const id of ids) {
-    const got = await run(page, `app.setSkin(arg); await document.fonts.ready;
+    const got = await run(
+      page,
+      `app.setSkin(arg); await document.fonts.ready;
       const name = document.querySelector('.pane-0 .tab.on .tab-name');
-      return { text: name.textContent, cut: name.scrollWidth > name.clientWidth + 1 };`, id);
+      return { text: name.textContent, cut: name.scrollWidth > name.clientWidth + 1 };`,
+      id,
+    );
     assert.equal(got.text, 'simple_compression.c');
     if (got.cut) cut.push(id);
   }

@@ -34,27 +34,63 @@ function buildMock() {
   app.replaceChildren();
   const brand = mk('div', 'brand', null, mk('span', 'brand-mark'), mk('span', 'brand-name', 'Torvane'));
   const menu = mk('div', 'topmenu', null, ...['File', 'Edit', 'Search', 'View', 'Config', 'Help'].map((t) => mk('button', 'mb', t)));
-  const right = mk('div', 'topbar-right', null,
+  const right = mk(
+    'div',
+    'topbar-right',
+    null,
     mk('span', 'skin-label', document.documentElement.dataset.skin),
     mk('button', 'tb-btn fmt-btn', 'Format'),
     mk('div', 'tb-zoom', null, mk('button', 'zoom-btn', '−'), mk('span', 'zoom-pct', '100%'), mk('button', 'zoom-btn', '+')),
     mk('button', 'tb-btn lang-btn', 'English'),
     mk('button', 'tb-btn guide-btn', 'Guide'),
-    mk('button', 'tb-btn icon', '☼'));
+    mk('button', 'tb-btn icon', '☼'),
+  );
   const topbar = mk('div', 'topbar', null, brand, menu, right);
-  const tabs = mk('div', 'tabs', null,
+  const tabs = mk(
+    'div',
+    'tabs',
+    null,
     mk('div', 'tab on', null, mk('span', 'tab-name', 'main.rs'), mk('button', 'tab-x', '×')),
     mk('div', 'tab', null, mk('span', 'tab-name', 'README.md'), mk('button', 'tab-x', '×')),
-    mk('div', 'tab', null, mk('span', 'tab-name', 'config.toml'), mk('button', 'tab-x', '×')));
+    mk('div', 'tab', null, mk('span', 'tab-name', 'config.toml'), mk('button', 'tab-x', '×')),
+  );
   const crumbs = mk('div', 'crumbs', null, mk('button', 'crumb', 'src'), mk('span', 'crumb-sep', '›'), mk('span', 'crumb file', 'main.rs'));
   const code = [
     [['tok-comment', '// Torvane: a tiny sample']],
-    [['tok-keyword', 'use'], [null, ' std::'], ['tok-type', 'fmt'], ['tok-punctuation', ';']],
+    [
+      ['tok-keyword', 'use'],
+      [null, ' std::'],
+      ['tok-type', 'fmt'],
+      ['tok-punctuation', ';'],
+    ],
     [],
-    [['tok-keyword', 'fn'], [null, ' '], ['tok-function', 'main'], ['tok-punctuation', '() {']],
-    [[null, '    '], ['tok-keyword', 'let'], [null, ' count = '], ['tok-number', '42'], ['tok-punctuation', ';']],
-    [[null, '    '], ['tok-keyword', 'let'], [null, ' name = '], ['tok-string', '"world"'], ['tok-punctuation', ';']],
-    [[null, '    '], ['tok-function', 'println!'], ['tok-punctuation', '('], ['tok-string', '"hello {} {}"'], ['tok-punctuation', ', name, count);']],
+    [
+      ['tok-keyword', 'fn'],
+      [null, ' '],
+      ['tok-function', 'main'],
+      ['tok-punctuation', '() {'],
+    ],
+    [
+      [null, '    '],
+      ['tok-keyword', 'let'],
+      [null, ' count = '],
+      ['tok-number', '42'],
+      ['tok-punctuation', ';'],
+    ],
+    [
+      [null, '    '],
+      ['tok-keyword', 'let'],
+      [null, ' name = '],
+      ['tok-string', '"world"'],
+      ['tok-punctuation', ';'],
+    ],
+    [
+      [null, '    '],
+      ['tok-function', 'println!'],
+      ['tok-punctuation', '('],
+      ['tok-string', '"hello {} {}"'],
+      ['tok-punctuation', ', name, count);'],
+    ],
     [['tok-punctuation', '}']],
   ];
   const gutter = mk('div', 'ed-gutter', null, mk('div', 'ed-gutter-inner', null, ...code.map((_, i) => mk('div', 'ed-ln', String(i + 1)))));
@@ -67,10 +103,25 @@ function buildMock() {
   const pane = mk('div', 'pane active', null, tabs, crumbs, host);
   const panes = mk('div', 'panes', null, pane);
   const main = mk('div', 'main-row', null, panes);
-  const status = mk('div', 'statusbar', null, mk('span', null, 'Ln 5, Col 18'), mk('span', 'muted', '214 chars'),
-    mk('span', 'grow'), mk('button', 'st-lang', 'Rust'), mk('button', 'st-lang', 'UTF-8'), mk('button', 'st-lang', 'LF'));
-  const fkeys = mk('div', 'fkeybar', null, ...['Help', 'Save', 'Find', 'Replace', 'Go to', 'Split', 'New', 'Close', 'Menu', 'Skin'].map((t, i) =>
-    mk('button', 'fkey', null, mk('span', 'fkey-n', String(i + 1)), mk('span', 'fkey-t', t))));
+  const status = mk(
+    'div',
+    'statusbar',
+    null,
+    mk('span', null, 'Ln 5, Col 18'),
+    mk('span', 'muted', '214 chars'),
+    mk('span', 'grow'),
+    mk('button', 'st-lang', 'Rust'),
+    mk('button', 'st-lang', 'UTF-8'),
+    mk('button', 'st-lang', 'LF'),
+  );
+  const fkeys = mk(
+    'div',
+    'fkeybar',
+    null,
+    ...['Help', 'Save', 'Find', 'Replace', 'Go to', 'Split', 'New', 'Close', 'Menu', 'Skin'].map((t, i) =>
+      mk('button', 'fkey', null, mk('span', 'fkey-n', String(i + 1)), mk('span', 'fkey-t', t)),
+    ),
+  );
   app.append(topbar, main, status, fkeys);
 }
 
@@ -81,9 +132,7 @@ test('screenshots of dark and bright skins', async () => {
     window.skins = await import('/src/skins/engine.js');
     window.picker = await import('/src/skins/picker.js');
   });
-  const ids = process.env.TORVANE_SKIN_SHOTS_ALL
-    ? await page.evaluate(() => window.skins.BUILTIN_SKINS.map((s) => s.id))
-    : PICKED;
+  const ids = process.env.TORVANE_SKIN_SHOTS_ALL ? await page.evaluate(() => window.skins.BUILTIN_SKINS.map((s) => s.id)) : PICKED;
   for (const id of ids) {
     await page.evaluate(async (skinId) => {
       document.querySelectorAll('.overlay').forEach((o) => o.remove());
@@ -119,7 +168,12 @@ test('screenshots of a dialog under skins with extra rules', async () => {
     }, id);
     await page.evaluate(buildMock);
     await page.evaluate(() => {
-      const mk = (tag, cls, text) => { const e = document.createElement(tag); e.className = cls; if (text) e.textContent = text; return e; };
+      const mk = (tag, cls, text) => {
+        const e = document.createElement(tag);
+        e.className = cls;
+        if (text) e.textContent = text;
+        return e;
+      };
       const form = mk('div', 'form');
       const row = mk('div', 'frow');
       const input = mk('input', 'input');
@@ -133,7 +187,11 @@ test('screenshots of a dialog under skins with extra rules', async () => {
       msg.append(mk('p', '', 'Save the changes to "notes.txt" before closing?'));
       form.append(msg, row, bar);
       window.dialogs.showDialog('Save changes', form, {
-        buttons: [{ label: 'Save', value: 1, primary: true }, { label: "Don't save", value: 2, danger: true }, { label: 'Cancel', value: null }],
+        buttons: [
+          { label: 'Save', value: 1, primary: true },
+          { label: "Don't save", value: 2, danger: true },
+          { label: 'Cancel', value: null },
+        ],
       });
     });
     await page.waitForTimeout(250);

@@ -103,10 +103,11 @@ describe('applying skins', () => {
 
   test('extra rules come and go with their skin', async () => {
     const page = await boot();
-    const css = (id) => page.evaluate((skinId) => {
-      window.skins.selectSkin(skinId);
-      return document.getElementById('skin-css').textContent;
-    }, id);
+    const css = (id) =>
+      page.evaluate((skinId) => {
+        window.skins.selectSkin(skinId);
+        return document.getElementById('skin-css').textContent;
+      }, id);
     assert.match(await css('halloween'), /Creepster/);
     assert.equal(await css('nord'), '');
     assert.match(await css('win95'), /#808080/);
@@ -248,20 +249,26 @@ describe('picker and preview card', () => {
       window.skins.selectSkin('nord');
       window.fakeApp = {
         chosen: [],
-        setSkin(id) { this.chosen.push(id); window.skins.selectSkin(id); },
+        setSkin(id) {
+          this.chosen.push(id);
+          window.skins.selectSkin(id);
+        },
         refreshSkinLabel() {},
         refreshThemeButton() {},
       };
-      window.openPicker = () => { window.pickerDone = skinPicker(window.fakeApp); };
+      window.openPicker = () => {
+        window.pickerDone = skinPicker(window.fakeApp);
+      };
       window.openPicker();
     });
     await page.waitForSelector('.skin-swatch .skin-swatch-win .skin-swatch-ed');
-    const state = () => page.evaluate(() => ({
-      shown: document.documentElement.dataset.skin,
-      stored: localStorage.getItem('torvane.skin'),
-      row: document.querySelector('.pick-row.on .pick-label')?.textContent,
-      swatch: document.querySelector('.skin-swatch-name')?.textContent,
-    }));
+    const state = () =>
+      page.evaluate(() => ({
+        shown: document.documentElement.dataset.skin,
+        stored: localStorage.getItem('torvane.skin'),
+        row: document.querySelector('.pick-row.on .pick-label')?.textContent,
+        swatch: document.querySelector('.skin-swatch-name')?.textContent,
+      }));
     assert.deepEqual(await state(), { shown: 'nord', stored: '"nord"', row: 'Nord', swatch: 'Nord' });
     await page.keyboard.press('ArrowDown');
     assert.deepEqual(await state(), { shown: 'dracula', stored: '"nord"', row: 'Dracula', swatch: 'Dracula' });
@@ -285,7 +292,9 @@ describe('picker and preview card', () => {
     const r = await page.evaluate(async () => {
       const { skinSwatch } = await import('/src/skins/swatch.js');
       const card = skinSwatch({
-        id: 'x', name: '<b>bold</b>', dark: true,
+        id: 'x',
+        name: '<b>bold</b>',
+        dark: true,
         vars: { fg: '<img src=x onerror="window.hit=1">', accent: 'red', bg: 12 },
       });
       document.body.append(card);

@@ -33,24 +33,32 @@ async function boot() {
 
 const editorBg = (page) => page.evaluate(() => getComputedStyle(document.querySelector('.editor-host .ed')).backgroundColor);
 // The page's own copy of the engine holds the skins; read what it put on the page and stored.
-const current = (page) => page.evaluate(() => {
-  const id = document.documentElement.dataset.skin;
-  const custom = JSON.parse(localStorage.getItem('torvane.customSkins') || '[]');
-  return { id, skin: custom.find((s) => s.id === id) ?? null, custom, sheet: document.getElementById('skin-css')?.textContent ?? '' };
-});
+const current = (page) =>
+  page.evaluate(() => {
+    const id = document.documentElement.dataset.skin;
+    const custom = JSON.parse(localStorage.getItem('torvane.customSkins') || '[]');
+    return { id, skin: custom.find((s) => s.id === id) ?? null, custom, sheet: document.getElementById('skin-css')?.textContent ?? '' };
+  });
 const toastText = (page) => page.locator('.toast.show').textContent();
 const fixture = (name) => readFileSync(new URL('../web/fixtures/npp/' + name, import.meta.url));
 
 // Starts a command that asks for a file, hands it one; the command's promise is window.done.
 async function chooseFile(page, method, name, buffer) {
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.evaluate((m) => { window.done = app[m](); }, method)]);
+  const [chooser] = await Promise.all([
+    page.waitForEvent('filechooser'),
+    page.evaluate((m) => {
+      window.done = app[m]();
+    }, method),
+  ]);
   await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(buffer) });
 }
 
 test('the designer previews live, Cancel restores, an empty name is refused then saves as "My skin"', async () => {
   const page = await boot();
   const startBg = await editorBg(page);
-  await page.evaluate(() => { window.done = app.designSkin(false); });
+  await page.evaluate(() => {
+    window.done = app.designSkin(false);
+  });
   const dlg = page.locator('.sd-dlg');
   await dlg.waitFor();
   assert.equal(await dlg.locator('.sd-seg-btn.on').textContent(), 'Dark');
@@ -77,7 +85,9 @@ test('the designer previews live, Cancel restores, an empty name is refused then
   assert.equal(await page.evaluate(() => document.documentElement.dataset.skin), 'pellory');
   assert.equal(await editorBg(page), startBg);
 
-  await page.evaluate(() => { window.done = app.designSkin(false); });
+  await page.evaluate(() => {
+    window.done = app.designSkin(false);
+  });
   await dlg.waitFor();
   await dlg.locator('.sd-seg-btn', { hasText: 'Bright' }).click();
   assert.equal(await dlg.locator('.sd-row', { hasText: 'Background' }).locator('.sd-hex').inputValue(), '#eef5ff');
@@ -98,7 +108,9 @@ test('the designer previews live, Cancel restores, an empty name is refused then
 
 test('customising opens the skin in force without its name', async () => {
   const page = await boot();
-  await page.evaluate(() => { window.done = app.designSkin(true); });
+  await page.evaluate(() => {
+    window.done = app.designSkin(true);
+  });
   const dlg = page.locator('.sd-dlg');
   await dlg.waitFor();
   assert.equal(await dlg.locator('.sd-name').inputValue(), '');
@@ -116,7 +128,13 @@ test('export downloads exactly the skin file; import asks about the style sheet'
   assert.equal(body, await page.evaluate(() => files.skinToJson(skins.skinById('pellory'))));
   assert.equal(await toastText(page), 'Exported: Pellory-Blue-default.skin.json');
 
-  const file = JSON.stringify({ id: 'pellory', name: 'Sea glass', dark: false, vars: { bg: '#DDEEFF', panel: '#F4FAFF' }, css: '.statusbar { outline: 3px solid red; }' });
+  const file = JSON.stringify({
+    id: 'pellory',
+    name: 'Sea glass',
+    dark: false,
+    vars: { bg: '#DDEEFF', panel: '#F4FAFF' },
+    css: '.statusbar { outline: 3px solid red; }',
+  });
   await chooseFile(page, 'importSkinCmd', 'sea.skin.json', file);
   const ask = page.locator('.dialog', { hasText: 'carries its own style sheet' });
   await ask.waitFor();
@@ -126,7 +144,11 @@ test('export downloads exactly the skin file; import asks about the style sheet'
   assert.deepEqual([now.id, now.skin.css ?? null, now.sheet], ['custom-sea-glass', null, '']);
   assert.equal(await toastText(page), 'Skin "Sea glass" imported.');
   assert.equal(await editorBg(page), rgb('#F4FAFF'));
-  assert.equal(now.custom.some((c) => c.id === 'pellory'), false, 'nothing is stored under the built-in id');
+  assert.equal(
+    now.custom.some((c) => c.id === 'pellory'),
+    false,
+    'nothing is stored under the built-in id',
+  );
 
   await chooseFile(page, 'importSkinCmd', 'sea.skin.json', file.replace('"pellory"', '"sea"'));
   await ask.waitFor();
@@ -154,20 +176,26 @@ test('the gallery lists https entries, previews, keeps, and Cancel re-applies', 
     if (url.pathname === '/skins/index.json') {
       return route.fulfill({
         contentType: 'application/json',
-        body: JSON.stringify({ skins: [
-          { name: 'Coral', url: 'good.json', author: 'Ann', about: 'Warm and light' },
-          { name: 'Plain', url: 'http://torvane.app/skins/good.json' },
-          { name: 'Local', url: 'file:///etc/hostname' },
-          { name: 'Big', url: 'big.json', dark: false },
-        ] }),
+        body: JSON.stringify({
+          skins: [
+            { name: 'Coral', url: 'good.json', author: 'Ann', about: 'Warm and light' },
+            { name: 'Plain', url: 'http://torvane.app/skins/good.json' },
+            { name: 'Local', url: 'file:///etc/hostname' },
+            { name: 'Big', url: 'big.json', dark: false },
+          ],
+        }),
       });
     }
     fetched++;
     const name = url.pathname.split('/').pop();
-    return skinsServed[name] ? route.fulfill({ contentType: 'application/json', body: JSON.stringify(skinsServed[name]) }) : route.fulfill({ status: 404, body: '' });
+    return skinsServed[name]
+      ? route.fulfill({ contentType: 'application/json', body: JSON.stringify(skinsServed[name]) })
+      : route.fulfill({ status: 404, body: '' });
   });
   const open = async () => {
-    await page.evaluate(() => { window.done = app.skinGallery(); });
+    await page.evaluate(() => {
+      window.done = app.skinGallery();
+    });
     const dlg = page.locator('.picker-dlg', { hasText: 'Skin gallery' });
     await dlg.waitFor();
     return dlg;
@@ -231,17 +259,24 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
   assert.equal(await toastText(page), 'Shortcuts imported from Notepad++: 3 commands.');
   const stored = await page.evaluate(async () => (await import('/src/shell/settings.js')).getSetting('keymap'));
   assert.deepEqual(stored, {
-    'file.save': ['Ctrl+Alt+Shift+F'], 'edit.copy': ['Ctrl+Alt+C'],
-    'edit.deleteLine': ['Ctrl+Num+', 'Alt+0'], 'view.wrap': ['F12'],
+    'file.save': ['Ctrl+Alt+Shift+F'],
+    'edit.copy': ['Ctrl+Alt+C'],
+    'edit.deleteLine': ['Ctrl+Num+', 'Alt+0'],
+    'view.wrap': ['F12'],
   });
   // F12 now toggles wrapping.
   const wrapBefore = await page.evaluate(() => app.wrap ?? app.wordWrap ?? null);
   let ran = null;
-  await page.exposeFunction('__ran', (id) => { ran = id; });
+  await page.exposeFunction('__ran', (id) => {
+    ran = id;
+  });
   await page.evaluate(() => {
     const cmd = app.cmdById.get('view.wrap');
     const run = cmd.run;
-    cmd.run = (...a) => { window.__ran('view.wrap'); return run(...a); };
+    cmd.run = (...a) => {
+      window.__ran('view.wrap');
+      return run(...a);
+    };
   });
   await page.locator('.editor-host').first().click();
   await page.keyboard.press('F12');
@@ -249,7 +284,12 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
   await new Promise((r) => setTimeout(r, 200));
   assert.equal(ran, 'view.wrap', String(wrapBefore));
 
-  await chooseFile(page, 'importNppShortcutsCmd', 'shortcuts.xml', '<NotepadPlus><InternalCommands><Shortcut id="1" Key="65"/></InternalCommands></NotepadPlus>');
+  await chooseFile(
+    page,
+    'importNppShortcutsCmd',
+    'shortcuts.xml',
+    '<NotepadPlus><InternalCommands><Shortcut id="1" Key="65"/></InternalCommands></NotepadPlus>',
+  );
   await page.waitForFunction(() => document.querySelector('.toast.show')?.textContent.startsWith('No shortcuts'));
   assert.equal((await page.evaluate(async () => (await import('/src/shell/settings.js')).getSetting('keymap')))['view.wrap'][0], 'F12');
 });

@@ -67,7 +67,7 @@ describe('spell checking', () => {
   });
 
   test('Add stores the root of a possessive; Ignore leaves another document marked; the words dialog removes', async () => {
-    const page = await bootWith('Zorbly said hi. Bob\'s Qwxyz\n', 'markdown', { storage: { 'torvane.spellOn': 'true' } });
+    const page = await bootWith("Zorbly said hi. Bob's Qwxyz\n", 'markdown', { storage: { 'torvane.spellOn': 'true' } });
     await waitForMarks(page, 2);
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
@@ -90,11 +90,14 @@ describe('spell checking', () => {
     });
     await waitForMarks(page, 1);
     assert.deepEqual(await spellMarks(page), ['Zorbly']);
-    assert.equal(await page.evaluate(() => {
-      const app = document.querySelector('#app').editorApp;
-      const first = app.docs.find((d) => d.spellProbe);
-      return app.isMisspelled('Zorbly', first) === false && app.isMisspelled('Zorbly', app.active) === true;
-    }), true);
+    assert.equal(
+      await page.evaluate(() => {
+        const app = document.querySelector('#app').editorApp;
+        const first = app.docs.find((d) => d.spellProbe);
+        return app.isMisspelled('Zorbly', first) === false && app.isMisspelled('Zorbly', app.active) === true;
+      }),
+      true,
+    );
 
     await page.evaluate(() => void document.querySelector('#app').editorApp.spellWordsDialog());
     await page.waitForSelector('.pick-row');
@@ -136,10 +139,13 @@ describe('the tool dialog', () => {
     const page = await site.boot();
     await page.evaluate(() => void document.querySelector('#app').editorApp.exec('tools.manage'));
     await page.waitForSelector('.tools-dlg .tool-row');
-    assert.deepEqual(
-      await page.$$eval('.tools-dlg .tool-row .tool-row-top span:first-child', (els) => els.map((e) => e.textContent)),
-      ['Open a terminal here', 'Run with Python', 'Run with Node.js', 'Git status', 'Open with the default program'],
-    );
+    assert.deepEqual(await page.$$eval('.tools-dlg .tool-row .tool-row-top span:first-child', (els) => els.map((e) => e.textContent)), [
+      'Open a terminal here',
+      'Run with Python',
+      'Run with Node.js',
+      'Git status',
+      'Open with the default program',
+    ]);
     await page.click('.tools-dlg button >> text=Add...');
     await page.waitForSelector('.tools-dlg .tool-form');
     const save = page.locator('.dialog:has(.tool-form) .dlg-btns button').first();
@@ -165,7 +171,15 @@ describe('the tool dialog', () => {
     await save.click();
     await page.waitForFunction(() => document.querySelectorAll('.tools-dlg .tool-row').length === 6);
     const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('torvane.tools')));
-    assert.deepEqual(stored.at(-1), { id: 'tool6', name: 'Lines', command: 'wc -l "$(FULL_CURRENT_PATH)"', dir: '', save: 'file', keepOpen: true, keys: 'Ctrl+Alt+R' });
+    assert.deepEqual(stored.at(-1), {
+      id: 'tool6',
+      name: 'Lines',
+      command: 'wc -l "$(FULL_CURRENT_PATH)"',
+      dir: '',
+      save: 'file',
+      keepOpen: true,
+      keys: 'Ctrl+Alt+R',
+    });
     // The tool is a command now, with its key.
     assert.equal(await page.evaluate(() => document.querySelector('#app').editorApp.keymap.commandFor('Ctrl+Alt+R')), 'tool.tool6');
     await page.close();

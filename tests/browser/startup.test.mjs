@@ -35,7 +35,10 @@ test('every chunk and font of the first screen is named in the page beside the m
   });
   const loaded = [...new Set(got.loaded)].sort();
   const named = [...new Set(got.named)].sort();
-  assert.ok(loaded.some((p) => p.endsWith('.woff2')), 'the first screen draws with web fonts');
+  assert.ok(
+    loaded.some((p) => p.endsWith('.woff2')),
+    'the first screen draws with web fonts',
+  );
   assert.deepEqual(loaded, named, 'what the first screen loads and what the page names beside its script');
   await page.close();
 });

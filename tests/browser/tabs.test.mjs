@@ -96,14 +96,18 @@ describe('tabs', () => {
     await page.context().close();
   });
 
-  test('tabs beyond the strip\'s edges are signalled, and the active tab stays in view', async () => {
+  test("tabs beyond the strip's edges are signalled, and the active tab stays in view", async () => {
     const page = await pageWith(3);
     const strip = () =>
       page.evaluate(() => {
         const bar = document.querySelector('.pane-0 .tabs');
         const on = bar.querySelector('.tab.on').getBoundingClientRect();
         const box = bar.getBoundingClientRect();
-        return { more: bar.dataset.more ?? '', shown: on.left >= box.left - 1 && on.right <= box.right + 1, active: document.querySelector('#app').editorApp.active.name };
+        return {
+          more: bar.dataset.more ?? '',
+          shown: on.left >= box.left - 1 && on.right <= box.right + 1,
+          active: document.querySelector('#app').editorApp.active.name,
+        };
       });
     const settle = (want) => page.waitForFunction((w) => (document.querySelector('.pane-0 .tabs').dataset.more ?? '') === w, want);
     await settle('');
@@ -203,7 +207,7 @@ describe('tabs', () => {
     await page.context().close();
   });
 
-  test('move to the other view, and dragging pane 1\'s only tab onto pane 0 hides pane 1', async () => {
+  test("move to the other view, and dragging pane 1's only tab onto pane 0 hides pane 1", async () => {
     const page = await pageWith(1);
     await run(page, `app.moveToOtherView();`);
     assert.equal((await state(page)).toast, 'Open a second tab first: the main view cannot be left empty.');

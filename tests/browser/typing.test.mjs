@@ -39,7 +39,10 @@ async function openMillionLines(col) {
      app.syncMinimaps();`,
     { lines: LINES },
   );
-  const box = await run(page, `const r = app.active.editor.view.scrollDOM.getBoundingClientRect(); return { x: r.left + r.width / 3, y: r.top + r.height / 2 };`);
+  const box = await run(
+    page,
+    `const r = app.active.editor.view.scrollDOM.getBoundingClientRect(); return { x: r.left + r.width / 3, y: r.top + r.height / 2 };`,
+  );
   await page.mouse.click(box.x, box.y);
   await run(page, `app.active.editor.gotoLine(arg, ${col});`, LINES / 2);
   // Whatever the opening set off has ended: no pass over the text is under way.
@@ -142,7 +145,11 @@ test('a snippet in a million-line document is expanded and walked without readin
     LINES / 2,
   );
   assert.equal(got.line, 'for (int idx = 0; i < n; i++) {');
-  assert.deepEqual({ selected: got.selected, at: got.at, character: got.character }, { selected: 'i', at: LINES / 2 - 1, character: 18 }, 'the next stop moved with the longer name');
+  assert.deepEqual(
+    { selected: got.selected, at: got.at, character: got.character },
+    { selected: 'i', at: LINES / 2 - 1, character: 18 },
+    'the next stop moved with the longer name',
+  );
   assert.deepEqual(
     { getValue: got.reads.getValue, snapshot: got.reads.snapshot, bigSlices: got.reads.bigSlices },
     { getValue: 0, snapshot: 0, bigSlices: 0 },

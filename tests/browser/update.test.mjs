@@ -61,11 +61,14 @@ describe('update check', () => {
     await page.waitForSelector('.upd-dlg', { state: 'detached' });
     const calls = await page.evaluate(() => window.__calls.map(([c, a]) => [c, a && a.url]));
     assert.equal(calls.filter(([c]) => c === 'app_check_update').length, 1);
-    assert.deepEqual(calls.filter(([c]) => c === 'sys_open_url'), [
-      ['sys_open_url', 'https://torvane.app/dl'],
-      ['sys_open_url', 'https://torvane.app/dl'],
-      ['sys_open_url', 'https://torvane.app/dl'],
-    ]);
+    assert.deepEqual(
+      calls.filter(([c]) => c === 'sys_open_url'),
+      [
+        ['sys_open_url', 'https://torvane.app/dl'],
+        ['sys_open_url', 'https://torvane.app/dl'],
+        ['sys_open_url', 'https://torvane.app/dl'],
+      ],
+    );
     await page.context().close();
   });
 

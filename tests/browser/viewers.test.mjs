@@ -130,7 +130,11 @@ describe('huge-file viewer', () => {
       const line = ed.getValue().slice(at, ed.getValue().indexOf('\n', at));
       await window.settle(v);
       await v.gotoLine(30002);
-      const out = { counting: [...seen].some((t) => t.startsWith('Counting lines up to 25,000') || t.startsWith('Counting lines up to 25000')), line, toasts: h.toasts };
+      const out = {
+        counting: [...seen].some((t) => t.startsWith('Counting lines up to 25,000') || t.startsWith('Counting lines up to 25000')),
+        line,
+        toasts: h.toasts,
+      };
       v.close();
       return out;
     });
@@ -215,7 +219,9 @@ describe('huge-file viewer', () => {
         const src = window.memSource(bytes);
         const events = [];
         let release = null;
-        const late = new Promise((resolve) => { release = resolve; });
+        const late = new Promise((resolve) => {
+          release = resolve;
+        });
         src.scanLines = async (job) => {
           events.push('count');
           const index = new LineIndex(job.encoding, job.every);
@@ -419,7 +425,13 @@ describe('hex viewer on a large file', () => {
         info,
         awaySel,
         backSel,
-        jump: { start: v.page.start, sel: v.sel, cell: Number(jumped.dataset.i) + v.page.start, inView: jb.top >= db.top && jb.bottom <= db.bottom, status: v.hexStatus() },
+        jump: {
+          start: v.page.start,
+          sel: v.sel,
+          cell: Number(jumped.dataset.i) + v.page.start,
+          inView: jb.top >= db.top && jb.bottom <= db.bottom,
+          status: v.hexStatus(),
+        },
         reads: src.reads.length,
         cells: v.el.querySelectorAll('.hex-byte').length,
       };
@@ -494,14 +506,21 @@ describe('printing and export in the plain page', () => {
     const html = await page.evaluate(async () => {
       const pe = await import('/src/viewers/printexport-core.js');
       const doc = { name: 'a.c', language: 'c' };
-      return pe.toHtml('int main(void) { /* note */ return 0; }\n', pe.htmlOptions(doc, false, { lineNumbers: true }, () => pe.colorsFromCss()));
+      return pe.toHtml(
+        'int main(void) { /* note */ return 0; }\n',
+        pe.htmlOptions(doc, false, { lineNumbers: true }, () => pe.colorsFromCss()),
+      );
     });
     const out = await site.newPage();
     try {
       await out.setContent(html);
       const contrast = () =>
         out.evaluate(() => {
-          const rgb = (c) => c.match(/[\d.]+/g).slice(0, 3).map(Number);
+          const rgb = (c) =>
+            c
+              .match(/[\d.]+/g)
+              .slice(0, 3)
+              .map(Number);
           const lum = (c) => {
             const [r, g, b] = rgb(c).map((v) => (v / 255 <= 0.03928 ? v / 255 / 12.92 : ((v / 255 + 0.055) / 1.055) ** 2.4));
             return 0.2126 * r + 0.7152 * g + 0.0722 * b;

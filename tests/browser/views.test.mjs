@@ -63,7 +63,10 @@ describe('minimap', () => {
     const page = await pageWithText(JS, 'javascript', 'a.js');
     assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 10), 10);
     assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
-    const cols = await run(page, `const s = getComputedStyle(app.panes[0].minimap.el); return ['comment','keyword','string'].map((t) => s.getPropertyValue('--tok-' + t).trim());`);
+    const cols = await run(
+      page,
+      `const s = getComputedStyle(app.panes[0].minimap.el); return ['comment','keyword','string'].map((t) => s.getPropertyValue('--tok-' + t).trim());`,
+    );
     const got = await column(page, 60);
     assert.equal(got.scale, 5);
     assert.deepEqual(got.tones.slice(0, 3), [cols[0], cols[1], null]);
@@ -115,7 +118,10 @@ describe('minimap', () => {
     const page = await pageWithText(text);
     await until(page, `return app.panes[0].minimap.built;`, true);
     const box = await run(page, `const r = app.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height };`);
-    await run(page, `const ed = app.active.editor; window.__lines = []; const orig = ed.scrollToLine.bind(ed); ed.scrollToLine = (l) => { window.__lines.push(l); orig(l); };`);
+    await run(
+      page,
+      `const ed = app.active.editor; window.__lines = []; const orig = ed.scrollToLine.bind(ed); ed.scrollToLine = (l) => { window.__lines.push(l); orig(l); };`,
+    );
     await page.mouse.move(box.x + box.w / 2, box.y + box.h - 2);
     await page.mouse.down();
     await page.mouse.move(box.x + box.w / 2, box.y + box.h + 200);
@@ -123,7 +129,7 @@ describe('minimap', () => {
     assert.equal(pressed.at(-1), 29, `below the end is the last line: ${JSON.stringify({ pressed, box })}`);
     await page.mouse.move(box.x - 300, box.y + 10);
     await page.mouse.up();
-    const count = (await run(page, `return window.__lines.length;`));
+    const count = await run(page, `return window.__lines.length;`);
     await page.mouse.move(box.x + box.w / 2, box.y + 20);
     assert.equal(await run(page, `return window.__lines.length;`), count, 'moves after the release do not scroll');
     await page.close();
@@ -142,10 +148,14 @@ describe('minimap', () => {
   test('typing in bursts whose pauses are shorter than the wait still reaches the picture, and keys between slices never stop an analysis', async () => {
     const text = Array.from({ length: 40_000 }, (_, i) => 'let v' + i + ' = ' + i + ';').join('\n');
     const page = await pageWithText(text, 'javascript', 'a.js');
-    await page.waitForFunction(() => {
-      const map = document.querySelector('#app').editorApp.panes[0].minimap;
-      return map.built && !map.job && map.n === 40_000;
-    }, null, { timeout: 60_000 });
+    await page.waitForFunction(
+      () => {
+        const map = document.querySelector('#app').editorApp.panes[0].minimap;
+        return map.built && !map.job && map.n === 40_000;
+      },
+      null,
+      { timeout: 60_000 },
+    );
     // While the edits go on (one as each slice of an analysis begins, as a
     // key lands between slices, and one every 300 ms, less than the wait of
     // a text this long), line `at` becomes a comment; answers whether the
@@ -195,7 +205,10 @@ describe('minimap', () => {
 
   test('the grip keeps the width between 60 px and half the window, stored on release', async () => {
     const page = await pageWithText('x\ny', 'plaintext');
-    const grip = await run(page, `const r = app.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`);
+    const grip = await run(
+      page,
+      `const r = app.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`,
+    );
     await page.mouse.move(grip.x, grip.y);
     await page.mouse.down();
     await page.mouse.move(grip.x + 500, grip.y);
@@ -231,9 +244,12 @@ describe('outline and breadcrumbs', () => {
     await run(page, `app.exec('view.outline');`);
     assert.equal(await toast(page), 'Outline on');
     const panel = () =>
-      run(page, `const p = document.querySelector('.out-panel'); return { hidden: p.hidden, title: p.querySelector('.ws-title').textContent,
+      run(
+        page,
+        `const p = document.querySelector('.out-panel'); return { hidden: p.hidden, title: p.querySelector('.ws-title').textContent,
         rows: [...p.querySelectorAll('.out-rows > *')].map((r) => r.className + '|' + r.textContent + '|' + (r.title || '')),
-        hasWs: document.querySelector('.main-row').classList.contains('has-ws') };`);
+        hasWs: document.querySelector('.main-row').classList.contains('has-ws') };`,
+      );
     let p = await panel();
     assert.equal(p.hidden, false);
     assert.equal(p.hasWs, true);
@@ -253,7 +269,10 @@ describe('outline and breadcrumbs', () => {
 
     // Crumbs on the line inside the method: file › class › method.
     await run(page, `app.refreshOutlineNow();`);
-    const crumbs = await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`);
+    const crumbs = await run(
+      page,
+      `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`,
+    );
     assert.equal(crumbs.hidden, false);
     assert.deepEqual(crumbs.parts, ['crumb file:app.py', 'crumb-sep:›', 'crumb:Shape', 'crumb-sep:›', 'crumb:ƒarea']);
     assert.equal(crumbs.tip, 'type · line 3');
@@ -287,7 +306,10 @@ describe('outline and breadcrumbs', () => {
     await page.keyboard.press('Control+a');
     await page.keyboard.press('Backspace');
     assert.equal(await page.inputValue('.out-filter'), '');
-    assert.equal(await run(page, `const e = app.active.editor; return [e.getValue() === arg, e.selectionStart() === e.selectionEnd()];`, PY).then(JSON.stringify), '[true,true]');
+    assert.equal(
+      await run(page, `const e = app.active.editor; return [e.getValue() === arg, e.selectionStart() === e.selectionEnd()];`, PY).then(JSON.stringify),
+      '[true,true]',
+    );
 
     // Tab in the filter field inserts nothing into the text.
     await page.focus('.out-filter');
@@ -297,7 +319,12 @@ describe('outline and breadcrumbs', () => {
 
     // The close button turns the outline off.
     await page.click('.out-panel .ws-head .tb-btn');
-    assert.equal(await run(page, `return [app.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(JSON.stringify), '[false,true,false]');
+    assert.equal(
+      await run(page, `return [app.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(
+        JSON.stringify,
+      ),
+      '[false,true,false]',
+    );
     await page.close();
   });
 
@@ -324,11 +351,14 @@ describe('outline and breadcrumbs', () => {
     await run(page, `app.exec('view.outline');`);
     await until(page, `return document.querySelector('.out-panel .ws-title').textContent;`, 'long.js (15000)', 200);
     const shape = () =>
-      run(page, `const l = document.querySelector('.out-tree'); const rows = [...l.querySelectorAll('.out-row')];
+      run(
+        page,
+        `const l = document.querySelector('.out-tree'); const rows = [...l.querySelectorAll('.out-row')];
         const box = l.getBoundingClientRect();
         const seen = rows.filter((r) => { const b = r.getBoundingClientRect(); return b.top >= box.top - 1 && b.bottom <= box.bottom + 1; });
         return { rows: rows.length, scroll: l.scrollHeight, boxH: Math.round(box.height), first: seen[0]?.textContent, on: l.querySelector('.out-row.on')?.textContent ?? null,
-          onSeen: seen.some((r) => r.classList.contains('on')) };`);
+          onSeen: seen.some((r) => r.classList.contains('on')) };`,
+      );
     let got = await shape();
     assert.ok(got.rows > 0 && got.rows < 300, `${got.rows} rows in the page`);
     assert.ok(got.scroll >= 15_000 * 20, `the list scrolls over every row (${got.scroll} px)`);
@@ -443,19 +473,63 @@ describe('bookmarks and view commands', () => {
   test('the 22 commands are real rows with their keys', async () => {
     const page = await site.boot();
     const rows = await run(page, `return app.commands.filter((c) => arg.includes(c.id)).map((c) => [c.id, c.placeholder, c.keys.join(' ')]);`, [
-      'bookmark.toggle', 'bookmark.next', 'bookmark.prev', 'bookmark.list', 'bookmark.clear', 'view.wrap', 'view.lineNumbers',
-      'view.whitespace', 'view.fold', 'view.unfold', 'view.foldAll', 'view.unfoldAll', 'edit.undo', 'edit.redo', 'edit.selectAll',
-      'edit.selectNext', 'edit.selectAllMatches', 'lang.detect', 'lang.pick', 'tabwidth', 'indent.spaces', 'editor.autocomplete',
-      'view.minimap', 'view.outline', 'view.breadcrumbs', 'snippet.insert', 'snippet.edit',
+      'bookmark.toggle',
+      'bookmark.next',
+      'bookmark.prev',
+      'bookmark.list',
+      'bookmark.clear',
+      'view.wrap',
+      'view.lineNumbers',
+      'view.whitespace',
+      'view.fold',
+      'view.unfold',
+      'view.foldAll',
+      'view.unfoldAll',
+      'edit.undo',
+      'edit.redo',
+      'edit.selectAll',
+      'edit.selectNext',
+      'edit.selectAllMatches',
+      'lang.detect',
+      'lang.pick',
+      'tabwidth',
+      'indent.spaces',
+      'editor.autocomplete',
+      'view.minimap',
+      'view.outline',
+      'view.breadcrumbs',
+      'snippet.insert',
+      'snippet.edit',
     ]);
     const keys = Object.fromEntries(rows.map(([id, placeholder, k]) => [id, placeholder ? 'PLACEHOLDER' : k]));
     assert.deepEqual(keys, {
-      'view.outline': 'Ctrl+Alt+O', 'view.breadcrumbs': '', 'edit.undo': 'Ctrl+Z', 'edit.redo': 'Ctrl+Y Ctrl+Shift+Z',
-      'edit.selectAll': 'Ctrl+A', 'edit.selectNext': '', 'edit.selectAllMatches': '', 'snippet.insert': '', 'snippet.edit': '',
-      'view.wrap': 'Alt+Z', 'view.lineNumbers': '', 'view.minimap': '', 'view.whitespace': '', 'bookmark.toggle': 'Ctrl+F2',
-      'bookmark.next': 'Ctrl+Shift+F2', 'bookmark.prev': 'Ctrl+Alt+F2', 'bookmark.list': '', 'bookmark.clear': '',
-      'view.fold': 'Ctrl+Alt+F', 'view.unfold': 'Ctrl+Alt+Shift+F', 'view.foldAll': 'Alt+0', 'view.unfoldAll': 'Alt+Shift+0',
-      'lang.detect': '', 'lang.pick': '', 'tabwidth': '', 'indent.spaces': '', 'editor.autocomplete': '',
+      'view.outline': 'Ctrl+Alt+O',
+      'view.breadcrumbs': '',
+      'edit.undo': 'Ctrl+Z',
+      'edit.redo': 'Ctrl+Y Ctrl+Shift+Z',
+      'edit.selectAll': 'Ctrl+A',
+      'edit.selectNext': '',
+      'edit.selectAllMatches': '',
+      'snippet.insert': '',
+      'snippet.edit': '',
+      'view.wrap': 'Alt+Z',
+      'view.lineNumbers': '',
+      'view.minimap': '',
+      'view.whitespace': '',
+      'bookmark.toggle': 'Ctrl+F2',
+      'bookmark.next': 'Ctrl+Shift+F2',
+      'bookmark.prev': 'Ctrl+Alt+F2',
+      'bookmark.list': '',
+      'bookmark.clear': '',
+      'view.fold': 'Ctrl+Alt+F',
+      'view.unfold': 'Ctrl+Alt+Shift+F',
+      'view.foldAll': 'Alt+0',
+      'view.unfoldAll': 'Alt+Shift+0',
+      'lang.detect': '',
+      'lang.pick': '',
+      'tabwidth': '',
+      'indent.spaces': '',
+      'editor.autocomplete': '',
     });
     await page.close();
   });
@@ -497,12 +571,18 @@ describe('bookmarks and view commands', () => {
     };
     for (const bad of ['0', '101', 'abc']) assert.equal(await prompt(bad), 'Tab width must be a number between 1 and 100.');
     await prompt('2.6');
-    assert.deepEqual(await run(page, `return [app.tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`), [3, 3, 3]);
+    assert.deepEqual(
+      await run(page, `return [app.tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`),
+      [3, 3, 3],
+    );
     await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app.setTabWidth(8);`);
     assert.equal(await run(page, `return app.active.editor.getTabWidth();`), 2);
     await run(page, `app.exec('view.wrap');`);
     assert.equal(await toast(page), 'Word wrap on');
-    assert.equal(await run(page, `return [app.active.editor.getWordWrap(), JSON.parse(localStorage.getItem('torvane.wordWrap'))];`).then(JSON.stringify), '[true,true]');
+    assert.equal(
+      await run(page, `return [app.active.editor.getWordWrap(), JSON.parse(localStorage.getItem('torvane.wordWrap'))];`).then(JSON.stringify),
+      '[true,true]',
+    );
     await run(page, `app.exec('indent.spaces');`);
     assert.equal(await toast(page), 'Tab inserts spaces');
     await page.close();
@@ -511,7 +591,10 @@ describe('bookmarks and view commands', () => {
   test('undo of a large text shows "Undoing"; re-detect drops the manual language', async () => {
     const page = await pageWithText('', 'plaintext', 'big.js');
     await run(page, `app.active.editor.edit(0, 0, 'x'.repeat(300000));`);
-    const seen = run(page, `const p = app.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`);
+    const seen = run(
+      page,
+      `const p = app.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`,
+    );
     assert.match(await seen, /Undoing/);
     assert.equal(await run(page, `return [app.active.editor.getValue().length, !!document.querySelector('.overlay')];`).then(JSON.stringify), '[0,false]');
     await run(page, `app.active.manualLanguage = true; await app.exec('lang.detect');`);

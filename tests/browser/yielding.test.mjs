@@ -141,7 +141,11 @@ test('a skin of 100,000 variables is put on the page between keys, at once, and 
   await run(page, `await window.done;`);
   const first = await run(page, `return { order: window.__order, before: window.__before, landed: window.__landed };`);
   assert.deepEqual(first.order, ['timer', 'key', 'applied many'], 'the timer and the key came before the skin landed');
-  assert.deepEqual({ before: first.before, landed: first.landed }, { before: '', landed: { first: '', last: '#69f', bg: '#102030' } }, 'what the page reads of the skin landed at once');
+  assert.deepEqual(
+    { before: first.before, landed: first.landed },
+    { before: '', landed: { first: '', last: '#69f', bg: '#102030' } },
+    'what the page reads of the skin landed at once',
+  );
   // A small skin chosen while a large one is being made stays; the large one never lands.
   const second = await run(
     page,
@@ -241,7 +245,11 @@ test('the preview of a Markdown table of 30,000 rows is parsed between keys, eve
     `(model) => ({ rows: model.blocks.reduce((n, b) => n + (b.html.match(/<tr>/g) || []).length, 0) })`,
   );
   assert.deepEqual(got.order, ['timer', 'key', 'parsed'], 'the parse let the timer and the key through before it ended');
-  assert.deepEqual({ rows: got.rows, done: got.done, first: got.first }, { rows: ROWS + 1, done: true, first: 'k# Rows' }, 'every row and the header are in the preview');
+  assert.deepEqual(
+    { rows: got.rows, done: got.done, first: got.first },
+    { rows: ROWS + 1, done: true, first: 'k# Rows' },
+    'every row and the header are in the preview',
+  );
 });
 
 test('the preview of a Markdown list of 30,000 items is parsed between keys, every item in it', async () => {
@@ -287,7 +295,9 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
      setTimeout(() => window.__order.push('timer'), 0);
      window.done = app.openDialog();`,
   );
-  await page.waitForFunction(() => window.__order.includes('timer') && document.querySelector('#app').editorApp.active?.name === 'server.log', null, { timeout: 60_000 });
+  await page.waitForFunction(() => window.__order.includes('timer') && document.querySelector('#app').editorApp.active?.name === 'server.log', null, {
+    timeout: 60_000,
+  });
   await page.keyboard.type('k');
   await page.waitForFunction(() => window.__order.includes('analysed'), null, { timeout: 60_000 });
   const got = await run(
@@ -304,7 +314,11 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
      };`,
   );
   assert.deepEqual(got.order, ['timer', 'key', 'analysed'], 'the open let the timer and the key through before the minimap was made');
-  assert.deepEqual({ tones: got.tones, n: got.n, first: got.first }, { tones: [true, true, true, true], n: true, first: 'k2026' }, 'every line toned by its level; the key landed in the log');
+  assert.deepEqual(
+    { tones: got.tones, n: got.n, first: got.first },
+    { tones: [true, true, true, true], n: true, first: 'k2026' },
+    'every line toned by its level; the key landed in the log',
+  );
 });
 
 test('a line of two megabytes is coloured between keys when it arrives and again after typing in it', async () => {
@@ -375,7 +389,11 @@ test('a line of two megabytes is coloured between keys when it arrives and again
   }, line);
   await typeWhenTimerFired(page);
   await page.waitForFunction(() => window.__order.includes('coloured'), null, { timeout: 60_000 });
-  assert.deepEqual(await run(page, `return window.__order;`), ['timer', 'key', 'coloured'], 'the timer and the key came before the line was coloured, its last piece in a task before its drawing');
+  assert.deepEqual(
+    await run(page, `return window.__order;`),
+    ['timer', 'key', 'coloured'],
+    'the timer and the key came before the line was coloured, its last piece in a task before its drawing',
+  );
   const shown = await run(page, marks);
   assert.ok(shown > 100 && shown < 20_000, `marks over the parts drawn only: ${shown}`);
 
@@ -385,7 +403,11 @@ test('a line of two megabytes is coloured between keys when it arrives and again
   await typeWhenTimerFired(page);
   await page.waitForFunction(() => window.__order.includes('drawn again'), null, { timeout: 60_000 });
   const order = await run(page, `return window.__order;`);
-  assert.deepEqual(order.slice(order.indexOf('timer')), ['timer', 'key', 'coloured again', 'timer after', 'drawn again'], 'the timer and the key came before the pass ended, and its drawing after it');
+  assert.deepEqual(
+    order.slice(order.indexOf('timer')),
+    ['timer', 'key', 'coloured again', 'timer after', 'drawn again'],
+    'the timer and the key came before the pass ended, and its drawing after it',
+  );
   const text = await run(page, `return window.ed.getValue().slice(1_000_000, 1_000_004);`);
   assert.equal(text, 'kzzk', 'the keys landed where they were typed');
   assert.ok((await run(page, marks)) < 20_000, 'after typing too, marks over the parts drawn only');
@@ -497,7 +519,15 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
   assert.deepEqual(got.order, ['timer', 'key', 'opened'], 'the open let the timer and the key through before it ended');
   assert.deepEqual(got.fields, got.wantFields);
   assert.deepEqual(
-    { name: got.name, same: got.same, lines: got.lines, ends: got.ends, dirty: got.dirty, unchangedByUndo: got.unchangedByUndo, baselineIsTheText: got.baselineIsTheText },
+    {
+      name: got.name,
+      same: got.same,
+      lines: got.lines,
+      ends: got.ends,
+      dirty: got.dirty,
+      unchangedByUndo: got.unchangedByUndo,
+      baselineIsTheText: got.baselineIsTheText,
+    },
     { name: 'big.txt', same: true, lines: true, ends: true, dirty: false, unchangedByUndo: true, baselineIsTheText: true },
     'the text, its line ends and the saved state are those of the file; there is nothing to undo',
   );

@@ -43,17 +43,24 @@ struct TempDir {
 
 TEST(AssocNormalize, TrimDotsAndFullLowerCase) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {" .TXT", "txt"}, {"..md", "md"}, {"TXT", "txt"}, {"\t.Tar.GZ \n", "tar.gz"},
+      {" .TXT", "txt"},
+      {"..md", "md"},
+      {"TXT", "txt"},
+      {"\t.Tar.GZ \n", "tar.gz"},
       {"\xC4\xB0", "i\xCC\x87"},  // İ lower-cases to i + combining dot above
-      {"", ""}, {"...", ""},
+      {"", ""},
+      {"...", ""},
   };
   for (const auto& [in, want] : cases) EXPECT_EQ(normalize_extension(in), want) << in;
 }
 
 TEST(AssocPath, Precedence) {
-  EXPECT_EQ(assoc_backup_path(env_of({{"TORVANE_ASSOC_BACKUP_FILE", "/b/f.json"}, {"TORVANE_DATA_DIR", "/d"}})), "/b/f.json");
-  EXPECT_EQ(assoc_backup_path(env_of({{"TORVANE_DATA_DIR", "/d"}, {"XDG_CONFIG_HOME", "/x"}})), "/d/file-associations.json");
-  EXPECT_EQ(assoc_backup_path(env_of({{"XDG_CONFIG_HOME", "/x"}, {"HOME", "/h"}})), "/x/torvane/file-associations.json");
+  EXPECT_EQ(assoc_backup_path(env_of({{"TORVANE_ASSOC_BACKUP_FILE", "/b/f.json"}, {"TORVANE_DATA_DIR", "/d"}})),
+            "/b/f.json");
+  EXPECT_EQ(assoc_backup_path(env_of({{"TORVANE_DATA_DIR", "/d"}, {"XDG_CONFIG_HOME", "/x"}})),
+            "/d/file-associations.json");
+  EXPECT_EQ(assoc_backup_path(env_of({{"XDG_CONFIG_HOME", "/x"}, {"HOME", "/h"}})),
+            "/x/torvane/file-associations.json");
   EXPECT_EQ(assoc_backup_path(env_of({{"XDG_CONFIG_HOME", "rel"}, {"HOME", "/h"}})),
             "/h/.config/torvane/file-associations.json");  // a relative XDG_CONFIG_HOME is ignored
   EXPECT_EQ(assoc_backup_path(env_of({{"TORVANE_ASSOC_BACKUP_FILE", ""}, {"HOME", "/h"}})),
@@ -66,7 +73,9 @@ TEST(AssocSet, WritesTheBackupByteForByteAndKeepsTheFirstCapture) {
   fs::path file = dir.path / "a/b/backup.json";
   auto env = env_of({{"TORVANE_ASSOC_BACKUP_FILE", file.string()}});
   Json first = assoc_set({"TXT", ".md"}, env, 1700000000000);
-  EXPECT_EQ(first.dump(), R"({"changed":[],"failed":["txt: File associations are only available on Windows.","md: File associations are only available on Windows."]})");
+  EXPECT_EQ(
+      first.dump(),
+      R"({"changed":[],"failed":["txt: File associations are only available on Windows.","md: File associations are only available on Windows."]})");
   const std::string want =
       "{\n  \"associations\": {\n    \"md\": {\n      \"prog_id\": null,\n      \"had_value\": false,\n"
       "      \"handler_name\": null,\n      \"captured_at\": 1700000000000\n    },\n    \"txt\": {\n"
@@ -79,12 +88,18 @@ TEST(AssocSet, WritesTheBackupByteForByteAndKeepsTheFirstCapture) {
   EXPECT_FALSE(fs::exists(file.string() + ".part"));
 
   Json status = assoc_status({"TXT", "png", "txt"}, env);
-  EXPECT_EQ(status[0].dump(), R"({"ext":"txt","progId":null,"handlerName":null,"isTorvane":false,"backedUp":true,"backupProgId":null,"backupHandlerName":null,"hadValue":false})");
+  EXPECT_EQ(
+      status[0].dump(),
+      R"({"ext":"txt","progId":null,"handlerName":null,"isTorvane":false,"backedUp":true,"backupProgId":null,"backupHandlerName":null,"hadValue":false})");
   EXPECT_EQ(status[1]["backedUp"], false);
   EXPECT_EQ(status.size(), 3u);
 
-  EXPECT_EQ(assoc_restore({"png", "md"}, env).dump(), R"({"changed":[],"failed":["png: no backup for this extension","md: File associations are only available on Windows."]})");
-  EXPECT_EQ(assoc_restore_all(env).dump(), R"({"changed":[],"failed":["md: File associations are only available on Windows.","txt: File associations are only available on Windows."]})");
+  EXPECT_EQ(
+      assoc_restore({"png", "md"}, env).dump(),
+      R"({"changed":[],"failed":["png: no backup for this extension","md: File associations are only available on Windows."]})");
+  EXPECT_EQ(
+      assoc_restore_all(env).dump(),
+      R"({"changed":[],"failed":["md: File associations are only available on Windows.","txt: File associations are only available on Windows."]})");
 }
 
 TEST(AssocSet, EmptyStatusWithoutBackupAndNoFolder) {

@@ -74,13 +74,8 @@ TEST_F(BackupStore, FileNamesEscapeEveryByteOutsideTheKeptSet) {
   struct Case {
     std::string key, name;
   } cases[] = {
-      {"u1-2.3_x", "vb-u1-2.3_x.txt"},
-      {"a/b", "vb-a~2fb.txt"},
-      {"..", "vb-...txt"},
-      {"~", "vb-~7e.txt"},
-      {"a b", "vb-a~20b.txt"},
-      {"\xC3\xA9", "vb-~c3~a9.txt"},
-      {"", "vb-.txt"},
+      {"u1-2.3_x", "vb-u1-2.3_x.txt"}, {"a/b", "vb-a~2fb.txt"},       {"..", "vb-...txt"}, {"~", "vb-~7e.txt"},
+      {"a b", "vb-a~20b.txt"},         {"\xC3\xA9", "vb-~c3~a9.txt"}, {"", "vb-.txt"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tv::backup_file_name(c.key), c.name) << c.key;
@@ -136,8 +131,12 @@ TEST_F(BackupStore, MissingBackupsAreNotErrors) {
 
 TEST_F(BackupStore, InvalidUtf8ReadsAsReplacementCharacters) {
   ASSERT_TRUE(tv::backup_dir().ok());
-  put(file("bad"), std::string("a\xFF" "b\xC3", 4));
-  EXPECT_EQ(tv::backup_get("bad").value(), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  put(file("bad"), std::string("a\xFF"
+                               "b\xC3",
+                               4));
+  EXPECT_EQ(tv::backup_get("bad").value(),
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
 }
 
 TEST_F(BackupStore, FailedWritesKeepTheOldBackupAndLeaveNoPartFile) {
@@ -263,7 +262,6 @@ TEST_F(BackupStore, ARawPutCarriesTheTextAsBytesAndTheKeyInItsHeader) {
   EXPECT_EQ(get("r/1"), "\"kept\"");
 }
 
-
 TEST_F(BackupStore, ABackupKeepsTheTimeThePageGaveIt) {
   tv::CommandTable table = tv::build_command_table();
   tv::AppState state;
@@ -285,8 +283,9 @@ TEST_F(BackupStore, ABackupKeepsTheTimeThePageGaveIt) {
   EXPECT_EQ(tvtest::get(file("t")), "stamped");
 
   // A put without a time (an older page) is stamped with the time of the write.
-  const auto before = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto before =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   ASSERT_EQ(raw("plain", "%7B%22key%22%3A%22t%22%7D"), "null");
   auto found = tv::backup_get_stamped("t");
   ASSERT_TRUE(found.ok() && found->has_value());

@@ -12,7 +12,7 @@ struct Case {
   const char* name;
   const char* args;  // JSON text
   const char* key;
-  const char* kind;  // which reader
+  const char* kind;      // which reader
   const char* expected;  // value as JSON text, or the error sentence
 };
 

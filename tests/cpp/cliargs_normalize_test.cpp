@@ -12,8 +12,8 @@ using List = std::vector<std::string>;
 
 struct Case {
   const char* name;
-  List args;        // after the program name
-  std::string base; // working folder
+  List args;         // after the program name
+  std::string base;  // working folder
   std::set<std::string> disk;
   List want;
 };
@@ -24,7 +24,7 @@ tv::EnvLookup fake_env() {
     if (n == "ProgramFiles(x86)") return "/opt/pf";
     if (n == "ДОМ") return "/home/dom";
     if (n == "\u0928\u093E\u092E") return "/home/naam";  // a vowel sign inside the name
-    if (n == "e\u0301") return "/home/acute";               // a mark that is no letter
+    if (n == "e\u0301") return "/home/acute";            // a mark that is no letter
     return std::nullopt;
   };
 }
@@ -56,8 +56,18 @@ const Case kCases[] = {
     {"file_url_host", {"file://server/share/a.txt"}, "/", {}, {"/server/share/a.txt"}},
     {"file_url_windows_drive", {"file:///C:/x"}, "/w", {}, {"/w/C:/x"}},
     {"file_url_empty", {"file://"}, "/w", {}, {"/"}},
-    {"file_url_bad_utf8", {"file:///tmp/%FF"}, "/", {}, {"/tmp/\xEF\xBF\xBD" "FF"}},
-    {"file_url_bytes_exist", {"file:///h/caf%E9.txt"}, "/", {"/h/caf\xE9.txt"}, {"/h/caf\xEF\xBF\xBD" "E9.txt"}},
+    {"file_url_bad_utf8",
+     {"file:///tmp/%FF"},
+     "/",
+     {},
+     {"/tmp/\xEF\xBF\xBD"
+      "FF"}},
+    {"file_url_bytes_exist",
+     {"file:///h/caf%E9.txt"},
+     "/",
+     {"/h/caf\xE9.txt"},
+     {"/h/caf\xEF\xBF\xBD"
+      "E9.txt"}},
     {"env_ref_expanded_when_missing", {"%HOME%/x"}, "/w", {}, {"/home/u/x"}},
     {"env_ref_typed_form_exists", {"%HOME%/x"}, "/w", {"/w/%HOME%/x"}, {"/w/%HOME%/x"}},
     {"env_ref_unset", {"%NOPE%/x"}, "/w", {}, {"/w/%NOPE%/x"}},
@@ -82,12 +92,44 @@ const Case kCases[] = {
     // Bytes that are not UTF-8, in an argument or in the working folder: the
     // files are looked up under their real names, and the answer writes each
     // such byte as U+FFFD and two hex digits, which the back end reads back.
-    {"invalid_bytes_escaped", {"a\xFF"}, "/h", {}, {"/h/a\xEF\xBF\xBD" "FF"}},
-    {"invalid_bytes_exists", {"caf\xE9.txt"}, "/h", {"/h/caf\xE9.txt"}, {"/h/caf\xEF\xBF\xBD" "E9.txt"}},
-    {"invalid_bytes_line_form", {"caf\xE9.txt:4"}, "/h", {"/h/caf\xE9.txt"}, {"-n4", "/h/caf\xEF\xBF\xBD" "E9.txt"}},
-    {"base_bytes_line_form", {"ab:3"}, "/h\xFF", {"/h\xFF/ab"}, {"-n3", "/h\xEF\xBF\xBD" "FF/ab"}},
-    {"base_bytes_typed_form_exists", {"%HOME%/x"}, "/h\xFF", {"/h\xFF/%HOME%/x"}, {"/h\xEF\xBF\xBD" "FF/%HOME%/x"}},
-    {"base_bytes_missing", {"a"}, "/h\xFF", {}, {"/h\xEF\xBF\xBD" "FF/a"}},
+    {"invalid_bytes_escaped",
+     {"a\xFF"},
+     "/h",
+     {},
+     {"/h/a\xEF\xBF\xBD"
+      "FF"}},
+    {"invalid_bytes_exists",
+     {"caf\xE9.txt"},
+     "/h",
+     {"/h/caf\xE9.txt"},
+     {"/h/caf\xEF\xBF\xBD"
+      "E9.txt"}},
+    {"invalid_bytes_line_form",
+     {"caf\xE9.txt:4"},
+     "/h",
+     {"/h/caf\xE9.txt"},
+     {"-n4",
+      "/h/caf\xEF\xBF\xBD"
+      "E9.txt"}},
+    {"base_bytes_line_form",
+     {"ab:3"},
+     "/h\xFF",
+     {"/h\xFF/ab"},
+     {"-n3",
+      "/h\xEF\xBF\xBD"
+      "FF/ab"}},
+    {"base_bytes_typed_form_exists",
+     {"%HOME%/x"},
+     "/h\xFF",
+     {"/h\xFF/%HOME%/x"},
+     {"/h\xEF\xBF\xBD"
+      "FF/%HOME%/x"}},
+    {"base_bytes_missing",
+     {"a"},
+     "/h\xFF",
+     {},
+     {"/h\xEF\xBF\xBD"
+      "FF/a"}},
     {"order_kept", {"b", "-n3", "ab:2"}, "/h", {"/h/ab"}, {"/h/b", "-n3", "-n2", "/h/ab"}},
 };
 
@@ -98,9 +140,9 @@ TEST(CliOption, Table) {
   struct {
     const char* text;
     bool want;
-  } cases[] = {{"/a", true},  {"-A", true},   {"/W", true},  {"-p", true},   {"/Pt", true},  {"-PT", true},
-               {"-n1", true}, {"-C42", true}, {"-n", false}, {"-c", false},  {"-n1x", false}, {"/b", false},
-               {"-ptx", false}, {"", false},  {"n12", false}, {"-n-1", false}};
+  } cases[] = {{"/a", true},    {"-A", true},   {"/W", true},   {"-p", true},   {"/Pt", true},   {"-PT", true},
+               {"-n1", true},   {"-C42", true}, {"-n", false},  {"-c", false},  {"-n1x", false}, {"/b", false},
+               {"-ptx", false}, {"", false},    {"n12", false}, {"-n-1", false}};
   for (const auto& c : cases) EXPECT_EQ(tv::is_cli_option(c.text), c.want) << c.text;
 }
 

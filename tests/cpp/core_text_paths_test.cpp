@@ -50,8 +50,9 @@ TEST(CoreText, Utf8AndPercentDecoding) {
       {"ab\xE2\x82", "incomplete utf-8 byte sequence from index 2", "ab\xEF\xBF\xBD\xEF\xBF\xBD"},
       {"\xE2\x28\xA1", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD(\xEF\xBF\xBD"},
       {"\xF0\x9F\x98x", "invalid utf-8 sequence of 3 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
-      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a surrogate
-      {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD"},            // overlong
+      {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0",
+       "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                                                    // a surrogate
+      {"\xC0\xAF", "invalid utf-8 sequence of 1 bytes from index 0", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // overlong
   };
   for (const auto& c : utf8) {
     EXPECT_EQ(tv::utf8_error(c.bytes), c.error) << c.bytes;
@@ -65,8 +66,14 @@ TEST(CoreText, Utf8AndPercentDecoding) {
   struct Pct {
     std::string in, out;
   } pct[] = {
-      {"a%20b", "a b"}, {"%7B%7d", "{}"}, {"100%", "100%"}, {"%zz%4", "%zz%4"}, {"%41%", "A%"}, {"%C3%A9", "\xC3\xA9"},
-      {"%00x", std::string("\0x", 2)}, {"%%41", "%A"},
+      {"a%20b", "a b"},
+      {"%7B%7d", "{}"},
+      {"100%", "100%"},
+      {"%zz%4", "%zz%4"},
+      {"%41%", "A%"},
+      {"%C3%A9", "\xC3\xA9"},
+      {"%00x", std::string("\0x", 2)},
+      {"%%41", "%A"},
   };
   for (const auto& c : pct) EXPECT_EQ(tv::percent_decode(c.in), c.out) << c.in;
 }
@@ -80,12 +87,14 @@ TEST(CoreText, Utf16LengthsAsThePageCountsThem) {
   } cases[] = {
       {"", 0},
       {"plain", 5},
-      {"sixteen ascii ch", 16},                                  // whole 8-byte words
-      {"ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 6},            // 2-, 3- and 4-byte sequences; the last is a pair
-      {"0123456\xF0\x9F\x98\x80" "89abcdef", 17},               // a sequence across a word's edge
+      {"sixteen ascii ch", 16},                       // whole 8-byte words
+      {"ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", 6},  // 2-, 3- and 4-byte sequences; the last is a pair
+      {"0123456\xF0\x9F\x98\x80"
+       "89abcdef",
+       17},  // a sequence across a word's edge
       {"a\xFF", std::nullopt},
-      {"0123456789\xE2\x82", std::nullopt},                      // ends inside a sequence
-      {"\xED\xA0\x80", std::nullopt},                            // a surrogate
+      {"0123456789\xE2\x82", std::nullopt},  // ends inside a sequence
+      {"\xED\xA0\x80", std::nullopt},        // a surrogate
   };
   for (const auto& c : cases) EXPECT_EQ(tv::utf16_length(c.bytes), c.units) << c.bytes;
 }
@@ -151,11 +160,11 @@ TEST(CoreNameText, EscapesOnlyWhatIsNotUtf8AndRoundTrips) {
       {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
       {"latin1-caf\xE9.txt", "latin1-caf" + mark + "E9.txt"},
       {"\xFF\xFE", mark + "FF" + mark + "FE"},
-      {"ab\xE2\x82", "ab" + mark + "E2" + mark + "82"},                 // cut short at the end
-      {"\xC0\xAF", mark + "C0" + mark + "AF"},                          // overlong "/"
-      {"\xED\xA0\x80", mark + "ED" + mark + "A0" + mark + "80"},        // a surrogate
-      {mark, mark + mark},                                              // the mark itself
-      {mark + "FF", mark + mark + "FF"},                                // the mark before text that looks escaped
+      {"ab\xE2\x82", "ab" + mark + "E2" + mark + "82"},           // cut short at the end
+      {"\xC0\xAF", mark + "C0" + mark + "AF"},                    // overlong "/"
+      {"\xED\xA0\x80", mark + "ED" + mark + "A0" + mark + "80"},  // a surrogate
+      {mark, mark + mark},                                        // the mark itself
+      {mark + "FF", mark + mark + "FF"},                          // the mark before text that looks escaped
       {"\xFF" + mark, mark + "FF" + mark + mark},
   };
   for (const auto& c : cases) {

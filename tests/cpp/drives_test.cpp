@@ -10,8 +10,8 @@
 
 #include "drives/drive_table.hpp"
 
-using tv::DriveState;
 using tv::DriveSources;
+using tv::DriveState;
 
 namespace {
 
@@ -20,9 +20,9 @@ class FakeLayout : public ::testing::Test {
   void SetUp() override {
     char tmpl[] = "/tmp/tv-drives-XXXXXX";
     base_ = mkdtemp(tmpl);
-    for (auto d : {"/media", "/media/u", "/media/u/USB", "/media/u/A", "/media/u/AB", "/run", "/run/media",
-                   "/run/media/u", "/run/media/u/Stick", "/mnt", "/mnt/empty", "/mnt/full", "/shares",
-                   "/shares/share"}) {
+    for (auto d :
+         {"/media", "/media/u", "/media/u/USB", "/media/u/A", "/media/u/AB", "/run", "/run/media", "/run/media/u",
+          "/run/media/u/Stick", "/mnt", "/mnt/empty", "/mnt/full", "/shares", "/shares/share"}) {
       mkdir((base_ + d).c_str(), 0755);
     }
     std::ofstream(base_ + "/mnt/full/x.txt") << "x";
@@ -83,9 +83,8 @@ TEST_F(FakeLayout, AtMostTwentyThreeVolumes) {
 
 TEST_F(FakeLayout, SharesAcceptedOnlyOnFreeLettersAndAsRealFolders) {
   std::string good = "/" + base_ + "/shares/share";  // "//tmp/..." reads as a share and is a folder here
-  std::string file = write_shares(R"({"S":")" + good + R"(", "C":")" + good + R"(", "D":")" + good +
-                                  R"(", "s":")" + good + R"(", "T":"\\\\server\\share", "U":"not a share", "VV":")" +
-                                  good + R"("}  )");
+  std::string file = write_shares(R"({"S":")" + good + R"(", "C":")" + good + R"(", "D":")" + good + R"(", "s":")" +
+                                  good + R"(", "T":"\\\\server\\share", "U":"not a share", "VV":")" + good + R"("}  )");
   DriveState state(sources(file));
   auto drives = state.build_drive_table();
   ASSERT_FALSE(drives.empty());
@@ -139,7 +138,9 @@ TEST_F(FakeLayout, ResolveSentences) {
       // PATH_MAX (4096) counts the closing NUL: 4095 bytes is the longest path
       {"C", {std::string(4094, 'a')}, "/" + std::string(4094, 'a')},
       {"C", {std::string(4095, 'a')}, "error: The path is too long for the system"},
-      {"C", {std::string(2046, 'a'), std::string(2047, 'b')}, "/" + std::string(2046, 'a') + "/" + std::string(2047, 'b')},
+      {"C",
+       {std::string(2046, 'a'), std::string(2047, 'b')},
+       "/" + std::string(2046, 'a') + "/" + std::string(2047, 'b')},
       {"C", {std::string(2047, 'a'), std::string(2047, 'b')}, "error: The path is too long for the system"},
   };
   for (const auto& c : cases) {

@@ -57,14 +57,14 @@ TEST_F(IndexWalk, FilesFoldersAndLinks) {
   put("a.txt");
   put(".hidden-file");
   put("src/main.c");
-  put(".config/settings");        // a folder starting with "." is not entered
+  put(".config/settings");           // a folder starting with "." is not entered
   put("Node_Modules/pkg/index.js");  // nor one of the skipped names, in any case
   put("BUILD/out.o");
   put("builds/keep.o");
-  fs::create_symlink("src", at("src-link"));          // a link to a folder: nothing
-  fs::create_symlink("a.txt", at("a-link"));          // a link to a file: a file
-  fs::create_symlink("nowhere", at("broken"));        // a broken link: a file
-  fs::create_symlink(".", at("src/loop"));            // a loop is never entered
+  fs::create_symlink("src", at("src-link"));         // a link to a folder: nothing
+  fs::create_symlink("a.txt", at("a-link"));         // a link to a file: a file
+  fs::create_symlink("nowhere", at("broken"));       // a broken link: a file
+  fs::create_symlink(".", at("src/loop"));           // a loop is never entered
   ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0600), 0);  // anything else: a file
   EXPECT_EQ(walk(), (Names{"a.txt", ".hidden-file", "src/main.c", "builds/keep.o", "a-link", "broken", "pipe"}));
   EXPECT_EQ(count_.files, 7u);
@@ -129,14 +129,15 @@ TEST_F(IndexWalk, ManyFoldersOnManyThreads) {
 
 // The order the page's natural name comparison gives these names.
 const std::vector<std::string> kNaturalOrder = {
-    "-",     "0",         "00",        "000",     "9lives",  "_x",       "a",   "a b",  "a-b", "a.b",
-    "a1",    "a01",       "a~b",       "ab",      "Ab1c",    "ab01c",    "B",   "b",    "File1.txt", "file2.txt",
-    "file10.txt", "v1.9.12", "v1.10.2", "x-2",   "x-10",    "x_1",      "z9",  "z09",  "z009", "~"};
+    "-",          "0",       "00",      "000", "9lives", "_x",    "a",  "a b", "a-b",       "a.b",
+    "a1",         "a01",     "a~b",     "ab",  "Ab1c",   "ab01c", "B",  "b",   "File1.txt", "file2.txt",
+    "file10.txt", "v1.9.12", "v1.10.2", "x-2", "x-10",   "x_1",   "z9", "z09", "z009",      "~"};
 
 TEST(NaturalSortKey, BytesSortAsThePageSortsNames) {
   std::vector<std::string> names(kNaturalOrder.rbegin(), kNaturalOrder.rend());
-  std::sort(names.begin(), names.end(),
-            [](const std::string& a, const std::string& b) { return tv::natural_sort_key(a) < tv::natural_sort_key(b); });
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    return tv::natural_sort_key(a) < tv::natural_sort_key(b);
+  });
   EXPECT_EQ(names, kNaturalOrder);
 }
 

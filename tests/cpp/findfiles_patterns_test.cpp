@@ -26,9 +26,11 @@ TEST(ParsePatterns, SplitsAtEverySeparatorAndLowerCases) {
       {"\xC2\xA0\xE3\x80\x80\xE2\x80\xA8", {U"*"}},  // no-break space, ideographic space, line separator
       {"*.TXT", {U"*.txt"}},
       {"*.c;*.H, Makefile\t*.md", {U"*.c", U"*.h", U"makefile", U"*.md"}},
-      {"a\xE2\x80\x82" "b", {U"a", U"b"}},  // en space
-      {"\xC3\x84*", {U"\u00E4*"}},           // Ä
-      {"\xC4\xB0x", {U"i\u0307x"}},          // İ takes the full mapping
+      {"a\xE2\x80\x82"
+       "b",
+       {U"a", U"b"}},                // en space
+      {"\xC3\x84*", {U"\u00E4*"}},   // Ä
+      {"\xC4\xB0x", {U"i\u0307x"}},  // İ takes the full mapping
   };
   for (const auto& c : cases) EXPECT_EQ(parse_patterns(c.text), c.want) << c.text;
   EXPECT_FALSE(tv::has_patterns(";;, \t"));
@@ -58,7 +60,7 @@ TEST(WildcardMatch, Table) {
       {"*.c;*.h", "main.H", true},
       {"node_modules", "Node_Modules", true},
       {"\xC3\x84rger.*", "\xC3\xA4rger.TXT", true},  // non-ASCII folds too
-      {"?.txt", "\xC3\xA9.txt", true},              // ? is one character, not one byte
+      {"?.txt", "\xC3\xA9.txt", true},               // ? is one character, not one byte
       {"*.txt", "a.tx", false},
   };
   for (const auto& c : cases)
@@ -92,7 +94,10 @@ TEST(LooksBinary, SniffWindowAndMarks) {
   EXPECT_FALSE(tv::looks_binary(""));
   EXPECT_FALSE(tv::looks_binary("x"));
   EXPECT_TRUE(tv::looks_binary(std::string("a\0b", 3)));
-  EXPECT_FALSE(tv::looks_binary(std::string("\xFF\xFE" "a\0b\0", 6)));
+  EXPECT_FALSE(
+      tv::looks_binary(std::string("\xFF\xFE"
+                                   "a\0b\0",
+                                   6)));
   EXPECT_FALSE(tv::looks_binary(std::string("\xFE\xFF\0a", 4)));
   std::string late(8192, 'a');
   late.push_back('\0');
@@ -130,18 +135,17 @@ TEST(LowerFull, Utf8MatchesCodePointMapping) {
     const char* in;
     const char* want;
   };
-  for (const Sigma& c : std::vector<Sigma>{{"ΟΔΟΣ", "οδος"},
-                                           {"ΟΔΟΣ ΣΑ", "οδος σα"},
-                                           {"Σ", "σ"},
-                                           {"ΑΣ'", "ας'"},
-                                           {"ΑΣ'Β", "ασ'β"},
-                                           {"1Σ", "1σ"}}) {
+  for (const Sigma& c : std::vector<Sigma>{
+           {"ΟΔΟΣ", "οδος"}, {"ΟΔΟΣ ΣΑ", "οδος σα"}, {"Σ", "σ"}, {"ΑΣ'", "ας'"}, {"ΑΣ'Β", "ασ'β"}, {"1Σ", "1σ"}}) {
     EXPECT_EQ(tv::lower_full_utf8(c.in), c.want) << c.in;
     std::string round;
     for (char32_t cp : tv::lower_full(tv::utf8_to_u32(c.in))) tv::append_utf8(round, cp);
     EXPECT_EQ(round, c.want) << c.in;
   }
-  EXPECT_EQ(tv::lower_full_utf8("a\xFF" "B"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(tv::lower_full_utf8("a\xFF"
+                                "B"),
+            "a\xEF\xBF\xBD"
+            "b");
   // Long ASCII runs take the block path; every letter and the edges around them.
   std::string ascii, want;
   for (int r = 0; r < 3; ++r)
@@ -160,33 +164,15 @@ TEST(GitWildmatch, Table) {
     bool want;
   };
   const std::vector<Case> cases = {
-      {"*.c", "a.c", true, true},
-      {"*.c", "d/a.c", true, false},
-      {"*.c", "d/a.c", false, true},
-      {"**/a.c", "a.c", true, true},
-      {"**/a.c", "x/y/a.c", true, true},
-      {"d/**", "d/x/y", true, true},
-      {"d/**", "d", true, false},
-      {"a/**/b", "a/b", true, true},
-      {"a/**/b", "a/x/y/b", true, true},
-      {"a/**/b", "a/xb", true, false},
-      {"a**b", "axyb", true, true},
-      {"a**b", "ax/yb", true, false},
-      {"a/*/c", "a/b/c", true, true},
-      {"a/*/c", "a/b/x/c", true, false},
-      {"?", "/", true, false},
-      {"[a-c]x", "bx", true, true},
-      {"[!a-c]x", "bx", true, false},
-      {"[^a-c]x", "dx", true, true},
-      {"[[:digit:]]*", "7up", true, true},
-      {"[[:upper:]]", "a", true, false},
-      {"[]]", "]", true, true},
-      {"[a-]", "-", true, true},
-      {"\\*", "*", true, true},
-      {"\\*", "a", true, false},
-      {"\\#x", "#x", true, true},
-      {"[ab", "a", true, false},
-      {"foo", "Foo", true, false},
+      {"*.c", "a.c", true, true},          {"*.c", "d/a.c", true, false},     {"*.c", "d/a.c", false, true},
+      {"**/a.c", "a.c", true, true},       {"**/a.c", "x/y/a.c", true, true}, {"d/**", "d/x/y", true, true},
+      {"d/**", "d", true, false},          {"a/**/b", "a/b", true, true},     {"a/**/b", "a/x/y/b", true, true},
+      {"a/**/b", "a/xb", true, false},     {"a**b", "axyb", true, true},      {"a**b", "ax/yb", true, false},
+      {"a/*/c", "a/b/c", true, true},      {"a/*/c", "a/b/x/c", true, false}, {"?", "/", true, false},
+      {"[a-c]x", "bx", true, true},        {"[!a-c]x", "bx", true, false},    {"[^a-c]x", "dx", true, true},
+      {"[[:digit:]]*", "7up", true, true}, {"[[:upper:]]", "a", true, false}, {"[]]", "]", true, true},
+      {"[a-]", "-", true, true},           {"\\*", "*", true, true},          {"\\*", "a", true, false},
+      {"\\#x", "#x", true, true},          {"[ab", "a", true, false},         {"foo", "Foo", true, false},
   };
   for (const auto& c : cases)
     EXPECT_EQ(tv::git_wildmatch(c.pattern, c.text, c.pathname), c.want) << c.pattern << " / " << c.text;

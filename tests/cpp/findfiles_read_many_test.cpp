@@ -49,7 +49,8 @@ TEST_F(ReadMany, ContentsInOrderWithMarkersForWhatIsNotHandedOver) {
   fs::create_directory(at("dir"));
   ASSERT_EQ(::symlink("a.txt", at("link").c_str()), 0);
   auto u = run({"a.txt", "missing.txt", "empty.txt", "big.txt", "dir", "b.txt", "link"}, 99);
-  EXPECT_EQ(u.sizes, (std::vector<std::int64_t>{6, tv::kReadManyUnreadable, 0, tv::kReadManyTooLarge, tv::kReadManyUnreadable, 3, 6}));
+  EXPECT_EQ(u.sizes, (std::vector<std::int64_t>{6, tv::kReadManyUnreadable, 0, tv::kReadManyTooLarge,
+                                                tv::kReadManyUnreadable, 3, 6}));
   EXPECT_EQ(u.contents, std::string("alpha\nb\0balpha\n", 15));
   // A file of exactly the limit is read.
   EXPECT_EQ(run({"big.txt"}, 100).sizes, (std::vector<std::int64_t>{100}));

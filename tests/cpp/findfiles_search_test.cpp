@@ -101,10 +101,13 @@ TEST_F(NameSearch, PseudoFileSystemsAndBadNames) {
   put("bad\xFF.txt");
   // A name that is not UTF-8 is answered in the text the back end reads back
   // to the same bytes.
-  const std::string bad = "bad\xEF\xBF\xBD" "FF.txt";
+  const std::string bad =
+      "bad\xEF\xBF\xBD"
+      "FF.txt";
   EXPECT_EQ(run(request("*")), (Hits{bad, "ok.txt"}));
   EXPECT_EQ(tv::to_json(*tv::fs_search(st_, request("*"))).dump(),
-            tv::Json::array({tv::Json{{"path", seg(bad)}, {"isDir", false}}, tv::Json{{"path", seg("ok.txt")}, {"isDir", false}}})
+            tv::Json::array(
+                {tv::Json{{"path", seg(bad)}, {"isDir", false}}, tv::Json{{"path", seg("ok.txt")}, {"isDir", false}}})
                 .dump());
   auto real = st_.drives.resolve_drive_path("C", seg(bad));
   ASSERT_TRUE(real.ok());
@@ -187,7 +190,8 @@ TEST_F(NameSearch, ResumesAfterAPathWithACapAndTheNeedlesCase) {
   tv::Json all = call({{"needle", "Key"}, {"caseSensitive", true}});
   EXPECT_EQ(names(all), (std::vector<std::string>{"a/1.txt", "b/1.txt", "b/3.txt"}));
   EXPECT_EQ(all["binaryAt"], tv::Json::array({2}));
-  EXPECT_EQ(names(call({{"needle", "Key"}})), (std::vector<std::string>{"a/1.txt", "a/2.txt", "b/1.txt", "b/3.txt", "c/1.txt"}));
+  EXPECT_EQ(names(call({{"needle", "Key"}})),
+            (std::vector<std::string>{"a/1.txt", "a/2.txt", "b/1.txt", "b/3.txt", "c/1.txt"}));
 
   tv::Json first = call({{"needle", "key"}, {"cap", 2}});
   EXPECT_EQ(names(first), (std::vector<std::string>{"a/1.txt", "a/2.txt"}));
@@ -203,4 +207,3 @@ TEST_F(NameSearch, ResumesAfterAPathWithACapAndTheNeedlesCase) {
 }
 
 }  // namespace
-

@@ -198,9 +198,9 @@ TEST_F(FindCandidates, BinarySniffAndUtf16) {
 TEST_F(FindCandidates, NeedleIgnoresCaseWithFullMapping) {
   put("caps.txt", "THE WORD HELLO\n");
   put("other.txt", "nothing here\n");
-  put("turkish.txt", "\xC4\xB0STANBUL\n");  // İSTANBUL
-  put("latin1.txt", "caf\xC9\n");            // CAFÉ in windows-1252
-  put("kelvin.txt", "300 \xE2\x84\xAA\n");     // the Kelvin sign lower-cases to k
+  put("turkish.txt", "\xC4\xB0STANBUL\n");      // İSTANBUL
+  put("latin1.txt", "caf\xC9\n");               // CAFÉ in windows-1252
+  put("kelvin.txt", "300 \xE2\x84\xAA\n");      // the Kelvin sign lower-cases to k
   put("not-kelvin.txt", "\xFF\xE2\x84\xAA\n");  // the same bytes in windows-1252: no k
   put("long.txt", std::string(100, '-') + "Mixed.CASE_Word" + std::string(100, '-'));
   struct Case {
@@ -388,11 +388,13 @@ TEST(FoundLines, PickedWhereThePageWouldMatch) {
     std::optional<Lines> want;
   };
   const std::vector<Case> cases = {
-      {"LF, CRLF and a lone CR each end one line", "a Key\r\nno\rkey b\nx\nKEY", "key", Lines{{1, "a Key"}, {3, "key b"}, {5, "KEY"}}},
+      {"LF, CRLF and a lone CR each end one line", "a Key\r\nno\rkey b\nx\nKEY", "key",
+       Lines{{1, "a Key"}, {3, "key b"}, {5, "KEY"}}},
       {"a mark is not part of line 1", "\xEF\xBB\xBFkey\n", "key", Lines{{1, "key"}}},
       {"two marks: the page's decoder takes both", "\xEF\xBB\xBF\xEF\xBB\xBFkey", "key", std::nullopt},
       {"windows-1252 bytes", "caf\xE9 key\n", "key", std::nullopt},
-      {"a zero byte after the sniff window", std::string(9000, 'a') + std::string(1, '\0') + "key", "key", std::nullopt},
+      {"a zero byte after the sniff window", std::string(9000, 'a') + std::string(1, '\0') + "key", "key",
+       std::nullopt},
       {"a needle that is not ASCII", "\xC3\xA9t\xC3\xA9\n", "\xC3\xA9t\xC3\xA9", std::nullopt},
       {"a needle with a line end", "a\nb\n", "a\nb", std::nullopt},
       {"UTF-8 text around an ASCII needle", "\xC3\xA9KEY\xC3\xA9\n", "key", Lines{{1, "\xC3\xA9KEY\xC3\xA9"}}},

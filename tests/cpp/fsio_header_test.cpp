@@ -46,10 +46,12 @@ TEST(WriteHeader, DecodesPercentEncodedJson) {
   EXPECT_EQ(r->mtime, 1700000000123.5);
   EXPECT_EQ(decode_error(kGood), "ok");  // plain JSON is also visible ASCII
   EXPECT_FALSE(r->exclusive);
-  auto ex = tv::decode_write_header(encode(R"({"drive":"c","path":["a"],"tag":"t","append":false,"last":true,"mtime":0,"exclusive":true})"));
+  auto ex = tv::decode_write_header(
+      encode(R"({"drive":"c","path":["a"],"tag":"t","append":false,"last":true,"mtime":0,"exclusive":true})"));
   ASSERT_TRUE(ex.ok()) << ex.message();
   EXPECT_TRUE(ex->exclusive);
-  auto bad = tv::decode_write_header(encode(R"({"drive":"c","path":["a"],"tag":"t","append":false,"last":true,"mtime":0,"exclusive":1})"));
+  auto bad = tv::decode_write_header(
+      encode(R"({"drive":"c","path":["a"],"tag":"t","append":false,"last":true,"mtime":0,"exclusive":1})"));
   EXPECT_EQ(bad.message().rfind("invalid type: integer `1`, expected a boolean", 0), 0u) << bad.message();
 }
 

@@ -115,11 +115,8 @@ TEST(ChunkedWrite, APartFileIsNoMoreReadableThanItsTargetFromItsFirstByte) {
     mode_t target;  // 0 for no target yet
     mode_t part;    // the part file's bits after the first chunk
   } cases[] = {
-      {0600, 0600},
-      {0640, 0640},
-      {0400, 0600},  // the owner writes it until it is committed
-      {0444, 0644},
-      {0, 0644},     // a new file: as any new file under the umask
+      {0600, 0600}, {0640, 0640}, {0400, 0600},  // the owner writes it until it is committed
+      {0444, 0644}, {0, 0644},                   // a new file: as any new file under the umask
   };
   int n = 0;
   for (const auto& c : cases) {

@@ -85,7 +85,11 @@ TEST_F(LineScan, CountsBreaksAndMarksAsThePageDoes) {
       {"UTF-16 BE: 00 0A at an odd offset is no break", std::string("\n\0\nb", 4), LineUnit::utf16be, 1, 0, {}},
       {"UTF-16 LE: U+0A0A is no break", "\n\n\n\n", LineUnit::utf16le, 1, 0, {}},
       {"UTF-16 BE read as LE counts nothing", std::string("\0\n\0\n", 4), LineUnit::utf16le, 1, 0, {}},
-      {"UTF-16 LE, odd size: the last byte alone is no unit", std::string("a\0\n\0\n", 5), LineUnit::utf16le, 1, 1,
+      {"UTF-16 LE, odd size: the last byte alone is no unit",
+       std::string("a\0\n\0\n", 5),
+       LineUnit::utf16le,
+       1,
+       1,
        {4}},
       {"exactly 1,000 lines", repeat("x\n", 1000), LineUnit::byte, 1000, 1000, {2000}},
       {"1,000 lines and one without an end", repeat("x\n", 1000) + "x", LineUnit::byte, 1000, 1000, {2000}},
@@ -291,9 +295,18 @@ TEST_F(LongScan, CancelEndsTheScanThroughItsOperation) {
 TEST_F(LineScan, CommandReadsItsArgumentsAndAnswersTheCount) {
   tv::CommandTable table;
   tv::register_fsio_commands(table);
-  write(at("f"), std::string("\xff\xfe" "a\0\n\0", 6));
-  tv::Json args = {{"drive", "C"},  {"path", seg("f")},         {"from", 0},      {"to", 6}, {"breaks", 0},
-                   {"every", 1},    {"encoding", "utf-16le"},   {"op", 9u},       {"progress", {{"__channel", 3}}}};
+  write(at("f"), std::string("\xff\xfe"
+                             "a\0\n\0",
+                             6));
+  tv::Json args = {{"drive", "C"},
+                   {"path", seg("f")},
+                   {"from", 0},
+                   {"to", 6},
+                   {"breaks", 0},
+                   {"every", 1},
+                   {"encoding", "utf-16le"},
+                   {"op", 9u},
+                   {"progress", {{"__channel", 3}}}};
   auto a = tv::Args::named("fs_scan_lines", args);
   auto r = table.find("fs_scan_lines")->handler(a, st_);
   ASSERT_TRUE(r.ok()) << r.message();

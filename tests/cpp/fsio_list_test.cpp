@@ -105,7 +105,7 @@ TEST(FsList, ListsEntriesWithLinkTargets) {
   ASSERT_TRUE(r.ok()) << r.message();
   tv::Json list = *r;
   ASSERT_EQ(list.size(), 5u);
-  EXPECT_EQ(find_named(list, ".") , nullptr);
+  EXPECT_EQ(find_named(list, "."), nullptr);
 
   struct Case {
     const char* name;
@@ -204,10 +204,11 @@ TEST(FsStat, CarriesTheFileIdentity) {
   EXPECT_EQ(first["mtime"].get<double>(), 1700000000123.0);
   EXPECT_EQ(first["ino"], std::to_string(st.st_ino));
   EXPECT_EQ(first["dev"], std::to_string(st.st_dev));
-  EXPECT_EQ(first["ctimeNs"], std::to_string(st.st_ctim.tv_sec) + [&] {
-    std::string ns = std::to_string(st.st_ctim.tv_nsec);
-    return std::string(9 - ns.size(), '0') + ns;
-  }());
+  EXPECT_EQ(
+      first["ctimeNs"], std::to_string(st.st_ctim.tv_sec) + [&] {
+        std::string ns = std::to_string(st.st_ctim.tv_nsec);
+        return std::string(9 - ns.size(), '0') + ns;
+      }());
 
   // Rewritten with the same size and the old time put back: only the
   // status-change time tells.
@@ -288,7 +289,10 @@ TEST(FsStat, NamesALinksTargetAndAReadOnlyMode) {
   ASSERT_EQ(::symlink("b.txt", (t / "hop").c_str()), 0);
   EXPECT_EQ(stat_of(d, t / "link")["target"], t / "b.txt");
 
-  const struct { mode_t mode; bool read_only; } rows[] = {{0644, false}, {0444, true}, {0400, true}, {0200, false}};
+  const struct {
+    mode_t mode;
+    bool read_only;
+  } rows[] = {{0644, false}, {0444, true}, {0400, true}, {0200, false}};
   for (const auto& row : rows) {
     ASSERT_EQ(::chmod((t / "b.txt").c_str(), row.mode), 0);
     tv::Json e = stat_of(d, t / "b.txt");

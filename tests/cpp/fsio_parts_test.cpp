@@ -48,14 +48,14 @@ TEST(LeftoverParts, OnlyOldPartFilesOfTheSameFileGo) {
     bool old;      // last changed before the saving process started
     bool removed;  // what a save of f does with it
   } cases[] = {
-      {"f.qm-part-killed1", true, true},          // a save killed between chunks
-      {"f.qm-part-K2", true, true},               // any tag of letters and digits
-      {"f.qm-part-busy", false, false},           // a save running now, in any process
-      {"f.qm-keep-copy1", true, false},           // the only complete copy of an in-place save
-      {"g.qm-part-other", true, false},           // another file's
-      {"f.txt.qm-part-x", true, false},           // another file's whose name starts the same
-      {"f.qm-part-a-b", true, false},             // not a tag a save makes
-      {"f.qm-part-", true, false},                // no tag at all
+      {"f.qm-part-killed1", true, true},  // a save killed between chunks
+      {"f.qm-part-K2", true, true},       // any tag of letters and digits
+      {"f.qm-part-busy", false, false},   // a save running now, in any process
+      {"f.qm-keep-copy1", true, false},   // the only complete copy of an in-place save
+      {"g.qm-part-other", true, false},   // another file's
+      {"f.txt.qm-part-x", true, false},   // another file's whose name starts the same
+      {"f.qm-part-a-b", true, false},     // not a tag a save makes
+      {"f.qm-part-", true, false},        // no tag at all
   };
   for (const auto& c : cases)
     if (c.old) put(t / c.name, "old bytes");

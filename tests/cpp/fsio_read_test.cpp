@@ -70,7 +70,7 @@ TEST(FsRead, Ranges) {
       {t / "ten", 11, 5, ""},
       {t / "ten", 3, 0, ""},
       {t / "ten", 2, 3, "234"},
-      {t / "ten", 9, kHuge, "9"},         // no reservation beyond what is there
+      {t / "ten", 9, kHuge, "9"},  // no reservation beyond what is there
       {t / "ten", kHuge, kHuge, ""},
       {t / "dir", 0, 0, "error: Is a folder"},
       {t / "missing", 0, 1, "error: Not found"},

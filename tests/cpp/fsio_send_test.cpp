@@ -110,8 +110,12 @@ TEST(SentWrite, SavedBytesEqualTheBytesAcrossPieceEdges) {
     std::size_t chunk;
   };
   const Case cases[] = {
-      {0, P},          {1, P},          {P - 1, 4 * P}, {P, 4 * P}, {P + 1, 4 * P},
-      {2 * P + 3, 4 * P},  // several pieces in one chunk
+      {0, P},
+      {1, P},
+      {P - 1, 4 * P},
+      {P, 4 * P},
+      {P + 1, 4 * P},
+      {2 * P + 3, 4 * P},      // several pieces in one chunk
       {2 * P + 3, P / 2 + 7},  // chunks that end inside pieces, appended one after another
   };
   TempDir t;

@@ -341,7 +341,8 @@ TEST(ChunkedWrite, CommandWrappers) {
   ASSERT_TRUE(read.ok()) << read.message();
   ASSERT_TRUE(read->is_bytes());
   EXPECT_EQ(read->bytes(), bytes("via"));
-  auto range = call(tv::Args::named("fs_read_range", {{"drive", "C"}, {"path", segs(t / "w.txt")}, {"offset", 4u}, {"len", 99u}}));
+  auto range = call(
+      tv::Args::named("fs_read_range", {{"drive", "C"}, {"path", segs(t / "w.txt")}, {"offset", 4u}, {"len", 99u}}));
   ASSERT_TRUE(range.ok()) << range.message();
   EXPECT_EQ(range->bytes(), bytes("bridge"));
 

@@ -49,7 +49,8 @@ TEST_F(Copy, ProgressAtTheLargeFileThreshold) {
       {0, {0}},
       {67108863, {67108863}},
       {67108864, std::vector<std::uint64_t>(8, 8388608)},
-      {67108864 + 5, [] {
+      {67108864 + 5,
+       [] {
          std::vector<std::uint64_t> v(8, 8388608);
          v.push_back(5);
          return v;

@@ -342,12 +342,27 @@ TEST(GitDecodeText, CommittedBytesDecodeAsTheWalkDoes) {
     std::string bytes, text;
   } cases[] = {
       {"plain", "plain"},
-      {"\xEF\xBB\xBF" "caf\xC3\xA9", "caf\xC3\xA9"},
-      {"\xEF\xBB\xBF" "caf\xE9", "\xC3\xAF\xC2\xBB\xC2\xBF" "caf\xC3\xA9"},  // mark kept, as windows-1252
+      {"\xEF\xBB\xBF"
+       "caf\xC3\xA9",
+       "caf\xC3\xA9"},
+      {"\xEF\xBB\xBF"
+       "caf\xE9",
+       "\xC3\xAF\xC2\xBB\xC2\xBF"
+       "caf\xC3\xA9"},  // mark kept, as windows-1252
       {"caf\xE9 \x80 \x81", "caf\xC3\xA9 \xE2\x82\xAC \xC2\x81"},
-      {std::string("\xFF\xFE" "a\0\xE9\0", 6), "a\xC3\xA9"},
-      {std::string("\xFE\xFF" "\0a\xD8\x3D\xDE\x00", 8), "a\xF0\x9F\x98\x80"},
-      {std::string("\xFF\xFE" "a\0\x00\xD8" "b", 7), "a\xEF\xBF\xBD\xEF\xBF\xBD"},  // lone high half, odd byte
+      {std::string("\xFF\xFE"
+                   "a\0\xE9\0",
+                   6),
+       "a\xC3\xA9"},
+      {std::string("\xFE\xFF"
+                   "\0a\xD8\x3D\xDE\x00",
+                   8),
+       "a\xF0\x9F\x98\x80"},
+      {std::string("\xFF\xFE"
+                   "a\0\x00\xD8"
+                   "b",
+                   7),
+       "a\xEF\xBF\xBD\xEF\xBF\xBD"},  // lone high half, odd byte
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(tv::decode_text(c.bytes), c.text) << c.bytes;

@@ -116,9 +116,10 @@ TEST(HandOverQueue, ListsNotTakenInTimeAreRefusedOnceWithASentence) {
   EXPECT_TRUE(launches.answers.empty()) << "refused before its time";
 
   q->expire(t0 + 60s);
-  EXPECT_EQ(launches.answers, (decltype(launches.answers){
-                                  {"early", "The running Torvane did not open the files: its window was not ready "
-                                            "within 60 seconds."}}));
+  EXPECT_EQ(launches.answers,
+            (decltype(launches.answers){{"early",
+                                         "The running Torvane did not open the files: its window was not ready "
+                                         "within 60 seconds."}}));
 
   // On its way when its time runs out: the page's confirmation decides.
   q->set_listening(true);
@@ -150,9 +151,9 @@ TEST(HandOverQueue, ClosingRefusesWhatIsStillHeld) {
   q->set_listening(false);
   q->add(Json::array({"/held"}), launches.of("held"), t0, 60s);
   q->refuse_all(HandOverQueue::closing_sentence());
-  EXPECT_EQ(launches.answers, (decltype(launches.answers){
-                                  {"sent", "The running Torvane closed before it opened the files."},
-                                  {"held", "The running Torvane closed before it opened the files."}}));
+  EXPECT_EQ(launches.answers,
+            (decltype(launches.answers){{"sent", "The running Torvane closed before it opened the files."},
+                                        {"held", "The running Torvane closed before it opened the files."}}));
 }
 
 TEST(HandOverQueue, TheWaitIsSaidInWholeSeconds) {

@@ -25,11 +25,12 @@ struct Harness {
     c.command = name;
     c.body = tv::Bytes(json.begin(), json.end());
     c.headers["content-type"] = "application/json";
-    return tv::invoke_handler(table, state, std::move(c), [&out](Reply r) { out = std::move(r); },
-                              [this](tv::platform::Lane lane, std::function<void()> job) {
-                                lanes.push_back(lane);
-                                queued.push_back(std::move(job));
-                              });
+    return tv::invoke_handler(
+        table, state, std::move(c), [&out](Reply r) { out = std::move(r); },
+        [this](tv::platform::Lane lane, std::function<void()> job) {
+          lanes.push_back(lane);
+          queued.push_back(std::move(job));
+        });
   }
   void drain() {
     for (auto& job : queued) job();
@@ -143,9 +144,11 @@ TEST(InvokeHandler, LongWorkGoesToItsOwnLane) {
 // registered last; the table refuses the second and keeps the first.
 TEST(CommandTable, ASecondRegistrationOfANameIsRefused) {
   tv::CommandTable table;
-  table.add("same", tv::Mode::immediate, [](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> { return tv::Answer(1); });
+  table.add("same", tv::Mode::immediate,
+            [](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> { return tv::Answer(1); });
   try {
-    table.add("same", tv::Mode::pooled, [](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> { return tv::Answer(2); });
+    table.add("same", tv::Mode::pooled,
+              [](tv::Args&, tv::AppState&) -> tv::Result<tv::Answer> { return tv::Answer(2); });
     FAIL() << "the second registration was taken";
   } catch (const std::logic_error& e) {
     EXPECT_STREQ(e.what(), "Command same is registered twice");

@@ -87,27 +87,42 @@ TEST_F(Lsp, FramesFromTheServer) {
       {"invalid UTF-8 in a body between two valid ones in one write",
        good + frame("{\"a\":\"x\xFFy\"}") + frame(kBody17),
        {R"({"id":1})", "{\"a\":\"x\xEF\xBF\xBDy\"}", kBody17}},
-      {"small messages cut by the server's writes", good + frame(big8192) + good + frame(kBody17),
-       {R"({"id":1})", big8192, R"({"id":1})", kBody17}, 4093},
-      {"text of 2, 3 and 4 bytes a character", frame("\"abcdefg\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""),
+      {"small messages cut by the server's writes",
+       good + frame(big8192) + good + frame(kBody17),
+       {R"({"id":1})", big8192, R"({"id":1})", kBody17},
+       4093},
+      {"text of 2, 3 and 4 bytes a character",
+       frame("\"abcdefg\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""),
        {"\"abcdefg\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""}},
       {"a character cut short", frame("\"abcdefgh\xE2\x82\""), {"\"abcdefgh\xEF\xBF\xBD\xEF\xBF\xBD\""}},
       {"a negative length", good + "Content-Length: -1\r\n\r\n" + kBody17, {R"({"id":1})"}, 0, "wait"},
       {"the name in lower case", good + "content-length: 17\r\n\r\n" + kBody17, {R"({"id":1})"}, 0, "wait"},
       {"a length of 0", good + "Content-Length: 0\r\n\r\n", {R"({"id":1})"}, 0, "wait"},
-      {"a last length line without a number", good + "Content-Length: 17\r\nContent-Length: x\r\n\r\n" + kBody17,
-       {R"({"id":1})"}, 0, "wait"},
+      {"a last length line without a number",
+       good + "Content-Length: 17\r\nContent-Length: x\r\n\r\n" + kBody17,
+       {R"({"id":1})"},
+       0,
+       "wait"},
       {"no length at all", good + "Content-Type: x\r\n\r\n" + kBody17, {R"({"id":1})"}, 0, "wait"},
       {"a length over 64 MiB", good + "Content-Length: 67108865\r\n\r\n" + kBody17, {R"({"id":1})"}, 0, "wait"},
       {"a header line of 8 KiB and 1", good + pad8192 + "p\r\n" + frame(kBody17), {R"({"id":1})"}, 0, "wait"},
       {"a header line that is not UTF-8", good + "X-Bad: \xFF\r\n" + frame(kBody17), {R"({"id":1})"}, 0, "wait"},
       {"the output ends inside a body", good + "Content-Length: 17\r\n\r\n{\"json", {R"({"id":1})"}, 0, "exit"},
       {"the output ends after a message", good, {R"({"id":1})"}, 0, "exit"},
-      {"3 MiB of characters of one to four bytes, in odd writes", frame(mixed) + good, {mixed, R"({"id":1})"}, 65521, "exit", 1},
+      {"3 MiB of characters of one to four bytes, in odd writes",
+       frame(mixed) + good,
+       {mixed, R"({"id":1})"},
+       65521,
+       "exit",
+       1},
       {"an invalid byte 1 MiB into a body", frame(bad), {bad_fixed}},
       {"a character cut short at the end of a 1 MiB body", frame(cut) + good, {cut_fixed, R"({"id":1})"}},
       {"bodies of 1 MiB and one byte less", frame(at_edge) + frame(below_edge), {at_edge, below_edge}, 0, "exit", 1},
-      {"the output ends inside a 1 MiB body", good + "Content-Length: 2000000\r\n\r\n" + mb, {R"({"id":1})"}, 0, "exit"},
+      {"the output ends inside a 1 MiB body",
+       good + "Content-Length: 2000000\r\n\r\n" + mb,
+       {R"({"id":1})"},
+       0,
+       "exit"},
   };
   std::uint32_t id = 0;
   for (const auto& c : cases) {
@@ -122,7 +137,8 @@ TEST_F(Lsp, FramesFromTheServer) {
     EXPECT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < got.size() && i < want.size(); ++i) {
       // Megabytes of text are compared without printing them.
-      EXPECT_TRUE(got[i] == want[i]) << "message " << i << " of " << got[i].size() << " bytes, wanted " << want[i].size();
+      EXPECT_TRUE(got[i] == want[i]) << "message " << i << " of " << got[i].size() << " bytes, wanted "
+                                     << want[i].size();
     }
     EXPECT_EQ(sink->files(), c.files);
     EXPECT_EQ(sink->faulty_files(), 0);

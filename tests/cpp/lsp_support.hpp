@@ -119,7 +119,8 @@ inline bool alive(pid_t pid) {
 // True when the child was reaped: nothing of it is left, not even a zombie.
 inline bool reaped(pid_t pid) {
   int status = 0;
-  return ::waitpid(pid, &status, WNOHANG) == -1 && errno == ECHILD && !std::filesystem::exists("/proc/" + std::to_string(pid));
+  return ::waitpid(pid, &status, WNOHANG) == -1 && errno == ECHILD &&
+         !std::filesystem::exists("/proc/" + std::to_string(pid));
 }
 
 class FakeServers : public ::testing::Test {
@@ -141,7 +142,8 @@ class FakeServers : public ::testing::Test {
   }
 
   // A working folder for one server with its scenario (and bytes to emit).
-  std::string folder(const std::string& name, const tv::Json& plan, const std::string& emit = "", bool has_emit = false) {
+  std::string folder(const std::string& name, const tv::Json& plan, const std::string& emit = "",
+                     bool has_emit = false) {
     std::string dir = tmp_ / name;
     std::filesystem::create_directories(dir);
     put(dir + "/fake.json", plan.dump());

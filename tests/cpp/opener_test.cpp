@@ -31,8 +31,9 @@ class Opener : public ::testing::Test {
   // A launcher that writes its name and each argument on a line of the log,
   // then runs `tail` (an exit, or a wait).
   void launcher(const std::string& name, const std::string& tail = "exit 0") {
-    std::string script = "#!/bin/sh\n{ printf '%s' '" + name + "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" +
-                         log() + "'\n" + tail + "\n";
+    std::string script = "#!/bin/sh\n{ printf '%s' '" + name +
+                         "'; for a in \"$@\"; do printf ' [%s]' \"$a\"; done; echo; } >> '" + log() + "'\n" + tail +
+                         "\n";
     put(bin_ + "/" + name, script);
     ::chmod((bin_ + "/" + name).c_str(), 0755);
   }
@@ -68,9 +69,15 @@ TEST_F(Opener, OnlyPlainHttpAddressesPass) {
       {"http://a\tb", false},
       {"http://a\nb", false},
       {"http://a\"b", false},
-      {"http://a\xC2\xA0" "b", false},      // no-break space
-      {"http://a\xE3\x80\x80" "b", false},  // ideographic space
-      {"http://a\xE2\x80\xA8" "b", false},  // line separator
+      {"http://a\xC2\xA0"
+       "b",
+       false},  // no-break space
+      {"http://a\xE3\x80\x80"
+       "b",
+       false},  // ideographic space
+      {"http://a\xE2\x80\xA8"
+       "b",
+       false},  // line separator
   };
   for (const auto& c : cases) {
     EXPECT_EQ(tv::is_openable_url(c.url), c.opens) << c.url;
@@ -103,7 +110,7 @@ TEST_F(Opener, LaunchersInOrderUntilOneSucceeds) {
 TEST_F(Opener, ArgumentsThatLookLikeOptions) {
   auto commands = tv::launcher_commands("-x");
   std::vector<std::vector<std::string>> expected = {
-      {"xdg-open", "./-x"},      {"gio", "open", "./-x"},     {"gnome-open", "./-x"},
+      {"xdg-open", "./-x"},      {"gio", "open", "./-x"},   {"gnome-open", "./-x"},
       {"kde-open6", "--", "-x"}, {"kde-open5", "--", "-x"}, {"kde-open", "--", "-x"},
   };
   EXPECT_EQ(commands, expected);

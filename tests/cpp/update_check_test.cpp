@@ -35,19 +35,19 @@ struct ManifestCase {
 TEST(UpdateManifest, StrictReading) {
   const std::vector<ManifestCase> cases = {
       {R"({"version":"1.18.0"})", true},
-      {R"({"version":"1","version":"2"})", false},                    // repeated at the top
-      {R"({"notes":["a"],"extra":{"k":1,"k":2}})", false},            // repeated deeper down
-      {R"({"extra":[{"k":1},{"k":2}]})", true},                       // same key in two objects is fine
-      {R"({"version":1})", false},                                    // a number for a text
-      {R"({"notes":["a",3]})", false},                                // a number among the notes
+      {R"({"version":"1","version":"2"})", false},          // repeated at the top
+      {R"({"notes":["a"],"extra":{"k":1,"k":2}})", false},  // repeated deeper down
+      {R"({"extra":[{"k":1},{"k":2}]})", true},             // same key in two objects is fine
+      {R"({"version":1})", false},                          // a number for a text
+      {R"({"notes":["a",3]})", false},                      // a number among the notes
       {R"({"notes":"one text"})", true},
       {R"({"notes":{"a":"b"}})", false},
-      {R"({"url":null,"latest":null,"notes":null})", true},           // null counts as absent
-      {R"({"version":"1"} x)", false},                                // text after the object
-      {"{\"version\":\"1\"} \n\t ", true},                            // white space after it is fine
+      {R"({"url":null,"latest":null,"notes":null})", true},  // null counts as absent
+      {R"({"version":"1"} x)", false},                       // text after the object
+      {"{\"version\":\"1\"} \n\t ", true},                   // white space after it is fine
       {"null", false},
       {"[]", false},
-      {"{\"version\":\"\xff\"}", false},                              // bad UTF-8
+      {"{\"version\":\"\xff\"}", false},  // bad UTF-8
       {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(parse_manifest(c.body).has_value(), c.valid) << c.body;
@@ -76,17 +76,26 @@ TEST(UpdateVersions, NumbersAndOrder) {
     const char* latest;
     bool newer;
   };
-  for (const Case& c : std::vector<Case>{{"v1.17.2", true}, {"V1.17.2", false}, {"0.0", false}, {"", false},
-                                          {"1.17.1.0", true}, {"1.17", false}, {"1.17.1", false}, {"2.x", true},
-                                          {"1.2.3-beta", false}, {" 1.18 ", true}}) {
+  for (const Case& c : std::vector<Case>{{"v1.17.2", true},
+                                         {"V1.17.2", false},
+                                         {"0.0", false},
+                                         {"", false},
+                                         {"1.17.1.0", true},
+                                         {"1.17", false},
+                                         {"1.17.1", false},
+                                         {"2.x", true},
+                                         {"1.2.3-beta", false},
+                                         {" 1.18 ", true}}) {
     EXPECT_EQ(is_newer_version(c.latest, "1.17.1"), c.newer) << c.latest;
   }
 }
 
 TEST(UpdateInfoRecord, FieldsAndOrder) {
-  auto info = update_info_from(*parse_manifest(R"({"version":"1.18.0"})"), "1.17.1", "https://site/index.html#download");
-  EXPECT_EQ(update_info_json(info).dump(),
-            R"({"current":"1.17.1","latest":"1.18.0","newer":true,"url":"https://site/index.html#download","notes":""})");
+  auto info =
+      update_info_from(*parse_manifest(R"({"version":"1.18.0"})"), "1.17.1", "https://site/index.html#download");
+  EXPECT_EQ(
+      update_info_json(info).dump(),
+      R"({"current":"1.17.1","latest":"1.18.0","newer":true,"url":"https://site/index.html#download","notes":""})");
   auto wins = update_info_from(*parse_manifest(R"({"latest":"1.17.1","version":"9.9"})"), "1.17.1", "d");
   EXPECT_EQ(wins.latest, "1.17.1");
   EXPECT_FALSE(wins.newer);
@@ -253,8 +262,10 @@ class TlsServer {
     char dir[] = "/tmp/tv-tls-XXXXXX";
     if (!mkdtemp(dir)) return;
     dir_ = dir;
-    std::string gen = "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
-                      "-days 1 -keyout " + dir_ + "/k.pem -out " + dir_ + "/c.pem >/dev/null 2>&1";
+    std::string gen =
+        "openssl req -x509 -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 "
+        "-days 1 -keyout " +
+        dir_ + "/k.pem -out " + dir_ + "/c.pem >/dev/null 2>&1";
     if (std::system(gen.c_str()) != 0) return;
     std::mutex mu;
     std::condition_variable cv;
@@ -263,7 +274,8 @@ class TlsServer {
       GMainContext* ctx = g_main_context_new();
       g_main_context_push_thread_default(ctx);
       GError* err = nullptr;
-      GTlsCertificate* cert = g_tls_certificate_new_from_files((dir_ + "/c.pem").c_str(), (dir_ + "/k.pem").c_str(), &err);
+      GTlsCertificate* cert =
+          g_tls_certificate_new_from_files((dir_ + "/c.pem").c_str(), (dir_ + "/k.pem").c_str(), &err);
       SoupServer* server = cert ? soup_server_new("tls-certificate", cert, nullptr) : nullptr;
       if (server) {
         soup_server_add_handler(server, nullptr, &TlsServer::handle, this, nullptr);
@@ -395,9 +407,8 @@ TEST(UpdateFetch, TheCapCountsDecodedBytes) {
     body += "\"}";
     std::string packed = gzip(body);
     ASSERT_LT(packed.size(), 2000u);
-    TestServer srv([packed](int fd, const std::string&, TestServer&) {
-      answer(fd, 200, packed, "Content-Encoding: gzip\r\n");
-    });
+    TestServer srv(
+        [packed](int fd, const std::string&, TestServer&) { answer(fd, 200, packed, "Content-Encoding: gzip\r\n"); });
     srv.serve();
     FetchStop stop;
     auto info = check(srv.url(), stop);
@@ -412,8 +423,8 @@ TEST(UpdateFetch, ProxiesFromTheEnvironmentAndNoProxy) {
   TestServer direct([](int fd, const std::string&, TestServer&) { answer(fd, 200, R"({"latest":"1.0"})"); });
   direct.serve();
   for (const char* which : {"HTTP_PROXY", "http_proxy", "ALL_PROXY"}) {
-    for (const char* name : {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy",
-                             "NO_PROXY", "no_proxy"}) {
+    for (const char* name :
+         {"ALL_PROXY", "all_proxy", "HTTPS_PROXY", "https_proxy", "HTTP_PROXY", "http_proxy", "NO_PROXY", "no_proxy"}) {
       unsetenv(name);
     }
     setenv(which, proxy.url().c_str(), 1);

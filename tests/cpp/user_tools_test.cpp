@@ -67,8 +67,10 @@ TEST_F(Tools, RunGivesTheChildOnlyTheNullDeviceInASessionOfItsOwn) {
       "        fds.append('%d=%s' % (fd, os.readlink('/proc/self/fd/%d' % fd)))\n"
       "    except OSError:\n"
       "        pass\n"
-      "own = os.getsid(0) == os.getpgid(0) and os.getsid(0) != " + std::to_string(::getsid(0)) + "\n"
-      "open('fds.txt', 'w').write(' '.join(fds) + (' own-session' if own else ''))\n");
+      "own = os.getsid(0) == os.getpgid(0) and os.getsid(0) != " +
+          std::to_string(::getsid(0)) +
+          "\n"
+          "open('fds.txt', 'w').write(' '.join(fds) + (' own-session' if own else ''))\n");
   ASSERT_TRUE(run("/usr/bin/python3 probe.py").ok());
   ::close(leaky);
   ASSERT_TRUE(eventually([&] { return !get(work_ + "/fds.txt").empty(); }));

@@ -165,7 +165,8 @@ TEST(Utf8Body, AnEmptyTextHasNoFileAndAMarkAloneHasOne) {
 // a body that does not stand for every code unit is never handed on.
 TEST(Utf8Body, APieceTheConverterStopsInFailsTheBody) {
   const std::vector<std::vector<std::u16string>> refused = {
-      {u"ab\xd800" u"cd"},
+      {u"ab\xd800"
+       u"cd"},
       {u"abc", u"\xdc00"},
       {repeat(u"x", 5000) + u"\xd83d", u"\xde00"},  // a pair cut between two pieces
   };
@@ -229,7 +230,10 @@ TEST(Utf8BodyMaker, APieceMissingFailsTheBodyAndOneGivenTwiceCountsOnce) {
 }
 
 TEST(Utf8BodyMaker, APieceTheConverterStopsInFailsTheBody) {
-  auto body = make_as_they_come({u"abc\n", u"d\xd800" u"e"}, tv::LineEnd::lf, false, true);
+  auto body = make_as_they_come({u"abc\n",
+                                 u"d\xd800"
+                                 u"e"},
+                                tv::LineEnd::lf, false, true);
   ASSERT_FALSE(body.ok());
   EXPECT_EQ(body.message(), "The text could not be encoded as UTF-8");
 }

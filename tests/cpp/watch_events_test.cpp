@@ -107,7 +107,8 @@ TEST(Watch, SaveThroughRenameGivesOneEvent) {
 
   // The chunked save: part file, flush, time, rename.
   tv::DriveState d(root_only());
-  ASSERT_TRUE(tv::write_chunk(d, tv::WriteHdr{"C", segs(x), "w1", false, true, 1700000000123.0}, tv::Bytes(5000, 'z')).ok());
+  ASSERT_TRUE(
+      tv::write_chunk(d, tv::WriteHdr{"C", segs(x), "w1", false, true, 1700000000123.0}, tv::Bytes(5000, 'z')).ok());
   f.settle(sentinel);
   EXPECT_EQ(f.page->count(changed(x)), 2u);
 }
@@ -265,7 +266,9 @@ TEST(Watch, NamesThatAreNotUtf8AreWatchedExactly) {
   put(fe, "two");
   put(sentinel, "");
   tv::Json watched = file_json(f.t / "a");
-  watched["path"].push_back("x\xEF\xBF\xBD" "FF.txt");
+  watched["path"].push_back(
+      "x\xEF\xBF\xBD"
+      "FF.txt");
   ASSERT_EQ(f.watch({watched, file_json(sentinel)}), "ok");
 
   append(fe, "!");

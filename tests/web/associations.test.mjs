@@ -6,7 +6,10 @@ import assert from 'node:assert/strict';
 import { ASSOC_EXTENSIONS, ASSOC_GROUPS, assocStateText, assocSummary } from '../../web/shell/associations.js';
 
 test('71 extensions in group order, none twice', () => {
-  assert.deepEqual(ASSOC_GROUPS.map((g) => g.exts.length), [5, 17, 39, 10]);
+  assert.deepEqual(
+    ASSOC_GROUPS.map((g) => g.exts.length),
+    [5, 17, 39, 10],
+  );
   assert.equal(ASSOC_EXTENSIONS.length, 71);
   assert.deepEqual(ASSOC_EXTENSIONS.slice(0, 6), ['txt', 'text', 'log', 'md', 'markdown', 'html']);
   assert.equal(ASSOC_EXTENSIONS.at(-1), 'patch');

@@ -65,7 +65,10 @@ function folderGraph(list) {
 }
 
 function describeCycle(cycle, example) {
-  return cycle.slice(1).map((to, i) => example.get(`${cycle[i]}>${to}`)).join('; ');
+  return cycle
+    .slice(1)
+    .map((to, i) => example.get(`${cycle[i]}>${to}`))
+    .join('; ');
 }
 
 test('the folders of the back end include one another without a cycle', () => {
@@ -100,9 +103,34 @@ test('the cycle finder names a cycle and passes a layered graph', () => {
     return edges;
   };
   const cases = [
-    { name: 'layers', pairs: [['startup', 'fsops'], ['fsops', 'bridge'], ['bridge', 'core'], ['startup', 'bridge']], want: null },
-    { name: 'a family back into the bridge', pairs: [['fsops', 'bridge'], ['bridge', 'fsops']], want: ['bridge', 'fsops', 'bridge'] },
-    { name: 'a longer circle', pairs: [['a', 'b'], ['b', 'c'], ['c', 'a'], ['c', 'd']], want: ['a', 'b', 'c', 'a'] },
+    {
+      name: 'layers',
+      pairs: [
+        ['startup', 'fsops'],
+        ['fsops', 'bridge'],
+        ['bridge', 'core'],
+        ['startup', 'bridge'],
+      ],
+      want: null,
+    },
+    {
+      name: 'a family back into the bridge',
+      pairs: [
+        ['fsops', 'bridge'],
+        ['bridge', 'fsops'],
+      ],
+      want: ['bridge', 'fsops', 'bridge'],
+    },
+    {
+      name: 'a longer circle',
+      pairs: [
+        ['a', 'b'],
+        ['b', 'c'],
+        ['c', 'a'],
+        ['c', 'd'],
+      ],
+      want: ['a', 'b', 'c', 'a'],
+    },
   ];
   for (const { name, pairs, want } of cases) assert.deepEqual(findCycle(graph(pairs)), want, name);
 });

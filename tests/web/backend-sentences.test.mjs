@@ -159,7 +159,10 @@ describe('the back end sentences', () => {
   });
 
   test('every text left out is still sent by the back end', () => {
-    assert.deepEqual([...NOT_SHOWN.keys()].filter((text) => !found.has(text)), []);
+    assert.deepEqual(
+      [...NOT_SHOWN.keys()].filter((text) => !found.has(text)),
+      [],
+    );
   });
 
   test('the file texts are not also in another area, where one would hide the other', async () => {

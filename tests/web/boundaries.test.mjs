@@ -26,9 +26,7 @@ const code = (text) =>
 // The feature list's imports, in the list's order: the file of each feature.
 const featureFile = new Map();
 {
-  const files = [...read(join(WEB, 'shell/features.js')).matchAll(/import \{ feature as \w+ \} from '([^']+)'/g)].map((m) =>
-    join(WEB, 'shell', m[1]),
-  );
+  const files = [...read(join(WEB, 'shell/features.js')).matchAll(/import \{ feature as \w+ \} from '([^']+)'/g)].map((m) => join(WEB, 'shell', m[1]));
   assert.equal(files.length, FEATURES.length);
   FEATURES.forEach((feature, i) => featureFile.set(feature.name, files[i]));
 }
@@ -174,8 +172,7 @@ function scripts(dir, found = []) {
 }
 
 // Comments only: the tests' page scripts are strings.
-const withoutComments = (text) =>
-  text.replace(/\/\*[\s\S]*?\*\//g, blank).replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment));
+const withoutComments = (text) => text.replace(/\/\*[\s\S]*?\*\//g, blank).replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment));
 
 test('a feature object is reached through its API alone, by the page, the tests and the benchmarks', () => {
   const api = new Map(objectFeatures.map((f) => [f.name, apiOf(f)]));
@@ -213,10 +210,7 @@ test('no feature calls a controller method as if it might be missing', () => {
   for (const [name, file] of featureFile) {
     for (const path of [file, ...helpersOf(file)]) {
       const text = code(read(path));
-      const calls = [
-        ...text.matchAll(/\b(?:this|app|a)\.([A-Za-z_$][\w$]*)\?\.\(/g),
-        ...text.matchAll(/typeof (?:this|app|a)\.([A-Za-z_$][\w$]*) [!=]==/g),
-      ];
+      const calls = [...text.matchAll(/\b(?:this|app|a)\.([A-Za-z_$][\w$]*)\?\.\(/g), ...text.matchAll(/typeof (?:this|app|a)\.([A-Za-z_$][\w$]*) [!=]==/g)];
       for (const m of calls) {
         if (!methodOwner.has(m[1]) && !CORE.has(m[1])) continue;
         hedged.push(`${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length} ${name}: ${m[0]}`);

@@ -91,11 +91,44 @@ describe('line model', () => {
 describe('highlighted line pieces', () => {
   const cases = [
     ['plain text is one piece', 'a<b>&', [], 4, false, [['', 'a<b>&']]],
-    ['tokens and the text between them', 'x = 1', [{ start: 0, end: 1, type: 'variable' }, { start: 4, end: 5, type: 'number' }], 4, false,
-      [['tok-variable', 'x'], ['', ' = '], ['tok-number', '1']]],
-    ['a letter, a tab and a letter with tab width 4', 'a\tb', [], 4, true, [['', 'a→  b'], ['tok-eol', '¶']]],
-    ['a tab at a stop is a whole unit; spaces inside tokens are shown', '\t"a b"', [{ start: 1, end: 6, type: 'string' }], 4, true,
-      [['', '→   '], ['tok-string', '"a·b"'], ['tok-eol', '¶']]],
+    [
+      'tokens and the text between them',
+      'x = 1',
+      [
+        { start: 0, end: 1, type: 'variable' },
+        { start: 4, end: 5, type: 'number' },
+      ],
+      4,
+      false,
+      [
+        ['tok-variable', 'x'],
+        ['', ' = '],
+        ['tok-number', '1'],
+      ],
+    ],
+    [
+      'a letter, a tab and a letter with tab width 4',
+      'a\tb',
+      [],
+      4,
+      true,
+      [
+        ['', 'a→  b'],
+        ['tok-eol', '¶'],
+      ],
+    ],
+    [
+      'a tab at a stop is a whole unit; spaces inside tokens are shown',
+      '\t"a b"',
+      [{ start: 1, end: 6, type: 'string' }],
+      4,
+      true,
+      [
+        ['', '→   '],
+        ['tok-string', '"a·b"'],
+        ['tok-eol', '¶'],
+      ],
+    ],
     ['an empty line with white space shown is only the end mark', '', [], 4, true, [['tok-eol', '¶']]],
   ];
   for (const [name, line, tokens, w, ws, want] of cases) test(name, () => assert.deepEqual(lineSegments(line, tokens, w, ws), want));

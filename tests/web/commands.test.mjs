@@ -18,7 +18,10 @@ describe('command table', () => {
     const count = (menu) => COMMAND_TABLE.filter((c) => c.menu === menu).length;
     const want = { Files: 24, Edit: 21, Lines: 25, Search: 11, View: 47, Encoding: 10, Language: 2, Config: 27, Tools: 3, Help: 4 };
     assert.deepEqual(Object.fromEntries(MENU_NAMES.map((m) => [m, count(m)])), want);
-    assert.deepEqual(COMMAND_TABLE.filter((c) => c.menu === '').map((c) => c.id), ['menu', 'palette']);
+    assert.deepEqual(
+      COMMAND_TABLE.filter((c) => c.menu === '').map((c) => c.id),
+      ['menu', 'palette'],
+    );
     assert.equal(new Set(COMMAND_TABLE.map((c) => c.id)).size, 176, 'ids are unique');
   });
 
@@ -46,14 +49,22 @@ describe('command table', () => {
       { id: 'file.new', title: 'not a tool', run: () => ran.push('stolen') },
       { id: 'tool.a', title: 'Lint', run: () => ran.push('a') },
     ];
-    const { commands, unknown } = mergeCommandRows(runs, tools, (t) => `<${t}>`, (c) => missing.push(c.id));
+    const { commands, unknown } = mergeCommandRows(
+      runs,
+      tools,
+      (t) => `<${t}>`,
+      (c) => missing.push(c.id),
+    );
     assert.deepEqual(unknown, ['not.a.command']);
     assert.equal(commands.length, 178);
     const at = commands.findIndex((c) => c.id === 'tools.manage');
-    assert.deepEqual(commands.slice(at + 1, at + 3).map((c) => [c.id, c.title, c.menu, c.keys]), [
-      ['tool.b', 'Build', 'Tools', ['Ctrl+Alt+B']],
-      ['tool.a', 'Lint', 'Tools', []],
-    ]);
+    assert.deepEqual(
+      commands.slice(at + 1, at + 3).map((c) => [c.id, c.title, c.menu, c.keys]),
+      [
+        ['tool.b', 'Build', 'Tools', ['Ctrl+Alt+B']],
+        ['tool.a', 'Lint', 'Tools', []],
+      ],
+    );
     const save = commands.find((c) => c.id === 'file.save');
     assert.equal(save.title, '<Save>');
     assert.deepEqual(save.keys, ['Ctrl+S', 'F2']);
@@ -76,11 +87,14 @@ describe('command table', () => {
 
 describe('presets and overrides', () => {
   test('the three presets with exactly their entries', () => {
-    assert.deepEqual(PRESETS.map((p) => [p.id, p.name, Object.keys(p.keys).length]), [
-      ['torvane', 'Torvane', 0],
-      ['notepadpp', 'Notepad++', 7],
-      ['vscode', 'VS Code', 13],
-    ]);
+    assert.deepEqual(
+      PRESETS.map((p) => [p.id, p.name, Object.keys(p.keys).length]),
+      [
+        ['torvane', 'Torvane', 0],
+        ['notepadpp', 'Notepad++', 7],
+        ['vscode', 'VS Code', 13],
+      ],
+    );
     assert.equal(presetFor('nope').id, 'torvane');
     assert.equal(presetFor('__proto__').id, 'torvane');
   });

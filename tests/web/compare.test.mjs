@@ -10,15 +10,7 @@ import { join } from 'node:path';
 
 import { countedLines, diffLines } from '../../web/search/diff.js';
 import { gitFileState } from '../../web/search/git.js';
-import {
-  blockAtLine,
-  compareBlocks,
-  compareCounts,
-  compareLineMarks,
-  copyBlock,
-  mapLineAcross,
-  stepBlock,
-} from '../../web/search/compare-core.js';
+import { blockAtLine, compareBlocks, compareCounts, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from '../../web/search/compare-core.js';
 
 const blocksOf = (a, b) => compareBlocks(diffLines(a.split('\n'), b.split('\n')));
 const blk = (aStart, aEnd, bStart, bEnd) => ({ aStart, aEnd, bStart, bEnd });
@@ -166,7 +158,11 @@ describe('line counts agree with git', () => {
   })();
   test('source control, compare bar and git diff --numstat', { skip: haveGit ? false : 'git is not installed' }, () => {
     const dir = mkdtempSync(join(tmpdir(), 'tv-git-'));
-    const git = (...args) => execFileSync('git', ['-C', dir, '-c', 'user.name=T', '-c', 'user.email=t@example.com', ...args], { encoding: 'utf8', env: { ...process.env, GIT_CONFIG_NOSYSTEM: '1', HOME: dir } });
+    const git = (...args) =>
+      execFileSync('git', ['-C', dir, '-c', 'user.name=T', '-c', 'user.email=t@example.com', ...args], {
+        encoding: 'utf8',
+        env: { ...process.env, GIT_CONFIG_NOSYSTEM: '1', HOME: dir },
+      });
     try {
       git('init', '-q');
       writeFileSync(join(dir, 'f.c'), HEAD);
@@ -181,7 +177,10 @@ describe('line counts agree with git', () => {
         const counts = compareCounts(diffLines(countedLines(text), countedLines(HEAD)), true);
         rows.push([name, gitFileState({ head: HEAD }, text), `+${counts.added} −${counts.removed}`, want]);
       }
-      assert.deepEqual(rows, rows.map(([name, , , want]) => [name, want, want, want]));
+      assert.deepEqual(
+        rows,
+        rows.map(([name, , , want]) => [name, want, want, want]),
+      );
     } finally {
       rmSync(dir, { recursive: true, force: true });
     }

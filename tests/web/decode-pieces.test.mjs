@@ -8,9 +8,7 @@ import { fakeWorkers } from './fake-worker.mjs';
 import { EditorState, Text } from '@codemirror/state';
 
 import { decodeFile } from '../../web/encodings/encoding.js';
-import {
-  decodeFileOffPage, decodePiecesHere, sendDecoded, textPieces,
-} from '../../web/encodings/decode-pieces.js';
+import { decodeFileOffPage, decodePiecesHere, sendDecoded, textPieces } from '../../web/encodings/decode-pieces.js';
 import { docOfPieces, smallestLineReplacement } from '../../web/editor/cm/doc-pieces.js';
 
 const utf8 = (s) => new TextEncoder().encode(s);
@@ -18,7 +16,10 @@ const utf16le = (s, mark = true) => {
   const out = new Uint8Array((s.length + (mark ? 1 : 0)) * 2);
   const v = new DataView(out.buffer);
   let p = 0;
-  if (mark) { v.setUint16(0, 0xfeff, true); p = 2; }
+  if (mark) {
+    v.setUint16(0, 0xfeff, true);
+    p = 2;
+  }
   for (let i = 0; i < s.length; i++, p += 2) v.setUint16(p, s.charCodeAt(i), true);
   return out;
 };
@@ -92,7 +93,10 @@ test('decoding into pieces, in place or in a worker, gives what decodeFile gives
         const options = { createWorker: decoder.create, offPageBytes: 0, size };
         const fromBytes = await decodeFileOffPage(bytes, forced, options);
         const fromBlob = await decodeFileOffPage(new Blob([bytes]), forced, options);
-        for (const [how, got] of [['bytes', fromBytes], ['a file', fromBlob]]) {
+        for (const [how, got] of [
+          ['bytes', fromBytes],
+          ['a file', fromBlob],
+        ]) {
           const where = `${label}, from ${how}${broken ? ', the worker failing' : ''}`;
           assert.deepEqual(withoutText(got), withoutText({ ...want, raw: want.raw ? got.raw : undefined }), where);
           if (want.raw) assert.deepEqual([...got.raw], [...bytes], `${where}: the raw bytes`);
@@ -110,7 +114,12 @@ test('decoding into pieces, in place or in a worker, gives what decodeFile gives
   const small = await decodeFileOffPage(utf8('a\r\nb'), undefined, { createWorker: decoder.create });
   assert.equal(decoder.made.length, 0);
   assert.equal(small.text, 'a\nb');
-  const none = await decodeFileOffPage(utf8('a\r\nb'), undefined, { offPageBytes: 0, createWorker: () => { throw new Error('no workers'); } });
+  const none = await decodeFileOffPage(utf8('a\r\nb'), undefined, {
+    offPageBytes: 0,
+    createWorker: () => {
+      throw new Error('no workers');
+    },
+  });
   assert.deepEqual(withoutText(none), withoutText(decodeFile(utf8('a\r\nb'))));
 });
 
@@ -124,7 +133,9 @@ test('the document built from pieces is the one the whole string makes, with pau
       let pauses = 0;
       let clock = 0;
       const doc = await docOfPieces(textPieces(text, size), {
-        pause: async () => { pauses++; },
+        pause: async () => {
+          pauses++;
+        },
         sliceMs: 1,
         now: () => (clock += 1),
       });

@@ -27,7 +27,10 @@ export function refusedShorthands(text) {
   const out = [];
   const re = /(?<![-\w])(?:text-decoration\s*:|textDecoration\s*:)\s*(`[^`]*`|'[^']*'|"[^"]*"|[^;}\n]+)/g;
   for (const m of text.matchAll(re)) {
-    const value = m[1].replace(/^[`'"]|[`'"]$/g, '').replace(/!important/, '').trim();
+    const value = m[1]
+      .replace(/^[`'"]|[`'"]$/g, '')
+      .replace(/!important/, '')
+      .trim();
     const words = value.split(/\s+/).filter(Boolean);
     if (words.some((w) => !LINES.has(w.toLowerCase()))) out.push(value);
   }

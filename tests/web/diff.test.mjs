@@ -12,7 +12,10 @@ import { diffLines, diffHunks, diffStats, changeMarks } from '../../web/search/d
 
 const words = (t) => (t ? t.split(' ') : []);
 const script = (d) => d.map((l) => (l.type === ' ' ? '␣' : l.type) + l.text).join(' ');
-const marks = (d) => changeMarks(d).map((m) => `${m.kind} ${m.line}`).join(', ');
+const marks = (d) =>
+  changeMarks(d)
+    .map((m) => `${m.kind} ${m.line}`)
+    .join(', ');
 
 describe('exact outputs', () => {
   const table = [
@@ -142,19 +145,24 @@ describe('against GNU diff', () => {
         writeFileSync(path.join(dir, `b${t}`), b.map((x) => x + '\n').join(''));
       }
       // One shell runs every GNU diff; each prints its count of changed lines.
-      const counts = execFileSync(
-        'sh',
-        ['-c', 'i=0; while [ $i -lt 2000 ]; do diff --minimal a$i b$i | grep -c "^[<>] "; i=$((i+1)); done; true'],
-        { cwd: dir, encoding: 'utf8' },
-      )
+      const counts = execFileSync('sh', ['-c', 'i=0; while [ $i -lt 2000 ]; do diff --minimal a$i b$i | grep -c "^[<>] "; i=$((i+1)); done; true'], {
+        cwd: dir,
+        encoding: 'utf8',
+      })
         .trim()
         .split('\n')
         .map(Number);
       assert.equal(counts.length, 2000);
       pairs.forEach(([a, b], t) => {
         const d = diffLines(a, b);
-        assert.deepEqual(d.filter((l) => l.type !== '+').map((l) => l.text), a);
-        assert.deepEqual(d.filter((l) => l.type !== '-').map((l) => l.text), b);
+        assert.deepEqual(
+          d.filter((l) => l.type !== '+').map((l) => l.text),
+          a,
+        );
+        assert.deepEqual(
+          d.filter((l) => l.type !== '-').map((l) => l.text),
+          b,
+        );
         for (const l of d) {
           if (l.a !== undefined) assert.equal(a[l.a], l.text);
           if (l.b !== undefined) assert.equal(b[l.b], l.text);

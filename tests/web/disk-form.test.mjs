@@ -120,7 +120,7 @@ test('one line end for all lines when the user chose one', () => {
   const cases = [
     ['converted to LF', { state: { eol: '\n' } }, 'a\nb\nc\n'],
     ['converted to CR', { state: { eol: '\r' } }, 'a\rb\rc\r'],
-    ['EditorConfig asks for the file\'s own line end', { oneEol: true }, 'a\r\nb\r\nc\r\n'],
+    ["EditorConfig asks for the file's own line end", { oneEol: true }, 'a\r\nb\r\nc\r\n'],
   ];
   for (const [name, options, want] of cases) {
     assert.equal(String.fromCharCode(...resave(base, options)), want, name);
@@ -259,7 +259,12 @@ test('a code page with unassigned bytes: untouched bytes go back as read, typed 
   const rows = [
     ['no edit', text, file, 0],
     ['a line added at the start', 'new\n' + text, bytes(ascii('new'), 0x0a, file), 0],
-    ['a character typed beside an unassigned byte', text.replace('\uFFFD', '\uFFFDα'), bytes(file.subarray(0, 0xaa - 0x20 + 2 + 1), 0xe1, file.subarray(0xaa - 0x20 + 2 + 1)), 0],
+    [
+      'a character typed beside an unassigned byte',
+      text.replace('\uFFFD', '\uFFFDα'),
+      bytes(file.subarray(0, 0xaa - 0x20 + 2 + 1), 0xe1, file.subarray(0xaa - 0x20 + 2 + 1)),
+      0,
+    ],
     // Line 2 edited in its middle, the lines around it kept byte for byte.
     [
       'a line edited in its middle',

@@ -7,7 +7,17 @@ import assert from 'node:assert/strict';
 import { changedOnDisk, knowsDiskVersion, sameVersion, takeStamp, takeRenamedStamp } from '../../web/documents/disk-stamp.js';
 import { shownName } from '../../web/shell/format.js';
 
-const read = { name: 'a.txt', isDir: false, size: 12, mtime: 1700000000123, hidden: false, dev: '2049', ino: '5501', mtimeNs: '1700000000123456789', ctimeNs: '1700000000123456789' };
+const read = {
+  name: 'a.txt',
+  isDir: false,
+  size: 12,
+  mtime: 1700000000123,
+  hidden: false,
+  dev: '2049',
+  ino: '5501',
+  mtimeNs: '1700000000123456789',
+  ctimeNs: '1700000000123456789',
+};
 
 test('each field of the stat answer alone tells another version', () => {
   const doc = {};

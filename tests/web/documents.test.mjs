@@ -23,7 +23,12 @@ function engine(text, { snapshots = false } = {}) {
   if (snapshots) {
     e.docLength = () => e.text.length;
     // A snapshot is the text object itself; an edit makes a new one.
-    e.snapshot = () => ({ value: e.text, toString() { return this.value; } });
+    e.snapshot = () => ({
+      value: e.text,
+      toString() {
+        return this.value;
+      },
+    });
     e.sameAs = (snap) => snap.value === e.text;
   }
   return e;
@@ -108,17 +113,32 @@ describe('parseNativePath', () => {
       { name: 'alpha', isDir: true },
       { name: '.hidden', isDir: false },
     ];
-    assert.deepEqual(sortEntries(entries).map((e) => e.name), ['alpha', 'Zeta', '.hidden', 'b.txt', 'ébène.txt']);
+    assert.deepEqual(
+      sortEntries(entries).map((e) => e.name),
+      ['alpha', 'Zeta', '.hidden', 'b.txt', 'ébène.txt'],
+    );
   });
 });
 
 describe('parseCliArgs', () => {
   const cases = [
-    [['-n12', '-c4', '/A', 'notes.txt', 'other.txt'], [{ path: 'notes.txt', encoding: 'latin1', line: 12, col: 4 }, { path: 'other.txt' }]],
+    [
+      ['-n12', '-c4', '/A', 'notes.txt', 'other.txt'],
+      [{ path: 'notes.txt', encoding: 'latin1', line: 12, col: 4 }, { path: 'other.txt' }],
+    ],
     [['/p'], []],
-    [['-W', ' a b ', '-n0', '/pt', '-p', 'c'], [{ path: 'a b', encoding: 'utf-16le' }, { path: 'c', print: true }]],
+    [
+      ['-W', ' a b ', '-n0', '/pt', '-p', 'c'],
+      [
+        { path: 'a b', encoding: 'utf-16le' },
+        { path: 'c', print: true },
+      ],
+    ],
     [['/a', '/w', 'x'], [{ path: 'x', encoding: 'utf-16le' }]],
-    [['/n3', 'x'], [{ path: '/n3' }, { path: 'x' }]],
+    [
+      ['/n3', 'x'],
+      [{ path: '/n3' }, { path: 'x' }],
+    ],
     [['', '  ', 'x', '-n5'], [{ path: 'x' }]],
   ];
   for (const [args, want] of cases) {
@@ -156,7 +176,7 @@ describe('NativeFS.write', () => {
 
   function blobOf(size) {
     const bytes = new Uint8Array(size);
-    for (let i = 0; i < size; i += WRITE_CHUNK_SIZE) bytes[i] = (i / WRITE_CHUNK_SIZE) + 1;
+    for (let i = 0; i < size; i += WRITE_CHUNK_SIZE) bytes[i] = i / WRITE_CHUNK_SIZE + 1;
     return new Blob([bytes]);
   }
 
@@ -171,7 +191,10 @@ describe('NativeFS.write', () => {
       const progress = [];
       const file = new File([blobOf(size)], 'a.bin', { lastModified: 1234 });
       await new NativeFS('D').write(['x', 'a.bin'], file, { onProgress: (n) => progress.push(n) });
-      assert.deepEqual(calls.map((c) => c.size), chunks);
+      assert.deepEqual(
+        calls.map((c) => c.size),
+        chunks,
+      );
       assert.deepEqual(progress, chunks);
       const tags = new Set(calls.map((c) => c.header.tag));
       assert.equal(tags.size, 1);
@@ -190,27 +213,33 @@ describe('NativeFS.write', () => {
   test('a failed chunk aborts the part file with the same tag and rethrows the first error', async () => {
     const calls = fakeBridge({ failChunk: 1, failAbort: true });
     await assert.rejects(new NativeFS('C').write(['big'], blobOf(WRITE_CHUNK_SIZE * 2 + 5)), { message: 'The disk is full' });
-    assert.deepEqual(calls.map((c) => c.cmd), ['fs_write', 'fs_write', 'fs_abort_write']);
+    assert.deepEqual(
+      calls.map((c) => c.cmd),
+      ['fs_write', 'fs_write', 'fs_abort_write'],
+    );
     assert.deepEqual(calls[2].args, { drive: 'C', path: ['big'], tag: calls[0].header.tag });
   });
 
   test('a cancel before a chunk aborts as CancelError; nothing is committed', async () => {
     const calls = fakeBridge();
     let n = 0;
-    await assert.rejects(
-      new NativeFS('C').write(['f'], blobOf(WRITE_CHUNK_SIZE + 1), { cancelled: () => n++ > 0 }),
-      { name: 'CancelError' },
+    await assert.rejects(new NativeFS('C').write(['f'], blobOf(WRITE_CHUNK_SIZE + 1), { cancelled: () => n++ > 0 }), { name: 'CancelError' });
+    assert.deepEqual(
+      calls.map((c) => c.cmd),
+      ['fs_write', 'fs_abort_write'],
     );
-    assert.deepEqual(calls.map((c) => c.cmd), ['fs_write', 'fs_abort_write']);
     assert.equal(calls[0].header.last, false);
   });
 
-  test('bytes already in memory go in one chunk; the write answers the commit\'s stat', async () => {
+  test("bytes already in memory go in one chunk; the write answers the commit's stat", async () => {
     const calls = fakeBridge();
     const bytes = new Uint8Array(WRITE_CHUNK_SIZE * 2 + 5);
     bytes[WRITE_CHUNK_SIZE * 2] = 9;
     const answer = await new NativeFS('C').write(['f'], bytes);
-    assert.deepEqual(calls.map((c) => [c.size, c.header.append, c.header.last]), [[bytes.length, false, true]]);
+    assert.deepEqual(
+      calls.map((c) => [c.size, c.header.append, c.header.last]),
+      [[bytes.length, false, true]],
+    );
     assert.deepEqual(answer, { size: 0, mtime: 77 });
   });
 
@@ -249,7 +278,10 @@ describe('NativeFS.write', () => {
     assert.equal(fs.writesText, true);
     const answer = await fs.write(['f.txt'], new Utf8Text('h\u00e9llo\n', true, '\r\n'), { exclusive: true });
     assert.deepEqual(answer, { size: 0, mtime: 78 });
-    assert.deepEqual(calls.map((c) => c.cmd), ['giveText', 'fs_write']);
+    assert.deepEqual(
+      calls.map((c) => c.cmd),
+      ['giveText', 'fs_write'],
+    );
     assert.deepEqual([calls[0].pieces, calls[0].bom, calls[0].eol], ['h\u00e9llo\n', true, '\r\n']);
     assert.equal(calls[1].body, 'token-1');
     const h = calls[1].header;
@@ -261,7 +293,10 @@ describe('NativeFS.write', () => {
       const calls = textBridge({ refuse });
       const text = new Utf8Text('a\ud800b\n', false, '\r');
       await new NativeFS('C').write(['f'], text);
-      assert.deepEqual(calls.map((c) => c.cmd), ['giveText', 'fs_write']);
+      assert.deepEqual(
+        calls.map((c) => c.cmd),
+        ['giveText', 'fs_write'],
+      );
       assert.equal(calls[1].size, text.bytes().length);
       assert.equal(calls[1].header.last, true);
     }
@@ -269,13 +304,19 @@ describe('NativeFS.write', () => {
     const calls = fakeBridge();
     assert.equal(new NativeFS('C').writesText, false);
     await new NativeFS('C').write(['f'], new Utf8Text('abc'));
-    assert.deepEqual(calls.map((c) => [c.cmd, c.size]), [['fs_write', 3]]);
+    assert.deepEqual(
+      calls.map((c) => [c.cmd, c.size]),
+      [['fs_write', 3]],
+    );
   });
 
   test('a failed write of a text body discards its part file and rethrows', async () => {
     const calls = textBridge({ failWrite: true });
     await assert.rejects(new NativeFS('C').write(['f'], new Utf8Text('abc')), { message: 'The disk is full' });
-    assert.deepEqual(calls.map((c) => c.cmd), ['giveText', 'fs_write', 'fs_abort_write']);
+    assert.deepEqual(
+      calls.map((c) => c.cmd),
+      ['giveText', 'fs_write', 'fs_abort_write'],
+    );
     assert.equal(calls[2].args.tag, calls[1].header.tag);
   });
 
@@ -313,7 +354,8 @@ describe('NativeFS reads and nativeCall', () => {
 
   test('stat of the root is a folder; read takes the time of a stat sent first, or now when it is 0', async () => {
     const order = bridge({
-      fs_stat: (args) => Promise.resolve(args.path.length ? { name: 'a', size: 2, mtime: args.path[0] === 'z' ? 0 : 5000, isDir: false } : { name: '', isDir: false }),
+      fs_stat: (args) =>
+        Promise.resolve(args.path.length ? { name: 'a', size: 2, mtime: args.path[0] === 'z' ? 0 : 5000, isDir: false } : { name: '', isDir: false }),
       fs_read: () => Promise.resolve(new Uint8Array([104, 105]).buffer),
     });
     const fs = new NativeFS('C');
@@ -360,7 +402,10 @@ describe('tab order, split and recent order', () => {
     order = touchOrder([3, 9, 2, 1], 1, open);
     assert.deepEqual(order, [1, 3, 2]);
     const docs = [1, 2, 3, 4].map((id) => ({ id }));
-    assert.deepEqual(recentOrder([3, 1, 7], docs).map((d) => d.id), [3, 1, 2, 4]);
+    assert.deepEqual(
+      recentOrder([3, 1, 7], docs).map((d) => d.id),
+      [3, 1, 2, 4],
+    );
   });
 
   test('the Ctrl+Tab cycle walks back through the history and wraps both ways', () => {
@@ -379,7 +424,10 @@ describe('tab order, split and recent order', () => {
   test('pinned documents come first in each pane; each pane keeps its places', () => {
     const d = (id, pane, pinned) => ({ id, pane, pinned });
     const docs = [d(1, 0), d(2, 1), d(3, 0, true), d(4, 1, true), d(5, 0)];
-    assert.deepEqual(pinnedOrder(docs).map((x) => x.id), [3, 4, 1, 2, 5]);
+    assert.deepEqual(
+      pinnedOrder(docs).map((x) => x.id),
+      [3, 4, 1, 2, 5],
+    );
   });
 
   test('the recent-files list: newest first, no duplicates, at most 20', () => {

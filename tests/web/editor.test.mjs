@@ -6,7 +6,13 @@ import assert from 'node:assert/strict';
 import { EditorState, Text } from '@codemirror/state';
 
 import {
-  visualColumn, statusAt, statusOfText, smallestReplacement, selectionAfterEdit, normalizeBookmarkLines, engineIdOf,
+  visualColumn,
+  statusAt,
+  statusOfText,
+  smallestReplacement,
+  selectionAfterEdit,
+  normalizeBookmarkLines,
+  engineIdOf,
   lineHeightFor,
 } from '../../web/editor/interface.js';
 import { foldRangeAt, keywordWeight } from '../../web/editor/fold-rules.js';
@@ -14,9 +20,7 @@ import { foldMemo, foldRangeKept } from '../../web/editor/cm/fold-memo.js';
 import { LineTokenCache } from '../../web/editor/highlight/cache.js';
 import { tokenizeLine } from '../../web/editor/highlight/index.js';
 import { updateCache, isLargeDoc } from '../../web/editor/cm/highlight.js';
-import {
-  bookmarkField, bookmarkLines, setBookmarksEffect, changeMarkerKinds, mapSearchMarks, firstMarkEndingAfter,
-} from '../../web/editor/cm/marks.js';
+import { bookmarkField, bookmarkLines, setBookmarksEffect, changeMarkerKinds, mapSearchMarks, firstMarkEndingAfter } from '../../web/editor/cm/marks.js';
 
 describe('visual columns and status', () => {
   test('tabs advance to the next multiple of the tab width', () => {
@@ -100,7 +104,14 @@ describe('fold rules', () => {
   };
 
   test('the last line of a text has nothing below it to fold, whichever rule reads on', () => {
-    for (const [text, lang] of [['a\n# last', 'markdown'], ['a\n```', 'markdown'], ['a\n[last]', 'ini'], ['a\nif x then', 'lua'], ['a\n  deeper', 'python'], ['x {', 'javascript']]) {
+    for (const [text, lang] of [
+      ['a\n# last', 'markdown'],
+      ['a\n```', 'markdown'],
+      ['a\n[last]', 'ini'],
+      ['a\nif x then', 'lua'],
+      ['a\n  deeper', 'python'],
+      ['x {', 'javascript'],
+    ]) {
       const lines = text.split('\n').length;
       assert.equal(fold(text, lines, lang), null, `${JSON.stringify(text)} (${lang})`);
     }
@@ -157,7 +168,11 @@ describe('fold rules', () => {
   test('closers found wherever they fall in the look-ahead, a window edge inside them or not', () => {
     for (const gap of [2030, 2040, 2044, 2047, 2050, 10230, 10236, 40000, 199990]) {
       const body = 'x'.repeat(gap);
-      for (const [lang, open, close] of [['html', '<div>', '</div>'], ['c', '/* a', '*/'], ['c', 'f() {', '}']]) {
+      for (const [lang, open, close] of [
+        ['html', '<div>', '</div>'],
+        ['c', '/* a', '*/'],
+        ['c', 'f() {', '}'],
+      ]) {
         const text = `${open}\n${body}${close} after`;
         const d = doc(text);
         const r = foldRangeAt(d, 0, 4, lang);
@@ -361,7 +376,14 @@ describe('marks kept in the editor state', () => {
       ],
       5,
     );
-    assert.deepEqual([...kinds], [[0, 'deleted-top'], [2, 'added'], [3, 'modified']]);
+    assert.deepEqual(
+      [...kinds],
+      [
+        [0, 'deleted-top'],
+        [2, 'added'],
+        [3, 'modified'],
+      ],
+    );
   });
 
   test('search marks: typing before a word keeps the mark on it, typing inside widens it, deleting drops it', () => {

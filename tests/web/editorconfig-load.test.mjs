@@ -50,7 +50,12 @@ function doc(fs, path, name) {
 
 describe('loadEditorConfig', () => {
   test('ten documents restored together read each folder once', async () => {
-    const fs = countingFs(new Map([['p', '[*]\nindent_size = 2\n'], ['p/src', '[*.js]\nindent_style = space\n']]));
+    const fs = countingFs(
+      new Map([
+        ['p', '[*]\nindent_size = 2\n'],
+        ['p/src', '[*.js]\nindent_style = space\n'],
+      ]),
+    );
     const app = controller();
     const docs = Array.from({ length: 10 }, (_, i) => doc(fs, ['p', 'src'], `f${i}.js`));
     app.docs.push(...docs);
@@ -65,7 +70,12 @@ describe('loadEditorConfig', () => {
   });
 
   test('a file with root = true stops the walk; the feature off gives nothing', async () => {
-    const fs = countingFs(new Map([['', '[*]\nindent_style = tab\n'], ['a', 'root = TrUe\n[*]\ntab_width = 3\n']]));
+    const fs = countingFs(
+      new Map([
+        ['', '[*]\nindent_style = tab\n'],
+        ['a', 'root = TrUe\n[*]\ntab_width = 3\n'],
+      ]),
+    );
     const app = controller();
     const d = doc(fs, ['a', 'b'], 'x.c');
     app.docs.push(d);

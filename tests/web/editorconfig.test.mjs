@@ -136,14 +136,17 @@ describe('options, clean-up and description', () => {
     assert.equal(opts({ indent_size: '0' }), null);
   });
   test('styles, line ends, charsets and the switches', () => {
-    assert.deepEqual(opts({ indent_style: 'space', end_of_line: 'crlf', charset: 'utf-16le', trim_trailing_whitespace: 'false', insert_final_newline: 'true' }), {
-      insertSpaces: true,
-      eol: '\r\n',
-      encoding: 'utf-16le',
-      bom: true,
-      trimTrailing: false,
-      finalNewline: true,
-    });
+    assert.deepEqual(
+      opts({ indent_style: 'space', end_of_line: 'crlf', charset: 'utf-16le', trim_trailing_whitespace: 'false', insert_final_newline: 'true' }),
+      {
+        insertSpaces: true,
+        eol: '\r\n',
+        encoding: 'utf-16le',
+        bom: true,
+        trimTrailing: false,
+        finalNewline: true,
+      },
+    );
     assert.deepEqual(opts({ indent_style: 'tab', charset: 'latin1', end_of_line: 'cr' }), { insertSpaces: false, eol: '\r', encoding: 'latin1', bom: false });
     assert.equal(opts({ indent_style: 'tabs', charset: 'ascii' }), null);
   });
@@ -154,7 +157,11 @@ describe('options, clean-up and description', () => {
     assert.equal(applyEditorConfigCleanup('a\n\n', { finalNewline: false }), 'a\n\n');
   });
   test('the tooltip lists the known properties in their order', () => {
-    const props = new Map([['insert_final_newline', 'true'], ['foo', 'x'], ['indent_style', 'space']]);
+    const props = new Map([
+      ['insert_final_newline', 'true'],
+      ['foo', 'x'],
+      ['indent_style', 'space'],
+    ]);
     assert.equal(describeEditorConfig(props), 'indent_style = space\ninsert_final_newline = true');
   });
 });

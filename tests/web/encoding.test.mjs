@@ -3,9 +3,22 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  decodeBytes, encodeText, encodeUtf8, unencodableChars, encodingDisplayName, EolLabel, detectEol,
-  normalizeEol, applyEol, singleByteEncoder, sniffUtf16, encodingTable, codePageTable,
-  codePageChars, encodingTableIndex, isKnownEncoding,
+  decodeBytes,
+  encodeText,
+  encodeUtf8,
+  unencodableChars,
+  encodingDisplayName,
+  EolLabel,
+  detectEol,
+  normalizeEol,
+  applyEol,
+  singleByteEncoder,
+  sniffUtf16,
+  encodingTable,
+  codePageTable,
+  codePageChars,
+  encodingTableIndex,
+  isKnownEncoding,
 } from '../../web/encodings/encoding.js';
 
 const bytes = (...b) => Uint8Array.from(b.flatMap((x) => (typeof x === 'number' ? [x] : [...x])));
@@ -16,9 +29,11 @@ const hex = (u) => [...u].map((b) => b.toString(16).padStart(2, '0')).join(' ');
 function rng(seed) {
   let x = seed >>> 0 || 1;
   return () => {
-    x ^= x << 13; x >>>= 0;
+    x ^= x << 13;
+    x >>>= 0;
     x ^= x >>> 17;
-    x ^= x << 5; x >>>= 0;
+    x ^= x << 5;
+    x >>>= 0;
     return x;
   };
 }
@@ -28,21 +43,47 @@ function rng(seed) {
 test('the encoding table has 29 rows in order with display names', () => {
   assert.equal(encodingTable.length, 29);
   assert.equal(codePageTable.length, 24);
-  assert.deepEqual(encodingTable.slice(0, 5).map((r) => [r.encoding, r.bom, r.name]), [
-    ['utf-8', false, 'UTF-8'],
-    ['utf-8-bom', true, 'UTF-8 BOM'],
-    ['utf-16le', true, 'UTF-16 LE'],
-    ['utf-16be', true, 'UTF-16 BE'],
-    ['latin1', false, 'Windows-1252 (ANSI, Western)'],
-  ]);
+  assert.deepEqual(
+    encodingTable.slice(0, 5).map((r) => [r.encoding, r.bom, r.name]),
+    [
+      ['utf-8', false, 'UTF-8'],
+      ['utf-8-bom', true, 'UTF-8 BOM'],
+      ['utf-16le', true, 'UTF-16 LE'],
+      ['utf-16be', true, 'UTF-16 BE'],
+      ['latin1', false, 'Windows-1252 (ANSI, Western)'],
+    ],
+  );
   assert.deepEqual(encodingTable[5], { encoding: 'cp:windows-1250', bom: false, name: 'Windows-1250 (Central European)' });
   assert.deepEqual(encodingTable[28], { encoding: 'cp:macintosh', bom: false, name: 'Mac Roman' });
-  assert.deepEqual(codePageTable.map((r) => r.label), [
-    'windows-1250', 'windows-1251', 'windows-1253', 'windows-1254', 'windows-1255', 'windows-1256',
-    'windows-1257', 'windows-1258', 'windows-874', 'iso-8859-2', 'iso-8859-3', 'iso-8859-4',
-    'iso-8859-5', 'iso-8859-6', 'iso-8859-7', 'iso-8859-8', 'iso-8859-10', 'iso-8859-13',
-    'iso-8859-14', 'iso-8859-15', 'koi8-r', 'koi8-u', 'ibm866', 'macintosh',
-  ]);
+  assert.deepEqual(
+    codePageTable.map((r) => r.label),
+    [
+      'windows-1250',
+      'windows-1251',
+      'windows-1253',
+      'windows-1254',
+      'windows-1255',
+      'windows-1256',
+      'windows-1257',
+      'windows-1258',
+      'windows-874',
+      'iso-8859-2',
+      'iso-8859-3',
+      'iso-8859-4',
+      'iso-8859-5',
+      'iso-8859-6',
+      'iso-8859-7',
+      'iso-8859-8',
+      'iso-8859-10',
+      'iso-8859-13',
+      'iso-8859-14',
+      'iso-8859-15',
+      'koi8-r',
+      'koi8-u',
+      'ibm866',
+      'macintosh',
+    ],
+  );
   assert.ok(!codePageTable.some((r) => r.label === 'windows-1252'));
   assert.equal(encodingTableIndex('latin1'), 4);
   assert.equal(encodingTableIndex('cp:nope'), -1);
@@ -133,7 +174,7 @@ test('ASCII as UTF-16 LE without a mark is sniffed; one more byte is not', () =>
 test('files whose zero bytes stay under 40 % are not UTF-16', () => {
   // 30 % of the odd bytes zero.
   const b = new Uint8Array(1000);
-  for (let i = 0; i < b.length; i++) b[i] = (i % 2 === 1 && i % 20 < 6) ? 0 : 0x41 + (i % 26);
+  for (let i = 0; i < b.length; i++) b[i] = i % 2 === 1 && i % 20 < 6 ? 0 : 0x41 + (i % 26);
   assert.equal(sniffUtf16(b), null);
   assert.equal(decodeBytes(b).encoding, 'utf-8');
   b[10] = 0xff;
@@ -202,7 +243,12 @@ test('forced encodings', () => {
   // Forcing "utf-8-bom" on a file without the mark gives "utf-8" without mark.
   assert.deepEqual(decodeBytes(utf8('abc'), 'utf-8-bom'), { text: 'abc', encoding: 'utf-8', bom: false, eol: '\n' });
   // A code page: all bytes through its decoder, the forced id kept.
-  assert.deepEqual(decodeBytes(bytes(0xc0, 0xe0, 0x0d, 0x0a), 'cp:windows-1251'), { text: '\u0410\u0430\n', encoding: 'cp:windows-1251', bom: false, eol: '\r\n' });
+  assert.deepEqual(decodeBytes(bytes(0xc0, 0xe0, 0x0d, 0x0a), 'cp:windows-1251'), {
+    text: '\u0410\u0430\n',
+    encoding: 'cp:windows-1251',
+    bom: false,
+    eol: '\r\n',
+  });
   assert.deepEqual(decodeBytes(bytes(0xef, 0xbb, 0xbf), 'cp:koi8-r').bom, false);
   // An id that is not listed: detection.
   assert.deepEqual(decodeBytes(utf8('x'), 'cp:no-such-label'), { text: 'x', encoding: 'utf-8', bom: false, eol: '\n' });
@@ -213,7 +259,10 @@ test('forced encodings', () => {
 
 test('UTF-16 LE/BE with and without marks, odd last byte, lone surrogates', () => {
   const text = 'A\u00e9\u20ac\u{1F600}z';
-  for (const [enc, little] of [['utf-16le', true], ['utf-16be', false]]) {
+  for (const [enc, little] of [
+    ['utf-16le', true],
+    ['utf-16be', false],
+  ]) {
     for (const bom of [true, false]) {
       const b = encodeText(text, enc, bom, '\n');
       assert.equal(b.length, (bom ? 2 : 0) + text.length * 2);
@@ -405,7 +454,7 @@ test('singleByteEncoder', () => {
   assert.throws(() => singleByteEncoder('utf-8'), /utf-8 is not a single-byte encoding/);
 });
 
-test('UTF-8 encoded in place gives TextEncoder\'s bytes, past the first array and after a mark', () => {
+test("UTF-8 encoded in place gives TextEncoder's bytes, past the first array and after a mark", () => {
   const enc = new TextEncoder();
   const texts = [
     '',

@@ -100,9 +100,23 @@ test('an edit reaches its listeners with the unsaved mark already right', () => 
 
   const cases = [
     // [new text, the engine's changes, what the listeners see]
-    ['saved!', 'c1', [['dirty-changed', true, 1], ['doc-changed', true, 1, 'c1']]],
+    [
+      'saved!',
+      'c1',
+      [
+        ['dirty-changed', true, 1],
+        ['doc-changed', true, 1, 'c1'],
+      ],
+    ],
     ['saved!!', null, [['doc-changed', true, 2, null]]],
-    ['saved', undefined, [['dirty-changed', false, 3], ['doc-changed', false, 3, null]]],
+    [
+      'saved',
+      undefined,
+      [
+        ['dirty-changed', false, 3],
+        ['doc-changed', false, 3, null],
+      ],
+    ],
   ];
   for (const [next, changes, want] of cases) {
     text = next;

@@ -59,7 +59,10 @@ describe('scan pool', () => {
     await pool(batchOf(['warm'], 'w', opts({ regex: false })));
     const quick = Array.from({ length: Math.ceil((3 * budgetMs) / each) }, () => file);
     const res = await pool(batchOf(quick, 'x*y', opts()));
-    assert.deepEqual(res, quick.map(() => null));
+    assert.deepEqual(
+      res,
+      quick.map(() => null),
+    );
     const catastrophic = batchOf(['fine', `${'a'.repeat(40)}b`, 'never reached'], '(a+)+$', opts());
     await assert.rejects(pool(catastrophic), { message: TOO_SLOW });
     // The pool goes on with a fresh worker.

@@ -20,14 +20,26 @@ const root = path.join(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const CASES = [
   ['minify keeps the white space of pre', minifyCode, '<pre>a\n  b</pre>', 'html', '<pre>a\n  b</pre>'],
   ['minify keeps a style sheet in a legacy comment', minifyCode, '<style><!--\np{color:red}\n--></style>', 'html', '<style><!--\np{color:red}\n--></style>'],
-  ['minify keeps textarea and script content as written', minifyCode, '<textarea>  x\n  y</textarea>\n\n<script>if (a  <b) f(`  `) // <!-- x -->\n</script>', 'html', '<textarea>  x\n  y</textarea>\n<script>if (a  <b) f(`  `) // <!-- x -->\n</script>'],
+  [
+    'minify keeps textarea and script content as written',
+    minifyCode,
+    '<textarea>  x\n  y</textarea>\n\n<script>if (a  <b) f(`  `) // <!-- x -->\n</script>',
+    'html',
+    '<textarea>  x\n  y</textarea>\n<script>if (a  <b) f(`  `) // <!-- x -->\n</script>',
+  ],
   ['a comment between two words joins them', minifyCode, 'a<!--x-->b', 'html', 'ab'],
   ['a comment between spaces leaves one space', minifyCode, 'a <!--x--> b', 'html', 'a b'],
   ['an XML comment between words joins them; CDATA stays', minifyCode, '<a>x<!-- y -->z <![CDATA[  k  ]]></a>', 'xml', '<a>xz <![CDATA[  k  ]]></a>'],
   ['unminify puts no line breaks inside pre', unminifyCode, '<pre><b>a</b> <i>b</i></pre>', 'html', '<pre><b>a</b> <i>b</i></pre>\n'],
   ['unminify copies a template literal nested in a substitution', unminifyCode, 'x = `${`${n}`}`;', 'javascript', 'x = `${`${n}`}`;\n'],
-  ['unminify copies braces and semicolons in a substitution\'s string', unminifyCode, 'x = `a${f("};{")}b`; y();', 'javascript', 'x = `a${f("};{")}b`;\ny();\n'],
-  ['minify copies a nested template literal with its spaces', minifyCode, 'x = `${ `${n}  ` }  `;  // c\ny = 1;', 'javascript', 'x = `${ `${n}  ` }  `;\ny = 1;'],
+  ["unminify copies braces and semicolons in a substitution's string", unminifyCode, 'x = `a${f("};{")}b`; y();', 'javascript', 'x = `a${f("};{")}b`;\ny();\n'],
+  [
+    'minify copies a nested template literal with its spaces',
+    minifyCode,
+    'x = `${ `${n}  ` }  `;  // c\ny = 1;',
+    'javascript',
+    'x = `${ `${n}  ` }  `;\ny = 1;',
+  ],
 ];
 
 describe('white space and strings that carry meaning', () => {
@@ -48,7 +60,16 @@ function markupTree(text, xml) {
     const out = [];
     let textRun = '';
     const flush = () => {
-      const t = mode === 'kept' ? textRun : mode === 'code' ? textRun.split('\n').map((l) => l.trim()).filter(Boolean).join('\n') : textRun.replace(/\s+/g, ' ').trim();
+      const t =
+        mode === 'kept'
+          ? textRun
+          : mode === 'code'
+            ? textRun
+                .split('\n')
+                .map((l) => l.trim())
+                .filter(Boolean)
+                .join('\n')
+            : textRun.replace(/\s+/g, ' ').trim();
       if (t) out.push(t);
       textRun = '';
     };
@@ -74,7 +95,11 @@ function markupTree(text, xml) {
 
 // postcss's tree without comments, its white space collapsed.
 function cssTree(text) {
-  const ws = (s) => String(s ?? '').replace(/\s+/g, ' ').replace(/\s*([>+~,])\s*/g, '$1').trim();
+  const ws = (s) =>
+    String(s ?? '')
+      .replace(/\s+/g, ' ')
+      .replace(/\s*([>+~,])\s*/g, '$1')
+      .trim();
   const walk = (node) =>
     (node.nodes || [])
       .filter((n) => n.type !== 'comment')

@@ -27,15 +27,33 @@ describe('inline text', () => {
 describe('blocks', () => {
   test('headings take their anchor or a slug, and a repeated id gets -2, -3', () => {
     const { html, headings } = renderGuideMarkdown('## Café *Crème* {#cafe}\n## Same\n## Same\n## Same\n# !!!');
-    assert.deepEqual(headings.map((h) => h.id), ['cafe', 'same', 'same-2', 'same-3', 'section']);
+    assert.deepEqual(
+      headings.map((h) => h.id),
+      ['cafe', 'same', 'same-2', 'same-3', 'section'],
+    );
     assert.match(html, /^<h2 id="cafe">Café <em>Crème<\/em><\/h2>/);
     assert.equal(slugOf('Ünïcode [Link](x) `code`'), 'unicode-link-code');
   });
 
   test('code blocks, rules, notes, lists with continuations, figures and paragraphs', () => {
     const md = [
-      '```', '<script>x</script>', '```', '---', '> one', '>', '> two',
-      '- a', '  more', '- b', '1. x', '2. y', '![A cat](cat.png)', 'para one', 'still one', '', 'two',
+      '```',
+      '<script>x</script>',
+      '```',
+      '---',
+      '> one',
+      '>',
+      '> two',
+      '- a',
+      '  more',
+      '- b',
+      '1. x',
+      '2. y',
+      '![A cat](cat.png)',
+      'para one',
+      'still one',
+      '',
+      'two',
     ].join('\r\n');
     const { html } = renderGuideMarkdown(md, { image: (src) => `img/${src}` });
     assert.equal(
@@ -58,21 +76,68 @@ describe('blocks', () => {
       renderGuideMarkdown('| Keys | What |\n|:--|--:|\n| a \\| b | `\\|` |').html,
       '<div class="table-wrap"><table><thead><tr><th>Keys</th><th>What</th></tr></thead><tbody><tr><td>a | b</td><td><code>|</code></td></tr></tbody></table></div>',
     );
-    assert.equal(renderGuideMarkdown('| | |\n|--|--|\n| x | y |').html, '<div class="table-wrap"><table><tbody><tr><td>x</td><td>y</td></tr></tbody></table></div>');
+    assert.equal(
+      renderGuideMarkdown('| | |\n|--|--|\n| x | y |').html,
+      '<div class="table-wrap"><table><tbody><tr><td>x</td><td>y</td></tr></tbody></table></div>',
+    );
     assert.equal(renderGuideMarkdown('| x | y |').html, '<div class="table-wrap"><table><tbody><tr><td>x</td><td>y</td></tr></tbody></table></div>');
   });
 });
 
 test('the manual has every section in order, and its key table lists the defaults', () => {
   const ORDER = [
-    'screen', 'files', 'workspace', 'spell', 'outline', 'tabs', 'split', 'editing', 'bookmarks', 'minimap', 'languages',
-    'lines', 'search', 'goto', 'macros', 'snippets', 'command-bar', 'lsp', 'session', 'reload', 'git', 'engine',
-    'findinfiles', 'encoding', 'editorconfig', 'history', 'compare', 'mdpreview', 'hugefile', 'hex', 'table',
-    'text-tools', 'tools', 'settings', 'skin-designer', 'skin-gallery', 'skins', 'zoom', 'interface-language',
-    'presets', 'npp-import', 'keys', 'associations', 'portable', 'help', 'legal',
+    'screen',
+    'files',
+    'workspace',
+    'spell',
+    'outline',
+    'tabs',
+    'split',
+    'editing',
+    'bookmarks',
+    'minimap',
+    'languages',
+    'lines',
+    'search',
+    'goto',
+    'macros',
+    'snippets',
+    'command-bar',
+    'lsp',
+    'session',
+    'reload',
+    'git',
+    'engine',
+    'findinfiles',
+    'encoding',
+    'editorconfig',
+    'history',
+    'compare',
+    'mdpreview',
+    'hugefile',
+    'hex',
+    'table',
+    'text-tools',
+    'tools',
+    'settings',
+    'skin-designer',
+    'skin-gallery',
+    'skins',
+    'zoom',
+    'interface-language',
+    'presets',
+    'npp-import',
+    'keys',
+    'associations',
+    'portable',
+    'help',
+    'legal',
   ];
   const { headings, html } = renderGuideMarkdown(MANUALS.en);
-  assert.deepEqual(headings.filter((h) => h.level === 2).map((h) => h.id), ORDER);
+  assert.deepEqual(
+    headings.filter((h) => h.level === 2).map((h) => h.id),
+    ORDER,
+  );
   assert.match(html, /<td>Ctrl\+S \/ F2<\/td><td>Save<\/td>/);
   assert.match(html, /<td>F10<\/td><td>Skin<\/td>/);
   assert.doesNotMatch(html, /<script|javascript:/i);

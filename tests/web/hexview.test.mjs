@@ -4,8 +4,23 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  HEX_PAGE_BYTES, readHexPage, hexRows, hexText, asciiText, parseOffset, offsetText, bytesThatFit, fitRows,
-  pressSelection, rangeBetween, selectionInPage, hexInfo, hexStatus, offsetProblem, clampOffset, hexRefreshAction,
+  HEX_PAGE_BYTES,
+  readHexPage,
+  hexRows,
+  hexText,
+  asciiText,
+  parseOffset,
+  offsetText,
+  bytesThatFit,
+  fitRows,
+  pressSelection,
+  rangeBetween,
+  selectionInPage,
+  hexInfo,
+  hexStatus,
+  offsetProblem,
+  clampOffset,
+  hexRefreshAction,
 } from '../../web/viewers/hexview-core.js';
 
 function source(bytes) {
@@ -39,16 +54,28 @@ describe('rows and texts', () => {
     const [row] = rows;
     assert.equal(row.offText, '00000000');
     assert.equal(row.cells.length, 16);
-    assert.deepEqual(row.cells.slice(0, 10).map((c) => c.hex), ['48', '69', '00', '7f', '20', '7e', '0a', 'ff', '3c', '26']);
+    assert.deepEqual(
+      row.cells.slice(0, 10).map((c) => c.hex),
+      ['48', '69', '00', '7f', '20', '7e', '0a', 'ff', '3c', '26'],
+    );
     assert.ok(row.cells.slice(10).every((c) => c.gap && c.hex === '  ' && c.index === -1));
-    assert.deepEqual(row.cells.map((c) => c.group).map((g, i) => (g ? i : -1)).filter((i) => i >= 0), [8]);
+    assert.deepEqual(
+      row.cells
+        .map((c) => c.group)
+        .map((g, i) => (g ? i : -1))
+        .filter((i) => i >= 0),
+      [8],
+    );
     // The text column is plain text; markup characters stay characters.
     assert.equal(row.ascii, 'Hi.. ~..<&');
   });
 
   test('rows carry the page base offset; narrower rows regroup', () => {
     const rows = hexRows(new Uint8Array(20), 0x1000, 8);
-    assert.deepEqual(rows.map((r) => r.offText), ['00001000', '00001008', '00001010']);
+    assert.deepEqual(
+      rows.map((r) => r.offText),
+      ['00001000', '00001008', '00001010'],
+    );
     assert.equal(rows[2].cells.filter((c) => !c.gap).length, 4);
     assert.equal(offsetText(0x1_2345_6789), '123456789');
   });
@@ -63,8 +90,19 @@ describe('rows and texts', () => {
 
 describe('parseOffset', () => {
   const cases = [
-    ['0x1F', 31], ['0X1f', 31], ['1,000', 1000], [' 12 345 ', 12345], ["1'000_000", 1_000_000], ['0', 0],
-    ['abc', null], ['', null], ['0x', null], ['0xg1', null], ['-5', null], ['1e3', null], ['12abc', null],
+    ['0x1F', 31],
+    ['0X1f', 31],
+    ['1,000', 1000],
+    [' 12 345 ', 12345],
+    ["1'000_000", 1_000_000],
+    ['0', 0],
+    ['abc', null],
+    ['', null],
+    ['0x', null],
+    ['0xg1', null],
+    ['-5', null],
+    ['1e3', null],
+    ['12abc', null],
   ];
   for (const [text, want] of cases) test(`"${text}"`, () => assert.equal(parseOffset(text), want));
 
@@ -92,17 +130,46 @@ describe('fitting the width', () => {
   test('shrinks by 4, then by 1, at most 8 passes, never below 1', () => {
     const drawn = [];
     // Overflows while more than 5 bytes per row are drawn.
-    const per = fitRows(24, 16, (n) => drawn.push(n), () => (drawn.at(-1) > 5 ? 30 : 0));
+    const per = fitRows(
+      24,
+      16,
+      (n) => drawn.push(n),
+      () => (drawn.at(-1) > 5 ? 30 : 0),
+    );
     assert.deepEqual(drawn, [24, 20, 16, 12, 8, 4]);
     assert.equal(per, 4);
     const always = [];
-    assert.equal(fitRows(48, 16, (n) => always.push(n), () => 100), 16);
+    assert.equal(
+      fitRows(
+        48,
+        16,
+        (n) => always.push(n),
+        () => 100,
+      ),
+      16,
+    );
     assert.equal(always.length, 9);
     const tiny = [];
-    assert.equal(fitRows(3, 16, (n) => tiny.push(n), () => 100), 1);
+    assert.equal(
+      fitRows(
+        3,
+        16,
+        (n) => tiny.push(n),
+        () => 100,
+      ),
+      1,
+    );
     assert.deepEqual(tiny, [3, 2, 1]);
     const none = [];
-    assert.equal(fitRows(16, 16, (n) => none.push(n), () => 0), 16);
+    assert.equal(
+      fitRows(
+        16,
+        16,
+        (n) => none.push(n),
+        () => 0,
+      ),
+      16,
+    );
     assert.deepEqual(none, []);
   });
 });

@@ -3,15 +3,18 @@
 // an injected clock and scheduler.
 import test from 'node:test';
 import assert from 'node:assert/strict';
-import {
-  LineTokenCache, SlicedHighlighter, dirtyLines, tokenizeInSlices, SLICE_MS, CLOCK_EVERY,
-} from '../../web/editor/highlight/cache.js';
+import { LineTokenCache, SlicedHighlighter, dirtyLines, tokenizeInSlices, SLICE_MS, CLOCK_EVERY } from '../../web/editor/highlight/cache.js';
 import { tokenizeDocument, STATE_NONE } from '../../web/editor/highlight/index.js';
 
 // A fake clock that advances by `step` each time it is read.
 function fakeClock(step = 0) {
   const clock = { t: 0, reads: 0 };
-  clock.now = () => { clock.reads++; const v = clock.t; clock.t += step; return v; };
+  clock.now = () => {
+    clock.reads++;
+    const v = clock.t;
+    clock.t += step;
+    return v;
+  };
   return clock;
 }
 
@@ -21,9 +24,20 @@ function manualScheduler() {
   let id = 0;
   return {
     queue,
-    schedule: (fn) => { const h = ++id; queue.push({ h, fn }); return h; },
-    cancel: (h) => { const i = queue.findIndex((e) => e.h === h); if (i >= 0) queue.splice(i, 1); },
-    flushOne() { const e = queue.shift(); if (e) e.fn(); return !!e; },
+    schedule: (fn) => {
+      const h = ++id;
+      queue.push({ h, fn });
+      return h;
+    },
+    cancel: (h) => {
+      const i = queue.findIndex((e) => e.h === h);
+      if (i >= 0) queue.splice(i, 1);
+    },
+    flushOne() {
+      const e = queue.shift();
+      if (e) e.fn();
+      return !!e;
+    },
   };
 }
 
@@ -49,11 +63,17 @@ test('fill without a deadline caches every line like tokenizeDocument', () => {
   const text = bigC(1000);
   const ls = lines(text);
   const cache = new LineTokenCache('c');
-  assert.equal(cache.fill((i) => ls[i], ls.length, ls.length - 1), true);
+  assert.equal(
+    cache.fill((i) => ls[i], ls.length, ls.length - 1),
+    true,
+  );
   sameAsDocument(cache, 'c', text);
   // A target past the end is clamped to the last line.
   const c2 = new LineTokenCache('c');
-  assert.equal(c2.fill((i) => ls[i], ls.length, 10 ** 9), true);
+  assert.equal(
+    c2.fill((i) => ls[i], ls.length, 10 ** 9),
+    true,
+  );
   assert.equal(c2.length, ls.length);
 });
 
@@ -62,14 +82,23 @@ test('fill stops only at non-zero multiples of 256 after the deadline', () => {
   const clock = fakeClock(1); // every read is 1 ms later
   const cache = new LineTokenCache('c');
   // Deadline already passed: the first check is at line 256.
-  assert.equal(cache.fill((i) => ls[i], ls.length, ls.length - 1, -1, clock.now), false);
+  assert.equal(
+    cache.fill((i) => ls[i], ls.length, ls.length - 1, -1, clock.now),
+    false,
+  );
   assert.equal(cache.length, CLOCK_EVERY);
   assert.equal(clock.reads, 1);
   // Resumes from the first uncached line, with the carried state.
-  assert.equal(cache.fill((i) => ls[i], ls.length, ls.length - 1, -1, clock.now), false);
+  assert.equal(
+    cache.fill((i) => ls[i], ls.length, ls.length - 1, -1, clock.now),
+    false,
+  );
   assert.equal(cache.length, 2 * CLOCK_EVERY);
   // A generous deadline finishes.
-  assert.equal(cache.fill((i) => ls[i], ls.length, ls.length - 1, Infinity, clock.now), true);
+  assert.equal(
+    cache.fill((i) => ls[i], ls.length, ls.length - 1, Infinity, clock.now),
+    true,
+  );
   sameAsDocument(cache, 'c', ls.join('\n'));
 });
 
@@ -78,13 +107,24 @@ test('the driver spends one slice per pass and continues through the scheduler',
   const clock = { t: 0 };
   // 1 ms per 64 lines tokenized: the clock is read every 256 lines.
   let reads = 0;
-  const now = () => { reads++; return clock.t; };
-  const lineAt = (i) => { if (i % 64 === 0) clock.t += 1; return ls[i]; };
+  const now = () => {
+    reads++;
+    return clock.t;
+  };
+  const lineAt = (i) => {
+    if (i % 64 === 0) clock.t += 1;
+    return ls[i];
+  };
   const sched = manualScheduler();
   let continues = 0;
   const cache = new LineTokenCache('c');
   const driver = new SlicedHighlighter({
-    now, schedule: sched.schedule, cancel: sched.cancel, onContinue: () => { continues++; },
+    now,
+    schedule: sched.schedule,
+    cancel: sched.cancel,
+    onContinue: () => {
+      continues++;
+    },
   });
   assert.equal(driver.pass(cache, lineAt, ls.length, ls.length - 1), false);
   const first = cache.length;
@@ -116,10 +156,18 @@ test('destroy cancels the pending continuation', () => {
   const sched = manualScheduler();
   let continued = false;
   const driver = new SlicedHighlighter({
-    now: fakeClock(100).now, schedule: sched.schedule, cancel: sched.cancel, onContinue: () => { continued = true; },
+    now: fakeClock(100).now,
+    schedule: sched.schedule,
+    cancel: sched.cancel,
+    onContinue: () => {
+      continued = true;
+    },
   });
   const cache = new LineTokenCache('c');
-  assert.equal(driver.pass(cache, (i) => ls[i], ls.length, ls.length - 1), false);
+  assert.equal(
+    driver.pass(cache, (i) => ls[i], ls.length, ls.length - 1),
+    false,
+  );
   assert.equal(sched.queue.length, 1);
   driver.destroy();
   assert.equal(sched.queue.length, 0);
@@ -136,8 +184,13 @@ test('tokenizeInSlices resolves with the whole document through the scheduler', 
   const sched = [];
   const promise = tokenizeInSlices('c', text, {
     now: fakeClock(5).now,
-    schedule: (fn) => { sched.push(fn); return sched.length; },
-    onSlice: () => { slices++; },
+    schedule: (fn) => {
+      sched.push(fn);
+      return sched.length;
+    },
+    onSlice: () => {
+      slices++;
+    },
   });
   while (sched.length) sched.shift()();
   const cache = await promise;
@@ -156,10 +209,7 @@ function editAndCheck(lang, oldText, from, to, insert, { fullCache = true, cache
   const newText = oldText.slice(0, from) + insert + oldText.slice(to);
   const newLines = lines(newText);
   const lineOf = (text) => (off) => text.slice(0, off).split('\n').length - 1;
-  const d = dirtyLines(
-    [{ fromA: from, toA: to, fromB: from, toB: from + insert.length }],
-    lineOf(oldText), lineOf(newText), oldLines.length, newLines.length,
-  );
+  const d = dirtyLines([{ fromA: from, toA: to, fromB: from, toB: from + insert.length }], lineOf(oldText), lineOf(newText), oldLines.length, newLines.length);
   const before = cache.length;
   cache.update((i) => newLines[i], newLines.length, d.firstDirty, d.lastChanged, d.delta);
   // Whatever the update left cached must be correct; fill the rest and compare.
@@ -180,7 +230,16 @@ test('an edit inside one line re-tokenizes only until the states meet again', ()
   cache.fill((i) => ls[i], ls.length, ls.length - 1);
   const newText = `${text.slice(0, at)}long ${text.slice(at)}`;
   const nl = lines(newText);
-  cache.update((i) => { tokenized++; return nl[i]; }, nl.length, 500, 500, 0);
+  cache.update(
+    (i) => {
+      tokenized++;
+      return nl[i];
+    },
+    nl.length,
+    500,
+    500,
+    0,
+  );
   assert.equal(tokenized, 1);
   sameAsDocument(cache, 'c', newText);
 });
@@ -235,11 +294,26 @@ test('an edit below the cached lines does nothing; a partial cache stays partial
 
 test('dirtyLines from several changed ranges', () => {
   const d = dirtyLines(
-    [{ fromA: 10, toA: 12, fromB: 10, toB: 15 }, { fromA: 30, toA: 30, fromB: 33, toB: 40 }],
-    (o) => Math.floor(o / 10), (o) => Math.floor(o / 10), 10, 12,
+    [
+      { fromA: 10, toA: 12, fromB: 10, toB: 15 },
+      { fromA: 30, toA: 30, fromB: 33, toB: 40 },
+    ],
+    (o) => Math.floor(o / 10),
+    (o) => Math.floor(o / 10),
+    10,
+    12,
   );
   assert.deepEqual(d, { firstDirty: 1, lastChanged: 4, delta: 2 });
-  assert.equal(dirtyLines([], () => 0, () => 0, 1, 1), null);
+  assert.equal(
+    dirtyLines(
+      [],
+      () => 0,
+      () => 0,
+      1,
+      1,
+    ),
+    null,
+  );
 });
 
 test('truncate drops lines and restores the entry state', () => {
@@ -289,7 +363,10 @@ test('a line of megabytes is tokenized a piece at a time exactly as in one go, a
 
   // An edit while a fill is inside the long line drops the half-made line.
   const again = new LineTokenCache('javascript');
-  assert.equal(again.fill((i) => ls[i], ls.length, ls.length - 1, clock.t, now), false);
+  assert.equal(
+    again.fill((i) => ls[i], ls.length, ls.length - 1, clock.t, now),
+    false,
+  );
   assert.ok(again.partial, 'stopped inside the long line');
   const edited = ['int b;', 'x' + long, ...ls.slice(2)];
   again.update((i) => edited[i], edited.length, 0, 1, 0);

@@ -3,9 +3,21 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  tokenizeLine, tokenizeDocument, lexicalSpecFor, languageWords, TOKEN_TYPES, STATE_NONE,
-  KEYWORDS, TYPES, CONSTANTS, GENERIC_LANGUAGES, SPECIAL_TOKENIZERS, statesEqual,
-  blockState, stringState, fenceState,
+  tokenizeLine,
+  tokenizeDocument,
+  lexicalSpecFor,
+  languageWords,
+  TOKEN_TYPES,
+  STATE_NONE,
+  KEYWORDS,
+  TYPES,
+  CONSTANTS,
+  GENERIC_LANGUAGES,
+  SPECIAL_TOKENIZERS,
+  statesEqual,
+  blockState,
+  stringState,
+  fenceState,
 } from '../../web/editor/highlight/index.js';
 import { languageIds } from '../../web/editor/languages.js';
 
@@ -45,46 +57,254 @@ function wellFormed(lang, line, state) {
 
 // [lang, line, expected kinds]
 const TABLE = [
-  ['rust', 'fn main() { let x: u32 = 42; }', ['keyword:fn', 'function:main', 'punctuation:(', 'punctuation:)', 'punctuation:{', 'keyword:let', 'operator::', 'type:u32', 'operator:=', 'number:42', 'punctuation:;', 'punctuation:}']],
-  ['rust', 'Some(v) => v.len(), // done', ['constant:Some', 'punctuation:(', 'punctuation:)', 'operator:=>', 'punctuation:.', 'property:len', 'punctuation:(', 'punctuation:)', 'punctuation:,', 'comment:// done']],
+  [
+    'rust',
+    'fn main() { let x: u32 = 42; }',
+    [
+      'keyword:fn',
+      'function:main',
+      'punctuation:(',
+      'punctuation:)',
+      'punctuation:{',
+      'keyword:let',
+      'operator::',
+      'type:u32',
+      'operator:=',
+      'number:42',
+      'punctuation:;',
+      'punctuation:}',
+    ],
+  ],
+  [
+    'rust',
+    'Some(v) => v.len(), // done',
+    [
+      'constant:Some',
+      'punctuation:(',
+      'punctuation:)',
+      'operator:=>',
+      'punctuation:.',
+      'property:len',
+      'punctuation:(',
+      'punctuation:)',
+      'punctuation:,',
+      'comment:// done',
+    ],
+  ],
   ['javascript', 'const s = "a\\"b" + `t`;', ['keyword:const', 'operator:=', 'string:"a\\"b"', 'operator:+', 'string:`t`', 'punctuation:;']],
-  ['javascript', 'if (a === null) return undefined;', ['keyword:if', 'punctuation:(', 'operator:===', 'constant:null', 'punctuation:)', 'keyword:return', 'constant:undefined', 'punctuation:;']],
+  [
+    'javascript',
+    'if (a === null) return undefined;',
+    ['keyword:if', 'punctuation:(', 'operator:===', 'constant:null', 'punctuation:)', 'keyword:return', 'constant:undefined', 'punctuation:;'],
+  ],
   ['javascript', 'x ??= y?.z >>>= 1', ['operator:??', 'operator:=', 'operator:?.', 'operator:>>>=', 'number:1']],
-  ['typescript', 'type P = Partial<Record<string, number>>;', ['keyword:type', 'operator:=', 'type:Partial', 'operator:<', 'type:Record', 'operator:<', 'type:string', 'punctuation:,', 'type:number', 'operator:>>', 'punctuation:;']],
-  ['typescript', 'interface A { readonly b?: boolean }', ['keyword:interface', 'punctuation:{', 'keyword:readonly', 'operator:?', 'operator::', 'type:boolean', 'punctuation:}']],
-  ['jsx', 'const a = <div>{x}</div>;', ['operator:=', 'operator:<', 'operator:>', 'punctuation:{', 'punctuation:}', 'operator:<', 'operator:/', 'operator:>', 'punctuation:;']],
+  [
+    'typescript',
+    'type P = Partial<Record<string, number>>;',
+    [
+      'keyword:type',
+      'operator:=',
+      'type:Partial',
+      'operator:<',
+      'type:Record',
+      'operator:<',
+      'type:string',
+      'punctuation:,',
+      'type:number',
+      'operator:>>',
+      'punctuation:;',
+    ],
+  ],
+  [
+    'typescript',
+    'interface A { readonly b?: boolean }',
+    ['keyword:interface', 'punctuation:{', 'keyword:readonly', 'operator:?', 'operator::', 'type:boolean', 'punctuation:}'],
+  ],
+  [
+    'jsx',
+    'const a = <div>{x}</div>;',
+    ['operator:=', 'operator:<', 'operator:>', 'punctuation:{', 'punctuation:}', 'operator:<', 'operator:/', 'operator:>', 'punctuation:;'],
+  ],
   ['tsx', 'return null', []],
-  ['json', '{"a": [1, -2.5e3, true, null]}', ['punctuation:{', 'string:"a"', 'operator::', 'punctuation:[', 'number:1', 'punctuation:,', 'operator:-', 'number:2.5e3', 'punctuation:,', 'constant:true', 'punctuation:,', 'constant:null', 'punctuation:]', 'punctuation:}']],
+  [
+    'json',
+    '{"a": [1, -2.5e3, true, null]}',
+    [
+      'punctuation:{',
+      'string:"a"',
+      'operator::',
+      'punctuation:[',
+      'number:1',
+      'punctuation:,',
+      'operator:-',
+      'number:2.5e3',
+      'punctuation:,',
+      'constant:true',
+      'punctuation:,',
+      'constant:null',
+      'punctuation:]',
+      'punctuation:}',
+    ],
+  ],
   ['json', "'x' // no comments", ['operator:/', 'operator:/']],
   ['jsonc', '"a": false, // note', ['string:"a"', 'operator::', 'constant:false', 'punctuation:,', 'comment:// note']],
-  ['css', '.a { color: #fff; width: 10px; }', ['punctuation:.', 'property:a', 'punctuation:{', 'operator::', 'punctuation:#', 'punctuation:;', 'operator::', 'number:10', 'punctuation:;', 'punctuation:}']],
+  [
+    'css',
+    '.a { color: #fff; width: 10px; }',
+    [
+      'punctuation:.',
+      'property:a',
+      'punctuation:{',
+      'operator::',
+      'punctuation:#',
+      'punctuation:;',
+      'operator::',
+      'number:10',
+      'punctuation:;',
+      'punctuation:}',
+    ],
+  ],
   ['scss', '$x: 1; // c', ['operator::', 'number:1', 'punctuation:;', 'comment:// c']],
   ['less', '@w: 2px; /* c */', ['operator::', 'number:2', 'punctuation:;', 'comment:/* c */']],
-  ['python', 'def f(x=None): return True # c', ['keyword:def', 'function:f', 'punctuation:(', 'operator:=', 'type:None', 'punctuation:)', 'operator::', 'keyword:return', 'constant:True', 'comment:# c']],
+  [
+    'python',
+    'def f(x=None): return True # c',
+    ['keyword:def', 'function:f', 'punctuation:(', 'operator:=', 'type:None', 'punctuation:)', 'operator::', 'keyword:return', 'constant:True', 'comment:# c'],
+  ],
   ['python', "s = '''one''' + r'two'", ['operator:=', "string:'''one'''", 'operator:+', "string:'two'"]],
   ['c', '#include <stdio.h>', ['keyword:#include', 'string:<stdio.h>']],
   ['c', 'static int n = 0x1F; /* hex */', ['keyword:static', 'type:int', 'operator:=', 'number:0x1', 'punctuation:;', 'comment:/* hex */']],
-  ['cpp', 'std::vector<int> v = nullptr;', ['operator:::', 'type:vector', 'operator:<', 'type:int', 'operator:>', 'operator:=', 'constant:nullptr', 'punctuation:;']],
-  ['csharp', 'public string Name { get; set; }', ['keyword:public', 'type:string', 'punctuation:{', 'keyword:get', 'punctuation:;', 'keyword:set', 'punctuation:;', 'punctuation:}']],
-  ['java', 'final List<String> xs = new ArrayList<>();', ['keyword:final', 'type:List', 'operator:<', 'type:String', 'operator:>', 'operator:=', 'keyword:new', 'type:ArrayList', 'operator:<', 'operator:>', 'punctuation:(', 'punctuation:)', 'punctuation:;']],
+  [
+    'cpp',
+    'std::vector<int> v = nullptr;',
+    ['operator:::', 'type:vector', 'operator:<', 'type:int', 'operator:>', 'operator:=', 'constant:nullptr', 'punctuation:;'],
+  ],
+  [
+    'csharp',
+    'public string Name { get; set; }',
+    ['keyword:public', 'type:string', 'punctuation:{', 'keyword:get', 'punctuation:;', 'keyword:set', 'punctuation:;', 'punctuation:}'],
+  ],
+  [
+    'java',
+    'final List<String> xs = new ArrayList<>();',
+    [
+      'keyword:final',
+      'type:List',
+      'operator:<',
+      'type:String',
+      'operator:>',
+      'operator:=',
+      'keyword:new',
+      'type:ArrayList',
+      'operator:<',
+      'operator:>',
+      'punctuation:(',
+      'punctuation:)',
+      'punctuation:;',
+    ],
+  ],
   ['kotlin', 'val n: Int? = null', ['keyword:val', 'operator::', 'type:Int', 'operator:?', 'operator:=', 'constant:null']],
-  ['go', 'func (s *T) Go() error { return nil }', ['keyword:func', 'punctuation:(', 'operator:*', 'punctuation:)', 'function:Go', 'punctuation:(', 'punctuation:)', 'type:error', 'punctuation:{', 'keyword:return', 'constant:nil', 'punctuation:}']],
+  [
+    'go',
+    'func (s *T) Go() error { return nil }',
+    [
+      'keyword:func',
+      'punctuation:(',
+      'operator:*',
+      'punctuation:)',
+      'function:Go',
+      'punctuation:(',
+      'punctuation:)',
+      'type:error',
+      'punctuation:{',
+      'keyword:return',
+      'constant:nil',
+      'punctuation:}',
+    ],
+  ],
   ['go', 'x := iota // c', ['operator::=', 'constant:iota', 'comment:// c']],
   ['php', '$a = array(1); # c', ['variable:$a', 'operator:=', 'keyword:array', 'punctuation:(', 'number:1', 'punctuation:)', 'punctuation:;', 'comment:# c']],
   ['php', 'echo "x"; // c', ['keyword:echo', 'string:"x"', 'punctuation:;', 'comment:// c']],
-  ['ruby', 'def hi; puts "x" if nil; end # c', ['keyword:def', 'punctuation:;', 'keyword:puts', 'string:"x"', 'keyword:if', 'constant:nil', 'punctuation:;', 'keyword:end', 'comment:# c']],
+  [
+    'ruby',
+    'def hi; puts "x" if nil; end # c',
+    ['keyword:def', 'punctuation:;', 'keyword:puts', 'string:"x"', 'keyword:if', 'constant:nil', 'punctuation:;', 'keyword:end', 'comment:# c'],
+  ],
   ['ruby', 'attr_reader :name', ['keyword:attr_reader', 'operator::']],
-  ['swift', 'guard let x = y else { return }', ['keyword:guard', 'keyword:let', 'operator:=', 'keyword:else', 'punctuation:{', 'keyword:return', 'punctuation:}']],
-  ['sql', "select count(*) from t where a = 'x' -- c", ['keyword:select', 'keyword:count', 'punctuation:(', 'operator:*', 'punctuation:)', 'keyword:from', 'keyword:where', 'operator:=', "string:'x'", 'comment:-- c']],
-  ['sql', 'CREATE TABLE t (id INTEGER NOT NULL);', ['keyword:CREATE', 'keyword:TABLE', 'function:t', 'punctuation:(', 'type:INTEGER', 'keyword:NOT', 'constant:NULL', 'punctuation:)', 'punctuation:;']],
-  ['shell', 'if [ -n "$X" ]; then echo $HOME; fi # c', ['keyword:if', 'punctuation:[', 'operator:-', 'string:"$X"', 'punctuation:]', 'punctuation:;', 'keyword:then', 'keyword:echo', 'variable:$HOME', 'punctuation:;', 'keyword:fi', 'comment:# c']],
+  [
+    'swift',
+    'guard let x = y else { return }',
+    ['keyword:guard', 'keyword:let', 'operator:=', 'keyword:else', 'punctuation:{', 'keyword:return', 'punctuation:}'],
+  ],
+  [
+    'sql',
+    "select count(*) from t where a = 'x' -- c",
+    [
+      'keyword:select',
+      'keyword:count',
+      'punctuation:(',
+      'operator:*',
+      'punctuation:)',
+      'keyword:from',
+      'keyword:where',
+      'operator:=',
+      "string:'x'",
+      'comment:-- c',
+    ],
+  ],
+  [
+    'sql',
+    'CREATE TABLE t (id INTEGER NOT NULL);',
+    ['keyword:CREATE', 'keyword:TABLE', 'function:t', 'punctuation:(', 'type:INTEGER', 'keyword:NOT', 'constant:NULL', 'punctuation:)', 'punctuation:;'],
+  ],
+  [
+    'shell',
+    'if [ -n "$X" ]; then echo $HOME; fi # c',
+    [
+      'keyword:if',
+      'punctuation:[',
+      'operator:-',
+      'string:"$X"',
+      'punctuation:]',
+      'punctuation:;',
+      'keyword:then',
+      'keyword:echo',
+      'variable:$HOME',
+      'punctuation:;',
+      'keyword:fi',
+      'comment:# c',
+    ],
+  ],
   ['shell', 'sleep 10', []],
-  ['powershell', 'foreach ($i in $list) { Write-Host 1 }', ['keyword:foreach', 'punctuation:(', 'variable:$i', 'keyword:in', 'variable:$list', 'punctuation:)', 'punctuation:{', 'operator:-', 'number:1', 'punctuation:}']],
+  [
+    'powershell',
+    'foreach ($i in $list) { Write-Host 1 }',
+    [
+      'keyword:foreach',
+      'punctuation:(',
+      'variable:$i',
+      'keyword:in',
+      'variable:$list',
+      'punctuation:)',
+      'punctuation:{',
+      'operator:-',
+      'number:1',
+      'punctuation:}',
+    ],
+  ],
   ['lua', 'local t = {} -- c', ['keyword:local', 'operator:=', 'punctuation:{', 'punctuation:}', 'comment:-- c']],
-  ['lua', 'return true, string.len(s)', ['keyword:return', 'keyword:true', 'punctuation:,', 'type:string', 'punctuation:.', 'property:len', 'punctuation:(', 'punctuation:)']],
+  [
+    'lua',
+    'return true, string.len(s)',
+    ['keyword:return', 'keyword:true', 'punctuation:,', 'type:string', 'punctuation:.', 'property:len', 'punctuation:(', 'punctuation:)'],
+  ],
   ['dart', 'final int n = 1;', ['keyword:final', 'type:int', 'operator:=', 'number:1', 'punctuation:;']],
   ['perl', 'my $x = "a"; # c', ['operator:=', 'string:"a"', 'punctuation:;', 'comment:# c']],
-  ['r', 'x <- c(1, 2) # c', ['operator:<', 'operator:-', 'function:c', 'punctuation:(', 'number:1', 'punctuation:,', 'number:2', 'punctuation:)', 'comment:# c']],
+  [
+    'r',
+    'x <- c(1, 2) # c',
+    ['operator:<', 'operator:-', 'function:c', 'punctuation:(', 'number:1', 'punctuation:,', 'number:2', 'punctuation:)', 'comment:# c'],
+  ],
   ['toml', 'name = "x" # c', ['operator:=', 'string:"x"', 'comment:# c']],
   ['toml', 'on = true', ['operator:=', 'constant:true']],
   ['batch', '@echo off', ['keyword:echo', 'keyword:off']],
@@ -94,7 +314,11 @@ const TABLE = [
   ['batch', 'remark 1', []],
   ['dockerfile', 'FROM node:20 AS build', ['keyword:FROM', 'operator::', 'keyword:AS']],
   ['dockerfile', 'run echo $HOME # c', ['keyword:run', 'variable:$HOME', 'comment:# c']],
-  ['makefile', 'SRC := $(wildcard *.c) # c', ['operator::=', 'function:$', 'punctuation:(', 'keyword:wildcard', 'operator:*', 'punctuation:.', 'property:c', 'punctuation:)', 'comment:# c']],
+  [
+    'makefile',
+    'SRC := $(wildcard *.c) # c',
+    ['operator::=', 'function:$', 'punctuation:(', 'keyword:wildcard', 'operator:*', 'punctuation:.', 'property:c', 'punctuation:)', 'comment:# c'],
+  ],
   ['makefile', 'ifeq ($(X),1)', ['keyword:ifeq', 'punctuation:(', 'function:$', 'punctuation:(', 'punctuation:)', 'punctuation:,', 'punctuation:)']],
   // Special tokenizers.
   ['html', '<a href="x" data-id=\'1\'>t</a>', ['tag:a', 'attr:href', 'string:"x"', 'attr:data-id', "string:'1'", 'punctuation:</', 'tag:a']],
@@ -152,7 +376,22 @@ test('token tables of every language', () => {
 
 test('tokens ascend, do not overlap and use known types', () => {
   const samples = TABLE.map((r) => r[1]).concat([
-    '', ' ', '\t', 'x', '"', '/*', '*/', '<!--', '-->', '```', '\u00e9t\u00e9 = "\u{1F600}"', '%%', '$', '0x', '.5', '1..2',
+    '',
+    ' ',
+    '\t',
+    'x',
+    '"',
+    '/*',
+    '*/',
+    '<!--',
+    '-->',
+    '```',
+    '\u00e9t\u00e9 = "\u{1F600}"',
+    '%%',
+    '$',
+    '0x',
+    '.5',
+    '1..2',
   ]);
   for (const id of languageIds) {
     for (const line of samples) {
@@ -179,12 +418,7 @@ test('block comments carry over lines (c)', () => {
 
 test('lua: "--[[" and "]]" two lines later make three comment lines; "-- " is a line comment', () => {
   const { out, state } = run('lua', ['--[[ start', 'middle', 'end ]]', 'x = 1 -- c']);
-  assert.deepEqual(out, [
-    ['comment:--[[ start'],
-    ['comment:middle'],
-    ['comment:end ]]'],
-    ['operator:=', 'number:1', 'comment:-- c'],
-  ]);
+  assert.deepEqual(out, [['comment:--[[ start'], ['comment:middle'], ['comment:end ]]'], ['operator:=', 'number:1', 'comment:-- c']]);
   assert.deepEqual(state, STATE_NONE);
 });
 
@@ -201,33 +435,39 @@ test('a template string closed at the very start of a later line', () => {
   assert.deepEqual(doc.states[2], { kind: 'string', delim: '`' });
   assert.deepEqual(doc.states[3], STATE_NONE);
   const { out } = run('javascript', lines);
-  assert.deepEqual(out, [
-    ['keyword:const', 'operator:=', 'string:`first'],
-    ['string:second'],
-    ['string:`', 'punctuation:;'],
-    [],
-  ]);
+  assert.deepEqual(out, [['keyword:const', 'operator:=', 'string:`first'], ['string:second'], ['string:`', 'punctuation:;'], []]);
 });
 
 test('python docstring over lines, closed at the very start of a later line', () => {
   const lines = ['def f():', '    """Doc', '    more', '""" ; x = 1', 'y = 2'];
   const doc = tokenizeDocument('python', lines.join('\n'));
-  assert.deepEqual(doc.states.map((s) => s.kind), ['none', 'none', 'string', 'string', 'none']);
+  assert.deepEqual(
+    doc.states.map((s) => s.kind),
+    ['none', 'none', 'string', 'string', 'none'],
+  );
   assert.equal(doc.states[2].delim, '"""');
-  assert.deepEqual(doc.lines[2].map((t) => [t.start, t.end, t.type]), [[0, lines[2].length, 'string']]);
-  assert.deepEqual(doc.lines[1].map((t) => [t.start, t.end, t.type]), [[4, lines[1].length, 'string']]);
-  assert.deepEqual(doc.lines[3].map((t) => t.type), ['string', 'punctuation', 'operator', 'number']);
+  assert.deepEqual(
+    doc.lines[2].map((t) => [t.start, t.end, t.type]),
+    [[0, lines[2].length, 'string']],
+  );
+  assert.deepEqual(
+    doc.lines[1].map((t) => [t.start, t.end, t.type]),
+    [[4, lines[1].length, 'string']],
+  );
+  assert.deepEqual(
+    doc.lines[3].map((t) => t.type),
+    ['string', 'punctuation', 'operator', 'number'],
+  );
   assert.equal(doc.lines[3][0].end, 3);
-  assert.deepEqual(doc.lines[4].map((t) => t.type), ['operator', 'number']);
+  assert.deepEqual(
+    doc.lines[4].map((t) => t.type),
+    ['operator', 'number'],
+  );
 });
 
 test('an unterminated double-quoted string continues on the next line', () => {
   const { out, state } = run('javascript', ['let s = "abc', 'def" + 1', 'z']);
-  assert.deepEqual(out, [
-    ['keyword:let', 'operator:=', 'string:"abc'],
-    ['string:def"', 'operator:+', 'number:1'],
-    [],
-  ]);
+  assert.deepEqual(out, [['keyword:let', 'operator:=', 'string:"abc'], ['string:def"', 'operator:+', 'number:1'], []]);
   assert.deepEqual(state, STATE_NONE);
   // A backslash escapes the quote when the string continues.
   assert.deepEqual(run('javascript', ['"a', 'b\\"c', 'd"']).out, [['string:"a'], ['string:b\\"c'], ['string:d"']]);
@@ -242,10 +482,19 @@ test('html comments over lines', () => {
 test('markdown fences over lines', () => {
   const lines = ['text', '```js', 'const a = 1;', '```', '# after'];
   const doc = tokenizeDocument('markdown', lines.join('\n'));
-  assert.deepEqual(doc.states.map((s) => s.kind), ['none', 'none', 'fence', 'fence', 'none']);
-  assert.deepEqual(doc.lines.map((ts) => ts.map((t) => t.type)), [[], ['code'], ['code'], ['code'], ['heading']]);
+  assert.deepEqual(
+    doc.states.map((s) => s.kind),
+    ['none', 'none', 'fence', 'fence', 'none'],
+  );
+  assert.deepEqual(
+    doc.lines.map((ts) => ts.map((t) => t.type)),
+    [[], ['code'], ['code'], ['code'], ['heading']],
+  );
   const tilde = tokenizeDocument('markdown', '~~~\n```\n~~~\nx');
-  assert.deepEqual(tilde.states.map((s) => s.kind), ['none', 'fence', 'fence', 'none']);
+  assert.deepEqual(
+    tilde.states.map((s) => s.kind),
+    ['none', 'fence', 'fence', 'none'],
+  );
   assert.equal(tilde.states[1].marker, '~');
 });
 
@@ -293,14 +542,24 @@ test('html: "</div>" gives punctuation "</" and then tag "div"', () => {
   assert.deepEqual(kinds('html', '</div'), ['tag:div']);
   // An unterminated attribute value runs to the line's end, state none.
   const u = tokenizeLine('html', '<a href="x');
-  assert.deepEqual(u.tokens.map((t) => t.type), ['tag', 'attr', 'string']);
+  assert.deepEqual(
+    u.tokens.map((t) => t.type),
+    ['tag', 'attr', 'string'],
+  );
   assert.deepEqual(u.state, STATE_NONE);
 });
 
 test('c: 0xFF gives a number token for its first two characters only', () => {
   const r = tokenizeLine('c', '0xFF');
   assert.deepEqual(r.tokens, [{ start: 0, end: 2, type: 'number' }]);
-  assert.deepEqual(kinds('c', '0b1010 0o17 1_000 .5 3.14e+10 7e'), ['number:0b1010', 'number:0o17', 'number:1_000', 'number:.5', 'number:3.14e+10', 'number:7e']);
+  assert.deepEqual(kinds('c', '0b1010 0o17 1_000 .5 3.14e+10 7e'), [
+    'number:0b1010',
+    'number:0o17',
+    'number:1_000',
+    'number:.5',
+    'number:3.14e+10',
+    'number:7e',
+  ]);
   assert.deepEqual(kinds('c', '1.2.3'), ['number:1.2', 'number:.3']);
 });
 
@@ -332,9 +591,49 @@ test('plaintext and csv lines have no tokens; unknown languages neither', () => 
 // ------------------------------------------------------------ word sets, specs
 
 test('word sets have the required sizes and inclusions', () => {
-  const kw = ['rust', 'javascript', 'typescript', 'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'sql', 'shell', 'powershell', 'lua', 'dart', 'batch', 'dockerfile', 'makefile'];
+  const kw = [
+    'rust',
+    'javascript',
+    'typescript',
+    'python',
+    'c',
+    'cpp',
+    'csharp',
+    'java',
+    'kotlin',
+    'go',
+    'php',
+    'ruby',
+    'swift',
+    'sql',
+    'shell',
+    'powershell',
+    'lua',
+    'dart',
+    'batch',
+    'dockerfile',
+    'makefile',
+  ];
   const ty = ['rust', 'javascript', 'typescript', 'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'dart', 'lua', 'sql'];
-  const co = ['rust', 'javascript', 'typescript', 'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'lua', 'dart', 'shell', 'sql'];
+  const co = [
+    'rust',
+    'javascript',
+    'typescript',
+    'python',
+    'c',
+    'cpp',
+    'csharp',
+    'java',
+    'kotlin',
+    'go',
+    'php',
+    'ruby',
+    'swift',
+    'lua',
+    'dart',
+    'shell',
+    'sql',
+  ];
   assert.deepEqual(Object.keys(KEYWORDS).sort(), [...kw].sort());
   assert.deepEqual(Object.keys(TYPES).sort(), [...ty].sort());
   assert.deepEqual(Object.keys(CONSTANTS).sort(), [...co].sort());
@@ -345,14 +644,25 @@ test('word sets have the required sizes and inclusions', () => {
   }
   for (const l of ty) assert.ok(TYPES[l].size >= 8 && TYPES[l].size <= 50, `${l} types ${TYPES[l].size}`);
   for (const l of co) assert.ok(CONSTANTS[l].size >= 2 && CONSTANTS[l].size <= 11, `${l} constants ${CONSTANTS[l].size}`);
-  const has = (set, list) => { for (const w of list.split(' ')) assert.ok(set.has(w), w); };
+  const has = (set, list) => {
+    for (const w of list.split(' ')) assert.ok(set.has(w), w);
+  };
   has(KEYWORDS.ruby, 'require require_relative include extend attr_accessor attr_reader attr_writer lambda proc raise puts print gets');
   has(KEYWORDS.csharp, 'value get set init');
   has(KEYWORDS.shell, 'echo eval exec exit export local printf read readonly select set shift source trap unset');
-  has(KEYWORDS.makefile, 'wildcard foreach call shell eval filter patsubst subst strip findstring sort word words firstword lastword origin flavor error warning');
+  has(
+    KEYWORDS.makefile,
+    'wildcard foreach call shell eval filter patsubst subst strip findstring sort word words firstword lastword origin flavor error warning',
+  );
   has(TYPES.typescript, 'Record Partial Required Readonly Pick Omit');
-  assert.deepEqual([...KEYWORDS.go].join(' '), 'break case chan const continue default defer else fallthrough for func go goto if import interface map package range return select struct switch type var');
-  assert.deepEqual([...TYPES.go].join(' '), 'bool byte complex64 complex128 error float32 float64 int int8 int16 int32 int64 rune string uint uint8 uint16 uint32 uint64 uintptr any');
+  assert.deepEqual(
+    [...KEYWORDS.go].join(' '),
+    'break case chan const continue default defer else fallthrough for func go goto if import interface map package range return select struct switch type var',
+  );
+  assert.deepEqual(
+    [...TYPES.go].join(' '),
+    'bool byte complex64 complex128 error float32 float64 int int8 int16 int32 int64 rune string uint uint8 uint16 uint32 uint64 uintptr any',
+  );
   assert.deepEqual([...CONSTANTS.go].join(' '), 'true false nil iota');
   for (const w of KEYWORDS.sql) assert.equal(w, w.toUpperCase());
   for (const w of KEYWORDS.dockerfile) assert.equal(w, w.toUpperCase());
@@ -430,6 +740,10 @@ test('a C or C++ preprocessor line: the directive is one keyword and an included
     ['c', 'int lt = a < b;', ['int:type', '=:operator', '<:operator', ';:punctuation']],
   ]) {
     const got = shown(lang, line).filter((t) => !t.startsWith('N:'));
-    assert.deepEqual(got, want.filter((t) => t !== 'N:?'), line);
+    assert.deepEqual(
+      got,
+      want.filter((t) => t !== 'N:?'),
+      line,
+    );
   }
 });

@@ -48,7 +48,7 @@ describe('pruneHistory', () => {
     assert.deepEqual(pruneHistory(recs, 2, 1e9).sort(), [1]);
     assert.deepEqual(pruneHistory(recs, 0, 1e9).sort(), [1, 2, 3, 4]);
   });
-  test('the total pass takes the oldest first, even a file\'s only version', () => {
+  test("the total pass takes the oldest first, even a file's only version", () => {
     const recs = [r(1, 'old', 1, 50), r(2, 'a', 2, 30), r(3, 'a', 3, 30)];
     assert.deepEqual(pruneHistory(recs, 20, 60), [1]);
     assert.deepEqual(pruneHistory(recs, 1, 40).sort(), [1, 2]);
@@ -95,9 +95,19 @@ describe('keepFromDisk and keepVersion', () => {
 
   test('a reader or a store that throws never fails the caller', async () => {
     const history = controller();
-    const throwing = { drive: 'C', stat: async () => ({ size: 3 }), read: async () => { throw new Error('EIO'); } };
+    const throwing = {
+      drive: 'C',
+      stat: async () => ({ size: 3 }),
+      read: async () => {
+        throw new Error('EIO');
+      },
+    };
     await history.keepFromDisk(throwing, ['f'], 'save', 'x');
-    history.store = { list: async () => { throw new Error('store gone'); } };
+    history.store = {
+      list: async () => {
+        throw new Error('store gone');
+      },
+    };
     await history.keepFromDisk(reader(new Map([['f', enc('old')]])), ['f'], 'save', 'x');
   });
 
@@ -107,7 +117,7 @@ describe('keepFromDisk and keepVersion', () => {
     assert.equal((await history.store.list()).length, 0);
   });
 
-  test('the caller\'s encoding decodes the disk bytes', async () => {
+  test("the caller's encoding decodes the disk bytes", async () => {
     const history = controller();
     const latin = new Uint8Array([0x63, 0x61, 0x66, 0xe9]); // "café" in Latin-1
     await history.keepFromDisk(reader(new Map([['f', latin]])), ['f'], 'save', 'new', 'latin1');
@@ -116,7 +126,7 @@ describe('keepFromDisk and keepVersion', () => {
   });
 });
 
-describe('the dialog\'s right side', () => {
+describe("the dialog's right side", () => {
   test('missing, same, changed and too different versions', () => {
     assert.equal(historyView(null, 'x').head, 'This version is no longer available.');
     assert.deepEqual(historyView({ text: 'a\nb' }, 'a\nb'), { head: 'Same as the current text.', pre: null });
@@ -136,7 +146,10 @@ describe('MemoryHistoryStore', () => {
     const a = await s.add({ file: 'f', time: 2, size: 1, lines: 1, reason: 'save', text: 'a' });
     const b = await s.add({ file: 'f', time: 1, size: 1, lines: 1, reason: 'save', text: 'b' });
     await s.add({ file: 'g', time: 0, size: 1, lines: 1, reason: 'save', text: 'c' });
-    assert.deepEqual((await s.list('f')).map((r) => r.id), [b, a]);
+    assert.deepEqual(
+      (await s.list('f')).map((r) => r.id),
+      [b, a],
+    );
     assert.equal((await s.list('f'))[0].text, undefined);
     s.texts.delete(a);
     assert.equal(await s.get(a), null);

@@ -4,10 +4,28 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  PAGE_BYTES, detectFileEncoding, decodeChunk, byteLength, alignToChar, nextLineStart, prevLineStart,
-  readPageAt, pageStartBefore, LineIndex, LineScan, fnv1a32,
-  headSignature, refreshAction, textOffsetOfByte, byteOfTextOffset, pagePosOfByte, pageByteOfPos,
-  parseLineNumber, sliderOffset, sliderValue, encodingLabel,
+  PAGE_BYTES,
+  detectFileEncoding,
+  decodeChunk,
+  byteLength,
+  alignToChar,
+  nextLineStart,
+  prevLineStart,
+  readPageAt,
+  pageStartBefore,
+  LineIndex,
+  LineScan,
+  fnv1a32,
+  headSignature,
+  refreshAction,
+  textOffsetOfByte,
+  byteOfTextOffset,
+  pagePosOfByte,
+  pageByteOfPos,
+  parseLineNumber,
+  sliderOffset,
+  sliderValue,
+  encodingLabel,
 } from '../../web/viewers/hugefile.js';
 import { searchFileForward, searchFileBackward } from '../../web/viewers/hugesearch.js';
 import { CancelError } from '../../web/shell/errors.js';
@@ -103,7 +121,11 @@ describe('bytes and text positions', () => {
   });
 
   test('editor positions count CR LF once and come back to the same byte', () => {
-    for (const [encoding, encode] of [['utf-8', utf8], ['utf-16le', utf16le], ['windows-1252', utf8]]) {
+    for (const [encoding, encode] of [
+      ['utf-8', utf8],
+      ['utf-16le', utf16le],
+      ['windows-1252', utf8],
+    ]) {
       const text = 'ab\r\ncd\r\n\r\nef\rg';
       const page = { start: 100, bytes: encode(text), skip: 0 };
       const unit = encoding === 'utf-16le' ? 2 : 1;
@@ -214,7 +236,11 @@ function manyLines(n) {
 }
 
 describe('LineIndex', () => {
-  for (const [encoding, encode] of [['utf-8', utf8], ['utf-16le', utf16le], ['utf-16be', utf16be]]) {
+  for (const [encoding, encode] of [
+    ['utf-8', utf8],
+    ['utf-16le', utf16le],
+    ['utf-16be', utf16be],
+  ]) {
     test(`${encoding}: counts, marks, lineStart and lineOf agree with the fixture`, async () => {
       const text = manyLines(12_345);
       const bytes = encode(text);
@@ -225,7 +251,10 @@ describe('LineIndex', () => {
       await index.extend(src, { chunk: 65_537, onProgress: (p) => progress.push(p) });
       assert.equal(index.breaks, text.split('\n').length - 1);
       assert.equal(index.lines, starts.length);
-      assert.deepEqual(index.marks, [0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000].map((l) => starts[l]));
+      assert.deepEqual(
+        index.marks,
+        [0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000, 11000, 12000].map((l) => starts[l]),
+      );
       assert.equal(progress.at(-1), 1);
       for (const line of [0, 1, 999, 1000, 1001, 5555, 12_000, 12_344, 12_345, 99_999]) {
         const want = starts[Math.min(line, starts.length - 1)];
@@ -256,7 +285,10 @@ describe('LineIndex', () => {
       const index = new LineIndex('utf-8');
       await index.extend(src, { chunk: 10_007 });
       assert.equal(index.breaks, 3456, `shift ${shift}`);
-      assert.deepEqual(index.marks, [0, 1000, 2000, 3000].map((l) => starts[l]));
+      assert.deepEqual(
+        index.marks,
+        [0, 1000, 2000, 3000].map((l) => starts[l]),
+      );
       assert.equal(await index.lineOf(src, starts[2999]), 2999);
     }
   });
@@ -360,13 +392,18 @@ function countingSource(bytes, deliver, gate = null) {
     if (deliver === 'all') messages.forEach((m) => onProgress(m));
     if (deliver === 'twice-late') {
       const half = messages.length >> 1;
-      messages.slice(0, half).forEach((m) => { onProgress(m); onProgress(m); });
+      messages.slice(0, half).forEach((m) => {
+        onProgress(m);
+        onProgress(m);
+      });
       late.push(...messages.slice(half));
     }
-    src.settled = new Promise((resolve) => setTimeout(() => {
-      late.forEach((m) => onProgress(m));
-      resolve();
-    }, 0));
+    src.settled = new Promise((resolve) =>
+      setTimeout(() => {
+        late.forEach((m) => onProgress(m));
+        resolve();
+      }, 0),
+    );
     if (cancelled && cancelled()) throw new CancelError();
     return { scanned: inner.scanned, breaks: inner.breaks, marks: inner.marks };
   };
@@ -410,7 +447,13 @@ describe('LineIndex over a source that counts its own lines', () => {
     const want = new LineIndex('utf-8');
     await want.extend(source(bytes));
     assert.deepEqual([index.marks, index.breaks, index.scanned], [want.marks, want.breaks, want.scanned]);
-    assert.deepEqual(src.jobs.map((j) => [j.from, j.to]), [[0, 30_001], [30_001, bytes.length]]);
+    assert.deepEqual(
+      src.jobs.map((j) => [j.from, j.to]),
+      [
+        [0, 30_001],
+        [30_001, bytes.length],
+      ],
+    );
     assert.equal(src.jobs[1].breaks, before);
   });
 
@@ -532,7 +575,10 @@ describe('search over the whole file', () => {
 
 describe('signatures and refresh', () => {
   test('fnv1a32 vectors', () => {
-    assert.deepEqual(['', 'a', 'foobar'].map((s) => fnv1a32(utf8(s))), ['811c9dc5', 'e40c292c', 'bf9cf968']);
+    assert.deepEqual(
+      ['', 'a', 'foobar'].map((s) => fnv1a32(utf8(s))),
+      ['811c9dc5', 'e40c292c', 'bf9cf968'],
+    );
   });
 
   const head = utf8('same head');
@@ -551,7 +597,16 @@ describe('signatures and refresh', () => {
 });
 
 describe('inputs', () => {
-  const lines = [['1,000', 1000], [' 12 ', 12], ["1'234_5", 12345], ['1.5', 15], ['0', null], ['-3', null], ['x', null], ['', null]];
+  const lines = [
+    ['1,000', 1000],
+    [' 12 ', 12],
+    ["1'234_5", 12345],
+    ['1.5', 15],
+    ['0', null],
+    ['-3', null],
+    ['x', null],
+    ['', null],
+  ];
   for (const [text, want] of lines) test(`line box "${text}"`, () => assert.equal(parseLineNumber(text), want));
   test('slider', () => {
     assert.equal(sliderOffset(500, 3), 2);

@@ -5,8 +5,17 @@ import assert from 'node:assert/strict';
 
 import { LineIndex } from '../../web/viewers/hugefile.js';
 import {
-  viewerInfo, sizeField, sizeLabel, lineLabel, countingText, searchingText, tooFewLinesText, findWithWrap,
-  findMessage, viewerRefuses, refusedText,
+  viewerInfo,
+  sizeField,
+  sizeLabel,
+  lineLabel,
+  countingText,
+  searchingText,
+  tooFewLinesText,
+  findWithWrap,
+  findMessage,
+  viewerRefuses,
+  refusedText,
 } from '../../web/viewers/hugeview-core.js';
 import { CancelError } from '../../web/shell/errors.js';
 
@@ -66,9 +75,16 @@ describe('find with wrap-around', () => {
 
 describe('commands a viewer refuses', () => {
   const cases = [
-    ['file.save', false, true], ['lines.sort', false, true], ['enc.utf8', false, true], ['edit.cut', false, true],
-    ['edit.copy', false, false], ['search.find', false, false], ['search.find', true, true], ['search.gotoLine', true, false],
-    ['view.mdPreview', true, true], ['file.print', false, false],
+    ['file.save', false, true],
+    ['lines.sort', false, true],
+    ['enc.utf8', false, true],
+    ['edit.cut', false, true],
+    ['edit.copy', false, false],
+    ['search.find', false, false],
+    ['search.find', true, true],
+    ['search.gotoLine', true, false],
+    ['view.mdPreview', true, true],
+    ['file.print', false, false],
   ];
   for (const [id, hex, want] of cases) test(`${hex ? 'hex' : 'huge'} ${id}`, () => assert.equal(viewerRefuses(id, { hex }), want));
   test('toasts', () => {

@@ -36,8 +36,14 @@ afterEach(async () => {
 
 describe('language list and flags', () => {
   test('eleven languages, English first, only Arabic right to left', () => {
-    assert.deepEqual(UI_LANGUAGES.map((l) => l.code), ['en', ...CODES]);
-    assert.deepEqual(UI_LANGUAGES.filter((l) => l.rtl).map((l) => l.code), ['ar']);
+    assert.deepEqual(
+      UI_LANGUAGES.map((l) => l.code),
+      ['en', ...CODES],
+    );
+    assert.deepEqual(
+      UI_LANGUAGES.filter((l) => l.rtl).map((l) => l.code),
+      ['ar'],
+    );
     assert.equal(languageInfo('xx').code, 'en');
     assert.equal(languageInfo('pt').native, 'Português');
   });
@@ -50,7 +56,9 @@ describe('language list and flags', () => {
   });
 
   test('a star has ten points, the first straight up, inner points at 0.4 of the radius', () => {
-    const pts = starPoints(10, 10, 5).split(' ').map((p) => p.split(',').map(Number));
+    const pts = starPoints(10, 10, 5)
+      .split(' ')
+      .map((p) => p.split(',').map(Number));
     assert.equal(pts.length, 10);
     assert.deepEqual(pts[0], [10, 5]);
     const inner = Math.hypot(pts[1][0] - 10, pts[1][1] - 10);
@@ -166,7 +174,8 @@ describe('tables', () => {
     const texts = new Set();
     const call = /\btranslate(?:Plural)?\(\s*('(?:[^'\\]|\\.)*'|"(?:[^"\\]|\\.)*")/g;
     for (const file of sources) {
-      for (const m of readFileSync(file, 'utf8').matchAll(call)) texts.add(JSON.parse(m[1].startsWith("'") ? `"${m[1].slice(1, -1).replace(/"/g, '\\"').replace(/\\'/g, "'")}"` : m[1]));
+      for (const m of readFileSync(file, 'utf8').matchAll(call))
+        texts.add(JSON.parse(m[1].startsWith("'") ? `"${m[1].slice(1, -1).replace(/"/g, '\\"').replace(/\\'/g, "'")}"` : m[1]));
     }
     const native = readFileSync(path.join(webDir, 'shell/native.js'), 'utf8').match(/NOT_NATIVE = '([^']+)'/);
     if (native) texts.add(native[1]);

@@ -70,8 +70,8 @@ describe('comboFromEvent', () => {
     ['PageDown', ev('PageDown', 'PageDown'), 'PageDown'],
     ['Ctrl+Alt+Shift+Enter', ev('Enter', 'Enter', { ctrl: true, alt: true, shift: true }), 'Ctrl+Alt+Shift+Enter'],
     ['other character with Ctrl is upper-cased', ev('é', 'Quote', { ctrl: true }), 'Ctrl+É'],
-    ['Ctrl+Alt+F2 arrives as X\'s console switch', ev('Unidentified', 'F2', { ctrl: true, alt: true }), 'Ctrl+Alt+F2'],
-    ['Ctrl+Shift+Tab arrives as X\'s ISO_Left_Tab', ev('Unidentified', 'Tab', { ctrl: true, shift: true }), 'Ctrl+Shift+Tab'],
+    ["Ctrl+Alt+F2 arrives as X's console switch", ev('Unidentified', 'F2', { ctrl: true, alt: true }), 'Ctrl+Alt+F2'],
+    ["Ctrl+Shift+Tab arrives as X's ISO_Left_Tab", ev('Unidentified', 'Tab', { ctrl: true, shift: true }), 'Ctrl+Shift+Tab'],
     ['an unidentified key elsewhere stays unidentified', ev('Unidentified', 'KeyQ', { ctrl: true, alt: true }), 'Ctrl+Alt+Q'],
   ];
   for (const [name, event, want] of cases) {
@@ -134,7 +134,7 @@ describe('one place names the Tab key', () => {
   // WebKitGTK reports Shift+Tab as "Unidentified": a module that compares
   // `key` with "Tab" itself misses every Shift+Tab (menus, dialogs, the
   // classic engine, the Ctrl+Tab cycle all did). They ask `eventKey`.
-  test('no page module reads Tab from an event\'s key itself', () => {
+  test("no page module reads Tab from an event's key itself", () => {
     const root = fileURLToPath(new URL('../../web/', import.meta.url));
     const offenders = [];
     for (const file of readdirSync(root, { recursive: true })) {

@@ -2,8 +2,15 @@
 import test from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  languageTable, languageById, languageByExtension, detectLanguage, languageMenu,
-  languageIds, lineCommentFor, firstLineOf, isLanguageId,
+  languageTable,
+  languageById,
+  languageByExtension,
+  detectLanguage,
+  languageMenu,
+  languageIds,
+  lineCommentFor,
+  firstLineOf,
+  isLanguageId,
 } from '../../web/editor/languages.js';
 
 const detect = (name, text = '') => detectLanguage(name, text).id;
@@ -11,10 +18,47 @@ const detect = (name, text = '') => detectLanguage(name, text).id;
 test('the table has the 41 rows in menu order with unique ids', () => {
   assert.equal(languageTable.length, 41);
   assert.deepEqual(languageIds, [
-    'plaintext', 'log', 'markdown', 'rust', 'javascript', 'typescript', 'jsx', 'tsx', 'json',
-    'jsonc', 'html', 'xml', 'css', 'scss', 'less', 'python', 'c', 'cpp', 'csharp', 'java',
-    'kotlin', 'go', 'php', 'ruby', 'swift', 'sql', 'shell', 'powershell', 'lua', 'dart', 'perl',
-    'r', 'yaml', 'toml', 'ini', 'env', 'csv', 'diff', 'batch', 'dockerfile', 'makefile',
+    'plaintext',
+    'log',
+    'markdown',
+    'rust',
+    'javascript',
+    'typescript',
+    'jsx',
+    'tsx',
+    'json',
+    'jsonc',
+    'html',
+    'xml',
+    'css',
+    'scss',
+    'less',
+    'python',
+    'c',
+    'cpp',
+    'csharp',
+    'java',
+    'kotlin',
+    'go',
+    'php',
+    'ruby',
+    'swift',
+    'sql',
+    'shell',
+    'powershell',
+    'lua',
+    'dart',
+    'perl',
+    'r',
+    'yaml',
+    'toml',
+    'ini',
+    'env',
+    'csv',
+    'diff',
+    'batch',
+    'dockerfile',
+    'makefile',
   ]);
   assert.equal(new Set(languageIds).size, 41);
   assert.equal(languageMenu(), languageTable);
@@ -32,8 +76,7 @@ test('names, extensions and comment markers of some rows', () => {
   assert.equal(languageById('csharp').name, 'C#');
   assert.equal(languageById('ini').name, 'INI / config');
   assert.equal(languageById('diff').name, 'Diff / patch');
-  assert.deepEqual([...languageById('xml').extensions],
-    ['xml', 'svg', 'xsl', 'xslt', 'xsd', 'plist', 'rss', 'atom', 'xaml', 'csproj', 'resx']);
+  assert.deepEqual([...languageById('xml').extensions], ['xml', 'svg', 'xsl', 'xslt', 'xsd', 'plist', 'rss', 'atom', 'xaml', 'csproj', 'resx']);
   assert.deepEqual([...languageById('dockerfile').extensions], []);
   assert.equal(lineCommentFor('sql'), '--');
   assert.equal(lineCommentFor('lua'), '--');

@@ -16,10 +16,18 @@ class FakeEngine {
     this.calls = [];
     this.marker = null;
   }
-  getValue() { return this.text; }
-  selectionStart() { return this.a; }
-  selectionEnd() { return this.b; }
-  focus() { this.calls.push('focus'); }
+  getValue() {
+    return this.text;
+  }
+  selectionStart() {
+    return this.a;
+  }
+  selectionEnd() {
+    return this.b;
+  }
+  focus() {
+    this.calls.push('focus');
+  }
   edit(from, to, text, target) {
     this.calls.push(['edit', from, to, text, target]);
     this.text = this.text.slice(0, from) + text + this.text.slice(to);
@@ -28,32 +36,68 @@ class FakeEngine {
     this.calls.push(['replaceAll', text]);
     this.text = text;
   }
-  duplicateLine() { this.calls.push('duplicateLine'); }
-  selectLine() { this.calls.push('selectLine'); }
-  deleteLine() { this.calls.push('deleteLine'); }
-  toggleLineComment(m) { this.calls.push(['toggleLineComment', m]); }
-  convertIndent(t) { this.calls.push(['convertIndent', t]); }
+  duplicateLine() {
+    this.calls.push('duplicateLine');
+  }
+  selectLine() {
+    this.calls.push('selectLine');
+  }
+  deleteLine() {
+    this.calls.push('deleteLine');
+  }
+  toggleLineComment(m) {
+    this.calls.push(['toggleLineComment', m]);
+  }
+  convertIndent(t) {
+    this.calls.push(['convertIndent', t]);
+  }
 }
 
 function fakeApp(editor, language = 'plaintext') {
-  const app = { active: editor ? { editor, language } : null, toasts: [], toast(m) { this.toasts.push(m); } };
+  const app = {
+    active: editor ? { editor, language } : null,
+    toasts: [],
+    toast(m) {
+      this.toasts.push(m);
+    },
+  };
   for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn;
   return app;
 }
 
 describe('command rows', () => {
   const EXPECTED = [
-    ['edit.duplicateLine', 'Edit', 'Ctrl+D'], ['edit.selectLine', 'Edit', ''], ['edit.deleteLine', 'Edit', 'Ctrl+Shift+K'],
-    ['edit.toggleComment', 'Edit', 'Ctrl+/'], ['edit.toSpaces', 'Edit', ''], ['edit.toTabs', 'Edit', ''],
-    ['lines.sortAsc', 'Lines', ''], ['lines.sortDesc', 'Lines', ''], ['lines.sortAscCI', 'Lines', ''],
-    ['lines.sortDescCI', 'Lines', ''], ['lines.sortNumAsc', 'Lines', ''], ['lines.sortNumDesc', 'Lines', ''],
-    ['lines.sortLenAsc', 'Lines', ''], ['lines.sortLenDesc', 'Lines', ''], ['lines.reverse', 'Lines', ''],
-    ['lines.shuffle', 'Lines', ''], ['lines.unique', 'Lines', ''], ['lines.uniqueConsecutive', 'Lines', ''],
-    ['lines.removeEmpty', 'Lines', ''], ['lines.removeBlank', 'Lines', ''], ['lines.trimTrailing', 'Lines', ''],
-    ['lines.trimLeading', 'Lines', ''], ['lines.trimBoth', 'Lines', ''], ['lines.join', 'Lines', 'Ctrl+J'],
-    ['lines.moveUp', 'Lines', 'Ctrl+Shift+Up'], ['lines.moveDown', 'Lines', 'Ctrl+Shift+Down'],
-    ['case.upper', 'Lines', 'Ctrl+Shift+U'], ['case.lower', 'Lines', 'Ctrl+U'], ['case.title', 'Lines', ''],
-    ['case.sentence', 'Lines', ''], ['case.invert', 'Lines', ''],
+    ['edit.duplicateLine', 'Edit', 'Ctrl+D'],
+    ['edit.selectLine', 'Edit', ''],
+    ['edit.deleteLine', 'Edit', 'Ctrl+Shift+K'],
+    ['edit.toggleComment', 'Edit', 'Ctrl+/'],
+    ['edit.toSpaces', 'Edit', ''],
+    ['edit.toTabs', 'Edit', ''],
+    ['lines.sortAsc', 'Lines', ''],
+    ['lines.sortDesc', 'Lines', ''],
+    ['lines.sortAscCI', 'Lines', ''],
+    ['lines.sortDescCI', 'Lines', ''],
+    ['lines.sortNumAsc', 'Lines', ''],
+    ['lines.sortNumDesc', 'Lines', ''],
+    ['lines.sortLenAsc', 'Lines', ''],
+    ['lines.sortLenDesc', 'Lines', ''],
+    ['lines.reverse', 'Lines', ''],
+    ['lines.shuffle', 'Lines', ''],
+    ['lines.unique', 'Lines', ''],
+    ['lines.uniqueConsecutive', 'Lines', ''],
+    ['lines.removeEmpty', 'Lines', ''],
+    ['lines.removeBlank', 'Lines', ''],
+    ['lines.trimTrailing', 'Lines', ''],
+    ['lines.trimLeading', 'Lines', ''],
+    ['lines.trimBoth', 'Lines', ''],
+    ['lines.join', 'Lines', 'Ctrl+J'],
+    ['lines.moveUp', 'Lines', 'Ctrl+Shift+Up'],
+    ['lines.moveDown', 'Lines', 'Ctrl+Shift+Down'],
+    ['case.upper', 'Lines', 'Ctrl+Shift+U'],
+    ['case.lower', 'Lines', 'Ctrl+U'],
+    ['case.title', 'Lines', ''],
+    ['case.sentence', 'Lines', ''],
+    ['case.invert', 'Lines', ''],
   ];
 
   const runsOf = (app) => ({ ...engineCommandRuns(app), ...lineCommandRuns(app) });
@@ -61,8 +105,14 @@ describe('command rows', () => {
 
   test('31 runs, whose table rows have the menus and default keys', () => {
     const runs = runsOf(fakeApp(null));
-    assert.deepEqual(Object.keys(runs), EXPECTED.map(([id]) => id));
-    assert.deepEqual(EXPECTED.map(([id]) => [id, tableRow(id)?.menu, tableRow(id)?.keys.join(', ')]), EXPECTED);
+    assert.deepEqual(
+      Object.keys(runs),
+      EXPECTED.map(([id]) => id),
+    );
+    assert.deepEqual(
+      EXPECTED.map(([id]) => [id, tableRow(id)?.menu, tableRow(id)?.keys.join(', ')]),
+      EXPECTED,
+    );
     for (const [id, run] of Object.entries(runs)) assert.equal(typeof run, 'function', id);
   });
 
@@ -94,43 +144,68 @@ describe('lineOp, caseOp, moveLines', () => {
   const cases = [
     {
       name: 'lineOp on the whole text keeps its final LF and goes through replaceAll',
-      text: 'b\na\n', sel: [2, 2], run: (app) => app.lineOp({ kind: 'sort', mode: 'asc' }),
-      want: 'a\nb\n', calls: [['replaceAll', 'a\nb\n'], 'focus'],
+      text: 'b\na\n',
+      sel: [2, 2],
+      run: (app) => app.lineOp({ kind: 'sort', mode: 'asc' }),
+      want: 'a\nb\n',
+      calls: [['replaceAll', 'a\nb\n'], 'focus'],
     },
     {
       name: 'lineOp on selected lines edits them and selects the result',
-      text: 'z\nb\na\nc', sel: [2, 5], run: (app) => app.lineOp({ kind: 'reverse' }),
-      want: 'z\na\nb\nc', calls: [['edit', 2, 5, 'a\nb', 'select'], 'focus'],
+      text: 'z\nb\na\nc',
+      sel: [2, 5],
+      run: (app) => app.lineOp({ kind: 'reverse' }),
+      want: 'z\na\nb\nc',
+      calls: [['edit', 2, 5, 'a\nb', 'select'], 'focus'],
     },
     {
       name: 'lineOp with nothing to change toasts and still focuses',
-      text: 'a\nb', sel: [0, 0], run: (app) => app.lineOp({ kind: 'sort', mode: 'asc' }),
-      want: 'a\nb', calls: ['focus'], toasts: ['Nothing to change.'],
+      text: 'a\nb',
+      sel: [0, 0],
+      run: (app) => app.lineOp({ kind: 'sort', mode: 'asc' }),
+      want: 'a\nb',
+      calls: ['focus'],
+      toasts: ['Nothing to change.'],
     },
     {
       name: 'caseOp without a selection converts the whole text',
-      text: 'abc', sel: [1, 1], run: (app) => app.caseOp('upper'),
-      want: 'ABC', calls: [['replaceAll', 'ABC'], 'focus'],
+      text: 'abc',
+      sel: [1, 1],
+      run: (app) => app.caseOp('upper'),
+      want: 'ABC',
+      calls: [['replaceAll', 'ABC'], 'focus'],
     },
     {
       name: 'caseOp on a selection replaces and selects it',
-      text: 'abc def', sel: [4, 7], run: (app) => app.caseOp('title'),
-      want: 'abc Def', calls: [['edit', 4, 7, 'Def', 'select'], 'focus'],
+      text: 'abc def',
+      sel: [4, 7],
+      run: (app) => app.caseOp('title'),
+      want: 'abc Def',
+      calls: [['edit', 4, 7, 'Def', 'select'], 'focus'],
     },
     {
       name: 'caseOp that changes nothing does not edit',
-      text: 'ABC', sel: [0, 3], run: (app) => app.caseOp('upper'),
-      want: 'ABC', calls: ['focus'],
+      text: 'ABC',
+      sel: [0, 3],
+      run: (app) => app.caseOp('upper'),
+      want: 'ABC',
+      calls: ['focus'],
     },
     {
       name: 'moveLines down moves the selection with the line',
-      text: 'a\nb\nc', sel: [0, 1], run: (app) => app.moveLines(1),
-      want: 'b\na\nc', calls: [['edit', 0, 3, 'b\na', [2, 3]], 'focus'],
+      text: 'a\nb\nc',
+      sel: [0, 1],
+      run: (app) => app.moveLines(1),
+      want: 'b\na\nc',
+      calls: [['edit', 0, 3, 'b\na', [2, 3]], 'focus'],
     },
     {
       name: 'moveLines up on the first line only focuses',
-      text: 'a\nb', sel: [0, 0], run: (app) => app.moveLines(-1),
-      want: 'a\nb', calls: ['focus'],
+      text: 'a\nb',
+      sel: [0, 0],
+      run: (app) => app.moveLines(-1),
+      want: 'a\nb',
+      calls: ['focus'],
     },
   ];
   for (const c of cases) {

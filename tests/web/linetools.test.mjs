@@ -4,8 +4,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  indentLines, toggleLineComment, duplicateLine, deleteLine, convertIndentation, tabText,
-  enterIndentation, moveLines, lineTransform, applyLineTool, caseTransform, visualWidth,
+  indentLines,
+  toggleLineComment,
+  duplicateLine,
+  deleteLine,
+  convertIndentation,
+  tabText,
+  enterIndentation,
+  moveLines,
+  lineTransform,
+  applyLineTool,
+  caseTransform,
+  visualWidth,
   leadingNumber,
 } from '../../web/editor/linetools.js';
 
@@ -20,9 +30,17 @@ const lines = (kind, mode) => (list) => lineTransform(list, { kind, mode });
 const cases = [
   // indent / outdent
   ['indent lines 2 and 3 selected up to the start of line 4', () => apply(T, indentLines(T, 2, 6, 1, false, 4)), '1\n\t2\n\t3\n4'],
-  ['indent record selects the changed lines and ends after their LF', () => indentLines(T, 2, 6, 1, false, 4), { from: 2, to: 6, text: '\t2\n\t3\n', select: 'select' }],
+  [
+    'indent record selects the changed lines and ends after their LF',
+    () => indentLines(T, 2, 6, 1, false, 4),
+    { from: 2, to: 6, text: '\t2\n\t3\n', select: 'select' },
+  ],
   ['indent with spaces inserts tab width spaces', () => apply('ab', indentLines('ab', 1, 2, 1, true, 3)), '   ab'],
-  ['indent with an empty selection puts the unit at the line start only', () => indentLines('xy', 1, 1, 1, false, 4), { from: 0, to: 1, text: '\tx', select: 'select' }],
+  [
+    'indent with an empty selection puts the unit at the line start only',
+    () => indentLines('xy', 1, 1, 1, false, 4),
+    { from: 0, to: 1, text: '\tx', select: 'select' },
+  ],
   ['outdent a line starting with a tab and spaces removes only the tab', () => apply('\t  a', indentLines('\t  a', 0, 4, -1, false, 4)), '  a'],
   ['outdent removes at most tab width spaces', () => apply('      a', indentLines('      a', 0, 7, -1, true, 4)), '  a'],
   ['outdent with an empty selection stops at the caret', () => apply('    a', indentLines('    a', 2, 2, -1, true, 4)), '  a'],
@@ -49,13 +67,31 @@ const cases = [
   // moving lines
   ['move up on the first line changes nothing', () => moveLines(T, 0, 1, -1), null],
   ['move down on the last line changes nothing', () => moveLines(T, 6, 7, 1), null],
-  ['move line 2 up', () => { const r = moveLines(T, 2, 3, -1); return [apply(T, r), r.select]; }, ['2\n1\n3\n4', [0, 1]]],
-  ['move lines 2-3 (ending at line 4 start) down', () => { const r = moveLines(T, 2, 6, 1); return [apply(T, r), r.select]; }, ['1\n4\n2\n3', [4, 8]]],
+  [
+    'move line 2 up',
+    () => {
+      const r = moveLines(T, 2, 3, -1);
+      return [apply(T, r), r.select];
+    },
+    ['2\n1\n3\n4', [0, 1]],
+  ],
+  [
+    'move lines 2-3 (ending at line 4 start) down',
+    () => {
+      const r = moveLines(T, 2, 6, 1);
+      return [apply(T, r), r.select];
+    },
+    ['1\n4\n2\n3', [4, 8]],
+  ],
   // line transforms
   ['numeric sort ascending puts the line without a number last', () => lines('sort', 'numAsc')(['10 x', '9', 'x', '-2']), ['-2', '9', '10 x', 'x']],
   ['numeric sort descending keeps the line without a number last', () => lines('sort', 'numDesc')(['10 x', '9', 'x', '-2']), ['10 x', '9', '-2', 'x']],
   ['a comma is a decimal point', () => lines('sort', 'numAsc')(['2', '1,5', '1']), ['1', '1,5', '2']],
-  ['numbers: sign, decimal part alone, exponent, white space', () => ['1,5 a', '-.5', ' +2e3x', 'e5', '1e', '.'].map(leadingNumber), [1.5, -0.5, 2000, null, 1, null]],
+  [
+    'numbers: sign, decimal part alone, exponent, white space',
+    () => ['1,5 a', '-.5', ' +2e3x', 'e5', '1e', '.'].map(leadingNumber),
+    [1.5, -0.5, 2000, null, 1, null],
+  ],
   ['equal numbers and unnumbered lines keep their order', () => lines('sort', 'numAsc')(['b', '1 z', 'a', '1 y']), ['1 z', '1 y', 'b', 'a']],
   ['code-unit sort puts capitals first', () => lines('sort', 'asc')(['b', 'a', 'B']), ['B', 'a', 'b']],
   ['descending sort', () => lines('sort', 'desc')(['b', 'a', 'B']), ['b', 'a', 'B']],
@@ -72,12 +108,16 @@ const cases = [
   ['trim leading', () => lines('trimLeading')(['\t a ', 'b']), ['a ', 'b']],
   ['trim both', () => lines('trimBoth')([' \ta \t']), ['a']],
   ['join: a letter, two spaces; two spaces, a letter; empty; a letter', () => lines('join')(['a  ', '  b', '', 'c']), ['a b c']],
-  ['join keeps the first line\'s indentation', () => lines('join')(['  a', ' b ']), ['  a b']],
+  ["join keeps the first line's indentation", () => lines('join')(['  a', ' b ']), ['  a b']],
   ['reverse', () => lines('reverse')(['1', '2', '3']), ['3', '2', '1']],
   ['shuffle is Fisher-Yates from the last line down', () => lineTransform(['a', 'b', 'c'], { kind: 'shuffle' }, () => 0), ['b', 'c', 'a']],
   ['shuffle with the top random number keeps the order', () => lineTransform(['a', 'b', 'c'], { kind: 'shuffle' }, () => 0.999), ['a', 'b', 'c']],
   // applying a line tool to a text
-  ['empty selection: the whole text but its final LF', () => applyLineTool('b\na\n', 1, 1, { kind: 'sort', mode: 'asc' }), { from: 0, to: 3, text: 'a\nb', whole: true }],
+  [
+    'empty selection: the whole text but its final LF',
+    () => applyLineTool('b\na\n', 1, 1, { kind: 'sort', mode: 'asc' }),
+    { from: 0, to: 3, text: 'a\nb', whole: true },
+  ],
   ['selection ending at a line start leaves that line out', () => apply('c\nb\na', applyLineTool('c\nb\na', 0, 4, { kind: 'sort', mode: 'asc' })), 'b\nc\na'],
   ['selection in the middle of lines takes whole lines', () => apply('c\nb\na', applyLineTool('c\nb\na', 1, 3, { kind: 'reverse' })), 'b\nc\na'],
   ['nothing to change answers null', () => applyLineTool('a\nb', 0, 0, { kind: 'sort', mode: 'asc' }), null],

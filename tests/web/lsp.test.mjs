@@ -4,8 +4,20 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  applyTextEdits, completionOptions, definitionTarget, diagnosticsFor, fileUriToPath, hoverText, lspServerFor,
-  pathToFileUri, sameUri, severityName, syncKindOf, workspaceEdits, COMPLETION_KINDS, LSP_SERVERS,
+  applyTextEdits,
+  completionOptions,
+  definitionTarget,
+  diagnosticsFor,
+  fileUriToPath,
+  hoverText,
+  lspServerFor,
+  pathToFileUri,
+  sameUri,
+  severityName,
+  syncKindOf,
+  workspaceEdits,
+  COMPLETION_KINDS,
+  LSP_SERVERS,
 } from '../../web/lsp/protocol.js';
 import { LspClient, STOPPED } from '../../web/lsp/client.js';
 
@@ -87,9 +99,7 @@ test('file URIs compare by their decoded path', () => {
 });
 
 test('severity names and completion kinds', () => {
-  assert.deepEqual([1, 2, 3, 4, 0, 5, undefined, '1'].map(severityName), [
-    'error', 'warning', 'info', 'hint', 'error', 'error', 'error', 'error',
-  ]);
+  assert.deepEqual([1, 2, 3, 4, 0, 5, undefined, '1'].map(severityName), ['error', 'warning', 'info', 'hint', 'error', 'error', 'error', 'error']);
   assert.equal(Object.keys(COMPLETION_KINDS).length, 25);
   assert.equal(Object.values(COMPLETION_KINDS).filter((v) => v === null).length, 7);
   assert.equal(COMPLETION_KINDS[3], 'function');
@@ -98,7 +108,14 @@ test('severity names and completion kinds', () => {
 
 test('the synchronisation kind of an initialize answer', () => {
   for (const [sync, kind] of [
-    [2, 2], [{ change: 2 }, 2], [{ change: 1 }, 1], [0, 0], [{ change: 0 }, 0], [undefined, 1], [3, 1], [null, 1],
+    [2, 2],
+    [{ change: 2 }, 2],
+    [{ change: 1 }, 1],
+    [0, 0],
+    [{ change: 0 }, 0],
+    [undefined, 1],
+    [3, 1],
+    [null, 1],
   ]) {
     assert.equal(syncKindOf({ capabilities: { textDocumentSync: sync } }), kind, JSON.stringify(sync));
   }
@@ -223,12 +240,12 @@ test('hover text: strings, values, lists, fences removed', () => {
 test('definition answers: a location, a list, a link; entries without a start are dropped', () => {
   const range = { start: { line: 4, character: 2 }, end: { line: 4, character: 5 } };
   for (const [result, target] of [
-    [{ uri: 'file:///a', range }, { uri: 'file:///a', line: 4, character: 2 }],
-    [[{ uri: 'file:///a' }, { uri: 'file:///b', range }], { uri: 'file:///b', line: 4, character: 2 }],
     [
-      [{ targetUri: 'file:///c', targetRange: { start: { line: 1, character: 0 } }, targetSelectionRange: range }],
-      { uri: 'file:///c', line: 4, character: 2 },
+      { uri: 'file:///a', range },
+      { uri: 'file:///a', line: 4, character: 2 },
     ],
+    [[{ uri: 'file:///a' }, { uri: 'file:///b', range }], { uri: 'file:///b', line: 4, character: 2 }],
+    [[{ targetUri: 'file:///c', targetRange: { start: { line: 1, character: 0 } }, targetSelectionRange: range }], { uri: 'file:///c', line: 4, character: 2 }],
     [[{ targetUri: 'file:///c', targetRange: range }], { uri: 'file:///c', line: 4, character: 2 }],
     [[], null],
     [null, null],

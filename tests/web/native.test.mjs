@@ -166,7 +166,10 @@ describe('cancellable', () => {
     mock.timers.tick(100);
     cancelled = true;
     mock.timers.tick(300);
-    assert.deepEqual(cancels(bridge).map((c) => c.args), [{ op: 42 }]);
+    assert.deepEqual(
+      cancels(bridge).map((c) => c.args),
+      [{ op: 42 }],
+    );
     call.resolve('partial');
     assert.equal(await result, 'partial');
   });
@@ -217,11 +220,53 @@ describe('Channel', () => {
   });
 
   const orders = [
-    { name: 'in order, end last', events: [['m', 0], ['m', 1], ['m', 2], ['end', 3]] },
-    { name: 'reversed, end last', events: [['m', 2], ['m', 1], ['m', 0], ['end', 3]] },
-    { name: 'end marker first', events: [['end', 3], ['m', 1], ['m', 2], ['m', 0]] },
-    { name: 'shuffled with end in the middle', events: [['m', 1], ['end', 3], ['m', 0], ['m', 2]] },
-    { name: 'duplicates are dropped', events: [['m', 0], ['m', 0], ['m', 2], ['m', 1], ['m', 2], ['end', 3]] },
+    {
+      name: 'in order, end last',
+      events: [
+        ['m', 0],
+        ['m', 1],
+        ['m', 2],
+        ['end', 3],
+      ],
+    },
+    {
+      name: 'reversed, end last',
+      events: [
+        ['m', 2],
+        ['m', 1],
+        ['m', 0],
+        ['end', 3],
+      ],
+    },
+    {
+      name: 'end marker first',
+      events: [
+        ['end', 3],
+        ['m', 1],
+        ['m', 2],
+        ['m', 0],
+      ],
+    },
+    {
+      name: 'shuffled with end in the middle',
+      events: [
+        ['m', 1],
+        ['end', 3],
+        ['m', 0],
+        ['m', 2],
+      ],
+    },
+    {
+      name: 'duplicates are dropped',
+      events: [
+        ['m', 0],
+        ['m', 0],
+        ['m', 2],
+        ['m', 1],
+        ['m', 2],
+        ['end', 3],
+      ],
+    },
   ];
   for (const { name, events } of orders) {
     test(`delivers in sent order and unregisters after the end: ${name}`, () => {
@@ -234,7 +279,10 @@ describe('Channel', () => {
         if (kind === 'm') onMessage(n, { n });
         else onEnd(n);
       }
-      assert.deepEqual(got.map((m) => m.n), [0, 1, 2]);
+      assert.deepEqual(
+        got.map((m) => m.n),
+        [0, 1, 2],
+      );
       assert.deepEqual(bridge.dropped, [ch.id]);
     });
   }

@@ -10,11 +10,23 @@ const rows = (lang, text) => outlineItems(lang, text).map((i) => `${i.depth} ${i
 describe('symbols and depths', () => {
   const table = [
     ['python', 'class A:\n    def m(self):\n        pass\ndef f():\n    pass\n', ['0 type A @0', '1 method m @1', '0 function f @3']],
-    ['markdown', '# One\ntext\n## Two\n### Three #\n## Four ##\n# C#\n', ['0 heading One @0', '1 heading Two @2', '2 heading Three @3', '1 heading Four @4', '0 heading C# @5']],
-    ['javascript', 'export class View {\n  render() {\n    if (x) {\n    }\n  }\n}\nconst f = (a) => a;\nasync function g() {}\n', ['0 type View @0', '1 method render @1', '0 function f @6', '0 function g @7']],
+    [
+      'markdown',
+      '# One\ntext\n## Two\n### Three #\n## Four ##\n# C#\n',
+      ['0 heading One @0', '1 heading Two @2', '2 heading Three @3', '1 heading Four @4', '0 heading C# @5'],
+    ],
+    [
+      'javascript',
+      'export class View {\n  render() {\n    if (x) {\n    }\n  }\n}\nconst f = (a) => a;\nasync function g() {}\n',
+      ['0 type View @0', '1 method render @1', '0 function f @6', '0 function g @7'],
+    ],
     ['c', 'static int add(int a, int b)\n{\n}\nunsigned long long total(void) {\n', ['0 function add @0', '0 function total @3']],
     // "public" is not among the type rule's modifiers, so the class line names nothing.
-    ['java', 'public class A {\n    public static void main(String[] args) {\n    }\n    private int size() : int {\n}\n', ['0 function main @1', '0 function size @3']],
+    [
+      'java',
+      'public class A {\n    public static void main(String[] args) {\n    }\n    private int size() : int {\n}\n',
+      ['0 function main @1', '0 function size @3'],
+    ],
     ['rust', 'pub fn run() {}\nimpl Foo {\n    pub async fn go(&self) {}\n}\n', ['0 function run @0', '0 type Foo @1', '1 function go @2']],
     ['shell', 'build() {\nfunction clean {\nfunction deploy() {\n  echo x\n', ['0 function build @0', '0 function deploy @2']],
     ['makefile', 'all: build\nCC := gcc\nsrc/a.o: a.c\n\tcc -c a.c\n', ['0 section all @0', '0 section src/a.o @2']],
@@ -48,8 +60,14 @@ describe('symbols and depths', () => {
 describe('trail', () => {
   const items = outlineItems('markdown', '# A\n## B\n### C\nbody\n## D\n');
   test('a line under the level-3 heading is inside A, B and C', () => {
-    assert.deepEqual(outlineTrail(items, 3).map((i) => i.name), ['A', 'B', 'C']);
-    assert.deepEqual(outlineTrail(items, 4).map((i) => i.name), ['A', 'D']);
+    assert.deepEqual(
+      outlineTrail(items, 3).map((i) => i.name),
+      ['A', 'B', 'C'],
+    );
+    assert.deepEqual(
+      outlineTrail(items, 4).map((i) => i.name),
+      ['A', 'D'],
+    );
   });
   test('before the first symbol the trail is empty', () => {
     assert.deepEqual(outlineTrail(outlineItems('python', '\n\ndef f():\n'), 0), []);
@@ -104,10 +122,18 @@ test('no symbol is taken from a comment or a string, across lines and across the
     ['python', '"""\ndef not_me():\n"""\ndef real():\n    pass\n# def nor_me():\n', ['real']],
     ['javascript', 'const s = `\nfunction inTemplate() {\n`;\nfunction real() {}\n', ['real']],
   ]) {
-    assert.deepEqual(outlineSymbols(lang, text).map((s) => s.name), names, lang);
+    assert.deepEqual(
+      outlineSymbols(lang, text).map((s) => s.name),
+      names,
+      lang,
+    );
     // The same text a line at a time, the state carried between pieces.
     const carry = { state: undefined };
     const pieces = text.split('\n').flatMap((line, i) => outlineSymbols(lang, line, carry).map((s) => ({ ...s, line: i })));
-    assert.deepEqual(pieces.map((s) => s.name), names, `${lang} in pieces`);
+    assert.deepEqual(
+      pieces.map((s) => s.name),
+      names,
+      `${lang} in pieces`,
+    );
   }
 });

@@ -99,7 +99,13 @@ describe('counting the words of a long text in slices', () => {
     new Promise((resolve) => {
       const pending = [];
       let clock = 0;
-      countWordsInSlices(lineReader(text), resolve, () => (clock += 7), (fn) => pending.push(fn), 40);
+      countWordsInSlices(
+        lineReader(text),
+        resolve,
+        () => (clock += 7),
+        (fn) => pending.push(fn),
+        40,
+      );
       while (pending.length) pending.shift()();
     });
 
@@ -120,7 +126,13 @@ describe('counting the words of a long text in slices', () => {
   test('a cancelled count never answers', async () => {
     const pending = [];
     let answered = false;
-    const cancel = countWordsInSlices(lineReader('a b c\n'.repeat(1_000)), () => (answered = true), () => 0, (fn) => pending.push(fn), 40);
+    const cancel = countWordsInSlices(
+      lineReader('a b c\n'.repeat(1_000)),
+      () => (answered = true),
+      () => 0,
+      (fn) => pending.push(fn),
+      40,
+    );
     cancel();
     while (pending.length) pending.shift()();
     assert.equal(answered, false);
@@ -152,7 +164,14 @@ describe('moving a word count on after an edit', () => {
       ['a word typed after a space', line, { from: line.indexOf(' ', mid) + 1, insert: 'new ' }],
       ['a line end typed', line, { from: mid, insert: '\n' }],
       ['a stretch replaced by punctuation', line, { from: mid - 30, to: mid + 30, insert: '--' }],
-      ['two changes near each other', line, [{ from: mid - 200, insert: 'x y' }, { from: mid, to: mid + 5 }]],
+      [
+        'two changes near each other',
+        line,
+        [
+          { from: mid - 200, insert: 'x y' },
+          { from: mid, to: mid + 5 },
+        ],
+      ],
       ['at the very start', 'one two three', { from: 0, insert: 'zero ' }],
       ['at the very end', 'one two three', { from: 13, insert: 'four' }],
       ['the whole text deleted', 'one two three', { from: 0, to: 13 }],

@@ -30,9 +30,40 @@ function check(model, text, what) {
 }
 
 const BASE = [
-  '# Intro', '', 'first paragraph', 'goes on', '', '- [ ] a task', '  - [ ] nested task', '', '- b', '',
-  '```js', 'let x = 1;', '', '```', '', '    indented', '', '    code', '', '> quote', 'lazy', '',
-  '| a | b |', '|-|-|', '| 1 | 2 |', '', '## End', '', 'Title', '===', '', '## End', '', 'last',
+  '# Intro',
+  '',
+  'first paragraph',
+  'goes on',
+  '',
+  '- [ ] a task',
+  '  - [ ] nested task',
+  '',
+  '- b',
+  '',
+  '```js',
+  'let x = 1;',
+  '',
+  '```',
+  '',
+  '    indented',
+  '',
+  '    code',
+  '',
+  '> quote',
+  'lazy',
+  '',
+  '| a | b |',
+  '|-|-|',
+  '| 1 | 2 |',
+  '',
+  '## End',
+  '',
+  'Title',
+  '===',
+  '',
+  '## End',
+  '',
+  'last',
 ].join('\n');
 
 // [what, edit]: each applies to the text the one before left.
@@ -58,7 +89,10 @@ const EDITS = [
 ];
 
 describe('preview blocks edit by edit', () => {
-  for (const [mode, late] of [['parsed to the end', undefined], ['stopping at deadlines', true]]) {
+  for (const [mode, late] of [
+    ['parsed to the end', undefined],
+    ['stopping at deadlines', true],
+  ]) {
     test(`each edit gives a fresh render's blocks (${mode})`, () => {
       const model = new PreviewBlocks();
       model.update(BASE, late && after(1));
@@ -103,7 +137,10 @@ describe('preview blocks edit by edit', () => {
     assert.ok(parsed.length < 40 && !model.done);
     const edited = text.replace('para 40', 'para forty');
     // Nothing parsed is parsed again; parsing goes on by a block at most.
-    assert.deepEqual(model.update(edited, () => true), []);
+    assert.deepEqual(
+      model.update(edited, () => true),
+      [],
+    );
     assert.deepEqual(model.blocks.slice(0, parsed.length), parsed);
     assert.ok(model.blocks.length <= parsed.length + 1);
     settle(model, true);
@@ -116,7 +153,30 @@ describe('preview blocks edit by edit', () => {
       seed = (seed * 1103515245 + 12345) & 0x7fffffff;
       return seed % n;
     };
-    const PIECES = ['# H', '## H', 'Text', 'H', '===', '---', '- a', '  - b', '1. c', '- [ ] t', '> q', '```', '~~~', '    code', '| a | b |', '|-|-|', '', '', '', '*em* `c`', '[l](x.md)', '\t tab'];
+    const PIECES = [
+      '# H',
+      '## H',
+      'Text',
+      'H',
+      '===',
+      '---',
+      '- a',
+      '  - b',
+      '1. c',
+      '- [ ] t',
+      '> q',
+      '```',
+      '~~~',
+      '    code',
+      '| a | b |',
+      '|-|-|',
+      '',
+      '',
+      '',
+      '*em* `c`',
+      '[l](x.md)',
+      '\t tab',
+    ];
     const doc = (n) => Array.from({ length: n }, () => PIECES[rand(PIECES.length)]).join('\n');
     for (let round = 0; round < 300; round++) {
       let text = doc(5 + rand(40));
@@ -161,7 +221,10 @@ describe('a long table in parts', () => {
     ['text typed after the table', (t) => t.replace('after', 'after all')],
   ];
 
-  for (const [mode, late] of [['parsed to the end', undefined], ['stopping at deadlines', true]]) {
+  for (const [mode, late] of [
+    ['parsed to the end', undefined],
+    ['stopping at deadlines', true],
+  ]) {
     test(`each edit gives a fresh parse's parts, the whole render when joined (${mode})`, () => {
       const model = new PreviewBlocks();
       const checkParts = (text, what) => {
@@ -197,8 +260,14 @@ describe('a long list in parts', () => {
     const TEXT = ['# Items', '', ...Array.from({ length: ITEMS }, (_, i) => item(i)), '', 'after'].join('\n');
     // [what, edit]: each applies to the text the one before left.
     const LIST_EDITS = [
-      ['a word typed in an item of the second part', (t) => t.replace(`${marker} item ${P + Math.floor(P / 4)}\n`, `${marker} item ${P + Math.floor(P / 4)} typed\n`)],
-      ['an item added in the first part: the later parts count on from one more', (t) => t.replace(`${marker} item 10\n`, `${marker} item 10\n${marker} added\n`)],
+      [
+        'a word typed in an item of the second part',
+        (t) => t.replace(`${marker} item ${P + Math.floor(P / 4)}\n`, `${marker} item ${P + Math.floor(P / 4)} typed\n`),
+      ],
+      [
+        'an item added in the first part: the later parts count on from one more',
+        (t) => t.replace(`${marker} item 10\n`, `${marker} item 10\n${marker} added\n`),
+      ],
       ['a blank line between two items keeps one list', (t) => t.replace(`${marker} item 120\n`, `${marker} item 120\n\n`)],
       ['a heading cuts the list in its first part', (t) => t.replace(`${marker} item ${Math.floor(P / 2)}\n`, `${marker} item ${Math.floor(P / 2)}\n# Cut\n`)],
       ['the heading taken out again', (t) => t.replace('# Cut\n', '')],
@@ -206,7 +275,10 @@ describe('a long list in parts', () => {
       ['the first item of another kind: a list of one, then the rest', (t) => t.replace(`${marker} item 0\n`, `${marker === '-' ? '1.' : '-'} item 0\n`)],
       ['text typed after the list', (t) => t.replace('after', 'after all')],
     ];
-    for (const [mode, late] of [['parsed to the end', undefined], ['stopping at deadlines', true]]) {
+    for (const [mode, late] of [
+      ['parsed to the end', undefined],
+      ['stopping at deadlines', true],
+    ]) {
       test(`"${marker}" items: each edit gives a fresh parse's parts, the whole render when joined (${mode})`, () => {
         const model = new PreviewBlocks();
         const checkParts = (text, what) => {

@@ -4,8 +4,22 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  MAX_HIGHLIGHT_CHARS, PRINT_COLORS, escapeHtml, safeColor, safeFont, highlightLines, codeBlock, htmlStyles, toHtml,
-  printStyles, printHtml, PRINT_CLEANUP_MS, colorsFromCss, htmlOptions, exportFileName, DEFAULT_FONT,
+  MAX_HIGHLIGHT_CHARS,
+  PRINT_COLORS,
+  escapeHtml,
+  safeColor,
+  safeFont,
+  highlightLines,
+  codeBlock,
+  htmlStyles,
+  toHtml,
+  printStyles,
+  printHtml,
+  PRINT_CLEANUP_MS,
+  colorsFromCss,
+  htmlOptions,
+  exportFileName,
+  DEFAULT_FONT,
 } from '../../web/viewers/printexport-core.js';
 
 describe('escaping and allow-lists', () => {
@@ -14,9 +28,17 @@ describe('escaping and allow-lists', () => {
   });
 
   const colors = [
-    ['#ff0000', '#ff0000'], [' rgb(1, 2, 3) ', 'rgb(1, 2, 3)'], ['hsl(10 50% 40%)', 'hsl(10 50% 40%)'],
-    ['var(--x)', 'var(--x)'], ['red;}body{x:y', null], ['red}', null], ['url("x")', null], ['', null], ['   ', null],
-    ['red</style>', null], [42, null],
+    ['#ff0000', '#ff0000'],
+    [' rgb(1, 2, 3) ', 'rgb(1, 2, 3)'],
+    ['hsl(10 50% 40%)', 'hsl(10 50% 40%)'],
+    ['var(--x)', 'var(--x)'],
+    ['red;}body{x:y', null],
+    ['red}', null],
+    ['url("x")', null],
+    ['', null],
+    ['   ', null],
+    ['red</style>', null],
+    [42, null],
   ];
   for (const [value, want] of colors) test(`safeColor ${JSON.stringify(value)}`, () => assert.equal(safeColor(value), want));
 
@@ -68,8 +90,14 @@ describe('code block and page', () => {
 
   test('a hostile text and skin colour stay text and are dropped', () => {
     const html = toHtml('</pre><script>x</script>&amp;', {
-      title: '<title>"t"', language: 'html', lineNumbers: false, tabSize: 4,
-      colors: { tag: 'red;}body{x:y', string: '#0a0' }, fg: 'red;}body{x:y', bg: '#101010', dim: '#999',
+      title: '<title>"t"',
+      language: 'html',
+      lineNumbers: false,
+      tabSize: 4,
+      colors: { tag: 'red;}body{x:y', string: '#0a0' },
+      fg: 'red;}body{x:y',
+      bg: '#101010',
+      dim: '#999',
     });
     assert.ok(html.includes('&lt;/pre&gt;&lt;script&gt;x&lt;/script&gt;&amp;amp;'));
     assert.equal(html.match(/<script/g), null);
@@ -92,7 +120,10 @@ describe('code block and page', () => {
     assert.ok(css.includes('.tv-code .ln { display: inline-block; min-width: 4ch;') && css.includes('color: #888;'));
     const print = css.slice(css.indexOf('@media print'));
     assert.ok(print.startsWith('@media print { body { background: #fff; color: #1f2328; } .tv-code { padding: 0; } .tv-code .ln { color: #8c959f; }'), print);
-    assert.ok(print.includes(`.t-comment { color: ${PRINT_COLORS.comment}; }`) && !print.includes('.t-keyword'), 'printed, the skin\'s light colours give way to the print palette');
+    assert.ok(
+      print.includes(`.t-comment { color: ${PRINT_COLORS.comment}; }`) && !print.includes('.t-keyword'),
+      "printed, the skin's light colours give way to the print palette",
+    );
     assert.ok(htmlStyles({ tabSize: '8; x' }).includes('tab-size: 4;'));
   });
 
@@ -118,16 +149,24 @@ describe('options and names', () => {
   test('print options use the print palette on white; export the skin', () => {
     const doc = { name: 'a.js', language: 'javascript' };
     const print = htmlOptions(doc, true, { lineNumbers: true, tabSize: 2 });
-    assert.deepEqual([print.title, print.language, print.lineNumbers, print.tabSize, print.fg, print.bg, print.dim],
-      ['a.js', 'javascript', true, 2, '#1f2328', '#ffffff', '#8c959f']);
+    assert.deepEqual(
+      [print.title, print.language, print.lineNumbers, print.tabSize, print.fg, print.bg, print.dim],
+      ['a.js', 'javascript', true, 2, '#1f2328', '#ffffff', '#8c959f'],
+    );
     assert.deepEqual(print.colors, PRINT_COLORS);
     const exp = htmlOptions(doc, false, {}, () => ({ colors: { key: '#1' }, fg: '#2', bg: '#3', dim: '#4' }));
     assert.deepEqual([exp.colors, exp.fg, exp.lineNumbers], [{ key: '#1' }, '#2', false]);
   });
 
   const names = [
-    ['notes.md', 'notes.html'], ['archive.tar.gz', 'archive.tar.html'], ['Untitled', 'Untitled.html'], ['', 'untitled.html'],
-    ['.bashrc', '.bashrc.html'], ['..x', '..x.html'], ['.config.json', '.config.html'], ['Makefile', 'Makefile.html'],
+    ['notes.md', 'notes.html'],
+    ['archive.tar.gz', 'archive.tar.html'],
+    ['Untitled', 'Untitled.html'],
+    ['', 'untitled.html'],
+    ['.bashrc', '.bashrc.html'],
+    ['..x', '..x.html'],
+    ['.config.json', '.config.html'],
+    ['Makefile', 'Makefile.html'],
   ];
   for (const [name, want] of names) test(`export name of "${name}"`, () => assert.equal(exportFileName(name), want));
 });
@@ -137,11 +176,28 @@ describe('options and names', () => {
 function fakeWindow() {
   const make = (tag) => {
     const el = {
-      tagName: tag, id: '', className: '', children: [], parent: null, _text: '',
-      appendChild(child) { child.parent = el; el.children.push(child); return child; },
-      remove() { if (el.parent) el.parent.children = el.parent.children.filter((c) => c !== el); el.parent = null; },
-      set textContent(v) { el._text = String(v); el.children = []; },
-      get textContent() { return el._text + el.children.map((c) => c.textContent).join(''); },
+      tagName: tag,
+      id: '',
+      className: '',
+      children: [],
+      parent: null,
+      _text: '',
+      appendChild(child) {
+        child.parent = el;
+        el.children.push(child);
+        return child;
+      },
+      remove() {
+        if (el.parent) el.parent.children = el.parent.children.filter((c) => c !== el);
+        el.parent = null;
+      },
+      set textContent(v) {
+        el._text = String(v);
+        el.children = [];
+      },
+      get textContent() {
+        return el._text + el.children.map((c) => c.textContent).join('');
+      },
     };
     return el;
   };
@@ -157,10 +213,15 @@ function fakeWindow() {
       getElementById: (id) => find(body, id),
     },
     addEventListener: (name, fn) => listeners.set(name, [...(listeners.get(name) || []), fn]),
-    removeEventListener: (name, fn) => listeners.set(name, (listeners.get(name) || []).filter((f) => f !== fn)),
+    removeEventListener: (name, fn) =>
+      listeners.set(
+        name,
+        (listeners.get(name) || []).filter((f) => f !== fn),
+      ),
     fire: (name) => (listeners.get(name) || []).slice().forEach((fn) => fn()),
     setTimeout: (fn, ms) => timers.push({ fn, ms }),
-    listeners, timers,
+    listeners,
+    timers,
   };
   return win;
 }
@@ -197,7 +258,12 @@ describe('printHtml', () => {
     assert.equal(win.document.body.children.filter((c) => c.id === 'tv-print').length, 1);
     win.timers.forEach((t) => t.fn());
     assert.equal(win.document.getElementById('tv-print'), null);
-    await assert.rejects(printHtml('c', opts, win, async () => { throw new Error('This web view is not in a window'); }), /not in a window/);
+    await assert.rejects(
+      printHtml('c', opts, win, async () => {
+        throw new Error('This web view is not in a window');
+      }),
+      /not in a window/,
+    );
     assert.equal(win.document.getElementById('tv-print'), null);
   });
 });

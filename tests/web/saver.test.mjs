@@ -93,7 +93,7 @@ const cases = [
     exclusive: true,
   },
   {
-    name: 'the back end\'s sentence comes back with a failed write',
+    name: "the back end's sentence comes back with a failed write",
     onWrite: fail('The disk is full'),
     want: { kind: 'failed', sentence: 'The disk is full' },
   },
@@ -207,7 +207,11 @@ test('the text written is the text once the save is prepared, however it changed
     assert.equal(out.kind, 'saved', r.name);
     assert.equal(out.text, r.change === 'eol' ? 'typed\n' : r.want, r.name);
     assert.equal(out.snap, editor.snapshot(), r.name);
-    assert.deepEqual(fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]), [r.bytes ?? r.want], r.name);
+    assert.deepEqual(
+      fs.calls.filter((x) => x[0] === 'write').map((x) => x[2]),
+      [r.bytes ?? r.want],
+      r.name,
+    );
   }
 });
 
@@ -280,10 +284,11 @@ test('a save that finds no file never replaces one another program makes meanwhi
   ];
   for (const r of rows) {
     const fs = fileLayer({ disk: null });
-    if (r.fail) fs.write = async (path, bytes, options) => {
-      fs.calls.push(['write', path.join('/'), '', !!options.exclusive]);
-      throw new Error(r.fail);
-    };
+    if (r.fail)
+      fs.write = async (path, bytes, options) => {
+        fs.calls.push(['write', path.join('/'), '', !!options.exclusive]);
+        throw new Error(r.fail);
+      };
     const out = await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old' });
     assert.equal(out.kind, r.want, r.name);
     assert.equal(fs.calls.find((c) => c[0] === 'write')[3], true, `${r.name}: created, never replaced`);
@@ -299,7 +304,10 @@ test('a file whose mode forbids writing is replaced only when the user said so',
   const fs = fileLayer({ disk: locked });
   const out = await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old' });
   assert.equal(out.kind, 'read-only');
-  assert.equal(fs.calls.some((c) => c[0] === 'write'), false);
+  assert.equal(
+    fs.calls.some((c) => c[0] === 'write'),
+    false,
+  );
   const again = await saveDocument(docOn(fs, 'mine'), { path: ['a.txt'], baseline: 'old', replaceReadOnly: true });
   assert.equal(again.kind, 'saved');
 });

@@ -92,12 +92,24 @@ describe('findInFiles', () => {
   test('the walk gets the query as its needle, or the run an expression requires; results keep candidate order', async () => {
     const layer = fakeLayer({ 'w/b.txt': bytes('one\ntwo one'), 'w/a.txt': bytes('none'), 'w/c.txt': bytes('ONE') });
     const res = await findInFiles(layer, ['w'], { ...q('one'), filters: ' ', exclude: 'node_modules', subfolders: true, gitignore: 0 });
-    assert.deepEqual(layer.sent, { filters: '*', exclude: 'node_modules', subfolders: true, gitignore: false, needle: 'one', caseSensitive: false, pickLines: true, after: null });
-    assert.deepEqual(res.files.map((f) => [f.path, f.name, f.count]), [
-      [['w'], 'a.txt', 1],
-      [['w'], 'b.txt', 2],
-      [['w'], 'c.txt', 1],
-    ]);
+    assert.deepEqual(layer.sent, {
+      filters: '*',
+      exclude: 'node_modules',
+      subfolders: true,
+      gitignore: false,
+      needle: 'one',
+      caseSensitive: false,
+      pickLines: true,
+      after: null,
+    });
+    assert.deepEqual(
+      res.files.map((f) => [f.path, f.name, f.count]),
+      [
+        [['w'], 'a.txt', 1],
+        [['w'], 'b.txt', 2],
+        [['w'], 'c.txt', 1],
+      ],
+    );
     assert.equal(res.matches, 4);
     assert.deepEqual([res.skippedBinary, res.skippedLarge, res.cancelled], [1, 2, false]);
     await findInFiles(layer, ['w'], q('o+', { regex: true }));
@@ -140,7 +152,10 @@ describe('findInFiles', () => {
     };
     const res = await findInFiles(layer, ['w'], q('Key', { caseSensitive: true }));
     assert.deepEqual(calls, [null, 'f02.txt', 'f05.txt', 'f08.txt']);
-    assert.deepEqual(res.files.map((f) => f.name), ['f00.txt', 'f03.txt', 'f06.txt', 'f09.txt']);
+    assert.deepEqual(
+      res.files.map((f) => f.name),
+      ['f00.txt', 'f03.txt', 'f06.txt', 'f09.txt'],
+    );
     assert.deepEqual([res.matches, res.skippedBinary, res.truncated, res.stoppedIn], [4, 4, false, undefined]);
   });
 
@@ -156,10 +171,16 @@ describe('findInFiles', () => {
       { walk: false },
     );
     let res = await findInFiles(layer, ['w'], { ...q('hit'), exclude: 'NODE_*', subfolders: true });
-    assert.deepEqual(res.files.map((f) => [...f.path, f.name].join('/')), ['w/sub/y.txt', 'w/u16.txt', 'w/x.txt']);
+    assert.deepEqual(
+      res.files.map((f) => [...f.path, f.name].join('/')),
+      ['w/sub/y.txt', 'w/u16.txt', 'w/x.txt'],
+    );
     assert.equal(res.skippedBinary, 1);
     res = await findInFiles(layer, ['w'], { ...q('hit'), exclude: '', subfolders: false });
-    assert.deepEqual(res.files.map((f) => f.name), ['u16.txt', 'x.txt']);
+    assert.deepEqual(
+      res.files.map((f) => f.name),
+      ['u16.txt', 'x.txt'],
+    );
     for (const [text, name, want] of [
       ['', 'a', false],
       [' ;, ', 'a', false],
@@ -181,7 +202,7 @@ describe('findInFiles', () => {
     assert.equal(new Set(layer.reads).size, layer.reads.length, 'each candidate read once');
   });
 
-  test('a regular expression past its budget stops the search with the matcher\'s sentence', async () => {
+  test("a regular expression past its budget stops the search with the matcher's sentence", async () => {
     const layer = fakeLayer({ 'w/a.txt': bytes('aaa') });
     const match = async () => {
       throw new Error('The search was stopped: the regular expression takes too long. Try a simpler pattern.');
@@ -233,9 +254,20 @@ describe('replaceInFiles', () => {
 
   test('an open tab is replaced in the tab (mixed line ends there are fine); checked keys that moved are "changed"', async () => {
     const ops = disk({ 'w/d.txt': bytes('xx one\none\n') });
-    const tab = { value: 'one\r\ntwo\none', text() { return this.value; }, replace(t) { this.value = t; } };
+    const tab = {
+      value: 'one\r\ntwo\none',
+      text() {
+        return this.value;
+      },
+      replace(t) {
+        this.value = t;
+      },
+    };
     const lookup = (f) => (f.name === 'tab.txt' ? tab : null);
-    const listed = [{ line: 1, col: 3 }, { line: 2, col: 0 }];
+    const listed = [
+      { line: 1, col: 3 },
+      { line: 2, col: 0 },
+    ];
     const files = [file('tab.txt'), file('d.txt', listed)];
     let s = await replaceInFiles(ops, files, q('one'), '1', lookup);
     assert.equal(tab.value, '1\r\ntwo\n1');
@@ -328,15 +360,36 @@ describe('small rules', () => {
       { path: ['w'], name: 'readme.md', rel: 'readme.md' },
     ];
     const ws = wsEntries.map((entry) => ({ text: entry.rel, label: entry.name, hint: '', value: { kind: 'ws', entry } }));
-    const symbols = [{ label: 'alpha', value: { kind: 'symbol', line: 1 } }, { label: 'beta', value: { kind: 'symbol', line: 9 } }];
+    const symbols = [
+      { label: 'alpha', value: { kind: 'symbol', line: 1 } },
+      { label: 'beta', value: { kind: 'symbol', line: 9 } },
+    ];
     const filter = gotoAnythingFilter({ tabs: [tab], ws, recent: [], symbols }, 'main.js');
-    assert.deepEqual(filter(':40').map((i) => [i.label, i.hint]), [['Go to line 40', 'main.js']]);
+    assert.deepEqual(
+      filter(':40').map((i) => [i.label, i.hint]),
+      [['Go to line 40', 'main.js']],
+    );
     assert.equal(filter('40')[0].value.line, 40);
-    assert.deepEqual(filter('@').map((i) => i.label), ['alpha', 'beta']);
-    assert.deepEqual(filter('@bt').map((i) => i.label), ['beta']);
-    assert.deepEqual(filter('').map((i) => i.label), ['main.js', 'util.js', 'readme.md']);
-    assert.deepEqual(filter('util').map((i) => i.label), ['util.js']);
-    assert.deepEqual(rankWsEntries('md', wsEntries, 40).map((e) => e.name), ['readme.md']);
+    assert.deepEqual(
+      filter('@').map((i) => i.label),
+      ['alpha', 'beta'],
+    );
+    assert.deepEqual(
+      filter('@bt').map((i) => i.label),
+      ['beta'],
+    );
+    assert.deepEqual(
+      filter('').map((i) => i.label),
+      ['main.js', 'util.js', 'readme.md'],
+    );
+    assert.deepEqual(
+      filter('util').map((i) => i.label),
+      ['util.js'],
+    );
+    assert.deepEqual(
+      rankWsEntries('md', wsEntries, 40).map((e) => e.name),
+      ['readme.md'],
+    );
   });
 
   test('the matcher pool runs plain queries in place and regular expressions on its runners', async () => {
@@ -382,7 +435,11 @@ describe('lines picked by the walk', () => {
         for (const caseSensitive of [false, true]) {
           for (const wholeWord of [false, true]) {
             const q = { query, caseSensitive, wholeWord, regex: false };
-            assert.deepEqual(linesOfPicked(pick(text, query), q), findInText(normalized, q), `${JSON.stringify(text.slice(0, 20))} ${query} ${caseSensitive} ${wholeWord}`);
+            assert.deepEqual(
+              linesOfPicked(pick(text, query), q),
+              findInText(normalized, q),
+              `${JSON.stringify(text.slice(0, 20))} ${query} ${caseSensitive} ${wholeWord}`,
+            );
           }
         }
       }
@@ -434,7 +491,14 @@ describe('batched reads', () => {
   };
   // More files than one batch holds, so matches sit on both sides of a batch's end.
   for (let i = 0; i < 150; i++) files[`w/n/f${String(i).padStart(3, '0')}.txt`] = bytes(i % 7 ? `no\nkey ${i}\n` : 'nothing');
-  const queries = [q('key'), q('KEY', { caseSensitive: true }), q('key', { wholeWord: true }), q('k(e)y\\b', { regex: true }), q('key \\d+\\n', { regex: true }), q('y\\s+l', { regex: true })];
+  const queries = [
+    q('key'),
+    q('KEY', { caseSensitive: true }),
+    q('key', { wholeWord: true }),
+    q('k(e)y\\b', { regex: true }),
+    q('key \\d+\\n', { regex: true }),
+    q('y\\s+l', { regex: true }),
+  ];
 
   test('give the same results as reading file by file, across batch ends, budgets and failures', async () => {
     for (const query of queries) {
@@ -479,7 +543,8 @@ describe('requiredLiteral', () => {
     ['caf\u00e9s', true, 'caf\u00e9s'],
     ['\\d+', false, null],
   ];
-  for (const [source, caseSensitive, want] of CASES) test(`${source} (${caseSensitive ? 'case' : 'any case'})`, () => assert.equal(requiredLiteral(source, caseSensitive), want));
+  for (const [source, caseSensitive, want] of CASES)
+    test(`${source} (${caseSensitive ? 'case' : 'any case'})`, () => assert.equal(requiredLiteral(source, caseSensitive), want));
 });
 
 describe('withinLines', () => {

@@ -11,17 +11,54 @@ describe('findMatches', () => {
     { name: 'empty query', text: 'abc', query: '', opts: {}, want: [] },
     { name: 'plain text is literal', text: 'a.b axb', query: 'a.b', opts: {}, want: [[0, 3]] },
     { name: 'every special character is literal', text: 'x(a+)*[b]{2}|$^\\?', query: '(a+)*[b]{2}|$^\\?', opts: {}, want: [[1, 17]] },
-    { name: 'case folds unless asked', text: 'Foo foo FOO', query: 'foo', opts: {}, want: [[0, 3], [4, 7], [8, 11]] },
+    {
+      name: 'case folds unless asked',
+      text: 'Foo foo FOO',
+      query: 'foo',
+      opts: {},
+      want: [
+        [0, 3],
+        [4, 7],
+        [8, 11],
+      ],
+    },
     { name: 'case sensitive', text: 'Foo foo FOO', query: 'foo', opts: { caseSensitive: true }, want: [[4, 7]] },
-    { name: 'whole word', text: 'cat concat cat_ cat.', query: 'cat', opts: { wholeWord: true }, want: [[0, 3], [16, 19]] },
+    {
+      name: 'whole word',
+      text: 'cat concat cat_ cat.',
+      query: 'cat',
+      opts: { wholeWord: true },
+      want: [
+        [0, 3],
+        [16, 19],
+      ],
+    },
     { name: 'whole word has no effect on a regex', text: 'concat', query: 'cat', opts: { wholeWord: true, regex: true }, want: [[3, 6]] },
     { name: 'x* on yyy finds nothing', text: 'yyy', query: 'x*', opts: { regex: true }, want: [] },
-    { name: 'empty matches are skipped, others kept', text: 'yxxyx', query: 'x*', opts: { regex: true }, want: [[1, 3], [4, 5]] },
+    {
+      name: 'empty matches are skipped, others kept',
+      text: 'yxxyx',
+      query: 'x*',
+      opts: { regex: true },
+      want: [
+        [1, 3],
+        [4, 5],
+      ],
+    },
     { name: 'a regex that does not compile', text: 'abc', query: '(', opts: { regex: true }, want: [] },
     { name: '^ and $ anchor the whole text', text: 'a\na', query: '^a$', opts: { regex: true }, want: [] },
     { name: '. does not match a line feed', text: 'a\nb', query: 'a.b', opts: { regex: true }, want: [] },
     { name: 'offsets in UTF-16 code units', text: '😀x', query: 'x', opts: {}, want: [[2, 3]] },
-    { name: 'matches never overlap', text: 'aaaa', query: 'aa', opts: {}, want: [[0, 2], [2, 4]] },
+    {
+      name: 'matches never overlap',
+      text: 'aaaa',
+      query: 'aa',
+      opts: {},
+      want: [
+        [0, 2],
+        [2, 4],
+      ],
+    },
   ];
   for (const c of cases) {
     test(c.name, () => assert.deepEqual(spans(findMatches(c.text, c.query, c.opts)), c.want));

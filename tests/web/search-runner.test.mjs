@@ -24,7 +24,10 @@ describe('match runner', () => {
   test('answers the matches of the worker', async () => {
     runner = createMatchRunner({ createWorker: nodeWorker() });
     const got = await runner.run('one two one', 'one', {});
-    assert.deepEqual(got, [{ start: 0, end: 3 }, { start: 8, end: 11 }]);
+    assert.deepEqual(got, [
+      { start: 0, end: 3 },
+      { start: 8, end: 11 },
+    ]);
     assert.deepEqual(await runner.run('x', '', {}), []);
   });
 
@@ -73,7 +76,10 @@ describe('match runner', () => {
   test('the job answers its id and never throws', () => {
     assert.deepEqual(runMatchJob({ id: 4, text: 'aa', query: 'a', options: {} }), {
       id: 4,
-      matches: [{ start: 0, end: 1 }, { start: 1, end: 2 }],
+      matches: [
+        { start: 0, end: 1 },
+        { start: 1, end: 2 },
+      ],
     });
     assert.deepEqual(runMatchJob(undefined), { id: undefined, matches: [] });
   });

@@ -57,7 +57,10 @@ test('the matches in a range are those of the whole text that start there', () =
   const got = matchesInRange(reader(text), 'ab', { wholeWord: true }, 1200, 2400);
   // Whole-word marks in the range may differ only at its very start, which has no context before it.
   const want = all.filter((m) => m.start >= 1201 && m.start < 2400);
-  assert.deepEqual(got.filter((m) => m.start >= 1201), want);
+  assert.deepEqual(
+    got.filter((m) => m.start >= 1201),
+    want,
+  );
 });
 
 test('the async scan ends when a newer query makes it stale, and answers the matches when it runs out', async () => {

@@ -113,7 +113,10 @@ describe('buildSession', () => {
         assert.equal(session.docs.length, 1);
         assert.equal(session.docs[0].drive, undefined);
         assert.equal(session.docs[0].path, undefined);
-        assert.deepEqual(writes.map((w) => w.text), ['note']);
+        assert.deepEqual(
+          writes.map((w) => w.text),
+          ['note'],
+        );
       },
     },
     {
@@ -220,7 +223,11 @@ describe('mergeSession', () => {
     for (const c of cases) {
       const stored = c.stored && { version: 1, savedAt: 0, ...c.stored };
       const got = mergeSession(stored, mine, RUN, new Set(c.adopted), NOW);
-      assert.deepEqual(got.docs.map((d) => d.name), c.want, c.name);
+      assert.deepEqual(
+        got.docs.map((d) => d.name),
+        c.want,
+        c.name,
+      );
       assert.equal(got.active, c.active, c.name);
       assert.equal(got.savedAt, NOW, c.name);
     }
@@ -363,7 +370,7 @@ describe('backup stores', () => {
     }
   });
 
-  test('a save that overtakes a backup still writes byte-exact and keeps the backup\'s order', async () => {
+  test("a save that overtakes a backup still writes byte-exact and keeps the backup's order", async () => {
     // The web process makes one body at a time, a run of lines at a turn,
     // giving the page its turn (the pace) between runs of a paced body.
     const made = [];
@@ -420,7 +427,10 @@ describe('backup stores', () => {
     assert.deepEqual(disk.get('fs_write file'), new TextEncoder().encode(saved.join('\r\n')));
     // The backup goes again after the save, with the text of that moment.
     await store.put('run-1/doc 1', newer);
-    assert.deepEqual(writes, [['fs_write', 'file'], ['backup_put', 'run-1/doc 1']]);
+    assert.deepEqual(writes, [
+      ['fs_write', 'file'],
+      ['backup_put', 'run-1/doc 1'],
+    ]);
     assert.deepEqual(disk.get('backup_put run-1/doc 1'), new TextEncoder().encode(newer.toString()));
     // With no save waiting, a paced backup is made whole.
     await store.put('run-1/doc 2', older);
@@ -559,7 +569,16 @@ describe('reading a file back in its recorded encoding', () => {
   });
 
   test('autosave minutes are whole and within 0-120', () => {
-    for (const [v, want] of [[0, 0], [1.4, 1], [1.5, 2], [-3, 0], [500, 120], ['x', 0], [null, 0]]) assert.equal(autosaveMinutesOf(v), want, String(v));
+    for (const [v, want] of [
+      [0, 0],
+      [1.4, 1],
+      [1.5, 2],
+      [-3, 0],
+      [500, 120],
+      ['x', 0],
+      [null, 0],
+    ])
+      assert.equal(autosaveMinutesOf(v), want, String(v));
   });
 });
 
@@ -644,8 +663,7 @@ describe('restoring a session', () => {
   });
 
   const old = `${(NOW - DAY).toString(36)}.oldrun`;
-  const storeRecord = (docs) =>
-    localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs, active: 0, savedAt: 0 }));
+  const storeRecord = (docs) => localStorage.setItem('torvane.session', JSON.stringify({ version: 1, docs, active: 0, savedAt: 0 }));
   const untitled = (name, key, dirty = true) => ({ name, encoding: 'utf-8', caret: [2, 99], dirty, backup: key, window: old });
 
   test('a backup that fails to read keeps its key and file; the others come back and their old keys go', async () => {
@@ -662,13 +680,19 @@ describe('restoring a session', () => {
     const app = fakeApp(store);
     await app.restoreSession();
 
-    assert.deepEqual(app.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]), [
-      ['one', 'first text', true],
-      ['two', '', false],
-      ['three', '', false],
-    ]);
+    assert.deepEqual(
+      app.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]),
+      [
+        ['one', 'first text', true],
+        ['two', '', false],
+        ['three', '', false],
+      ],
+    );
     assert.deepEqual([app.docs[0].editor.start, app.docs[0].editor.end], [2, 10], 'the caret is clamped to the text');
-    assert.ok(app.toasts.some((t) => t.kind === 'error' && t.text.includes('"two"')), JSON.stringify(app.toasts));
+    assert.ok(
+      app.toasts.some((t) => t.kind === 'error' && t.text.includes('"two"')),
+      JSON.stringify(app.toasts),
+    );
     assert.equal(app.restoredKeys.has(`${old}-2`), false);
     assert.equal(app.adoptedKeys.has(`b:${old}-2`), false);
 
@@ -682,7 +706,10 @@ describe('restoring a session', () => {
     assert.ok(keys.includes(mine), 'this run keeps the restored text under its own key');
     assert.equal(await realGet(mine), 'first text');
     const record = JSON.parse(localStorage.getItem('torvane.session'));
-    assert.ok(record.docs.some((d) => d.backup === `${old}-2`), 'the unread entry stays in the record for the next start');
+    assert.ok(
+      record.docs.some((d) => d.backup === `${old}-2`),
+      'the unread entry stays in the record for the next start',
+    );
   });
 
   test('an empty backup text is a text; a missing backup of a dirty entry is named', async () => {
@@ -691,8 +718,14 @@ describe('restoring a session', () => {
     storeRecord([untitled('empty', `${old}-1`, true), untitled('gone', `${old}-9`, true)]);
     const app = fakeApp(store);
     await app.restoreSession();
-    assert.deepEqual(app.docs.map((d) => d.name), ['empty']);
-    assert.ok(app.toasts.some((t) => t.text.includes('1 tab of the last session could not be restored.')), JSON.stringify(app.toasts));
+    assert.deepEqual(
+      app.docs.map((d) => d.name),
+      ['empty'],
+    );
+    assert.ok(
+      app.toasts.some((t) => t.text.includes('1 tab of the last session could not be restored.')),
+      JSON.stringify(app.toasts),
+    );
   });
 
   test('a text that fell back to IndexedDB comes back after a kill, over the older file in the folder', async () => {
@@ -744,7 +777,7 @@ describe('restoring a session', () => {
     assert.equal(await store.get(`${app.run}-1`), 'unsaved');
   });
 
-  test('restored tabs take the engine\'s snapshot as their baseline and never read the whole text back', async () => {
+  test("restored tabs take the engine's snapshot as their baseline and never read the whole text back", async () => {
     // An engine over CodeMirror's Text that counts how often its whole text is read.
     const textEditor = () => {
       const ed = fakeEditor();
@@ -788,7 +821,7 @@ describe('restoring a session', () => {
     assert.equal(app.documents.computeDirty(short), false);
   });
 
-  test('the tab in view is read first and shown while a slow other tab is still being read; the record\'s order stays', async () => {
+  test("the tab in view is read first and shown while a slow other tab is still being read; the record's order stays", async () => {
     const store = new MemoryBackupStore();
     for (const n of [1, 2, 3, 4]) await store.put(`${old}-${n}`, `text ${n}`);
     const record = [1, 2, 3, 4].map((n) => untitled(`tab ${n}`, `${old}-${n}`));
@@ -809,7 +842,10 @@ describe('restoring a session', () => {
     assert.equal(reads[0], '3');
     open();
     await restoring;
-    assert.deepEqual(app.docs.map((d) => d.name), ['tab 1', 'tab 2', 'tab 3', 'tab 4']);
+    assert.deepEqual(
+      app.docs.map((d) => d.name),
+      ['tab 1', 'tab 2', 'tab 3', 'tab 4'],
+    );
     assert.equal(app.active.name, 'tab 3');
   });
 
@@ -830,7 +866,11 @@ describe('restoring a session', () => {
       };
       const restoring = app.restoreSession();
       for (let i = 0; i < 1000 && app.docs.length < 2; i++) await new Promise((r) => setImmediate(r));
-      assert.deepEqual(app.docs.map((d) => d.name), ['tab 2', 'tab 3'], act);
+      assert.deepEqual(
+        app.docs.map((d) => d.name),
+        ['tab 2', 'tab 3'],
+        act,
+      );
       if (act === 'close') app.docs.splice(0, 1);
       else app.active = app.docs[1];
       open();
@@ -997,7 +1037,16 @@ describe('SavePace', () => {
     { what: 'nothing known, the first backup of a big tab goes by its size', notes: [], chars: 20e6, want: 725 },
     { what: 'a smaller save says nothing of the pace', notes: [[100, 1e6]], chars: 20e6, want: 725 },
     { what: 'a save of a like size gives the pace', notes: [[100, 10e6]], chars: 20e6, want: 350 },
-    { what: 'the slowest of the recent saves', notes: [[200, 20e6], [600, 20e6], [200, 20e6]], chars: 20e6, want: 850 },
+    {
+      what: 'the slowest of the recent saves',
+      notes: [
+        [200, 20e6],
+        [600, 20e6],
+        [200, 20e6],
+      ],
+      chars: 20e6,
+      want: 850,
+    },
     { what: 'a slow save is forgotten after eight others', notes: [[600, 20e6], ...Array(8).fill([200, 20e6])], chars: 20e6, want: 350 },
     { what: 'a save that wrote less took at least this long', notes: [[300, 0]], chars: 1000, want: 475 },
     { what: 'a bigger save does not floor a small one', notes: [[400, 20e6]], chars: 10, want: 100 },
@@ -1049,7 +1098,15 @@ describe('a session record the web storage refuses', () => {
       const s = stores();
       // The earlier run's tab, safely stored.
       await s.folder.put(`${old}-1`, 'earlier safe text');
-      storage.setItem('torvane.session', JSON.stringify({ version: 1, docs: [{ name: 'u', encoding: 'utf-8', caret: [0, 0], dirty: true, backup: `${old}-1`, window: old }], active: 0, savedAt: 0 }));
+      storage.setItem(
+        'torvane.session',
+        JSON.stringify({
+          version: 1,
+          docs: [{ name: 'u', encoding: 'utf-8', caret: [0, 0], dirty: true, backup: `${old}-1`, window: old }],
+          active: 0,
+          savedAt: 0,
+        }),
+      );
 
       const app = fakeApp(s.store());
       await app.restoreSession();
@@ -1063,7 +1120,10 @@ describe('a session record the web storage refuses', () => {
       assert.equal(await app.saveSessionNow(), false, 'the record is not known to be stored');
       assert.equal(await app.saveSessionNow(), false);
       assert.equal(app.storageNote?.text, 'Settings not kept');
-      assert.match(app.storageNote.title, /^The web view's storage cannot be written \((.*)\); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile\.$/);
+      assert.match(
+        app.storageNote.title,
+        /^The web view's storage cannot be written \((.*)\); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile\.$/,
+      );
       assert.match(app.storageNote.title.match(/\((.*)\);/)[1], reason);
       assert.equal(app.toasts.length, 0, `no toast on every save: ${JSON.stringify(app.toasts)}`);
       const mine = `${app.run}-${app.docs[0].id}`;
@@ -1080,13 +1140,19 @@ describe('a session record the web storage refuses', () => {
         return true;
       };
       await next.restoreSession();
-      assert.deepEqual(next.docs.map((d) => d.editor.getValue()), ['earlier safe text']);
+      assert.deepEqual(
+        next.docs.map((d) => d.editor.getValue()),
+        ['earlier safe text'],
+      );
       await next.unnamedOffer();
       assert.deepEqual(asked, [['Unsaved text found', 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?']]);
-      assert.deepEqual(next.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]), [
-        ['u', 'earlier safe text', true],
-        ['Recovered text', 'earlier safe text and newer typing', true],
-      ]);
+      assert.deepEqual(
+        next.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]),
+        [
+          ['u', 'earlier safe text', true],
+          ['Recovered text', 'earlier safe text and newer typing', true],
+        ],
+      );
       next.sessionReady = true;
       assert.equal(await next.saveSessionNow(), true);
       const keys = await s.folder.keys();

@@ -53,9 +53,25 @@ afterEach(() => {
 describe('defaults', () => {
   test('there are 47 keys with the documented defaults', () => {
     assert.equal(Object.keys(SETTING_DEFAULTS).length, 47);
-    const samples = { lang: '', skin: 'pellory', zoom: 1, fontSize: 15, keymapPreset: 'torvane', splitRatio: 0.5,
-      editorEngine: 'cm6', tabWidth: 4, minimapWidth: 112, newEncoding: 'utf-8', newEol: '\n', session: null,
-      historyPerFile: 20, wsWidth: 260, fifHeight: 220, tools: null, 'tools.last': {} };
+    const samples = {
+      lang: '',
+      skin: 'pellory',
+      zoom: 1,
+      fontSize: 15,
+      keymapPreset: 'torvane',
+      splitRatio: 0.5,
+      editorEngine: 'cm6',
+      tabWidth: 4,
+      minimapWidth: 112,
+      newEncoding: 'utf-8',
+      newEol: '\n',
+      session: null,
+      historyPerFile: 20,
+      wsWidth: 260,
+      fifHeight: 220,
+      tools: null,
+      'tools.last': {},
+    };
     for (const [k, v] of Object.entries(samples)) assert.deepEqual(SETTING_DEFAULTS[k], v, k);
   });
 
@@ -103,7 +119,11 @@ describe('getSetting and setSetting', () => {
       assert.equal(setSetting('zoom', 3), false);
       assert.equal(await setSettingText('session', '{"version":1}'), false);
       assert.equal(await setSettingText('customSkins', 'x'.repeat(SETTING_PART_CHARS * 2), async () => {}), false);
-      assert.deepEqual(told, [['zoom', 'QuotaExceededError'], ['session', 'QuotaExceededError'], ['customSkins', 'QuotaExceededError']]);
+      assert.deepEqual(told, [
+        ['zoom', 'QuotaExceededError'],
+        ['session', 'QuotaExceededError'],
+        ['customSkins', 'QuotaExceededError'],
+      ]);
     } finally {
       stop();
       store.failWrites = false;
@@ -196,7 +216,11 @@ describe('described settings', () => {
   }
 
   test('the choices a read accepts are the presets, line ends and encodings the page offers', () => {
-    assert.deepEqual(settingOf('keymapPreset').choices, PRESETS.map((p) => p.id), 'a new preset would otherwise be lost at the next start');
+    assert.deepEqual(
+      settingOf('keymapPreset').choices,
+      PRESETS.map((p) => p.id),
+      'a new preset would otherwise be lost at the next start',
+    );
     assert.deepEqual(settingOf('newEol').choices, [EOL_CRLF, EOL_LF, EOL_CR]);
     assert.ok(encodingTable.some((row) => row.encoding === settingOf('newEncoding').default));
   });
@@ -288,7 +312,7 @@ describe('long values written in parts', () => {
     const parts = keysOfKey().length;
     // Another long value, then a short one: the earlier parts go each time.
     await setSettingText('customSkins', long('again'), async () => {});
-    assert.equal(keysOfKey().length, parts, 'the first write\'s parts are gone');
+    assert.equal(keysOfKey().length, parts, "the first write's parts are gone");
     assert.equal(getSetting('customSkins')[0].id, 'again0');
     setSetting('customSkins', []);
     assert.deepEqual(keysOfKey(), ['torvane.customSkins']);
@@ -298,7 +322,13 @@ describe('long values written in parts', () => {
   // [what happens during the write, what the key holds after]
   const CASES = [
     ['a plain write begun meanwhile wins', () => setSetting('customSkins', [{ id: 'plain' }]), [{ id: 'plain' }]],
-    ['the storage refuses a part: the old value stands', () => { store.failWrites = true; }, [{ id: 'old' }]],
+    [
+      'the storage refuses a part: the old value stands',
+      () => {
+        store.failWrites = true;
+      },
+      [{ id: 'old' }],
+    ],
   ];
   for (const [what, during, after] of CASES) {
     test(what, async () => {

@@ -17,7 +17,13 @@ function run(lines, ranges, ws = true) {
   const doc = Text.of(lines);
   const toks = tokenizeDocument('javascript', lines.join('\n')).lines;
   const out = [];
-  shownMarks(doc, ranges, (i) => toks[i], (from, to, type) => out.push([from, to, type]), ws ? (pos) => out.push([pos, pos, 'eol']) : null);
+  shownMarks(
+    doc,
+    ranges,
+    (i) => toks[i],
+    (from, to, type) => out.push([from, to, type]),
+    ws ? (pos) => out.push([pos, pos, 'eol']) : null,
+  );
   return { doc, toks, out };
 }
 
@@ -30,9 +36,12 @@ function expected(doc, toks, ranges, ws = true) {
       if (seen.has(n)) continue;
       seen.add(n);
       const line = doc.line(n);
-      const parts = line.length > LONG_LINE
-        ? ranges.filter((p) => p.to >= line.from && p.from <= line.to).map((p) => [Math.max(p.from, line.from) - line.from, Math.min(p.to, line.to) - line.from])
-        : [[0, line.length]];
+      const parts =
+        line.length > LONG_LINE
+          ? ranges
+              .filter((p) => p.to >= line.from && p.from <= line.to)
+              .map((p) => [Math.max(p.from, line.from) - line.from, Math.min(p.to, line.to) - line.from])
+          : [[0, line.length]];
       for (const t of toks[n - 1]) {
         if (t.end > t.start && parts.some(([a, b]) => t.end > a && t.start <= b)) out.push([line.from + t.start, line.from + t.end, t.type]);
       }
@@ -45,11 +54,47 @@ function expected(doc, toks, ranges, ws = true) {
 const L = long.length;
 const cases = [
   ['short lines, one range', short, (d) => [{ from: 0, to: d.length }]],
-  ['short lines, two ranges (a fold between)', short, (d) => [{ from: 0, to: 5 }, { from: d.line(3).from, to: d.length }]],
-  ['a long line drawn at its start, the empty last line after it', [long, ''], () => [{ from: 0, to: 2120 }, { from: L + 1, to: L + 1 }]],
-  ['a long line drawn at its start and around the caret in its middle', [long, ''], () => [{ from: 0, to: 2120 }, { from: 24000, to: 27000 }, { from: L + 1, to: L + 1 }]],
-  ['a long line between short ones, drawn at its start and its end', ['int x;', long, 'y = 2;'], () => [{ from: 0, to: 7 + 2000 }, { from: 7 + L - 1500, to: 7 + L + 7 }]],
-  ['a range cutting through a token of the long line', [long], () => [{ from: 0, to: 10 }, { from: 13, to: 2000 }]],
+  [
+    'short lines, two ranges (a fold between)',
+    short,
+    (d) => [
+      { from: 0, to: 5 },
+      { from: d.line(3).from, to: d.length },
+    ],
+  ],
+  [
+    'a long line drawn at its start, the empty last line after it',
+    [long, ''],
+    () => [
+      { from: 0, to: 2120 },
+      { from: L + 1, to: L + 1 },
+    ],
+  ],
+  [
+    'a long line drawn at its start and around the caret in its middle',
+    [long, ''],
+    () => [
+      { from: 0, to: 2120 },
+      { from: 24000, to: 27000 },
+      { from: L + 1, to: L + 1 },
+    ],
+  ],
+  [
+    'a long line between short ones, drawn at its start and its end',
+    ['int x;', long, 'y = 2;'],
+    () => [
+      { from: 0, to: 7 + 2000 },
+      { from: 7 + L - 1500, to: 7 + L + 7 },
+    ],
+  ],
+  [
+    'a range cutting through a token of the long line',
+    [long],
+    () => [
+      { from: 0, to: 10 },
+      { from: 13, to: 2000 },
+    ],
+  ],
   ['nothing in view', short, () => []],
 ];
 
@@ -64,14 +109,24 @@ test('the marks shown are those of one pass over the text, cut to the parts in v
       const b = new RangeSetBuilder();
       const mark = Decoration.mark({ class: 'x' });
       const eol = Decoration.widget({ widget: null, side: 1 });
-      assert.doesNotThrow(() => { for (const [f, t, k] of out) b.add(f, t, k === 'eol' ? eol : mark); b.finish(); }, name);
+      assert.doesNotThrow(() => {
+        for (const [f, t, k] of out) b.add(f, t, k === 'eol' ? eol : mark);
+        b.finish();
+      }, name);
     }
   }
 });
 
 test('a line of megabytes drawn at its start gets marks for that part only, not the whole line', () => {
   const big = piece.repeat(28000);
-  const { out, toks } = run([big, ''], [{ from: 0, to: 2120 }, { from: big.length + 1, to: big.length + 1 }], false);
+  const { out, toks } = run(
+    [big, ''],
+    [
+      { from: 0, to: 2120 },
+      { from: big.length + 1, to: big.length + 1 },
+    ],
+    false,
+  );
   assert.ok(toks[0].length > 500000);
   assert.ok(out.length > 100 && out.length < 2000, `${out.length} marks`);
   assert.ok(out.every(([from]) => from <= 2120));
@@ -127,10 +182,24 @@ test('keys typed into a long line keep the colours in view those of the whole li
   // A token the keys touched is left uncoloured until the line is made again.
   const nearEdit = ([from, to]) => touched.some((p) => p >= from - 1 && p <= to + 1);
   assert.ok(shown.length > 1000, 'the parts in view are coloured');
-  assert.deepEqual(shown.filter((m) => !nearEdit(m)), want.filter((m) => !nearEdit(m)));
-  for (const m of shown) assert.ok(want.some((w) => w[0] === m[0] && w[1] === m[1] && w[2] === m[2]), `mark ${m} is one of the whole line's`);
+  assert.deepEqual(
+    shown.filter((m) => !nearEdit(m)),
+    want.filter((m) => !nearEdit(m)),
+  );
+  for (const m of shown)
+    assert.ok(
+      want.some((w) => w[0] === m[0] && w[1] === m[1] && w[2] === m[2]),
+      `mark ${m} is one of the whole line's`,
+    );
   // The settled tokens give the same marks as the ones owing their shift.
-  assert.deepEqual(marks((i) => cache.tokens[i]), shown);
+  assert.deepEqual(
+    marks((i) => cache.tokens[i]),
+    shown,
+  );
   cache.refreshStale(lineAt(doc), doc.lines);
-  assert.deepEqual(marks((i) => cache.lineTokens[i]), want, 'after the pass: every token in view');
+  assert.deepEqual(
+    marks((i) => cache.lineTokens[i]),
+    want,
+    'after the pass: every token in view',
+  );
 });

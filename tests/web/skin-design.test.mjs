@@ -1,8 +1,19 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  DESIGNER_DARK, DESIGNER_LIGHT, designDefaults, isHexColour, normalizeHex, shadeColor, mixColors, contrastRatio,
-  skinProblems, uniqueSkinId, skinFromDesign, designFromSkin, switchDesignMode,
+  DESIGNER_DARK,
+  DESIGNER_LIGHT,
+  designDefaults,
+  isHexColour,
+  normalizeHex,
+  shadeColor,
+  mixColors,
+  contrastRatio,
+  skinProblems,
+  uniqueSkinId,
+  skinFromDesign,
+  designFromSkin,
+  switchDesignMode,
 } from '../../web/skins/design.js';
 import { UI_VARS, TOKEN_VARS } from '../../web/skins/model.js';
 import { BUILTIN_SKINS } from '../../web/skins/builtin.js';
@@ -29,7 +40,8 @@ test('shade darkens with positive amounts, lightens with negative ones, capped a
     ['#808080', 2, '#000000'],
     ['#808080', -2, '#ffffff'],
     ['#ABC', 0, '#aabbcc'],
-  ]) assert.equal(shadeColor(colour, amount), out, `${colour} ${amount}`);
+  ])
+    assert.equal(shadeColor(colour, amount), out, `${colour} ${amount}`);
 });
 
 test('mix weighs the first colour by t, clamped', () => {
@@ -39,7 +51,12 @@ test('mix weighs the first colour by t, clamped', () => {
 });
 
 test('contrast ratios', () => {
-  for (const [a, b, ratio] of [['#ffffff', '#000000', 21], ['#ffffff', '#1E9BFF', 2.9], ['#0B5CAD', '#ffffff', 6.7], ['#000', '#000', 1]]) {
+  for (const [a, b, ratio] of [
+    ['#ffffff', '#000000', 21],
+    ['#ffffff', '#1E9BFF', 2.9],
+    ['#0B5CAD', '#ffffff', 6.7],
+    ['#000', '#000', 1],
+  ]) {
     assert.equal(Math.round(contrastRatio(a, b) * 10) / 10, ratio, `${a} ${b}`);
   }
 });
@@ -69,8 +86,9 @@ test('unique ids: slug, "skin" for nothing, numbered when taken, 40 characters',
 
 test('a designed skin sets every interface and token variable, without css', () => {
   const skin = skinFromDesign({ ...designDefaults(true), name: ' Night ' }, 'custom-night');
-  const missing = [...UI_VARS.filter((v) => !['font-ui', 'font-mono', 'font-size', 'row-h', 'gap'].includes(v)), ...TOKEN_VARS]
-    .filter((v) => !(v in skin.vars));
+  const missing = [...UI_VARS.filter((v) => !['font-ui', 'font-mono', 'font-size', 'row-h', 'gap'].includes(v)), ...TOKEN_VARS].filter(
+    (v) => !(v in skin.vars),
+  );
   assert.deepEqual(missing, []);
   assert.equal(Object.keys(skin.vars).length, 36 + 21);
   assert.equal(skin.name, 'Night');
@@ -98,14 +116,20 @@ test('derived values: accent-fg, radii, dark and bright amounts, fonts', () => {
     [dark, 'marked', '#FFD166'],
     [dark, 'tok-link', shadeColor('#1E9BFF', -0.2)],
     [{ ...dark, fontMono: '  Mono  ' }, 'font-mono', 'Mono'],
-  ]) assert.equal(skinFromDesign(model, 'x').vars[key], value, key);
+  ])
+    assert.equal(skinFromDesign(model, 'x').vars[key], value, key);
   const darkSkin = skinFromDesign(dark, 'x');
   assert.ok(contrastRatio(darkSkin.vars['bg-alt'], '#000') < contrastRatio('#04091c', '#000'), 'dark bg-alt is darker');
   assert.equal('font-ui' in darkSkin.vars, false);
 });
 
 test('design from a skin: hex, rgb over its background, non-colours, radius', () => {
-  const m = designFromSkin({ id: 'a', name: 'A', dark: true, vars: { bg: '#102030', panel: 'rgba(255,255,255,.5)', fg: 'var(--x)', accent: '#ABC', radius: '0px' } });
+  const m = designFromSkin({
+    id: 'a',
+    name: 'A',
+    dark: true,
+    vars: { bg: '#102030', panel: 'rgba(255,255,255,.5)', fg: 'var(--x)', accent: '#ABC', radius: '0px' },
+  });
   assert.equal(m.bg, '#102030');
   assert.equal(m.panel, mixColors('#ffffff', '#102030', 0.5));
   assert.equal(m.fg, DESIGNER_DARK.fg);
@@ -115,7 +139,12 @@ test('design from a skin: hex, rgb over its background, non-colours, radius', ()
   assert.equal(designFromSkin({ name: 'B', dark: false, vars: { radius: '7px', 'tok-function': '#123456' } }).radius, 7);
   assert.equal(designFromSkin({ name: 'B', dark: false, vars: { 'tok-function': '#123456' } }).tokens.func, '#123456');
   assert.equal(designFromSkin({ name: 'B', dark: false, vars: {} }).bg, DESIGNER_LIGHT.bg);
-  for (const skin of BUILTIN_SKINS) assert.deepEqual(skinProblems({ ...designFromSkin(skin), name: 'x' }).filter((p) => p !== 'contrast'), [], skin.id);
+  for (const skin of BUILTIN_SKINS)
+    assert.deepEqual(
+      skinProblems({ ...designFromSkin(skin), name: 'x' }).filter((p) => p !== 'contrast'),
+      [],
+      skin.id,
+    );
 });
 
 test('a design survives the round trip through a skin', () => {

@@ -2,8 +2,17 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { fakeWorkers } from './fake-worker.mjs';
 import {
-  skinToJson, skinFileName, readSkinFile, validateSkinJson, parseGalleryIndex, galleryLabel, galleryId, loadsOutside, cssPlainText,
-  readSkinFileInWorker, sendCheckedSkin,
+  skinToJson,
+  skinFileName,
+  readSkinFile,
+  validateSkinJson,
+  parseGalleryIndex,
+  galleryLabel,
+  galleryId,
+  loadsOutside,
+  cssPlainText,
+  readSkinFileInWorker,
+  sendCheckedSkin,
 } from '../../web/skins/skinfile.js';
 import { BUILTIN_SKINS, importSkinJson, allSkins, isCustomSkin, addCustomSkinSliced, removeCustomSkin } from '../../web/skins/engine.js';
 import { getSetting } from '../../web/shell/settings.js';
@@ -20,7 +29,8 @@ test('file names keep letters, digits, _ and -, white space becomes dashes', () 
     ['  Ocean   deep!  ', 'Ocean-deep.skin.json'],
     ['!!!', 'skin.skin.json'],
     ['Ümlaut_1 - x', 'mlaut_1---x.skin.json'],
-  ]) assert.equal(skinFileName({ name }), file, name);
+  ])
+    assert.equal(skinFileName({ name }), file, name);
   assert.equal(BUILTIN_SKINS[0].name, 'Pellory Blue (default)');
 });
 
@@ -49,19 +59,19 @@ test('imported files: names, ids, dark flag, and a custom id replaced', () => {
 });
 
 const REFUSED = [
-    ['not json', /JSON|Unexpected/],
-    ['[1]', /needs a "vars" object/],
-    ['{"vars":3}', /needs a "vars" object/],
-    ['{"vars":{"bg":1}}', /^vars\.bg$/],
-    ['{"vars":{"bg":"url(https://x/y.png)"}}', /^vars\.bg$/],
-    ['{"vars":{"bg":"\\\\75rl(https://x)"}}', /^vars\.bg$/],
-    ['{"vars":{"bg":"image-set(\\"https://x\\" 1x)"}}', /^vars\.bg$/],
-    ['{"vars":{"bg":"-webkit-image-set(\\"a.png\\" 1x)"}}', /^vars\.bg$/],
-    ['{"vars":{"bg":"expression (alert(1))"}}', /^vars\.bg$/],
-    ['{"vars":{},"css":"@import \\"https://x/a.css\\";"}', /^css$/],
-    ['{"vars":{},"css":"@\\\\69mport \\"a.css\\";"}', /^css$/],
-    ['{"vars":{},"css":".a{background:url( \'//evil/x\')}"}', /^css$/],
-    ['{"vars":{},"css":7}', /^css$/],
+  ['not json', /JSON|Unexpected/],
+  ['[1]', /needs a "vars" object/],
+  ['{"vars":3}', /needs a "vars" object/],
+  ['{"vars":{"bg":1}}', /^vars\.bg$/],
+  ['{"vars":{"bg":"url(https://x/y.png)"}}', /^vars\.bg$/],
+  ['{"vars":{"bg":"\\\\75rl(https://x)"}}', /^vars\.bg$/],
+  ['{"vars":{"bg":"image-set(\\"https://x\\" 1x)"}}', /^vars\.bg$/],
+  ['{"vars":{"bg":"-webkit-image-set(\\"a.png\\" 1x)"}}', /^vars\.bg$/],
+  ['{"vars":{"bg":"expression (alert(1))"}}', /^vars\.bg$/],
+  ['{"vars":{},"css":"@import \\"https://x/a.css\\";"}', /^css$/],
+  ['{"vars":{},"css":"@\\\\69mport \\"a.css\\";"}', /^css$/],
+  ['{"vars":{},"css":".a{background:url( \'//evil/x\')}"}', /^css$/],
+  ['{"vars":{},"css":7}', /^css$/],
 ];
 
 test('imported files are refused when a value or the style sheet could load from outside', () => {
@@ -73,8 +83,7 @@ test('imported files are refused when a value or the style sheet could load from
 });
 
 // The skin reader's script over a page-like worker; `broken` cannot run it.
-const fakeReader = (options) =>
-  fakeWorkers(async ({ file, perMessage }, post) => sendCheckedSkin(await file.text(), perMessage, (m) => post(m)), options);
+const fakeReader = (options) => fakeWorkers(async ({ file, perMessage }, post) => sendCheckedSkin(await file.text(), perMessage, (m) => post(m)), options);
 
 test('a skin file read in a worker gives what reading it in place gives, refusals, ids and odd names included', async () => {
   const many = {};
@@ -97,10 +106,17 @@ test('a skin file read in a worker gives what reading it in place gives, refusal
       assert.deepEqual({ ...got, vars: Object.entries(got.vars) }, { ...want, vars: Object.entries(want.vars) }, text.slice(0, 40));
     }
     for (const [text, message] of REFUSED) await assert.rejects(read(text), { message }, text);
-    assert.ok(reader.made.every((w) => w.ended), 'every worker is ended');
+    assert.ok(
+      reader.made.every((w) => w.ended),
+      'every worker is ended',
+    );
   }
   // Without workers the text is read in place.
-  const none = await readSkinFileInWorker(new Blob([GOOD[0]]), options, { createWorker: () => { throw new Error('no workers'); } });
+  const none = await readSkinFileInWorker(new Blob([GOOD[0]]), options, {
+    createWorker: () => {
+      throw new Error('no workers');
+    },
+  });
   assert.deepEqual(none, readSkinFile(GOOD[0], options));
 });
 
@@ -128,7 +144,8 @@ test('gallery skins pass the strict check, in its order', () => {
     [json({ name: 'A', vars: { bg: '\\000075 rl(x)' } }), 'vars.bg'],
     [json({ name: 'A', vars: { bg: '-webkit-image-set("x" 1x)' } }), 'vars.bg'],
     [json({ name: 'A', vars: { bg: 'u/**/rl(x)' } }), 'vars.bg'],
-  ]) assert.equal(validateSkinJson(text).error ?? null, error, text.slice(0, 60));
+  ])
+    assert.equal(validateSkinJson(text).error ?? null, error, text.slice(0, 60));
   const ok = validateSkinJson(json({ id: 7, name: ' Sea ', dark: 0, vars: { bg: '#123' }, css: '.x{}' }));
   assert.deepEqual(ok, { skin: { id: '7', name: 'Sea', dark: true, vars: { bg: '#123' } } });
   assert.equal(validateSkinJson(json({ name: 'A', dark: false, vars: {} })).skin.id, '');
@@ -173,7 +190,9 @@ test('kept gallery skins keep a free id, else a "gallery-" one', () => {
 test('a skin of many variables is stored as the list is, odd names and values included', async () => {
   const map = new Map();
   globalThis.localStorage = {
-    get length() { return map.size; },
+    get length() {
+      return map.size;
+    },
     key: (i) => [...map.keys()][i] ?? null,
     getItem: (k) => (map.has(k) ? map.get(k) : null),
     setItem: (k, v) => map.set(k, String(v)),
@@ -190,9 +209,16 @@ test('a skin of many variables is stored as the list is, odd names and values in
     const big = stored.find((s) => s.id === 'custom-big');
     assert.equal(Object.keys(big.vars).length, Object.keys(skin.vars).length);
     assert.equal(Object.getOwnPropertyDescriptor(big.vars, '__proto__')?.value, '#010203');
-    assert.ok([...map.keys()].some((k) => k.startsWith('torvane.customSkins#')), 'stored in parts');
+    assert.ok(
+      [...map.keys()].some((k) => k.startsWith('torvane.customSkins#')),
+      'stored in parts',
+    );
     removeCustomSkin('custom-big');
-    assert.deepEqual([...map.keys()].filter((k) => k.startsWith('torvane.customSkins#')), [], 'its parts go with it');
+    assert.deepEqual(
+      [...map.keys()].filter((k) => k.startsWith('torvane.customSkins#')),
+      [],
+      'its parts go with it',
+    );
   } finally {
     delete globalThis.localStorage;
   }

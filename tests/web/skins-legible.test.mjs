@@ -52,8 +52,15 @@ test('skins whose combinations read keep their own colours', () => {
 
 test('a custom skin with clashing colours gets readable ones, its own colours stay', () => {
   const vars = {
-    bg: '#00A8A8', panel: '#0000A8', fg: '#D0E8FF', accent: '#FFFF00', 'accent-fg': '#FFFFFF',
-    status: '#00A8A8', header: '#00A8A8', cursor: 'rgba(255,255,255,.6)', 'cursor-fg': '#FFFFFF',
+    bg: '#00A8A8',
+    panel: '#0000A8',
+    fg: '#D0E8FF',
+    accent: '#FFFF00',
+    'accent-fg': '#FFFFFF',
+    status: '#00A8A8',
+    header: '#00A8A8',
+    cursor: 'rgba(255,255,255,.6)',
+    'cursor-fg': '#FFFFFF',
   };
   const out = legibleVars(vars, true);
   assert.equal(out['--on-accent'], '#000000', 'black on yellow');
@@ -74,7 +81,12 @@ test('minimap bars show on the minimap background', () => {
   for (const [tone, back, kept] of cases) {
     const got = visibleTone(tone, back);
     if (kept) assert.equal(got, tone);
-    const hex = '#' + back.match(/\d+/g).map((n) => Number(n).toString(16).padStart(2, '0')).join('');
+    const hex =
+      '#' +
+      back
+        .match(/\d+/g)
+        .map((n) => Number(n).toString(16).padStart(2, '0'))
+        .join('');
     assert.ok(contrast(mix(hex, got, BAR_ALPHA), hex) >= 3, `${tone} -> ${got} on ${back}`);
   }
   assert.equal(visibleTone('', 'rgb(0, 0, 0)'), '', 'no token colour, nothing drawn');

@@ -4,19 +4,29 @@ import { BUILTIN_SKINS } from '../../web/skins/builtin.js';
 import { SKIN_ART } from '../../web/skins/art.js';
 import { SKIN_FONTS } from '../../web/skins/fonts.js';
 import { seededRandom, svgUrl, snowCaps, mountainProfile, waveRidge } from '../../web/skins/art-kit.js';
-import {
-  BASE_SKIN_VARS, UI_VARS, TOKEN_VARS, makeSkin, completeCustomSkin, toggleTargetId, mergedVars,
-} from '../../web/skins/model.js';
+import { BASE_SKIN_VARS, UI_VARS, TOKEN_VARS, makeSkin, completeCustomSkin, toggleTargetId, mergedVars } from '../../web/skins/model.js';
 import { parseColor } from '../../web/skins/color.js';
 
 // Variables that particular skins leave to the style sheet's fallbacks on purpose.
 const PLAIN = ['accent-soft', 'accent-hover', 'track', 'glow', 'glow-soft', 'app-bg', 'panel-bg', 'dialog-bg'];
 const LEFT_OUT = {
-  harbor: PLAIN, daylight: PLAIN, nord: PLAIN, dracula: PLAIN, solarized: PLAIN, classic: PLAIN, terminal: PLAIN,
-  linux: ['app-bg', 'panel-bg', 'dialog-bg'], highvis: ['app-bg', 'panel-bg', 'dialog-bg'],
+  harbor: PLAIN,
+  daylight: PLAIN,
+  nord: PLAIN,
+  dracula: PLAIN,
+  solarized: PLAIN,
+  classic: PLAIN,
+  terminal: PLAIN,
+  linux: ['app-bg', 'panel-bg', 'dialog-bg'],
+  highvis: ['app-bg', 'panel-bg', 'dialog-bg'],
   cartoon: ['panel-bg', 'dialog-bg'],
-  matrix: ['dialog-bg'], tropical: ['dialog-bg'], france: ['dialog-bg'], sugar: ['dialog-bg'],
-  easter: ['dialog-bg'], lightblue: ['dialog-bg'], sunny: ['dialog-bg'],
+  matrix: ['dialog-bg'],
+  tropical: ['dialog-bg'],
+  france: ['dialog-bg'],
+  sugar: ['dialog-bg'],
+  easter: ['dialog-bg'],
+  lightblue: ['dialog-bg'],
+  sunny: ['dialog-bg'],
 };
 
 const LENGTH = new Set(['font-size', 'row-h', 'radius', 'radius-sm', 'gap']);
@@ -52,7 +62,11 @@ test('built-in table: counts, ids, order', () => {
   assert.equal(BUILTIN_SKINS.at(-1).id, 'ubuntu-dapper');
   assert.equal(BUILTIN_SKINS.filter((s) => s.css).length, 47);
   assert.equal(Object.keys(SKIN_FONTS).length, 52);
-  for (const id of Object.keys(SKIN_FONTS)) assert.ok(BUILTIN_SKINS.some((s) => s.id === id), id);
+  for (const id of Object.keys(SKIN_FONTS))
+    assert.ok(
+      BUILTIN_SKINS.some((s) => s.id === id),
+      id,
+    );
 });
 
 test('every built-in skin carries every interface variable with a valid value', () => {
@@ -103,8 +117,24 @@ test('core palettes, geometry and font merges of telling entries', () => {
 
 test('sixteen art skins put their scene first in the page background', () => {
   const keys = Object.keys(SKIN_ART).sort();
-  assert.deepEqual(keys, ['america', 'amiga', 'burgers', 'catlife', 'chess', 'colecovision', 'cs', 'doglife',
-    'lightning', 'mario', 'moon', 'msx', 'pattaya', 'rockies', 'sushi', 'zx-spectrum']);
+  assert.deepEqual(keys, [
+    'america',
+    'amiga',
+    'burgers',
+    'catlife',
+    'chess',
+    'colecovision',
+    'cs',
+    'doglife',
+    'lightning',
+    'mario',
+    'moon',
+    'msx',
+    'pattaya',
+    'rockies',
+    'sushi',
+    'zx-spectrum',
+  ]);
   const withArt = BUILTIN_SKINS.filter((s) => (s.vars['app-bg'] || '').includes('data:image/svg+xml'));
   assert.equal(withArt.length, 16);
   for (const s of withArt) {
@@ -120,7 +150,7 @@ test('scene markup: encoded, deterministic and at most one decimal', () => {
     const svg = decodeURIComponent(m[1]);
     assert.ok(svg.startsWith('<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="800" viewBox="0 0 1200 800">'), id);
     // Computed geometry has one decimal at most; star-field opacities two.
-    const withoutOpacity = svg.replace(/(opacity|offset)="[\d.]+"/g, "");
+    const withoutOpacity = svg.replace(/(opacity|offset)="[\d.]+"/g, '');
     assert.doesNotMatch(withoutOpacity, /\d\.\d{2,}/, `${id} writes a coordinate with two decimals`);
     for (const m of svg.matchAll(/<circle [^>]*opacity="([\d.]+)"/g)) {
       assert.match(m[1], /^\d(\.\d{1,2})?$/, `${id} star opacity ${m[1]}`);
@@ -151,7 +181,9 @@ test('snow caps skip narrow spans and cover wide ones', () => {
   narrow[50] = 380; // above the snow line alone: zero width
   assert.equal(snowCaps(narrow, 400), '');
   const wide = [...flat];
-  wide[49] = 395; wide[50] = 380; wide[51] = 398; // spans 24 units
+  wide[49] = 395;
+  wide[50] = 380;
+  wide[51] = 398; // spans 24 units
   const caps = snowCaps(wide, 400);
   assert.equal((caps.match(/<polygon/g) || []).length, 2);
   assert.match(caps, /fill="#C6D5E2"/);
@@ -199,8 +231,14 @@ test('every text the skin modules show has a translation in all ten tables', asy
     if (!f.endsWith('.js')) continue;
     const src = readFileSync(new URL(f, dir), 'utf8');
     for (const m of src.matchAll(/translate\((['"])((?:\\.|(?!\1).)*)\1/g)) used.add(m[2].replace(/\\(.)/g, '$1'));
-    for (const m of src.matchAll(/translate\(skin\.dark \? '([^']+)' : '([^']+)'\)/g)) { used.add(m[1]); used.add(m[2]); }
-    for (const m of src.matchAll(/translate\(s\.dark \? '([^']+)' : '([^']+)'\)/g)) { used.add(m[1]); used.add(m[2]); }
+    for (const m of src.matchAll(/translate\(skin\.dark \? '([^']+)' : '([^']+)'\)/g)) {
+      used.add(m[1]);
+      used.add(m[2]);
+    }
+    for (const m of src.matchAll(/translate\(s\.dark \? '([^']+)' : '([^']+)'\)/g)) {
+      used.add(m[1]);
+      used.add(m[2]);
+    }
   }
   for (const t of ['Accent', 'OK', 'Danger']) used.add(t); // chip labels go through translate(label)
   assert.ok(used.has('Skins (live preview)') && used.has('dark') && used.has('Bright colours'), [...used].join(' | '));

@@ -35,7 +35,10 @@ describe('expansion', () => {
     const got = expandSnippet(BUILTIN_SNIPPETS.javascript.find((x) => x.name === 'for').body, parts, DATE);
     assert.equal(got.stops.length, 5);
     const firstThree = got.stops.slice(0, 3).map((x) => x.from);
-    assert.deepEqual(firstThree, [...firstThree].sort((a, b) => a - b));
+    assert.deepEqual(
+      firstThree,
+      [...firstThree].sort((a, b) => a - b),
+    );
     assert.ok(got.stops[3].from > got.stops[0].from && got.stops[4].from > got.stops[3].from);
     assert.deepEqual(cut(got).slice(0, 4), ['i', 'i', 'i', 'n']);
   });
@@ -84,12 +87,27 @@ describe('the sets', () => {
 });
 
 describe('stops follow the text', () => {
-  const stops = [{ from: 10, to: 11 }, { from: 20, to: 21 }];
+  const stops = [
+    { from: 10, to: 11 },
+    { from: 20, to: 21 },
+  ];
   test('an edit before moves both, inside resizes one, over replaces it', () => {
-    assert.deepEqual(mapStops(stops, 0, 0, 3), [{ from: 13, to: 14 }, { from: 23, to: 24 }]);
-    assert.deepEqual(mapStops(stops, 10, 11, 5), [{ from: 10, to: 15 }, { from: 24, to: 25 }]);
-    assert.deepEqual(mapStops(stops, 15, 15, 2), [{ from: 10, to: 11 }, { from: 22, to: 23 }]);
-    assert.deepEqual(mapStops(stops, 8, 12, 0), [{ from: 8, to: 8 }, { from: 16, to: 17 }]);
+    assert.deepEqual(mapStops(stops, 0, 0, 3), [
+      { from: 13, to: 14 },
+      { from: 23, to: 24 },
+    ]);
+    assert.deepEqual(mapStops(stops, 10, 11, 5), [
+      { from: 10, to: 15 },
+      { from: 24, to: 25 },
+    ]);
+    assert.deepEqual(mapStops(stops, 15, 15, 2), [
+      { from: 10, to: 11 },
+      { from: 22, to: 23 },
+    ]);
+    assert.deepEqual(mapStops(stops, 8, 12, 0), [
+      { from: 8, to: 8 },
+      { from: 16, to: 17 },
+    ]);
     assert.deepEqual(mapStops(stops, 30, 31, 4), stops);
   });
   test('typing "index" over the "i" of the for loop: the next stop is still the "n"', () => {

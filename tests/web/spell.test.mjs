@@ -35,7 +35,7 @@ describe('marks on the built word list', () => {
   });
 
   test('British spellings, inflections and possessives of known words are not marked', () => {
-    assert.deepEqual(words('Colour centres analysed recognising running flies Bob\u2019s Bob\'s theatre greyish'), []);
+    assert.deepEqual(words("Colour centres analysed recognising running flies Bob\u2019s Bob's theatre greyish"), []);
   });
 
   test('capitals, mixed-case names, single letters and words past 24 letters are never marked', () => {
@@ -67,9 +67,12 @@ describe('marks on the built word list', () => {
     assert.deepEqual(PROSE_LANGUAGES, ['plaintext', 'markdown', 'html', 'latex', 'rst', 'asciidoc']);
   });
 
-  test('the user\'s words count as known', () => {
+  test("the user's words count as known", () => {
     const mine = spellLookup(dictionary, ['zorbly']);
-    assert.deepEqual(checkSpelling('zorbly zorblies', 'plaintext', mine).map((m) => m.word), []);
+    assert.deepEqual(
+      checkSpelling('zorbly zorblies', 'plaintext', mine).map((m) => m.word),
+      [],
+    );
   });
 });
 
@@ -291,7 +294,12 @@ describe('loading the word list', () => {
     const cases = [
       [async () => answer(new Uint8Array(Buffer.from(list(99)))), 'the word list is empty'],
       [async () => answer(new Uint8Array(0), 404), 'the word list is missing (404)'],
-      [async () => { throw new TypeError('Failed to fetch'); }, 'the word list could not be read (Failed to fetch)'],
+      [
+        async () => {
+          throw new TypeError('Failed to fetch');
+        },
+        'the word list could not be read (Failed to fetch)',
+      ],
     ];
     for (const [fetch, message] of cases) {
       await assert.rejects(createWordListLoader({ fetch })(), { message });

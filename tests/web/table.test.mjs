@@ -4,9 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import {
-  delimiterFromName, detectDelimiter, parseTable, isNumericColumn, sortRows, filterRows, nextSort, writeTable,
-} from '../../web/table/table-core.js';
+import { delimiterFromName, detectDelimiter, parseTable, isNumericColumn, sortRows, filterRows, nextSort, writeTable } from '../../web/table/table-core.js';
 
 test('delimiter from the name', () => {
   const want = { 'data.TSV': '\t', 'x.tab': '\t', 'a.b.csv': ',', 'notes.txt': '', noext: '', '.csv': ',' };
@@ -34,7 +32,11 @@ describe('parser', () => {
   });
   test('a trailing LF adds no row; CR LF and CR end rows; short rows are padded', () => {
     const r = parseTable('a,b,c\r\n1\r2,3\n', { delimiter: ',', header: false });
-    assert.deepEqual(r.rows, [['a', 'b', 'c'], ['1', '', ''], ['2', '3', '']]);
+    assert.deepEqual(r.rows, [
+      ['a', 'b', 'c'],
+      ['1', '', ''],
+      ['2', '3', ''],
+    ]);
     assert.equal(r.columns, 3);
   });
   test('empty header names become "Column n"; spaces before a quote are dropped', () => {
@@ -54,7 +56,13 @@ describe('parser', () => {
 });
 
 describe('sorting and filtering', () => {
-  const rows = [['1', 'b'], ['10', 'a'], ['9', 'B'], ['', 'c'], ['9', 'a']];
+  const rows = [
+    ['1', 'b'],
+    ['10', 'a'],
+    ['9', 'B'],
+    ['', 'c'],
+    ['9', 'a'],
+  ];
   test('the number test', () => {
     assert.equal(isNumericColumn(rows, 0), true);
     assert.equal(isNumericColumn(rows, 1), false);
@@ -65,26 +73,44 @@ describe('sorting and filtering', () => {
   test('a click cycles ascending, descending, unsorted; numbers with the empty field first', () => {
     let s = nextSort(null, 0, rows);
     assert.deepEqual(s, { column: 0, dir: 1, numeric: true });
-    assert.deepEqual(sortRows(rows, s).map((r) => r[0]), ['', '1', '9', '9', '10']);
+    assert.deepEqual(
+      sortRows(rows, s).map((r) => r[0]),
+      ['', '1', '9', '9', '10'],
+    );
     s = nextSort(s, 0, rows);
-    assert.deepEqual(sortRows(rows, s).map((r) => r[0]), ['10', '9', '9', '1', '']);
+    assert.deepEqual(
+      sortRows(rows, s).map((r) => r[0]),
+      ['10', '9', '9', '1', ''],
+    );
     s = nextSort(s, 0, rows);
     assert.equal(s, null);
     assert.deepEqual(sortRows(rows, s), rows);
   });
   test('ties keep the order of the text; text ignores case', () => {
     const s = { column: 1, dir: 1, numeric: false };
-    assert.deepEqual(sortRows(rows, s).map((r) => r.join(':')), ['10:a', '9:a', '1:b', '9:B', ':c']);
-    assert.deepEqual(sortRows([['x10'], ['x9']], s && { column: 0, dir: 1, numeric: false }).map((r) => r[0]), ['x9', 'x10']);
+    assert.deepEqual(
+      sortRows(rows, s).map((r) => r.join(':')),
+      ['10:a', '9:a', '1:b', '9:B', ':c'],
+    );
+    assert.deepEqual(
+      sortRows([['x10'], ['x9']], s && { column: 0, dir: 1, numeric: false }).map((r) => r[0]),
+      ['x9', 'x10'],
+    );
   });
   test('the filter is trimmed and ignores case', () => {
-    assert.deepEqual(filterRows(rows, '  B '), [['1', 'b'], ['9', 'B']]);
+    assert.deepEqual(filterRows(rows, '  B '), [
+      ['1', 'b'],
+      ['9', 'B'],
+    ]);
     assert.equal(filterRows(rows, '   '), rows);
   });
 });
 
 test('TSV and CSV quote what must be quoted', () => {
-  const rows = [['a,b', 'q"x'], ['line\nbreak', 'tab\there']];
+  const rows = [
+    ['a,b', 'q"x'],
+    ['line\nbreak', 'tab\there'],
+  ];
   assert.equal(writeTable(['h1', 'h2'], rows, ','), 'h1,h2\n"a,b","q""x"\n"line\nbreak",tab\there');
   assert.equal(writeTable([], rows, '\t'), 'a,b\t"q""x"\n"line\nbreak"\t"tab\there"');
 });

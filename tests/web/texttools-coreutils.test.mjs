@@ -55,12 +55,19 @@ test('decoding gives the 5 MB back: Base64 as base64 -d reads it, URL as urllib 
   const b64 = sh('base64 -w0 "$1"');
   assert.ok((await runTool('b64d', b64)) === TEXT, 'Base64 decode');
   // Wrapped at 76 columns and URL-safe with the padding dropped, as other tools write it.
-  const wrapped = sh('base64 "$1"').replace(/\+/g, '-').replace(/\//g, '_').replace(/=+\n?$/, '');
+  const wrapped = sh('base64 "$1"')
+    .replace(/\+/g, '-')
+    .replace(/\//g, '_')
+    .replace(/=+\n?$/, '');
   assert.ok((await runTool('b64d', wrapped)) === TEXT, 'wrapped, URL-safe, unpadded');
   const url = await runTool('urle');
   assert.ok((await runTool('urld', url)) === TEXT, 'URL decode');
   const numbered = sh('nl -b a -n rn -w 7 -s ". " "$1"');
-  assert.ok((await runTool('unnumber', numbered)) === sh(`nl -b a -n rn -w 7 -s ". " "$1" | sed -E -e 's/^[[:blank:]]*[0-9]{1,9}[].):][[:space:]]*//' -e 's/^[[:blank:]]*[0-9]{1,9} {2,}//'`), 'unnumber');
+  assert.ok(
+    (await runTool('unnumber', numbered)) ===
+      sh(`nl -b a -n rn -w 7 -s ". " "$1" | sed -E -e 's/^[[:blank:]]*[0-9]{1,9}[].):][[:space:]]*//' -e 's/^[[:blank:]]*[0-9]{1,9} {2,}//'`),
+    'unnumber',
+  );
   assert.ok((await runTool('unnumber', numbered)) === TEXT, 'unnumber gives the text back');
 });
 

@@ -10,13 +10,37 @@ import { crc32Hex, digestHex } from '../../web/tools/digest.js';
 const run = (id, text) => textToolById(id).run(text);
 
 test('twenty tools in order, with their labels and hints', () => {
-  assert.deepEqual(TEXT_TOOLS.map((t) => t.id), [
-    'b64e', 'b64d', 'urle', 'urld', 'htmle', 'htmld', 'jsone', 'jsond', 'sha1', 'sha256',
-    'sha512', 'crc32', 'uuid', 'date', 'datefile', 'rot13', 'reverse', 'number', 'unnumber', 'dedupe',
-  ]);
+  assert.deepEqual(
+    TEXT_TOOLS.map((t) => t.id),
+    [
+      'b64e',
+      'b64d',
+      'urle',
+      'urld',
+      'htmle',
+      'htmld',
+      'jsone',
+      'jsond',
+      'sha1',
+      'sha256',
+      'sha512',
+      'crc32',
+      'uuid',
+      'date',
+      'datefile',
+      'rot13',
+      'reverse',
+      'number',
+      'unnumber',
+      'dedupe',
+    ],
+  );
   assert.equal(textToolById('htmle').hint, '& < > " \' become entities');
   assert.equal(textToolById('unnumber').hint, 'Take a leading "12. " or "12  " off each line');
-  assert.deepEqual(TEXT_TOOLS.filter((t) => t.noInput).map((t) => t.id), ['uuid', 'date', 'datefile']);
+  assert.deepEqual(
+    TEXT_TOOLS.filter((t) => t.noInput).map((t) => t.id),
+    ['uuid', 'date', 'datefile'],
+  );
   assert.ok(TEXT_TOOLS.every((t) => Object.keys(t).join() === 'id,label,hint,run,noInput'));
 });
 
@@ -68,7 +92,10 @@ describe('conversions', () => {
 
   test('UUIDs, dates and file dates have their shapes', () => {
     for (let i = 0; i < 50; i++) assert.match(run('uuid', ''), /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-    assert.equal(randomUuid((b) => b.fill(0xff)), 'ffffffff-ffff-4fff-bfff-ffffffffffff');
+    assert.equal(
+      randomUuid((b) => b.fill(0xff)),
+      'ffffffff-ffff-4fff-bfff-ffffffffffff',
+    );
     const d = new Date(2026, 2, 5, 9, 7);
     assert.equal(formatDateTime(d), '2026-03-05 09:07');
     assert.equal(formatFileDate(d), '2026-03-05_0907');
@@ -78,7 +105,11 @@ describe('conversions', () => {
 describe('digests', () => {
   const inputs = [0, 55, 56, 64, 111, 112, 128, 1000].map((n) => new Uint8Array(n).map((_, i) => (i * 31 + 7) & 0xff));
   inputs.push(new TextEncoder().encode('héllo wörld ✓ 😀 日本'));
-  for (const [algorithm, node] of [['SHA-1', 'sha1'], ['SHA-256', 'sha256'], ['SHA-512', 'sha512']]) {
+  for (const [algorithm, node] of [
+    ['SHA-1', 'sha1'],
+    ['SHA-256', 'sha256'],
+    ['SHA-512', 'sha512'],
+  ]) {
     test(`${algorithm} through WebCrypto and through the own code`, async () => {
       for (const bytes of inputs) {
         const want = createHash(node).update(bytes).digest('hex');
@@ -98,7 +129,13 @@ test('only the newest run is shown; failures give the sentence and no actions', 
   const shown = [];
   const runner = createTextToolRunner((s) => shown.push(s));
   let release;
-  const slow = { run: () => new Promise((r) => { release = r; }), noInput: false };
+  const slow = {
+    run: () =>
+      new Promise((r) => {
+        release = r;
+      }),
+    noInput: false,
+  };
   const first = runner(slow, 'x');
   const second = runner(textToolById('rot13'), 'abc');
   release('stale');

@@ -65,8 +65,14 @@ describe('picker rules', () => {
     { label: 'Open', hint: 'file' },
   ];
   test('filter matches label and hint in any case, keeps order, trims', () => {
-    assert.deepEqual(filterItems('  save ', items).map((i) => i.label), ['Save', 'Save As']);
-    assert.deepEqual(filterItems('FILE', items).map((i) => i.label), ['Open']);
+    assert.deepEqual(
+      filterItems('  save ', items).map((i) => i.label),
+      ['Save', 'Save As'],
+    );
+    assert.deepEqual(
+      filterItems('FILE', items).map((i) => i.label),
+      ['Open'],
+    );
     assert.deepEqual(filterItems('', items).length, 3);
     assert.deepEqual(filterItems('zzz', items), []);
   });

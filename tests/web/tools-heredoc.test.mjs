@@ -22,7 +22,7 @@ const values = [
   '$(touch INJECTED).txt',
   '`touch INJECTED2`.txt',
   '${IFS}$(touch${IFS}INJECTED3)',
-  "it's \"quoted\"",
+  'it\'s "quoted"',
   'back\\slash\\',
   '$HOME ${HOME} $((1+1))',
   '#not a comment',
@@ -87,7 +87,12 @@ describe('here-documents in a tool line', () => {
   const dir = mkdtempSync(path.join(tmpdir(), 'tools-heredoc-'));
   after(() => rmSync(dir, { recursive: true, force: true }));
   const run = (line) =>
-    execFileSync('/bin/sh', ['-c', line], { cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env: { PATH: process.env.PATH, HOME: '/nowhere', U: '' } });
+    execFileSync('/bin/sh', ['-c', line], {
+      cwd: dir,
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'pipe'],
+      env: { PATH: process.env.PATH, HOME: '/nowhere', U: '' },
+    });
 
   for (const [template, places, out] of cases) {
     test(JSON.stringify(template), () => {
@@ -100,7 +105,10 @@ describe('here-documents in a tool line', () => {
         } catch (err) {
           assert.ok(err instanceof ToolLineError, `${label}: ${err}`);
           assert.equal(want, 'refused', `${label} was refused: ${err.message}`);
-          assert.match(err.message, /^The value of \$\(FILE_NAME\) (would end the here-document it stands in|starts a line with a tab, which "<<-" takes away); the command was not run\.$/);
+          assert.match(
+            err.message,
+            /^The value of \$\(FILE_NAME\) (would end the here-document it stands in|starts a line with a tab, which "<<-" takes away); the command was not run\.$/,
+          );
           continue;
         }
         assert.notEqual(want, 'refused', `${label} should be refused, got ${JSON.stringify(line)}`);

@@ -34,7 +34,10 @@ const ctx = (over = {}) => ({
 describe('variables', () => {
   test('ten variables; the five file ones need a saved file', () => {
     assert.equal(TOOL_VARIABLES.length, 10);
-    assert.deepEqual(TOOL_VARIABLES.filter((v) => v.needsFile).map((v) => v.name), ['FULL_CURRENT_PATH', 'CURRENT_DIRECTORY', 'FILE_NAME', 'NAME_PART', 'EXT_PART']);
+    assert.deepEqual(
+      TOOL_VARIABLES.filter((v) => v.needsFile).map((v) => v.name),
+      ['FULL_CURRENT_PATH', 'CURRENT_DIRECTORY', 'FILE_NAME', 'NAME_PART', 'EXT_PART'],
+    );
     assert.equal(toolNeedsFile({ command: 'echo $(home)', dir: '$(Current_Directory)' }), true);
     assert.equal(toolNeedsFile({ command: 'echo $(HOME) $(NOPE)', dir: '' }), false);
   });
@@ -64,7 +67,10 @@ describe('variables', () => {
 describe('the stored list', () => {
   test('a value that is not a list gives null, and the five examples stand in', () => {
     for (const stored of [null, undefined, {}, 'tools', 3]) assert.equal(loadToolList(stored), null);
-    assert.deepEqual(defaultTools('linux').map((t) => t.id), ['terminal', 'python', 'node', 'git-status', 'open-default']);
+    assert.deepEqual(
+      defaultTools('linux').map((t) => t.id),
+      ['terminal', 'python', 'node', 'git-status', 'open-default'],
+    );
   });
 
   test('entries are cleaned, nameless ones dropped, a taken id renumbered', () => {
@@ -94,13 +100,16 @@ describe('the stored list', () => {
 
   test('the examples on each platform', () => {
     const linux = defaultTools('linux');
-    assert.deepEqual(linux.map((t) => [t.name, t.command, t.save, t.keepOpen, Boolean(t.terminal)]), [
-      ['Open a terminal here', '', 'none', false, true],
-      ['Run with Python', 'python3 "$(FULL_CURRENT_PATH)"', 'file', true, false],
-      ['Run with Node.js', 'node "$(FULL_CURRENT_PATH)"', 'file', true, false],
-      ['Git status', 'git status', 'none', true, false],
-      ['Open with the default program', 'xdg-open "$(FULL_CURRENT_PATH)"', 'file', false, false],
-    ]);
+    assert.deepEqual(
+      linux.map((t) => [t.name, t.command, t.save, t.keepOpen, Boolean(t.terminal)]),
+      [
+        ['Open a terminal here', '', 'none', false, true],
+        ['Run with Python', 'python3 "$(FULL_CURRENT_PATH)"', 'file', true, false],
+        ['Run with Node.js', 'node "$(FULL_CURRENT_PATH)"', 'file', true, false],
+        ['Git status', 'git status', 'none', true, false],
+        ['Open with the default program', 'xdg-open "$(FULL_CURRENT_PATH)"', 'file', false, false],
+      ],
+    );
     assert.equal(defaultTools('windows')[1].command, 'python "$(FULL_CURRENT_PATH)"');
     assert.equal(defaultTools('windows')[4].command, 'start "" "$(FULL_CURRENT_PATH)"');
     assert.equal(defaultTools('macos')[4].command, 'open "$(FULL_CURRENT_PATH)"');
@@ -115,10 +124,7 @@ test('validateTool gives its messages in order', () => {
     'The command must be on one line.',
     'Unknown variable: $(NOPE), $(BAD), $(OTHER)',
   ]);
-  assert.deepEqual(validateTool({ id: 'b', name: ' build it ', command: '' }, list), [
-    'The command is empty.',
-    'Another tool is already called "Build It".',
-  ]);
+  assert.deepEqual(validateTool({ id: 'b', name: ' build it ', command: '' }, list), ['The command is empty.', 'Another tool is already called "Build It".']);
   assert.deepEqual(validateTool({ id: 'a', name: 'Build it', command: '', terminal: true }, list), []);
 });
 
@@ -134,25 +140,43 @@ describe('command lines', () => {
 
   // Each value is placed in each kind of quoting; /bin/sh must print exactly
   // the value and run nothing else (a stray command would create a file).
-  const values = ['a b', 'x$(id).py', 'a`id`.py', "it's", 'a"b\\', '$HOME', 'x$(touch pwned).py', 'a`touch pwned2`', "'; touch pwned3; '", 'two\nlines', '', '-n', 'ä ö', 'a}b', '${IFS}touch${IFS}pwned4', '*', 'a?[x]'];
+  const values = [
+    'a b',
+    'x$(id).py',
+    'a`id`.py',
+    "it's",
+    'a"b\\',
+    '$HOME',
+    'x$(touch pwned).py',
+    'a`touch pwned2`',
+    "'; touch pwned3; '",
+    'two\nlines',
+    '',
+    '-n',
+    'ä ö',
+    'a}b',
+    '${IFS}touch${IFS}pwned4',
+    '*',
+    'a?[x]',
+  ];
   const templates = [
     "printf '[%s]' $(FILE_NAME)",
-    "printf '[%s]' \"$(FILE_NAME)\"",
+    'printf \'[%s]\' "$(FILE_NAME)"',
     "printf '[%s]' '$(FILE_NAME)'",
     "printf '[%s]' x\\$(FILE_NAME)",
-    "printf '[%s]' \"\\$(FILE_NAME)\"",
-    "printf '[%s]' \"$(printf %s \"$(FILE_NAME)\")\"",
-    "printf '[%s]' \"`printf %s \"$(FILE_NAME)\"`\"",
+    'printf \'[%s]\' "\\$(FILE_NAME)"',
+    'printf \'[%s]\' "$(printf %s "$(FILE_NAME)")"',
+    'printf \'[%s]\' "`printf %s "$(FILE_NAME)"`"',
     "printf '[%s]' `printf %s '$(FILE_NAME)'`",
     "printf '[%s]' \"it's $(FILE_NAME)\" # $(FILE_NAME)",
     // Inside ${…}: a default word, quoted or not, with quotes of its own,
     // nested, and a pattern that must match the value and nothing else.
-    "printf '[%s]' \"${U:-$(FILE_NAME)}\"",
+    'printf \'[%s]\' "${U:-$(FILE_NAME)}"',
     "printf '[%s]' ${U:-$(FILE_NAME)}",
-    "printf '[%s]' \"${U:-\"$(FILE_NAME)\"}\"",
+    'printf \'[%s]\' "${U:-"$(FILE_NAME)"}"',
     "printf '[%s]' \"${U:-'$(FILE_NAME)'}\"",
-    "printf '[%s]' \"${U:-${U:-x #$(FILE_NAME)}}\"",
-    "V=$(FILE_NAME)x; printf '[%s]' \"${V%$(FILE_NAME)x}\" ${V#$(FILE_NAME)}",
+    'printf \'[%s]\' "${U:-${U:-x #$(FILE_NAME)}}"',
+    'V=$(FILE_NAME)x; printf \'[%s]\' "${V%$(FILE_NAME)x}" ${V#$(FILE_NAME)}',
   ];
   const wants = [
     (v) => `[${v}]`,
@@ -182,7 +206,12 @@ describe('command lines', () => {
         const want = wants[t](value);
         let out = '';
         try {
-          out = execFileSync('/bin/sh', ['-c', line], { cwd: dir, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], env: { PATH: process.env.PATH, HOME: '/nowhere' } });
+          out = execFileSync('/bin/sh', ['-c', line], {
+            cwd: dir,
+            encoding: 'utf8',
+            stdio: ['ignore', 'pipe', 'ignore'],
+            env: { PATH: process.env.PATH, HOME: '/nowhere' },
+          });
         } catch (err) {
           if (want !== null) throw err;
         }

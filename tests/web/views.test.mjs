@@ -4,8 +4,19 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
 import {
-  plainTone, minimapScale, rebuildDelay, cheapTone, tokenTone, indentColumns, lineAtY, frameOffset,
-  analyseText, analysisJob, TONE_TYPES, DRAW_MAX_LINES, TOKENIZE_MAX_CHARS,
+  plainTone,
+  minimapScale,
+  rebuildDelay,
+  cheapTone,
+  tokenTone,
+  indentColumns,
+  lineAtY,
+  frameOffset,
+  analyseText,
+  analysisJob,
+  TONE_TYPES,
+  DRAW_MAX_LINES,
+  TOKENIZE_MAX_CHARS,
 } from '../../web/editor/minimap.js';
 import { tokenizeDocument } from '../../web/editor/highlight/index.js';
 import { lineReader } from '../../web/editor/line-reader.js';
@@ -15,7 +26,13 @@ import { filterOutline } from '../../web/editor/outline-panel.js';
 import { outlineInSlices } from '../../web/editor/outline-feature.js';
 import { outlineItems, outlineTrail } from '../../web/editor/outline.js';
 import {
-  normalizeBookmarks, toggleBookmark, stepBookmark, bookmarkPosition, linePreview, parseTabWidth, clampTabWidth,
+  normalizeBookmarks,
+  toggleBookmark,
+  stepBookmark,
+  bookmarkPosition,
+  linePreview,
+  parseTabWidth,
+  clampTabWidth,
 } from '../../web/editor/view-options.js';
 import { wordBefore } from '../../web/editor/snippet-feature.js';
 
@@ -135,7 +152,10 @@ describe('minimap tones and scale', () => {
   test('a log or a diff of any size is toned line by line by its tokens', () => {
     const LOG = ['2026-12-16 12:00:00 INFO started', '2026-12-16 12:00:01 WARN slow', '2026-12-16 12:00:02 ERROR failed', 'no level here'];
     const DIFF = ['@@ -1 +1 @@', '-old', '+new', ' same'];
-    for (const [lang, lines, tones] of [['log', LOG, ['K', 'X', 'D', null]], ['diff', DIFF, ['P', 'D', 'A', null]]]) {
+    for (const [lang, lines, tones] of [
+      ['log', LOG, ['K', 'X', 'D', null]],
+      ['diff', DIFF, ['P', 'D', 'A', null]],
+    ]) {
       for (const repeat of [1, Math.ceil(TOKENIZE_MAX_CHARS / lines.join('\n').length) + 1]) {
         const text = Array.from({ length: repeat }, () => lines.join('\n')).join('\n');
         let clock = 0;
@@ -165,7 +185,10 @@ describe('minimap tones and scale', () => {
 
   test('a line reader of a string and of an editor snapshot give the lines a split gives', () => {
     for (const text of ['', 'a', 'a\n', '\n\nb', 'x\ny\n', 'only one long line '.repeat(50)]) {
-      for (const [kind, source] of [['string', text], ['snapshot', Text.of(text.split('\n'))]]) {
+      for (const [kind, source] of [
+        ['string', text],
+        ['snapshot', Text.of(text.split('\n'))],
+      ]) {
         const r = lineReader(source);
         const got = Array.from({ length: r.count }, () => r.next());
         assert.deepEqual([got, r.length, r.next()], [text.split('\n'), text.length, ''], `${kind} ${JSON.stringify(text.slice(0, 12))}`);
@@ -196,8 +219,14 @@ describe('outline filter and trail', () => {
   const items = outlineItems('python', 'class Shape:\n    def area(self):\n        pass\n\ndef main():\n    pass\n');
 
   test('a blank filter keeps the order; a filter keeps fuzzy matches, best first', () => {
-    assert.deepEqual(filterOutline(items, '  ').map((s) => s.item.name), ['Shape', 'area', 'main']);
-    assert.deepEqual(filterOutline(items, 'ma').map((s) => s.item.name), ['main']);
+    assert.deepEqual(
+      filterOutline(items, '  ').map((s) => s.item.name),
+      ['Shape', 'area', 'main'],
+    );
+    assert.deepEqual(
+      filterOutline(items, 'ma').map((s) => s.item.name),
+      ['main'],
+    );
     assert.deepEqual(filterOutline(items, 'zzz'), []);
   });
 
@@ -210,7 +239,13 @@ describe('outline filter and trail', () => {
       let clock = 0;
       const pending = [];
       const got = await new Promise((resolve) => {
-        outlineInSlices(lang, text, resolve, () => (clock += 10), (fn) => pending.push(fn));
+        outlineInSlices(
+          lang,
+          text,
+          resolve,
+          () => (clock += 10),
+          (fn) => pending.push(fn),
+        );
         while (pending.length) pending.shift()();
       });
       assert.ok(clock > 30, 'more than one slice');
@@ -222,7 +257,13 @@ describe('outline filter and trail', () => {
     const drain = (lang, text) =>
       new Promise((resolve) => {
         const pending = [];
-        outlineInSlices(lang, text, resolve, () => 0, (fn) => pending.push(fn));
+        outlineInSlices(
+          lang,
+          text,
+          resolve,
+          () => 0,
+          (fn) => pending.push(fn),
+        );
         while (pending.length) pending.shift()();
       });
     const line = (i) => ([0, 1998, 1999, 2000, 2001, 3999, 4000].includes(i) ? `function f${i}() {` : '  x();');
@@ -236,8 +277,14 @@ describe('outline filter and trail', () => {
   });
 
   test('the trail on the method line is class then method; after the function only the function', () => {
-    assert.deepEqual(outlineTrail(items, 2).map((i) => i.name), ['Shape', 'area']);
-    assert.deepEqual(outlineTrail(items, 5).map((i) => i.name), ['main']);
+    assert.deepEqual(
+      outlineTrail(items, 2).map((i) => i.name),
+      ['Shape', 'area'],
+    );
+    assert.deepEqual(
+      outlineTrail(items, 5).map((i) => i.name),
+      ['main'],
+    );
   });
 });
 

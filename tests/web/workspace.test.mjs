@@ -59,7 +59,9 @@ describe('names', () => {
     // A list sorts the same with or without a name beyond ASCII in it.
     const entries = names.slice(0, 60).map((n, i) => ({ name: n, isDir: i % 3 === 0 }));
     const plain = sortEntries(entries).map((e) => e.name);
-    const mixed = sortEntries([...entries, { name: 'ü' }]).map((e) => e.name).filter((n) => n !== 'ü');
+    const mixed = sortEntries([...entries, { name: 'ü' }])
+      .map((e) => e.name)
+      .filter((n) => n !== 'ü');
     assert.deepEqual(plain, mixed);
   });
   test('folders first', () => {
@@ -83,10 +85,22 @@ describe('the record', () => {
       [{ drive: '', path: [] }, null],
       [{ drive: 'C', path: ['a', 1] }, null],
       [{ drive: 'C', path: 'a' }, null],
-      [{ drive: 'C', path: [] }, { drive: 'C', path: [], name: 'C:' }],
-      [{ drive: 'C', path: ['a', 'b'], name: '' }, { drive: 'C', path: ['a', 'b'], name: 'b' }],
-      [{ drive: 'C', path: ['a'], name: 'n', expanded: ['a/x', 3] }, { drive: 'C', path: ['a'], name: 'n', expanded: ['a/x'] }],
-      [{ drive: 'C', path: ['a'], name: 'n', expanded: 'a/x' }, { drive: 'C', path: ['a'], name: 'n' }],
+      [
+        { drive: 'C', path: [] },
+        { drive: 'C', path: [], name: 'C:' },
+      ],
+      [
+        { drive: 'C', path: ['a', 'b'], name: '' },
+        { drive: 'C', path: ['a', 'b'], name: 'b' },
+      ],
+      [
+        { drive: 'C', path: ['a'], name: 'n', expanded: ['a/x', 3] },
+        { drive: 'C', path: ['a'], name: 'n', expanded: ['a/x'] },
+      ],
+      [
+        { drive: 'C', path: ['a'], name: 'n', expanded: 'a/x' },
+        { drive: 'C', path: ['a'], name: 'n' },
+      ],
     ];
     for (const [input, want] of table) assert.deepEqual(validateWorkspace(input), want, JSON.stringify(input));
   });
@@ -143,12 +157,24 @@ describe('the index', () => {
   test('skips ignored and dot folders in any case, and folder links', async () => {
     const { list, calls } = lister(
       new Map([
-        ['w', [{ name: 'a.txt' }, { name: 'Node_Modules', isDir: true }, { name: '.hidden', isDir: true }, { name: 'src', isDir: true }, { name: 'loop', isDir: true, link: true }]],
+        [
+          'w',
+          [
+            { name: 'a.txt' },
+            { name: 'Node_Modules', isDir: true },
+            { name: '.hidden', isDir: true },
+            { name: 'src', isDir: true },
+            { name: 'loop', isDir: true, link: true },
+          ],
+        ],
         ['w/src', [{ name: 'm.js' }, { name: 'gone', isDir: true }]],
       ]),
     );
     const index = await buildWorkspaceIndex(list, ws());
-    assert.deepEqual(index.map((e) => e.rel), ['a.txt', 'src/m.js']);
+    assert.deepEqual(
+      index.map((e) => e.rel),
+      ['a.txt', 'src/m.js'],
+    );
     assert.deepEqual(index[1], { path: ['w', 'src'], name: 'm.js', rel: 'src/m.js' });
     assert.deepEqual(calls, ['w', 'w/src', 'w/src/gone']);
   });
@@ -182,7 +208,10 @@ describe('the index', () => {
       for (let j = 0; j < 30; j++) {
         mid.push({ name: `e${j}`, isDir: true });
         if ((i + j) % 13 === 0) continue; // listed but unreadable
-        tree.set(`w/d${i}/e${j}`, Array.from({ length: 20 }, (_, k) => ({ name: `f${k}.c` })));
+        tree.set(
+          `w/d${i}/e${j}`,
+          Array.from({ length: 20 }, (_, k) => ({ name: `f${k}.c` })),
+        );
       }
       tree.set(`w/d${i}`, mid);
     }
@@ -215,14 +244,24 @@ describe('the index', () => {
   test('a streamed walk gives the same index as listing folder by folder, however its listings arrive', async () => {
     // Natural-order names, ignored, dot and linked folders, unreadable ones, and a chain deeper than 24.
     const tree = new Map();
-    const top = [{ name: 'node_modules', isDir: true }, { name: '.cache2', isDir: true }, { name: 'up', isDir: true, link: true }];
+    const top = [
+      { name: 'node_modules', isDir: true },
+      { name: '.cache2', isDir: true },
+      { name: 'up', isDir: true, link: true },
+    ];
     for (let i = 0; i < 30; i++) {
       top.push({ name: `d${i}`, isDir: true }, { name: `top${i}.md` });
-      const mid = [{ name: 'Vendor', isDir: true }, { name: 'file.lnk', link: true }];
+      const mid = [
+        { name: 'Vendor', isDir: true },
+        { name: 'file.lnk', link: true },
+      ];
       for (let j = 0; j < 12; j++) {
         mid.push({ name: `e${j}`, isDir: true }, { name: `f${j}.c` });
         if ((i + j) % 11 === 0) continue; // listed but unreadable
-        tree.set(`w/d${i}/e${j}`, Array.from({ length: 9 }, (_, k) => ({ name: `g${k * 7}.h` })));
+        tree.set(
+          `w/d${i}/e${j}`,
+          Array.from({ length: 9 }, (_, k) => ({ name: `g${k * 7}.h` })),
+        );
       }
       tree.set(`w/d${i}`, mid);
     }
@@ -246,12 +285,18 @@ describe('the index', () => {
       const files = entries.filter((e) => !e.isDir).map((e) => e.name);
       // Like the walk, some listings come in the page's order already, and say so.
       if (id % 2) listings.push([id, files, numbered]);
-      else listings.push([id, sortEntries(files.map((name) => ({ name }))).map((e) => e.name), sortEntries(numbered.map(([child, name]) => ({ child, name }))).map((e) => [e.child, e.name]), 1]);
+      else
+        listings.push([
+          id,
+          sortEntries(files.map((name) => ({ name }))).map((e) => e.name),
+          sortEntries(numbered.map(([child, name]) => ({ child, name }))).map((e) => [e.child, e.name]),
+          1,
+        ]);
       numbered.forEach(([child, name]) => walkAll([...folder, name], child, depth + 1, ids));
     };
     walkAll(['w'], 0, 0, { next: 1 });
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     for (const maxFiles of [20000, 500, 37, 1]) {
       const want = await buildWorkspaceIndex(list, ws(), { maxFiles });
       for (let round = 0; round < 3; round++) {

@@ -30,11 +30,16 @@ describe('file associations in the window', { skip: harness ? false : why }, () 
       const text = readFileSync(file, 'utf8');
       const at = JSON.parse(text).associations.txt.captured_at;
       assert.ok(at >= before - 1000 && at <= Date.now() + 1000);
-      const entry = (pad) =>
-        `${pad}"prog_id": null,\n${pad}"had_value": false,\n${pad}"handler_name": null,\n${pad}"captured_at": ${at}`;
+      const entry = (pad) => `${pad}"prog_id": null,\n${pad}"had_value": false,\n${pad}"handler_name": null,\n${pad}"captured_at": ${at}`;
       assert.equal(text, `{\n  "associations": {\n    "md": {\n${entry('      ')}\n    },\n    "txt": {\n${entry('      ')}\n    }\n  }\n}`);
       const status = await app.invoke('assoc_status', { exts: ['TXT', 'png'] });
-      assert.deepEqual(status.map((s) => [s.ext, s.backedUp]), [['txt', true], ['png', false]]);
+      assert.deepEqual(
+        status.map((s) => [s.ext, s.backedUp]),
+        [
+          ['txt', true],
+          ['png', false],
+        ],
+      );
       assert.deepEqual(await app.invoke('assoc_restore', { exts: ['png'] }), { changed: [], failed: ['png: no backup for this extension'] });
       assert.equal((await app.invoke('assoc_restore_all')).failed.length, 2);
     } finally {

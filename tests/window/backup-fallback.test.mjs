@@ -27,7 +27,12 @@ function mountsHere() {
 }
 const noMount = harness ? mountsHere() : why;
 
-const backupFiles = (dir) => (existsSync(dir) ? readdirSync(dir).filter((n) => n.startsWith('vb-') && n.endsWith('.txt')).sort() : []);
+const backupFiles = (dir) =>
+  existsSync(dir)
+    ? readdirSync(dir)
+        .filter((n) => n.startsWith('vb-') && n.endsWith('.txt'))
+        .sort()
+    : [];
 
 async function killHard(app) {
   app.process.kill('SIGKILL');
@@ -74,9 +79,18 @@ describe('backups when the backup folder cannot be written', { skip: noMount || 
 
         const pasted = 'pasted line of text, long enough to fill the folder\n'.repeat(6000);
         await ctl(first, `const ed = app.active.editor; ed.setSelection(ed.getValue().length); ed.replaceSelection(arguments[0]);`, pasted);
-        const [text, title] = await until(first, `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`, 'the status-bar note');
+        const [text, title] = await until(
+          first,
+          `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`,
+          'the status-bar note',
+        );
         assert.equal(text, 'Backups in web storage');
-        assert.match(title, new RegExp(`^The backup folder cannot be written \\(${sentence} \\(os error \\d+\\)\\); unsaved text is kept in the web view's storage until it can\\.$`));
+        assert.match(
+          title,
+          new RegExp(
+            `^The backup folder cannot be written \\(${sentence} \\(os error \\d+\\)\\); unsaved text is kept in the web view's storage until it can\\.$`,
+          ),
+        );
         // Typing on while the folder stays blocked adds no second note or toast.
         await first.keys(' and more');
         await until(first, `return app.active.editor.getValue().endsWith(' and more')`, 'the typed text');

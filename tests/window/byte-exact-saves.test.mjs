@@ -174,7 +174,11 @@ describe('saves that keep the bytes the user did not change', { skip }, () => {
       const saved = await untilFile(file, (b) => !b.equals(original), 'the edited file');
       const before = withEnds(original);
       const after = withEnds(saved);
-      assert.deepEqual(after.map(([, end]) => end), before.map(([, end]) => end), 'every line keeps its line end');
+      assert.deepEqual(
+        after.map(([, end]) => end),
+        before.map(([, end]) => end),
+        'every line keeps its line end',
+      );
       const changed = after.map(([line], i) => [i, line]).filter(([i, line]) => line !== before[i][0]);
       assert.deepEqual(changed, [[1, 'line 1X']]);
     } finally {
@@ -221,7 +225,10 @@ describe('local history of saves', { skip }, () => {
            for (const v of list) texts.push((await app.history.store.get(v.id)).text);
            return texts;`,
         );
-      for (const [letter, want] of [['A', ['first\n']], ['B', ['first\n', 'Afirst\n']]]) {
+      for (const [letter, want] of [
+        ['A', ['first\n']],
+        ['B', ['first\n', 'Afirst\n']],
+      ]) {
         await clickAt(app, 'editor > .cm-line', 0.05, 0.5);
         xdo(app, 'key', 'Home');
         xdo(app, 'type', '--delay', 30, letter);
@@ -229,7 +236,11 @@ describe('local history of saves', { skip }, () => {
         await ctl(app, `window.fileCalls.length = 0; return true;`);
         await pressSave(app, 'kept.txt');
         const calls = await ctl(app, `return window.fileCalls;`);
-        assert.deepEqual(calls.filter((c) => !c.startsWith('watcher ')), ['stat'], `save ${letter}: one stat, no read (${calls})`);
+        assert.deepEqual(
+          calls.filter((c) => !c.startsWith('watcher ')),
+          ['stat'],
+          `save ${letter}: one stat, no read (${calls})`,
+        );
         assert.ok(!calls.some((c) => c.includes('read')), `save ${letter}: nothing read (${calls})`);
         assert.deepEqual(await kept(), want);
       }

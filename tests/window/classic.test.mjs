@@ -29,7 +29,9 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
     const app = await harness.launchApp();
     try {
       await waitFor(app, "return document.querySelector('#app')?.dataset.boot === 'native'", 'the start');
-      await app.script("window.__beforeReload = true; localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
+      await app.script(
+        "window.__beforeReload = true; localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;",
+      );
       for (let i = 0; i < 150 && (await app.script('return window.__beforeReload === true').catch(() => true)); i++) await sleep(100);
       // The start ends by focusing the active editor; type only after that.
       await waitFor(app, "return !!document.querySelector('.ed .ed-ta') && document.activeElement === document.querySelector('.ed-ta')", 'the classic editor');
@@ -71,7 +73,7 @@ describe('classic engine in the window', { skip: harness ? false : why }, () => 
       assert.equal(byText['// done']?.[0], 'tok-comment');
       assert.notEqual(byText.return[1], byText['42'][1], 'keywords and numbers have their own colours');
       assert.deepEqual(shown.lines, ['1', '2']);
-      assert.equal(shown.taColor, 'rgba(0, 0, 0, 0)', 'the text area\'s own text is transparent');
+      assert.equal(shown.taColor, 'rgba(0, 0, 0, 0)', "the text area's own text is transparent");
       if (process.env.TORVANE_SHOTS) await app.screenshot(`${process.env.TORVANE_SHOTS}/classic.png`);
     } finally {
       await app.close();

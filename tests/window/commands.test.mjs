@@ -48,13 +48,17 @@ describe('commands in the window', { skip: harness ? false : why }, () => {
 
       // The View menu by mouse, then Left walks to Search by key.
       await app.script(`document.querySelectorAll('.topmenu .mb')[4].dispatchEvent(new MouseEvent('mousedown', { bubbles: true, cancelable: true }));`);
-      const menu = () => app.script(`return [document.querySelector('.menu-name.on')?.textContent, document.querySelectorAll('.menu-drop .menu-item').length];`);
+      const menu = () =>
+        app.script(`return [document.querySelector('.menu-name.on')?.textContent, document.querySelectorAll('.menu-drop .menu-item').length];`);
       assert.deepEqual(await until(app, `return document.querySelectorAll('.menu-drop .menu-item').length`, 47), 47);
       assert.deepEqual(await menu(), ['View', 47]);
       shot(app, '/tmp/torvane-commands-menu.png');
       // Keys go to the overlay, which has the focus (a click would close it).
       const key = (name) =>
-        app.script(`document.querySelector('.menu-overlay').dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], bubbles: true, cancelable: true }));`, name);
+        app.script(
+          `document.querySelector('.menu-overlay').dispatchEvent(new KeyboardEvent('keydown', { key: arguments[0], bubbles: true, cancelable: true }));`,
+          name,
+        );
       await key('ArrowLeft');
       assert.deepEqual(await menu(), ['Search', 11]);
       assert.equal(await app.script(`return document.activeElement === document.querySelector('.menu-overlay')`), true);
@@ -73,11 +77,11 @@ describe('commands in the window', { skip: harness ? false : why }, () => {
 
       // The command bar ranks "save".
       await app.typeKeys('.cmdb-input', 'save');
-      const rows = await until(
-        app,
-        `return [...document.querySelectorAll('.cmdb-row')].slice(0, 3).map((r) => r.dataset.id)`,
-        ['file.save', 'file.saveAll', 'file.saveAs'],
-      );
+      const rows = await until(app, `return [...document.querySelectorAll('.cmdb-row')].slice(0, 3).map((r) => r.dataset.id)`, [
+        'file.save',
+        'file.saveAll',
+        'file.saveAs',
+      ]);
       assert.deepEqual(rows, ['file.save', 'file.saveAll', 'file.saveAs']);
       await sleep(300);
       shot(app, '/tmp/torvane-commands-window.png');

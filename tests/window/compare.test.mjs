@@ -57,10 +57,7 @@ describe('compare views in the window', { skip: harness ? false : why }, () => {
       assert.equal(await until(app, `return document.querySelector('.toast').textContent`, 'Change 1 of 2'), 'Change 1 of 2');
       // "Copy to the left" on the bar takes the right side's line 2 into the left.
       await app.script(`document.querySelector('.cmp-bar button[data-cmd="compare.copyLeft"]').click()`);
-      assert.equal(
-        await until(app, `${APP} return app.docs[0].editor.getValue()`, 'one\nTWO\nthree\nfour\nfive\n'),
-        'one\nTWO\nthree\nfour\nfive\n',
-      );
+      assert.equal(await until(app, `${APP} return app.docs[0].editor.getValue()`, 'one\nTWO\nthree\nfour\nfive\n'), 'one\nTWO\nthree\nfour\nfive\n');
       v = await app.script(VIEW);
       assert.deepEqual([v.title, v.left, v.right], ['a.txt ↔ b.txt: 1 change (+1 −0)', '', '5:add']);
       // The cross ends the compare: no bar, no marks, both tabs open.
@@ -97,7 +94,7 @@ describe('compare views in the window', { skip: harness ? false : why }, () => {
   });
 });
 
-describe('git in the window', { skip: harness ? (gitMissing || false) : why }, () => {
+describe('git in the window', { skip: harness ? gitMissing || false : why }, () => {
   test('branch, marks, the source-control list, compare with the last commit, a commit and a detached HEAD', async () => {
     let repo = '';
     let gitEnv = {};
@@ -136,7 +133,9 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
       // Ctrl+Alt+G lists the open files with their state.
       await app.chord(CTRL, ALT, 'g');
       await until(app, `return document.querySelectorAll('.pick-row').length`, 2);
-      const rows = await app.script(`return [...document.querySelectorAll('.pick-row')].map((r) => r.querySelector('.pick-label').textContent + ' | ' + r.querySelector('.pick-hint').textContent)`);
+      const rows = await app.script(
+        `return [...document.querySelectorAll('.pick-row')].map((r) => r.querySelector('.pick-label').textContent + ' | ' + r.querySelector('.pick-hint').textContent)`,
+      );
       assert.deepEqual(rows, ['u.txt | ⎇ main · new', '* f.txt | ⎇ main · +1 −2']);
       await app.keys('f.txt');
       await until(app, `return [...document.querySelectorAll('.pick-row .pick-label')].map((e) => e.textContent)`, ['* f.txt']);
@@ -148,7 +147,10 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
       assert.equal(await app.script(`${APP} return app.docs.find((d) => d.temp).editor.isReadOnly()`), true);
       // The first change is the deleted line: copy it back to the left, then undo with Ctrl+Z.
       await app.script(`document.querySelector('.cmp-bar button[data-cmd="compare.copyLeft"]').click()`);
-      assert.equal(await until(app, `${APP} return app.docs.find((d) => d.name === 'f.txt').editor.getValue()`, 'l1\nl2\nl3X\nl4\nl5\n'), 'l1\nl2\nl3X\nl4\nl5\n');
+      assert.equal(
+        await until(app, `${APP} return app.docs.find((d) => d.name === 'f.txt').editor.getValue()`, 'l1\nl2\nl3X\nl4\nl5\n'),
+        'l1\nl2\nl3X\nl4\nl5\n',
+      );
       await app.chord(CTRL, 'z');
       assert.equal(await until(app, `${APP} return app.docs.find((d) => d.name === 'f.txt').editor.getValue()`, 'l2\nl3X\nl4\nl5\n'), 'l2\nl3X\nl4\nl5\n');
       await app.screenshot('/tmp/torvane-compare-git.png').catch(() => {});
@@ -200,14 +202,20 @@ describe('git in the window', { skip: harness ? (gitMissing || false) : why }, (
     try {
       assert.equal(await until(first, `${APP} return app.active && app.active.name`, 'f.txt'), 'f.txt');
       assert.equal(await until(first, `return document.querySelector('.st-git').textContent`, 'main'), 'main');
-      assert.equal(await first.asyncScript(`${APP} const done = arguments[arguments.length - 1]; app.saveSessionNow().then(() => done(true), (e) => done(String(e)));`), true);
+      assert.equal(
+        await first.asyncScript(`${APP} const done = arguments[arguments.length - 1]; app.saveSessionNow().then(() => done(true), (e) => done(String(e)));`),
+        true,
+      );
       await first.close();
       const second = await harness.launchApp({ home, keepHome: true, env: { GIT_CONFIG_NOSYSTEM: '1' } });
       try {
         assert.equal(await until(second, `${APP} return app.active && app.active.name`, 'f.txt'), 'f.txt');
         assert.equal(await until(second, `return document.querySelector('.st-git').textContent`, 'main'), 'main');
         const gutter = `return [...document.querySelectorAll('.pane-0 .tv-chg')].map((e) => e.className.replace('tv-chg tv-chg-', '')).join(' ')`;
-        assert.equal(await until(second, gutter, 'deleted-top added added added added added added added'), 'deleted-top added added added added added added added');
+        assert.equal(
+          await until(second, gutter, 'deleted-top added added added added added added added'),
+          'deleted-top added added added added added added added',
+        );
         const state = await until(second, `${APP} const info = app.gitState.get(app.active.id); return info ? info.branch : null`, 'main');
         assert.equal(state, 'main');
       } finally {

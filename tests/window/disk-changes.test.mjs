@@ -127,11 +127,14 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
       await watching(app, 'behind.txt');
       // Counts the checks asked for while a dialog is open (the change event's).
-      await ctl(app, `app.checksUnderDialog = 0; const check = app.checkDiskChanges;
+      await ctl(
+        app,
+        `app.checksUnderDialog = 0; const check = app.checkDiskChanges;
         app.checkDiskChanges = function (...a) {
           if (document.querySelector('.overlay')) app.checksUnderDialog += 1;
           return check.apply(this, a);
-        };`);
+        };`,
+      );
 
       await clickOn(app, '.cm-content');
       xdo(app, 'key', 'ctrl+o');
@@ -165,10 +168,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     // The command line carries raw bytes: a shell makes them from the octal
     // escapes in TV_ARG (relative names against the working folder).
     const launcher = join(dir, 'launch.sh');
-    writeFileSync(
-      launcher,
-      `#!/bin/sh\nif [ -n "$TV_ARG" ]; then exec '${harness.BINARY}' "$(printf "$TV_ARG")"; fi\nexec '${harness.BINARY}' "$@"\n`,
-    );
+    writeFileSync(launcher, `#!/bin/sh\nif [ -n "$TV_ARG" ]; then exec '${harness.BINARY}' "$(printf "$TV_ARG")"; fi\nexec '${harness.BINARY}' "$@"\n`);
     chmodSync(launcher, 0o755);
     const app = await harness.launchApp({ exe: launcher, cwd: dir, env: { TV_ARG: 'caf\\351.txt' } });
     // Types at the start of the active tab, saves with Ctrl+S and waits for it.
@@ -182,10 +182,11 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     try {
       await ready(app);
       await until(app, `return app.docs.some((d) => d.name.startsWith('caf'))`, 'the command-line file');
-      assert.deepEqual(
-        await ctl(app, `const d = app.active; return [d.name, d.editor.getValue(), document.querySelector('.tab.on .tab-name').textContent];`),
-        ['caf\uFFFDE9.txt', 'from the command line\n', 'caf\uFFFD.txt'],
-      );
+      assert.deepEqual(await ctl(app, `const d = app.active; return [d.name, d.editor.getValue(), document.querySelector('.tab.on .tab-name').textContent];`), [
+        'caf\uFFFDE9.txt',
+        'from the command line\n',
+        'caf\uFFFD.txt',
+      ]);
       await editAndSave();
       assert.equal(readFileSync(pathOf(latin), 'utf8'), 'saved from the command line\n');
 
@@ -208,7 +209,9 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       await editAndSave();
       assert.equal(readFileSync(pathOf(inTree), 'utf8'), 'saved from the tree\n');
 
-      const names = readdirSync(dir, { encoding: 'buffer' }).map((n) => n.toString('latin1')).sort();
+      const names = readdirSync(dir, { encoding: 'buffer' })
+        .map((n) => n.toString('latin1'))
+        .sort();
       assert.deepEqual(names, ['caf\xE9.txt', 'launch.sh', 'na\xEFve \xFF.txt', 'tr\xE8s.txt'], 'no file under another name');
     } finally {
       await app.close();

@@ -49,7 +49,10 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
       assert.deepEqual(readFileSync(file), utf16le('Ähéllo\r\nwörld\r\n'));
       for (let i = 0; i < 50 && (await activeInfo(app)).dirty; i++) await sleep(100);
       assert.equal(statSync(file).mode & 0o777, 0o640);
-      assert.deepEqual(readdirSync(app.home).filter((n) => n.includes('.qm-part-')), []);
+      assert.deepEqual(
+        readdirSync(app.home).filter((n) => n.includes('.qm-part-')),
+        [],
+      );
       s = await activeInfo(app);
       assert.deepEqual([s.dirty, s.toast, s.title], [false, 'Saved u16.txt', 'u16.txt - Torvane']);
       assert.equal(await app.countWindows('u16.txt - Torvane'), 1);

@@ -55,7 +55,9 @@ describe('underlines in the real window', { skip: harness ? false : why }, () =>
   }
 
   test('this engine refuses the shorthand with a style or colour: a rule must use the longhands', async () => {
-    const refused = await app.script(`return { shorthand: CSS.supports('text-decoration', 'underline wavy red'), longhand: CSS.supports('text-decoration-style', 'wavy') }`);
+    const refused = await app.script(
+      `return { shorthand: CSS.supports('text-decoration', 'underline wavy red'), longhand: CSS.supports('text-decoration-style', 'wavy') }`,
+    );
     assert.deepEqual(refused, { shorthand: false, longhand: true });
   });
 
@@ -129,7 +131,10 @@ describe('a huge file from the command line', { skip: harness ? false : why }, (
       await ready(app);
       await until(app, `return !!(app.active && app.active.viewer && app.active.viewer.page)`, 'the viewer tab');
       await idle(app);
-      const tabs = await ctl(app, `return { docs: app.docs.map((d) => d.name), shown: [...document.querySelectorAll('.pane-0 .tab')].map((t) => t.textContent) };`);
+      const tabs = await ctl(
+        app,
+        `return { docs: app.docs.map((d) => d.name), shown: [...document.querySelectorAll('.pane-0 .tab')].map((t) => t.textContent) };`,
+      );
       assert.deepEqual(tabs.docs, ['huge.log']);
       assert.equal(tabs.shown.length, 1, `the tabs drawn: ${tabs.shown.join(' | ')}`);
     } finally {

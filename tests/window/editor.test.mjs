@@ -44,7 +44,9 @@ const PROGRAM = [
 const keys =
   PROGRAM.slice(0, 4).join('\uE007') +
   '\uE007\uE004' +
-  PROGRAM.slice(4, 7).map((l) => l.slice(1)).join('\uE007') +
+  PROGRAM.slice(4, 7)
+    .map((l) => l.slice(1))
+    .join('\uE007') +
   '\uE007\uE003}';
 
 async function typeAndHighlight(app) {
@@ -53,8 +55,11 @@ async function typeAndHighlight(app) {
   await app.script(`document.querySelector('#app').editorApp.active.editor.setLanguage('c');`);
   // The keys and the colours arrive a little after the driver answers.
   for (let i = 0; i < 200; i++) {
-    const shown = await app.script(`return document.querySelector('#app').editorApp.active.editor.getValue() === arguments[0]
-      && !!document.querySelector('.cm-content .tok-keyword') && !!document.querySelector('.cm-content .tok-comment')`, PROGRAM.join('\n'));
+    const shown = await app.script(
+      `return document.querySelector('#app').editorApp.active.editor.getValue() === arguments[0]
+      && !!document.querySelector('.cm-content .tok-keyword') && !!document.querySelector('.cm-content .tok-comment')`,
+      PROGRAM.join('\n'),
+    );
     if (shown) break;
     await sleep(100);
   }

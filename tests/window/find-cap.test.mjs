@@ -82,7 +82,12 @@ function reference(tree, query) {
     binary = 0;
     for (const p of all) {
       if (p.join('/') === last.join('/')) break;
-      if (readFileSync(join(tree, ...p)).subarray(0, 8192).includes(0)) binary += 1;
+      if (
+        readFileSync(join(tree, ...p))
+          .subarray(0, 8192)
+          .includes(0)
+      )
+        binary += 1;
     }
   }
   return { files, matches: files.reduce((s, f) => s + f.count, 0), binary, stopped };

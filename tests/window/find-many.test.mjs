@@ -49,7 +49,11 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
   const xdo = (...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: app.display } });
   // A real click in the middle of the element the script answers (its rectangle).
   const xclick = async (body, what) => {
-    const r = await until(app, `const e = (() => { ${body} })(); if (!e) return null; const b = e.getBoundingClientRect(); return { x: Math.round(window.screenX + b.left + b.width / 2), y: Math.round(window.screenY + b.top + b.height / 2) };`, what);
+    const r = await until(
+      app,
+      `const e = (() => { ${body} })(); if (!e) return null; const b = e.getBoundingClientRect(); return { x: Math.round(window.screenX + b.left + b.width / 2), y: Math.round(window.screenY + b.top + b.height / 2) };`,
+      what,
+    );
     xdo('mousemove', String(r.x), String(r.y), 'click', '1');
   };
 
@@ -72,7 +76,12 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the find-in-files form');
     await fillForm(app, ['zebrafish', '', '*.txt', tree, '']);
     await clickButton(app, 'Find all');
-    const title = await until(app, `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"zebrafish"') && p.title.textContent;`, 'the results', 180000);
+    const title = await until(
+      app,
+      `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"zebrafish"') && p.title.textContent;`,
+      'the results',
+      180000,
+    );
     assert.match(title, /: 20000 matches in 4000 files$/);
     const listed = await ctl(
       app,
@@ -89,11 +98,18 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     await ctl(app, `await app.exec('search.results'); await app.exec('search.results');`);
     await until(app, `return document.activeElement === app.findPanel.list;`, 'the list to have the focus');
     xdo('key', 'End');
-    const last = await until(app, `const on = app.findPanel.list.querySelector('.fif-row.on'); return on && on.querySelector('.fif-tx').textContent;`, 'the last row drawn');
+    const last = await until(
+      app,
+      `const on = app.findPanel.list.querySelector('.fif-row.on'); return on && on.querySelector('.fif-tx').textContent;`,
+      'the last row drawn',
+    );
     assert.equal(last, 'line 10 of 19995 has zebrafish here');
     xdo('key', 'Return');
     await until(app, `return app.active?.name === '${name(19995)}';`, 'the last file to open');
-    const at = await ctl(app, `const ed = app.active.editor; const st = ed.status(); return [st.line, ed.getValue().slice(ed.selectionStart(), ed.selectionEnd())];`);
+    const at = await ctl(
+      app,
+      `const ed = app.active.editor; const st = ed.status(); return [st.line, ed.getValue().slice(ed.selectionStart(), ed.selectionEnd())];`,
+    );
     assert.deepEqual(at, [10, 'zebrafish']);
   });
 
@@ -174,7 +190,8 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
       // the needle and sorted before the others: the last file of the first
       // call ends with a match and the first of the next one starts with one.
       mkdirSync(join(dir, 'batch'));
-      for (let i = 0; i < 70; i++) files[`batch/f${String(i).padStart(3, '0')}.txt`] = i === 63 ? 'no\nends with key' : i === 64 ? 'KEY starts here\nno' : `no\nkey ${i}\n`;
+      for (let i = 0; i < 70; i++)
+        files[`batch/f${String(i).padStart(3, '0')}.txt`] = i === 63 ? 'no\nends with key' : i === 64 ? 'KEY starts here\nno' : `no\nkey ${i}\n`;
       for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
       // One call per query, each well inside the page script's time limit.
       const got = { out: [], picked: 0, batches: 0, edges: null };
@@ -229,7 +246,14 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
       const plain = got.out.find((r) => r.mode === 'key');
       assert.deepEqual(plain.skipped, [1, 1]);
       assert.equal(got.firstCallEnd, 'f063.txt', 'the first read call ends inside the folder');
-      assert.deepEqual(got.edges, [['f063.txt', 2, 'ends with key', 10], ['f064.txt', 1, 'KEY starts here', 0]], 'the matches on both sides of a read call');
+      assert.deepEqual(
+        got.edges,
+        [
+          ['f063.txt', 2, 'ends with key', 10],
+          ['f064.txt', 1, 'KEY starts here', 0],
+        ],
+        'the matches on both sides of a read call',
+      );
       assert.ok(plain.matches > 1200 + 3000, `${plain.matches} matches`);
     } finally {
       rmSync(dir, { recursive: true, force: true });

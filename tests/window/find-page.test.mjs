@@ -123,22 +123,28 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     await until(app, `return app.active?.name === 'bar.txt';`, 'the other tab');
   });
 
-  test('find in files lists the tree\'s matches and opens one at its line with the match selected', async () => {
+  test("find in files lists the tree's matches and opens one at its line with the match selected", async () => {
     await app.chord(CTRL, SHIFT, 'f');
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the find-in-files form');
     await fillForm(app, ['beta', '', '*.txt', tree, 'node_modules;.git']);
     await clickButton(app, 'Find all');
     const title = await until(app, `const p = app.findPanel; return p.isOpen() && p.title.textContent;`, 'the results');
     assert.match(title, /^"beta" in .+: 4 matches in 2 files$/);
-    const rows = await ctl(app, `return [...app.findPanel.list.querySelectorAll('.fif-row')].map((row) => [row.parentNode.previousSibling.querySelector('.fif-path').textContent, Number(row.querySelector('.fif-ln').textContent), row.querySelector('.fif-hit').textContent]);`);
+    const rows = await ctl(
+      app,
+      `return [...app.findPanel.list.querySelectorAll('.fif-row')].map((row) => [row.parentNode.previousSibling.querySelector('.fif-path').textContent, Number(row.querySelector('.fif-ln').textContent), row.querySelector('.fif-hit').textContent]);`,
+    );
     const base = tree.split('/').pop();
     const rel = (p) => p.split('\\').slice(-2).join('/');
-    assert.deepEqual(rows.map((r) => [rel(r[0]), r[1], r[2]]), [
-      [`${base}/notes.txt`, 1, 'beta'],
-      [`${base}/notes.txt`, 2, 'beta'],
-      [`${base}/notes.txt`, 3, 'beta'],
-      ['sub/deep.txt', 3, 'beta'],
-    ]);
+    assert.deepEqual(
+      rows.map((r) => [rel(r[0]), r[1], r[2]]),
+      [
+        [`${base}/notes.txt`, 1, 'beta'],
+        [`${base}/notes.txt`, 2, 'beta'],
+        [`${base}/notes.txt`, 3, 'beta'],
+        ['sub/deep.txt', 3, 'beta'],
+      ],
+    );
     await ctl(app, `app.findPanel.list.querySelectorAll('.fif-row')[3].click();`);
     const s = await until(app, `return app.active?.name === 'deep.txt';`, 'deep.txt to open');
     assert.ok(s);
@@ -163,7 +169,10 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       writeFileSync(join(dir, 'moving.txt'), 'cat\n');
       await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(dir, 'open.txt'));
       await until(app, `return app.active?.name === 'open.txt';`, 'open.txt');
-      await ctl(app, `window.__kept = []; app.history.keepFromDisk = async (reader, path, reason, text) => { window.__kept.push([path[path.length - 1], reason, text]); };`);
+      await ctl(
+        app,
+        `window.__kept = []; app.history.keepFromDisk = async (reader, path, reason, text) => { window.__kept.push([path[path.length - 1], reason, text]); };`,
+      );
 
       await app.chord(CTRL, SHIFT, 'f');
       await until(app, `return !!document.querySelector('.fif-dlg');`, 'the form');
@@ -179,8 +188,15 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       await ctl(app, `app.findPanel.replaceBtn.click();`);
       await until(app, `return !!document.querySelector('.dialog .msg');`, 'the second question');
       await clickButton(app, 'Replace');
-      const report = await until(app, `const d = [...document.querySelectorAll('.dialog')].find((x) => x.textContent.includes('left unchanged')); return d && d.querySelector('.msg').textContent;`, 'the report');
-      assert.match(report, /^3 replacements in 2 files\.1 file was changed in its tab and is not saved yet\."moving\.txt" was left unchanged: it no longer holds the matches that were checked\. Search again\.$/);
+      const report = await until(
+        app,
+        `const d = [...document.querySelectorAll('.dialog')].find((x) => x.textContent.includes('left unchanged')); return d && d.querySelector('.msg').textContent;`,
+        'the report',
+      );
+      assert.match(
+        report,
+        /^3 replacements in 2 files\.1 file was changed in its tab and is not saved yet\."moving\.txt" was left unchanged: it no longer holds the matches that were checked\. Search again\.$/,
+      );
       await clickButton(app, 'OK');
 
       assert.equal(readFileSync(join(dir, 'closed.txt'), 'utf8'), 'a dog\r\nno\r\n');
@@ -198,16 +214,23 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     }
   });
 
-  test('find in open documents lists the tabs\' matches; the replace preview shows what will be written', async () => {
+  test("find in open documents lists the tabs' matches; the replace preview shows what will be written", async () => {
     await ctl(app, `app.exec('search.findInOpenDocs');`);
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the open-documents form');
     await fillForm(app, ['beta']);
     await clickButton(app, 'Find all');
-    const title = await until(app, `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"beta" in open documents') && p.title.textContent;`, 'the results');
+    const title = await until(
+      app,
+      `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"beta" in open documents') && p.title.textContent;`,
+      'the results',
+    );
     assert.match(title, /: \d+ matches in \d+ files$/);
     const names = await ctl(app, `return [...new Set(app.findPanel.rows.map((r) => r.file.name))];`);
     assert.ok(names.includes('notes.txt') && names.includes('deep.txt'), names.join());
-    await ctl(app, `[...app.findPanel.list.querySelectorAll('.fif-row')].find((row) => row.parentNode.previousSibling.textContent.includes('deep.txt')).click();`);
+    await ctl(
+      app,
+      `[...app.findPanel.list.querySelectorAll('.fif-row')].find((row) => row.parentNode.previousSibling.textContent.includes('deep.txt')).click();`,
+    );
     assert.equal((await active(app)).name, 'deep.txt');
     assert.equal((await active(app)).sel, 'beta');
 
@@ -221,7 +244,11 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       await until(app, `return !!document.querySelector('.dialog .msg');`, 'the question');
       await clickButton(app, 'Cancel');
       await ctl(app, `app.findPanel.previewBtn.click();`);
-      const rows = await until(app, `const r = [...document.querySelectorAll('.fif-prev-row')]; return r.length && r.map((x) => [...x.children].map((c) => c.textContent));`, 'the preview');
+      const rows = await until(
+        app,
+        `const r = [...document.querySelectorAll('.fif-prev-row')]; return r.length && r.map((x) => [...x.children].map((c) => c.textContent));`,
+        'the preview',
+      );
       assert.deepEqual(rows, [['1', 'keep cat here', '→', 'keep dog here']]);
       await clickButton(app, 'OK');
       assert.equal(readFileSync(join(dir, 'p.txt'), 'utf8'), 'keep cat here\nno\n');

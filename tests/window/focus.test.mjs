@@ -44,8 +44,7 @@ async function clickedIn(options, body) {
 }
 
 /** Waits until an element matching `css` is on the page (`want` true) or gone (false). */
-const present = (app, css, want) =>
-  untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, want, `${css} ${want ? 'open' : 'closed'}`);
+const present = (app, css, want) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, want, `${css} ${want ? 'open' : 'closed'}`);
 
 /** Visible top-level windows of the program (its main window, and any menu the toolkit pops up). */
 async function visibleWindows(app) {

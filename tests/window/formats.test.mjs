@@ -208,37 +208,49 @@ describe('format, minify and unminify in the window', { skip: harness ? false : 
 });
 
 describe('table view in the window', { skip: harness ? false : why }, () => {
-  test('Ctrl+Alt+V on data.csv, sort and filter, then Copy as TSV reaches the system clipboard', { skip: XCLIP ? false : 'xclip is not installed' }, async () => {
-    const csv = 'name,n\nbeta,10\nalpha,9\n"gamma, g",1\n';
-    const app = await harness.launchApp({ args: ['data.csv'], beforeStart: ({ home }) => writeFileSync(join(home, 'data.csv'), csv) });
-    try {
-      assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'data.csv'), 'data.csv');
-      await app.script(`${APP} app.active.editor.focus();`);
-      await app.chord('\uE009', '\uE00A', 'v');
-      assert.equal(await until(app, `return !!document.querySelector('.csv-dlg .csv-body tbody tr')`, true), true);
-      assert.equal(await app.script(`return document.querySelector('.csv-count').textContent`), '3 rows · 2 columns');
-      await app.click('.csv-dlg .csv-th:nth-child(3)');
-      const sorted = await until(app, `return [...document.querySelectorAll('.csv-body tbody tr')].map((tr) => tr.children[1].textContent)`, ['gamma, g', 'alpha', 'beta']);
-      assert.deepEqual(sorted, ['gamma, g', 'alpha', 'beta']);
-      await app.typeKeys('.csv-dlg input[type=search]', 'a');
-      await idle(app);
-      await app.click('.csv-dlg .dlg-btns button');
-      const clip = await (async () => {
-        for (let i = 0; i < 50; i++) {
-          try {
-            const out = execFileSync('xclip', ['-o', '-selection', 'clipboard'], { env: { ...process.env, DISPLAY: app.display }, encoding: 'utf8', timeout: 3000 });
-            if (out.includes('name')) return out;
-          } catch {
-            // nothing owned yet
+  test(
+    'Ctrl+Alt+V on data.csv, sort and filter, then Copy as TSV reaches the system clipboard',
+    { skip: XCLIP ? false : 'xclip is not installed' },
+    async () => {
+      const csv = 'name,n\nbeta,10\nalpha,9\n"gamma, g",1\n';
+      const app = await harness.launchApp({ args: ['data.csv'], beforeStart: ({ home }) => writeFileSync(join(home, 'data.csv'), csv) });
+      try {
+        assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'data.csv'), 'data.csv');
+        await app.script(`${APP} app.active.editor.focus();`);
+        await app.chord('\uE009', '\uE00A', 'v');
+        assert.equal(await until(app, `return !!document.querySelector('.csv-dlg .csv-body tbody tr')`, true), true);
+        assert.equal(await app.script(`return document.querySelector('.csv-count').textContent`), '3 rows · 2 columns');
+        await app.click('.csv-dlg .csv-th:nth-child(3)');
+        const sorted = await until(app, `return [...document.querySelectorAll('.csv-body tbody tr')].map((tr) => tr.children[1].textContent)`, [
+          'gamma, g',
+          'alpha',
+          'beta',
+        ]);
+        assert.deepEqual(sorted, ['gamma, g', 'alpha', 'beta']);
+        await app.typeKeys('.csv-dlg input[type=search]', 'a');
+        await idle(app);
+        await app.click('.csv-dlg .dlg-btns button');
+        const clip = await (async () => {
+          for (let i = 0; i < 50; i++) {
+            try {
+              const out = execFileSync('xclip', ['-o', '-selection', 'clipboard'], {
+                env: { ...process.env, DISPLAY: app.display },
+                encoding: 'utf8',
+                timeout: 3000,
+              });
+              if (out.includes('name')) return out;
+            } catch {
+              // nothing owned yet
+            }
+            await sleep(100);
           }
-          await sleep(100);
-        }
-        return null;
-      })();
-      assert.equal(clip, 'name\tn\ngamma, g\t1\nalpha\t9\nbeta\t10');
-      assert.equal(await app.script(`${APP} return app.active.editor.getValue()`), csv);
-    } finally {
-      await app.close();
-    }
-  });
+          return null;
+        })();
+        assert.equal(clip, 'name\tn\ngamma, g\t1\nalpha\t9\nbeta\t10');
+        assert.equal(await app.script(`${APP} return app.active.editor.getValue()`), csv);
+      } finally {
+        await app.close();
+      }
+    },
+  );
 });

@@ -26,16 +26,16 @@
 // Each app gets its own Xvfb display, its own session bus (dbus-daemon), a
 // throw-away HOME and data folder, so test files can run in parallel.
 // The binary is TORVANE_BINARY or build/app/torvane.
-import { spawn } from "node:child_process";
-import { cpSync, copyFileSync, existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createServer } from "node:net";
-import { createServer as createHttpServer } from "node:http";
-import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
-import { fileURLToPath } from "node:url";
+import { spawn } from 'node:child_process';
+import { cpSync, copyFileSync, existsSync, mkdtempSync, rmSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { createServer as createHttpServer } from 'node:http';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
 
-const ROOT = resolve(fileURLToPath(new URL(".", import.meta.url)), "../..");
-export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, "build/app/torvane");
+const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
+export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, 'build/app/torvane');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -43,10 +43,10 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // folder "webext" that it loads from beside itself. Answers the new
 // executable's path.
 export function copyProgram(dir, binary = BINARY) {
-  const exe = join(dir, "torvane");
+  const exe = join(dir, 'torvane');
   copyFileSync(binary, exe);
-  const webext = join(dirname(binary), "webext");
-  if (existsSync(webext)) cpSync(webext, join(dir, "webext"), { recursive: true });
+  const webext = join(dirname(binary), 'webext');
+  if (existsSync(webext)) cpSync(webext, join(dir, 'webext'), { recursive: true });
   return exe;
 }
 
@@ -59,8 +59,8 @@ export async function freePorts(count) {
       servers.push(
         await new Promise((resolveServer, reject) => {
           const server = createServer();
-          server.on("error", reject);
-          server.listen(0, "127.0.0.1", () => resolveServer(server));
+          server.on('error', reject);
+          server.listen(0, '127.0.0.1', () => resolveServer(server));
         }),
       );
     }
@@ -73,24 +73,24 @@ export async function freePorts(count) {
 // Starts a program and resolves with the first line it writes to `fd`.
 function startAndReadLine(command, args, fd, options = {}) {
   return new Promise((resolveLine, reject) => {
-    const stdio = ["ignore", "pipe", "pipe", "pipe"];
+    const stdio = ['ignore', 'pipe', 'pipe', 'pipe'];
     const child = spawn(command, args, { stdio, ...options });
-    let text = "";
+    let text = '';
     const stream = child.stdio[fd];
     const timer = setTimeout(() => reject(new Error(`${command} did not start`)), 15000);
-    stream.on("data", (chunk) => {
+    stream.on('data', (chunk) => {
       text += chunk;
-      const nl = text.indexOf("\n");
+      const nl = text.indexOf('\n');
       if (nl >= 0) {
         clearTimeout(timer);
         resolveLine({ child, line: text.slice(0, nl).trim() });
       }
     });
-    child.on("error", (e) => {
+    child.on('error', (e) => {
       clearTimeout(timer);
       reject(e);
     });
-    child.on("exit", (code) => {
+    child.on('exit', (code) => {
       clearTimeout(timer);
       reject(new Error(`${command} exited with ${code} before it was ready`));
     });
@@ -98,12 +98,8 @@ function startAndReadLine(command, args, fd, options = {}) {
 }
 
 export async function startDisplay() {
-  const { child, line } = await startAndReadLine(
-    "Xvfb",
-    ["-displayfd", "3", "-screen", "0", "1280x840x24", "-nolisten", "tcp", "-noreset"],
-    3,
-  );
-  child.removeAllListeners("exit");
+  const { child, line } = await startAndReadLine('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x840x24', '-nolisten', 'tcp', '-noreset'], 3);
+  child.removeAllListeners('exit');
   return { child, display: `:${line}` };
 }
 
@@ -111,32 +107,28 @@ export async function startDisplay() {
 // screen (it names itself on the root window).
 export async function startWindowManager(display) {
   const env = { ...process.env, DISPLAY: display };
-  const child = spawn("openbox", ["--sm-disable"], { stdio: "ignore", env });
+  const child = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
   const deadline = performance.now() + 15000;
   for (;;) {
     const out = await new Promise((resolveOut) => {
-      const probe = spawn("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], { env });
-      let text = "";
-      probe.stdout.on("data", (c) => (text += c));
-      probe.on("error", () => resolveOut(""));
-      probe.on("exit", () => resolveOut(text));
+      const probe = spawn('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
+      let text = '';
+      probe.stdout.on('data', (c) => (text += c));
+      probe.on('error', () => resolveOut(''));
+      probe.on('exit', () => resolveOut(text));
     });
     if (/window id #/.test(out)) return child;
     if (child.exitCode !== null || performance.now() > deadline) {
-      child.kill("SIGKILL");
-      throw new Error("openbox did not start");
+      child.kill('SIGKILL');
+      throw new Error('openbox did not start');
     }
     await sleep(100);
   }
 }
 
 export async function startBus() {
-  const { child, line } = await startAndReadLine(
-    "dbus-daemon",
-    ["--session", "--nofork", "--nopidfile", "--print-address=1"],
-    1,
-  );
-  child.removeAllListeners("exit");
+  const { child, line } = await startAndReadLine('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], 1);
+  child.removeAllListeners('exit');
   return { child, address: line };
 }
 
@@ -146,11 +138,11 @@ class WebDriver {
     this.session = null;
   }
   async request(method, path, body) {
-    const url = this.base + (this.session && !path.startsWith("/session/") && path !== "/session" ? `/session/${this.session}` : "") + path;
+    const url = this.base + (this.session && !path.startsWith('/session/') && path !== '/session' ? `/session/${this.session}` : '') + path;
     // A driver that never answers fails the test instead of hanging it.
     const response = await fetch(url, {
       method,
-      headers: { "Content-Type": "application/json" },
+      headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
       signal: AbortSignal.timeout(60000),
     });
@@ -162,7 +154,7 @@ class WebDriver {
     return data.value;
   }
   async start(capabilities = {}) {
-    const value = await this.request("POST", "/session", { capabilities });
+    const value = await this.request('POST', '/session', { capabilities });
     this.session = value.sessionId;
   }
   run(method, path, body) {
@@ -176,22 +168,22 @@ async function startSite(manifest) {
   const requests = [];
   const server = createHttpServer((req, res) => {
     requests.push(req.url);
-    if (req.url === "/update.json") {
-      res.writeHead(200, { "Content-Type": "application/json" });
-      res.end(typeof manifest === "string" ? manifest : JSON.stringify(manifest));
+    if (req.url === '/update.json') {
+      res.writeHead(200, { 'Content-Type': 'application/json' });
+      res.end(typeof manifest === 'string' ? manifest : JSON.stringify(manifest));
     } else {
       res.writeHead(404);
       res.end();
     }
   });
-  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
   return { server, requests, url: `http://127.0.0.1:${server.address().port}` };
 }
 
 export async function launchApp(options = {}) {
   // A home handed in (from an earlier launch with keepHome) is reused and left in place.
-  const home = options.home ?? mkdtempSync(join(tmpdir(), "tv-home-"));
-  const dataDir = join(home, ".local/share/Torvane");
+  const home = options.home ?? mkdtempSync(join(tmpdir(), 'tv-home-'));
+  const dataDir = join(home, '.local/share/Torvane');
   mkdirSync(dataDir, { recursive: true });
   if (options.beforeStart) await options.beforeStart({ home, dataDir });
   const exe = options.exe ? resolve(options.exe) : BINARY;
@@ -199,71 +191,76 @@ export async function launchApp(options = {}) {
   const wm = options.windowManager ? await startWindowManager(x.display) : null;
   const bus = await startBus();
   const [inspectorPort, driverPort] = await freePorts(2);
-  const site = await startSite(options.manifest ?? { latest: "1.17.1" });
+  const site = await startSite(options.manifest ?? { latest: '1.17.1' });
   const env = {
     PATH: process.env.PATH,
     HOME: home,
-    USER: process.env.USER || "root",
-    LANG: "C.UTF-8",
+    USER: process.env.USER || 'root',
+    LANG: 'C.UTF-8',
     DISPLAY: x.display,
     DBUS_SESSION_BUS_ADDRESS: bus.address,
     XDG_RUNTIME_DIR: home,
-    NO_AT_BRIDGE: "1",
-    TORVANE_AUTOMATION: "1",
+    NO_AT_BRIDGE: '1',
+    TORVANE_AUTOMATION: '1',
     TORVANE_TEST_WEBSITE: site.url,
     WEBKIT_INSPECTOR_SERVER: `127.0.0.1:${inspectorPort}`,
     ...options.env,
   };
   const startedAt = Date.now();
-  const cwd = typeof options.cwd === "function" ? options.cwd(home) : options.cwd || home;
-  const app = spawn(exe, options.args || [], { env, cwd, stdio: ["ignore", "pipe", "pipe"] });
-  let stderr = "";
-  let stdout = "";
-  app.stdout.on("data", (c) => (stdout += c));
-  app.stderr.on("data", (c) => (stderr += c));
+  const cwd = typeof options.cwd === 'function' ? options.cwd(home) : options.cwd || home;
+  const app = spawn(exe, options.args || [], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  let stdout = '';
+  app.stdout.on('data', (c) => (stdout += c));
+  app.stderr.on('data', (c) => (stderr += c));
   let exitCode = null;
-  const exited = new Promise((r) => app.on("exit", (code, signal) => r((exitCode = code ?? signal))));
+  const exited = new Promise((r) => app.on('exit', (code, signal) => r((exitCode = code ?? signal))));
 
   // Starts the program again on the same display and bus.
   const launchSecond = (args = [], secondOptions = {}) =>
     new Promise((resolveRun) => {
       const child = spawn(exe, args, {
-        env: { ...env, WEBKIT_INSPECTOR_SERVER: "", ...secondOptions.env },
+        env: { ...env, WEBKIT_INSPECTOR_SERVER: '', ...secondOptions.env },
         cwd: secondOptions.cwd || home,
-        stdio: ["ignore", "pipe", "pipe"],
+        stdio: ['ignore', 'pipe', 'pipe'],
       });
-      let out = "";
-      let err = "";
-      child.stdout.on("data", (c) => (out += c));
-      child.stderr.on("data", (c) => (err += c));
-      const timer = setTimeout(() => child.kill("SIGKILL"), secondOptions.killAfterMs ?? 20000);
-      child.on("exit", (code, signal) => {
+      let out = '';
+      let err = '';
+      child.stdout.on('data', (c) => (out += c));
+      child.stderr.on('data', (c) => (err += c));
+      const timer = setTimeout(() => child.kill('SIGKILL'), secondOptions.killAfterMs ?? 20000);
+      child.on('exit', (code, signal) => {
         clearTimeout(timer);
         resolveRun({ code: code ?? signal, stdout: out, stderr: err, endedAt: performance.now() });
       });
     });
   // Resolves once the running program owns its name on the session bus: from
   // then on a later launch hands over to it.
-  const nameOwned = async (identifier = "app.torvane.Editor") => {
+  const nameOwned = async (identifier = 'app.torvane.Editor') => {
     const end = performance.now() + 30000;
     for (;;) {
       const owned = await new Promise((r) => {
-        const child = spawn("dbus-send", ["--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-          "org.freedesktop.DBus.NameHasOwner", `string:${identifier}`], { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } });
-        let out = "";
-        child.stdout.on("data", (c) => (out += c));
-        child.on("exit", () => r(/boolean true/.test(out)));
+        const child = spawn(
+          'dbus-send',
+          ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.NameHasOwner', `string:${identifier}`],
+          { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address } },
+        );
+        let out = '';
+        child.stdout.on('data', (c) => (out += c));
+        child.on('exit', () => r(/boolean true/.test(out)));
       });
       if (owned) return;
-      if (performance.now() > end) throw new Error("the program never owned its bus name");
+      if (performance.now() > end) throw new Error('the program never owned its bus name');
       await sleep(20);
     }
   };
-  const duringStart = options.duringStart ? Promise.resolve().then(() => options.duringStart({ launchSecond, nameOwned, display: x.display, pid: app.pid })) : null;
+  const duringStart = options.duringStart
+    ? Promise.resolve().then(() => options.duringStart({ launchSecond, nameOwned, display: x.display, pid: app.pid }))
+    : null;
   duringStart?.catch(() => {});
 
-  const driverProcess = spawn("WebKitWebDriver", [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
-    stdio: "ignore",
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${driverPort}`, `--target=127.0.0.1:${inspectorPort}`], {
+    stdio: 'ignore',
     env: { ...process.env, DISPLAY: x.display },
   });
   const driver = new WebDriver(`http://127.0.0.1:${driverPort}`);
@@ -272,7 +269,7 @@ export async function launchApp(options = {}) {
     site.server.close();
     for (const p of [driverProcess, app, bus.child, wm, x.child].filter(Boolean)) {
       try {
-        p.kill("SIGKILL");
+        p.kill('SIGKILL');
       } catch {
         /* already gone */
       }
@@ -297,10 +294,10 @@ export async function launchApp(options = {}) {
     // Wait until the page and its bridge are there.
     for (;;) {
       const ready = await driver
-        .run("POST", "/execute/sync", { script: "return document.readyState === 'complete' && !!window.__TORVANE__", args: [] })
+        .run('POST', '/execute/sync', { script: "return document.readyState === 'complete' && !!window.__TORVANE__", args: [] })
         .catch(() => false);
       if (ready) break;
-      if (performance.now() > deadline) throw new Error("the page did not load");
+      if (performance.now() > deadline) throw new Error('the page did not load');
       await sleep(100);
     }
   } catch (e) {
@@ -325,12 +322,12 @@ export async function launchApp(options = {}) {
     get stdout() {
       return stdout;
     },
-    script: (script, ...args) => driver.run("POST", "/execute/sync", { script, args }),
-    asyncScript: (script, ...args) => driver.run("POST", "/execute/async", { script, args }),
+    script: (script, ...args) => driver.run('POST', '/execute/sync', { script, args }),
+    asyncScript: (script, ...args) => driver.run('POST', '/execute/async', { script, args }),
     // A bridge command from the page: resolves with the answer (ArrayBuffers
     // as {bytes: [..]}), rejects with Error(sentence).
     async invoke(cmd, args = {}, invokeOptions = {}) {
-      const r = await driver.run("POST", "/execute/async", {
+      const r = await driver.run('POST', '/execute/async', {
         script: `const done = arguments[arguments.length - 1];
           window.__TORVANE__.invoke(arguments[0], arguments[1], arguments[2]).then(
             (v) => done({ ok: true, json: JSON.stringify(v instanceof ArrayBuffer ? { bytes: Array.from(new Uint8Array(v)) } : v) }),
@@ -342,27 +339,27 @@ export async function launchApp(options = {}) {
       return r.json === undefined ? undefined : JSON.parse(r.json);
     },
     async find(css) {
-      const el = await driver.run("POST", "/element", { using: "css selector", value: css });
+      const el = await driver.run('POST', '/element', { using: 'css selector', value: css });
       return Object.values(el)[0];
     },
     async text(css) {
       const id = await api.find(css);
-      return driver.run("GET", `/element/${id}/text`);
+      return driver.run('GET', `/element/${id}/text`);
     },
     // WebDriver's "send keys" to an element: on a file input, the paths
     // (one per line) become its chosen files.
     async sendKeys(css, text) {
       const id = await api.find(css);
-      await driver.run("POST", `/element/${id}/value`, { text });
+      await driver.run('POST', `/element/${id}/value`, { text });
     },
     async typeKeys(css, text) {
       const id = await api.find(css);
-      await driver.run("POST", `/element/${id}/click`, {});
+      await driver.run('POST', `/element/${id}/click`, {});
       const actions = [...text].flatMap((ch) => [
-        { type: "keyDown", value: ch },
-        { type: "keyUp", value: ch },
+        { type: 'keyDown', value: ch },
+        { type: 'keyUp', value: ch },
       ]);
-      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+      await driver.run('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     },
     // A real left click on the first element that matches. (WebKitWebDriver
     // reports the release of any other button as the left one's.)
@@ -372,14 +369,14 @@ export async function launchApp(options = {}) {
       const button = 0;
       for (let attempt = 1; ; attempt++) {
         const id = await api.find(css);
-        const origin = { "element-6066-11e4-a52e-4f735466cecf": id };
+        const origin = { 'element-6066-11e4-a52e-4f735466cecf': id };
         const actions = [
-          { type: "pointerMove", origin, x: 0, y: 0, duration: 0 },
-          { type: "pointerDown", button },
-          { type: "pointerUp", button },
+          { type: 'pointerMove', origin, x: 0, y: 0, duration: 0 },
+          { type: 'pointerDown', button },
+          { type: 'pointerUp', button },
         ];
         try {
-          await driver.run("POST", "/actions", { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+          await driver.run('POST', '/actions', { actions: [{ type: 'pointer', id: 'mouse', parameters: { pointerType: 'mouse' }, actions }] });
           return;
         } catch (err) {
           if (attempt >= 5 || !/stale element/i.test(String(err && err.message))) throw err;
@@ -390,18 +387,18 @@ export async function launchApp(options = {}) {
     // One combination into whatever has the focus: every key goes down in
     // order, then up in reverse ("\uE009", "s" is Ctrl+S).
     async chord(...keys) {
-      const actions = [...keys.map((k) => ({ type: "keyDown", value: k })), ...[...keys].reverse().map((k) => ({ type: "keyUp", value: k }))];
-      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+      const actions = [...keys.map((k) => ({ type: 'keyDown', value: k })), ...[...keys].reverse().map((k) => ({ type: 'keyUp', value: k }))];
+      await driver.run('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     },
     // Keys pressed one after another, with a pause between them, into
     // whatever has the focus (no click first).
     async pressKeys(text, pauseMs = 0) {
       const actions = [...text].flatMap((ch) => [
-        { type: "keyDown", value: ch },
-        { type: "keyUp", value: ch },
-        ...(pauseMs > 0 ? [{ type: "pause", duration: pauseMs }] : []),
+        { type: 'keyDown', value: ch },
+        { type: 'keyUp', value: ch },
+        ...(pauseMs > 0 ? [{ type: 'pause', duration: pauseMs }] : []),
       ]);
-      await driver.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard", actions }] });
+      await driver.run('POST', '/actions', { actions: [{ type: 'key', id: 'keyboard', actions }] });
     },
     // Key presses sent to the element that has the focus, without a click first.
     keys(text) {
@@ -412,9 +409,9 @@ export async function launchApp(options = {}) {
     async screenshot(file) {
       await sleep(300);
       await new Promise((resolveShot, reject) => {
-        const child = spawn("import", ["-window", "root", file], { stdio: "ignore", env: { ...process.env, DISPLAY: x.display } });
-        child.on("error", reject);
-        child.on("exit", (code) => (code === 0 ? resolveShot() : reject(new Error(`import exited with ${code}`))));
+        const child = spawn('import', ['-window', 'root', file], { stdio: 'ignore', env: { ...process.env, DISPLAY: x.display } });
+        child.on('error', reject);
+        child.on('exit', (code) => (code === 0 ? resolveShot() : reject(new Error(`import exited with ${code}`))));
       });
     },
     // Starts the program again on the same display and bus.
@@ -422,24 +419,24 @@ export async function launchApp(options = {}) {
     duringStart,
     // Open descriptors and resident memory (bytes) of the program.
     fdCount: () => readdirSync(`/proc/${app.pid}/fd`).length,
-    rss: () => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.pid}/status`, "utf8"))[1]) * 1024,
+    rss: () => Number(/VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${app.pid}/status`, 'utf8'))[1]) * 1024,
     // Top-level windows on this app's display whose title is `title`; without
     // one, every window of the program ("Torvane" or "<document> - Torvane").
     countWindows(title) {
-      const wanted = title === undefined ? (t) => t === "Torvane" || (t ?? "").endsWith(" - Torvane") : (t) => t === title;
+      const wanted = title === undefined ? (t) => t === 'Torvane' || (t ?? '').endsWith(' - Torvane') : (t) => t === title;
       return new Promise((resolveCount) => {
-        const child = spawn("xwininfo", ["-root", "-tree"], { env: { ...process.env, DISPLAY: x.display } });
-        let out = "";
-        child.stdout.on("data", (c) => (out += c));
-        child.on("exit", () => {
-          const lines = out.split("\n").filter((l) => wanted(l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1]));
+        const child = spawn('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: x.display } });
+        let out = '';
+        child.stdout.on('data', (c) => (out += c));
+        child.on('exit', () => {
+          const lines = out.split('\n').filter((l) => wanted(l.trimStart().match(/^0x[0-9a-f]+ "(.*)":/)?.[1]));
           resolveCount(lines.length);
         });
       });
     },
     async close() {
       try {
-        await driver.run("DELETE", "", undefined);
+        await driver.run('DELETE', '', undefined);
       } catch {
         /* the app may be gone already */
       }

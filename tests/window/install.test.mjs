@@ -37,7 +37,10 @@ describe('installed program', { skip: harness ? false : why }, () => {
     assert.equal(check.status, 0, `desktop-file-validate:\n${check.stdout}${check.stderr}`);
     assert.equal(check.stdout + check.stderr, '', 'desktop-file-validate has nothing to say');
     const keys = Object.fromEntries(
-      readFileSync(entry, 'utf8').split('\n').filter((l) => l.includes('=')).map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]),
+      readFileSync(entry, 'utf8')
+        .split('\n')
+        .filter((l) => l.includes('='))
+        .map((l) => [l.slice(0, l.indexOf('=')), l.slice(l.indexOf('=') + 1)]),
     );
     assert.equal(keys.Exec, 'torvane %F');
     assert.equal(keys.Icon, 'torvane', 'the entry names the installed icon');

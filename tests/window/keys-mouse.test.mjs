@@ -35,8 +35,7 @@ async function editorWith(app, x, text, content = '.cm-content') {
   return id;
 }
 
-const present = (app, css, want) =>
-  untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, want, `${css} ${want ? 'open' : 'closed'}`);
+const present = (app, css, want) => untilEqual(app, `return !!document.querySelector(${JSON.stringify(css)});`, want, `${css} ${want ? 'open' : 'closed'}`);
 
 /** Types `marker` at the end of the active editor and waits until it is there. */
 async function typeLands(app, x, marker, what) {
@@ -100,7 +99,12 @@ describe('Shift+Tab, which the web view names "Unidentified"', { skip }, () => {
     for (let i = 0; i < count; i++) {
       const before = await app.script(FOCUSED);
       await x.key('shift+Tab');
-      const now = await untilEqual(app, `const f = (() => { ${FOCUSED} })(); return f && f.index !== ${before.index} ? f : null;`, undefined, `Shift+Tab ${i + 1} moves the focus`);
+      const now = await untilEqual(
+        app,
+        `const f = (() => { ${FOCUSED} })(); return f && f.index !== ${before.index} ? f : null;`,
+        undefined,
+        `Shift+Tab ${i + 1} moves the focus`,
+      );
       assert.equal(now.inDialog, true, `Shift+Tab ${i + 1} keeps the focus in the dialog: ${JSON.stringify(now)}`);
       seen.push(now.index);
     }
@@ -318,7 +322,12 @@ describe('the file dialog by keys', { skip }, () => {
       const before = await ctl(app, `return app.docs.length;`);
       if (c.first) {
         await typedPath(app, x, c.first(app.home));
-        await untilEqual(app, `return document.querySelector('.dialog .fb-path')?.value.replace(/\\\\/g, '/').endsWith('/inc') ?? false;`, true, 'the folder shown');
+        await untilEqual(
+          app,
+          `return document.querySelector('.dialog .fb-path')?.value.replace(/\\\\/g, '/').endsWith('/inc') ?? false;`,
+          true,
+          'the folder shown',
+        );
         await untilEqual(app, `return [...document.querySelectorAll('.dialog .fb-nm')].some((n) => n.textContent === 'errno.h');`, true, 'its files listed');
         await x.click('.dialog .fb-path');
         await x.key('ctrl+a');
@@ -351,7 +360,11 @@ describe('a quick drag that starts inside the selection', { skip }, () => {
 
   // The screen point of a document offset in the active editor (the middle of its line's height).
   async function pointAt(app, x, offset) {
-    const c = await ctl(app, `const v = app.active.editor.view; const r = v.coordsAtPos(arguments[0]); return { x: r.left, y: (r.top + r.bottom) / 2 };`, offset);
+    const c = await ctl(
+      app,
+      `const v = app.active.editor.view; const r = v.coordsAtPos(arguments[0]); return { x: r.left, y: (r.top + r.bottom) / 2 };`,
+      offset,
+    );
     const o = await x.origin();
     return { x: Math.round(o.x + c.x + 2), y: Math.round(o.y + c.y) };
   }
@@ -368,11 +381,21 @@ describe('a quick drag that starts inside the selection', { skip }, () => {
       const end = TEXT.indexOf('five');
       const release = await pointAt(app, x, end);
       // Down, then five motions 30 ms apart and up: a drag begun within 150 ms.
-      const steps = [1, 2, 3, 4, 5].map((k) => ({ x: Math.round(press.x + ((release.x - press.x) * k) / 5), y: Math.round(press.y + ((release.y - press.y) * k) / 5) }));
+      const steps = [1, 2, 3, 4, 5].map((k) => ({
+        x: Math.round(press.x + ((release.x - press.x) * k) / 5),
+        y: Math.round(press.y + ((release.y - press.y) * k) / 5),
+      }));
       await xdotool(app.display, [
-        'mousemove', String(press.x), String(press.y), 'mousedown', '1',
+        'mousemove',
+        String(press.x),
+        String(press.y),
+        'mousedown',
+        '1',
         ...steps.flatMap((s) => ['sleep', '0.03', 'mousemove', String(s.x), String(s.y)]),
-        'sleep', '0.1', 'mouseup', '1',
+        'sleep',
+        '0.1',
+        'mouseup',
+        '1',
       ]);
       const selected = TEXT.slice(from, to);
       const moved = TEXT.slice(to, end) + selected + TEXT.slice(end);
@@ -404,7 +427,10 @@ describe('PRIMARY and the middle button', { skip }, () => {
 
   /** Another program (xclip) owns `selection` with `text` until the test ends. */
   async function otherOwns(app, selection, text) {
-    const child = spawn('xclip', ['-quiet', '-selection', selection, '-i'], { env: { ...process.env, DISPLAY: app.display }, stdio: ['pipe', 'ignore', 'ignore'] });
+    const child = spawn('xclip', ['-quiet', '-selection', selection, '-i'], {
+      env: { ...process.env, DISPLAY: app.display },
+      stdio: ['pipe', 'ignore', 'ignore'],
+    });
     owners.push(child);
     child.stdin.end(text);
     // Owned once another reader gets the text back.

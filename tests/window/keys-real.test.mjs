@@ -114,15 +114,7 @@ describe('macros replay the keys that move the caret', { skip }, () => {
     {
       name: 'Shift+End, Down and Shift+Home on lines',
       text: 'k1 aaa\nk2 bbb\nk3 ccc',
-      keys: [
-        { key: 'Right' },
-        { key: 'Right' },
-        { key: 'shift+End' },
-        { type: ';' },
-        { key: 'Down' },
-        { key: 'shift+Home' },
-        { key: 'Left' },
-      ],
+      keys: [{ key: 'Right' }, { key: 'Right' }, { key: 'shift+End' }, { type: ';' }, { key: 'Down' }, { key: 'shift+Home' }, { key: 'Left' }],
       runs: 2,
       want: 'k1;\nk2;\nk3;',
     },

@@ -125,10 +125,7 @@ describe('second launch', { skip: harness ? false : why }, () => {
   });
 
   test('a launch whose files the page never takes fails with a sentence, and they do not open later', async () => {
-    const { app, work } = await launchWithWork(
-      { 'never.txt': 'never\n', 'probe.txt': 'probe\n' },
-      { env: { TORVANE_TEST_HANDOVER_WAIT_MS: '2000' } },
-    );
+    const { app, work } = await launchWithWork({ 'never.txt': 'never\n', 'probe.txt': 'probe\n' }, { env: { TORVANE_TEST_HANDOVER_WAIT_MS: '2000' } });
     try {
       await ready(app);
       await app.invoke('plugin:event|unlisten', { event: CLI_EVENT });

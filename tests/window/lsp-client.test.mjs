@@ -98,16 +98,17 @@ test('off by default; turning it on starts one server for the three Python files
   const lines = logLines();
   assert.equal(lines.filter((l) => l === 'initialize').length, 1);
   const uri = (name) => 'file://' + join(proj, name).replace(/ /g, '%20').replace(/\(/g, '%28').replace(/\)/g, '%29');
-  assert.deepEqual(lines.filter((l) => l.startsWith('textDocument/didOpen')).sort(), ['a.py', 'b.py', 'c.py'].map((n) => `textDocument/didOpen ${uri(n)}`));
+  assert.deepEqual(
+    lines.filter((l) => l.startsWith('textDocument/didOpen')).sort(),
+    ['a.py', 'b.py', 'c.py'].map((n) => `textDocument/didOpen ${uri(n)}`),
+  );
   assert.equal(fakeServers().length, 1);
   assert.deepEqual((await toasts()).at(-1), ['Language server on', 'info']);
 });
 
 test('a diagnostic is marked, and clears when the text no longer has it', async () => {
   await activate('a.py');
-  const marked = await until(() =>
-    app.script(`return [...document.querySelectorAll('.cm-lintRange-error')].map((e) => e.textContent).join(',')`),
-  );
+  const marked = await until(() => app.script(`return [...document.querySelectorAll('.cm-lintRange-error')].map((e) => e.textContent).join(',')`));
   assert.equal(marked, 'missing');
   const messages = await app.script(`${ctl} const ed = a.active.editor;
     return [...document.querySelectorAll('.cm-lint-marker-error')].length`);
@@ -135,7 +136,7 @@ test('completion offers the words the server sends', async () => {
   await app.script(`${ctl} const ed = a.active.editor; const t = ed.getValue(); ed.edit(t.length - 3, t.length, '');`);
 });
 
-test('hovering a word shows the server\'s text without its code fence', async () => {
+test("hovering a word shows the server's text without its code fence", async () => {
   await activate('a.py');
   await app.script(`${ctl} const ed = a.active.editor; const at = ed.getValue().indexOf('helper') + 2;
     const r = ed.view.coordsAtPos(at);
@@ -148,9 +149,7 @@ test('F12 opens the file of the definition at its line', async () => {
   await activate('a.py');
   await app.script(`${ctl} const ed = a.active.editor; ed.setSelection(ed.getValue().indexOf('helper') + 1); ed.focus();`);
   await app.keys(F12);
-  const at = await until(() =>
-    app.script(`${ctl} const d = a.active; return d.name === 'util.py' ? d.editor.status() : null`),
-  );
+  const at = await until(() => app.script(`${ctl} const d = a.active; return d.name === 'util.py' ? d.editor.status() : null`));
   assert.ok(at, 'util.py did not open');
   assert.equal(at.line, 1);
   assert.equal(at.col, 5);
@@ -181,9 +180,19 @@ test('rename edits the open files and a closed one, saves none, and says how man
 test('closing a file closes it at the server, reopening opens it once', async () => {
   const before = logLines().length;
   await app.script(`${ctl} a.closing.closeDoc(a.docs.find((d) => d.name === 'b.py'));`);
-  assert.ok(await until(() => logLines().slice(before).some((l) => l.startsWith('textDocument/didClose'))));
+  assert.ok(
+    await until(() =>
+      logLines()
+        .slice(before)
+        .some((l) => l.startsWith('textDocument/didClose')),
+    ),
+  );
   await app.script(`${ctl} a.openAbsolutePath(arguments[0]);`, join(proj, 'b.py'));
-  await until(() => logLines().slice(before).some((l) => l.startsWith('textDocument/didOpen')));
+  await until(() =>
+    logLines()
+      .slice(before)
+      .some((l) => l.startsWith('textDocument/didOpen')),
+  );
   // A second open would be a second write from the page, then a line from the server.
   await idle(app);
   await sleep(300);

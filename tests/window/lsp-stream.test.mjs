@@ -20,7 +20,7 @@ const EXIT = '{"jsonrpc":"2.0","method":"$/exit"}';
 function body(id, size) {
   const head = `{"jsonrpc":"2.0","method":"x/note","params":{"id":${id},"pad":"`;
   const tail = '"}}';
-  const unit = 'ab\u00e9\u20ac\u{1F600}';  // 1 + 1 + 2 + 3 + 4 bytes
+  const unit = 'ab\u00e9\u20ac\u{1F600}'; // 1 + 1 + 2 + 3 + 4 bytes
   const units = Math.max(0, Math.floor((size - head.length - tail.length) / 11));
   return head + unit.repeat(units) + String(id % 7) + tail;
 }
@@ -106,7 +106,11 @@ test('a server stream reaches the page whole and in order', { timeout: 300000 },
       assert.equal(got.outOfTurn, -1, `${c.name}: a message came out of turn`);
       assert.equal(got.n, texts.length, `${c.name}: messages received`);
       assert.equal(got.count, texts.length, `${c.name}: the end marker's count`);
-      assert.deepEqual(got.lengths, texts.map((t) => t.length), `${c.name}: message lengths`);
+      assert.deepEqual(
+        got.lengths,
+        texts.map((t) => t.length),
+        `${c.name}: message lengths`,
+      );
       assert.equal(got.last, EXIT, `${c.name}: the exit notice comes last`);
       assert.equal(got.hash, fnv(texts), `${c.name}: the texts themselves`);
     }

@@ -55,11 +55,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       await openPy(app);
       await app.chord(CTRL, ALT, 'o');
       assert.equal(await until(app, `return ${ctl}.outlineOn`, true), true, 'Ctrl+Alt+O reaches the page');
-      const rows = await until(
-        app,
-        `return [...document.querySelectorAll('.out-row')].map((r) => r.textContent)`,
-        ['Shape', 'ƒarea', 'ƒmain'],
-      );
+      const rows = await until(app, `return [...document.querySelectorAll('.out-row')].map((r) => r.textContent)`, ['Shape', 'ƒarea', 'ƒmain']);
       assert.deepEqual(rows, ['Shape', 'ƒarea', 'ƒmain']);
       await app.script(`document.querySelectorAll('.out-row')[1].click()`);
       assert.equal(await app.script(`return ${ctl}.active.editor.status().line`), 6);
@@ -75,11 +71,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       await app.script(`const e = ${ctl}.active.editor; e.focus(); e.setSelection(e.getValue().length);`);
       await app.pressKeys('def');
       await app.chord(TAB);
-      const got = await until(
-        app,
-        `const e = ${ctl}.active.editor; return e.getValue().slice(e.selectionStart(), e.selectionEnd())`,
-        'name',
-      );
+      const got = await until(app, `const e = ${ctl}.active.editor; return e.getValue().slice(e.selectionStart(), e.selectionEnd())`, 'name');
       const body = await app.script(`return ${ctl}.active.editor.getValue().split('\\n').slice(-3).join('\\n')`);
       assert.equal(got, 'name', body);
     } finally {
@@ -152,7 +144,8 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       await app.script(`const el = ${ctl}.panes[0].minimap.el; const r = el.getBoundingClientRect();
         el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.x + 10, clientY: r.y + 10 }));`);
       await until(app, `return !!document.querySelector('.ctx-menu, .menu')`, true, 30);
-      const clicked = await app.script(`const item = [...document.querySelectorAll('button, [role=menuitem], .mi')].find((e) => e.textContent.includes('Remove preview'));
+      const clicked =
+        await app.script(`const item = [...document.querySelectorAll('button, [role=menuitem], .mi')].find((e) => e.textContent.includes('Remove preview'));
         if (item) item.click(); return !!item;`);
       assert.equal(clicked, true);
       assert.equal(await until(app, `return ${ctl}.minimapOn`, false), false);

@@ -1,8 +1,8 @@
 // The real binary: quick calls never queue behind long work, and argument
 // bodies nested far too deep are refused instead of taking the process down.
-import { test, before, after } from "node:test";
-import assert from "node:assert/strict";
-import { launchApp } from "./harness.mjs";
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { launchApp } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -12,7 +12,7 @@ after(async () => {
   await app?.close();
 });
 
-test("quick calls answer while every long-work thread is held", async () => {
+test('quick calls answer while every long-work thread is held', async () => {
   const got = await app.asyncScript(`const done = arguments[0];
     (async () => {
       const T = window.__TORVANE__;
@@ -30,24 +30,34 @@ test("quick calls answer while every long-work thread is held", async () => {
   assert.equal(got.beforeRelease, 0, JSON.stringify(got));
   assert.equal(got.isDir, true);
   assert.equal(got.listed, true);
-  assert.ok(got.released.every((r) => r === true), JSON.stringify(got.released));
+  assert.ok(
+    got.released.every((r) => r === true),
+    JSON.stringify(got.released),
+  );
 });
 
-test("deeply nested argument bodies are refused and the process lives", async () => {
-  const deep = (n) => "[".repeat(n) + "]".repeat(n);
+test('deeply nested argument bodies are refused and the process lives', async () => {
+  const deep = (n) => '['.repeat(n) + ']'.repeat(n);
   const cases = [
     // far deeper than allowed (the page's own JSON.stringify gives up long
     // before 100,000 levels; the unit tests send those), for a command and an event
-    ["fs_cancel", `{"op":1,"x":${deep(5000)}}`, /^invalid args for command `fs_cancel`: the arguments are nested more than 256 levels deep$/],
-    ["plugin:event|emit", `{"event":"tv-deep","payload":${deep(5000)}}`, /^invalid args for command `emit`: the arguments are nested more than 256 levels deep$/],
+    ['fs_cancel', `{"op":1,"x":${deep(5000)}}`, /^invalid args for command `fs_cancel`: the arguments are nested more than 256 levels deep$/],
+    [
+      'plugin:event|emit',
+      `{"event":"tv-deep","payload":${deep(5000)}}`,
+      /^invalid args for command `emit`: the arguments are nested more than 256 levels deep$/,
+    ],
     // a few hundred levels are still fine
-    ["fs_cancel", `{"op":1,"x":${deep(200)}}`, null],
+    ['fs_cancel', `{"op":1,"x":${deep(200)}}`, null],
   ];
   for (const [cmd, body, sentence] of cases) {
-    const got = await app.asyncScript(`const done = arguments[2];
+    const got = await app.asyncScript(
+      `const done = arguments[2];
       // the body as text, exactly as sent, through the page's own transport
       window.__TORVANE__.invoke(arguments[0], JSON.parse(arguments[1])).then((v) => done({ ok: true, v }), (e) => done({ ok: false, e: String(e.message ?? e) }));`,
-      cmd, body);
+      cmd,
+      body,
+    );
     if (sentence) {
       assert.equal(got.ok, false, cmd);
       assert.match(got.e, sentence);
@@ -55,5 +65,5 @@ test("deeply nested argument bodies are refused and the process lives", async ()
       assert.deepEqual(got, { ok: true, v: null });
     }
   }
-  assert.equal((await app.invoke("fs_info")).platform, "linux");
+  assert.equal((await app.invoke('fs_info')).platform, 'linux');
 });

@@ -21,7 +21,7 @@ function openEntries(dir) {
     if (st.isSymbolicLink() || st.isSocket()) return;
     const bits = st.mode & 0o777;
     const want = st.isDirectory() ? 0o700 : 0o600;
-    if (bits !== want) out.push(`${(bits).toString(8)} ${path}`);
+    if (bits !== want) out.push(`${bits.toString(8)} ${path}`);
     if (st.isDirectory()) for (const name of readdirSync(path)) walk(join(path, name));
   };
   if (existsSync(dir)) walk(dir);
@@ -68,7 +68,10 @@ describe('private storage', { skip: harness ? false : why }, () => {
       assert.equal(statSync(file).mode & 0o777, 0o600, 'the file keeps its mode');
       // A kept version of the file, and a backup of unsaved text.
       await until(app, `return (await app.history.keptVersions(app.active)).length >= 2;`, 'the kept versions');
-      await ctl(app, `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.saveSessionNow();`);
+      await ctl(
+        app,
+        `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.saveSessionNow();`,
+      );
       await until(app, `return !app.sessionSaving && [...app.written.keys()].length > 0;`, 'the backup');
 
       const folders = [join(app.home, '.local/share/Torvane'), join(app.home, '.local/share/torvane'), join(app.home, '.cache/torvane')];

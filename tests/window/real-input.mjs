@@ -18,7 +18,7 @@
 // moves the pointer over the window first. With launchApp({ windowManager:
 // true }) openbox decorates and places the window; positions are taken from
 // the window's place on the screen, never assumed.
-import { spawn } from "node:child_process";
+import { spawn } from 'node:child_process';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
@@ -26,16 +26,16 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function runX(tool, display, args) {
   return new Promise((resolveRun, reject) => {
     const child = spawn(tool, args, { env: { ...process.env, DISPLAY: display } });
-    let out = "";
-    let err = "";
-    child.stdout.on("data", (c) => (out += c));
-    child.stderr.on("data", (c) => (err += c));
-    child.on("error", reject);
-    child.on("exit", (code) => (code === 0 ? resolveRun(out) : reject(new Error(`${tool} ${args.join(" ")}: ${code} ${err.trim()}`))));
+    let out = '';
+    let err = '';
+    child.stdout.on('data', (c) => (out += c));
+    child.stderr.on('data', (c) => (err += c));
+    child.on('error', reject);
+    child.on('exit', (code) => (code === 0 ? resolveRun(out) : reject(new Error(`${tool} ${args.join(' ')}: ${code} ${err.trim()}`))));
   });
 }
 
-export const xdotool = (display, args) => runX("xdotool", display, args);
+export const xdotool = (display, args) => runX('xdotool', display, args);
 
 // Where the next key goes, told by the page: the element that has the focus,
 // the document whose editor holds it, and the active document.
@@ -70,8 +70,8 @@ export function realInput(app) {
   async function windowId() {
     const deadline = performance.now() + 15000;
     for (;;) {
-      const out = await run(["search", "--onlyvisible", "--pid", String(app.process.pid)]).catch(() => "");
-      const ids = out.split("\n").filter(Boolean);
+      const out = await run(['search', '--onlyvisible', '--pid', String(app.process.pid)]).catch(() => '');
+      const ids = out.split('\n').filter(Boolean);
       if (ids.length) return ids[ids.length - 1];
       if (performance.now() > deadline) throw new Error("the program's window is not on the screen");
       await sleep(100);
@@ -82,9 +82,9 @@ export function realInput(app) {
   // window, so that is the window's own place (inside any frame openbox adds).
   // xwininfo, not xdotool getwindowgeometry: that one counts a frame's offset twice.
   async function geometry() {
-    const out = await runX("xwininfo", display, ["-id", await windowId()]);
+    const out = await runX('xwininfo', display, ['-id', await windowId()]);
     const field = (name) => Number(new RegExp(`${name}:\\s+(-?\\d+)`).exec(out)[1]);
-    return { x: field("Absolute upper-left X"), y: field("Absolute upper-left Y"), w: field("Width"), h: field("Height") };
+    return { x: field('Absolute upper-left X'), y: field('Absolute upper-left Y'), w: field('Width'), h: field('Height') };
   }
   async function origin() {
     const g = await geometry();
@@ -142,51 +142,51 @@ export function realInput(app) {
     /** Moves the pointer over the middle of the program's window. */
     async hover() {
       const g = await geometry();
-      await run(["mousemove", String(g.x + Math.floor(g.w / 2)), String(g.y + Math.floor(g.h / 2))]);
+      await run(['mousemove', String(g.x + Math.floor(g.w / 2)), String(g.y + Math.floor(g.h / 2))]);
     },
     /** Moves the pointer over the element (its centre, or `at` from its top-left). */
     async moveTo(css, { at } = {}) {
       const p = await pointOf(css, at);
-      await run(["mousemove", String(p.x), String(p.y)]);
+      await run(['mousemove', String(p.x), String(p.y)]);
       return p;
     },
     /** A click at the element: button 1 left, 2 middle, 3 right; `count` 2 for a double click. */
     async click(css, { button = 1, at, count = 1 } = {}) {
       const p = await pointOf(css, at);
-      await run(["mousemove", String(p.x), String(p.y)]);
-      await run(["click", "--repeat", String(count), "--delay", "60", String(button)]);
+      await run(['mousemove', String(p.x), String(p.y)]);
+      await run(['click', '--repeat', String(count), '--delay', '60', String(button)]);
       return p;
     },
     /** A click at a point of the page (CSS pixels from its top-left). */
     async clickAt(x, y, { button = 1 } = {}) {
       const o = await origin();
-      await run(["mousemove", String(Math.round(o.x + x)), String(Math.round(o.y + y))]);
-      await run(["click", String(button)]);
+      await run(['mousemove', String(Math.round(o.x + x)), String(Math.round(o.y + y))]);
+      await run(['click', String(button)]);
     },
     /** Key combinations ("ctrl+n", "Escape", "ctrl+shift+Tab"), pressed one after another. */
     async key(...combos) {
-      await run(["key", "--clearmodifiers", "--delay", "40", ...combos]);
+      await run(['key', '--clearmodifiers', '--delay', '40', ...combos]);
     },
     /** Key combinations pressed with the keys `holding` keeps down still held (Tab inside a held Ctrl). */
     async keyHeld(...combos) {
-      await run(["key", "--delay", "40", ...combos]);
+      await run(['key', '--delay', '40', ...combos]);
     },
     /** A key held down (e.g. "ctrl") while `body` runs, then let go. */
     async holding(key, body) {
-      await run(["keydown", key]);
+      await run(['keydown', key]);
       try {
         await body();
       } finally {
-        await run(["keyup", key]);
+        await run(['keyup', key]);
       }
     },
     /** Text typed a key at a time, `delay` ms apart. */
     async type(text, { delay = 30 } = {}) {
-      await run(["type", "--clearmodifiers", "--delay", String(delay), "--", text]);
+      await run(['type', '--clearmodifiers', '--delay', String(delay), '--', text]);
     },
     /** The X window that has the keyboard focus now. */
     async xFocus() {
-      return (await run(["getwindowfocus", "-f"])).trim();
+      return (await run(['getwindowfocus', '-f'])).trim();
     },
     /** Where the next key goes, as the page sees it. */
     focusTarget() {
@@ -205,7 +205,7 @@ export function realInput(app) {
     },
     /** Waits until the next key goes to the active document's editor. */
     untilEditorFocused(ms) {
-      return api.untilFocus((t) => t.window && t.editor !== null && t.editor === t.active, "the active editor", ms);
+      return api.untilFocus((t) => t.window && t.editor !== null && t.editor === t.active, 'the active editor', ms);
     },
   };
   return api;

@@ -6,9 +6,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import {
-  chmodSync, existsSync, mkdirSync, readFileSync, readlinkSync, renameSync, rmSync, statSync, symlinkSync, writeFileSync,
-} from 'node:fs';
+import { chmodSync, existsSync, mkdirSync, readFileSync, readlinkSync, renameSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 import { harness, why, sleep, ctl, idle, ready, until } from './page-kit.mjs';
@@ -220,10 +218,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       await until(app, `return app.active.dirty`, 'the edit');
       xdo(app, 'key', 'ctrl+s');
       await until(app, dialogIs('Characters cannot be saved'), 'the question');
-      assert.equal(
-        await dialogText(app),
-        '"greek.txt" is Windows-1253, which cannot store 1 character(s) in it: é. Save it as UTF-8 instead?',
-      );
+      assert.equal(await dialogText(app), '"greek.txt" is Windows-1253, which cannot store 1 character(s) in it: é. Save it as UTF-8 instead?');
       assert.equal(await ctl(app, `return document.querySelector('.overlay .dlg-btns button.primary')?.textContent;`), 'Cancel');
       xdo(app, 'key', 'Return');
       await until(app, noDialog, 'the question to close');
@@ -237,7 +232,10 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       xdo(app, 'key', 'ctrl+s');
       await until(app, `return !app.active.dirty && ${JSON.stringify('Saved greek.txt')} === app.toastEl.textContent`, 'the save');
       const written = readFileSync(file);
-      assert.ok(written.equals(Buffer.concat([Buffer.from([0xe1]), bytes])), `α as its byte, all others as read: ${written.length} bytes, ${written.subarray(0, 8).toString('hex')}`);
+      assert.ok(
+        written.equals(Buffer.concat([Buffer.from([0xe1]), bytes])),
+        `α as its byte, all others as read: ${written.length} bytes, ${written.subarray(0, 8).toString('hex')}`,
+      );
       assert.equal(await ctl(app, `return app.active.dirty;`), false);
     } finally {
       await app.close();

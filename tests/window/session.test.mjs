@@ -19,7 +19,11 @@ const tabs = (app) =>
 const toastText = (app) => ctl(app, `return document.querySelector('.toast')?.textContent ?? '';`);
 const backupFiles = (app) => {
   const dir = join(app.dataDir, 'backups');
-  return existsSync(dir) ? readdirSync(dir).filter((n) => n.startsWith('vb-')).sort() : [];
+  return existsSync(dir)
+    ? readdirSync(dir)
+        .filter((n) => n.startsWith('vb-'))
+        .sort()
+    : [];
 };
 const dialogTitle = (app) => ctl(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent ?? null;`);
 const clickButton = (app, label) =>
@@ -141,7 +145,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
         assert.equal(files.length, 1, `one backup on disk: ${files}`);
         const bytes = readFileSync(join(first.dataDir, 'backups', files[0]));
         assert.equal(bytes.length, Buffer.byteLength(want), 'the backup holds as many bytes as the text has');
-        assert.ok(bytes.equals(Buffer.from(want)), 'the backup is the text\'s UTF-8');
+        assert.ok(bytes.equals(Buffer.from(want)), "the backup is the text's UTF-8");
         await killHard(first);
         killed = true;
 
@@ -149,8 +153,12 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
         try {
           await ready(second);
           await until(second, `return app.docs.some((d) => d.name === 'long.txt')`, 'the restored tab', 60000);
-          const got = await ctl(second, `const d = app.docs.find((x) => x.name === 'long.txt'); const t = d.editor.getValue();
-            return { dirty: !!d.dirty, same: t === arguments[0], length: t.length };`, want);
+          const got = await ctl(
+            second,
+            `const d = app.docs.find((x) => x.name === 'long.txt'); const t = d.editor.getValue();
+            return { dirty: !!d.dirty, same: t === arguments[0], length: t.length };`,
+            want,
+          );
           assert.deepEqual(got, { dirty: true, same: true, length: want.length });
         } finally {
           await second.close();
@@ -332,13 +340,16 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
 });
 
 describe('quitting, in the window', { skip: harness ? false : why }, () => {
-  test('with session restore off Ctrl+Q asks per document: Cancel keeps the window, Don\'t save ends it', async () => {
+  test("with session restore off Ctrl+Q asks per document: Cancel keeps the window, Don't save ends it", async () => {
     const app = await harness.launchApp();
     try {
       await ready(app);
-      await ctl(app, `const t = app.toggleSession(); await new Promise((r) => setTimeout(r, 200));
+      await ctl(
+        app,
+        `const t = app.toggleSession(); await new Promise((r) => setTimeout(r, 200));
         const ok = [...document.querySelectorAll('.overlay .dlg-btns button')].find((b) => b.textContent === 'Switch off');
-        if (ok) ok.click(); await t;`);
+        if (ok) ok.click(); await t;`,
+      );
       assert.equal(await ctl(app, `return app.sessionOn;`), false);
       await typeAtStart(app, 'unsaved');
       await ctl(app, `app.newDoc();`);
@@ -415,8 +426,11 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
         await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
         await typeAtStart(app, f === western ? '€ok ' : 'x');
       }
-      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'western.txt')); app.active.encoding = 'cp:windows-1252';
-        app.active.editor.setSelection(0); app.active.editor.replaceSelection('\u0416');`);
+      await ctl(
+        app,
+        `app.activate(app.docs.find((d) => d.name === 'western.txt')); app.active.encoding = 'cp:windows-1252';
+        app.active.editor.setSelection(0); app.active.editor.replaceSelection('\u0416');`,
+      );
       await ctl(app, `app.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
       await app.keys('draft');
       rewrite(changed, 'theirs\n');

@@ -1,10 +1,10 @@
 // The settings dialog in the real window: Ctrl+, opens it, a change is kept
 // for the next start, and "Reset all settings" puts the defaults back while
 // the unsaved tab comes back through the session.
-import { test } from "node:test";
-import assert from "node:assert/strict";
-import { rmSync } from "node:fs";
-import { launchApp } from "./harness.mjs";
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
+import { launchApp } from './harness.mjs';
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function eventually(check, ms = 20000) {
@@ -22,13 +22,13 @@ async function eventually(check, ms = 20000) {
 }
 const APP = "document.querySelector('#app').editorApp";
 
-test("a font size set in the dialog survives a restart; Reset all settings restores it and keeps the unsaved tab", async () => {
+test('a font size set in the dialog survives a restart; Reset all settings restores it and keeps the unsaved tab', async () => {
   const first = await launchApp({ keepHome: true });
   const home = first.home;
   try {
     await eventually(() => first.script(`return !!${APP}?.active`));
-    await first.typeKeys(".cm-content", "kept text");
-    await first.chord("\uE009", ",");
+    await first.typeKeys('.cm-content', 'kept text');
+    await first.chord('\uE009', ',');
     await eventually(() => first.script("return !!document.querySelector('.settings-dlg .set-num')"));
     await first.script(`const f = document.querySelector('.set-num'); f.value = '21'; f.dispatchEvent(new Event('change'));`);
     assert.equal(await eventually(() => first.script(`return ${APP}.fontSize === 21`)), true);

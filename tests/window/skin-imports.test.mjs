@@ -48,10 +48,14 @@ test('a Notepad++ theme from disk recolours the window and its code', async () =
     await until(app, `return !!document.querySelector('.cm-content .tok-keyword')`, true, 'the highlighted code');
 
     await chooseFileFor(app, 'skin.importNpp', fixture('Harbour-Night.xml'));
-    assert.equal(await until(app, toast, 'Theme "Notepad++ · Harbour-Night" imported from Notepad++.', 'the theme toast'),
-      'Theme "Notepad++ · Harbour-Night" imported from Notepad++.');
+    assert.equal(
+      await until(app, toast, 'Theme "Notepad++ · Harbour-Night" imported from Notepad++.', 'the theme toast'),
+      'Theme "Notepad++ · Harbour-Night" imported from Notepad++.',
+    );
     const want = stylersToSkin(parseStylers(readFileSync(fixture('Harbour-Night.xml'), 'utf8'), 'Harbour-Night')).vars;
-    const seen = await ctl(app, `
+    const seen = await ctl(
+      app,
+      `
       const css = getComputedStyle(document.documentElement);
       const style = (sel, prop) => { const el = document.querySelector(sel); return el ? getComputedStyle(el)[prop] : null; };
       return {
@@ -61,19 +65,29 @@ test('a Notepad++ theme from disk recolours the window and its code', async () =
         keyword: style('.cm-content .tok-keyword', 'color'), comment: style('.cm-content .tok-comment', 'color'),
         string: style('.cm-content .tok-string', 'color'), number: style('.cm-content .tok-number', 'color'),
         label: app.skinLabel?.textContent ?? null,
-      };`);
+      };`,
+    );
     assert.deepEqual(seen, {
-      skin: 'npp-harbour-night', dark: '1', bg: want.bg, panel: want.panel,
-      editorText: rgb(want.fg), keyword: rgb(want['tok-keyword']), comment: rgb(want['tok-comment']),
-      string: rgb(want['tok-string']), number: rgb(want['tok-number']), label: 'Notepad++ · Harbour-Night',
+      skin: 'npp-harbour-night',
+      dark: '1',
+      bg: want.bg,
+      panel: want.panel,
+      editorText: rgb(want.fg),
+      keyword: rgb(want['tok-keyword']),
+      comment: rgb(want['tok-comment']),
+      string: rgb(want['tok-string']),
+      number: rgb(want['tok-number']),
+      label: 'Notepad++ · Harbour-Night',
     });
     // The theme's own colours, not a default's: the file says 101820 and DDE4EE.
     assert.deepEqual([want.bg, want.fg], ['#101820', '#DDE4EE']);
 
     // A file that is not a Notepad++ one is refused and the skin stays.
     await chooseFileFor(app, 'skin.importNpp', notNpp);
-    assert.equal(await until(app, toast, 'Invalid skin file: Not a Notepad++ stylers.xml file.', 'the refusal'),
-      'Invalid skin file: Not a Notepad++ stylers.xml file.');
+    assert.equal(
+      await until(app, toast, 'Invalid skin file: Not a Notepad++ stylers.xml file.', 'the refusal'),
+      'Invalid skin file: Not a Notepad++ stylers.xml file.',
+    );
     assert.equal(await ctl(app, `return document.documentElement.dataset.skin`), 'npp-harbour-night');
   } finally {
     await app.close();
@@ -91,8 +105,10 @@ test('Notepad++ shortcuts from disk: the imported keys run their commands in the
     await until(app, `return app.active?.name ?? null`, 'notes.txt', 'the file');
 
     await chooseFileFor(app, 'keymap.importNpp', fixture('shortcuts.xml'));
-    assert.equal(await until(app, toast, 'Shortcuts imported from Notepad++: 3 commands.', 'the shortcuts toast'),
-      'Shortcuts imported from Notepad++: 3 commands.');
+    assert.equal(
+      await until(app, toast, 'Shortcuts imported from Notepad++: 3 commands.', 'the shortcuts toast'),
+      'Shortcuts imported from Notepad++: 3 commands.',
+    );
 
     // Ctrl+Alt+Shift+F is now "save": an edit typed into the file reaches the disk.
     await ctl(app, `app.active.editor.gotoLine(1); app.active.editor.focus();`);
@@ -122,8 +138,10 @@ test('Notepad++ shortcuts from disk: the imported keys run their commands in the
     const empty = join(dir, 'none.xml');
     writeFileSync(empty, '<NotepadPlus><InternalCommands><Shortcut id="1" Ctrl="yes" Key="65"/></InternalCommands></NotepadPlus>\n');
     await chooseFileFor(app, 'keymap.importNpp', empty);
-    assert.equal(await until(app, toast, 'No shortcuts from Notepad++ could be matched.', 'the no-match toast'),
-      'No shortcuts from Notepad++ could be matched.');
+    assert.equal(
+      await until(app, toast, 'No shortcuts from Notepad++ could be matched.', 'the no-match toast'),
+      'No shortcuts from Notepad++ could be matched.',
+    );
     await app.chord('\uE03C');
     assert.equal(await until(app, wrapped, !before, 'F12 still wraps'), !before);
   } finally {
@@ -139,8 +157,27 @@ test('Notepad++ shortcuts from disk: the imported keys run their commands in the
 function makeCertificate(dir) {
   const key = join(dir, 'key.pem');
   const cert = join(dir, 'cert.pem');
-  const made = spawnSync('openssl', ['req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-keyout', key, '-out', cert, '-days', '2',
-    '-subj', '/CN=torvane.app', '-addext', 'subjectAltName=DNS:torvane.app'], { stdio: 'ignore' });
+  const made = spawnSync(
+    'openssl',
+    [
+      'req',
+      '-x509',
+      '-newkey',
+      'rsa:2048',
+      '-nodes',
+      '-keyout',
+      key,
+      '-out',
+      cert,
+      '-days',
+      '2',
+      '-subj',
+      '/CN=torvane.app',
+      '-addext',
+      'subjectAltName=DNS:torvane.app',
+    ],
+    { stdio: 'ignore' },
+  );
   return made.status === 0 ? { key, cert } : null;
 }
 
@@ -223,18 +260,26 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
   const editorBg = `const el = document.querySelector('.editor-host .ed'); return el ? getComputedStyle(el).backgroundColor : null;`;
   const openGallery = async () => {
     await ctl(app, `app.exec('skin.gallery');`);
-    await until(app, `return [...document.querySelectorAll('.picker-dlg .pick-label')].map((e) => e.textContent)`,
-      ['Coral — Ann', 'Elsewhere', 'Big'], 'the gallery list (https entries only)');
+    await until(
+      app,
+      `return [...document.querySelectorAll('.picker-dlg .pick-label')].map((e) => e.textContent)`,
+      ['Coral — Ann', 'Elsewhere', 'Big'],
+      'the gallery list (https entries only)',
+    );
   };
-  const button = (label) => ctl(app, `[...document.querySelectorAll('.picker-dlg .dlg-btns .btn')].find((b) => b.textContent === arguments[0]).click();`, label);
+  const button = (label) =>
+    ctl(app, `[...document.querySelectorAll('.picker-dlg .dlg-btns .btn')].find((b) => b.textContent === arguments[0]).click();`, label);
   try {
     await until(app, `return document.querySelector('#app')?.dataset.boot ?? null`, 'native', 'the start');
     await until(app, `return !!document.querySelector('.editor-host .ed')`, true, 'the editor');
     const startBg = await ctl(app, editorBg);
 
     await openGallery();
-    assert.deepEqual(await ctl(app, `return [...document.querySelectorAll('.picker-dlg .pick-hint')].map((e) => e.textContent)`),
-      ['Warm and light', 'dark', 'dark']);
+    assert.deepEqual(await ctl(app, `return [...document.querySelectorAll('.picker-dlg .pick-hint')].map((e) => e.textContent)`), [
+      'Warm and light',
+      'dark',
+      'dark',
+    ]);
     // The first entry is highlighted: it loads and the whole window previews it.
     assert.equal(await until(app, skinNow, 'coral', 'the preview of Coral'), 'coral');
     assert.equal(await until(app, editorBg, rgb('#FFF6EE'), 'the editor in Coral'), rgb('#FFF6EE'));
@@ -250,13 +295,22 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
     assert.equal(await until(app, skinNow, 'coral', 'Coral again'), 'coral');
     await button('Keep this skin');
     assert.equal(await until(app, toast, 'Skin "Coral" is in your skins.', 'the kept toast'), 'Skin "Coral" is in your skins.');
-    const kept = await ctl(app, `return { skin: document.documentElement.dataset.skin, sheet: document.getElementById('skin-css')?.textContent ?? null,
-      label: app.skinLabel?.textContent ?? null, hidden: getComputedStyle(document.querySelector('.editor-host')).display === 'none' }`);
+    const kept = await ctl(
+      app,
+      `return { skin: document.documentElement.dataset.skin, sheet: document.getElementById('skin-css')?.textContent ?? null,
+      label: app.skinLabel?.textContent ?? null, hidden: getComputedStyle(document.querySelector('.editor-host')).display === 'none' }`,
+    );
     assert.deepEqual(kept, { skin: 'coral', sheet: '', label: 'Coral', hidden: false });
     assert.equal(await ctl(app, editorBg), rgb('#FFF6EE'));
-    assert.deepEqual(site.requests.filter((u) => u !== '/skins/index.json').sort(), ['/skins/big.skin.json', '/skins/coral.skin.json'],
-      'each skin fetched once in one opening; nothing else asked for');
-    assert.ok(site.tunnels.every((l) => l === 'CONNECT torvane.app:443 HTTP/1.1'), site.tunnels.join('; '));
+    assert.deepEqual(
+      site.requests.filter((u) => u !== '/skins/index.json').sort(),
+      ['/skins/big.skin.json', '/skins/coral.skin.json'],
+      'each skin fetched once in one opening; nothing else asked for',
+    );
+    assert.ok(
+      site.tunnels.every((l) => l === 'CONNECT torvane.app:443 HTTP/1.1'),
+      site.tunnels.join('; '),
+    );
 
     // Back to the default skin, open again, preview Coral, Cancel: the skin in force comes back.
     await ctl(app, `app.setSkin('pellory');`);
@@ -270,8 +324,10 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
     // The site down: the gallery says so with the status.
     indexStatus = 503;
     await ctl(app, `app.exec('skin.gallery');`);
-    assert.equal(await until(app, toast, 'The skin gallery is not reachable: 503 Service Unavailable', 'the unreachable toast'),
-      'The skin gallery is not reachable: 503 Service Unavailable');
+    assert.equal(
+      await until(app, toast, 'The skin gallery is not reachable: 503 Service Unavailable', 'the unreachable toast'),
+      'The skin gallery is not reachable: 503 Service Unavailable',
+    );
     await idle(app);
     assert.equal(await ctl(app, `return !!document.querySelector('.picker-dlg')`), false);
   } finally {
@@ -296,7 +352,9 @@ test('a skin file from disk is read in a worker, its refusals come back, and it 
   const app = await harness.launchApp();
   try {
     await until(app, `return document.querySelector('#app')?.dataset.boot ?? null`, 'native', 'the start');
-    await ctl(app, `
+    await ctl(
+      app,
+      `
       window.__made = 0;
       window.__pageRead = 0;
       const Made = window.Worker;
@@ -310,22 +368,29 @@ test('a skin file from disk is read in a worker, its refusals come back, and it 
       Blob.prototype.text = function () {
         window.__pageRead++;
         return text.call(this);
-      };`);
+      };`,
+    );
     await chooseFileFor(app, 'skin.import', good);
     assert.equal(await until(app, toast, 'Skin "Many on disk" imported.', 'the import toast'), 'Skin "Many on disk" imported.');
-    const seen = await ctl(app, `
+    const seen = await ctl(
+      app,
+      `
       const css = getComputedStyle(document.documentElement);
       // The list of 12,000 variables is long enough to be stored in parts.
       return {
         made: window.__made, pageRead: window.__pageRead,
         skin: document.documentElement.dataset.skin, bg: css.getPropertyValue('--bg').trim(),
         stored: Object.keys(localStorage).some((k) => k.startsWith('torvane.customSkins#')),
-      };`);
+      };`,
+    );
     assert.deepEqual(seen, { made: 1, pageRead: 0, skin: 'custom-many-on-disk', bg: '#102030', stored: true });
     await chooseFileFor(app, 'skin.import', bad);
     assert.equal(await until(app, toast, 'Invalid skin file: vars.bg', 'the refusal'), 'Invalid skin file: vars.bg');
-    assert.deepEqual(await ctl(app, `return { made: window.__made, pageRead: window.__pageRead, skin: document.documentElement.dataset.skin };`),
-      { made: 2, pageRead: 0, skin: 'custom-many-on-disk' });
+    assert.deepEqual(await ctl(app, `return { made: window.__made, pageRead: window.__pageRead, skin: document.documentElement.dataset.skin };`), {
+      made: 2,
+      pageRead: 0,
+      skin: 'custom-many-on-disk',
+    });
   } finally {
     await app.close();
     rmSync(dir, { recursive: true, force: true });

@@ -58,11 +58,14 @@ describe('skins in the window', { skip: harness ? false : why }, () => {
       await untilEqual(app, `return app.active?.name ?? null`, 'simple_compression.c', 'the C file');
       await untilEqual(app, `return app.active.editor.getLanguage()`, 'c', 'C highlighting');
       for (const id of SKINS) {
-        const got = await ctl(app, `app.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
+        const got = await ctl(
+          app,
+          `app.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
           ${MEASURE}
           const name = document.querySelector('.pane-0 .tab.on .tab-name');
           return { skin: document.documentElement.dataset.skin, lang: document.querySelector(LANG).textContent,
-            langRatio: ratio(LANG), closeRatio: ratio('.pane-0 .tab.on .tab-x'), cut: name.scrollWidth > name.clientWidth + 1 };`);
+            langRatio: ratio(LANG), closeRatio: ratio('.pane-0 .tab.on .tab-x'), cut: name.scrollWidth > name.clientWidth + 1 };`,
+        );
         assert.equal(got.skin, id);
         assert.ok(got.lang, 'the language button has its text');
         assert.ok(got.langRatio >= 3, `${id}: language button ${got.langRatio}:1`);

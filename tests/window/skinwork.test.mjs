@@ -29,7 +29,10 @@ test('exporting onto an existing file asks, then writes exactly the skin file un
     const exportOnce = async (answer) => {
       await ctl(app, `app.exec('skin.export');`);
       await until(app, `return document.querySelector('.fb-name input')?.value ?? null`, 'Pellory-Blue-default.skin.json', 'the proposed name');
-      await ctl(app, `const box = document.querySelector('.fb-name input'); box.value = 'mine.skin.json'; box.dispatchEvent(new Event('input', { bubbles: true }));`);
+      await ctl(
+        app,
+        `const box = document.querySelector('.fb-name input'); box.value = 'mine.skin.json'; box.dispatchEvent(new Event('input', { bubbles: true }));`,
+      );
       await ctl(app, `document.querySelector('.fb-btns .btn.primary').click();`);
       await until(app, `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Replace')`, true, 'the replace question');
       await ctl(app, `[...document.querySelectorAll('.overlay button')].find((b) => b.textContent === arguments[0]).click();`, answer);
@@ -51,8 +54,14 @@ test('the designer recolours the window live, saves a skin, and Cancel restores 
   try {
     await until(app, `return document.querySelector('#app')?.dataset.boot ?? null`, 'native', 'the start');
     const accent = `return getComputedStyle(document.documentElement).getPropertyValue('--accent').trim();`;
-    const setHex = (label, value) => ctl(app, `const r = [...document.querySelectorAll('.sd-row')].find((x) => x.querySelector('.sd-label')?.textContent === arguments[0]);
-      const i = r.querySelector('.sd-hex'); i.value = arguments[1]; i.dispatchEvent(new Event('change'));`, label, value);
+    const setHex = (label, value) =>
+      ctl(
+        app,
+        `const r = [...document.querySelectorAll('.sd-row')].find((x) => x.querySelector('.sd-label')?.textContent === arguments[0]);
+      const i = r.querySelector('.sd-hex'); i.value = arguments[1]; i.dispatchEvent(new Event('change'));`,
+        label,
+        value,
+      );
     await ctl(app, `app.exec('skin.design');`);
     await until(app, `return !!document.querySelector('.sd-dlg')`, true, 'the designer');
     await setHex('Accent', '#E0457B');

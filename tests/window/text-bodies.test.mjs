@@ -28,7 +28,7 @@ const CASES = [
   ['empty', ''],
   ['Latin-1 only', 'gr\u00fc\u00df \u00e9t\u00e9\n'.repeat(1000)],
   ['a pair across a slice edge', 'x'.repeat(SLICE - 1) + '\u{1F600}' + 'y'.repeat(SLICE) + '\n'],
-  ['multi-byte across slice edges', ('abc\u00e9\u20ac\n'.repeat(SLICE / 3)) + 'end'],
+  ['multi-byte across slice edges', 'abc\u00e9\u20ac\n'.repeat(SLICE / 3) + 'end'],
   ['ASCII over many slices, one wide character late', 'line of text\n'.repeat(800000) + '\u0416\n'],
   ['a lone surrogate at a slice edge', 'q'.repeat(SLICE - 1) + '\ud800' + 'r'.repeat(10)],
   ['lone surrogates ending lines over many runs of lines', ('x'.repeat(60) + '\ud800\n' + '\udc00y\n').repeat(40000)],

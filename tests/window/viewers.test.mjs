@@ -54,7 +54,12 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       await ready(app);
       // The size question offers only the viewer above 256 MiB.
       ctl(app, `app.openAbsolutePath(arguments[0]);`, file);
-      await until(app, `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`, true, 'the size question');
+      await until(
+        app,
+        `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`,
+        true,
+        'the size question',
+      );
       await ctl(app, `[...document.querySelectorAll('.overlay button')].find((b) => b.textContent === 'Open in the viewer').click();`);
       const first = await until(
         app,
@@ -136,7 +141,12 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       // Closing the tab of a viewer whose scan runs stops the scan.
       await ctl(app, `app.closing.closeDoc(app.active);`);
       await ctl(app, `app.openAbsolutePath(arguments[0]);`, file);
-      await until(app, `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`, true, 'the size question again');
+      await until(
+        app,
+        `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`,
+        true,
+        'the size question again',
+      );
       await ctl(app, `[...document.querySelectorAll('.overlay button')].find((b) => b.textContent === 'Open in the viewer').click();`);
       await until(app, `const v = app.active?.viewer; return !!(v && v.scanning && v.index.scanned > 0);`, true, 'a running scan');
       const stopped = await ctl(
@@ -271,7 +281,10 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
          [...document.querySelectorAll('.hex-wrap button')].find((b) => b.textContent === 'Copy ASCII').click();
          v.host.copy = keep; return out;`,
       );
-      assert.deepEqual(copied, [['48 49', 'hex'], ['HI', 'ASCII']]);
+      assert.deepEqual(copied, [
+        ['48 49', 'hex'],
+        ['HI', 'ASCII'],
+      ]);
       assert.match(await until(app, toast, undefined, 'the copy toast'), /^Copied: ASCII$|could not|clipboard/i);
 
       // The offset box: hexadecimal, a mistake, the size.

@@ -40,7 +40,13 @@ describe('two views in the window', { skip: harness ? false : why }, () => {
         [true, true],
       );
       const languages = await app.script(`return document.querySelector('#app').editorApp.docs.map((d) => d.language)`);
-      assert.deepEqual([coloured, languages], [[true, true], ['c', 'markdown']]);
+      assert.deepEqual(
+        [coloured, languages],
+        [
+          [true, true],
+          ['c', 'markdown'],
+        ],
+      );
       assert.equal(await app.script(`return document.title`), 'notes.md - Torvane');
       await sleep(300);
       try {

@@ -85,7 +85,10 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
       try {
         // An earlier run: an untitled tab, its text safely stored.
         await ready(first);
-        await ctl(first, `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.saveSessionNow();`);
+        await ctl(
+          first,
+          `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.saveSessionNow();`,
+        );
         await until(first, BACKED_UP, 'the first backup');
         await killHard(first);
 
@@ -96,10 +99,20 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
           // The disk fills now: a save of this run may or may not have
           // stored its record first (the node tests hold the order fixed).
           block(web);
-          await ctl(second, `const d = app.docs.find((x) => x.dirty); app.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`);
-          const [text, title] = await until(second, `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`, 'the status-bar note');
+          await ctl(
+            second,
+            `const d = app.docs.find((x) => x.dirty); app.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`,
+          );
+          const [text, title] = await until(
+            second,
+            `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`,
+            'the status-bar note',
+          );
           assert.equal(text, 'Settings not kept');
-          assert.match(title, /^The web view's storage cannot be written \(.+\); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile\.$/);
+          assert.match(
+            title,
+            /^The web view's storage cannot be written \(.+\); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile\.$/,
+          );
           await until(second, BACKED_UP, 'the newer backup in the folder');
           // Saving on while the storage stays blocked adds no second note or toast.
           assert.equal(await ctl(second, `return app.saveSessionNow();`), false);
@@ -125,7 +138,10 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
           );
           if (how !== 'restored') {
             assert.equal(how, 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?');
-            assert.ok(await ctl(third, `return app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text');`), 'the earlier text its record names is back');
+            assert.ok(
+              await ctl(third, `return app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text');`),
+              'the earlier text its record names is back',
+            );
             await realInput(third).click('.dialog .dlg-btns .btn.primary');
             await until(third, `return app.docs.some((d) => d.name === 'Recovered text' && ${newest})`, 'the newer text in a new tab');
           }
@@ -168,7 +184,10 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
     };
     try {
       await ready(first);
-      await ctl(first, `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.saveSessionNow();`);
+      await ctl(
+        first,
+        `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.saveSessionNow();`,
+      );
       await until(first, BACKED_UP, 'the first backup');
       await killHard(first);
       await remount('ro');
@@ -179,13 +198,27 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         const message = await until(second, `return document.querySelector('.dialog .dlg-body')?.textContent ?? null`, 'the offer');
         assert.equal(message, 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?');
         await realInput(second).click('.dialog .dlg-btns .btn.primary');
-        await until(second, `return app.docs.some((d) => d.name === 'Recovered text' && d.editor.getValue() === 'earlier safe text')`, 'the earlier text in a new tab');
-        await ctl(second, `const d = app.docs.find((x) => x.name === 'Recovered text'); d.editor.setValue('earlier safe text, then more'); d.changeCount = 5; app.documents.computeDirty(d); app.scheduleSession();`);
-        const [text, title] = await until(second, `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`, 'the status-bar note');
+        await until(
+          second,
+          `return app.docs.some((d) => d.name === 'Recovered text' && d.editor.getValue() === 'earlier safe text')`,
+          'the earlier text in a new tab',
+        );
+        await ctl(
+          second,
+          `const d = app.docs.find((x) => x.name === 'Recovered text'); d.editor.setValue('earlier safe text, then more'); d.changeCount = 5; app.documents.computeDirty(d); app.scheduleSession();`,
+        );
+        const [text, title] = await until(
+          second,
+          `const el = document.querySelector('.statusbar .st-backup'); return el?.textContent ? [el.textContent, el.title] : null;`,
+          'the status-bar note',
+        );
         assert.equal(text, 'Settings not kept');
         assert.match(title, /^The web view's storage cannot be written \(Read-only file system\);/);
         await until(second, BACKED_UP, 'the newer backup in the folder');
-        const backups = execFileSync('ls', [join(home, '.local/share/Torvane/backups')]).toString().trim().split('\n');
+        const backups = execFileSync('ls', [join(home, '.local/share/Torvane/backups')])
+          .toString()
+          .trim()
+          .split('\n');
         assert.equal(backups.length, 2, `the earlier backup stays beside the newer: ${backups}`);
       } finally {
         await killHard(second);
@@ -195,10 +228,18 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
       const third = await harness.launchApp({ home, keepHome: true });
       try {
         await ready(third);
-        await until(third, `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`, 'the earlier text, restored from its record');
+        await until(
+          third,
+          `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`,
+          'the earlier text, restored from its record',
+        );
         await until(third, `return document.querySelector('.dialog .dlg-body')?.textContent ?? null`, 'the offer');
         await realInput(third).click('.dialog .dlg-btns .btn.primary');
-        await until(third, `return app.docs.some((d) => d.name === 'Recovered text' && d.editor.getValue() === 'earlier safe text, then more')`, 'the newer text in a new tab');
+        await until(
+          third,
+          `return app.docs.some((d) => d.name === 'Recovered text' && d.editor.getValue() === 'earlier safe text, then more')`,
+          'the newer text in a new tab',
+        );
       } finally {
         await killHard(third);
       }

@@ -66,10 +66,7 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
       // Every version differs from v4 by one line, so wait for v1's own lines, not the head.
       await until(app, `return [...document.querySelectorAll('.hist-line')].some((l) => l.textContent === '- v1')`, 'the diff of v1');
       await until(app, `return /\\+1 lines, -1 lines/.test(document.querySelector('.hist-head').textContent)`, 'the head of v1');
-      assert.deepEqual(
-        await ctl(app, `return [...document.querySelectorAll('.hist-line')].map((l) => l.textContent)`),
-        ['- v1', '+ v4', '  '],
-      );
+      assert.deepEqual(await ctl(app, `return [...document.querySelectorAll('.hist-line')].map((l) => l.textContent)`), ['- v1', '+ v4', '  ']);
       await answer(app, 'Restore this version');
       const restored = await until(
         app,
@@ -142,7 +139,12 @@ describe('EditorConfig in the window', { skip: harness ? false : why }, () => {
       assert.deepEqual(await ctl(app, `return [app.active.editor.getValue(), app.active.editor.selectionStart()]`), ['y  ', 3]);
 
       // Saving the .editorconfig re-applies it to the other tab.
-      await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`, join(proj, '.editorconfig'), rules.replace('indent_size = 4', 'indent_size = 2'));
+      await ctl(
+        app,
+        `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`,
+        join(proj, '.editorconfig'),
+        rules.replace('indent_size = 4', 'indent_size = 2'),
+      );
       await save(app, '.editorconfig');
       await until(app, `const d = app.docs.find((x) => x.name === 'a.txt'); return d.ec && d.ec.tabWidth === 2`, 'the new width in the other tab');
     } finally {
@@ -176,7 +178,13 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
     try {
       await ready(app);
       await until(app, `return document.querySelectorAll('.ws-row').length > 0`, 'the tree');
-      assert.equal(await ctl(app, `return document.querySelector('.ws-title').textContent + '|' + app.wsPanel.el.hidden + '|' + app.mainRow.className + '|' + getComputedStyle(app.sideCol).display`), 'proj|false|main-row has-ws|flex');
+      assert.equal(
+        await ctl(
+          app,
+          `return document.querySelector('.ws-title').textContent + '|' + app.wsPanel.el.hidden + '|' + app.mainRow.className + '|' + getComputedStyle(app.sideCol).display`,
+        ),
+        'proj|false|main-row has-ws|flex',
+      );
       assert.deepEqual(await rows(), ['.git', 'docs', 'node_modules', 'src', 'a.txt', 'keep.txt']);
       await until(app, `return app.wsIndex.length === 4`, 'the index');
       assert.deepEqual(await ctl(app, `return app.wsIndex.map((e) => e.rel).sort()`), ['a.txt', 'docs/guide.md', 'keep.txt', 'src/lib/deep.js']);
@@ -215,10 +223,15 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
          el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: box.left + 5, clientY: box.top + 5 }));`,
       );
       await until(app, `return !!document.querySelector('.ctx-menu')`, 'the tree menu');
-      assert.deepEqual(
-        await ctl(app, `return [...document.querySelectorAll('.ctx-menu .menu-item')].map((i) => i.textContent)`),
-        ['Open', 'New file...', 'New folder...', 'Rename...', 'Delete...', 'Copy path', 'Show in the file manager'],
-      );
+      assert.deepEqual(await ctl(app, `return [...document.querySelectorAll('.ctx-menu .menu-item')].map((i) => i.textContent)`), [
+        'Open',
+        'New file...',
+        'New folder...',
+        'Rename...',
+        'Delete...',
+        'Copy path',
+        'Show in the file manager',
+      ]);
       await ctl(app, `[...document.querySelectorAll('.ctx-menu .menu-item')].find((i) => i.textContent === 'Rename...').click();`);
       await answer(app, 'OK', 'b.txt');
       await until(app, `return app.active.name === 'b.txt' && app.active.dirty`, 'the tab under its new name');
@@ -239,7 +252,11 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.ok(existsSync(trash) && readdirSync(trash).some((n) => n.startsWith('keep')), 'in the trash');
       await until(app, `return !app.wsPanel.rows.some((r) => r.name === 'keep.txt')`, 'the row gone');
       // The tab keeps the text as unsaved, and nothing says another program did it.
-      const kept = await until(app, `const d = app.docs.find((x) => x.name === 'keep.txt'); return d && d.missing && d.dirty && [d.editor.getValue(), document.querySelector('.pane-0 .tab.on .tab-name')?.textContent]`, 'the tab kept');
+      const kept = await until(
+        app,
+        `const d = app.docs.find((x) => x.name === 'keep.txt'); return d && d.missing && d.dirty && [d.editor.getValue(), document.querySelector('.pane-0 .tab.on .tab-name')?.textContent]`,
+        'the tab kept',
+      );
       assert.deepEqual(kept, ['precious\n', '* keep.txt']);
       await ctl(app, `await app.checkDiskChanges();`);
       assert.doesNotMatch(await ctl(app, `return document.querySelector('.toast').textContent`), /another program/);
@@ -253,7 +270,10 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.equal(await ctl(app, `return document.querySelector('.st-ws').textContent`), 'proj');
 
       await ctl(app, `await app.closeWorkspace();`);
-      assert.equal(await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify), JSON.stringify([true, 'Workspace closed: proj']));
+      assert.equal(
+        await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify),
+        JSON.stringify([true, 'Workspace closed: proj']),
+      );
     } finally {
       await app.close();
       rmSync(home, { recursive: true, force: true });
@@ -316,15 +336,52 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       );
       assert.equal(compared.same, true, 'the same index both ways');
       assert.equal(compared.length, 20000);
-      assert.deepEqual(compared.first, ['.env', 'bad\uFFFDFF.txt', 'broken', 'File1.txt', 'file2.txt', 'file10.txt', 'linkfile', 'pipe', 'src/m.c', 'src/deep/at1']);
+      assert.deepEqual(compared.first, [
+        '.env',
+        'bad\uFFFDFF.txt',
+        'broken',
+        'File1.txt',
+        'file2.txt',
+        'file10.txt',
+        'linkfile',
+        'pipe',
+        'src/m.c',
+        'src/deep/at1',
+      ]);
       // 28 files above the generated ones, then 720 per folder d0, d1 ... d9, d10 ... in natural order:
       // 27 whole folders and 532 files of d27, the last of them the 4th of its 23rd folder.
       assert.equal(compared.last, 'gen/d27/e22/f3');
-      assert.deepEqual(compared.names, ['0', '00', 'a', 'a-b', 'a1', 'a01', 'a~b', 'ab', 'B', 'b', 'File1', 'file2', 'file10', 'v1.9.12', 'v1.10.2', 'x-2', 'x-10', 'x_1']);
+      assert.deepEqual(compared.names, [
+        '0',
+        '00',
+        'a',
+        'a-b',
+        'a1',
+        'a01',
+        'a~b',
+        'ab',
+        'B',
+        'b',
+        'File1',
+        'file2',
+        'file10',
+        'v1.9.12',
+        'v1.10.2',
+        'x-2',
+        'x-10',
+        'x_1',
+      ]);
       // The breadth-first cut leaves the deep chain out; ignored folders are never entered.
       assert.deepEqual(compared.has, [true, false, false, false]);
-      const rows = await until(app, `const r = [...document.querySelectorAll('.ws-row .ws-name')].map((e) => e.textContent); return r.length === 15 ? r : null`, 'the tree rows');
-      assert.deepEqual(rows.filter((n) => !n.startsWith('bad')), ['.git', '.hidden', 'Build', 'gen', 'linkdir', 'node_modules', 'src', '.env', 'broken', 'File1.txt', 'file2.txt', 'file10.txt', 'linkfile', 'pipe']);
+      const rows = await until(
+        app,
+        `const r = [...document.querySelectorAll('.ws-row .ws-name')].map((e) => e.textContent); return r.length === 15 ? r : null`,
+        'the tree rows',
+      );
+      assert.deepEqual(
+        rows.filter((n) => !n.startsWith('bad')),
+        ['.git', '.hidden', 'Build', 'gen', 'linkdir', 'node_modules', 'src', '.env', 'broken', 'File1.txt', 'file2.txt', 'file10.txt', 'linkfile', 'pipe'],
+      );
       // The generated folders open in the tree.
       await ctl(app, `[...document.querySelectorAll('.ws-row')].find((r) => r.querySelector('.ws-name').textContent === 'gen').click();`);
       await until(app, `return document.querySelectorAll('.ws-row').length === 45`, 'gen expanded');

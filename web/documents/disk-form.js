@@ -217,8 +217,7 @@ function formEncoding(form) {
  * @returns {{bytes: Uint8Array|import('../encodings/encoding.js').Utf8Text, ends: Uint8Array|null, raw: boolean, keep?: boolean, typed?: {count: number, chars: string[]}}}
  */
 export function saveBytes(text, doc, baseline, oneEol = false, asText = false) {
-  const encode = (ends) =>
-    (asText && utf8TextOf(text, doc.encoding, doc.bom, doc.eol, ends)) || encodeText(text, doc.encoding, doc.bom, doc.eol, ends);
+  const encode = (ends) => (asText && utf8TextOf(text, doc.encoding, doc.bom, doc.eol, ends)) || encodeText(text, doc.encoding, doc.bom, doc.eol, ends);
   const form = formOf(baseline);
   if (!form) return { bytes: encode(null), ends: null, raw: false };
   const base = textOf(baseline);

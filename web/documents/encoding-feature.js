@@ -52,12 +52,21 @@ export const feature = {
       const title = translate('Reopen with encoding');
       let chosen = encoding;
       if (!chosen) {
-        const row = await this.pickEncoding(title, doc.encoding, translate('Reads the file again from disk in this encoding. Use it when accented letters look wrong.'));
+        const row = await this.pickEncoding(
+          title,
+          doc.encoding,
+          translate('Reads the file again from disk in this encoding. Use it when accented letters look wrong.'),
+        );
         if (!row) return;
         chosen = row.encoding;
       }
       if (doc.dirty) {
-        const ok = await showConfirm(title, translate('"{name}" has unsaved changes. Reopening it from disk drops them.', { name: doc.name }), translate('Reopen'), true);
+        const ok = await showConfirm(
+          title,
+          translate('"{name}" has unsaved changes. Reopening it from disk drops them.', { name: doc.name }),
+          translate('Reopen'),
+          true,
+        );
         if (!ok) return;
       }
       const path = [...doc.path, doc.name];
@@ -81,7 +90,12 @@ export const feature = {
       }
       if (!this.docs.includes(doc) || doc.editor !== ed) return;
       if (!(before !== undefined ? ed.sameAs(before) : true) && this.documents.computeDirty(doc)) {
-        const ok = await showConfirm(title, translate('"{name}" has unsaved changes. Reopening it from disk drops them.', { name: doc.name }), translate('Reopen'), true);
+        const ok = await showConfirm(
+          title,
+          translate('"{name}" has unsaved changes. Reopening it from disk drops them.', { name: doc.name }),
+          translate('Reopen'),
+          true,
+        );
         if (!ok || !this.docs.includes(doc) || doc.editor !== ed) return;
       }
       const caret = ed.selectionStart();
@@ -105,7 +119,11 @@ export const feature = {
     async convertEncodingPicker() {
       const doc = this.active;
       if (!doc || isViewer(doc)) return;
-      const row = await this.pickEncoding(translate('Convert to encoding'), doc.encoding, translate('Keeps the text and changes how the file is saved (on the next save).'));
+      const row = await this.pickEncoding(
+        translate('Convert to encoding'),
+        doc.encoding,
+        translate('Keeps the text and changes how the file is saved (on the next save).'),
+      );
       if (row) await this.convertEncoding(row.encoding, row.bom);
     },
 
@@ -176,7 +194,10 @@ export const feature = {
     async eolStatusClick() {
       const doc = this.active;
       if (!doc || isViewer(doc)) return;
-      const at = Math.max(0, EOL_ROWS.findIndex(([eol]) => eol === doc.eol));
+      const at = Math.max(
+        0,
+        EOL_ROWS.findIndex(([eol]) => eol === doc.eol),
+      );
       const items = EOL_ROWS.map(([eol, label], i) => ({ label: label(), hint: i === at ? translate('current') : '', value: eol }));
       const eol = await pickFromList(translate('Line endings'), items, { noFilter: true, start: at });
       if (typeof eol === 'string') this.convertEol(eol);

@@ -133,10 +133,7 @@ export function fileDialog(options = {}) {
     attrs: { type: 'text', spellcheck: 'false', autocomplete: 'off', 'aria-label': translate('File name') },
   });
   nameBox.value = String(options.name ?? '');
-  const nameRow =
-    mode === 'save'
-      ? makeElement('label', { cls: 'fb-name' }, makeElement('span', { text: translate('File name') }), nameBox)
-      : null;
+  const nameRow = mode === 'save' ? makeElement('label', { cls: 'fb-name' }, makeElement('span', { text: translate('File name') }), nameBox) : null;
   const primaryLabel = mode === 'folder' ? translate('Use this folder') : mode === 'save' ? translate('Save') : translate('Open');
   const cancelBtn = makeElement('button', { cls: 'btn', text: translate('Cancel'), attrs: { type: 'button' } });
   const okBtn = makeElement('button', { cls: 'btn primary', text: primaryLabel, attrs: { type: 'button' } });
@@ -252,7 +249,12 @@ export function fileDialog(options = {}) {
         return;
       }
       if (![...driveSel.options].some((o) => o.value === found.drive)) {
-        const share = text.trim().split(/[\\/]+/).filter(Boolean).slice(0, 2).join('\\');
+        const share = text
+          .trim()
+          .split(/[\\/]+/)
+          .filter(Boolean)
+          .slice(0, 2)
+          .join('\\');
         addChoice({ id: found.drive, label: `${found.drive}:  ${share}` });
       }
       text = pathText(found.drive, found.path || []);

@@ -93,7 +93,10 @@ export class NativeFS {
    */
   prepareWrite(file) {
     if (!(file instanceof Utf8Text) || !file.lines || this.#ahead.has(file) || !sendsLines()) return;
-    this.#ahead.set(file, giveLines(file.lines, file.bom, file.eol).catch(() => null));
+    this.#ahead.set(
+      file,
+      giveLines(file.lines, file.bom, file.eol).catch(() => null),
+    );
   }
 
   /** Lets go of bytes `prepareWrite` made for `path` (a write that never began). */
@@ -105,9 +108,7 @@ export class NativeFS {
     if (body === null) return;
     // A command that takes the body ends its life; a tag that never wrote has no part file.
     const header = { drive: this.drive, path: [...path], tag: newWriteTag() };
-    await nativeCall('fs_abort_write', null, { body, headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } }).catch(
-      () => {},
-    );
+    await nativeCall('fs_abort_write', null, { body, headers: { 'x-qm': encodeURIComponent(JSON.stringify(header)) } }).catch(() => {});
   }
 
   list(path) {

@@ -29,7 +29,20 @@ export function download(blob, name) {
 
 // What a Save as changes on a document before its write, kept to be put back.
 const TARGET_FIELDS = Object.freeze([
-  'vfs', 'path', 'name', 'drive', 'language', 'manualLanguage', 'encoding', 'bom', 'eol', 'mtime', 'stamp', 'missing', 'ec', 'ecProps',
+  'vfs',
+  'path',
+  'name',
+  'drive',
+  'language',
+  'manualLanguage',
+  'encoding',
+  'bom',
+  'eol',
+  'mtime',
+  'stamp',
+  'missing',
+  'ec',
+  'ecProps',
 ]);
 
 function targetState(doc) {

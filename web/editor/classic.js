@@ -10,8 +10,16 @@
 // state meets the old one. Text reaches the page only as text nodes.
 
 import {
-  indentLines, toggleLineComment, duplicateLine, deleteLine, convertIndentation, tabText,
-  enterIndentation, lineStartAt, lineEndAt, visualWidth,
+  indentLines,
+  toggleLineComment,
+  duplicateLine,
+  deleteLine,
+  convertIndentation,
+  tabText,
+  enterIndentation,
+  lineStartAt,
+  lineEndAt,
+  visualWidth,
 } from './linetools.js';
 import { clampOffset, lineHeightFor, publishMetrics, selectionAfterEdit, smallestReplacement } from './interface.js';
 import { LineModel, lineSegments, bracketPair, isLargeText } from './classic-lines.js';
@@ -106,7 +114,12 @@ export class ClassicEditor {
 
   applyMetrics() {
     const raw = getComputedStyle(document.documentElement).getPropertyValue('--font-mono');
-    const family = raw.split(',').map((f) => f.trim().replace(/^["']|["']$/g, '')).filter(Boolean).join(', ') || 'monospace';
+    const family =
+      raw
+        .split(',')
+        .map((f) => f.trim().replace(/^["']|["']$/g, ''))
+        .filter(Boolean)
+        .join(', ') || 'monospace';
     if (this.ctx) {
       this.ctx.font = `${this.fontSize}px ${family}`;
       const w = this.ctx.measureText('M').width;

@@ -117,9 +117,7 @@ class Editor {
       app.updateStatus(app.active.editor.status());
     }
     app.toast(
-      this.#engine === 'cm6'
-        ? translate('New editor engine on (undo history restarts)')
-        : translate('Classic editor engine on (undo history restarts)'),
+      this.#engine === 'cm6' ? translate('New editor engine on (undo history restarts)') : translate('Classic editor engine on (undo history restarts)'),
     );
   }
 }

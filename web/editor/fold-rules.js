@@ -18,8 +18,27 @@ export const FOLD_CHARS = 200000;
  */
 export const FOLD_LINE_CHARS = 10000;
 
-const SLASH_STAR = ['rust', 'javascript', 'typescript', 'jsx', 'tsx', 'jsonc', 'css', 'scss', 'less', 'c', 'cpp',
-  'csharp', 'java', 'kotlin', 'go', 'php', 'swift', 'sql', 'dart'];
+const SLASH_STAR = [
+  'rust',
+  'javascript',
+  'typescript',
+  'jsx',
+  'tsx',
+  'jsonc',
+  'css',
+  'scss',
+  'less',
+  'c',
+  'cpp',
+  'csharp',
+  'java',
+  'kotlin',
+  'go',
+  'php',
+  'swift',
+  'sql',
+  'dart',
+];
 const ANGLE = ['html', 'xml', 'markdown', 'php'];
 
 /** The block-comment marker pairs of a language, in the order they are tried. */
@@ -31,8 +50,7 @@ export function commentPairsOf(lang) {
   return pairs;
 }
 
-const VOID_ELEMENTS = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param',
-  'source', 'track', 'wbr']);
+const VOID_ELEMENTS = new Set(['area', 'base', 'br', 'col', 'embed', 'hr', 'img', 'input', 'link', 'meta', 'param', 'source', 'track', 'wbr']);
 
 // A line that starts with another character is not blank, and not a fence
 // or a heading either: most lines are told without a pattern.
@@ -164,7 +182,7 @@ function tagRange(doc, line, lang) {
   const norm = (name) => (html ? name.toLowerCase() : name);
   const stack = [];
   TAG.lastIndex = 0;
-  for (let m; (m = TAG.exec(line.text)); ) {
+  for (let m; (m = TAG.exec(line.text));) {
     const closing = m[1] === '/';
     const name = norm(m[2]);
     const selfClosing = m[3].endsWith('/');
@@ -183,7 +201,7 @@ function tagRange(doc, line, lang) {
   return scanAhead(doc, open.end, (text) => {
     re.lastIndex = 0;
     let depth = 1;
-    for (let m; (m = re.exec(text)); ) {
+    for (let m; (m = re.exec(text));) {
       if (m[1] === '/') depth--;
       else if (!m[3].endsWith('/')) depth++;
       if (depth === 0) {

@@ -17,14 +17,15 @@
  * @property {string[]} [basenames] names without their extension, compared in lower case
  */
 
-const row = (id, name, extensions, extra = {}) => Object.freeze({
-  id,
-  name,
-  extensions: Object.freeze(extensions),
-  ...extra,
-  ...(extra.filenames ? { filenames: Object.freeze(extra.filenames) } : {}),
-  ...(extra.basenames ? { basenames: Object.freeze(extra.basenames) } : {}),
-});
+const row = (id, name, extensions, extra = {}) =>
+  Object.freeze({
+    id,
+    name,
+    extensions: Object.freeze(extensions),
+    ...extra,
+    ...(extra.filenames ? { filenames: Object.freeze(extra.filenames) } : {}),
+    ...(extra.basenames ? { basenames: Object.freeze(extra.basenames) } : {}),
+  });
 
 /** @type {readonly LanguageDef[]} The 41 rows in table (= menu) order. */
 export const languageTable = Object.freeze([

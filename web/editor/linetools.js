@@ -177,39 +177,59 @@ export function lineTransform(lines, tool, random = Math.random) {
   switch (tool?.kind) {
     case 'sort':
       switch (tool.mode) {
-        case 'asc': return list.sort(byCodeUnits);
-        case 'desc': return list.sort((x, y) => byCodeUnits(y, x));
-        case 'ascCI': return list.sort((x, y) => baseCollator().compare(x, y) || byCodeUnits(x, y));
-        case 'descCI': return list.sort((x, y) => -(baseCollator().compare(x, y) || byCodeUnits(x, y)));
-        case 'numAsc': return sortByNumber(list, 1);
-        case 'numDesc': return sortByNumber(list, -1);
-        case 'lenAsc': return list.sort((x, y) => x.length - y.length);
-        case 'lenDesc': return list.sort((x, y) => y.length - x.length);
-        default: return list;
+        case 'asc':
+          return list.sort(byCodeUnits);
+        case 'desc':
+          return list.sort((x, y) => byCodeUnits(y, x));
+        case 'ascCI':
+          return list.sort((x, y) => baseCollator().compare(x, y) || byCodeUnits(x, y));
+        case 'descCI':
+          return list.sort((x, y) => -(baseCollator().compare(x, y) || byCodeUnits(x, y)));
+        case 'numAsc':
+          return sortByNumber(list, 1);
+        case 'numDesc':
+          return sortByNumber(list, -1);
+        case 'lenAsc':
+          return list.sort((x, y) => x.length - y.length);
+        case 'lenDesc':
+          return list.sort((x, y) => y.length - x.length);
+        default:
+          return list;
       }
     case 'unique': {
       const seen = new Set();
       return list.filter((l) => !seen.has(l) && seen.add(l));
     }
-    case 'uniqueConsecutive': return list.filter((l, i) => i === 0 || l !== list[i - 1]);
-    case 'removeEmpty': return list.filter((l) => l.length > 0);
-    case 'removeBlank': return list.filter((l) => l.trim() !== '');
-    case 'trimTrailing': return list.map(trimEnd);
-    case 'trimLeading': return list.map(trimStart);
-    case 'trimBoth': return list.map((l) => trimStart(trimEnd(l)));
+    case 'uniqueConsecutive':
+      return list.filter((l, i) => i === 0 || l !== list[i - 1]);
+    case 'removeEmpty':
+      return list.filter((l) => l.length > 0);
+    case 'removeBlank':
+      return list.filter((l) => l.trim() !== '');
+    case 'trimTrailing':
+      return list.map(trimEnd);
+    case 'trimLeading':
+      return list.map(trimStart);
+    case 'trimBoth':
+      return list.map((l) => trimStart(trimEnd(l)));
     case 'join': {
       if (!list.length) return list;
-      const rest = list.slice(1).map((l) => l.trim()).filter((l) => l !== '');
+      const rest = list
+        .slice(1)
+        .map((l) => l.trim())
+        .filter((l) => l !== '');
       return [[trimEnd(list[0]), ...rest].join(' ')];
     }
-    case 'reverse': return list.reverse();
+    case 'reverse':
+      return list.reverse();
     case 'shuffle':
       for (let i = list.length - 1; i > 0; i--) {
         const j = Math.floor(random() * (i + 1));
         [list[i], list[j]] = [list[j], list[i]];
       }
       return list;
-    default: return list;
+    default:
+      return list;
   }
 }
 
@@ -240,8 +260,10 @@ const WORD_PART = /[\p{L}\p{N}'\u2019]/u;
 /** Case conversions: "upper", "lower", "title", "sentence", "invert". */
 export function caseTransform(text, mode) {
   switch (mode) {
-    case 'upper': return text.toUpperCase();
-    case 'lower': return text.toLowerCase();
+    case 'upper':
+      return text.toUpperCase();
+    case 'lower':
+      return text.toLowerCase();
     case 'invert': {
       let out = '';
       for (const ch of text) {
@@ -264,7 +286,8 @@ export function caseTransform(text, mode) {
         .toLowerCase()
         .replace(/^(\s*)(\p{L})/u, (_, sp, ch) => sp + ch.toUpperCase())
         .replace(/([.!?]\s+)(\p{L})/gu, (_, lead, ch) => lead + ch.toUpperCase());
-    default: return text;
+    default:
+      return text;
   }
 }
 

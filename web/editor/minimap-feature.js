@@ -97,7 +97,12 @@ export const feature = {
 
   install(app) {
     app.minimapOn = readSetting('minimap');
-    app.addSettings({ minimap: flagApplier(() => app.minimapOn, () => app.toggleMinimap()) });
+    app.addSettings({
+      minimap: flagApplier(
+        () => app.minimapOn,
+        () => app.toggleMinimap(),
+      ),
+    });
     app.minimapWidth = readSetting('minimapWidth');
 
     // Whatever a view shows, its minimap follows.

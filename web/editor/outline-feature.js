@@ -202,8 +202,14 @@ export const feature = {
     app.outlineClose = null;
     app.breadcrumbsOn = readSetting('breadcrumbs');
     app.addSettings({
-      outline: flagApplier(() => app.outlineOn, () => app.toggleOutline()),
-      breadcrumbs: flagApplier(() => app.breadcrumbsOn, () => app.toggleBreadcrumbs()),
+      outline: flagApplier(
+        () => app.outlineOn,
+        () => app.toggleOutline(),
+      ),
+      breadcrumbs: flagApplier(
+        () => app.breadcrumbsOn,
+        () => app.toggleBreadcrumbs(),
+      ),
     });
     app.outlineJob = null;
     app.outlineLast = new Map();

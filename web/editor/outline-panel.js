@@ -89,11 +89,7 @@ export class OutlinePanel {
     // The list scrolls; `rows` holds the drawn rows and the padding that
     // stands in for the others.
     this.rows = makeElement('div', { cls: 'out-rows' });
-    this.list = makeElement(
-      'div',
-      { cls: 'out-tree', attrs: { tabindex: '0', role: 'tree', 'aria-label': translate('Outline') } },
-      this.rows,
-    );
+    this.list = makeElement('div', { cls: 'out-tree', attrs: { tabindex: '0', role: 'tree', 'aria-label': translate('Outline') } }, this.rows);
     this.el = makeElement('aside', { cls: 'out-panel' }, makeElement('div', { cls: 'ws-head' }, this.title, this.closeBtn), this.filter, this.list);
     this.release = holdFocus(this.el);
     this.el.hidden = true;

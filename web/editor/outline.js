@@ -25,8 +25,31 @@ export const OUTLINE_KINDS = Object.freeze({
 
 /** Names that look like methods but are keywords opening a block. */
 export const NOT_METHODS = new Set([
-  'if', 'for', 'while', 'switch', 'case', 'catch', 'return', 'function', 'class', 'else', 'do', 'try', 'finally',
-  'new', 'await', 'delete', 'typeof', 'throw', 'with', 'foreach', 'using', 'lock', 'fixed', 'match', 'when',
+  'if',
+  'for',
+  'while',
+  'switch',
+  'case',
+  'catch',
+  'return',
+  'function',
+  'class',
+  'else',
+  'do',
+  'try',
+  'finally',
+  'new',
+  'await',
+  'delete',
+  'typeof',
+  'throw',
+  'with',
+  'foreach',
+  'using',
+  'lock',
+  'fixed',
+  'match',
+  'when',
   'constructor',
 ]);
 
@@ -35,8 +58,7 @@ const TYPE_RULE =
 const FN_KEYWORD_RULE = /^\s*(?:export\s+)?(?:pub\s+)?(?:async\s+)?(?:fn|func|function|def|sub)\s+([A-Za-z_]\w*)/;
 const VAR_FN_RULE = /^\s*(?:export\s+)?(?:const|let|var)\s+([A-Za-z_$][\w$]*)\s*=\s*(?:async\b\s*)?[(A-Za-z_]/;
 const DECL_WORD = /^[A-Za-z_][\w.<>,[\]? ]*$/;
-const METHOD_HEAD =
-  /^\s+(?:(?:public|private|protected|static|async|override|readonly|get|set|abstract|virtual|inline|export)\s+)*([A-Za-z_$][\w$]*)\s*\(/;
+const METHOD_HEAD = /^\s+(?:(?:public|private|protected|static|async|override|readonly|get|set|abstract|virtual|inline|export)\s+)*([A-Za-z_$][\w$]*)\s*\(/;
 
 const isSpace = (c) => c === ' ' || c === '\t' || c === '\f' || c === '\v' || c === '\r' || c === '\u00a0' || c === '\ufeff';
 const isWord = (c) => /\w/.test(c);

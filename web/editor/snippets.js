@@ -190,12 +190,7 @@ export function expandSnippet(body, parts, date = new Date()) {
 /** Built-in snippets of the language, then built-in "*", then the user's of the language, then the user's "*". */
 export function findSnippets(languageId, userSet = {}) {
   const list = (set, key) => (set && Object.hasOwn(set, key) && Array.isArray(set[key]) ? set[key] : []);
-  return [
-    ...list(BUILTIN_SNIPPETS, languageId),
-    ...list(BUILTIN_SNIPPETS, '*'),
-    ...list(userSet, languageId),
-    ...list(userSet, '*'),
-  ];
+  return [...list(BUILTIN_SNIPPETS, languageId), ...list(BUILTIN_SNIPPETS, '*'), ...list(userSet, languageId), ...list(userSet, '*')];
 }
 
 /** The first snippet of the list whose name equals `name` in any letter case. */

@@ -56,7 +56,9 @@ export function bookmarkPosition(list, line) {
 
 /** A line's text for a list: white space folded, at most 70 characters with "…". */
 export function linePreview(text, max = PREVIEW_MAX) {
-  const flat = String(text ?? '').replace(/\s+/g, ' ').trim();
+  const flat = String(text ?? '')
+    .replace(/\s+/g, ' ')
+    .trim();
   if (flat.length <= max) return flat;
   return flat.slice(0, max - 1).trimEnd() + '…';
 }
@@ -285,7 +287,10 @@ export const feature = {
       if (!doc || isViewer(doc) || !doc.editor) return;
       const list = languageMenu();
       const items = list.map((l) => ({ label: l.name, value: l.id }));
-      const start = Math.max(0, list.findIndex((l) => l.id === doc.language));
+      const start = Math.max(
+        0,
+        list.findIndex((l) => l.id === doc.language),
+      );
       const chosen = await pickFromList(translate('Document language'), items, {
         noFilter: true,
         start,
@@ -309,11 +314,26 @@ export const feature = {
     app.autocomplete = readSetting('autocomplete');
     app.addSettings({
       tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },
-      insertSpaces: flagApplier(() => app.insertSpaces, () => app.toggleInsertSpaces()),
-      wordWrap: flagApplier(() => app.wordWrap, () => app.toggleWrap()),
-      lineNumbers: flagApplier(() => app.lineNumbers, () => app.toggleLineNumbers()),
-      showWhitespace: flagApplier(() => app.showWhitespace, () => app.toggleWhitespace()),
-      autocomplete: flagApplier(() => app.autocomplete, () => app.toggleAutocomplete()),
+      insertSpaces: flagApplier(
+        () => app.insertSpaces,
+        () => app.toggleInsertSpaces(),
+      ),
+      wordWrap: flagApplier(
+        () => app.wordWrap,
+        () => app.toggleWrap(),
+      ),
+      lineNumbers: flagApplier(
+        () => app.lineNumbers,
+        () => app.toggleLineNumbers(),
+      ),
+      showWhitespace: flagApplier(
+        () => app.showWhitespace,
+        () => app.toggleWhitespace(),
+      ),
+      autocomplete: flagApplier(
+        () => app.autocomplete,
+        () => app.toggleAutocomplete(),
+      ),
     });
     app.addCommands({
       'bookmark.toggle': () => app.toggleBookmarkAtLine(),

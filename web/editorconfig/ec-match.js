@@ -54,7 +54,10 @@ export function createEcMatcher({ budgetMs = EC_MATCH_BUDGET_MS, createWorker } 
   /** For each section of the file, whether its glob matches `rel`; null past the budget. */
   function match(globs, rel) {
     if (!make || !globs.length) return Promise.resolve(globs.map((g) => editorConfigMatch(g, rel)));
-    const run = track(queue.then(() => once(globs, rel)), 'an EditorConfig match');
+    const run = track(
+      queue.then(() => once(globs, rel)),
+      'an EditorConfig match',
+    );
     queue = run.catch(() => null);
     return run;
   }

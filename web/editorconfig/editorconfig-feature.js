@@ -113,7 +113,10 @@ export const feature = {
       const usable = [];
       const answers = new Map();
       for (const entry of list) {
-        const got = await this.ecMatcher.match(entry.file.sections.map((s) => s.glob), entry.rel);
+        const got = await this.ecMatcher.match(
+          entry.file.sections.map((s) => s.glob),
+          entry.rel,
+        );
         if (!got) continue;
         usable.push(entry);
         answers.set(entry, got);
@@ -174,7 +177,12 @@ export const feature = {
   },
   install(app) {
     app.ecOn = readSetting('editorConfig');
-    app.addSettings({ editorConfig: flagApplier(() => app.ecOn, () => app.toggleEditorConfig()) });
+    app.addSettings({
+      editorConfig: flagApplier(
+        () => app.ecOn,
+        () => app.toggleEditorConfig(),
+      ),
+    });
     app.ecBatch = null;
     app.on('doc-opened', (doc) => {
       app.loadEditorConfig(doc).catch(() => {});

@@ -10,15 +10,7 @@ export const EC_RANGE_LIMIT = 1000;
 export const EC_MAX_PATTERN = 65536;
 
 // The properties the editor applies, in the order the status shows them.
-const DESCRIBED = [
-  'indent_style',
-  'indent_size',
-  'tab_width',
-  'end_of_line',
-  'charset',
-  'trim_trailing_whitespace',
-  'insert_final_newline',
-];
+const DESCRIBED = ['indent_style', 'indent_size', 'tab_width', 'end_of_line', 'charset', 'trim_trailing_whitespace', 'insert_final_newline'];
 
 const KNOWN = new Set([...DESCRIBED, 'root']);
 

@@ -88,7 +88,7 @@ function defaultDecoder() {
   return new Worker(new URL('./decode-worker.js', import.meta.url), { type: 'module' });
 }
 
-const sizeOf = (input) => (typeof Blob === 'function' && input instanceof Blob ? input.size : input.byteLength ?? input.length ?? 0);
+const sizeOf = (input) => (typeof Blob === 'function' && input instanceof Blob ? input.size : (input.byteLength ?? input.length ?? 0));
 
 async function bytesOf(input) {
   if (typeof Blob === 'function' && input instanceof Blob) return new Uint8Array(await input.arrayBuffer());

@@ -22,42 +22,46 @@ import { HIGH_HALF } from './codepages.js';
  */
 
 /** The 24 single-byte code pages offered besides Windows-1252, in menu order. */
-export const codePageTable = Object.freeze([
-  ['windows-1250', 'Windows-1250 (Central European)'],
-  ['windows-1251', 'Windows-1251 (Cyrillic)'],
-  ['windows-1253', 'Windows-1253 (Greek)'],
-  ['windows-1254', 'Windows-1254 (Turkish)'],
-  ['windows-1255', 'Windows-1255 (Hebrew)'],
-  ['windows-1256', 'Windows-1256 (Arabic)'],
-  ['windows-1257', 'Windows-1257 (Baltic)'],
-  ['windows-1258', 'Windows-1258 (Vietnamese)'],
-  ['windows-874', 'Windows-874 (Thai)'],
-  ['iso-8859-2', 'ISO-8859-2 (Central European)'],
-  ['iso-8859-3', 'ISO-8859-3 (South European)'],
-  ['iso-8859-4', 'ISO-8859-4 (North European)'],
-  ['iso-8859-5', 'ISO-8859-5 (Cyrillic)'],
-  ['iso-8859-6', 'ISO-8859-6 (Arabic)'],
-  ['iso-8859-7', 'ISO-8859-7 (Greek)'],
-  ['iso-8859-8', 'ISO-8859-8 (Hebrew)'],
-  ['iso-8859-10', 'ISO-8859-10 (Nordic)'],
-  ['iso-8859-13', 'ISO-8859-13 (Baltic)'],
-  ['iso-8859-14', 'ISO-8859-14 (Celtic)'],
-  ['iso-8859-15', 'ISO-8859-15 (Western, with €)'],
-  ['koi8-r', 'KOI8-R (Russian)'],
-  ['koi8-u', 'KOI8-U (Ukrainian)'],
-  ['ibm866', 'DOS 866 (Cyrillic)'],
-  ['macintosh', 'Mac Roman'],
-].map(([label, name]) => Object.freeze({ label, name })));
+export const codePageTable = Object.freeze(
+  [
+    ['windows-1250', 'Windows-1250 (Central European)'],
+    ['windows-1251', 'Windows-1251 (Cyrillic)'],
+    ['windows-1253', 'Windows-1253 (Greek)'],
+    ['windows-1254', 'Windows-1254 (Turkish)'],
+    ['windows-1255', 'Windows-1255 (Hebrew)'],
+    ['windows-1256', 'Windows-1256 (Arabic)'],
+    ['windows-1257', 'Windows-1257 (Baltic)'],
+    ['windows-1258', 'Windows-1258 (Vietnamese)'],
+    ['windows-874', 'Windows-874 (Thai)'],
+    ['iso-8859-2', 'ISO-8859-2 (Central European)'],
+    ['iso-8859-3', 'ISO-8859-3 (South European)'],
+    ['iso-8859-4', 'ISO-8859-4 (North European)'],
+    ['iso-8859-5', 'ISO-8859-5 (Cyrillic)'],
+    ['iso-8859-6', 'ISO-8859-6 (Arabic)'],
+    ['iso-8859-7', 'ISO-8859-7 (Greek)'],
+    ['iso-8859-8', 'ISO-8859-8 (Hebrew)'],
+    ['iso-8859-10', 'ISO-8859-10 (Nordic)'],
+    ['iso-8859-13', 'ISO-8859-13 (Baltic)'],
+    ['iso-8859-14', 'ISO-8859-14 (Celtic)'],
+    ['iso-8859-15', 'ISO-8859-15 (Western, with €)'],
+    ['koi8-r', 'KOI8-R (Russian)'],
+    ['koi8-u', 'KOI8-U (Ukrainian)'],
+    ['ibm866', 'DOS 866 (Cyrillic)'],
+    ['macintosh', 'Mac Roman'],
+  ].map(([label, name]) => Object.freeze({ label, name })),
+);
 
 /** The list of every encoding picker, in order: {encoding, bom, name}. */
-export const encodingTable = Object.freeze([
-  { encoding: 'utf-8', bom: false, name: 'UTF-8' },
-  { encoding: 'utf-8-bom', bom: true, name: 'UTF-8 BOM' },
-  { encoding: 'utf-16le', bom: true, name: 'UTF-16 LE' },
-  { encoding: 'utf-16be', bom: true, name: 'UTF-16 BE' },
-  { encoding: 'latin1', bom: false, name: 'Windows-1252 (ANSI, Western)' },
-  ...codePageTable.map((r) => ({ encoding: `cp:${r.label}`, bom: false, name: r.name })),
-].map((r) => Object.freeze(r)));
+export const encodingTable = Object.freeze(
+  [
+    { encoding: 'utf-8', bom: false, name: 'UTF-8' },
+    { encoding: 'utf-8-bom', bom: true, name: 'UTF-8 BOM' },
+    { encoding: 'utf-16le', bom: true, name: 'UTF-16 LE' },
+    { encoding: 'utf-16be', bom: true, name: 'UTF-16 BE' },
+    { encoding: 'latin1', bom: false, name: 'Windows-1252 (ANSI, Western)' },
+    ...codePageTable.map((r) => ({ encoding: `cp:${r.label}`, bom: false, name: r.name })),
+  ].map((r) => Object.freeze(r)),
+);
 
 /** Index of the first `encodingTable` row with that encoding, or -1. */
 export function encodingTableIndex(encoding) {
@@ -93,7 +97,10 @@ function hasLoneSurrogate(u16) {
     if (c < 0xd800 || c > 0xdfff) continue;
     if (c <= 0xdbff && i + 1 < n) {
       const d = u16[i + 1];
-      if (d >= 0xdc00 && d <= 0xdfff) { i++; continue; }
+      if (d >= 0xdc00 && d <= 0xdfff) {
+        i++;
+        continue;
+      }
     }
     return true;
   }
@@ -306,7 +313,10 @@ function encodeUtf16(text, little, bom) {
   } else {
     const hi = little ? 1 : 0;
     const lo = little ? 0 : 1;
-    if (bom) { out[hi] = 0xfe; out[lo] = 0xff; }
+    if (bom) {
+      out[hi] = 0xfe;
+      out[lo] = 0xff;
+    }
     for (let i = 0, p = k * 2; i < n; i++, p += 2) {
       const c = text.charCodeAt(i);
       out[p + hi] = c >> 8;
@@ -323,7 +333,7 @@ function encodeUtf16(text, little, bom) {
  */
 export function sniffUtf16(bytes) {
   const len = bytes.length;
-  if (len < 4 || (len & 1)) return null;
+  if (len < 4 || len & 1) return null;
   const m = Math.min(len, SNIFF_BYTES) & ~1;
   const pairs = m >> 1;
   let zEven = 0;
@@ -368,7 +378,10 @@ export function lineEndsOf(text, counts = eolCounts(text)) {
   for (let i = 0, k = 0; i < n; i++) {
     const c = text.charCodeAt(i);
     if (c === 13) {
-      if (i + 1 < n && text.charCodeAt(i + 1) === 10) { ends[k++] = 1; i++; } else ends[k++] = 2;
+      if (i + 1 < n && text.charCodeAt(i + 1) === 10) {
+        ends[k++] = 1;
+        i++;
+      } else ends[k++] = 2;
     } else if (c === 10) ends[k++] = 0;
   }
   return ends;
@@ -415,7 +428,10 @@ function eolCounts(text) {
   for (let i = 0; i < n; i++) {
     const c = text.charCodeAt(i);
     if (c === 13) {
-      if (i + 1 < n && text.charCodeAt(i + 1) === 10) { pairs++; i++; } else cr++;
+      if (i + 1 < n && text.charCodeAt(i + 1) === 10) {
+        pairs++;
+        i++;
+      } else cr++;
     } else if (c === 10) lf++;
   }
   return { pairs, lf, cr };
@@ -453,8 +469,7 @@ function startsWith(bytes, a, b, c) {
 function utf32Mark(bytes) {
   if (bytes.length < 4) return false;
   return (
-    (bytes[0] === 0xff && bytes[1] === 0xfe && bytes[2] === 0 && bytes[3] === 0) ||
-    (bytes[0] === 0 && bytes[1] === 0 && bytes[2] === 0xfe && bytes[3] === 0xff)
+    (bytes[0] === 0xff && bytes[1] === 0xfe && bytes[2] === 0 && bytes[3] === 0) || (bytes[0] === 0 && bytes[1] === 0 && bytes[2] === 0xfe && bytes[3] === 0xff)
   );
 }
 
@@ -475,7 +490,10 @@ function losesBytes(bytes, canon) {
   const lost = new Uint8Array(256);
   let any = false;
   for (let b = 0; b < 256; b++) {
-    if (fast[table[b]] !== b) { lost[b] = 1; any = true; }
+    if (fast[table[b]] !== b) {
+      lost[b] = 1;
+      any = true;
+    }
   }
   if (!any) return false;
   for (let i = 0; i < bytes.length; i++) if (lost[bytes[i]]) return true;
@@ -807,12 +825,18 @@ export function unencodableChars(text, encoding, max = 8) {
  */
 export function encodingDisplayName(encoding, bom = false) {
   switch (encoding) {
-    case 'utf-8-bom': return 'UTF-8 BOM';
-    case 'utf-16le': return 'UTF-16 LE';
-    case 'utf-16be': return 'UTF-16 BE';
-    case 'latin1': return 'Windows-1252';
-    case 'utf-8': return bom ? 'UTF-8 BOM' : 'UTF-8';
-    default: break;
+    case 'utf-8-bom':
+      return 'UTF-8 BOM';
+    case 'utf-16le':
+      return 'UTF-16 LE';
+    case 'utf-16be':
+      return 'UTF-16 BE';
+    case 'latin1':
+      return 'Windows-1252';
+    case 'utf-8':
+      return bom ? 'UTF-8 BOM' : 'UTF-8';
+    default:
+      break;
   }
   if (typeof encoding === 'string' && encoding.startsWith('cp:')) {
     const label = encoding.slice(3);

@@ -9,8 +9,26 @@ import { yieldToLoop } from '../shell/yield.js';
 import { lineCommentFor } from '../editor/languages.js';
 
 const BRACES = new Set([
-  'rust', 'javascript', 'typescript', 'jsx', 'tsx', 'json', 'jsonc', 'css', 'scss', 'less', 'c', 'cpp',
-  'csharp', 'java', 'kotlin', 'go', 'swift', 'dart', 'perl', 'r',
+  'rust',
+  'javascript',
+  'typescript',
+  'jsx',
+  'tsx',
+  'json',
+  'jsonc',
+  'css',
+  'scss',
+  'less',
+  'c',
+  'cpp',
+  'csharp',
+  'java',
+  'kotlin',
+  'go',
+  'swift',
+  'dart',
+  'perl',
+  'r',
 ]);
 
 // Ruby's blocks are def/do ... end, not brackets: the braces rules flatten them.
@@ -29,9 +47,7 @@ export const REGEX_LANGUAGES = new Set(['javascript', 'typescript', 'jsx', 'tsx'
 /** Languages in which "//" is no comment (a web address in css or markup keeps its slashes). */
 const NO_SLASH_COMMENT = new Set(['css', 'html', 'xml']);
 
-const KEYWORDS_BEFORE_REGEX = new Set([
-  'return', 'typeof', 'case', 'do', 'else', 'in', 'of', 'new', 'delete', 'void', 'throw', 'instanceof', 'yield', 'await',
-]);
+const KEYWORDS_BEFORE_REGEX = new Set(['return', 'typeof', 'case', 'do', 'else', 'in', 'of', 'new', 'delete', 'void', 'throw', 'instanceof', 'yield', 'await']);
 
 /** The indent width: rounded and clamped to 1..16, 4 when not a number. */
 export function clampIndent(n) {

@@ -2,36 +2,38 @@
 // code; the English text is the key into the table of the language in force.
 // Only that one table is loaded, once, before the controller is built.
 
-import { getSetting, setSetting } from '../shell/settings.js';
+import { getSetting, setSetting } from "../shell/settings.js";
 
-export const UI_LANGUAGES = Object.freeze([
-  { code: 'en', name: 'English', native: 'English' },
-  { code: 'zh', name: 'Chinese', native: '中文' },
-  { code: 'hi', name: 'Hindi', native: 'हिन्दी' },
-  { code: 'es', name: 'Spanish', native: 'Español' },
-  { code: 'fr', name: 'French', native: 'Français' },
-  { code: 'ar', name: 'Arabic', native: 'العربية', rtl: true },
-  { code: 'bn', name: 'Bengali', native: 'বাংলা' },
-  { code: 'pt', name: 'Portuguese', native: 'Português' },
-  { code: 'ru', name: 'Russian', native: 'Русский' },
-  { code: 'ja', name: 'Japanese', native: '日本語' },
-  { code: 'th', name: 'Thai', native: 'ไทย' },
-].map((entry) => Object.freeze(entry)));
+export const UI_LANGUAGES = Object.freeze(
+  [
+    { code: "en", name: "English", native: "English" },
+    { code: "zh", name: "Chinese", native: "中文" },
+    { code: "hi", name: "Hindi", native: "हिन्दी" },
+    { code: "es", name: "Spanish", native: "Español" },
+    { code: "fr", name: "French", native: "Français" },
+    { code: "ar", name: "Arabic", native: "العربية", rtl: true },
+    { code: "bn", name: "Bengali", native: "বাংলা" },
+    { code: "pt", name: "Portuguese", native: "Português" },
+    { code: "ru", name: "Russian", native: "Русский" },
+    { code: "ja", name: "Japanese", native: "日本語" },
+    { code: "th", name: "Thai", native: "ไทย" },
+  ].map((entry) => Object.freeze(entry)),
+);
 
 const CODES = new Set(UI_LANGUAGES.map((l) => l.code));
 
 // One chunk per language; listed out so the bundler can split them.
 const LOADERS = {
-  zh: () => import('./zh/index.js'),
-  hi: () => import('./hi/index.js'),
-  es: () => import('./es/index.js'),
-  fr: () => import('./fr/index.js'),
-  ar: () => import('./ar/index.js'),
-  bn: () => import('./bn/index.js'),
-  pt: () => import('./pt/index.js'),
-  ru: () => import('./ru/index.js'),
-  ja: () => import('./ja/index.js'),
-  th: () => import('./th/index.js'),
+  zh: () => import("./zh/index.js"),
+  hi: () => import("./hi/index.js"),
+  es: () => import("./es/index.js"),
+  fr: () => import("./fr/index.js"),
+  ar: () => import("./ar/index.js"),
+  bn: () => import("./bn/index.js"),
+  pt: () => import("./pt/index.js"),
+  ru: () => import("./ru/index.js"),
+  ja: () => import("./ja/index.js"),
+  th: () => import("./th/index.js"),
 };
 
 // ---- flags: small drawings on a 30 by 20 grid, shown at 21 by 14 px ----
@@ -39,7 +41,9 @@ const LOADERS = {
 function svg(body) {
   return (
     '<svg class="flag" viewBox="0 0 30 20" width="21" height="14" preserveAspectRatio="none" ' +
-    'aria-hidden="true" focusable="false" xmlns="http://www.w3.org/2000/svg">' + body + '</svg>'
+    'aria-hidden="true" focusable="false" xmlns="http://www.w3.org/2000/svg">' +
+    body +
+    "</svg>"
   );
 }
 
@@ -59,11 +63,11 @@ function stripes(colors, weights = colors.map(() => 1)) {
       y += h;
       return rect;
     })
-    .join('');
+    .join("");
 }
 
 function vstripes(colors) {
-  return colors.map((c, i) => `<rect x="${i * 10}" y="0" width="10" height="20" fill="${c}"/>`).join('');
+  return colors.map((c, i) => `<rect x="${i * 10}" y="0" width="10" height="20" fill="${c}"/>`).join("");
 }
 
 // A five-pointed star as ten points, inner points at 0.4 of the radius,
@@ -75,7 +79,7 @@ export function starPoints(cx, cy, r) {
     const angle = -Math.PI / 2 + (i * Math.PI) / 5;
     pts.push(`${num(cx + radius * Math.cos(angle))},${num(cy + radius * Math.sin(angle))}`);
   }
-  return pts.join(' ');
+  return pts.join(" ");
 }
 
 function star(cx, cy, r, color) {
@@ -92,19 +96,19 @@ export const LANGUAGE_FLAGS = Object.freeze({
   ),
   zh: svg(
     '<rect width="30" height="20" fill="#de2910"/>' +
-      star(5, 5, 3, '#ffde00') +
-      star(10, 2, 1, '#ffde00') +
-      star(12, 4, 1, '#ffde00') +
-      star(12, 7, 1, '#ffde00') +
-      star(10, 9, 1, '#ffde00'),
+      star(5, 5, 3, "#ffde00") +
+      star(10, 2, 1, "#ffde00") +
+      star(12, 4, 1, "#ffde00") +
+      star(12, 7, 1, "#ffde00") +
+      star(10, 9, 1, "#ffde00"),
   ),
   hi: svg(
-    stripes(['#ff9933', '#ffffff', '#138808']) +
+    stripes(["#ff9933", "#ffffff", "#138808"]) +
       '<circle cx="15" cy="10" r="2.6" fill="none" stroke="#000080" stroke-width="0.7"/>' +
       '<circle cx="15" cy="10" r="0.6" fill="#000080"/>',
   ),
-  es: svg(stripes(['#aa151b', '#f1bf00', '#aa151b'], [1, 2, 1])),
-  fr: svg(vstripes(['#002395', '#ffffff', '#ed2939'])),
+  es: svg(stripes(["#aa151b", "#f1bf00", "#aa151b"], [1, 2, 1])),
+  fr: svg(vstripes(["#002395", "#ffffff", "#ed2939"])),
   ar: svg(
     '<rect width="30" height="20" fill="#006c35"/>' +
       '<rect x="8" y="6.5" width="14" height="2.4" rx="1" fill="#ffffff"/>' +
@@ -116,14 +120,14 @@ export const LANGUAGE_FLAGS = Object.freeze({
       '<polygon points="15,2 28,10 15,18 2,10" fill="#ffdf00"/>' +
       '<circle cx="15" cy="10" r="4.6" fill="#002776"/>',
   ),
-  ru: svg(stripes(['#ffffff', '#0039a6', '#d52b1e'])),
+  ru: svg(stripes(["#ffffff", "#0039a6", "#d52b1e"])),
   ja: svg('<rect width="30" height="20" fill="#ffffff"/><circle cx="15" cy="10" r="6" fill="#bc002d"/>'),
-  th: svg(stripes(['#a51931', '#f4f5f8', '#2d2a4a', '#f4f5f8', '#a51931'], [1, 1, 2, 1, 1])),
+  th: svg(stripes(["#a51931", "#f4f5f8", "#2d2a4a", "#f4f5f8", "#a51931"], [1, 1, 2, 1, 1])),
 });
 
 // ---- module state ----
 
-let current = 'en';
+let current = "en";
 let table = {};
 
 export function currentLanguage() {
@@ -140,33 +144,33 @@ export function browserLanguage() {
     const nav = globalThis.navigator;
     const list = nav && Array.isArray(nav.languages) && nav.languages.length ? nav.languages : [nav && nav.language];
     for (const tag of list) {
-      if (typeof tag !== 'string') continue;
+      if (typeof tag !== "string") continue;
       const code = tag.toLowerCase().slice(0, 2);
       if (CODES.has(code)) return code;
     }
   } catch {
     // fall through to English
   }
-  return 'en';
+  return "en";
 }
 
 /** The language chosen at start: the stored one when valid, else the browser's. */
 export function chooseLanguage() {
-  const stored = getSetting('lang', '');
-  return typeof stored === 'string' && CODES.has(stored) ? stored : browserLanguage();
+  const stored = getSetting("lang", "");
+  return typeof stored === "string" && CODES.has(stored) ? stored : browserLanguage();
 }
 
 /** Makes a language the one in force and loads its table; never rejects. */
 export async function loadLanguage(code = current) {
-  current = CODES.has(code) ? code : 'en';
+  current = CODES.has(code) ? code : "en";
   table = {};
   const load = LOADERS[current];
   if (!load) return;
   const wanted = current;
   try {
     const mod = await load();
-    const data = mod && 'default' in mod ? mod.default : mod;
-    if (current === wanted && data && typeof data === 'object') table = data;
+    const data = mod && "default" in mod ? mod.default : mod;
+    if (current === wanted && data && typeof data === "object") table = data;
   } catch {
     // the page goes on in English
   }
@@ -175,7 +179,7 @@ export async function loadLanguage(code = current) {
 /** Stores a new interface language and reloads the page to apply it. */
 export function switchLanguage(code, reload = () => globalThis.location.reload()) {
   if (code === current) return;
-  setSetting('lang', code);
+  setSetting("lang", code);
   reload();
 }
 
@@ -191,9 +195,9 @@ export function fillPlaceholders(text, values) {
 
 export function translate(text, values) {
   let out = text;
-  if (current !== 'en' && Object.prototype.hasOwnProperty.call(table, text)) {
+  if (current !== "en" && Object.prototype.hasOwnProperty.call(table, text)) {
     const entry = table[text];
-    if (typeof entry === 'string' && entry !== '') out = entry;
+    if (typeof entry === "string" && entry !== "") out = entry;
   }
   return fillPlaceholders(String(out), values);
 }

@@ -9,8 +9,18 @@ import { promptText } from '../shell/dialogs.js';
 import { languageById } from '../editor/languages.js';
 import { LspClient, NativeLspTransport } from './client.js';
 import {
-  applyTextEdits, definitionTarget, diagnosticsFor, fileUriToPath, hoverText, lspServerFor, pathToFileUri,
-  sameUri, wordEnd, wordStart, workspaceEdits, WORD_ONLY,
+  applyTextEdits,
+  definitionTarget,
+  diagnosticsFor,
+  fileUriToPath,
+  hoverText,
+  lspServerFor,
+  pathToFileUri,
+  sameUri,
+  wordEnd,
+  wordStart,
+  workspaceEdits,
+  WORD_ONLY,
 } from './protocol.js';
 
 /** Pending edits are sent this long after the last change. */
@@ -432,7 +442,12 @@ export const feature = {
 
   install(app) {
     app.lspOn = readSetting('lspOn');
-    app.addSettings({ lspOn: flagApplier(() => app.lspOn, () => app.toggleLsp()) });
+    app.addSettings({
+      lspOn: flagApplier(
+        () => app.lspOn,
+        () => app.toggleLsp(),
+      ),
+    });
     app.lspClients = new Map();
     app.lspStarting = new Map();
     app.lspDocState = new Map();

@@ -92,7 +92,7 @@ function decodePercent(text) {
     // A stray "%" that starts no escape stays as it is; the rest still decodes.
     const bytes = [];
     const enc = new TextEncoder();
-    for (let i = 0; i < text.length; ) {
+    for (let i = 0; i < text.length;) {
       const hex = text.slice(i + 1, i + 3);
       if (text[i] === '%' && /^[0-9A-Fa-f]{2}$/.test(hex)) {
         bytes.push(parseInt(hex, 16));
@@ -142,9 +142,30 @@ export function severityName(severity) {
 
 /** Completion item kind → the engine's completion type (null: no icon class). */
 export const COMPLETION_KINDS = Object.freeze({
-  1: null, 2: 'method', 3: 'function', 4: 'constructor', 5: 'field', 6: 'variable', 7: 'class', 8: 'interface',
-  9: 'module', 10: 'property', 11: null, 12: null, 13: 'enum', 14: 'keyword', 15: 'snippet', 16: null, 17: null,
-  18: null, 19: null, 20: 'enumMember', 21: 'constant', 22: 'struct', 23: 'event', 24: 'operator',
+  1: null,
+  2: 'method',
+  3: 'function',
+  4: 'constructor',
+  5: 'field',
+  6: 'variable',
+  7: 'class',
+  8: 'interface',
+  9: 'module',
+  10: 'property',
+  11: null,
+  12: null,
+  13: 'enum',
+  14: 'keyword',
+  15: 'snippet',
+  16: null,
+  17: null,
+  18: null,
+  19: null,
+  20: 'enumMember',
+  21: 'constant',
+  22: 'struct',
+  23: 'event',
+  24: 'operator',
   25: 'typeParameter',
 });
 

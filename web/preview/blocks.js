@@ -81,7 +81,8 @@ function countIds(blocks, upTo, into = new Map()) {
 
 const noDeadline = () => false;
 
-const sameBlock = (a, b) => a.start === b.start && a.end === b.end && a.contKey === b.contKey && blockHtml(a) === b.html && a.ids.join('\n') === b.ids.join('\n');
+const sameBlock = (a, b) =>
+  a.start === b.start && a.end === b.end && a.contKey === b.contKey && blockHtml(a) === b.html && a.ids.join('\n') === b.ids.join('\n');
 
 export class PreviewBlocks {
   constructor() {

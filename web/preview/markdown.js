@@ -37,7 +37,10 @@ export function linkAllowed(address) {
 
 /** The language id of a code fence's info text. */
 export function fenceLanguage(info) {
-  const word = String(info ?? '').trim().split(/\s+/)[0].toLowerCase();
+  const word = String(info ?? '')
+    .trim()
+    .split(/\s+/)[0]
+    .toLowerCase();
   if (!word || word === 'text' || word === 'plaintext') return 'plaintext';
   if (isLanguageId(word)) return word;
   return languageByExtension(word)?.id ?? 'plaintext';
@@ -83,16 +86,94 @@ const HAS_EMPHASIS = /[*_~]/;
 // Character references: named ones of this table, decimal and hexadecimal.
 const CHAR_REF = /&(?:([A-Za-z][A-Za-z0-9]{1,31})|#([0-9]{1,7})|#[xX]([0-9A-Fa-f]{1,6}));/g;
 const NAMED = {
-  amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0', copy: '©', reg: '®', trade: '™',
-  hellip: '…', mdash: '—', ndash: '–', laquo: '«', raquo: '»', ldquo: '“', rdquo: '”', lsquo: '‘', rsquo: '’',
-  sbquo: '‚', bdquo: '„', times: '×', divide: '÷', deg: '°', plusmn: '±', middot: '·', bull: '•', para: '¶',
-  sect: '§', euro: '€', pound: '£', yen: '¥', cent: '¢', larr: '←', rarr: '→', uarr: '↑', darr: '↓', harr: '↔',
-  lArr: '⇐', rArr: '⇒', hArr: '⇔', le: '≤', ge: '≥', ne: '≠', asymp: '≈', infin: '∞', minus: '−', micro: 'µ',
-  frac12: '½', frac14: '¼', frac34: '¾', sup2: '²', sup3: '³', iexcl: '¡', iquest: '¿', shy: '\u00ad',
-  ensp: '\u2002', emsp: '\u2003', thinsp: '\u2009', zwnj: '\u200c', zwj: '\u200d', dagger: '†', Dagger: '‡',
-  permil: '‰', prime: '′', Prime: '″', loz: '◊', spades: '♠', clubs: '♣', hearts: '♥', diams: '♦', check: '✓',
-  auml: 'ä', ouml: 'ö', uuml: 'ü', Auml: 'Ä', Ouml: 'Ö', Uuml: 'Ü', szlig: 'ß', eacute: 'é', egrave: 'è',
-  aacute: 'á', agrave: 'à', iacute: 'í', oacute: 'ó', uacute: 'ú', ntilde: 'ñ', ccedil: 'ç', Eacute: 'É',
+  amp: '&',
+  lt: '<',
+  gt: '>',
+  quot: '"',
+  apos: "'",
+  nbsp: '\u00a0',
+  copy: '©',
+  reg: '®',
+  trade: '™',
+  hellip: '…',
+  mdash: '—',
+  ndash: '–',
+  laquo: '«',
+  raquo: '»',
+  ldquo: '“',
+  rdquo: '”',
+  lsquo: '‘',
+  rsquo: '’',
+  sbquo: '‚',
+  bdquo: '„',
+  times: '×',
+  divide: '÷',
+  deg: '°',
+  plusmn: '±',
+  middot: '·',
+  bull: '•',
+  para: '¶',
+  sect: '§',
+  euro: '€',
+  pound: '£',
+  yen: '¥',
+  cent: '¢',
+  larr: '←',
+  rarr: '→',
+  uarr: '↑',
+  darr: '↓',
+  harr: '↔',
+  lArr: '⇐',
+  rArr: '⇒',
+  hArr: '⇔',
+  le: '≤',
+  ge: '≥',
+  ne: '≠',
+  asymp: '≈',
+  infin: '∞',
+  minus: '−',
+  micro: 'µ',
+  frac12: '½',
+  frac14: '¼',
+  frac34: '¾',
+  sup2: '²',
+  sup3: '³',
+  iexcl: '¡',
+  iquest: '¿',
+  shy: '\u00ad',
+  ensp: '\u2002',
+  emsp: '\u2003',
+  thinsp: '\u2009',
+  zwnj: '\u200c',
+  zwj: '\u200d',
+  dagger: '†',
+  Dagger: '‡',
+  permil: '‰',
+  prime: '′',
+  Prime: '″',
+  loz: '◊',
+  spades: '♠',
+  clubs: '♣',
+  hearts: '♥',
+  diams: '♦',
+  check: '✓',
+  auml: 'ä',
+  ouml: 'ö',
+  uuml: 'ü',
+  Auml: 'Ä',
+  Ouml: 'Ö',
+  Uuml: 'Ü',
+  szlig: 'ß',
+  eacute: 'é',
+  egrave: 'è',
+  aacute: 'á',
+  agrave: 'à',
+  iacute: 'í',
+  oacute: 'ó',
+  uacute: 'ú',
+  ntilde: 'ñ',
+  ccedil: 'ç',
+  Eacute: 'É',
 };
 
 /** The character a reference names, or null (it then stays as written). */
@@ -322,34 +403,38 @@ export function renderInline(input) {
   if (text.includes('[')) text = replaceBracketed(text, false, pieces, aside);
 
   // 5. automatic links
-  if (text.includes('<')) text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>
-    linkAllowed(address) ? aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) : m,
-  );
+  if (text.includes('<'))
+    text = text.replace(/<((?:https?:\/\/|mailto:)[^\s<>\uE000\uE001]*)>/gi, (m, address) =>
+      linkAllowed(address) ? aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) : m,
+    );
 
   // 6. bare addresses (a set-aside piece ends one: it must never land inside an attribute)
-  if (HAS_WEB.test(text)) text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
-    const address = found.replace(/[.,;:!?'"]+$/, '');
-    const rest = found.slice(address.length);
-    if (!address || !linkAllowed(address) || /^https?:\/\/$/i.test(address)) return m;
-    return before + aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) + rest;
-  });
+  if (HAS_WEB.test(text))
+    text = text.replace(/(^|[\s(])(https?:\/\/[^\s<>()\uE000\uE001]+)/gi, (m, before, found) => {
+      const address = found.replace(/[.,;:!?'"]+$/, '');
+      const rest = found.slice(address.length);
+      if (!address || !linkAllowed(address) || /^https?:\/\/$/i.test(address)) return m;
+      return before + aside(`<a href="${escapeHtml(address)}">${escapeHtml(address)}</a>`) + rest;
+    });
 
   // 7. character references become their characters; the rest escaped
-  if (text.includes('&')) text = text.replace(CHAR_REF, (m, name, dec, hex) => {
-    const ch = decodeReference(name, dec, hex);
-    return ch === null ? m : aside(escapeHtml(ch));
-  });
+  if (text.includes('&'))
+    text = text.replace(CHAR_REF, (m, name, dec, hex) => {
+      const ch = decodeReference(name, dec, hex);
+      return ch === null ? m : aside(escapeHtml(ch));
+    });
   text = escapeHtml(text);
 
   // 8. emphasis
-  if (HAS_EMPHASIS.test(text)) text = text
-    .replace(/\*\*\*(?=\S)([\s\S]*?\S)\*\*\*/g, '<strong><em>$1</em></strong>')
-    .replace(/___(?=\S)([\s\S]*?\S)___/g, '<strong><em>$1</em></strong>')
-    .replace(/\*\*(?=\S)([\s\S]*?\S)\*\*/g, '<strong>$1</strong>')
-    .replace(/__(?=\S)([\s\S]*?\S)__/g, '<strong>$1</strong>')
-    .replace(/(^|[^\w*])\*(?=\S)([\s\S]*?\S)\*(?![\w*])/g, '$1<em>$2</em>')
-    .replace(/(^|[^\w_])_(?=\S)([\s\S]*?\S)_(?![\w_])/g, '$1<em>$2</em>')
-    .replace(/~~(?=\S)([\s\S]*?\S)~~/g, '<del>$1</del>');
+  if (HAS_EMPHASIS.test(text))
+    text = text
+      .replace(/\*\*\*(?=\S)([\s\S]*?\S)\*\*\*/g, '<strong><em>$1</em></strong>')
+      .replace(/___(?=\S)([\s\S]*?\S)___/g, '<strong><em>$1</em></strong>')
+      .replace(/\*\*(?=\S)([\s\S]*?\S)\*\*/g, '<strong>$1</strong>')
+      .replace(/__(?=\S)([\s\S]*?\S)__/g, '<strong>$1</strong>')
+      .replace(/(^|[^\w*])\*(?=\S)([\s\S]*?\S)\*(?![\w*])/g, '$1<em>$2</em>')
+      .replace(/(^|[^\w_])_(?=\S)([\s\S]*?\S)_(?![\w_])/g, '$1<em>$2</em>')
+      .replace(/~~(?=\S)([\s\S]*?\S)~~/g, '<del>$1</del>');
 
   // 9. hard line breaks
   if (text.includes('\n')) text = text.replace(/(?: {2,}|\\)\n/g, '<br>\n');
@@ -601,9 +686,10 @@ class Renderer {
     // An ordered list counts on from its first number, whatever the later items say.
     const number = cont ? cont.next : items[0].number;
     if (depth === 0) {
-      this.listCut = items.length >= limit && goesOn(i)
-        ? { list: true, ordered, indent: firstIndent, next: number + items.length, key: `list|${ordered ? number + items.length : '-'}|${firstIndent}` }
-        : null;
+      this.listCut =
+        items.length >= limit && goesOn(i)
+          ? { list: true, ordered, indent: firstIndent, next: number + items.length, key: `list|${ordered ? number + items.length : '-'}|${firstIndent}` }
+          : null;
     }
     const startAttr = ordered && number !== 1 ? ` start="${number}"` : '';
     const parts = [`<${tag}${startAttr} data-line="${base + start}">`];
@@ -616,12 +702,8 @@ class Renderer {
         body[0] = body[0].slice(t[0].length);
       }
       const simple = body.length === 1 || body.slice(1).every((l) => !blank(l) && !startsBlock(l));
-      const content = simple
-        ? renderInline(body.map((l) => l.trim()).join('\n'))
-        : this.blocks(body, base + item.line, depth + 1);
-      const box = task !== null
-        ? `<input type="checkbox" class="md-task" data-task="${base + item.line}"${task === ' ' ? '' : ' checked'}>`
-        : '';
+      const content = simple ? renderInline(body.map((l) => l.trim()).join('\n')) : this.blocks(body, base + item.line, depth + 1);
+      const box = task !== null ? `<input type="checkbox" class="md-task" data-task="${base + item.line}"${task === ' ' ? '' : ' checked'}>` : '';
       parts.push(`<li${task !== null ? ' class="task"' : ''} data-line="${base + item.line}">${box}${content}</li>`);
     }
     parts.push(`</${tag}>`);
@@ -634,11 +716,13 @@ class Renderer {
   table(lines, start, base, out, cont = null, depth = 0) {
     const n = lines.length;
     const head = cont ? null : splitRow(lines[start]);
-    const aligns = cont ? cont.aligns : splitRow(lines[start + 1]).map((c) => {
-      const l = c.startsWith(':');
-      const r = c.endsWith(':');
-      return l && r ? 'center' : r ? 'right' : l ? 'left' : '';
-    });
+    const aligns = cont
+      ? cont.aligns
+      : splitRow(lines[start + 1]).map((c) => {
+          const l = c.startsWith(':');
+          const r = c.endsWith(':');
+          return l && r ? 'center' : r ? 'right' : l ? 'left' : '';
+        });
     let i = cont ? start : start + 2;
     const rows = [];
     const isRow = (k) => k < n && !blank(lines[k]) && lines[k].includes('|');
@@ -731,7 +815,9 @@ export const isBlankLine = blank;
 
 /** The same markup as `renderMarkdown`, one text per top-level block, in order. */
 export function renderMarkdownBlocks(text) {
-  const lines = String(text ?? '').replace(/\r\n?/g, '\n').split('\n');
+  const lines = String(text ?? '')
+    .replace(/\r\n?/g, '\n')
+    .split('\n');
   const before = definitions;
   definitions = linkDefinitions(lines);
   try {
@@ -751,7 +837,9 @@ export function renderMarkdownBlocks(text) {
  */
 export function resolveRelativePath(folder, address) {
   if (!Array.isArray(folder)) return null;
-  const bare = String(address ?? '').split('#')[0].split('?')[0];
+  const bare = String(address ?? '')
+    .split('#')[0]
+    .split('?')[0];
   if (!bare) return null;
   const out = [...folder];
   for (const raw of bare.split('/')) {

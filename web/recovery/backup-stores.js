@@ -36,8 +36,7 @@ export const HANDED_TEXT_LIMIT = 1 << 22;
 
 /** The whole text of a backup: a string, or an editor's snapshot of its text. */
 const textOf = (text) => String(text ?? '');
-const textLength = (text) =>
-  typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text).length : text.length;
+const textLength = (text) => (typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text).length : text.length);
 const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) : 0);
 
 /**
@@ -49,7 +48,7 @@ const timeOf = (time) => (Number.isFinite(time) && time > 0 ? Math.floor(time) :
 async function* slicesOf(text, slice = ENCODE_SLICE) {
   const source = typeof text === 'string' || typeof text?.sliceString !== 'function' ? textOf(text) : text;
   const cut = (from, to) => (typeof source === 'string' ? source.slice(from, to) : source.sliceString(from, to));
-  for (let at = 0; at < source.length; ) {
+  for (let at = 0; at < source.length;) {
     let end = Math.min(source.length, at + slice);
     let piece = cut(at, end);
     const last = piece.charCodeAt(piece.length - 1);
@@ -85,7 +84,7 @@ export async function utf8InSlices(text, slice = ENCODE_SLICE) {
   let out = new Uint8Array(length + Math.ceil(length * ENCODE_SLACK));
   let size = 0;
   for await (const { piece, rest } of slicesOf(text, slice)) {
-    for (let done = 0; ; ) {
+    for (let done = 0; ;) {
       const r = encoder.encodeInto(done ? piece.slice(done) : piece, out.subarray(size));
       size += r.written;
       done += r.read;
@@ -335,9 +334,7 @@ export class TwoLevelBackupStore {
    */
   async getStamped(key) {
     const ask = (store) =>
-      typeof store.getStamped === 'function'
-        ? store.getStamped(key)
-        : store.get(key).then((text) => (typeof text === 'string' ? { text, time: 0 } : null));
+      typeof store.getStamped === 'function' ? store.getStamped(key) : store.get(key).then((text) => (typeof text === 'string' ? { text, time: 0 } : null));
     const [p, l] = await Promise.allSettled([ask(this.primary), ask(this.legacy)]);
     const primary = p.status === 'fulfilled' ? p.value : null;
     const legacy = l.status === 'fulfilled' ? l.value : null;

@@ -33,14 +33,7 @@ const beforeMissing = new WeakMap();
 
 /** True when a document shows the file that a change event names. */
 export function docShowsFile(doc, drive, path) {
-  return (
-    !!doc &&
-    hasFile(doc) &&
-    doc.vfs instanceof NativeFS &&
-    doc.vfs.drive === drive &&
-    Array.isArray(path) &&
-    filePath(doc).join('/') === path.join('/')
-  );
+  return !!doc && hasFile(doc) && doc.vfs instanceof NativeFS && doc.vfs.drive === drive && Array.isArray(path) && filePath(doc).join('/') === path.join('/');
 }
 
 /** The watch list: every open file on a native drive, in tab order. */
@@ -66,21 +59,28 @@ export const feature = {
         onAllDialogsClosed(() => {
           if (!this.afterDialog.size) return;
           cancelLater(this.afterDialogTimer);
-          this.afterDialogTimer = later(() => {
-            this.afterDialogTimer = 0;
-            const set = new Set([...this.afterDialog].filter((doc) => this.docs.includes(doc)));
-            this.afterDialog.clear();
-            if (set.size) this.checkDiskChanges(set);
-          }, 0, 'the disk check');
+          this.afterDialogTimer = later(
+            () => {
+              this.afterDialogTimer = 0;
+              const set = new Set([...this.afterDialog].filter((doc) => this.docs.includes(doc)));
+              this.afterDialog.clear();
+              if (set.size) this.checkDiskChanges(set);
+            },
+            0,
+            'the disk check',
+          );
         }),
       );
       this.listenDiskChanges();
       // While the back end watches, the timer wakes only when a poll looks.
       clearInterval(this.diskTimer);
-      this.diskTimer = setInterval(() => {
-        if (document.hidden) return;
-        this.checkDiskChanges();
-      }, this.nativeWatch ? POLL_MS * POLL_EVERY_WITH_WATCH : POLL_MS);
+      this.diskTimer = setInterval(
+        () => {
+          if (document.hidden) return;
+          this.checkDiskChanges();
+        },
+        this.nativeWatch ? POLL_MS * POLL_EVERY_WITH_WATCH : POLL_MS,
+      );
     },
 
     listenDiskChanges() {
@@ -107,27 +107,35 @@ export const feature = {
     // Checks the documents collected from events after a pause.
     checkChangedSoon(delay) {
       cancelLater(this.changedTimer);
-      this.changedTimer = later(() => {
-        this.changedTimer = 0;
-        const set = new Set(this.changedSoon);
-        this.changedSoon.clear();
-        if (set.size) this.checkDiskChanges(set);
-      }, delay, 'the disk check');
+      this.changedTimer = later(
+        () => {
+          this.changedTimer = 0;
+          const set = new Set(this.changedSoon);
+          this.changedSoon.clear();
+          if (set.size) this.checkDiskChanges(set);
+        },
+        delay,
+        'the disk check',
+      );
     },
 
     syncWatch() {
       if (!this.nativeWatch) return;
       cancelLater(this.watchSyncTimer);
-      this.watchSyncTimer = later(() => {
-        this.watchSyncTimer = 0;
-        const list = watchList(this.docs);
-        const key = JSON.stringify(list);
-        if (key === this.watchedKey) return;
-        this.watchedKey = key;
-        NativeFS.watch(list).catch(() => {
-          this.watchedKey = '';
-        });
-      }, WATCH_SYNC_MS, 'the file watch');
+      this.watchSyncTimer = later(
+        () => {
+          this.watchSyncTimer = 0;
+          const list = watchList(this.docs);
+          const key = JSON.stringify(list);
+          if (key === this.watchedKey) return;
+          this.watchedKey = key;
+          NativeFS.watch(list).catch(() => {
+            this.watchedKey = '';
+          });
+        },
+        WATCH_SYNC_MS,
+        'the file watch',
+      );
     },
 
     /** Checks every open file, or only the documents of `set`. */
@@ -275,10 +283,7 @@ export const feature = {
                 '"{name}" is a link that another program pointed to another file, "{target}", and it has unsaved changes here. Keep your version (a save writes it into that file), or reload that file?',
                 { name, target },
               )
-            : translate(
-                '"{name}" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?',
-                { name },
-              ),
+            : translate('"{name}" was changed by another program, and it has unsaved changes here. Keep your version, or reload the file from disk?', { name }),
           [
             { label: translate('Keep mine'), value: 'keep', primary: true, key: 'k' },
             { label: translate('Reload from disk'), value: 'reload', key: 'r' },
@@ -338,9 +343,7 @@ export const feature = {
       this.autoReload = !this.autoReload;
       setSetting('autoReload', this.autoReload);
       this.toast(
-        this.autoReload
-          ? translate('Files changed by other programs are reloaded')
-          : translate('Files changed by other programs are no longer checked'),
+        this.autoReload ? translate('Files changed by other programs are reloaded') : translate('Files changed by other programs are no longer checked'),
       );
       if (this.autoReload) this.checkDiskChanges();
     },
@@ -348,7 +351,12 @@ export const feature = {
 
   install(app) {
     app.autoReload = readSetting('autoReload');
-    app.addSettings({ autoReload: flagApplier(() => app.autoReload, () => app.toggleAutoReload()) });
+    app.addSettings({
+      autoReload: flagApplier(
+        () => app.autoReload,
+        () => app.toggleAutoReload(),
+      ),
+    });
     app.checkingDisk = false;
     app.diskTimer = 0;
     app.changedSoon = new Set();

@@ -8,14 +8,7 @@ import { errorText } from '../shell/errors.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { fieldApplier } from '../shell/setting-table.js';
 import { decodeBytes } from '../encodings/encoding.js';
-import {
-  HISTORY_MAX_FILE_BYTES,
-  HISTORY_TOTAL_CHARS,
-  LazyHistoryStore,
-  historyFileKey,
-  lineCount,
-  pruneHistory,
-} from './history.js';
+import { HISTORY_MAX_FILE_BYTES, HISTORY_TOTAL_CHARS, LazyHistoryStore, historyFileKey, lineCount, pruneHistory } from './history.js';
 
 async function fileBytes(reader, path) {
   const file = await reader.read(path);

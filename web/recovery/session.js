@@ -395,10 +395,7 @@ export const feature = {
       for (const outcome of outcomes) if (!outcome.result && !outcome.unread) failed += 1;
       await this.showRestored(entries, outcomes, stored.active, placed);
       for (const name of unread) {
-        this.toast(
-          translate('The unsaved text of "{name}" could not be read now; its backup is kept for the next start.', { name }),
-          'error',
-        );
+        this.toast(translate('The unsaved text of "{name}" could not be read now; its backup is kept for the next start.', { name }), 'error');
       }
       if (failed) {
         this.toast(
@@ -506,13 +503,11 @@ export const feature = {
         text = disk.text;
         fromDisk = true;
       } else if (hasBackup) text = backup;
-      else if (unread) text = ''; // the tab comes back so the user sees which text is missing
+      else if (unread)
+        text = ''; // the tab comes back so the user sees which text is missing
       else return { result: null, unread, keepBackup };
       if (entry.dirty && !hasBackup && !unread) {
-        this.toast(
-          translate('The unsaved changes of "{name}" could not be recovered; the tab shows the file on disk.', { name: entry.name }),
-          'error',
-        );
+        this.toast(translate('The unsaved changes of "{name}" could not be recovered; the tab shows the file on disk.', { name: entry.name }), 'error');
       }
 
       const useDisk = fromDisk && !entry.dirty;
@@ -600,7 +595,12 @@ export const feature = {
 
   install(app) {
     app.sessionOn = readSetting('sessionRestore');
-    app.addSettings({ sessionRestore: flagApplier(() => app.sessionOn, () => app.toggleSession()) });
+    app.addSettings({
+      sessionRestore: flagApplier(
+        () => app.sessionOn,
+        () => app.toggleSession(),
+      ),
+    });
     app.store = app.services.store ?? makeBackupStore(isNative());
     app.run = makeRunId();
     app.changeCount = 0;

@@ -28,9 +28,11 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 function holdScroll(c) {
   c.syncing = true;
   const frame = globalThis.requestAnimationFrame || ((fn) => setTimeout(fn, 16));
-  frame(() => frame(() => {
-    c.syncing = false;
-  }));
+  frame(() =>
+    frame(() => {
+      c.syncing = false;
+    }),
+  );
 }
 
 function engineRefusal(app) {
@@ -285,9 +287,7 @@ export const feature = {
         versions = [];
       }
       if (!versions.length) {
-        this.toast(
-          translate('No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.', { name: doc.name }),
-        );
+        this.toast(translate('No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.', { name: doc.name }));
         return;
       }
       const items = versions.map((v) => ({ label: versionTimeText(v.time), hint: translate('{n} lines', { n: v.lines }), value: v }));

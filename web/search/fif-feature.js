@@ -82,11 +82,7 @@ export function replaceReport(summary) {
   const lines = [translate('{n} replacements in {f} files.', { n: summary.replaced, f: summary.files })];
   if (summary.inTabs) {
     lines.push(
-      translatePlural(
-        '{n} file was changed in its tab and is not saved yet.',
-        '{n} files were changed in their tabs and are not saved yet.',
-        summary.inTabs,
-      ),
+      translatePlural('{n} file was changed in its tab and is not saved yet.', '{n} files were changed in their tabs and are not saved yet.', summary.inTabs),
     );
   }
   for (const s of summary.skipped) {
@@ -136,8 +132,7 @@ export const feature = {
       const folder = (file.path || []).join('/');
       return (
         this.docs.find(
-          (d) =>
-            isTextDoc(d) && !d.temp && !d.isClone && d.drive === drive && d.name === file.name && Array.isArray(d.path) && d.path.join('/') === folder,
+          (d) => isTextDoc(d) && !d.temp && !d.isClone && d.drive === drive && d.name === file.name && Array.isArray(d.path) && d.path.join('/') === folder,
         ) ?? null
       );
     },
@@ -157,8 +152,7 @@ export const feature = {
       const doc = this.active;
       const ws = this.ws;
       const docHasFile = doc && doc.drive && Array.isArray(doc.path);
-      const inWs =
-        ws && docHasFile && doc.drive === ws.drive && ws.path.every((seg, i) => doc.path[i] === seg) && doc.path.length >= ws.path.length;
+      const inWs = ws && docHasFile && doc.drive === ws.drive && ws.path.every((seg, i) => doc.path[i] === seg) && doc.path.length >= ws.path.length;
       const candidates = [
         inWs ? nativePathText(ws.drive, ws.path) : '',
         docHasFile ? nativePathText(doc.drive, doc.path) : '',

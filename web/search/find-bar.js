@@ -30,8 +30,7 @@ export class SearchBar {
     this.caseBtn = this.toggleBtn('Aa', translate('Case sensitive'));
     this.wordBtn = this.toggleBtn('ab', translate('Whole word'));
     this.regexBtn = this.toggleBtn('.*', translate('Regular expression'));
-    const button = (text, title, cls, run) =>
-      makeElement('button', { cls, text, attrs: { type: 'button', title: title || null }, on: { click: run } });
+    const button = (text, title, cls, run) => makeElement('button', { cls, text, attrs: { type: 'button', title: title || null }, on: { click: run } });
     const prev = button('↑', translate('Previous match (Shift+Enter)'), 'btn', () => this.next(-1));
     const nextBtn = button('↓', translate('Next match (Enter)'), 'btn', () => this.next(1));
     const one = button(translate('Replace'), '', 'btn', () => this.replace(this.replaceInput.value));

@@ -73,12 +73,18 @@ export function gotoAnythingFilter(groups, activeName) {
     if (trimmed.startsWith('@')) {
       const rest = trimmed.slice(1).trim();
       if (!rest) return [...symbols];
-      return fuzzyFilter(rest, symbols.map((s) => ({ text: s.label, value: s }))).map((r) => r.value);
+      return fuzzyFilter(
+        rest,
+        symbols.map((s) => ({ text: s.label, value: s })),
+      ).map((r) => r.value);
     }
     const wsIndex = ws.map((item) => item.value.entry);
     const bestWs = rankWsEntries(trimmed, wsIndex, GOTO_RANKED_ITEMS).map((entry) => ws.find((it) => it.value.entry === entry));
     const others = [...tabs, ...recent];
-    const bestOthers = fuzzyFilter(trimmed, others.map((it) => ({ text: it.text, value: it })))
+    const bestOthers = fuzzyFilter(
+      trimmed,
+      others.map((it) => ({ text: it.text, value: it })),
+    )
       .slice(0, GOTO_RANKED_ITEMS)
       .map((r) => r.value);
     return [...bestWs, ...bestOthers];
@@ -337,12 +343,9 @@ export const feature = {
     async gotoLine() {
       const doc = this.active;
       if (!isTextDoc(doc)) return;
-      const answer = await promptText(
-        translate('Go to line'),
-        translate('Line number (or line:column):'),
-        String(doc.editor.status().line),
-        { ok: translate('Go') },
-      );
+      const answer = await promptText(translate('Go to line'), translate('Line number (or line:column):'), String(doc.editor.status().line), {
+        ok: translate('Go'),
+      });
       const at = parseGotoLine(answer);
       if (!at || doc !== this.active || !this.docs.includes(doc)) return;
       doc.editor.gotoLine(at.line, at.col);
@@ -362,7 +365,7 @@ export const feature = {
         for (const entry of this.wsIndex) {
           if (!entry || openKeys.has(fileKeyText(root.drive, entry.path, entry.name))) continue;
           const rel = String(entry.rel ?? entry.name);
-          const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : root.name ?? '';
+          const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : (root.name ?? '');
           ws.push({ text: rel, label: entry.name, hint: folder, value: { kind: 'ws', entry } });
         }
       }

@@ -12,7 +12,11 @@ const group = (id, label, exts) => Object.freeze({ id, label, exts: Object.freez
 export const ASSOC_GROUPS = Object.freeze([
   group('text', 'Text documents', 'txt text log md markdown'),
   group('web', 'Web and markup', 'html htm xhtml css scss sass less xml svg xsl xslt xsd json jsonc yaml yml toml'),
-  group('code', 'Source code', 'rs js mjs cjs ts mts cts jsx tsx c h cpp cc cxx hpp hh hxx cs java kt kts go php rb swift lua dart pl r py pyw sql sh bash zsh fish ps1 bat cmd'),
+  group(
+    'code',
+    'Source code',
+    'rs js mjs cjs ts mts cts jsx tsx c h cpp cc cxx hpp hh hxx cs java kt kts go php rb swift lua dart pl r py pyw sql sh bash zsh fish ps1 bat cmd',
+  ),
   group('config', 'Config and data', 'ini cfg conf config properties env csv tsv diff patch'),
 ]);
 

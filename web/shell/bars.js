@@ -150,9 +150,7 @@ export const feature = {
     menuList() {
       return MENU_NAMES.map((name) => ({
         name: menuLabel(name),
-        items: this.commands
-          .filter((c) => c.menu === name)
-          .map((c) => ({ title: c.title, keys: this.keysText(c.id), id: c.id, run: () => this.exec(c.id) })),
+        items: this.commands.filter((c) => c.menu === name).map((c) => ({ title: c.title, keys: this.keysText(c.id), id: c.id, run: () => this.exec(c.id) })),
       }));
     },
 

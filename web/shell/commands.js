@@ -91,7 +91,10 @@ export const feature = {
     },
 
     async presetPicker() {
-      const start = Math.max(0, PRESETS.findIndex((p) => p.id === this.keymapPreset));
+      const start = Math.max(
+        0,
+        PRESETS.findIndex((p) => p.id === this.keymapPreset),
+      );
       const items = PRESETS.map((p) => ({ label: p.name, hint: p.id === this.keymapPreset ? translate('current') : '', value: p.id }));
       const chosen = await pickFromList(translate('Shortcut preset'), items, {
         noFilter: true,

@@ -26,8 +26,7 @@ export function onAllDialogsClosed(listener) {
   return () => allClosedListeners.delete(listener);
 }
 
-const FOCUSABLE =
-  'input:not([disabled]), button:not([disabled]), textarea, select, [tabindex]:not([tabindex="-1"])';
+const FOCUSABLE = 'input:not([disabled]), button:not([disabled]), textarea, select, [tabindex]:not([tabindex="-1"])';
 
 export function focusableIn(root) {
   return [...root.querySelectorAll(FOCUSABLE)];
@@ -52,11 +51,7 @@ function buttonLabel(button, label, key) {
     return;
   }
   const letter = [...text.slice(at)][0];
-  button.append(
-    document.createTextNode(text.slice(0, at)),
-    makeElement('u', { text: letter }),
-    document.createTextNode(text.slice(at + letter.length)),
-  );
+  button.append(document.createTextNode(text.slice(0, at)), makeElement('u', { text: letter }), document.createTextNode(text.slice(at + letter.length)));
 }
 
 /**
@@ -150,12 +145,7 @@ export function showDialog(title, body, options = {}) {
       attrs: { type: 'button', title: translate('Close'), 'aria-label': translate('Close') },
       on: { click: () => close(null) },
     });
-    titleRow = makeElement(
-      'div',
-      { cls: 'dlg-title has-x' },
-      makeElement('span', { cls: 'dlg-title-text', text: title, attrs: { id: titleId } }),
-      x,
-    );
+    titleRow = makeElement('div', { cls: 'dlg-title has-x' }, makeElement('span', { cls: 'dlg-title-text', text: title, attrs: { id: titleId } }), x);
   } else {
     titleRow = makeElement('div', { cls: 'dlg-title', text: title, attrs: { id: titleId } });
   }

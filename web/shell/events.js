@@ -8,10 +8,11 @@ export const EVENTS = Object.freeze({
 
   // Documents and their text.
   'doc-opened': '(doc) a file was read into a new document',
-  'doc-changed': '({ doc, changes, before }) an edit of the text; the unsaved mark is already up to date, changes is the engine\'s change set and before its snapshot of the text the changes apply to, or null',
+  'doc-changed':
+    "({ doc, changes, before }) an edit of the text; the unsaved mark is already up to date, changes is the engine's change set and before its snapshot of the text the changes apply to, or null",
   'dirty-changed': '(doc) the unsaved mark of a document turned on or off by an edit',
   'caret-moved': '(status) the caret or the selection of the active editor moved',
-  'language-applied': '(doc) a document\'s language was pushed into its engine',
+  'language-applied': "(doc) a document's language was pushed into its engine",
   baseline: '(doc) the saved text of a document was recorded',
   saved: '(doc) a document was written to its file',
   'file-target': '(doc, hadFile) a document took a new file name',

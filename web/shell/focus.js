@@ -115,7 +115,9 @@ function giveBack(before) {
 
 function focusLayer(layer) {
   if (!layer.el || layer.el.contains(document.activeElement)) return;
-  const first = layer.el.querySelector('input:not([disabled]):not([hidden]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), button:not([disabled])');
+  const first = layer.el.querySelector(
+    'input:not([disabled]):not([hidden]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"]), button:not([disabled])',
+  );
   if (!(first && focusOn(first))) focusOn(layer.el);
 }
 

@@ -24,8 +24,7 @@ let timer = 0;
 let frameAt = -Infinity;
 let skips = 0;
 
-const hasFrames = () =>
-  typeof requestAnimationFrame === 'function' && !(typeof document !== 'undefined' && document.hidden);
+const hasFrames = () => typeof requestAnimationFrame === 'function' && !(typeof document !== 'undefined' && document.hidden);
 
 /** Milliseconds since the last frame began (of the page's clock). */
 export function sinceFrame() {

@@ -9,7 +9,9 @@ const isLower = (c) => c >= 'a' && c <= 'z';
 
 /** {score, positions} of a query against a text, or null when it does not match. */
 export function fuzzyScore(query, text) {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (q === '') return { score: 0, positions: [] };
   const t = String(text ?? '');
   if (t === '') return null;

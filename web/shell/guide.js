@@ -19,9 +19,7 @@ export function openGuide(onLink, code = currentLanguage()) {
   const dir = languageInfo()?.rtl ? 'rtl' : 'ltr';
   // The manual is the program's own text, every piece of it escaped by the renderer.
   const article = makeElement('article', { cls: 'guide-content', html, attrs: { tabindex: '0', lang: source.code, dir } });
-  const links = headings
-    .filter((h) => h.level === 2)
-    .map((h) => makeElement('a', { text: h.text, attrs: { href: `#${h.id}`, 'data-id': h.id } }));
+  const links = headings.filter((h) => h.level === 2).map((h) => makeElement('a', { text: h.text, attrs: { href: `#${h.id}`, 'data-id': h.id } }));
   const toc = makeElement(
     'nav',
     { cls: 'guide-toc', attrs: { 'aria-label': translate('Contents'), dir } },

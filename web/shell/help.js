@@ -27,7 +27,12 @@ export const feature = {
     showHelp() {
       // The list takes the first focus, so PageDown, the arrows, Home and End scroll it.
       const body = makeElement('div', { cls: 'help', attrs: { tabindex: '0' } });
-      body.append(makeElement('p', { cls: 'muted', text: translate('Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.') }));
+      body.append(
+        makeElement('p', {
+          cls: 'muted',
+          text: translate('Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.'),
+        }),
+      );
       for (const menu of HELP_MENUS) {
         const commands = this.commands.filter((c) => c.menu === menu);
         if (!commands.length) continue;
@@ -35,7 +40,9 @@ export const feature = {
         const table = makeElement('table', { cls: 'keys' });
         for (const c of commands) {
           const keys = this.keymap ? this.keymap.keysFor(c.id) : [];
-          table.append(makeElement('tr', {}, makeElement('td', { cls: 'k', text: keys.length ? keys.join('  /  ') : '-' }), makeElement('td', { text: c.title })));
+          table.append(
+            makeElement('tr', {}, makeElement('td', { cls: 'k', text: keys.length ? keys.join('  /  ') : '-' }), makeElement('td', { text: c.title })),
+          );
         }
         body.append(table);
       }
@@ -89,7 +96,10 @@ export const feature = {
           text: translate('Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.'),
         }),
         nativeInfo()?.portable
-          ? makeElement('div', { cls: 'about-desc muted', text: translate('Portable mode: settings, session and history are kept in a data folder next to the program.') })
+          ? makeElement('div', {
+              cls: 'about-desc muted',
+              text: translate('Portable mode: settings, session and history are kept in a data folder next to the program.'),
+            })
           : null,
         site,
         social,

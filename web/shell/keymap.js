@@ -51,7 +51,8 @@ export function comboFromEvent(e) {
   let name;
   if (NUMPAD[code]) name = NUMPAD[code];
   else if (code === 'Space' || NAMED[key]) name = NAMED[key] || 'Space';
-  else if (isSingleChar(key) && !ctrl && !alt) return key; // typing is never a combo
+  else if (isSingleChar(key) && !ctrl && !alt)
+    return key; // typing is never a combo
   else if (/^Key[A-Z]$/.test(code)) name = code.slice(3);
   else if (/^Digit[0-9]$/.test(code)) name = code.slice(5);
   // X maps Ctrl+Alt+F1..F12 to its console-switch keys, which reach the page
@@ -151,7 +152,10 @@ export class Keymap {
         // When two commands still share a combo the later one gets it.
         const previous = this.#byCombo.get(combo);
         if (previous !== undefined && previous !== id) {
-          this.#byId.set(previous, this.#byId.get(previous).filter((c) => c !== combo));
+          this.#byId.set(
+            previous,
+            this.#byId.get(previous).filter((c) => c !== combo),
+          );
         }
         this.#byCombo.set(combo, id);
       }

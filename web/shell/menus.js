@@ -258,7 +258,7 @@ export function showContextMenu(items, x, y) {
   const step = (dir) => {
     const n = list.length;
     for (let k = 1; k <= n; k++) {
-      const i = (((hot < 0 ? (dir > 0 ? -1 : 0) : hot) + dir * k) % n + n) % n;
+      const i = ((((hot < 0 ? (dir > 0 ? -1 : 0) : hot) + dir * k) % n) + n) % n;
       if (!list[i].disabled) return setHot(i);
     }
   };

@@ -270,7 +270,17 @@ export async function cancellable(op, isCancelled, call) {
 }
 
 const native = Object.freeze({
-  Channel, cancellable, giveLines, giveText, invoke, isNative, loadNativeInfo, nativeInfo, newOp, sendsLines, sendsText,
+  Channel,
+  cancellable,
+  giveLines,
+  giveText,
+  invoke,
+  isNative,
+  loadNativeInfo,
+  nativeInfo,
+  newOp,
+  sendsLines,
+  sendsText,
 });
 export { native };
 export default native;

@@ -17,7 +17,10 @@ export function matchCommands(query, items) {
   const q = String(query ?? '').trim();
   const list = items || [];
   if (!q) return list.slice(0, MAX_ROWS);
-  return fuzzyFilter(q, list.map((item) => ({ text: item.title, value: item })))
+  return fuzzyFilter(
+    q,
+    list.map((item) => ({ text: item.title, value: item })),
+  )
     .slice(0, MAX_ROWS)
     .map((r) => r.value);
 }
@@ -167,7 +170,12 @@ export const feature = {
 
   install(app) {
     app.commandBarOn = readSetting('commandBar');
-    app.addSettings({ commandBar: flagApplier(() => app.commandBarOn, () => app.toggleCommandBar()) });
+    app.addSettings({
+      commandBar: flagApplier(
+        () => app.commandBarOn,
+        () => app.toggleCommandBar(),
+      ),
+    });
     app.commandBar = new CommandBar(
       () => app.commandItems(),
       (id) => app.exec(id),

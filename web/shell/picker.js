@@ -7,7 +7,9 @@ import { showDialog } from './dialogs.js';
 
 /** The built-in filter: label and hint contain the trimmed query, any case. */
 export function filterItems(query, items) {
-  const q = String(query ?? '').trim().toLowerCase();
+  const q = String(query ?? '')
+    .trim()
+    .toLowerCase();
   if (!q) return [...items];
   return items.filter((it) => `${it.label ?? ''} ${it.hint ?? ''}`.toLowerCase().includes(q));
 }

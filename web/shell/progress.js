@@ -42,14 +42,7 @@ export function showProgress(title, cancellable = true) {
   const mainFill = makeElement('div', { cls: 'bar-fill' });
   const slimFill = makeElement('div', { cls: 'bar-fill thin' });
   const infoEl = makeElement('div', { cls: 'muted prog-info' });
-  const body = makeElement(
-    'div',
-    {},
-    fileEl,
-    makeElement('div', { cls: 'bar' }, mainFill),
-    makeElement('div', { cls: 'bar slim' }, slimFill),
-    infoEl,
-  );
+  const body = makeElement('div', {}, fileEl, makeElement('div', { cls: 'bar' }, mainFill), makeElement('div', { cls: 'bar slim' }, slimFill), infoEl);
   mainFill.style.width = '0%';
   slimFill.style.width = '0%';
 

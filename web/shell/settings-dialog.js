@@ -89,7 +89,12 @@ export function settingsDialog(sections, start = 0) {
       ? makeElement(
           'div',
           { cls: 'set-foot' },
-          makeElement('button', { cls: 'btn set-reset', text: translate('Reset this section'), attrs: { type: 'button' }, on: { click: () => act(() => section.reset()) } }),
+          makeElement('button', {
+            cls: 'btn set-reset',
+            text: translate('Reset this section'),
+            attrs: { type: 'button' },
+            on: { click: () => act(() => section.reset()) },
+          }),
         )
       : null;
     // replaceChildren writes a null as the text "null": a section without a

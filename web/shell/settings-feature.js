@@ -64,13 +64,19 @@ function editorSection(app) {
       item('outline', translate('Outline'), translate('The functions, types and headings of the file, in the sidebar; click one to jump to it.')),
       item('breadcrumbs', translate('Breadcrumbs'), translate('The file and the symbol under the caret, above the text.')),
       item('commandBar', translate('Command bar'), translate('A command line in the status bar: type a command name and press Enter.')),
-      item('lspOn', translate('Language server'), translate('Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.')),
+      item(
+        'lspOn',
+        translate('Language server'),
+        translate('Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.'),
+      ),
       item('showWhitespace', translate('Show whitespace')),
       item('autocomplete', translate('Word completion'), translate('Words of the document and the language after 2 letters; Ctrl+Space any time.')),
       item(
         'spellOn',
         translate('Spell check in prose files'),
-        translate('Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.'),
+        translate(
+          'Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.',
+        ),
       ),
       button(translate('Words added to the dictionary...'), () => app.spellWordsDialog()),
       settingItem(app, 'editorEngine', translate('Editor engine'), {
@@ -84,7 +90,18 @@ function editorSection(app) {
     // The command bar and the language server are left as they are.
     reset: () =>
       resetSettingsOf(app, [
-        'fontSize', 'tabWidth', 'insertSpaces', 'wordWrap', 'lineNumbers', 'minimap', 'showWhitespace', 'autocomplete', 'outline', 'spellOn', 'breadcrumbs', 'editorEngine',
+        'fontSize',
+        'tabWidth',
+        'insertSpaces',
+        'wordWrap',
+        'lineNumbers',
+        'minimap',
+        'showWhitespace',
+        'autocomplete',
+        'outline',
+        'spellOn',
+        'breadcrumbs',
+        'editorEngine',
       ]),
   };
 }
@@ -95,9 +112,17 @@ function filesSection(app) {
     id: 'files',
     title: translate('Files'),
     items: [
-      item('sessionRestore', translate('Remember open tabs and unsaved changes'), translate('Closing Torvane asks nothing; the next start brings everything back.')),
+      item(
+        'sessionRestore',
+        translate('Remember open tabs and unsaved changes'),
+        translate('Closing Torvane asks nothing; the next start brings everything back.'),
+      ),
       item('autoReload', translate('Reload files changed by other programs')),
-      item('workspaceReopen', translate('Open the same folder again at start'), translate('The workspace folder, its open folders and the sidebar come back with the tabs.')),
+      item(
+        'workspaceReopen',
+        translate('Open the same folder again at start'),
+        translate('The workspace folder, its open folders and the sidebar come back with the tabs.'),
+      ),
       item(
         'autosaveMinutes',
         translate('Autosave every N minutes'),
@@ -111,7 +136,11 @@ function filesSection(app) {
       ),
       item('historyPerFile', translate('Versions kept per file')),
       button(translate('Delete all local history...'), () => app.history.clearHistory()),
-      item('editorConfig', translate('Use .editorconfig files'), translate("Indentation, line endings and clean-ups on save from the project's .editorconfig") + ` (${EDITORCONFIG_SITE}).`),
+      item(
+        'editorConfig',
+        translate('Use .editorconfig files'),
+        translate("Indentation, line endings and clean-ups on save from the project's .editorconfig") + ` (${EDITORCONFIG_SITE}).`,
+      ),
       settingItem(app, 'newEncoding', translate('Encoding of new files'), {
         options: encodingTable.map((row) => ({ value: row.encoding, label: translate(row.name) })),
       }),
@@ -125,7 +154,17 @@ function filesSection(app) {
     ],
     // Reopening the folder is left as it is.
     reset: () =>
-      resetSettingsOf(app, ['sessionRestore', 'autoReload', 'autosaveMinutes', 'autosaveOnBlur', 'editorConfig', 'historyOn', 'historyPerFile', 'newEncoding', 'newEol']),
+      resetSettingsOf(app, [
+        'sessionRestore',
+        'autoReload',
+        'autosaveMinutes',
+        'autosaveOnBlur',
+        'editorConfig',
+        'historyOn',
+        'historyPerFile',
+        'newEncoding',
+        'newEol',
+      ]),
   };
 }
 
@@ -153,12 +192,22 @@ function keysSection(app) {
     items: [
       settingItem(app, 'keymapPreset', translate('Shortcut preset'), {
         options: PRESETS.map((p) => ({ value: p.id, label: p.name })),
-        hint: translate('Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.'),
+        hint: translate(
+          'Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.',
+        ),
       }),
       button(translate('Edit keyboard shortcuts...'), () => app.keymapEditor()),
-      button(translate('Manage tools...'), () => app.manageTools(), translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.')),
+      button(
+        translate('Manage tools...'),
+        () => app.manageTools(),
+        translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.'),
+      ),
       button(translate('File associations...'), () => app.associationsOpen(), translate('Open file types with Torvane from Explorer (desktop app).')),
-      button(translate('Reset all settings...'), () => app.resetSettings(), translate('Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.')),
+      button(
+        translate('Reset all settings...'),
+        () => app.resetSettings(),
+        translate('Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.'),
+      ),
     ],
   };
 }
@@ -186,7 +235,10 @@ export const feature = {
       }));
       const code = await pickFromList(translate('Language'), items, {
         noFilter: true,
-        start: Math.max(0, UI_LANGUAGES.findIndex((l) => l.code === now)),
+        start: Math.max(
+          0,
+          UI_LANGUAGES.findIndex((l) => l.code === now),
+        ),
         help: translate('Enter selects; Torvane restarts in that language.'),
         stayOpen: { ok: translate('OK'), cancel: translate('Cancel') },
       });

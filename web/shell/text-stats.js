@@ -67,7 +67,13 @@ const WORD_SLICE_MS = 8;
  * end at line ends, or inside a very long line at white space, so no word
  * is cut in two. Answers a function that cancels the count.
  */
-export function countWordsInSlices(lines, done, now = () => performance.now(), schedule = (fn) => inFrameTurn(fn, 'a slice of the word count'), pieceChars = WORD_PIECE) {
+export function countWordsInSlices(
+  lines,
+  done,
+  now = () => performance.now(),
+  schedule = (fn) => inFrameTurn(fn, 'a slice of the word count'),
+  pieceChars = WORD_PIECE,
+) {
   let read = 0;
   let carry = '';
   let words = 0;

@@ -17,7 +17,6 @@ export function clampFontSize(size) {
   return Math.min(FONT_MAX, Math.max(FONT_MIN, n));
 }
 
-
 function refreshZoomBox(app, factor) {
   if (app.zoomPctBtn) app.zoomPctBtn.textContent = zoomLabel(factor);
   if (app.zoomBox) app.zoomBox.classList.toggle('zoomed', factor !== 1);

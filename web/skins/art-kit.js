@@ -15,7 +15,7 @@ export function svgUrl(body, width = W, height = H) {
 
 // 32-bit linear congruential generator; seed 0 behaves as seed 1.
 export function seededRandom(seed) {
-  let state = (seed >>> 0) || 1;
+  let state = seed >>> 0 || 1;
   return () => {
     state = (state * 1664525 + 1013904223) % 4294967296;
     return state / 4294967296;
@@ -24,14 +24,21 @@ export function seededRandom(seed) {
 
 // Collects the blur filters a scene uses and writes them into <defs>.
 export class Defs {
-  constructor() { this.blurs = new Set(); this.extra = []; }
+  constructor() {
+    this.blurs = new Set();
+    this.extra = [];
+  }
   blur(amount) {
     this.blurs.add(amount);
     return ` filter="url(#b${String(amount).replace('.', '_')})"`;
   }
-  add(markup) { this.extra.push(markup); }
+  add(markup) {
+    this.extra.push(markup);
+  }
   toString() {
-    const f = [...this.blurs].map((b) => `<filter id="b${String(b).replace('.', '_')}" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="${b}"/></filter>`);
+    const f = [...this.blurs].map(
+      (b) => `<filter id="b${String(b).replace('.', '_')}" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="${b}"/></filter>`,
+    );
     return `<defs>${f.join('')}${this.extra.join('')}</defs>`;
   }
 }
@@ -41,7 +48,8 @@ export const circle = (cx, cy, r, fill, extra = '') => `<circle cx="${n1(cx)}" c
 export const ellipse = (cx, cy, rx, ry, fill, extra = '') => `<ellipse cx="${n1(cx)}" cy="${n1(cy)}" rx="${n1(rx)}" ry="${n1(ry)}" fill="${fill}"${extra}/>`;
 export const path = (d, fill, extra = '') => `<path d="${d}" fill="${fill}"${extra}/>`;
 export const poly = (pts, fill, extra = '') => `<polygon points="${pts.map(([x, y]) => `${n1(x)},${n1(y)}`).join(' ')}" fill="${fill}"${extra}/>`;
-export const line = (pts, stroke, width, extra = '') => `<polyline points="${pts.map(([x, y]) => `${n1(x)},${n1(y)}`).join(' ')}" fill="none" stroke="${stroke}" stroke-width="${width}" stroke-linecap="round" stroke-linejoin="round"${extra}/>`;
+export const line = (pts, stroke, width, extra = '') =>
+  `<polyline points="${pts.map(([x, y]) => `${n1(x)},${n1(y)}`).join(' ')}" fill="none" stroke="${stroke}" stroke-width="${width}" stroke-linecap="round" stroke-linejoin="round"${extra}/>`;
 export const text = (x, y, str, attrs) => `<text x="${n1(x)}" y="${n1(y)}" ${attrs}>${str}</text>`;
 export const op = (o) => ` opacity="${o}"`;
 
@@ -61,7 +69,7 @@ export function starField(count, seed, [x0, y0, x1, y1], min, max, colour, facto
 export function fivePointStar(cx, cy, R, colour, opacity = 1) {
   const pts = [];
   for (let i = 0; i < 10; i++) {
-    const a = -Math.PI / 2 + i * Math.PI / 5;
+    const a = -Math.PI / 2 + (i * Math.PI) / 5;
     const d = i % 2 === 0 ? R : 0.4 * R;
     pts.push(`${n1(cx + Math.cos(a) * d)} ${n1(cy + Math.sin(a) * d)}`);
   }
@@ -125,8 +133,23 @@ export function snowCaps(ys, snowY, width = W, shade = '#7E93A4') {
     if (rx - lx < 12) continue;
     const px = i * step;
     const py = ys[i];
-    out += poly([[lx, snowY], [px, py], [rx, snowY]], '#C6D5E2');
-    out += poly([[px, py], [rx, snowY], [(px + rx) / 2, snowY]], shade, ' opacity="0.45"');
+    out += poly(
+      [
+        [lx, snowY],
+        [px, py],
+        [rx, snowY],
+      ],
+      '#C6D5E2',
+    );
+    out += poly(
+      [
+        [px, py],
+        [rx, snowY],
+        [(px + rx) / 2, snowY],
+      ],
+      shade,
+      ' opacity="0.45"',
+    );
   }
   return out;
 }
@@ -141,10 +164,19 @@ export function treeLine(ys, count, height, colour, width = W) {
     const y = ys[idx];
     const h = height * (0.7 + r() * 0.6);
     const half = 0.34 * h;
-    out += poly([[x - half, y + 2], [x, y - h], [x + half, y + 2]], colour);
+    out += poly(
+      [
+        [x - half, y + 2],
+        [x, y - h],
+        [x + half, y + 2],
+      ],
+      colour,
+    );
   }
   return out;
 }
 
-export const linearV = (id, stops) => `<linearGradient id="${id}" x1="0" y1="0" x2="0" y2="1">${stops.map(([o, c, a = 1]) => `<stop offset="${o}" stop-color="${c}"${a === 1 ? '' : ` stop-opacity="${a}"`}/>`).join('')}</linearGradient>`;
-export const radial = (id, stops) => `<radialGradient id="${id}">${stops.map(([o, c, a = 1]) => `<stop offset="${o}" stop-color="${c}"${a === 1 ? '' : ` stop-opacity="${a}"`}/>`).join('')}</radialGradient>`;
+export const linearV = (id, stops) =>
+  `<linearGradient id="${id}" x1="0" y1="0" x2="0" y2="1">${stops.map(([o, c, a = 1]) => `<stop offset="${o}" stop-color="${c}"${a === 1 ? '' : ` stop-opacity="${a}"`}/>`).join('')}</linearGradient>`;
+export const radial = (id, stops) =>
+  `<radialGradient id="${id}">${stops.map(([o, c, a = 1]) => `<stop offset="${o}" stop-color="${c}"${a === 1 ? '' : ` stop-opacity="${a}"`}/>`).join('')}</radialGradient>`;

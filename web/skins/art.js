@@ -2,27 +2,78 @@
 // generators and hand-placed shapes, turned into a CSS url the first time it is read
 // (most runs show one skin, and drawing all sixteen would slow every start).
 import {
-  W, H, n1, svgUrl, seededRandom, Defs, rect, circle, ellipse, path, poly, line, text, op,
-  starField, fivePointStar, waveRidge, mountainProfile, ridgePath, silhouettePath, snowCaps,
-  treeLine, linearV, radial,
+  W,
+  H,
+  n1,
+  svgUrl,
+  seededRandom,
+  Defs,
+  rect,
+  circle,
+  ellipse,
+  path,
+  poly,
+  line,
+  text,
+  op,
+  starField,
+  fivePointStar,
+  waveRidge,
+  mountainProfile,
+  ridgePath,
+  silhouettePath,
+  snowCaps,
+  treeLine,
+  linearV,
+  radial,
 } from './art-kit.js';
 import { neonSign, palmTree, makiRoll, retroWindow, pawPrint, bone, cloud, chessPiece } from './art-shapes.js';
 
 const full = (fill, extra = '') => rect(0, 0, W, H, fill, extra);
-const scene = (build) => { const d = new Defs(); const body = build(d); return svgUrl(String(d) + body); };
+const scene = (build) => {
+  const d = new Defs();
+  const body = build(d);
+  return svgUrl(String(d) + body);
+};
 
 function moon() {
   return scene((d) => {
-    d.add(linearV('sky', [[0, '#02040C'], [0.6, '#0B1430'], [1, '#070B18']]));
-    d.add(radial('moonFace', [[0, '#F4F6FF'], [0.7, '#DCE3F5'], [1, '#B8C3DE']]));
+    d.add(
+      linearV('sky', [
+        [0, '#02040C'],
+        [0.6, '#0B1430'],
+        [1, '#070B18'],
+      ]),
+    );
+    d.add(
+      radial('moonFace', [
+        [0, '#F4F6FF'],
+        [0.7, '#DCE3F5'],
+        [1, '#B8C3DE'],
+      ]),
+    );
     let s = full('url(#sky)');
     s += starField(230, 7, [0, 0, W, 620], 0.4, 1.7, '#E8ECF8', 0.9);
     s += circle(820, 250, 330, '#5F7FC8', op(0.16) + d.blur(60));
     s += circle(820, 250, 150, 'url(#moonFace)');
-    for (const [x, y, r, o] of [[770, 200, 30, 0.18], [870, 230, 22, 0.16], [800, 310, 40, 0.14], [880, 320, 16, 0.2], [740, 270, 14, 0.18], [850, 170, 12, 0.15]]) {
+    for (const [x, y, r, o] of [
+      [770, 200, 30, 0.18],
+      [870, 230, 22, 0.16],
+      [800, 310, 40, 0.14],
+      [880, 320, 16, 0.2],
+      [740, 270, 14, 0.18],
+      [850, 170, 12, 0.15],
+    ]) {
       s += circle(x, y, r, '#8A96B8', op(o));
     }
-    const bands = [[650, 330, 360, 34], [980, 380, 300, 28], [420, 420, 420, 40], [860, 470, 380, 36], [220, 520, 460, 44], [760, 580, 520, 50]];
+    const bands = [
+      [650, 330, 360, 34],
+      [980, 380, 300, 28],
+      [420, 420, 420, 40],
+      [860, 470, 380, 36],
+      [220, 520, 460, 44],
+      [760, 580, 520, 50],
+    ];
     for (const [x, y, rx, ry] of bands) s += ellipse(x, y, rx, ry, '#1A2748', op(0.55) + d.blur(18));
     s += circle(820, 250, 190, '#FFFFFF', op(0.06) + d.blur(30));
     return s;
@@ -31,7 +82,12 @@ function moon() {
 
 function america() {
   return scene((d) => {
-    d.add(linearV('fade', [[0, '#081227', 0.35], [1, '#050B1A', 0.85]]));
+    d.add(
+      linearV('fade', [
+        [0, '#081227', 0.35],
+        [1, '#050B1A', 0.85],
+      ]),
+    );
     let s = starField(90, 23, [0, 0, 1200, 430], 0.5, 1.8, '#EDF1FA', 0.85);
     for (let row = 0; row < 5; row++) {
       for (let col = 0; col < 7; col++) {
@@ -52,7 +108,13 @@ function america() {
 
 function pattaya() {
   return scene((d) => {
-    d.add(linearV('sky', [[0, '#1A0630'], [0.7, '#0E0820'], [1, '#090510']]));
+    d.add(
+      linearV('sky', [
+        [0, '#1A0630'],
+        [0.7, '#0E0820'],
+        [1, '#090510'],
+      ]),
+    );
     let s = full('url(#sky)');
     s += circle(300, 520, 320, '#FF2E9A', op(0.22) + d.blur(70));
     s += circle(900, 480, 300, '#20D8FF', op(0.16) + d.blur(70));
@@ -86,25 +148,52 @@ function pattaya() {
 
 function burgers() {
   return scene((d) => {
-    d.add('<pattern id="tiles" width="60" height="40" patternUnits="userSpaceOnUse"><rect width="60" height="40" fill="#1E0C08"/><rect x="1" y="1" width="58" height="38" fill="#2A120C"/></pattern>');
+    d.add(
+      '<pattern id="tiles" width="60" height="40" patternUnits="userSpaceOnUse"><rect width="60" height="40" fill="#1E0C08"/><rect x="1" y="1" width="58" height="38" fill="#2A120C"/></pattern>',
+    );
     let s = full('url(#tiles)') + full('#160A07', op(0.45));
     s += circle(520, 360, 230, 'none', ` stroke="#FF3F9A" stroke-width="18"${d.blur(12)}`);
     s += circle(520, 360, 230, 'none', ' stroke="#FFD0E6" stroke-width="4"');
     // The burger, from the top bun down.
     s += path('M390 340 Q390 230 520 225 Q650 230 650 340 Z', '#D9893A');
     s += path('M410 300 Q440 250 520 246', 'none', ' stroke="#F2B05E" stroke-width="8" stroke-linecap="round" opacity="0.7"');
-    for (const [x, y, a] of [[450, 290, -20], [490, 262, 10], [540, 270, -5], [590, 292, 25], [520, 305, 0], [610, 320, 15], [430, 325, -30]]) {
+    for (const [x, y, a] of [
+      [450, 290, -20],
+      [490, 262, 10],
+      [540, 270, -5],
+      [590, 292, 25],
+      [520, 305, 0],
+      [610, 320, 15],
+      [430, 325, -30],
+    ]) {
       s += ellipse(x, y, 7, 3.5, '#FFF3D6', ` transform="rotate(${a} ${x} ${y})"`);
     }
     s += path('M380 344 Q520 360 660 344 L660 356 Q520 376 380 356 Z', '#5BB03A');
-    s += poly([[385, 356], [655, 356], [640, 378], [600, 372], [585, 392], [560, 374], [480, 374], [462, 394], [448, 374], [400, 378]], '#F6C431');
+    s += poly(
+      [
+        [385, 356],
+        [655, 356],
+        [640, 378],
+        [600, 372],
+        [585, 392],
+        [560, 374],
+        [480, 374],
+        [462, 394],
+        [448, 374],
+        [400, 378],
+      ],
+      '#F6C431',
+    );
     s += rect(384, 372, 272, 40, '#5A2A16', ' rx="16"');
     s += path('M400 390 L640 390', 'none', ' stroke="#3C1A0C" stroke-width="3" opacity="0.6"');
     s += path('M392 412 L648 412 Q648 470 520 470 Q392 470 392 412 Z', '#C97A32');
     const neonText = (x, y, str, colour, size, spacing, weight) => {
       const a = `font-family="Arial Black, Arial, sans-serif" font-weight="${weight}" font-size="${size}" letter-spacing="${spacing}" text-anchor="middle"`;
-      return text(x, y, str, `${a} fill="${colour}"${d.blur(6)}`) + text(x, y, str, `${a} fill="${colour}"`)
-        + text(x, y, str, `${a} fill="none" stroke="#FFFFFF" stroke-width="1.2" opacity="0.7"`);
+      return (
+        text(x, y, str, `${a} fill="${colour}"${d.blur(6)}`) +
+        text(x, y, str, `${a} fill="${colour}"`) +
+        text(x, y, str, `${a} fill="none" stroke="#FFFFFF" stroke-width="1.2" opacity="0.7"`)
+      );
     };
     s += neonText(520, 672, 'BURGERS', '#FF3F9A', 66, 4, 900);
     s += neonText(520, 730, 'TOKYO', '#FFB43A', 48, 18, 700);
@@ -115,7 +204,11 @@ function burgers() {
         const colour = k % 2 ? '#FFB43A' : '#FF4A3A';
         s += ellipse(cx, cy, 40, 52, colour, op(0.45) + d.blur(14));
         s += ellipse(cx, cy, 28, 40, colour) + rect(cx - 14, cy - 46, 28, 8, '#2A120C') + rect(cx - 14, cy + 38, 28, 8, '#2A120C');
-        s += path(`M${cx - 24} ${cy - 12} L${cx + 24} ${cy - 12} M${cx - 27} ${cy + 8} L${cx + 27} ${cy + 8}`, 'none', ' stroke="#000000" stroke-width="2" opacity="0.25"');
+        s += path(
+          `M${cx - 24} ${cy - 12} L${cx + 24} ${cy - 12} M${cx - 27} ${cy + 8} L${cx + 27} ${cy + 8}`,
+          'none',
+          ' stroke="#000000" stroke-width="2" opacity="0.25"',
+        );
       }
     }
     s += rect(0, 760, W, 40, '#0E0604') + rect(0, 756, W, 5, '#FF7A2F', op(0.9) + d.blur(5)) + rect(0, 757, W, 2, '#FFD7B0');
@@ -125,7 +218,12 @@ function burgers() {
 
 function sushi() {
   return scene((d) => {
-    d.add(radial('spot', [[0, '#FFE2B0', 0.35], [1, '#FFE2B0', 0]]));
+    d.add(
+      radial('spot', [
+        [0, '#FFE2B0', 0.35],
+        [1, '#FFE2B0', 0],
+      ]),
+    );
     let s = full('#0A0F0D');
     s += rect(0, 0, W, 430, '#141A16');
     for (let i = 0; i < 6; i++) {
@@ -156,12 +254,22 @@ function sushi() {
 function amiga() {
   return scene((d) => {
     d.add('<clipPath id="ball"><circle cx="900" cy="300" r="120"/></clipPath>');
-    d.add('<pattern id="check" width="60" height="60" patternUnits="userSpaceOnUse" patternTransform="rotate(20) skewX(-8)"><rect width="30" height="30" fill="#FFFFFF"/><rect x="30" y="30" width="30" height="30" fill="#FFFFFF"/></pattern>');
-    d.add(radial('shine', [[0, '#FFFFFF', 0.55], [1, '#FFFFFF', 0]]));
+    d.add(
+      '<pattern id="check" width="60" height="60" patternUnits="userSpaceOnUse" patternTransform="rotate(20) skewX(-8)"><rect width="30" height="30" fill="#FFFFFF"/><rect x="30" y="30" width="30" height="30" fill="#FFFFFF"/></pattern>',
+    );
+    d.add(
+      radial('shine', [
+        [0, '#FFFFFF', 0.55],
+        [1, '#FFFFFF', 0],
+      ]),
+    );
     let s = full('#06509E');
     s += retroWindow(80, 70, 560, 330, 'WORKBENCH', true);
     s += retroWindow(430, 310, 480, 280, 'CORRABOX', false);
-    for (const [x, label] of [[110, 'CORRABOX'], [260, 'DISK']]) {
+    for (const [x, label] of [
+      [110, 'CORRABOX'],
+      [260, 'DISK'],
+    ]) {
       s += rect(x, 540, 70, 70, '#202020') + rect(x + 14, 540, 42, 24, '#BDBDBD') + rect(x + 12, 580, 46, 30, '#F2F2F2');
       s += text(x + 35, 640, label, 'font-family="Arial, sans-serif" font-weight="bold" font-size="15" fill="#FFFFFF" text-anchor="middle"');
     }
@@ -187,7 +295,9 @@ function msx() {
     s += text(600, 360, 'MSX', `${big} fill="#FF2D2D"${d.blur(10)}`) + text(600, 360, 'MSX', `${big} fill="#FFFFFF"`);
     s += text(160, 470, 'BASIC', 'font-family="\'Courier New\', monospace" font-weight="bold" font-size="40" fill="#DCE8FF"');
     const widths = [420, 300, 520, 260, 380, 460, 220];
-    widths.forEach((w, i) => { s += rect(160, 500 + i * 26, w, 12, '#8FB0FF', op(0.55)); });
+    widths.forEach((w, i) => {
+      s += rect(160, 500 + i * 26, w, 12, '#8FB0FF', op(0.55));
+    });
     s += text(160, 712, 'READY', 'font-family="\'Courier New\', monospace" font-weight="bold" font-size="30" fill="#DCE8FF"');
     s += rect(160, 722, 18, 26, '#DCE8FF');
     s += rect(860, 60, 280, 170, '#0B2C8C', ' stroke="#8FB0FF" stroke-width="3"') + rect(860, 60, 280, 26, '#8FB0FF');
@@ -203,7 +313,9 @@ function colecovision() {
     let s = full('#08040F');
     const colours = ['#E8303A', '#F28C28', '#F6D33C', '#38B84C', '#2F7FE0', '#8A4DE0'];
     let arcs = '';
-    colours.forEach((c, i) => { arcs += circle(600, 1040, 640 - i * 44, 'none', ` stroke="${c}" stroke-width="40"`); });
+    colours.forEach((c, i) => {
+      arcs += circle(600, 1040, 640 - i * 44, 'none', ` stroke="${c}" stroke-width="40"`);
+    });
     s += `<g clip-path="url(#low)" opacity="0.55">${arcs}</g>`;
     s += rect(0, 330, W, 470, '#08040F', op(0.25));
     s += rect(70, 520, 230, 250, '#1A1328', ' rx="14" stroke="#3A2A58" stroke-width="3"');
@@ -222,18 +334,27 @@ function colecovision() {
 
 function zxSpectrum() {
   return scene((d) => {
-    d.add('<pattern id="grid" width="24" height="24" patternUnits="userSpaceOnUse"><path d="M24 0 L0 0 0 24" fill="none" stroke="#1A1A22" stroke-width="1"/></pattern>');
+    d.add(
+      '<pattern id="grid" width="24" height="24" patternUnits="userSpaceOnUse"><path d="M24 0 L0 0 0 24" fill="none" stroke="#1A1A22" stroke-width="1"/></pattern>',
+    );
     let s = full('#060606') + full('url(#grid)');
     const stripes = ['#D7332E', '#E8B426', '#3BD14A', '#2FC7D8'];
     let band = '';
     stripes.forEach((c, i) => {
       const o = i * 46;
-      const pts = [[560 + o, 800], [620 + o, 800], [1200, 220 + o - 30], [1200, 160 + o - 30]];
+      const pts = [
+        [560 + o, 800],
+        [620 + o, 800],
+        [1200, 220 + o - 30],
+        [1200, 160 + o - 30],
+      ];
       band += poly(pts, c, op(0.55) + d.blur(10)) + poly(pts, c);
     });
     s += band;
     const bars = ['#000000', '#0022C7', '#D62816', '#D433C7', '#00C525', '#00C7C9', '#CCC82A', '#CACACA'];
-    bars.forEach((c, i) => { s += rect(40 + i * 60, 30, 52, 14, c, c === '#000000' ? ' stroke="#333333"' : ''); });
+    bars.forEach((c, i) => {
+      s += rect(40 + i * 60, 30, 52, 14, c, c === '#000000' ? ' stroke="#333333"' : '');
+    });
     for (let i = 0; i < 5; i++) s += rect(80 + i * 110, 700, 60, 60, stripes[i % 4], op(0.16) + d.blur(6));
     return s;
   });
@@ -241,9 +362,21 @@ function zxSpectrum() {
 
 function catlife() {
   return scene((d) => {
-    d.add(radial('lamp', [[0, '#FFE2B0', 0.85], [1, '#FFE2B0', 0]]));
+    d.add(
+      radial('lamp', [
+        [0, '#FFE2B0', 0.85],
+        [1, '#FFE2B0', 0],
+      ]),
+    );
     let s = full('#F1DCC0') + ellipse(300, 120, 620, 420, 'url(#lamp)');
-    for (const [x, y, a] of [[120, 620, -20], [220, 540, 10], [160, 420, -35], [980, 160, 25], [1080, 260, 40], [420, 700, -10]]) {
+    for (const [x, y, a] of [
+      [120, 620, -20],
+      [220, 540, 10],
+      [160, 420, -35],
+      [980, 160, 25],
+      [1080, 260, 40],
+      [420, 700, -10],
+    ]) {
       s += pawPrint(x, y, 34, a, '#C97C3F', 0.22);
     }
     const body = '#D9822B';
@@ -253,14 +386,55 @@ function catlife() {
     s += ellipse(780, 600, 130, 140, body);
     s += ellipse(780, 700, 150, 40, body);
     s += circle(780, 430, 86, body);
-    s += poly([[712, 380], [700, 300], [756, 352]], body) + poly([[848, 380], [860, 300], [804, 352]], body);
-    s += poly([[716, 370], [710, 322], [746, 354]], '#F2B08A') + poly([[844, 370], [850, 322], [814, 354]], '#F2B08A');
-    for (const dy of [0, 26, 52]) s += path(`M${700} ${560 + dy} Q730 ${550 + dy} 748 ${566 + dy}`, 'none', ` stroke="${dark}" stroke-width="9" stroke-linecap="round"`);
-    for (const dy of [0, 26, 52]) s += path(`M${860} ${560 + dy} Q830 ${550 + dy} 812 ${566 + dy}`, 'none', ` stroke="${dark}" stroke-width="9" stroke-linecap="round"`);
+    s +=
+      poly(
+        [
+          [712, 380],
+          [700, 300],
+          [756, 352],
+        ],
+        body,
+      ) +
+      poly(
+        [
+          [848, 380],
+          [860, 300],
+          [804, 352],
+        ],
+        body,
+      );
+    s +=
+      poly(
+        [
+          [716, 370],
+          [710, 322],
+          [746, 354],
+        ],
+        '#F2B08A',
+      ) +
+      poly(
+        [
+          [844, 370],
+          [850, 322],
+          [814, 354],
+        ],
+        '#F2B08A',
+      );
+    for (const dy of [0, 26, 52])
+      s += path(`M${700} ${560 + dy} Q730 ${550 + dy} 748 ${566 + dy}`, 'none', ` stroke="${dark}" stroke-width="9" stroke-linecap="round"`);
+    for (const dy of [0, 26, 52])
+      s += path(`M${860} ${560 + dy} Q830 ${550 + dy} 812 ${566 + dy}`, 'none', ` stroke="${dark}" stroke-width="9" stroke-linecap="round"`);
     s += path('M760 360 L764 390 M780 356 L780 388 M800 360 L796 390', 'none', ` stroke="${dark}" stroke-width="7" stroke-linecap="round"`);
     s += ellipse(748, 430, 12, 15, '#3A2A1C') + ellipse(812, 430, 12, 15, '#3A2A1C');
     s += circle(752, 425, 4, '#FFFFFF') + circle(816, 425, 4, '#FFFFFF');
-    s += poly([[772, 458], [788, 458], [780, 468]], '#B0504A');
+    s += poly(
+      [
+        [772, 458],
+        [788, 458],
+        [780, 468],
+      ],
+      '#B0504A',
+    );
     s += path('M700 462 L630 450 M700 472 L628 476 M860 462 L930 450 M860 472 L932 476', 'none', ' stroke="#3A2A1C" stroke-width="2" opacity="0.7"');
     s += ellipse(780, 620, 70, 90, '#F2C9A0', op(0.55));
     return s;
@@ -294,17 +468,29 @@ function doglife() {
 
 function mario() {
   return scene((d) => {
-    d.add('<pattern id="brick" width="48" height="24" patternUnits="userSpaceOnUse"><rect width="48" height="24" fill="#C84C0C"/><path d="M0 0 H48 M0 12 H48 M24 0 V12 M0 12 V24 M48 12 V24" stroke="#000000" stroke-width="2" opacity="0.55"/></pattern>');
+    d.add(
+      '<pattern id="brick" width="48" height="24" patternUnits="userSpaceOnUse"><rect width="48" height="24" fill="#C84C0C"/><path d="M0 0 H48 M0 12 H48 M24 0 V12 M0 12 V24 M48 12 V24" stroke="#000000" stroke-width="2" opacity="0.55"/></pattern>',
+    );
     let s = full('#5C94FC');
     s += cloud(180, 130, 1) + cloud(560, 90, 0.8) + cloud(960, 170, 1.1);
-    for (const [x, k] of [[140, 1], [600, 0.7], [880, 0.9]]) {
+    for (const [x, k] of [
+      [140, 1],
+      [600, 0.7],
+      [880, 0.9],
+    ]) {
       s += `<g transform="translate(${x} 704) scale(${k})">${ellipse(0, 0, 90, 50, '#3FB83A')}${ellipse(70, 6, 70, 40, '#3FB83A')}${ellipse(-60, 10, 60, 34, '#3FB83A')}${ellipse(-10, -20, 30, 14, '#8CE36E', op(0.6))}</g>`;
     }
     const block = (x, y) => rect(x, y, 48, 48, 'url(#brick)', ' stroke="#000000" stroke-width="2"');
     s += block(380, 420) + block(428, 420) + block(524, 420) + block(572, 420);
     s += rect(476, 420, 48, 48, '#F8B800', ' stroke="#000000" stroke-width="2"') + rect(482, 426, 36, 36, 'none', ' stroke="#C84C0C" stroke-width="2"');
-    s += text(500, 458, '?', 'font-family="Arial Black, Arial, sans-serif" font-weight="900" font-size="36" fill="#FFFFFF" text-anchor="middle" stroke="#000000" stroke-width="1.5"');
-    s += ellipse(500, 360, 14, 22, '#F8D030', ' stroke="#C88000" stroke-width="3"') + ellipse(700, 520, 14, 22, '#F8D030', ' stroke="#C88000" stroke-width="3"');
+    s += text(
+      500,
+      458,
+      '?',
+      'font-family="Arial Black, Arial, sans-serif" font-weight="900" font-size="36" fill="#FFFFFF" text-anchor="middle" stroke="#000000" stroke-width="1.5"',
+    );
+    s +=
+      ellipse(500, 360, 14, 22, '#F8D030', ' stroke="#C88000" stroke-width="3"') + ellipse(700, 520, 14, 22, '#F8D030', ' stroke="#C88000" stroke-width="3"');
     s += rect(1010, 560, 140, 40, '#2FA82A', ' stroke="#000000" stroke-width="3"') + rect(1022, 600, 116, 130, '#2FA82A', ' stroke="#000000" stroke-width="3"');
     s += rect(1036, 566, 14, 30, '#9CF07A', op(0.7)) + rect(1044, 604, 12, 120, '#9CF07A', op(0.6));
     s += rect(0, 730, W, 70, 'url(#brick)');
@@ -314,7 +500,16 @@ function mario() {
 
 function cs() {
   return scene((d) => {
-    d.add(linearV('dusk', [[0, '#1E2032'], [0.3, '#4A3A4A'], [0.55, '#B0704E'], [0.7, '#E8A46A'], [0.72, '#8A6A4E'], [1, '#2A2A34']]));
+    d.add(
+      linearV('dusk', [
+        [0, '#1E2032'],
+        [0.3, '#4A3A4A'],
+        [0.55, '#B0704E'],
+        [0.7, '#E8A46A'],
+        [0.72, '#8A6A4E'],
+        [1, '#2A2A34'],
+      ]),
+    );
     let s = full('url(#dusk)');
     s += circle(760, 470, 260, '#FFD08A', op(0.45) + d.blur(60)) + circle(760, 470, 70, '#FFE2B0', op(0.8));
     const camo = seededRandom(21);
@@ -346,7 +541,11 @@ function cs() {
       x += w + 14;
     }
     s += rect(0, 576, W, 224, '#5A4634');
-    for (const [bx, by, bs] of [[180, 520, 60], [240, 540, 40], [960, 500, 80]]) {
+    for (const [bx, by, bs] of [
+      [180, 520, 60],
+      [240, 540, 40],
+      [960, 500, 80],
+    ]) {
       s += rect(bx, by + (576 - by - bs) + 0, bs, bs, '#A07840', ' stroke="#5A3E20" stroke-width="4"');
       s += path(`M${bx} ${576 - bs} L${bx + bs} 576 M${bx + bs} ${576 - bs} L${bx} 576`, 'none', ' stroke="#5A3E20" stroke-width="3"');
     }
@@ -363,8 +562,18 @@ function cs() {
 
 function chess() {
   return scene((d) => {
-    d.add(radial('lamp', [[0, '#FFD9A0', 0.55], [1, '#FFD9A0', 0]]));
-    d.add(linearV('sheen', [[0, '#000000', 0.55], [1, '#FFFFFF', 0.06]]));
+    d.add(
+      radial('lamp', [
+        [0, '#FFD9A0', 0.55],
+        [1, '#FFD9A0', 0],
+      ]),
+    );
+    d.add(
+      linearV('sheen', [
+        [0, '#000000', 0.55],
+        [1, '#FFFFFF', 0.06],
+      ]),
+    );
     let s = full('#1B120C') + ellipse(600, 200, 700, 420, 'url(#lamp)');
     const top = 360;
     const bottom = 800;
@@ -379,11 +588,26 @@ function chess() {
       for (let col = 0; col < 8; col++) {
         const a = col / 8;
         const b = (col + 1) / 8;
-        const pts = [[600 - h0 + 2 * h0 * a, y0], [600 - h0 + 2 * h0 * b, y0], [600 - h1 + 2 * h1 * b, y1], [600 - h1 + 2 * h1 * a, y1]];
+        const pts = [
+          [600 - h0 + 2 * h0 * a, y0],
+          [600 - h0 + 2 * h0 * b, y0],
+          [600 - h1 + 2 * h1 * b, y1],
+          [600 - h1 + 2 * h1 * a, y1],
+        ];
         board += poly(pts, (row + col) % 2 ? '#4E3120' : '#DCC49E');
       }
     }
-    s += board + poly([[380, top], [820, top], [1360, bottom], [-160, bottom]], 'url(#sheen)');
+    s +=
+      board +
+      poly(
+        [
+          [380, top],
+          [820, top],
+          [1360, bottom],
+          [-160, bottom],
+        ],
+        'url(#sheen)',
+      );
     s += rect(0, top - 24, W, 24, '#120D09');
     s += chessPiece(500, 520, 0.9, true) + chessPiece(700, 470, 0.6, false) + chessPiece(330, 470, 0.5, false);
     s += chessPiece(1020, 770, 0.8, false, '#E3C79C', '#FFF3DC');
@@ -410,8 +634,24 @@ function rockies() {
     s += rect(864 - 160, 486 - 3.5, 320, 7, '#FFC98A', op(0.4) + d.blur(6));
     s += circle(864, 486, 17, '#FFF6E2');
     const streaks = (list, o, colour) => `<g opacity="${o}"${d.blur(14)}>${list.map(([x, y, w, h, c]) => ellipse(x, y, w, h, c || colour)).join('')}</g>`;
-    s += streaks([[300, 210, 260, 8, '#6C7E92'], [620, 250, 300, 7, '#C89A7A'], [980, 300, 240, 6, '#8A8FA0'], [180, 330, 200, 6, '#A07A66']], 0.38);
-    s += streaks([[760, 380, 280, 6], [1020, 420, 200, 5], [520, 400, 180, 5]], 0.3, '#F2BE8E');
+    s += streaks(
+      [
+        [300, 210, 260, 8, '#6C7E92'],
+        [620, 250, 300, 7, '#C89A7A'],
+        [980, 300, 240, 6, '#8A8FA0'],
+        [180, 330, 200, 6, '#A07A66'],
+      ],
+      0.38,
+    );
+    s += streaks(
+      [
+        [760, 380, 280, 6],
+        [1020, 420, 200, 5],
+        [520, 400, 180, 5],
+      ],
+      0.3,
+      '#F2BE8E',
+    );
     const sil = silhouettePath(far);
     s += path(sil, '#182833') + path(sil, '#6E5B49', op(0.1));
     s += snowCaps(far, 414, 1200, '#7E93A4');
@@ -424,8 +664,18 @@ function rockies() {
     s += path(ridgePath(near), 'none', ' stroke="#8A6B50" stroke-width="2" opacity="0.2"');
     s += rect(0, 520, W, 120, '#C08A5A', op(0.08) + d.blur(40));
     s += path(silhouettePath(front), '#03070A');
-    s += treeLine(front.map((y) => y - 4), 34, 48, '#020505');
-    s += treeLine(front.map((y) => y - 26), 18, 27, '#040808');
+    s += treeLine(
+      front.map((y) => y - 4),
+      34,
+      48,
+      '#020505',
+    );
+    s += treeLine(
+      front.map((y) => y - 26),
+      18,
+      27,
+      '#040808',
+    );
     return s;
   });
 }
@@ -434,15 +684,71 @@ function lightning() {
   return scene((d) => {
     let s = full('#04070E');
     s += ellipse(820, 180, 420, 260, '#3A5A9A', op(0.35) + d.blur(60)) + ellipse(300, 240, 300, 200, '#2A3A6A', op(0.3) + d.blur(60));
-    for (const [x, y, rx, ry] of [[160, 90, 260, 90], [520, 60, 320, 100], [900, 80, 330, 110], [1150, 160, 220, 90], [380, 220, 260, 70], [720, 240, 240, 60], [1040, 300, 200, 60]]) {
+    for (const [x, y, rx, ry] of [
+      [160, 90, 260, 90],
+      [520, 60, 320, 100],
+      [900, 80, 330, 110],
+      [1150, 160, 220, 90],
+      [380, 220, 260, 70],
+      [720, 240, 240, 60],
+      [1040, 300, 200, 60],
+    ]) {
       s += ellipse(x, y, rx, ry, '#0A0E1C', op(0.85) + d.blur(26));
     }
-    const bolt = [[858, 0], [842, 90], [872, 150], [800, 260], [826, 320], [730, 450], [748, 500], [640, 640], [660, 680], [564, 770]];
-    const layers = [[34, '#3A7BFF', 0.18, 18], [18, '#6FA8FF', 0.35, 8], [9, '#A9CCFF', 0.6, 3], [4.5, '#DCEBFF', 0.9, 0], [1.8, '#FFFFFF', 1, 0]];
+    const bolt = [
+      [858, 0],
+      [842, 90],
+      [872, 150],
+      [800, 260],
+      [826, 320],
+      [730, 450],
+      [748, 500],
+      [640, 640],
+      [660, 680],
+      [564, 770],
+    ];
+    const layers = [
+      [34, '#3A7BFF', 0.18, 18],
+      [18, '#6FA8FF', 0.35, 8],
+      [9, '#A9CCFF', 0.6, 3],
+      [4.5, '#DCEBFF', 0.9, 0],
+      [1.8, '#FFFFFF', 1, 0],
+    ];
     for (const [w, c, o, b] of layers) s += line(bolt, c, w, op(o) + (b ? d.blur(b) : ''));
-    const branches = [[[826, 320], [900, 380], [930, 460]], [[730, 450], [660, 500], [620, 520]], [[872, 150], [940, 200], [980, 190]], [[748, 500], [800, 570], [806, 630]]];
+    const branches = [
+      [
+        [826, 320],
+        [900, 380],
+        [930, 460],
+      ],
+      [
+        [730, 450],
+        [660, 500],
+        [620, 520],
+      ],
+      [
+        [872, 150],
+        [940, 200],
+        [980, 190],
+      ],
+      [
+        [748, 500],
+        [800, 570],
+        [806, 630],
+      ],
+    ];
     for (const br of branches) s += line(br, '#8FC3FF', 6, op(0.3) + d.blur(4)) + line(br, '#EAF2FF', 1.6, op(0.85));
-    s += line([[300, 40], [320, 140], [280, 220], [310, 300]], '#8FC3FF', 2, op(0.25) + d.blur(2));
+    s += line(
+      [
+        [300, 40],
+        [320, 140],
+        [280, 220],
+        [310, 300],
+      ],
+      '#8FC3FF',
+      2,
+      op(0.25) + d.blur(2),
+    );
     s += path(silhouettePath(waveRidge(5, 780, 26, 2)), '#02040A');
     const r = seededRandom(9);
     let rain = '';
@@ -459,8 +765,22 @@ function lightning() {
 }
 
 const BUILDERS = {
-  moon, america, pattaya, burgers, sushi, amiga, msx, colecovision, 'zx-spectrum': zxSpectrum,
-  catlife, doglife, mario, cs, chess, rockies, lightning,
+  moon,
+  america,
+  pattaya,
+  burgers,
+  sushi,
+  amiga,
+  msx,
+  colecovision,
+  'zx-spectrum': zxSpectrum,
+  catlife,
+  doglife,
+  mario,
+  cs,
+  chess,
+  rockies,
+  lightning,
 };
 
 const drawn = new Map();

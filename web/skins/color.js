@@ -17,7 +17,11 @@ export function parseColor(text) {
   return null;
 }
 
-const hex2 = (v) => Math.max(0, Math.min(255, Math.round(v))).toString(16).padStart(2, '0').toUpperCase();
+const hex2 = (v) =>
+  Math.max(0, Math.min(255, Math.round(v)))
+    .toString(16)
+    .padStart(2, '0')
+    .toUpperCase();
 
 export function toHex(c) {
   return '#' + hex2(c.r) + hex2(c.g) + hex2(c.b);
@@ -39,7 +43,9 @@ export function mix(a, b, t) {
 
 export function luminance(color) {
   const c = typeof color === 'string' ? parseColor(color) : color;
-  const lin = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  const lin = (v) => {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  };
   return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
 }
-

@@ -5,19 +5,41 @@ import { parseColor } from './color.js';
 export const DESIGN_TOKENS = Object.freeze(['comment', 'string', 'number', 'keyword', 'type', 'constant', 'func', 'property']);
 
 export const DESIGNER_DARK = Object.freeze({
-  name: '', dark: true, bg: '#04091C', panel: '#08142F', fg: '#EAF4FF', accent: '#1E9BFF',
+  name: '',
+  dark: true,
+  bg: '#04091C',
+  panel: '#08142F',
+  fg: '#EAF4FF',
+  accent: '#1E9BFF',
   tokens: Object.freeze({
-    comment: '#7A93B0', string: '#FFB86C', number: '#FFD166', keyword: '#5FC4FF',
-    type: '#C69BFF', constant: '#FF8F9E', func: '#3DDC97', property: '#9FD8FF',
+    comment: '#7A93B0',
+    string: '#FFB86C',
+    number: '#FFD166',
+    keyword: '#5FC4FF',
+    type: '#C69BFF',
+    constant: '#FF8F9E',
+    func: '#3DDC97',
+    property: '#9FD8FF',
   }),
   radius: 14,
 });
 
 export const DESIGNER_LIGHT = Object.freeze({
-  name: '', dark: false, bg: '#EEF5FF', panel: '#FFFFFF', fg: '#081733', accent: '#1E9BFF',
+  name: '',
+  dark: false,
+  bg: '#EEF5FF',
+  panel: '#FFFFFF',
+  fg: '#081733',
+  accent: '#1E9BFF',
   tokens: Object.freeze({
-    comment: '#6A7B8C', string: '#A34E0A', number: '#9A6700', keyword: '#0B5CAD',
-    type: '#6A2FD0', constant: '#B2223C', func: '#0F7A4D', property: '#0B5CAD',
+    comment: '#6A7B8C',
+    string: '#A34E0A',
+    number: '#9A6700',
+    keyword: '#0B5CAD',
+    type: '#6A2FD0',
+    constant: '#B2223C',
+    func: '#0F7A4D',
+    property: '#0B5CAD',
   }),
   radius: 10,
 });
@@ -44,7 +66,15 @@ function channels(colour) {
   return [1, 3, 5].map((i) => parseInt(h.slice(i, i + 2), 16));
 }
 
-const hex = (list) => '#' + list.map((v) => Math.max(0, Math.min(255, Math.round(v))).toString(16).padStart(2, '0')).join('');
+const hex = (list) =>
+  '#' +
+  list
+    .map((v) =>
+      Math.max(0, Math.min(255, Math.round(v)))
+        .toString(16)
+        .padStart(2, '0'),
+    )
+    .join('');
 
 /** Positive amounts move toward black, negative ones toward white. */
 export function shadeColor(colour, amount) {
@@ -62,7 +92,10 @@ export function mixColors(a, b, t) {
 }
 
 function luminanceOf(colour) {
-  const lin = (c) => { const v = c / 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  const lin = (c) => {
+    const v = c / 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  };
   const [r, g, b] = channels(colour);
   return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
 }
@@ -86,7 +119,13 @@ export function skinProblems(model) {
 
 export function uniqueSkinId(name, ids) {
   const taken = ids instanceof Set ? ids : new Set(ids || []);
-  const slug = String(name ?? '').trim().toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 40) || 'skin';
+  const slug =
+    String(name ?? '')
+      .trim()
+      .toLowerCase()
+      .replace(/[^a-z0-9]+/g, '-')
+      .replace(/^-+|-+$/g, '')
+      .slice(0, 40) || 'skin';
   let id = 'custom-' + slug;
   for (let n = 2; taken.has(id); n++) id = `custom-${slug}-${n}`;
   return id;
@@ -183,8 +222,14 @@ export function designFromSkin(skin) {
   let radius = parseInt(typeof vars.radius === 'string' ? vars.radius : '10', 10);
   if (!Number.isFinite(radius) || radius === 0) radius = 10;
   const model = {
-    name: String(skin.name ?? ''), dark, bg, panel: pick('panel', d.panel), fg: pick('fg', d.fg),
-    accent: pick('accent', d.accent), tokens, radius,
+    name: String(skin.name ?? ''),
+    dark,
+    bg,
+    panel: pick('panel', d.panel),
+    fg: pick('fg', d.fg),
+    accent: pick('accent', d.accent),
+    tokens,
+    radius,
   };
   if (typeof vars['font-ui'] === 'string') model.fontUi = vars['font-ui'];
   if (typeof vars['font-mono'] === 'string') model.fontMono = vars['font-mono'];

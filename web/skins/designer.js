@@ -4,26 +4,44 @@ import { translate } from '../i18n/index.js';
 import { makeElement } from '../shell/dom.js';
 import { showDialog, showAlert } from '../shell/dialogs.js';
 import {
-  allSkins, applySkin, addCustomSkin, isHexColour, normalizeHex, contrastRatio, skinProblems, uniqueSkinId,
-  skinFromDesign, designFromSkin,
+  allSkins,
+  applySkin,
+  addCustomSkin,
+  isHexColour,
+  normalizeHex,
+  contrastRatio,
+  skinProblems,
+  uniqueSkinId,
+  skinFromDesign,
+  designFromSkin,
 } from './engine.js';
 import { DESIGN_TOKENS, designDefaults, switchDesignMode } from './design.js';
 
 const TOKEN_LABELS = {
-  comment: () => translate('Comment'), string: () => translate('String'), number: () => translate('Number'),
-  keyword: () => translate('Keyword'), type: () => translate('Type'), constant: () => translate('Constant'),
-  func: () => translate('Function'), property: () => translate('Property'),
+  comment: () => translate('Comment'),
+  string: () => translate('String'),
+  number: () => translate('Number'),
+  keyword: () => translate('Keyword'),
+  type: () => translate('Type'),
+  constant: () => translate('Constant'),
+  func: () => translate('Function'),
+  property: () => translate('Property'),
 };
 
 // The message of the save refusal: one sentence per kind of problem, in the order first met.
 export function problemSentences(codes) {
   const out = [];
   for (const code of codes) {
-    const text = code === 'name' ? translate('It needs a name.')
-      : code === 'contrast' ? translate('The text is too close in colour to the background.')
-        : code === 'radius' ? translate('The corner radius must be between 0 and 24 px.')
-          : code.startsWith('token:') ? translate('The colour of one of the syntax colours is not valid.')
-            : translate('One of the colours is not a valid colour value.');
+    const text =
+      code === 'name'
+        ? translate('It needs a name.')
+        : code === 'contrast'
+          ? translate('The text is too close in colour to the background.')
+          : code === 'radius'
+            ? translate('The corner radius must be between 0 and 24 px.')
+            : code.startsWith('token:')
+              ? translate('The colour of one of the syntax colours is not valid.')
+              : translate('One of the colours is not a valid colour value.');
     if (!out.includes(text)) out.push(text);
   }
   return out.join(' ');
@@ -76,9 +94,14 @@ function sampleCard(skin, name) {
     return s;
   };
   const c = {
-    comment: pick('tok-comment', '#888'), keyword: pick('tok-keyword', '#88f'), func: pick('tok-function', '#8f8'),
-    text: pick('fg', '#fff'), prop: pick('tok-property', '#ccf'), num: pick('tok-number', '#ff8'),
-    str: pick('tok-string', '#fc8'), type: pick('tok-type', '#c9f'),
+    comment: pick('tok-comment', '#888'),
+    keyword: pick('tok-keyword', '#88f'),
+    func: pick('tok-function', '#8f8'),
+    text: pick('fg', '#fff'),
+    prop: pick('tok-property', '#ccf'),
+    num: pick('tok-number', '#ff8'),
+    str: pick('tok-string', '#fc8'),
+    type: pick('tok-type', '#c9f'),
   };
   const title = makeElement('span', { cls: 'sd-mock-name', text: name || translate('My skin') });
   const dot = (colour) => {
@@ -86,21 +109,32 @@ function sampleCard(skin, name) {
     d.style.background = colour;
     return d;
   };
-  const bar = makeElement('div', { cls: 'sd-mock-bar' }, title,
-    makeElement('span', { cls: 'sd-mock-btns' }, dot(pick('accent', '#39f')), dot(pick('ok', '#3c9')), dot(pick('danger', '#f66'))));
+  const bar = makeElement(
+    'div',
+    { cls: 'sd-mock-bar' },
+    title,
+    makeElement('span', { cls: 'sd-mock-btns' }, dot(pick('accent', '#39f')), dot(pick('ok', '#3c9')), dot(pick('danger', '#f66'))),
+  );
   bar.style.background = pick('header', 'rgba(0,0,0,.3)');
   bar.style.color = pick('fg-dim', '#999');
   const line = (...parts) => makeElement('div', { cls: 'sd-mock-line' }, ...parts);
-  const ed = makeElement('div', { cls: 'sd-mock-ed' },
+  const ed = makeElement(
+    'div',
+    { cls: 'sd-mock-ed' },
     line(span('// a comment', c.comment)),
     line(span('function', c.keyword), span(' ', c.text), span('greet', c.func), span('(', c.text), span('name', c.prop), span(') {', c.text)),
     line(span('  ', c.text), span('const', c.keyword), span(' n = ', c.text), span('42', c.num)),
     line(span('  return ', c.text), span('"hi"', c.str)),
     line(span('}', c.text)),
-    line(span('class', c.keyword), span(' ', c.text), span('Shape', c.type), span(' {}', c.text)));
+    line(span('class', c.keyword), span(' ', c.text), span('Shape', c.type), span(' {}', c.text)),
+  );
   Object.assign(ed.style, {
-    background: pick('panel-bg', 'panel', '#111'), color: pick('fg', '#fff'), borderRadius: pick('radius-sm', '6px'),
-    fontFamily: 'monospace', fontSize: '12px', lineHeight: '1.75',
+    background: pick('panel-bg', 'panel', '#111'),
+    color: pick('fg', '#fff'),
+    borderRadius: pick('radius-sm', '6px'),
+    fontFamily: 'monospace',
+    fontSize: '12px',
+    lineHeight: '1.75',
   });
   const status = makeElement('div', { cls: 'sd-mock-status', text: translate('Ln 4, Col 12 · 42 lines · 512 chars · 87 words') });
   status.style.background = pick('status', 'rgba(0,0,0,.3)');
@@ -146,7 +180,10 @@ export async function openSkinDesigner(context, base = null, customise = false) 
       refresh();
     });
     const seg = makeElement('div', { cls: 'sd-seg', attrs: { role: 'radiogroup', 'aria-label': translate('Bright or dark') } });
-    for (const [dark, label] of [[true, translate('Dark')], [false, translate('Bright')]]) {
+    for (const [dark, label] of [
+      [true, translate('Dark')],
+      [false, translate('Bright')],
+    ]) {
       const on = model.dark === dark;
       const b = makeElement('button', {
         cls: 'btn sd-seg-btn' + (on ? ' on' : ''),
@@ -161,8 +198,20 @@ export async function openSkinDesigner(context, base = null, customise = false) 
       });
       seg.append(b);
     }
-    const pair = (key) => colourPair(model[key], (v) => { model[key] = v; refresh(); });
-    const tokenRows = DESIGN_TOKENS.map((k) => row(TOKEN_LABELS[k](), colourPair(model.tokens[k], (v) => { model.tokens[k] = v; refresh(); })));
+    const pair = (key) =>
+      colourPair(model[key], (v) => {
+        model[key] = v;
+        refresh();
+      });
+    const tokenRows = DESIGN_TOKENS.map((k) =>
+      row(
+        TOKEN_LABELS[k](),
+        colourPair(model.tokens[k], (v) => {
+          model.tokens[k] = v;
+          refresh();
+        }),
+      ),
+    );
     const range = makeElement('input', { cls: 'input sd-range', attrs: { type: 'range', min: 0, max: 24, step: 1, 'aria-label': translate('Corner radius') } });
     range.value = String(model.radius);
     const rangeV = makeElement('span', { cls: 'muted sd-range-v', text: model.radius + ' px' });
@@ -173,9 +222,14 @@ export async function openSkinDesigner(context, base = null, customise = false) 
     });
     palette.replaceChildren(
       makeElement('div', { cls: 'sd-group' }, row(translate('Name'), nameInput), row(translate('Bright or dark'), seg)),
-      makeElement('div', { cls: 'sd-group' },
-        row(translate('Background'), pair('bg')), row(translate('Panel'), pair('panel')),
-        row(translate('Text'), pair('fg')), row(translate('Accent'), pair('accent'))),
+      makeElement(
+        'div',
+        { cls: 'sd-group' },
+        row(translate('Background'), pair('bg')),
+        row(translate('Panel'), pair('panel')),
+        row(translate('Text'), pair('fg')),
+        row(translate('Accent'), pair('accent')),
+      ),
       makeElement('div', { cls: 'sd-group' }, makeElement('div', { cls: 'sd-group-t', text: translate('Syntax colours') }), ...tokenRows),
       makeElement('div', { cls: 'sd-group' }, row(translate('Corner radius'), range, rangeV)),
     );
@@ -201,7 +255,10 @@ export async function openSkinDesigner(context, base = null, customise = false) 
       await showAlert(translate('This skin cannot be saved'), problemSentences(codes), translate('OK'));
       return openSkinDesigner(context, skinFromDesign(model, 'designer-retry'), false);
     }
-    const id = uniqueSkinId(model.name, allSkins().map((s) => s.id));
+    const id = uniqueSkinId(
+      model.name,
+      allSkins().map((s) => s.id),
+    );
     return addCustomSkin(skinFromDesign(model, id));
   }
   context.apply(context.before.id);

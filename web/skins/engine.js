@@ -15,8 +15,8 @@ export { BUILTIN_SKINS } from './builtin.js';
 function readCustomList() {
   const list = getSetting('customSkins', []);
   if (!Array.isArray(list)) return [];
-  return list.filter((s) => s && typeof s === 'object' && typeof s.id === 'string' && s.id
-    && s.vars && typeof s.vars === 'object' && !Array.isArray(s.vars))
+  return list
+    .filter((s) => s && typeof s === 'object' && typeof s.id === 'string' && s.id && s.vars && typeof s.vars === 'object' && !Array.isArray(s.vars))
     .map((s) => ({ ...s, name: typeof s.name === 'string' ? s.name : s.id, dark: !!s.dark }));
 }
 
@@ -143,11 +143,14 @@ function linkedSheetRefs(href) {
   if (!linkedRefs.has(href)) {
     const names = fetch(href)
       .then((r) => (r.ok ? r.text() : Promise.reject(new Error(String(r.status)))))
-      .then((text) => {
-        const found = new Set();
-        addRefs(text, found);
-        return found;
-      }, () => null);
+      .then(
+        (text) => {
+          const found = new Set();
+          addRefs(text, found);
+          return found;
+        },
+        () => null,
+      );
     linkedRefs.set(href, names);
   }
   return linkedRefs.get(href);
@@ -423,8 +426,17 @@ export function applyStartupSkin() {
 }
 
 export {
-  DESIGNER_DARK, DESIGNER_LIGHT, isHexColour, normalizeHex, shadeColor, mixColors, contrastRatio,
-  skinProblems, uniqueSkinId, skinFromDesign, designFromSkin,
+  DESIGNER_DARK,
+  DESIGNER_LIGHT,
+  isHexColour,
+  normalizeHex,
+  shadeColor,
+  mixColors,
+  contrastRatio,
+  skinProblems,
+  uniqueSkinId,
+  skinFromDesign,
+  designFromSkin,
 } from './design.js';
 
 /**
@@ -441,7 +453,11 @@ export function importSkinJson(text, { keepCss = true } = {}) {
 function importIds() {
   return {
     builtinIds: BUILTIN_SKINS.map((s) => s.id),
-    freshId: (name) => uniqueSkinId(name, allSkins().map((s) => s.id)),
+    freshId: (name) =>
+      uniqueSkinId(
+        name,
+        allSkins().map((s) => s.id),
+      ),
   };
 }
 

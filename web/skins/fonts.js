@@ -43,9 +43,16 @@ export const SKIN_FONTS = Object.freeze({
   lightning: { ...sans('Titillium Web'), size: '14.5px', css: brand('Orbitron Variable', 'font-weight: 700; letter-spacing: .1em;') },
   metallic: sans('Saira Variable'),
   underwater: { ...sans('Lexend Variable'), size: '13.5px' },
-  aliens: { ...sans('Space Grotesk Variable'), css: brand('Orbitron Variable', 'font-weight: 700;') + " .dlg-title { font-family: 'Orbitron Variable', var(--font-ui); }" },
+  aliens: {
+    ...sans('Space Grotesk Variable'),
+    css: brand('Orbitron Variable', 'font-weight: 700;') + " .dlg-title { font-family: 'Orbitron Variable', var(--font-ui); }",
+  },
   bloody: { ...sans('Libre Franklin Variable'), size: '13.5px', css: brand('Nosifer', 'font-size: 15px; letter-spacing: .04em;') },
-  channel: { ...sans('Jost Variable'), size: '14.5px', css: brand('Playfair Display Variable', 'font-weight: 600;') + " .dlg-title { font-family: 'Playfair Display Variable', var(--font-ui); }" },
+  channel: {
+    ...sans('Jost Variable'),
+    size: '14.5px',
+    css: brand('Playfair Display Variable', 'font-weight: 600;') + " .dlg-title { font-family: 'Playfair Display Variable', var(--font-ui); }",
+  },
   lightblue: sans('Figtree Variable'),
   sunny: sans('Nunito Variable'),
   purplerain: sans('Outfit Variable'),
@@ -64,7 +71,11 @@ export const SKIN_FONTS = Object.freeze({
   mario: { ...sans('Baloo 2 Variable'), size: '15px', css: ".brand { font-family: 'Press Start 2P', monospace; font-size: 11px; }" },
   cs: { ...sans('Barlow'), size: '14px' },
   chess: { ...sans('DM Sans Variable'), size: '14.5px' },
-  '8bit': { ...mono('VT323'), size: '19px', css: ".brand, .dlg-title, .btn, .fn b, .tb-btn { font-family: 'Press Start 2P', monospace; font-size: 10px; line-height: 1.6; }" },
+  '8bit': {
+    ...mono('VT323'),
+    size: '19px',
+    css: ".brand, .dlg-title, .btn, .fn b, .tb-btn { font-family: 'Press Start 2P', monospace; font-size: 10px; line-height: 1.6; }",
+  },
 });
 
 // Applies a font-table row to a skin: the table wins over the skin's own values and

@@ -11,12 +11,32 @@ export const MARK_RATIO = 3;
 
 // What the style sheet's root gives every variable a skin leaves out.
 const ROOT = {
-  bg: '#0b151c', panel: '#112430', 'panel-alt': '#142a37', fg: '#dcd5c4', 'fg-dim': '#7f949f', accent: '#3fb8a6',
-  'accent-fg': '#06201c', cursor: '#1d5e6e', 'cursor-fg': '#f4efe2', header: '#0d1b24', status: '#0d1b24',
-  dialog: '#122733', danger: '#ef6f6c', marked: '#f2b84b', 'cursor-off': '#1a3341',
+  bg: '#0b151c',
+  panel: '#112430',
+  'panel-alt': '#142a37',
+  fg: '#dcd5c4',
+  'fg-dim': '#7f949f',
+  accent: '#3fb8a6',
+  'accent-fg': '#06201c',
+  cursor: '#1d5e6e',
+  'cursor-fg': '#f4efe2',
+  header: '#0d1b24',
+  status: '#0d1b24',
+  dialog: '#122733',
+  danger: '#ef6f6c',
+  marked: '#f2b84b',
+  'cursor-off': '#1a3341',
 };
 const TOKENS_DARK = { comment: '#7a93b0', string: '#ffb86c', number: '#ffd166', keyword: '#5fc4ff', type: '#c69bff', function: '#3ddc97', variable: '#f0b4ff' };
-const TOKENS_LIGHT = { comment: '#6a7b8c', string: '#a34e0a', number: '#9a6700', keyword: '#0b5cad', type: '#6a2fd0', function: '#0f7a4d', variable: '#8b3fa0' };
+const TOKENS_LIGHT = {
+  comment: '#6a7b8c',
+  string: '#a34e0a',
+  number: '#9a6700',
+  keyword: '#0b5cad',
+  type: '#6a2fd0',
+  function: '#0f7a4d',
+  variable: '#8b3fa0',
+};
 
 /** Contrast of two opaque colours (texts or parsed), 1 to 21. */
 export function contrast(a, b) {
@@ -72,7 +92,12 @@ export function legibleMark(marks, texts, backs, ratio) {
 /** The largest of the offered shares of `tint` (largest first) that `legibleMark` accepts. */
 export function legibleShare(tint, texts, backs, shares, ratio) {
   const t = parseColor(tint);
-  const pick = legibleMark(shares.map((s) => ({ ...t, a: s })), texts, backs, ratio);
+  const pick = legibleMark(
+    shares.map((s) => ({ ...t, a: s })),
+    texts,
+    backs,
+    ratio,
+  );
   return pick ? pick.a : shares[shares.length - 1];
 }
 
@@ -128,8 +153,7 @@ export function legibleVars(vars, dark) {
   // (or, on dark skins, deep) tone of it that the text reads on.
   const acc = parseColor(v('accent'));
   const tone = parseColor(mix(acc, dark ? '#000000' : '#FFFFFF', 0.75));
-  const cur = legibleMark([...[0.5, 0.42, 0.35, 0.28].map((a) => ({ ...acc, a })), { ...tone, a: 0.85 }],
-    [fg, ...tokens], lines, MARK_RATIO);
+  const cur = legibleMark([...[0.5, 0.42, 0.35, 0.28].map((a) => ({ ...acc, a })), { ...tone, a: 0.85 }], [fg, ...tokens], lines, MARK_RATIO);
   out['--search-cur'] = alpha(cur, cur.a);
   const markShare = legibleShare(v('marked'), [fg, ...tokens], lines, [0.3, 0.24, 0.18, 0.12], MARK_RATIO);
   out['--search-mark'] = alpha(v('marked'), markShare);

@@ -2,7 +2,8 @@
 // Nothing here touches the page, so the whole model is usable under node.
 
 export const BASE_SKIN_VARS = Object.freeze({
-  'font-ui': "'Inter', system-ui, -apple-system, 'Segoe UI', 'Noto Sans', 'Microsoft YaHei', 'PingFang SC', 'Yu Gothic UI', 'Meiryo', 'Hiragino Sans', 'Malgun Gothic', 'Apple SD Gothic Neo', 'Noto Sans CJK SC', 'Nirmala UI', 'Noto Sans Devanagari', 'Noto Sans Bengali', 'Segoe UI Arabic', 'Noto Sans Arabic', sans-serif",
+  'font-ui':
+    "'Inter', system-ui, -apple-system, 'Segoe UI', 'Noto Sans', 'Microsoft YaHei', 'PingFang SC', 'Yu Gothic UI', 'Meiryo', 'Hiragino Sans', 'Malgun Gothic', 'Apple SD Gothic Neo', 'Noto Sans CJK SC', 'Nirmala UI', 'Noto Sans Devanagari', 'Noto Sans Bengali', 'Segoe UI Arabic', 'Noto Sans Arabic', sans-serif",
   'font-mono': "'JetBrains Mono', ui-monospace, 'Cascadia Code', Menlo, monospace",
   'font-size': '14px',
   'row-h': '27px',
@@ -13,19 +14,71 @@ export const BASE_SKIN_VARS = Object.freeze({
 
 // Interface variables, in the order the designer and the documentation list them.
 export const UI_VARS = Object.freeze([
-  'font-ui', 'font-mono', 'font-size', 'row-h', 'radius', 'radius-sm', 'gap',
-  'bg', 'bg-alt', 'panel', 'panel-alt', 'fg', 'fg-dim',
-  'accent', 'accent-soft', 'accent-hover', 'accent-fg',
-  'cursor', 'cursor-fg', 'cursor-off', 'marked', 'dir', 'border', 'header', 'status', 'dialog',
-  'danger', 'ok', 'track', 'shadow', 'glow', 'glow-soft',
-  'app-bg', 'panel-bg', 'dialog-bg',
-  'icon-dir', 'icon-arc', 'icon-img', 'icon-code', 'icon-media', 'icon-file',
+  'font-ui',
+  'font-mono',
+  'font-size',
+  'row-h',
+  'radius',
+  'radius-sm',
+  'gap',
+  'bg',
+  'bg-alt',
+  'panel',
+  'panel-alt',
+  'fg',
+  'fg-dim',
+  'accent',
+  'accent-soft',
+  'accent-hover',
+  'accent-fg',
+  'cursor',
+  'cursor-fg',
+  'cursor-off',
+  'marked',
+  'dir',
+  'border',
+  'header',
+  'status',
+  'dialog',
+  'danger',
+  'ok',
+  'track',
+  'shadow',
+  'glow',
+  'glow-soft',
+  'app-bg',
+  'panel-bg',
+  'dialog-bg',
+  'icon-dir',
+  'icon-arc',
+  'icon-img',
+  'icon-code',
+  'icon-media',
+  'icon-file',
 ]);
 
 export const TOKEN_NAMES = Object.freeze([
-  'comment', 'string', 'number', 'keyword', 'type', 'constant', 'function', 'property',
-  'variable', 'operator', 'punctuation', 'tag', 'attr', 'heading', 'emphasis', 'code',
-  'link', 'key', 'add', 'del', 'hunk',
+  'comment',
+  'string',
+  'number',
+  'keyword',
+  'type',
+  'constant',
+  'function',
+  'property',
+  'variable',
+  'operator',
+  'punctuation',
+  'tag',
+  'attr',
+  'heading',
+  'emphasis',
+  'code',
+  'link',
+  'key',
+  'add',
+  'del',
+  'hunk',
 ]);
 export const TOKEN_VARS = Object.freeze(TOKEN_NAMES.map((n) => 'tok-' + n));
 
@@ -41,8 +94,7 @@ export function cssVarName(name) {
 }
 
 export function hasVar(vars, name) {
-  return !!vars && (Object.prototype.hasOwnProperty.call(vars, name)
-    || Object.prototype.hasOwnProperty.call(vars, '--' + name));
+  return !!vars && (Object.prototype.hasOwnProperty.call(vars, name) || Object.prototype.hasOwnProperty.call(vars, '--' + name));
 }
 
 // Variables exactly as they go onto the root element.

@@ -39,11 +39,24 @@ const rgb = (c) => [1, 3, 5].map((i) => parseInt(c.slice(i, i + 2), 16));
 function mix(a, b, t) {
   const x = rgb(a);
   const y = rgb(b);
-  return '#' + x.map((v, i) => Math.max(0, Math.min(255, Math.round(v + (y[i] - v) * t))).toString(16).padStart(2, '0')).join('').toUpperCase();
+  return (
+    '#' +
+    x
+      .map((v, i) =>
+        Math.max(0, Math.min(255, Math.round(v + (y[i] - v) * t)))
+          .toString(16)
+          .padStart(2, '0'),
+      )
+      .join('')
+      .toUpperCase()
+  );
 }
 
 function isDark(c) {
-  const lin = (v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  const lin = (v) => {
+    v /= 255;
+    return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+  };
   const [r, g, b] = rgb(c);
   return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b) < 0.5;
 }
@@ -118,16 +131,43 @@ export function parseStylers(text, name = 'Default') {
 }
 
 export function stylersToSkin(p) {
-  const slug = String(p.name || 'default').toLowerCase().replace(/[^a-z0-9]+/g, '-').replace(/^-+|-+$/g, '');
+  const slug = String(p.name || 'default')
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-+|-+$/g, '');
   const t = p.tok || {};
   const vars = {
-    bg: p.bg, 'bg-alt': p.panelAlt, panel: p.panel, 'panel-alt': p.panelAlt, fg: p.fg, 'fg-dim': p.fgDim,
-    accent: p.accent, 'accent-soft': p.accentSoft, 'accent-hover': p.accentSoft, 'accent-fg': p.dark ? '#FFFFFF' : p.bg,
-    cursor: p.cursor, 'cursor-fg': p.fg, 'cursor-off': p.cursorOff, marked: p.marked, dir: t.type ?? p.accent,
-    border: p.border, header: p.header, status: p.status, dialog: p.dialog, danger: p.danger, ok: p.ok,
-    track: p.cursorOff, 'app-bg': p.bg, 'panel-bg': p.panel, 'dialog-bg': p.dialog,
-    'icon-dir': t.type ?? p.accent, 'icon-arc': t.constant ?? p.marked, 'icon-img': t.string ?? p.accent,
-    'icon-code': t.function ?? p.ok, 'icon-media': p.danger, 'icon-file': p.fgDim,
+    bg: p.bg,
+    'bg-alt': p.panelAlt,
+    panel: p.panel,
+    'panel-alt': p.panelAlt,
+    fg: p.fg,
+    'fg-dim': p.fgDim,
+    accent: p.accent,
+    'accent-soft': p.accentSoft,
+    'accent-hover': p.accentSoft,
+    'accent-fg': p.dark ? '#FFFFFF' : p.bg,
+    cursor: p.cursor,
+    'cursor-fg': p.fg,
+    'cursor-off': p.cursorOff,
+    marked: p.marked,
+    dir: t.type ?? p.accent,
+    border: p.border,
+    header: p.header,
+    status: p.status,
+    dialog: p.dialog,
+    danger: p.danger,
+    ok: p.ok,
+    track: p.cursorOff,
+    'app-bg': p.bg,
+    'panel-bg': p.panel,
+    'dialog-bg': p.dialog,
+    'icon-dir': t.type ?? p.accent,
+    'icon-arc': t.constant ?? p.marked,
+    'icon-img': t.string ?? p.accent,
+    'icon-code': t.function ?? p.ok,
+    'icon-media': p.danger,
+    'icon-file': p.fgDim,
   };
   for (const k of TOKEN_KINDS) if (t[k]) vars['tok-' + k] = t[k];
   return {
@@ -140,19 +180,55 @@ export function stylersToSkin(p) {
 
 // Notepad++ command ids and the commands they become here.
 const COMMANDS = new Map([
-  [41001, 'file.new'], [41002, 'file.open'], [41004, 'file.close'], [41005, 'file.closeAll'],
-  [41006, 'file.save'], [41007, 'file.saveAs'], [41008, 'file.saveAll'], [41016, 'app.quit'],
-  [42001, 'edit.cut'], [42002, 'edit.copy'], [42003, 'edit.paste'], [42008, 'edit.undo'],
-  [42009, 'edit.redo'], [42010, 'edit.selectAll'], [42024, 'edit.deleteLine'], [42025, 'edit.duplicateLine'],
-  [42028, 'edit.toggleComment'], [43001, 'search.find'], [43002, 'search.next'], [43003, 'search.prev'],
-  [43010, 'search.replace'], [43022, 'search.gotoLine'], [43044, 'search.findInFiles'], [44022, 'view.wrap'],
-  [44024, 'zoom.in'], [44025, 'zoom.out'], [44026, 'zoom.reset'],
+  [41001, 'file.new'],
+  [41002, 'file.open'],
+  [41004, 'file.close'],
+  [41005, 'file.closeAll'],
+  [41006, 'file.save'],
+  [41007, 'file.saveAs'],
+  [41008, 'file.saveAll'],
+  [41016, 'app.quit'],
+  [42001, 'edit.cut'],
+  [42002, 'edit.copy'],
+  [42003, 'edit.paste'],
+  [42008, 'edit.undo'],
+  [42009, 'edit.redo'],
+  [42010, 'edit.selectAll'],
+  [42024, 'edit.deleteLine'],
+  [42025, 'edit.duplicateLine'],
+  [42028, 'edit.toggleComment'],
+  [43001, 'search.find'],
+  [43002, 'search.next'],
+  [43003, 'search.prev'],
+  [43010, 'search.replace'],
+  [43022, 'search.gotoLine'],
+  [43044, 'search.findInFiles'],
+  [44022, 'view.wrap'],
+  [44024, 'zoom.in'],
+  [44025, 'zoom.out'],
+  [44026, 'zoom.reset'],
 ]);
 
 const NAMED_KEYS = new Map([
-  [8, 'Backspace'], [9, 'Tab'], [13, 'Enter'], [27, 'Esc'], [32, 'Space'], [33, 'PageUp'], [34, 'PageDown'],
-  [35, 'End'], [36, 'Home'], [37, 'Left'], [38, 'Up'], [39, 'Right'], [40, 'Down'], [45, 'Insert'], [46, 'Delete'],
-  [106, 'Num*'], [107, 'Num+'], [109, 'Num-'], [111, 'Num/'],
+  [8, 'Backspace'],
+  [9, 'Tab'],
+  [13, 'Enter'],
+  [27, 'Esc'],
+  [32, 'Space'],
+  [33, 'PageUp'],
+  [34, 'PageDown'],
+  [35, 'End'],
+  [36, 'Home'],
+  [37, 'Left'],
+  [38, 'Up'],
+  [39, 'Right'],
+  [40, 'Down'],
+  [45, 'Insert'],
+  [46, 'Delete'],
+  [106, 'Num*'],
+  [107, 'Num+'],
+  [109, 'Num-'],
+  [111, 'Num/'],
 ]);
 
 /**

@@ -21,11 +21,11 @@ export function derivePalette(dark, bg, panel, fg, accent) {
   const strip = darkWall ? alpha(solid, 0.92) : alpha(mix(bg, '#FFFFFF', 0.45), 0.85);
   const accentSoft = dark ? mix(accent, '#FFFFFF', 0.3) : mix(accent, '#000000', 0.14);
   const page = toHex(parseColor(bg));
-  const stripOnPage = dark ? page : (darkWall ? mix(page, solid, 0.92) : mix(page, mix(bg, '#FFFFFF', 0.45), 0.85));
+  const stripOnPage = dark ? page : darkWall ? mix(page, solid, 0.92) : mix(page, mix(bg, '#FFFFFF', 0.45), 0.85);
   const dimBacks = [solid, stripOnPage];
   if (!darkWall && contrast(fg, page) >= TEXT_RATIO) dimBacks.push(page);
   const fgDim = mix(fg, solid, dimShare(fg, solid, dimBacks, dark ? 0.42 : 0.4));
-  const dialog = dark ? mix(panel, fg, 0.04) : (opaquePanel ? panel : mix(solid, '#FFFFFF', 0.5));
+  const dialog = dark ? mix(panel, fg, 0.04) : opaquePanel ? panel : mix(solid, '#FFFFFF', 0.5);
   const accentFg = luminance(accent) > 0.42 ? (dark ? mix(bg, '#000000', 0.4) : mix(fg, '#000000', 0.2)) : '#FFFFFF';
   const glass = (c) => (parseColor(c).a >= 1 ? mix(c, darkWall ? '#000000' : bg, darkWall ? 0.04 : 0.45) : c);
   return {
@@ -58,11 +58,11 @@ export function derivePalette(dark, bg, panel, fg, accent) {
     'glow-soft': alpha(accent, dark ? 0.2 : 0.14),
     // On a dark wallpaper the top bar gets a light menu strip, so its dark text stays legible.
     'app-bg': darkWall
-      ? `linear-gradient(180deg, ${alpha(solid, 0.9)} 0 50px, ${alpha(fg, 0.22)} 50px 51px, transparent 51px), `
-        + `radial-gradient(1000px 600px at 50% 110%, ${alpha(accent, 0.3)}, transparent 70%), `
-        + `linear-gradient(180deg, ${mix(bg, '#FFFFFF', 0.12)} 0%, ${bg} 100%)`
-      : `radial-gradient(1200px 600px at 50% -10%, ${alpha(accent, dark ? 0.16 : 0.28)}, transparent 60%), `
-        + `linear-gradient(180deg, ${mix(bg, accent, dark ? 0.14 : 0.1)} 0%, ${bg} 100%)`,
+      ? `linear-gradient(180deg, ${alpha(solid, 0.9)} 0 50px, ${alpha(fg, 0.22)} 50px 51px, transparent 51px), ` +
+        `radial-gradient(1000px 600px at 50% 110%, ${alpha(accent, 0.3)}, transparent 70%), ` +
+        `linear-gradient(180deg, ${mix(bg, '#FFFFFF', 0.12)} 0%, ${bg} 100%)`
+      : `radial-gradient(1200px 600px at 50% -10%, ${alpha(accent, dark ? 0.16 : 0.28)}, transparent 60%), ` +
+        `linear-gradient(180deg, ${mix(bg, accent, dark ? 0.14 : 0.1)} 0%, ${bg} 100%)`,
     'panel-bg': `linear-gradient(180deg, ${panel} 0%, ${glass(panel)} 100%)`,
     'dialog-bg': `linear-gradient(180deg, ${dialog} 0%, ${mix(dialog, bg, 0.35)} 100%)`,
     'icon-dir': dark ? accentSoft : accent,

@@ -16,7 +16,10 @@ function items() {
 export async function skinPicker(app) {
   let entry = currentSkin();
   const list = items();
-  const start = Math.max(0, list.findIndex((i) => i.value === entry.id));
+  const start = Math.max(
+    0,
+    list.findIndex((i) => i.value === entry.id),
+  );
   let after = null;
 
   const chosen = await pickFromList(translate('Skins (live preview)'), list, {
@@ -25,7 +28,9 @@ export async function skinPicker(app) {
     stayOpen: { ok: translate('Keep this skin'), cancel: translate('Cancel') },
     help: translate('Click or Up/Down to preview. Enter or "Keep this skin" applies it. D designs a new skin; E exports this one.'),
     preview: (item) => skinSwatch(item.value),
-    onHighlight: (item) => { if (item) applySkin(skinById(item.value)); },
+    onHighlight: (item) => {
+      if (item) applySkin(skinById(item.value));
+    },
     onKey: (e, handle) => {
       const item = handle.current;
       if (e.key === 'Delete') {
@@ -38,8 +43,16 @@ export async function skinPicker(app) {
         return true;
       }
       if (e.ctrlKey || e.altKey || e.metaKey) return false;
-      if (e.key === 'd' || e.key === 'D') { after = 'design'; handle.close(entry.id); return true; }
-      if (e.key === 'e' || e.key === 'E') { after = 'export'; handle.close(entry.id); return true; }
+      if (e.key === 'd' || e.key === 'D') {
+        after = 'design';
+        handle.close(entry.id);
+        return true;
+      }
+      if (e.key === 'e' || e.key === 'E') {
+        after = 'export';
+        handle.close(entry.id);
+        return true;
+      }
       return false;
     },
   });

@@ -21,10 +21,7 @@ export const SKIN_CSS = Object.freeze({
     '.crumbs, .statusbar, .fkey, .statusbar .st-lang { color: #000; }',
     '.fkey-n { background: #000080; color: #FFFFFF; }',
   ].join('\n'),
-  matrix: [
-    '.brand { text-shadow: 0 0 6px rgba(0,255,65,.55); }',
-    '.brand-mark, .brand-mark::before, .brand-mark::after { background: #00FF41; }',
-  ].join('\n'),
+  matrix: ['.brand { text-shadow: 0 0 6px rgba(0,255,65,.55); }', '.brand-mark, .brand-mark::before, .brand-mark::after { background: #00FF41; }'].join('\n'),
   linux: '.lx-prompt { color: #8AE234; font-weight: bold; }\n.lx-path { color: #729FCF; }',
   cartoon: [
     '.dialog, .btn, .menu-drop, .toast { border: 3px solid #1A1A1A; }',

@@ -10,12 +10,18 @@ export function skinToJson(skin) {
 }
 
 export function skinFileName(skin) {
-  const base = String(skin?.name ?? '').trim().replace(/[^A-Za-z0-9_ -]+/g, '').replace(/\s+/g, '-');
+  const base = String(skin?.name ?? '')
+    .trim()
+    .replace(/[^A-Za-z0-9_ -]+/g, '')
+    .replace(/\s+/g, '-');
   return (base || 'skin') + '.skin.json';
 }
 
 const isObject = (v) => !!v && typeof v === 'object';
-const slugOf = (text) => String(text).toLowerCase().replace(/[^a-z0-9]+/g, '-');
+const slugOf = (text) =>
+  String(text)
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, '-');
 
 // CSS reads "\75 rl(" as "url(": checks look at the text with escapes resolved and
 // comments taken out, the way the style engine will read it.

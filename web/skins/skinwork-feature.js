@@ -11,10 +11,7 @@ import { download } from '../documents/saving.js';
 import { fileDialog } from '../documents/file-dialog.js';
 import { hasFile } from '../documents/doc-model.js';
 import { addCustomSkin, addCustomSkinSliced, allSkins, applySkin, currentSkin, readImportedSkin, selectSkin } from './engine.js';
-import {
-  GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, skinFileName, skinToJson,
-  validateSkinJson,
-} from './skinfile.js';
+import { GALLERY_INDEX_URL, galleryFetch, galleryId, galleryLabel, parseGalleryIndex, skinFileName, skinToJson, validateSkinJson } from './skinfile.js';
 import { skinSwatch } from './swatch.js';
 import { makeElement } from '../shell/dom.js';
 
@@ -87,12 +84,15 @@ export const feature = {
       try {
         const skin = await readImportedSkin(file);
         if (skin.css) {
-          const answer = await showChoice(translate('Import skin (.json)'),
-            translate('This skin file carries its own style sheet, which can change any part of the window.'), [
+          const answer = await showChoice(
+            translate('Import skin (.json)'),
+            translate('This skin file carries its own style sheet, which can change any part of the window.'),
+            [
               { label: translate('Keep it'), value: 'keep', primary: true },
               { label: translate('Import without it'), value: 'drop' },
               { label: translate('Cancel'), value: null },
-            ]);
+            ],
+          );
           if (!answer) return;
           if (answer === 'drop') delete skin.css;
         }
@@ -125,20 +125,27 @@ export const feature = {
       const loaded = new Map();
       const load = (e) => {
         if (!loads.has(e.url)) {
-          loads.set(e.url, (async () => {
-            try {
-              const got = await this.galleryFetch(e.url);
-              const result = validateSkinJson(typeof got === 'string' ? got : JSON.stringify(got));
-              if (!result.skin) return UNREADABLE;
-              result.skin.id = galleryId(result.skin, e, allSkins().map((s) => s.id));
-              return result.skin;
-            } catch {
-              return UNREADABLE;
-            }
-          })().then((v) => {
-            loaded.set(e.url, v);
-            return v;
-          }));
+          loads.set(
+            e.url,
+            (async () => {
+              try {
+                const got = await this.galleryFetch(e.url);
+                const result = validateSkinJson(typeof got === 'string' ? got : JSON.stringify(got));
+                if (!result.skin) return UNREADABLE;
+                result.skin.id = galleryId(
+                  result.skin,
+                  e,
+                  allSkins().map((s) => s.id),
+                );
+                return result.skin;
+              } catch {
+                return UNREADABLE;
+              }
+            })().then((v) => {
+              loaded.set(e.url, v);
+              return v;
+            }),
+          );
         }
         return loads.get(e.url);
       };

@@ -34,8 +34,10 @@ export function skinSwatch(skinOrId) {
   const tok = skin.dark ? TOKENS.dark : TOKENS.light;
 
   const head = el('div', 'skin-swatch-head');
-  head.append(el('span', 'skin-swatch-name', typeof skin.name === 'string' ? skin.name : String(skin.id ?? '')),
-    el('span', 'muted', translate(skin.dark ? 'dark' : 'light')));
+  head.append(
+    el('span', 'skin-swatch-name', typeof skin.name === 'string' ? skin.name : String(skin.id ?? '')),
+    el('span', 'muted', translate(skin.dark ? 'dark' : 'light')),
+  );
 
   const w = el('div', 'skin-swatch-win');
   w.style.background = win;
@@ -49,8 +51,17 @@ export function skinSwatch(skinOrId) {
   e.style.background = ed;
   e.style.color = fg;
   e.style.font = '11px/1.7 monospace';
-  const span = (t, colour) => { const s = el('span', null, t); s.style.color = colour || fg; return s; };
-  const row = (...parts) => { const d = el('div'); d.style.whiteSpace = 'pre'; d.append(...parts); return d; };
+  const span = (t, colour) => {
+    const s = el('span', null, t);
+    s.style.color = colour || fg;
+    return s;
+  };
+  const row = (...parts) => {
+    const d = el('div');
+    d.style.whiteSpace = 'pre';
+    d.append(...parts);
+    return d;
+  };
   e.append(
     row(span('// Torvane', tok.comment)),
     row(span('fn', tok.keyword), span(' '), span('main', tok.function), span('() {')),
@@ -60,7 +71,11 @@ export function skinSwatch(skinOrId) {
   );
 
   const chips = el('div', 'skin-swatch-btns');
-  for (const [label, colour] of [['Accent', accent], ['OK', accent], ['Danger', '#ef6f6c']]) {
+  for (const [label, colour] of [
+    ['Accent', accent],
+    ['OK', accent],
+    ['Danger', '#ef6f6c'],
+  ]) {
     const c = el('span', 'skin-swatch-chip', translate(label));
     c.style.background = colour;
     chips.append(c);

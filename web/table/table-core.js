@@ -145,7 +145,9 @@ export function sortRows(rows, sort) {
 
 /** The rows any of whose fields contains the filter (trimmed, any case). */
 export function filterRows(rows, filter) {
-  const f = String(filter ?? '').trim().toLowerCase();
+  const f = String(filter ?? '')
+    .trim()
+    .toLowerCase();
   if (!f) return rows;
   return rows.filter((r) => r.some((v) => v.toLowerCase().includes(f)));
 }

@@ -8,14 +8,7 @@ import { isNative, nativeInfo } from '../shell/native.js';
 import { errorText } from '../shell/errors.js';
 import { NativeFS } from '../documents/native-fs.js';
 import { wordRangeAt } from './spell.js';
-import {
-  defaultTools,
-  expandToolVariables,
-  loadToolList,
-  nextToolId,
-  toolCommandLine,
-  toolNeedsFile,
-} from './tools.js';
+import { defaultTools, expandToolVariables, loadToolList, nextToolId, toolCommandLine, toolNeedsFile } from './tools.js';
 
 const dialogs = () => import('./tool-dialogs.js');
 

@@ -124,9 +124,7 @@ function checkHereBody(text, spans, doc) {
       // The value in the line, or the one whose line break began it.
       const span = spans.find((s) => s.from < line.to && s.to > line.from) ?? spans.find((s) => s.to === line.from);
       if (span) {
-        throw new ToolLineError(
-          translate('The value of $({name}) would end the here-document it stands in; the command was not run.', { name: span.name }),
-        );
+        throw new ToolLineError(translate('The value of $({name}) would end the here-document it stands in; the command was not run.', { name: span.name }));
       }
     }
   }
@@ -286,7 +284,7 @@ function expand(src, valueOf, base) {
 function literalBody(src, valueOf) {
   let out = '';
   const spans = [];
-  for (let i = 0; i < src.length; ) {
+  for (let i = 0; i < src.length;) {
     const found = variableAt(src, i, valueOf);
     if (found) {
       spans.push({ name: found.name, from: out.length, to: out.length + found.value.length });

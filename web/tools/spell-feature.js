@@ -16,7 +16,10 @@ function textList(value) {
 
 // "Bob's" and "Bob’s" are stored as "bob".
 function dictionaryForm(word) {
-  return String(word ?? '').replace(/['’]s$/i, '').replace(/’/g, "'").toLowerCase();
+  return String(word ?? '')
+    .replace(/['’]s$/i, '')
+    .replace(/’/g, "'")
+    .toLowerCase();
 }
 
 export const feature = {
@@ -124,7 +127,9 @@ export const feature = {
     /** Whether the context menu should offer spelling help for a word. */
     isMisspelled(word, doc) {
       if (!this.spellDict || !doc || !isProseLanguage(doc.language)) return false;
-      const root = String(word).toLowerCase().replace(/['’]s$/, '');
+      const root = String(word)
+        .toLowerCase()
+        .replace(/['’]s$/, '');
       const known = spellLookup(this.spellDict, this.spellWords);
       const ignored = this.spellIgnored.get(doc.id);
       if (known(root) || (ignored && ignored.has(root))) return false;
@@ -175,7 +180,12 @@ export const feature = {
 
   install(app) {
     app.spellOn = readSetting('spellOn');
-    app.addSettings({ spellOn: flagApplier(() => app.spellOn, () => app.toggleSpell()) });
+    app.addSettings({
+      spellOn: flagApplier(
+        () => app.spellOn,
+        () => app.toggleSpell(),
+      ),
+    });
     app.spellWords = textList(getSetting('spellWords'));
     app.spellIgnored = new Map();
     app.spellDict = null;

@@ -39,27 +39,29 @@ export const BRITISH_WORDS = Object.freeze({
   ageing: 'aging',
 });
 
-export const BRITISH_SUFFIXES = Object.freeze([
-  ['isation', 'ization'],
-  ['isations', 'izations'],
-  ['ise', 'ize'],
-  ['ised', 'ized'],
-  ['ises', 'izes'],
-  ['ising', 'izing'],
-  ['yse', 'yze'],
-  ['ysed', 'yzed'],
-  ['ysing', 'yzing'],
-  ['our', 'or'],
-  ['ours', 'ors'],
-  ['oured', 'ored'],
-  ['ouring', 'oring'],
-  ['re', 'er'],
-  ['res', 'ers'],
-  ['grey', 'gray'],
-  ['mould', 'mold'],
-  ['plough', 'plow'],
-  ['draught', 'draft'],
-].map((pair) => Object.freeze(pair)));
+export const BRITISH_SUFFIXES = Object.freeze(
+  [
+    ['isation', 'ization'],
+    ['isations', 'izations'],
+    ['ise', 'ize'],
+    ['ised', 'ized'],
+    ['ises', 'izes'],
+    ['ising', 'izing'],
+    ['yse', 'yze'],
+    ['ysed', 'yzed'],
+    ['ysing', 'yzing'],
+    ['our', 'or'],
+    ['ours', 'ors'],
+    ['oured', 'ored'],
+    ['ouring', 'oring'],
+    ['re', 'er'],
+    ['res', 'ers'],
+    ['grey', 'gray'],
+    ['mould', 'mold'],
+    ['plough', 'plow'],
+    ['draught', 'draft'],
+  ].map((pair) => Object.freeze(pair)),
+);
 
 /**
  * The set of words of a word list's bytes (gzip or already plain text). The

@@ -118,7 +118,17 @@ export function openTextTools(params, firstId) {
     'div',
     { cls: 'tt-body' },
     list,
-    makeElement('div', { cls: 'tt-main' }, hint, input, inputNote, makeElement('div', { cls: 'tt-arrow', text: '↓', attrs: { 'aria-hidden': 'true' } }), output, outputNote, error),
+    makeElement(
+      'div',
+      { cls: 'tt-main' },
+      hint,
+      input,
+      inputNote,
+      makeElement('div', { cls: 'tt-arrow', text: '↓', attrs: { 'aria-hidden': 'true' } }),
+      output,
+      outputNote,
+      error,
+    ),
   );
 
   render();

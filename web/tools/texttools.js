@@ -222,9 +222,7 @@ export function numberLines(text) {
   const last = lines[lines.length - 1];
   const count = last[0] === '' && lines.length > 1 ? lines.length - 1 : lines.length;
   const width = String(count).length;
-  return lines
-    .map(([line, br], i) => (i < count ? `${String(i + 1).padStart(width, ' ')}. ${line}${br}` : line + br))
-    .join('');
+  return lines.map(([line, br], i) => (i < count ? `${String(i + 1).padStart(width, ' ')}. ${line}${br}` : line + br)).join('');
 }
 
 export function unnumberLines(text) {

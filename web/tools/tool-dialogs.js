@@ -50,8 +50,7 @@ function dialogButtons(body) {
  */
 export function editToolDialog(tool, list, env, mode) {
   const adhoc = mode === 'adhoc';
-  const title =
-    mode === 'adhoc' ? translate('Run a command') : mode === 'new' ? translate('New tool') : translate('Edit tool: {name}', { name: tool.name });
+  const title = mode === 'adhoc' ? translate('Run a command') : mode === 'new' ? translate('New tool') : translate('Edit tool: {name}', { name: tool.name });
   let keys = tool.keys || '';
 
   const name = textInput(tool.name);
@@ -81,7 +80,11 @@ export function editToolDialog(tool, list, env, mode) {
   );
   const preview = makeElement('div', { cls: 'tool-preview' });
   const save = makeElement('select', { cls: 'input' });
-  for (const [value, label] of [['file', 'Save the current file'], ['all', 'Save all files'], ['none', 'Do not save']]) {
+  for (const [value, label] of [
+    ['file', 'Save the current file'],
+    ['all', 'Save all files'],
+    ['none', 'Do not save'],
+  ]) {
     const option = makeElement('option', { text: translate(label), attrs: { value } });
     save.append(option);
   }
@@ -265,7 +268,11 @@ export function manageToolsDialog(initial, env) {
     const tool = tools[sel];
     if (!tool) return;
     const answer = await editToolDialog(tool, tools, env, 'edit');
-    if (answer) store(tools.map((t, i) => (i === sel ? answer.tool : t)), sel);
+    if (answer)
+      store(
+        tools.map((t, i) => (i === sel ? answer.tool : t)),
+        sel,
+      );
     list.focus();
   }
 
@@ -273,7 +280,11 @@ export function manageToolsDialog(initial, env) {
     const tool = tools[sel];
     if (!tool) return;
     const ok = await showConfirm(translate('Delete tool'), translate('Delete "{name}"?', { name: tool.name }), translate('Delete'), true);
-    if (ok) store(tools.filter((_, i) => i !== sel), sel);
+    if (ok)
+      store(
+        tools.filter((_, i) => i !== sel),
+        sel,
+      );
     list.focus();
   }
 

@@ -5,18 +5,20 @@ import { shellLine } from './shell-line.js';
 
 export { ToolLineError } from './shell-line.js';
 
-export const TOOL_VARIABLES = Object.freeze([
-  { name: 'FULL_CURRENT_PATH', description: 'full path of the current file', needsFile: true },
-  { name: 'CURRENT_DIRECTORY', description: 'folder of the current file', needsFile: true },
-  { name: 'FILE_NAME', description: 'file name with extension', needsFile: true },
-  { name: 'NAME_PART', description: 'file name without extension', needsFile: true },
-  { name: 'EXT_PART', description: 'extension, without the dot', needsFile: true },
-  { name: 'CURRENT_LINE', description: 'line of the caret', needsFile: false },
-  { name: 'CURRENT_COLUMN', description: 'column of the caret', needsFile: false },
-  { name: 'CURRENT_WORD', description: 'word at the caret', needsFile: false },
-  { name: 'SELECTION', description: 'selected text (one line)', needsFile: false },
-  { name: 'HOME', description: 'your home folder', needsFile: false },
-].map((v) => Object.freeze(v)));
+export const TOOL_VARIABLES = Object.freeze(
+  [
+    { name: 'FULL_CURRENT_PATH', description: 'full path of the current file', needsFile: true },
+    { name: 'CURRENT_DIRECTORY', description: 'folder of the current file', needsFile: true },
+    { name: 'FILE_NAME', description: 'file name with extension', needsFile: true },
+    { name: 'NAME_PART', description: 'file name without extension', needsFile: true },
+    { name: 'EXT_PART', description: 'extension, without the dot', needsFile: true },
+    { name: 'CURRENT_LINE', description: 'line of the caret', needsFile: false },
+    { name: 'CURRENT_COLUMN', description: 'column of the caret', needsFile: false },
+    { name: 'CURRENT_WORD', description: 'word at the caret', needsFile: false },
+    { name: 'SELECTION', description: 'selected text (one line)', needsFile: false },
+    { name: 'HOME', description: 'your home folder', needsFile: false },
+  ].map((v) => Object.freeze(v)),
+);
 
 const BY_NAME = new Map(TOOL_VARIABLES.map((v) => [v.name, v]));
 const VARIABLE = /\$\(([A-Za-z_][A-Za-z0-9_]*)\)/g;
@@ -93,7 +95,9 @@ export function toolNeedsFile(tool) {
 }
 
 function oneLine(text) {
-  let flat = String(text ?? '').replace(/\r\n|[\r\n\t\v\f]/g, ' ').replace(/\0/g, '');
+  let flat = String(text ?? '')
+    .replace(/\r\n|[\r\n\t\v\f]/g, ' ')
+    .replace(/\0/g, '');
   if (flat.length > TOOL_TEXT_LIMIT) {
     flat = flat.slice(0, TOOL_TEXT_LIMIT);
     if (/[\uD800-\uDBFF]$/.test(flat)) flat = flat.slice(0, -1);
@@ -110,17 +114,28 @@ function splitName(fileName) {
 export function toolVariableValue(name, ctx) {
   const fileName = ctx.fileName ?? '';
   switch (name) {
-    case 'FULL_CURRENT_PATH': return ctx.fullPath ?? '';
-    case 'CURRENT_DIRECTORY': return ctx.dir ?? '';
-    case 'FILE_NAME': return fileName;
-    case 'NAME_PART': return splitName(fileName)[0];
-    case 'EXT_PART': return splitName(fileName)[1];
-    case 'CURRENT_LINE': return String(ctx.line ?? '');
-    case 'CURRENT_COLUMN': return String(ctx.col ?? '');
-    case 'CURRENT_WORD': return oneLine(ctx.word);
-    case 'SELECTION': return oneLine(ctx.selection);
-    case 'HOME': return ctx.home ?? '';
-    default: return null;
+    case 'FULL_CURRENT_PATH':
+      return ctx.fullPath ?? '';
+    case 'CURRENT_DIRECTORY':
+      return ctx.dir ?? '';
+    case 'FILE_NAME':
+      return fileName;
+    case 'NAME_PART':
+      return splitName(fileName)[0];
+    case 'EXT_PART':
+      return splitName(fileName)[1];
+    case 'CURRENT_LINE':
+      return String(ctx.line ?? '');
+    case 'CURRENT_COLUMN':
+      return String(ctx.col ?? '');
+    case 'CURRENT_WORD':
+      return oneLine(ctx.word);
+    case 'SELECTION':
+      return oneLine(ctx.selection);
+    case 'HOME':
+      return ctx.home ?? '';
+    default:
+      return null;
   }
 }
 

@@ -44,7 +44,9 @@ export async function readHexPage(src, offset, length = HEX_PAGE_BYTES) {
  * hexadecimal, else decimal digits; anything else gives null.
  */
 export function parseOffset(text) {
-  const s = String(text ?? '').trim().replace(/[\s,.'_]/g, '');
+  const s = String(text ?? '')
+    .trim()
+    .replace(/[\s,.'_]/g, '');
   if (!s) return null;
   let n;
   if (/^0x/i.test(s)) {

@@ -13,12 +13,29 @@ import { barButton as button, pagingControls } from './viewer-bar.js';
 import { formatSize } from '../shell/format.js';
 import { sliderValue } from './hugefile.js';
 import {
-  HEX_PAGE_BYTES, HEX_ROW_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText, bytesThatFit, fitRows, byteHex, byteChar, offsetText,
-  pressSelection, rangeBetween, selectionInPage, hexInfo, hexStatus, offsetProblem, clampOffset, hexRefreshAction,
+  HEX_PAGE_BYTES,
+  HEX_ROW_BYTES,
+  readHexPage,
+  parseOffset,
+  hexRows,
+  hexText,
+  asciiText,
+  bytesThatFit,
+  fitRows,
+  byteHex,
+  byteChar,
+  offsetText,
+  pressSelection,
+  rangeBetween,
+  selectionInPage,
+  hexInfo,
+  hexStatus,
+  offsetProblem,
+  clampOffset,
+  hexRefreshAction,
 } from './hexview-core.js';
 
 export { HEX_PAGE_BYTES, readHexPage, parseOffset, hexRows, hexText, asciiText };
-
 
 /** Rows drawn above and below the ones in view. */
 export const HEX_OVERSCAN_ROWS = 8;
@@ -418,10 +435,15 @@ export class HexViewer {
       const n = this.bytesThatFit();
       if (n <= 0) return;
       const overflow = () => this.dump.scrollWidth - this.dump.clientWidth;
-      this.perRow = fitRows(n, this.perRow, (per) => {
-        this.perRow = per;
-        this.render();
-      }, overflow);
+      this.perRow = fitRows(
+        n,
+        this.perRow,
+        (per) => {
+          this.perRow = per;
+          this.render();
+        },
+        overflow,
+      );
       this.fittedFor = { width, charWidth };
     } finally {
       this.refitting = false;

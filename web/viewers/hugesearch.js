@@ -5,9 +5,7 @@
 // through the bytes themselves. Every offset is a byte offset in the file.
 
 import { CancelError } from '../shell/errors.js';
-import {
-  PAGE_BYTES, SCAN_CHUNK, unitSize, decodeChunk, byteOfTextOffset, alignToChar, nextLineStart, prevLineStart,
-} from './hugefile.js';
+import { PAGE_BYTES, SCAN_CHUNK, unitSize, decodeChunk, byteOfTextOffset, alignToChar, nextLineStart, prevLineStart } from './hugefile.js';
 
 function clampSize(src, n) {
   return Math.max(0, Math.min(n, src.size));
@@ -154,7 +152,10 @@ export async function searchFileForward(src, encoding, bom, from, query, { cance
     let m;
     while ((m = re.exec(piece.text)) !== null) {
       if (m.index >= maxUnit) break;
-      if (m[0] === '') { re.lastIndex = m.index + 1; continue; }
+      if (m[0] === '') {
+        re.lastIndex = m.index + 1;
+        continue;
+      }
       if (m.index >= minUnit) return toBytes(piece, encoding, m);
     }
     if (onProgress) onProgress(src.size > 0 ? end / src.size : 1);
@@ -198,7 +199,10 @@ export async function searchFileBackward(src, encoding, bom, from, query, { canc
     let m;
     while ((m = re.exec(piece.text)) !== null) {
       if (m.index >= maxUnit) break;
-      if (m[0] === '') { re.lastIndex = m.index + 1; continue; }
+      if (m[0] === '') {
+        re.lastIndex = m.index + 1;
+        continue;
+      }
       found = { index: m.index, 0: m[0] };
     }
     if (found) return toBytes(piece, encoding, found);
@@ -209,4 +213,3 @@ export async function searchFileBackward(src, encoding, bom, from, query, { canc
   }
   return null;
 }
-

@@ -10,12 +10,33 @@ import { yieldToLoop } from '../shell/yield.js';
 import { textPieces } from '../encodings/decode-pieces.js';
 import { barButton as button, iconButton, pagingControls } from './viewer-bar.js';
 import {
-  PAGE_BYTES, HEAD_BYTES, detectFileEncoding, encodingLabel, readPageAt, pageStartBefore, prevLineStart, nextLineStart,
-  pagePosOfByte, pageByteOfPos, LineIndex, LineScan, headSignature, refreshAction, parseLineNumber,
+  PAGE_BYTES,
+  HEAD_BYTES,
+  detectFileEncoding,
+  encodingLabel,
+  readPageAt,
+  pageStartBefore,
+  prevLineStart,
+  nextLineStart,
+  pagePosOfByte,
+  pageByteOfPos,
+  LineIndex,
+  LineScan,
+  headSignature,
+  refreshAction,
+  parseLineNumber,
   sliderValue,
 } from './hugefile.js';
 import {
-  viewerInfo, sizeField, sizeLabel, lineLabel, countingText, searchingText, tooFewLinesText, findWithWrap, findMessage,
+  viewerInfo,
+  sizeField,
+  sizeLabel,
+  lineLabel,
+  countingText,
+  searchingText,
+  tooFewLinesText,
+  findWithWrap,
+  findMessage,
   pageTexts,
 } from './hugeview-core.js';
 
@@ -26,7 +47,6 @@ const SCAN_REFRESH_MS = 250;
 
 /** Characters per piece of the first page's document while a count runs. */
 const FIRST_PAGE_PIECE = 256 * 1024;
-
 
 export class HugeViewer {
   /**
@@ -83,7 +103,13 @@ export class HugeViewer {
     });
     this.findBox = makeElement('input', {
       cls: 'input hv-find',
-      attrs: { type: 'text', placeholder: translate('Find in the whole file'), 'aria-label': translate('Find in the whole file'), title: translate('Find in the whole file'), spellcheck: 'false' },
+      attrs: {
+        type: 'text',
+        placeholder: translate('Find in the whole file'),
+        'aria-label': translate('Find in the whole file'),
+        title: translate('Find in the whole file'),
+        spellcheck: 'false',
+      },
     });
     this.caseBtn = button('Aa', translate('Match case'), 'btn hv-btn hv-toggle');
     this.reBtn = button('.*', translate('Regular expression'), 'btn hv-btn hv-toggle');

@@ -13,10 +13,27 @@ const PRINT_FG = '#1f2328';
 const PRINT_DIM = '#8c959f';
 
 export const PRINT_COLORS = Object.freeze({
-  comment: '#6a737d', string: '#a3470a', number: '#8a5a00', keyword: '#0b5cad', type: '#6f42c1',
-  constant: '#b31d28', function: '#0f7a4d', property: '#005cc5', variable: '#7a3e9d', operator: '#444d56',
-  punctuation: '#444d56', tag: '#b31d28', attr: '#005cc5', heading: '#0b5cad', emphasis: '#8a5a00',
-  code: '#0f7a4d', link: '#0b5cad', key: '#005cc5', add: '#22863a', del: '#b31d28', hunk: '#6f42c1',
+  comment: '#6a737d',
+  string: '#a3470a',
+  number: '#8a5a00',
+  keyword: '#0b5cad',
+  type: '#6f42c1',
+  constant: '#b31d28',
+  function: '#0f7a4d',
+  property: '#005cc5',
+  variable: '#7a3e9d',
+  operator: '#444d56',
+  punctuation: '#444d56',
+  tag: '#b31d28',
+  attr: '#005cc5',
+  heading: '#0b5cad',
+  emphasis: '#8a5a00',
+  code: '#0f7a4d',
+  link: '#0b5cad',
+  key: '#005cc5',
+  add: '#22863a',
+  del: '#b31d28',
+  hunk: '#6f42c1',
 });
 
 export const DEFAULT_FONT = "Consolas, 'JetBrains Mono', Menlo, monospace";
@@ -38,7 +55,9 @@ export function safeColor(value) {
 
 /** The font list with everything but letters, digits, "_", blanks, ",", quotes and "-" removed. */
 export function safeFont(value) {
-  const v = String(value ?? '').replace(/[^A-Za-z0-9_ ,'"-]/g, '').trim();
+  const v = String(value ?? '')
+    .replace(/[^A-Za-z0-9_ ,'"-]/g, '')
+    .trim();
   return v === '' ? DEFAULT_FONT : v;
 }
 
@@ -84,7 +103,8 @@ export function highlightPieces(text, language, colors = {}) {
  */
 export function highlightLines(text, language, colors = {}) {
   return highlightPieces(text, language, colors).map((pieces) =>
-    pieces.map(([piece, type]) => (type ? `<span class="t-${type}">${escapeHtml(piece)}</span>` : escapeHtml(piece))).join(''));
+    pieces.map(([piece, type]) => (type ? `<span class="t-${type}">${escapeHtml(piece)}</span>` : escapeHtml(piece))).join(''),
+  );
 }
 
 /** The "pre" block of the text, with line numbers padded to the widest. */
@@ -119,29 +139,33 @@ export function htmlStyles(options = {}) {
   }
   // Printed, a page has no background: a dark skin's light text would land on
   // white paper, so the print palette takes over throughout.
-  const printed = TOKEN_TYPES.filter((type) => safeColor(colors[type])).map((type) => `.t-${type} { color: ${PRINT_COLORS[type] || PRINT_FG}; }`).join(' ');
+  const printed = TOKEN_TYPES.filter((type) => safeColor(colors[type]))
+    .map((type) => `.t-${type} { color: ${PRINT_COLORS[type] || PRINT_FG}; }`)
+    .join(' ');
   rules.push(`@media print { body { background: #fff; color: ${PRINT_FG}; } .tv-code { padding: 0; } .tv-code .ln { color: ${PRINT_DIM}; } ${printed} }`);
   return rules.join('\n');
 }
 
 /** A whole standalone HTML page of the text. */
 export function toHtml(text, options = {}) {
-  return [
-    '<!DOCTYPE html>',
-    '<html>',
-    '<head>',
-    '<meta charset="utf-8">',
-    `<title>${escapeHtml(options.title ?? '')}</title>`,
-    '<meta name="generator" content="Torvane">',
-    '<style>',
-    htmlStyles(options),
-    '</style>',
-    '</head>',
-    '<body>',
-    codeBlock(text, options),
-    '</body>',
-    '</html>',
-  ].join('\n') + '\n';
+  return (
+    [
+      '<!DOCTYPE html>',
+      '<html>',
+      '<head>',
+      '<meta charset="utf-8">',
+      `<title>${escapeHtml(options.title ?? '')}</title>`,
+      '<meta name="generator" content="Torvane">',
+      '<style>',
+      htmlStyles(options),
+      '</style>',
+      '</head>',
+      '<body>',
+      codeBlock(text, options),
+      '</body>',
+      '</html>',
+    ].join('\n') + '\n'
+  );
 }
 
 /**

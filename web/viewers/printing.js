@@ -63,7 +63,10 @@ export const feature = {
       try {
         const path = [...target.path, target.name];
         // A failed look counts as existing, so nothing is replaced unasked.
-        const exists = await target.vfs.stat(path).then((e) => !!e, () => true);
+        const exists = await target.vfs.stat(path).then(
+          (e) => !!e,
+          () => true,
+        );
         if (exists) {
           const ok = await showConfirm(
             translate('Replace existing file?'),

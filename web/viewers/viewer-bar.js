@@ -33,7 +33,15 @@ export function pagingControls(viewer) {
   });
   const slider = makeElement('input', {
     cls: 'hv-slider',
-    attrs: { type: 'range', min: '0', max: '1000', step: '1', value: '0', title: translate('Position in the file'), 'aria-label': translate('Position in the file') },
+    attrs: {
+      type: 'range',
+      min: '0',
+      max: '1000',
+      step: '1',
+      value: '0',
+      title: translate('Position in the file'),
+      'aria-label': translate('Position in the file'),
+    },
   });
   slider.addEventListener('change', () => viewer.guard(() => viewer.jumpTo(sliderOffset(slider.value, viewer.src.size))));
   return { group: makeElement('span', { cls: 'hv-group' }, ...buttons), slider };

@@ -6,8 +6,19 @@ import { translate } from '../i18n/index.js';
 
 const BLOCKED_PREFIXES = ['lines.', 'case.', 'enc.', 'eol.', 'compare.'];
 const BLOCKED_IDS = new Set([
-  'file.save', 'file.saveAs', 'file.history', 'edit.cut', 'edit.paste', 'edit.duplicateLine', 'edit.deleteLine',
-  'edit.toggleComment', 'edit.format', 'edit.toSpaces', 'edit.toTabs', 'view.cloneOther', 'view.mdPreview',
+  'file.save',
+  'file.saveAs',
+  'file.history',
+  'edit.cut',
+  'edit.paste',
+  'edit.duplicateLine',
+  'edit.deleteLine',
+  'edit.toggleComment',
+  'edit.format',
+  'edit.toSpaces',
+  'edit.toTabs',
+  'view.cloneOther',
+  'view.mdPreview',
 ]);
 
 /**

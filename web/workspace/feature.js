@@ -63,8 +63,7 @@ export const feature = {
       if (ws) {
         this.statusWs.hidden = false;
         this.statusWs.textContent = ws.name;
-        this.statusWs.title =
-          translate('Workspace: {path}', { path: workspaceDisplayPath(ws) }) + ' — ' + translate('click to show or hide the sidebar');
+        this.statusWs.title = translate('Workspace: {path}', { path: workspaceDisplayPath(ws) }) + ' — ' + translate('click to show or hide the sidebar');
         if (announce) this.toast(translate('Workspace: {name}', { name: ws.name }));
         this.buildWsIndex();
       } else {

@@ -47,8 +47,7 @@ export function validateWorkspace(value) {
   if (typeof value.drive !== 'string' || !value.drive) return null;
   if (!Array.isArray(value.path) || !value.path.every((s) => typeof s === 'string')) return null;
   const path = [...value.path];
-  const name =
-    typeof value.name === 'string' && value.name ? value.name : path.length ? path[path.length - 1] : `${value.drive}:`;
+  const name = typeof value.name === 'string' && value.name ? value.name : path.length ? path[path.length - 1] : `${value.drive}:`;
   const record = { drive: value.drive, path, name };
   if (Array.isArray(value.expanded)) record.expanded = value.expanded.filter((k) => typeof k === 'string');
   return record;
@@ -212,7 +211,12 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
   const ask = (q) => {
     if (pending.has(q)) return pending.get(q);
     if (!listMany) {
-      pending.set(q, Promise.resolve().then(() => list(queue[q].folder)).catch(() => null));
+      pending.set(
+        q,
+        Promise.resolve()
+          .then(() => list(queue[q].folder))
+          .catch(() => null),
+      );
       return pending.get(q);
     }
     // With a batched listing, every queued folder not yet asked for goes
@@ -223,8 +227,16 @@ export async function buildWorkspaceIndex(list, ws, options = {}) {
     const answer = Promise.resolve()
       .then(() => listMany(batch.map((k) => queue[k].folder)))
       .catch(() => null);
-    const one = (k) => Promise.resolve().then(() => list(queue[k].folder)).catch(() => null);
-    batch.forEach((k, i) => pending.set(k, answer.then((lists) => (Array.isArray(lists) ? (lists[i] ?? null) : one(k)))));
+    const one = (k) =>
+      Promise.resolve()
+        .then(() => list(queue[k].folder))
+        .catch(() => null);
+    batch.forEach((k, i) =>
+      pending.set(
+        k,
+        answer.then((lists) => (Array.isArray(lists) ? (lists[i] ?? null) : one(k))),
+      ),
+    );
     return pending.get(q);
   };
   for (let q = 0; q < queue.length && index.length < maxFiles; q++) {

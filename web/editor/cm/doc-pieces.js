@@ -61,7 +61,7 @@ export function smallestLineReplacement(a, b) {
   // the line breaks between them; a line counts once the break before it matched.
   const ra = a.iter(-1);
   const rb = b.iter(-1);
-  for (let seen = 0, matched = 0; matched < room; ) {
+  for (let seen = 0, matched = 0; matched < room;) {
     ra.next();
     rb.next();
     if (ra.done || rb.done || ra.value !== rb.value) break;

@@ -2,32 +2,51 @@
 // highlighting, marks, folding rules, completion, theme, bookmarks, linked
 // views, read-only mode, diagnostics, hover, spelling marks and keys.
 
+import { Annotation, Compartment, EditorSelection, EditorState, Prec, Text, Transaction } from '@codemirror/state';
 import {
-  Annotation, Compartment, EditorSelection, EditorState, Prec, Text, Transaction,
-} from '@codemirror/state';
-import {
-  EditorView, keymap, runScopeHandlers, lineNumbers, highlightActiveLineGutter, drawSelection,
-  dropCursor, rectangularSelection, crosshairCursor, highlightActiveLine, highlightWhitespace,
+  EditorView,
+  keymap,
+  runScopeHandlers,
+  lineNumbers,
+  highlightActiveLineGutter,
+  drawSelection,
+  dropCursor,
+  rectangularSelection,
+  crosshairCursor,
+  highlightActiveLine,
+  highlightWhitespace,
 } from '@codemirror/view';
 import { history, defaultKeymap, historyKeymap, undo, redo, selectLine, isolateHistory } from '@codemirror/commands';
-import {
-  bracketMatching, codeFolding, foldGutter, foldKeymap, foldService, indentUnit, foldCode, unfoldCode, foldAll,
-  unfoldAll,
-} from '@codemirror/language';
+import { bracketMatching, codeFolding, foldGutter, foldKeymap, foldService, indentUnit, foldCode, unfoldCode, foldAll, unfoldAll } from '@codemirror/language';
 import { highlightSelectionMatches, selectNextOccurrence, selectSelectionMatches } from '@codemirror/search';
 import { lintGutter, setDiagnostics as cmSetDiagnostics } from '@codemirror/lint';
 
 import {
-  DEFAULT_OPTIONS, publishMetrics, lineHeightFor, clampOffset, visualColumn, statusAt, smallestReplacement,
-  selectionAfterEdit, normalizeBookmarkLines,
+  DEFAULT_OPTIONS,
+  publishMetrics,
+  lineHeightFor,
+  clampOffset,
+  visualColumn,
+  statusAt,
+  smallestReplacement,
+  selectionAfterEdit,
+  normalizeBookmarkLines,
 } from '../interface.js';
 import { foldMemo, foldRangeKept } from './fold-memo.js';
 import { foldMarker } from './fold-marker.js';
 import { caretRest } from './caret-rest.js';
 import { highlightPlugin, highlightReset, isLargeDoc } from './highlight.js';
 import {
-  searchField, searchPlugin, setSearchEffect, lineMarkField, setLineMarksEffect, changeGutter,
-  setChangeMarksEffect, bookmarkGutter, bookmarkLines, setBookmarksEffect,
+  searchField,
+  searchPlugin,
+  setSearchEffect,
+  lineMarkField,
+  setLineMarksEffect,
+  changeGutter,
+  setChangeMarksEffect,
+  bookmarkGutter,
+  bookmarkLines,
+  setBookmarksEffect,
 } from './marks.js';
 import { completionConfig } from './complete.js';
 import { editorTheme } from './theme.js';
@@ -39,7 +58,10 @@ import { dragSelect } from './drag-select.js';
 import { moveEventInit } from '../caret-moves.js';
 import { hoverFrom, spellLinter, lspChanges } from './support.js';
 import {
-  indentLines, toggleLineComment as toggleComment, duplicateLine as duplicateLineAt, deleteLine as deleteLineAt,
+  indentLines,
+  toggleLineComment as toggleComment,
+  duplicateLine as duplicateLineAt,
+  deleteLine as deleteLineAt,
   convertIndentation,
 } from '../linetools.js';
 
@@ -58,7 +80,6 @@ function bool(v, def) {
 }
 
 export { lspChanges };
-
 
 export class CmEditor {
   /**
@@ -133,8 +154,7 @@ export class CmEditor {
   linesExt() {
     if (!this.lineNumbers) return [];
     const base = this.lineBase;
-    const numbers =
-      base === 1 ? lineNumbers() : lineNumbers({ formatNumber: (n) => (base <= 0 ? '' : String(base + n - 1)) });
+    const numbers = base === 1 ? lineNumbers() : lineNumbers({ formatNumber: (n) => (base <= 0 ? '' : String(base + n - 1)) });
     return [numbers, highlightActiveLineGutter()];
   }
 
@@ -145,11 +165,7 @@ export class CmEditor {
 
   readOnlyExt() {
     if (!this.readOnly) return [];
-    return [
-      EditorState.readOnly.of(true),
-      EditorView.editable.of(false),
-      EditorState.transactionFilter.of((tr) => (tr.docChanged ? [] : tr)),
-    ];
+    return [EditorState.readOnly.of(true), EditorView.editable.of(false), EditorState.transactionFilter.of((tr) => (tr.docChanged ? [] : tr))];
   }
 
   extensions() {
@@ -263,10 +279,7 @@ export class CmEditor {
   setShowWhitespace(flag) {
     this.showWhitespace = !!flag;
     this.view.dispatch({
-      effects: [
-        this.compartments.whitespace.reconfigure(this.showWhitespace ? highlightWhitespace() : []),
-        highlightReset.of(null),
-      ],
+      effects: [this.compartments.whitespace.reconfigure(this.showWhitespace ? highlightWhitespace() : []), highlightReset.of(null)],
     });
   }
 

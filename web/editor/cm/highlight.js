@@ -144,10 +144,11 @@ export function highlightPlugin(engine) {
             while (!(done = steps.next().done) && performance.now() < end);
             if (!done) this.refreshTimer = setTimeout(slice, 0);
             // The line's new marks are drawn in a task of their own.
-            else this.refreshTimer = setTimeout(() => {
-              this.refreshTimer = 0;
-              this.view.dispatch({ effects: highlightContinue.of(null) });
-            }, 0);
+            else
+              this.refreshTimer = setTimeout(() => {
+                this.refreshTimer = 0;
+                this.view.dispatch({ effects: highlightContinue.of(null) });
+              }, 0);
           };
           slice();
         }, LONG_LINE_REFRESH_MS);

@@ -11,8 +11,7 @@ import { LONG_LINE } from './shown-marks.js';
 // C0 and C1 controls but the tab and the line feed, the soft hyphen, the
 // Arabic letter mark, zero-width and direction controls, the byte order
 // mark and the interlinear annotation and object replacement characters.
-const SPECIAL =
-  /[\u0000-\u0008\u000a-\u001f\u007f-\u009f\u00ad\u061c\u200b\u200e\u200f\u2028\u2029\u202d\u202e\u2066\u2067\u2069\ufeff\ufff9-\ufffc]/g;
+const SPECIAL = /[\u0000-\u0008\u000a-\u001f\u007f-\u009f\u00ad\u061c\u200b\u200e\u200f\u2028\u2029\u202d\u202e\u2066\u2067\u2069\ufeff\ufff9-\ufffc]/g;
 
 const NAMES = {
   0x00: 'null',

@@ -29,8 +29,9 @@ export const THEME_SPEC = {
   '.cm-activeLine': { backgroundColor: 'var(--current-line, var(--cursor-off))' },
   '.cm-activeLineGutter': { backgroundColor: 'transparent', color: 'var(--fg)' },
   '.cm-cursor, .cm-dropCursor': { borderLeftColor: 'var(--fg)' },
-  '.cm-selectionBackground, &.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-content ::selection':
-    { backgroundColor: `var(--selection, ${mix('var(--accent)', 32)})` },
+  '.cm-selectionBackground, &.cm-focused > .cm-scroller > .cm-selectionLayer .cm-selectionBackground, .cm-content ::selection': {
+    backgroundColor: `var(--selection, ${mix('var(--accent)', 32)})`,
+  },
   '&.cm-focused .cm-matchingBracket, .cm-matchingBracket': { backgroundColor: mix('var(--marked)', 50), outline: 'none' },
   '&.cm-focused .cm-nonmatchingBracket, .cm-nonmatchingBracket': {
     backgroundColor: 'transparent',
@@ -118,9 +119,24 @@ export const THEME_SPEC = {
   '.cm-diagnostic-warning': { borderLeft: '4px solid var(--warn, #f0b429)' },
   '.cm-diagnostic-info, .cm-diagnostic-hint': { borderLeft: '4px solid var(--accent)' },
   '.cm-lintRange': { backgroundImage: 'none', textUnderlineOffset: '3px' },
-  '.cm-lintRange-error': { backgroundImage: 'none', textDecorationLine: 'underline', textDecorationStyle: 'wavy', textDecorationColor: 'var(--danger, #ff6b7a)' },
-  '.cm-lintRange-warning': { backgroundImage: 'none', textDecorationLine: 'underline', textDecorationStyle: 'wavy', textDecorationColor: 'var(--warn, #f0b429)' },
-  '.cm-lintRange-info, .cm-lintRange-hint': { backgroundImage: 'none', textDecorationLine: 'underline', textDecorationStyle: 'dotted', textDecorationColor: 'var(--accent)' },
+  '.cm-lintRange-error': {
+    backgroundImage: 'none',
+    textDecorationLine: 'underline',
+    textDecorationStyle: 'wavy',
+    textDecorationColor: 'var(--danger, #ff6b7a)',
+  },
+  '.cm-lintRange-warning': {
+    backgroundImage: 'none',
+    textDecorationLine: 'underline',
+    textDecorationStyle: 'wavy',
+    textDecorationColor: 'var(--warn, #f0b429)',
+  },
+  '.cm-lintRange-info, .cm-lintRange-hint': {
+    backgroundImage: 'none',
+    textDecorationLine: 'underline',
+    textDecorationStyle: 'dotted',
+    textDecorationColor: 'var(--accent)',
+  },
   '.cm-lintRange.cm-spell, .cm-spell': {
     backgroundImage: 'none',
     textDecorationLine: 'underline',

@@ -3,14 +3,42 @@
 // expression runs over the text.
 
 import { STATE_NONE, blockState, stringState } from './state.js';
-import {
-  isDigit, isIdentStart, isIdentPart, isWordChar, findQuote,
-} from './chars.js';
+import { isDigit, isIdentStart, isIdentPart, isWordChar, findQuote } from './chars.js';
 
 const OPERATORS = [
-  '>>>=', '===', '!==', '>>>', '<<=', '>>=', '...', '..=', '=>', '==', '!=', '<=', '>=',
-  '&&', '||', '++', '--', '+=', '-=', '*=', '/=', '%=', '&=', '|=', '^=', '??', '?.',
-  '::', '->', ':=', '**', '<<', '>>',
+  '>>>=',
+  '===',
+  '!==',
+  '>>>',
+  '<<=',
+  '>>=',
+  '...',
+  '..=',
+  '=>',
+  '==',
+  '!=',
+  '<=',
+  '>=',
+  '&&',
+  '||',
+  '++',
+  '--',
+  '+=',
+  '-=',
+  '*=',
+  '/=',
+  '%=',
+  '&=',
+  '|=',
+  '^=',
+  '??',
+  '?.',
+  '::',
+  '->',
+  ':=',
+  '**',
+  '<<',
+  '>>',
 ];
 const SINGLE_OPERATORS = '+-*/%=<>!&|^~?:';
 const PUNCTUATION = '(){}[];,.#';
@@ -72,8 +100,10 @@ function scanNumber(line, pos) {
   while (i < len) {
     const c = line.charCodeAt(i);
     if (isDigit(c) || c === 95) i++;
-    else if (c === 46 && !seenDot && !seenExp) { seenDot = true; i++; }
-    else if ((c === 101 || c === 69) && !seenExp) {
+    else if (c === 46 && !seenDot && !seenExp) {
+      seenDot = true;
+      i++;
+    } else if ((c === 101 || c === 69) && !seenExp) {
       seenExp = true;
       i++;
       if (i < len) {
@@ -172,7 +202,10 @@ export function scanGeneric(line, rules, state, part, until) {
     }
     const ch = line.charCodeAt(pos);
     // white space
-    if (ch === 32 || ch === 9) { pos++; continue; }
+    if (ch === 32 || ch === 9) {
+      pos++;
+      continue;
+    }
 
     // block comment opener
     if (ch === blockFirst && line.startsWith(blockOpen, pos)) {

@@ -5,14 +5,9 @@ import { STATE_NONE } from './state.js';
 import { tokenizeGeneric, scanGeneric } from './generic.js';
 import { lexicalSpecFor, GENERIC_LANGUAGES } from './specs.js';
 import { KEYWORDS } from './words.js';
-import {
-  tokenizeMarkup, tokenizeMarkdown, tokenizeYaml, tokenizeIni, tokenizeEnv,
-  tokenizeDiff, tokenizeLog, tokenizeNothing,
-} from './special.js';
+import { tokenizeMarkup, tokenizeMarkdown, tokenizeYaml, tokenizeIni, tokenizeEnv, tokenizeDiff, tokenizeLog, tokenizeNothing } from './special.js';
 
-export {
-  TOKEN_TYPES, EOL_CLASS, STATE_NONE, blockState, stringState, fenceState, statesEqual,
-} from './state.js';
+export { TOKEN_TYPES, EOL_CLASS, STATE_NONE, blockState, stringState, fenceState, statesEqual } from './state.js';
 export { lexicalSpecFor, languageWords, GENERIC_LANGUAGES } from './specs.js';
 export { KEYWORDS, TYPES, CONSTANTS } from './words.js';
 export { tokenizeGeneric } from './generic.js';

@@ -3,9 +3,7 @@
 // {tokens, state}.
 
 import { STATE_NONE, blockState, fenceState } from './state.js';
-import {
-  isLetter, isDigit, isWordChar, isWhite, isSpaceOrTab, skipSpaces, findQuote,
-} from './chars.js';
+import { isLetter, isDigit, isWordChar, isWhite, isSpaceOrTab, skipSpaces, findQuote } from './chars.js';
 
 const tok = (start, end, type) => ({ start, end, type });
 const none = (tokens) => ({ tokens, state: STATE_NONE });
@@ -63,7 +61,10 @@ export function tokenizeMarkup(line, state = STATE_NONE) {
     // Attributes and values up to ">".
     while (pos < len) {
       const c = line.charCodeAt(pos);
-      if (c === 62) { pos++; break; }
+      if (c === 62) {
+        pos++;
+        break;
+      }
       if (c === 34 || c === 39) {
         const k = line.indexOf(line[pos], pos + 1);
         if (k < 0) {
@@ -290,7 +291,10 @@ export function iniValueType(v) {
   let numeric = true;
   for (let i = 0; i < n; i++) {
     const c = v.charCodeAt(i);
-    if (!(isDigit(c) || c === 46 || c === 45)) { numeric = false; break; }
+    if (!(isDigit(c) || c === 46 || c === 45)) {
+      numeric = false;
+      break;
+    }
   }
   if (numeric) return 'number';
   if (n <= 5 && INI_CONSTANTS.has(v.toLowerCase())) return 'constant';
@@ -344,7 +348,10 @@ export function tokenizeEnv(line) {
     // "export" is the prefix only when a name follows it; in "export = 1"
     // it is the name itself.
     const w = skipSpaces(line, 6);
-    if (w > 6 && isNameStart(line.charCodeAt(w))) { exportEnd = w; p = w; }
+    if (w > 6 && isNameStart(line.charCodeAt(w))) {
+      exportEnd = w;
+      p = w;
+    }
   }
   const nameStart = p;
   if (!isNameStart(line.charCodeAt(p))) return none(tokens);
@@ -383,9 +390,14 @@ export function tokenizeDiff(line) {
 // ------------------------------------------------------------------- log
 
 const LOG_LEVELS = new Map([
-  ['INFO', 'keyword'], ['DEBUG', 'keyword'], ['TRACE', 'keyword'],
-  ['WARN', 'constant'], ['WARNING', 'constant'],
-  ['ERROR', 'del'], ['FATAL', 'del'], ['CRITICAL', 'del'],
+  ['INFO', 'keyword'],
+  ['DEBUG', 'keyword'],
+  ['TRACE', 'keyword'],
+  ['WARN', 'constant'],
+  ['WARNING', 'constant'],
+  ['ERROR', 'del'],
+  ['FATAL', 'del'],
+  ['CRITICAL', 'del'],
 ]);
 
 /** log: the first whole level word gets a token. */
@@ -394,7 +406,10 @@ export function tokenizeLog(line) {
   let p = 0;
   while (p < len) {
     const c = line.charCodeAt(p);
-    if (!isWordChar(c)) { p++; continue; }
+    if (!isWordChar(c)) {
+      p++;
+      continue;
+    }
     let e = p + 1;
     while (e < len && isWordChar(line.charCodeAt(e))) e++;
     // Level words are upper-case ASCII letters, 4 to 8 of them.

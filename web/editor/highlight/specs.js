@@ -21,9 +21,37 @@ import { KEYWORDS, TYPES, CONSTANTS } from './words.js';
 
 /** The 31 languages served by the generic tokenizer. */
 export const GENERIC_LANGUAGES = Object.freeze([
-  'rust', 'javascript', 'typescript', 'jsx', 'tsx', 'json', 'jsonc', 'css', 'scss', 'less',
-  'python', 'c', 'cpp', 'csharp', 'java', 'kotlin', 'go', 'php', 'ruby', 'swift', 'sql',
-  'shell', 'powershell', 'lua', 'dart', 'toml', 'batch', 'dockerfile', 'makefile', 'r', 'perl',
+  'rust',
+  'javascript',
+  'typescript',
+  'jsx',
+  'tsx',
+  'json',
+  'jsonc',
+  'css',
+  'scss',
+  'less',
+  'python',
+  'c',
+  'cpp',
+  'csharp',
+  'java',
+  'kotlin',
+  'go',
+  'php',
+  'ruby',
+  'swift',
+  'sql',
+  'shell',
+  'powershell',
+  'lua',
+  'dart',
+  'toml',
+  'batch',
+  'dockerfile',
+  'makefile',
+  'r',
+  'perl',
 ]);
 
 const EMPTY = Object.freeze(new Set());
@@ -72,7 +100,7 @@ export function lexicalSpecFor(lang) {
   const row = ROWS[lang] || DEFAULT_ROW;
   let keywords = KEYWORDS[lang] || EMPTY;
   let types = TYPES[lang] || EMPTY;
-  let constants = row.constants ? Object.freeze(new Set(row.constants)) : (CONSTANTS[lang] || EMPTY);
+  let constants = row.constants ? Object.freeze(new Set(row.constants)) : CONSTANTS[lang] || EMPTY;
   if (UPPER_CASED.has(lang)) {
     keywords = upper(keywords);
     types = upper(types);

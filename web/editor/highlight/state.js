@@ -12,9 +12,27 @@
 
 /** Every token type; shown with the CSS class "tok-" plus the type. */
 export const TOKEN_TYPES = Object.freeze([
-  'comment', 'string', 'number', 'keyword', 'type', 'constant', 'function', 'property',
-  'variable', 'operator', 'punctuation', 'tag', 'attr', 'heading', 'emphasis', 'code',
-  'link', 'key', 'add', 'del', 'hunk',
+  'comment',
+  'string',
+  'number',
+  'keyword',
+  'type',
+  'constant',
+  'function',
+  'property',
+  'variable',
+  'operator',
+  'punctuation',
+  'tag',
+  'attr',
+  'heading',
+  'emphasis',
+  'code',
+  'link',
+  'key',
+  'add',
+  'del',
+  'hunk',
 ]);
 
 /** The class of the line-end symbol of the whitespace display. */
@@ -59,9 +77,13 @@ export function statesEqual(a, b) {
   const kb = b ? b.kind : 'none';
   if (ka !== kb) return false;
   switch (ka) {
-    case 'block': return a.close === b.close;
-    case 'string': return a.delim === b.delim;
-    case 'fence': return a.marker === b.marker;
-    default: return true;
+    case 'block':
+      return a.close === b.close;
+    case 'string':
+      return a.delim === b.delim;
+    case 'fence':
+      return a.marker === b.marker;
+    default:
+      return true;
   }
 }

@@ -11,10 +11,7 @@ const words = (text) => Object.freeze(new Set(text.trim().split(/\s+/)));
 // time it is read: a start colours one or two languages, not sixty.
 function table(texts) {
   const made = new Map();
-  const entries = Object.entries(texts).map(([lang, text]) => [
-    lang,
-    { enumerable: true, get: () => made.get(lang) ?? made.set(lang, words(text)).get(lang) },
-  ]);
+  const entries = Object.entries(texts).map(([lang, text]) => [lang, { enumerable: true, get: () => made.get(lang) ?? made.set(lang, words(text)).get(lang) }]);
   return Object.freeze(Object.defineProperties({}, Object.fromEntries(entries)));
 }
 

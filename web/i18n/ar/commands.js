@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "يجب أن تكون الاختصارات كائن JSON من معرّفات الأوامر.",
-  "Unknown command \"{id}\"": "أمر غير معروف \"{id}\"",
-  "\"{id}\" must be a list": "يجب أن يكون \"{id}\" قائمة",
+  'Unknown command "{id}"': 'أمر غير معروف "{id}"',
+  '"{id}" must be a list': 'يجب أن يكون "{id}" قائمة',
   "Shortcuts: {name}": "الاختصارات: {name}",
   "your own changes are kept on top": "تبقى تغييراتك الخاصة في الأعلى",
   "current": "الحالي",
   "Shortcut preset": "مجموعة الاختصارات",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "استخدم الاختصارات التي تعرفها. تبقى تغييراتك الخاصة (تعديل اختصارات لوحة المفاتيح) في الأعلى.",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "استخدم الاختصارات التي تعرفها. تبقى تغييراتك الخاصة (تعديل اختصارات لوحة المفاتيح) في الأعلى.",
   "Edit keyboard shortcuts": "تعديل اختصارات لوحة المفاتيح",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "يرتبط كل معرّف أمر بقائمة من تركيبات المفاتيح، مثل \"file.save\": [\"Ctrl+S\"]. احذف أمرًا لاستعادة قيمته الافتراضية.",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'يرتبط كل معرّف أمر بقائمة من تركيبات المفاتيح، مثل "file.save": ["Ctrl+S"]. احذف أمرًا لاستعادة قيمته الافتراضية.',
   "Save": "حفظ",
   "Reset to defaults": "إعادة الضبط إلى الافتراضي",
   "Shortcuts reset to the {name} preset.": "أُعيدت الاختصارات إلى مجموعة {name}.",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "فتح المعاينة",
   "Remove preview": "إزالة المعاينة",
   "Copied: {what}": "نُسخ: {what}",
-  "\"{name}\" is not saved to a file yet.": "لم يُحفظ \"{name}\" في ملف بعد.",
+  '"{name}" is not saved to a file yet.': 'لم يُحفظ "{name}" في ملف بعد.',
   "New": "جديد",
   "Open...": "فتح...",
   "Go to anything...": "الانتقال إلى أي شيء...",

@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "«{name}» لم يُودَع بعد: لا توجد له نسخة سابقة في git.",
-  "\"{name}\" is not in a git repository.": "«{name}» ليس في مستودع git.",
-  "\"{name}\" is not saved to a file yet: there is no history.": "«{name}» لم يُحفظ في ملف بعد: لا يوجد له سجل.",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "«{name}» على القرص أكبر من 256 MiB: أكبر من أن يُقارن.",
+  '"{name}" is not committed yet: there is no earlier version in git.': "«{name}» لم يُودَع بعد: لا توجد له نسخة سابقة في git.",
+  '"{name}" is not in a git repository.': "«{name}» ليس في مستودع git.",
+  '"{name}" is not saved to a file yet: there is no history.': "«{name}» لم يُحفظ في ملف بعد: لا يوجد له سجل.",
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': "«{name}» على القرص أكبر من 256 MiB: أكبر من أن يُقارن.",
   "Change {i} of {n}": "التغيير {i} من {n}",
   "Choosing a file compares it with the last commit.": "اختيار ملف يقارنه بآخر إيداع.",
-  "Compare \"{name}\" with": "قارن «{name}» مع",
+  'Compare "{name}" with': "قارن «{name}» مع",
   "Compare needs the new editor engine (Settings > Editor).": "المقارنة تحتاج إلى محرك المحرر الجديد (الإعدادات > المحرر).",
   "Compare with a kept version": "قارن مع نسخة محفوظة",
   "Compare": "مقارنة",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "انسخ إلى اليمين",
   "Next": "التالي",
   "No differences.": "لا توجد اختلافات.",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "لا توجد نسخة سابقة من «{name}» بعد. يحتفظ Torvane بالنسخة الموجودة على القرص في كل مرة يحفظ فوقها.",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    "لا توجد نسخة سابقة من «{name}» بعد. يحتفظ Torvane بالنسخة الموجودة على القرص في كل مرة يحفظ فوقها.",
   "No file of a git repository is open.": "لا يوجد ملف مفتوح من مستودع git.",
   "None of the open files is in a git repository.": "لا يوجد أي من الملفات المفتوحة في مستودع git.",
   "Nothing is being compared (View > Compare).": "لا شيء قيد المقارنة (عرض > مقارنة).",

@@ -22,25 +22,29 @@ export default {
   "No app data folder": "لا يوجد مجلد لبيانات التطبيق",
   "Only http(s) links can be opened": "لا يمكن فتح سوى روابط http(s)",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "يستخدم \"{name}\" نهايات أسطر {eol} بالفعل.",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "في \"{name}\" تغييرات غير محفوظة. إعادة فتحه من القرص تتخلص منها.",
-  "\"{name}\" is already {enc}.": "\"{name}\" بترميز {enc} بالفعل.",
-  "\"{name}\" will be saved as {enc}": "سيُحفظ \"{name}\" بترميز {enc}",
-  "\"{name}\" will be saved with {eol} line endings": "سيُحفظ \"{name}\" بنهايات أسطر {eol}",
+  '"{name}" already uses {eol} line endings.': 'يستخدم "{name}" نهايات أسطر {eol} بالفعل.',
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': 'في "{name}" تغييرات غير محفوظة. إعادة فتحه من القرص تتخلص منها.',
+  '"{name}" is already {enc}.': '"{name}" بترميز {enc} بالفعل.',
+  '"{name}" will be saved as {enc}': 'سيُحفظ "{name}" بترميز {enc}',
+  '"{name}" will be saved with {eol} line endings': 'سيُحفظ "{name}" بنهايات أسطر {eol}',
   "Convert anyway": "التحويل على أي حال",
   "Convert to encoding": "التحويل إلى ترميز",
   "Keeps the text and changes how the file is saved (on the next save).": "يحتفظ بالنص ويغيّر طريقة حفظ الملف (عند الحفظ التالي).",
   "Line endings": "نهايات الأسطر",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "لا يمكن إعادة فتح إلا ملف محفوظ على القرص. استخدم التحويل إلى ترميز لتغيير طريقة حفظ هذا المستند.",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "يقرأ الملف من القرص مجدداً بهذا الترميز. استخدمه عندما تبدو الأحرف المشكّلة خاطئة.",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    "لا يمكن إعادة فتح إلا ملف محفوظ على القرص. استخدم التحويل إلى ترميز لتغيير طريقة حفظ هذا المستند.",
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "يقرأ الملف من القرص مجدداً بهذا الترميز. استخدمه عندما تبدو الأحرف المشكّلة خاطئة.",
   "Reopen": "إعادة الفتح",
   "Reopen with encoding": "إعادة الفتح بترميز",
   "Reopened as {enc}": "أعيد الفتح بترميز {enc}",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "بعض بايتات \"{name}\" ليست UTF-8 صالحاً وتظهر كـ �. الحفظ سيكتب � بدلاً منها.",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    'بعض بايتات "{name}" ليست UTF-8 صالحاً وتظهر كـ �. الحفظ سيكتب � بدلاً منها.',
   "Unix (LF)": "Unix (LF)",
   "Windows (CRLF)": "Windows (CRLF)",
   "classic Mac (CR)": "Mac الكلاسيكي (CR)",
   "save it differently": "حفظه بطريقة أخرى",
   "the text looks wrong": "النص يبدو خاطئاً",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "لا يستطيع {enc} تخزين {n} من أحرف \"{name}\": {chars}. ستُحفظ على هيئة \"?\".",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    'لا يستطيع {enc} تخزين {n} من أحرف "{name}": {chars}. ستُحفظ على هيئة "?".',
 };

@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "صُغّرت. اضغط تراجع للعودة.",
   "Nothing to unminify.": "لا شيء لتوسيعه.",
   "Unminified. Press Undo to revert.": "وُسّعت. اضغط تراجع للعودة.",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "المعاينة مخصّصة لملفات Markdown ‏(.md). اختر Markdown من قائمة اللغة لمعاينة هذا الملف.",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "المعاينة مخصّصة لملفات Markdown ‏(.md). اختر Markdown من قائمة اللغة لمعاينة هذا الملف.",
   "Markdown preview of {name}": "معاينة Markdown لـ {name}",
   "Preview: {name}": "معاينة: {name}",
   "image": "صورة",
@@ -38,6 +39,7 @@ export default {
   "{n} columns": "{n} عمود",
   "{n} more rows not read": "{n} صف إضافي لم يُقرأ",
   "showing the first {n}; Copy takes them all": "تُعرض أول {n}؛ النسخ يأخذها كلها",
-  "This file is too big for the table view: open it in the huge-file viewer instead.": "هذا الملف أكبر من أن يُعرض في عرض الجدول: افتحه في عارض الملفات الضخمة بدلًا من ذلك.",
+  "This file is too big for the table view: open it in the huge-file viewer instead.":
+    "هذا الملف أكبر من أن يُعرض في عرض الجدول: افتحه في عارض الملفات الضخمة بدلًا من ذلك.",
   "the table": "الجدول",
 };

@@ -15,16 +15,19 @@ export default {
   "Searching… {p}%": "جارٍ البحث… {p}%",
   "The file has {n} lines.": "يحتوي الملف على {n} سطر.",
   "Search stopped.": "توقف البحث.",
-  "\"{text}\" was not found.": "لم يُعثر على \"{text}\".",
+  '"{text}" was not found.': 'لم يُعثر على "{text}".',
   "Search went on from the end of the file.": "تابع البحث من نهاية الملف.",
   "Search went on from the start of the file.": "تابع البحث من بداية الملف.",
-  "This tab is the read-only hex viewer: open the file in the editor to change it.": "هذا التبويب هو عارض النظام الست عشري للقراءة فقط: افتح الملف في المحرر لتغييره.",
-  "This tab is the read-only huge-file viewer: open the file in the editor to change it.": "هذا التبويب هو عارض الملفات الضخمة للقراءة فقط: افتح الملف في المحرر لتغييره.",
+  "This tab is the read-only hex viewer: open the file in the editor to change it.":
+    "هذا التبويب هو عارض النظام الست عشري للقراءة فقط: افتح الملف في المحرر لتغييره.",
+  "This tab is the read-only huge-file viewer: open the file in the editor to change it.":
+    "هذا التبويب هو عارض الملفات الضخمة للقراءة فقط: افتح الملف في المحرر لتغييره.",
   "This is the end of the file.": "هذه نهاية الملف.",
   "This is the start of the file.": "هذه بداية الملف.",
   "Type a line number.": "اكتب رقم سطر.",
   "Read-only viewer": "عارض للقراءة فقط",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "يُعرض الملف صفحةً صفحة، لذا تُفتح الملفات بأي حجم فورًا. لا يمكن تحريره هنا.",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "يُعرض الملف صفحةً صفحة، لذا تُفتح الملفات بأي حجم فورًا. لا يمكن تحريره هنا.",
   "Start of the file": "بداية الملف",
   "Previous page (Alt+PageUp)": "الصفحة السابقة (Alt+PageUp)",
   "Next page (Alt+PageDown)": "الصفحة التالية (Alt+PageDown)",

@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "শর্টকাট অবশ্যই কমান্ড আইডির একটি JSON অবজেক্ট হতে হবে।",
-  "Unknown command \"{id}\"": "অজানা কমান্ড \"{id}\"",
-  "\"{id}\" must be a list": "\"{id}\" অবশ্যই একটি তালিকা হতে হবে",
+  'Unknown command "{id}"': 'অজানা কমান্ড "{id}"',
+  '"{id}" must be a list': '"{id}" অবশ্যই একটি তালিকা হতে হবে',
   "Shortcuts: {name}": "শর্টকাট: {name}",
   "your own changes are kept on top": "আপনার নিজের পরিবর্তনগুলো উপরে থাকে",
   "current": "বর্তমান",
   "Shortcut preset": "শর্টকাট প্রিসেট",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "আপনার চেনা শর্টকাট ব্যবহার করুন। আপনার নিজের পরিবর্তনগুলো (কীবোর্ড শর্টকাট সম্পাদনা) উপরে থাকে।",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "আপনার চেনা শর্টকাট ব্যবহার করুন। আপনার নিজের পরিবর্তনগুলো (কীবোর্ড শর্টকাট সম্পাদনা) উপরে থাকে।",
   "Edit keyboard shortcuts": "কীবোর্ড শর্টকাট সম্পাদনা",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "প্রতিটি কমান্ড আইডি কী-সমন্বয়ের একটি তালিকার সাথে যুক্ত, যেমন \"file.save\": [\"Ctrl+S\"]। কোনো কমান্ডের ডিফল্ট ফিরিয়ে আনতে সেটি মুছে দিন।",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'প্রতিটি কমান্ড আইডি কী-সমন্বয়ের একটি তালিকার সাথে যুক্ত, যেমন "file.save": ["Ctrl+S"]। কোনো কমান্ডের ডিফল্ট ফিরিয়ে আনতে সেটি মুছে দিন।',
   "Save": "সংরক্ষণ",
   "Reset to defaults": "ডিফল্টে রিসেট করুন",
   "Shortcuts reset to the {name} preset.": "শর্টকাট {name} প্রিসেটে রিসেট করা হয়েছে।",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "প্রিভিউ খুলুন",
   "Remove preview": "প্রিভিউ সরান",
   "Copied: {what}": "কপি হয়েছে: {what}",
-  "\"{name}\" is not saved to a file yet.": "\"{name}\" এখনও কোনো ফাইলে সংরক্ষিত হয়নি।",
+  '"{name}" is not saved to a file yet.': '"{name}" এখনও কোনো ফাইলে সংরক্ষিত হয়নি।',
   "New": "নতুন",
   "Open...": "খুলুন...",
   "Go to anything...": "যেকোনো জায়গায় যান...",

@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "\"{name}\" এখনও কমিট করা হয়নি: git-এ এর কোনো আগের সংস্করণ নেই।",
-  "\"{name}\" is not in a git repository.": "\"{name}\" কোনো git রিপোজিটরিতে নেই।",
-  "\"{name}\" is not saved to a file yet: there is no history.": "\"{name}\" এখনও কোনো ফাইলে সংরক্ষিত হয়নি: এর কোনো ইতিহাস নেই।",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "ডিস্কে \"{name}\" 256 MiB-এর চেয়ে বড়: তুলনার জন্য খুব বড়।",
+  '"{name}" is not committed yet: there is no earlier version in git.': '"{name}" এখনও কমিট করা হয়নি: git-এ এর কোনো আগের সংস্করণ নেই।',
+  '"{name}" is not in a git repository.': '"{name}" কোনো git রিপোজিটরিতে নেই।',
+  '"{name}" is not saved to a file yet: there is no history.': '"{name}" এখনও কোনো ফাইলে সংরক্ষিত হয়নি: এর কোনো ইতিহাস নেই।',
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': 'ডিস্কে "{name}" 256 MiB-এর চেয়ে বড়: তুলনার জন্য খুব বড়।',
   "Change {i} of {n}": "পরিবর্তন {i} / {n}",
   "Choosing a file compares it with the last commit.": "একটি ফাইল বেছে নিলে সেটি শেষ কমিটের সঙ্গে তুলনা হয়।",
-  "Compare \"{name}\" with": "\"{name}\"-এর সঙ্গে তুলনা করুন",
+  'Compare "{name}" with': '"{name}"-এর সঙ্গে তুলনা করুন',
   "Compare needs the new editor engine (Settings > Editor).": "তুলনার জন্য নতুন এডিটর ইঞ্জিন লাগবে (সেটিং > এডিটর)।",
   "Compare with a kept version": "রাখা সংস্করণের সঙ্গে তুলনা করুন",
   "Compare": "তুলনা",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "ডানদিকে কপি করুন",
   "Next": "পরবর্তী",
   "No differences.": "কোনো পার্থক্য নেই।",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "\"{name}\"-এর এখনও কোনো আগের সংস্করণ নেই। Torvane প্রতিবার সংরক্ষণের সময় ডিস্কের সংস্করণটি রেখে দেয়।",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    '"{name}"-এর এখনও কোনো আগের সংস্করণ নেই। Torvane প্রতিবার সংরক্ষণের সময় ডিস্কের সংস্করণটি রেখে দেয়।',
   "No file of a git repository is open.": "কোনো git রিপোজিটরির ফাইল খোলা নেই।",
   "None of the open files is in a git repository.": "খোলা ফাইলগুলোর কোনোটিই git রিপোজিটরিতে নেই।",
   "Nothing is being compared (View > Compare).": "কিছুই তুলনা করা হচ্ছে না (ভিউ > তুলনা)।",

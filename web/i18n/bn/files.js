@@ -22,25 +22,29 @@ export default {
   "No app data folder": "অ্যাপের ডেটা ফোল্ডার নেই",
   "Only http(s) links can be opened": "শুধু http(s) লিঙ্ক খোলা যায়",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "\"{name}\" ইতিমধ্যে {eol} লাইন শেষ ব্যবহার করে।",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "\"{name}\"-এ অসংরক্ষিত পরিবর্তন আছে। ডিস্ক থেকে আবার খুললে সেগুলো বাদ যাবে।",
-  "\"{name}\" is already {enc}.": "\"{name}\" ইতিমধ্যে {enc}।",
-  "\"{name}\" will be saved as {enc}": "\"{name}\" {enc} হিসেবে সংরক্ষিত হবে",
-  "\"{name}\" will be saved with {eol} line endings": "\"{name}\" {eol} লাইন শেষ সহ সংরক্ষিত হবে",
+  '"{name}" already uses {eol} line endings.': '"{name}" ইতিমধ্যে {eol} লাইন শেষ ব্যবহার করে।',
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': '"{name}"-এ অসংরক্ষিত পরিবর্তন আছে। ডিস্ক থেকে আবার খুললে সেগুলো বাদ যাবে।',
+  '"{name}" is already {enc}.': '"{name}" ইতিমধ্যে {enc}।',
+  '"{name}" will be saved as {enc}': '"{name}" {enc} হিসেবে সংরক্ষিত হবে',
+  '"{name}" will be saved with {eol} line endings': '"{name}" {eol} লাইন শেষ সহ সংরক্ষিত হবে',
   "Convert anyway": "তবুও রূপান্তর করুন",
   "Convert to encoding": "এনকোডিংয়ে রূপান্তর",
   "Keeps the text and changes how the file is saved (on the next save).": "টেক্সট রেখে ফাইল কীভাবে সংরক্ষিত হবে তা বদলায় (পরের সংরক্ষণে)।",
   "Line endings": "লাইন শেষ",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "কেবল ডিস্কে সংরক্ষিত ফাইল আবার খোলা যায়। এই ডকুমেন্ট কীভাবে সংরক্ষিত হবে বদলাতে এনকোডিংয়ে রূপান্তর ব্যবহার করুন।",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "এই এনকোডিংয়ে ডিস্ক থেকে ফাইলটি আবার পড়ে। বিশেষ অক্ষর ভুল দেখালে ব্যবহার করুন।",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    "কেবল ডিস্কে সংরক্ষিত ফাইল আবার খোলা যায়। এই ডকুমেন্ট কীভাবে সংরক্ষিত হবে বদলাতে এনকোডিংয়ে রূপান্তর ব্যবহার করুন।",
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "এই এনকোডিংয়ে ডিস্ক থেকে ফাইলটি আবার পড়ে। বিশেষ অক্ষর ভুল দেখালে ব্যবহার করুন।",
   "Reopen": "আবার খুলুন",
   "Reopen with encoding": "এনকোডিং দিয়ে আবার খুলুন",
   "Reopened as {enc}": "{enc} হিসেবে আবার খোলা হয়েছে",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "\"{name}\"-এর কিছু বাইট বৈধ UTF-8 নয় এবং � হিসেবে দেখায়। সংরক্ষণ করলে সেগুলোর বদলে � লেখা হবে।",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    '"{name}"-এর কিছু বাইট বৈধ UTF-8 নয় এবং � হিসেবে দেখায়। সংরক্ষণ করলে সেগুলোর বদলে � লেখা হবে।',
   "Unix (LF)": "Unix (LF)",
   "Windows (CRLF)": "Windows (CRLF)",
   "classic Mac (CR)": "ক্লাসিক Mac (CR)",
   "save it differently": "অন্যভাবে সংরক্ষণ করুন",
   "the text looks wrong": "টেক্সট ভুল দেখাচ্ছে",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "{enc} \"{name}\"-এর {n}টি অক্ষর রাখতে পারে না: {chars}। সেগুলো \"?\" হিসেবে সংরক্ষিত হবে।",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    '{enc} "{name}"-এর {n}টি অক্ষর রাখতে পারে না: {chars}। সেগুলো "?" হিসেবে সংরক্ষিত হবে।',
 };

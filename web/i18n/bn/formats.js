@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "ছোট করা হয়েছে। ফিরিয়ে নিতে পূর্বাবস্থা চাপুন।",
   "Nothing to unminify.": "প্রসারিত করার কিছু নেই।",
   "Unminified. Press Undo to revert.": "প্রসারিত করা হয়েছে। ফিরিয়ে নিতে পূর্বাবস্থা চাপুন।",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "প্রিভিউ Markdown ফাইলের (.md) জন্য। এটি দেখতে ভাষা মেনুতে Markdown বেছে নিন।",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "প্রিভিউ Markdown ফাইলের (.md) জন্য। এটি দেখতে ভাষা মেনুতে Markdown বেছে নিন।",
   "Markdown preview of {name}": "{name}-এর Markdown প্রিভিউ",
   "Preview: {name}": "প্রিভিউ: {name}",
   "image": "ছবি",

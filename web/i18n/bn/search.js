@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "অনুসন্ধান থামানো হয়েছে: রেগুলার এক্সপ্রেশনে অনেক বেশি সময় লাগছে। আরও সহজ একটি প্যাটার্ন চেষ্টা করুন।",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "অনুসন্ধান থামানো হয়েছে: রেগুলার এক্সপ্রেশনে অনেক বেশি সময় লাগছে। আরও সহজ একটি প্যাটার্ন চেষ্টা করুন।",
   "Replace with": "এটি দিয়ে বদলান",
   "Case sensitive": "বড়-ছোট হাতের অক্ষর মেলান",
   "Whole word": "পুরো শব্দ",
@@ -26,7 +27,8 @@ export default {
   "line": "লাইন",
   "Go to anything": "যেকোনো জায়গায় যান",
   "Type a file, @symbol or :line...": "ফাইল, @চিহ্ন বা :লাইন লিখুন...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "ফাইল সূচিতে কর্মক্ষেত্রের প্রথম {n}টি ফাইল আছে; আরও গভীরের ফাইলগুলো এতে নেই।",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "ফাইল সূচিতে কর্মক্ষেত্রের প্রথম {n}টি ফাইল আছে; আরও গভীরের ফাইলগুলো এতে নেই।",
   "Recent searches": "সাম্প্রতিক অনুসন্ধান",
   "Browse...": "ব্রাউজ করুন...",
   "Include subfolders": "সাব-ফোল্ডার অন্তর্ভুক্ত করুন",
@@ -46,16 +48,20 @@ export default {
   "{n} replacements in {f} files.": "{f}টি ফাইলে {n}টি বদল করা হয়েছে।",
   "{n} file was changed in its tab and is not saved yet.": "{n}টি ফাইল তার ট্যাবে বদলানো হয়েছে এবং এখনো সংরক্ষিত হয়নি।",
   "{n} files were changed in their tabs and are not saved yet.": "{n}টি ফাইল তাদের ট্যাবে বদলানো হয়েছে এবং এখনো সংরক্ষিত হয়নি।",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "\"{name}\" অপরিবর্তিত রাখা হয়েছে: এর এনকোডিং নতুন লেখা ধরে রাখতে পারে না।",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "\"{name}\" অপরিবর্তিত রাখা হয়েছে: এতে লাইনের শেষ মিশ্রিত (বা এমন বাইট আছে যা Torvane বদলে লিখবে), তাই আবার লিখলে অন্য লাইনও বদলে যাবে। এটি খুলে সেখানে সব বদলান ব্যবহার করুন।",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "\"{name}\" অপরিবর্তিত রাখা হয়েছে: এতে আর চিহ্নিত মিলগুলো নেই। আবার খুঁজুন।",
-  "\"{name}\" was left unchanged: {msg}": "\"{name}\" অপরিবর্তিত রাখা হয়েছে: {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.': '"{name}" অপরিবর্তিত রাখা হয়েছে: এর এনকোডিং নতুন লেখা ধরে রাখতে পারে না।',
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    '"{name}" অপরিবর্তিত রাখা হয়েছে: এতে লাইনের শেষ মিশ্রিত (বা এমন বাইট আছে যা Torvane বদলে লিখবে), তাই আবার লিখলে অন্য লাইনও বদলে যাবে। এটি খুলে সেখানে সব বদলান ব্যবহার করুন।',
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.':
+    '"{name}" অপরিবর্তিত রাখা হয়েছে: এতে আর চিহ্নিত মিলগুলো নেই। আবার খুঁজুন।',
+  '"{name}" was left unchanged: {msg}': '"{name}" অপরিবর্তিত রাখা হয়েছে: {msg}',
   "Find in files needs the desktop app.": "ফাইলে খোঁজার জন্য ডেস্কটপ অ্যাপ দরকার।",
   "Search in this folder": "এই ফোল্ডারে খুঁজুন",
   "Choose a folder to search in.": "খোঁজার জন্য একটি ফোল্ডার বেছে নিন।",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "{f}টি ফাইলে \"{q}\"-এর {n}টি মিল \"{r}\" দিয়ে বদলাবেন?",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "এর মধ্যে {n}টি একটি ট্যাবে খোলা: সেখানে বদলানো হবে এবং অসংরক্ষিত থাকবে, যাতে আপনি দেখে পূর্বাবস্থায় ফেরাতে পারেন।",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "এর মধ্যে {n}টি ট্যাবে খোলা: সেগুলো সেখানে বদলানো হবে এবং অসংরক্ষিত থাকবে, যাতে আপনি দেখে পূর্বাবস্থায় ফেরাতে পারেন।",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': '{f}টি ফাইলে "{q}"-এর {n}টি মিল "{r}" দিয়ে বদলাবেন?',
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "এর মধ্যে {n}টি একটি ট্যাবে খোলা: সেখানে বদলানো হবে এবং অসংরক্ষিত থাকবে, যাতে আপনি দেখে পূর্বাবস্থায় ফেরাতে পারেন।",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "এর মধ্যে {n}টি ট্যাবে খোলা: সেগুলো সেখানে বদলানো হবে এবং অসংরক্ষিত থাকবে, যাতে আপনি দেখে পূর্বাবস্থায় ফেরাতে পারেন।",
   "The files are changed on disk; this cannot be undone.": "ফাইলগুলো ডিস্কে বদলানো হবে; এটি ফেরানো যাবে না।",
   "No matches checked.": "কোনো মিল চিহ্নিত নেই।",
   "No documents open.": "কোনো নথি খোলা নেই।",
@@ -67,12 +73,13 @@ export default {
   "in {n} files": "{n}টি ফাইলে",
   "stopped": "থামানো হয়েছে",
   "only the first {n} files were searched": "শুধু প্রথম {n}টি ফাইলে খোঁজা হয়েছে",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "মিল থাকা প্রথম {n}টি ফাইল দেখানো হয়েছে; খোঁজা গাছের শেষের আগে {folder}-এ থেমেছে",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "মিল থাকা প্রথম {n}টি ফাইল দেখানো হয়েছে; খোঁজা গাছের শেষের আগে {folder}-এ থেমেছে",
   "{n} binary file skipped": "{n}টি বাইনারি ফাইল বাদ দেওয়া হয়েছে",
   "{n} binary files skipped": "{n}টি বাইনারি ফাইল বাদ দেওয়া হয়েছে",
   "{n} file over 8 MB skipped": "8 MB-এর বড় {n}টি ফাইল বাদ দেওয়া হয়েছে",
   "{n} files over 8 MB skipped": "8 MB-এর বড় {n}টি ফাইল বাদ দেওয়া হয়েছে",
-  "\"{q}\" in {where}: {summary}": "\"{q}\" {where}-এ: {summary}",
+  '"{q}" in {where}: {summary}': '"{q}" {where}-এ: {summary}',
   "Drag to resize": "আকার বদলাতে টানুন",
   "Preview changes...": "পরিবর্তনের পূর্বরূপ...",
   "Replace checked": "চিহ্নিতগুলো বদলান",

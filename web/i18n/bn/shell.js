@@ -12,21 +12,25 @@ export default {
   "{done} / {total} items": "{done} / {total}টি আইটেম",
   "{done} / {total} bytes": "{done} / {total} বাইট",
   "Portable": "পোর্টেবল",
-  "Portable mode: settings, session and history are kept in a data folder next to the program.": "পোর্টেবল মোড: সেটিংস, সেশন ও ইতিহাস প্রোগ্রামের পাশের একটি ডেটা ফোল্ডারে রাখা হয়।",
+  "Portable mode: settings, session and history are kept in a data folder next to the program.":
+    "পোর্টেবল মোড: সেটিংস, সেশন ও ইতিহাস প্রোগ্রামের পাশের একটি ডেটা ফোল্ডারে রাখা হয়।",
   "Torvane failed to start: ": "Torvane চালু করা যায়নি: ",
   "Quick access": "দ্রুত প্রবেশ",
   "Drag to resize the sidebar": "সাইডবারের আকার বদলাতে টেনে আনুন",
   // Help, the guide and the About box
   "A fast, professional, skinnable text and code editor.": "একটি দ্রুত, পেশাদার, স্কিন বদলানো যায় এমন টেক্সট ও কোড এডিটর।",
-  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "ওয়েব প্রযুক্তিতে তৈরি (নেটিভ ওয়েব ভিউতে CodeMirror 6), Windows, macOS ও Linux-এর জন্য।",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.":
+    "ওয়েব প্রযুক্তিতে তৈরি (নেটিভ ওয়েব ভিউতে CodeMirror 6), Windows, macOS ও Linux-এর জন্য।",
   "Contents": "সূচিপত্র",
-  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "সবকিছু কীবোর্ড থেকে চলে। শর্টকাট বদলাতে কনফিগ > কীবোর্ড শর্টকাট সম্পাদনা ব্যবহার করুন।",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.":
+    "সবকিছু কীবোর্ড থেকে চলে। শর্টকাট বদলাতে কনফিগ > কীবোর্ড শর্টকাট সম্পাদনা ব্যবহার করুন।",
   "Torvane help": "Torvane সহায়তা",
   "Version {v}": "সংস্করণ {v}",
   // The file-associations dialog
   "Associate selected": "নির্বাচিতগুলো যুক্ত করুন",
   "Associated": "যুক্ত করা হয়েছে",
-  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.": "সংযোগগুলো প্রতি-ব্যবহারকারী এবং প্রশাসক অধিকার লাগে না। Windows সুরক্ষিত ফাইল ধরন নিশ্চিত করতে বলতে পারে। যেকোনো পরিবর্তনের আগে মূল হ্যান্ডলারের ব্যাকআপ রাখা হয় এবং এখানে ফিরিয়ে আনা যায়।",
+  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.":
+    "সংযোগগুলো প্রতি-ব্যবহারকারী এবং প্রশাসক অধিকার লাগে না। Windows সুরক্ষিত ফাইল ধরন নিশ্চিত করতে বলতে পারে। যেকোনো পরিবর্তনের আগে মূল হ্যান্ডলারের ব্যাকআপ রাখা হয় এবং এখানে ফিরিয়ে আনা যায়।",
   "Config and data": "কনফিগ ও ডেটা",
   "File associations": "ফাইল সংযোগ",
   "File associations can only be managed by the desktop app on Windows.": "ফাইল সংযোগ কেবল Windows-এ ডেস্কটপ অ্যাপ থেকে পরিচালনা করা যায়।",
@@ -47,7 +51,8 @@ export default {
   "{n} failed: {list}": "{n}টি ব্যর্থ: {list}",
   "{verb}: {list}": "{verb}: {list}",
   // The settings dialog
-  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.": "0 দিলে বন্ধ। ডিস্কে সংরক্ষিত ফাইলে অসংরক্ষিত পরিবর্তন থাকলে আবার সংরক্ষণ হয়; ফাইলবিহীন ট্যাব যেমন আছে থাকে।",
+  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.":
+    "0 দিলে বন্ধ। ডিস্কে সংরক্ষিত ফাইলে অসংরক্ষিত পরিবর্তন থাকলে আবার সংরক্ষণ হয়; ফাইলবিহীন ট্যাব যেমন আছে থাকে।",
   "A command line in the status bar: type a command name and press Enter.": "স্ট্যাটাস বারে কমান্ড লাইন: কমান্ডের নাম লিখে Enter চাপুন।",
   "A scaled-down view of the whole document on the right; click it to jump.": "ডানদিকে পুরো ডকুমেন্টের ছোট দৃশ্য; লাফাতে ক্লিক করুন।",
   "Appearance": "চেহারা",
@@ -61,15 +66,19 @@ export default {
   "Editor engine": "এডিটর ইঞ্জিন",
   "Encoding of new files": "নতুন ফাইলের এনকোডিং",
   "Enter selects; Torvane restarts in that language.": "Enter নির্বাচন করে; Torvane সেই ভাষায় আবার চালু হয়।",
-  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).": "সবকিছু বড় হয়, ব্রাউজারে Ctrl+ / Ctrl- এর মতো। এডিটরের ফন্টের নিজস্ব আকার আছে (এডিটর)।",
-  "Files > File history shows them and restores one. Kept in Torvane, not next to your files.": "ফাইল > ফাইলের ইতিহাস সেগুলো দেখায় ও একটি ফিরিয়ে আনে। Torvane-এ রাখা হয়, আপনার ফাইলের পাশে নয়।",
+  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).":
+    "সবকিছু বড় হয়, ব্রাউজারে Ctrl+ / Ctrl- এর মতো। এডিটরের ফন্টের নিজস্ব আকার আছে (এডিটর)।",
+  "Files > File history shows them and restores one. Kept in Torvane, not next to your files.":
+    "ফাইল > ফাইলের ইতিহাস সেগুলো দেখায় ও একটি ফিরিয়ে আনে। Torvane-এ রাখা হয়, আপনার ফাইলের পাশে নয়।",
   "Font size": "ফন্টের আকার",
-  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.": "PATH-এ ইনস্টল করা ল্যাঙ্গুয়েজ সার্ভার (typescript-language-server, pylsp, rust-analyzer...) থেকে ইন্টেলিসেন্স।",
+  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.":
+    "PATH-এ ইনস্টল করা ল্যাঙ্গুয়েজ সার্ভার (typescript-language-server, pylsp, rust-analyzer...) থেকে ইন্টেলিসেন্স।",
   "Interface language...": "ইন্টারফেসের ভাষা...",
   "Keep the versions Torvane saves over (local history)": "Torvane যে সংস্করণের উপর সংরক্ষণ করে সেগুলো রাখুন (স্থানীয় ইতিহাস)",
   "Keys and system": "কী ও সিস্টেম",
   "Line endings of new files": "নতুন ফাইলের লাইন শেষ",
-  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.": "প্লেইন টেক্সট, Markdown, HTML, LaTeX ও অনুরূপ ফাইলে ১,৬৩,০০০ শব্দের ইংরেজি অভিধান যে শব্দ জানে না তা চিহ্নিত করে। পরামর্শের জন্য চিহ্নিত শব্দে রাইট-ক্লিক করুন।",
+  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.":
+    "প্লেইন টেক্সট, Markdown, HTML, LaTeX ও অনুরূপ ফাইলে ১,৬৩,০০০ শব্দের ইংরেজি অভিধান যে শব্দ জানে না তা চিহ্নিত করে। পরামর্শের জন্য চিহ্নিত শব্দে রাইট-ক্লিক করুন।",
   "New (recommended)": "নতুন (প্রস্তাবিত)",
   "Open file types with Torvane from Explorer (desktop app).": "এক্সপ্লোরার থেকে ফাইলের ধরন Torvane দিয়ে খুলুন (ডেস্কটপ অ্যাপ)।",
   "Open the same folder again at start": "শুরুতে একই ফোল্ডার আবার খুলুন",
@@ -78,20 +87,26 @@ export default {
   "Reset": "রিসেট",
   "Reset all settings...": "সব সেটিং রিসেট...",
   "Reset settings": "সেটিং রিসেট",
-  "Reset skin, shortcuts, font size and remembered files? Your documents are not touched.": "স্কিন, শর্টকাট, ফন্টের আকার ও মনে রাখা ফাইল রিসেট করবেন? আপনার ডকুমেন্ট অক্ষত থাকবে।",
+  "Reset skin, shortcuts, font size and remembered files? Your documents are not touched.":
+    "স্কিন, শর্টকাট, ফন্টের আকার ও মনে রাখা ফাইল রিসেট করবেন? আপনার ডকুমেন্ট অক্ষত থাকবে।",
   "Reset this section": "এই অংশ রিসেট করুন",
   "Settings": "সেটিং",
-  "Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.": "স্কিন, শর্টকাট, ফন্টের আকার, সাম্প্রতিক ফাইল... আপনার খোলা ট্যাব ও ডকুমেন্ট থাকবে।",
-  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.": "ক্লাসিক ইঞ্জিন Torvane 1.2-এর: ফোল্ডিং, কমপ্লিশন বা ক্লোন নেই। বদলালে আনডু ইতিহাস নতুন করে শুরু হয়।",
+  "Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.":
+    "স্কিন, শর্টকাট, ফন্টের আকার, সাম্প্রতিক ফাইল... আপনার খোলা ট্যাব ও ডকুমেন্ট থাকবে।",
+  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.":
+    "ক্লাসিক ইঞ্জিন Torvane 1.2-এর: ফোল্ডিং, কমপ্লিশন বা ক্লোন নেই। বদলালে আনডু ইতিহাস নতুন করে শুরু হয়।",
   "The file and the symbol under the caret, above the text.": "টেক্সটের উপরে ফাইল ও কার্সরের নিচের প্রতীক।",
-  "The functions, types and headings of the file, in the sidebar; click one to jump to it.": "সাইডবারে ফাইলের ফাংশন, টাইপ ও শিরোনাম; সেখানে যেতে একটিতে ক্লিক করুন।",
+  "The functions, types and headings of the file, in the sidebar; click one to jump to it.":
+    "সাইডবারে ফাইলের ফাংশন, টাইপ ও শিরোনাম; সেখানে যেতে একটিতে ক্লিক করুন।",
   "The workspace folder, its open folders and the sidebar come back with the tabs.": "ওয়ার্কস্পেস ফোল্ডার, তার খোলা ফোল্ডার ও সাইডবার ট্যাবের সাথে ফিরে আসে।",
   "Torvane restarts in that language; your tabs come back.": "Torvane সেই ভাষায় আবার চালু হয়; আপনার ট্যাব ফিরে আসে।",
   "Use .editorconfig files": ".editorconfig ফাইল ব্যবহার করুন",
-  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.": "পরিচিত শর্টকাট ব্যবহার করুন: Notepad++ (Ctrl+Q মন্তব্য, Ctrl+Shift+L লাইন মুছুন...) বা VS Code (Ctrl+D পরের মিল, Alt+Up/Down লাইন সরান...)। আপনার নিজের পরিবর্তন উপরে থাকে।",
+  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.":
+    "পরিচিত শর্টকাট ব্যবহার করুন: Notepad++ (Ctrl+Q মন্তব্য, Ctrl+Shift+L লাইন মুছুন...) বা VS Code (Ctrl+D পরের মিল, Alt+Up/Down লাইন সরান...)। আপনার নিজের পরিবর্তন উপরে থাকে।",
   "Versions kept per file": "প্রতি ফাইলে রাখা সংস্করণ",
   "Window zoom": "উইন্ডো জুম",
   "Words of the document and the language after 2 letters; Ctrl+Space any time.": "২ অক্ষরের পরে ডকুমেন্ট ও ভাষার শব্দ; যেকোনো সময় Ctrl+Space।",
-  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.": "টুলস মেনুতে আপনার নিজের কমান্ড: Python দিয়ে ফাইল চালান, git status... প্রতিটির শর্টকাট সহ।",
+  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.":
+    "টুলস মেনুতে আপনার নিজের কমান্ড: Python দিয়ে ফাইল চালান, git status... প্রতিটির শর্টকাট সহ।",
   "Indentation, line endings and clean-ups on save from the project's .editorconfig": "প্রজেক্টের .editorconfig থেকে ইন্ডেন্টেশন, লাইন শেষ ও সংরক্ষণের সময় পরিষ্কার",
 };

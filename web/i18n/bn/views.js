@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "স্নিপেট রিসেট হয়েছে।",
   "Snippets saved.": "স্নিপেট সংরক্ষিত হয়েছে।",
   "Spaces per tab:": "প্রতি ট্যাবে স্পেস:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "সিনট্যাক্স হাইলাইটিং নথির ভাষা অনুসরণ করে; এটি কখনো ইন্টারফেসের ভাষা বদলায় না।",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "সিনট্যাক্স হাইলাইটিং নথির ভাষা অনুসরণ করে; এটি কখনো ইন্টারফেসের ভাষা বদলায় না।",
   "Tab inserts a tab character": "Tab একটি ট্যাব অক্ষর বসায়",
   "Tab inserts spaces": "Tab স্পেস বসায়",
   "Tab width": "ট্যাবের প্রস্থ",

@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "Los atajos deben ser un objeto JSON de identificadores de comando.",
-  "Unknown command \"{id}\"": "Comando desconocido «{id}»",
-  "\"{id}\" must be a list": "«{id}» debe ser una lista",
+  'Unknown command "{id}"': "Comando desconocido «{id}»",
+  '"{id}" must be a list': "«{id}» debe ser una lista",
   "Shortcuts: {name}": "Atajos: {name}",
   "your own changes are kept on top": "tus propios cambios se mantienen encima",
   "current": "actual",
   "Shortcut preset": "Conjunto de atajos",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "Usa los atajos que conoces. Tus propios cambios (Editar atajos de teclado) siguen por encima.",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "Usa los atajos que conoces. Tus propios cambios (Editar atajos de teclado) siguen por encima.",
   "Edit keyboard shortcuts": "Editar atajos de teclado",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "Cada identificador de comando se asigna a una lista de combinaciones de teclas, p. ej. \"file.save\": [\"Ctrl+S\"]. Quita un comando para restaurar su valor predeterminado.",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'Cada identificador de comando se asigna a una lista de combinaciones de teclas, p. ej. "file.save": ["Ctrl+S"]. Quita un comando para restaurar su valor predeterminado.',
   "Save": "Guardar",
   "Reset to defaults": "Restablecer valores predeterminados",
   "Shortcuts reset to the {name} preset.": "Atajos restablecidos al conjunto {name}.",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "Abrir la vista previa",
   "Remove preview": "Quitar la vista previa",
   "Copied: {what}": "Copiado: {what}",
-  "\"{name}\" is not saved to a file yet.": "«{name}» aún no está guardado en un archivo.",
+  '"{name}" is not saved to a file yet.': "«{name}» aún no está guardado en un archivo.",
   "New": "Nuevo",
   "Open...": "Abrir...",
   "Go to anything...": "Ir a cualquier cosa...",

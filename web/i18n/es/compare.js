@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "«{name}» aún no tiene commit: git no tiene ninguna versión anterior.",
-  "\"{name}\" is not in a git repository.": "«{name}» no está en un repositorio git.",
-  "\"{name}\" is not saved to a file yet: there is no history.": "«{name}» aún no se ha guardado en un archivo: no tiene historial.",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "«{name}» en el disco ocupa más de 256 MiB: demasiado grande para comparar.",
+  '"{name}" is not committed yet: there is no earlier version in git.': "«{name}» aún no tiene commit: git no tiene ninguna versión anterior.",
+  '"{name}" is not in a git repository.': "«{name}» no está en un repositorio git.",
+  '"{name}" is not saved to a file yet: there is no history.': "«{name}» aún no se ha guardado en un archivo: no tiene historial.",
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': "«{name}» en el disco ocupa más de 256 MiB: demasiado grande para comparar.",
   "Change {i} of {n}": "Cambio {i} de {n}",
   "Choosing a file compares it with the last commit.": "Al elegir un archivo se compara con el último commit.",
-  "Compare \"{name}\" with": "Comparar «{name}» con",
+  'Compare "{name}" with': "Comparar «{name}» con",
   "Compare needs the new editor engine (Settings > Editor).": "Comparar necesita el nuevo motor del editor (Ajustes > Editor).",
   "Compare with a kept version": "Comparar con una versión guardada",
   "Compare": "Comparar",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "Copiar a la derecha",
   "Next": "Siguiente",
   "No differences.": "No hay diferencias.",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "Aún no hay ninguna versión anterior de «{name}». Torvane guarda la versión del disco cada vez que la sobrescribe al guardar.",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    "Aún no hay ninguna versión anterior de «{name}». Torvane guarda la versión del disco cada vez que la sobrescribe al guardar.",
   "No file of a git repository is open.": "No hay abierto ningún archivo de un repositorio git.",
   "None of the open files is in a git repository.": "Ninguno de los archivos abiertos está en un repositorio git.",
   "Nothing is being compared (View > Compare).": "No se está comparando nada (Ver > Comparar).",

@@ -22,25 +22,29 @@ export default {
   "No app data folder": "No hay carpeta de datos de la aplicación",
   "Only http(s) links can be opened": "Solo se pueden abrir enlaces http(s)",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "\"{name}\" ya usa finales de línea {eol}.",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "\"{name}\" tiene cambios sin guardar. Reabrirlo desde el disco los descarta.",
-  "\"{name}\" is already {enc}.": "\"{name}\" ya está en {enc}.",
-  "\"{name}\" will be saved as {enc}": "\"{name}\" se guardará como {enc}",
-  "\"{name}\" will be saved with {eol} line endings": "\"{name}\" se guardará con finales de línea {eol}",
+  '"{name}" already uses {eol} line endings.': '"{name}" ya usa finales de línea {eol}.',
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': '"{name}" tiene cambios sin guardar. Reabrirlo desde el disco los descarta.',
+  '"{name}" is already {enc}.': '"{name}" ya está en {enc}.',
+  '"{name}" will be saved as {enc}': '"{name}" se guardará como {enc}',
+  '"{name}" will be saved with {eol} line endings': '"{name}" se guardará con finales de línea {eol}',
   "Convert anyway": "Convertir de todos modos",
   "Convert to encoding": "Convertir a codificación",
   "Keeps the text and changes how the file is saved (on the next save).": "Conserva el texto y cambia cómo se guarda el archivo (al guardar la próxima vez).",
   "Line endings": "Finales de línea",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "Solo se puede reabrir un archivo guardado en disco. Use Convertir a codificación para cambiar cómo se guarda este documento.",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "Vuelve a leer el archivo del disco en esta codificación. Úselo cuando las letras acentuadas se vean mal.",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    "Solo se puede reabrir un archivo guardado en disco. Use Convertir a codificación para cambiar cómo se guarda este documento.",
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "Vuelve a leer el archivo del disco en esta codificación. Úselo cuando las letras acentuadas se vean mal.",
   "Reopen": "Reabrir",
   "Reopen with encoding": "Reabrir con codificación",
   "Reopened as {enc}": "Reabierto como {enc}",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "Algunos bytes de \"{name}\" no son UTF-8 válido y se muestran como �. Guardar escribiría � en su lugar.",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    'Algunos bytes de "{name}" no son UTF-8 válido y se muestran como �. Guardar escribiría � en su lugar.',
   "Unix (LF)": "Unix (LF)",
   "Windows (CRLF)": "Windows (CRLF)",
   "classic Mac (CR)": "Mac clásico (CR)",
   "save it differently": "guardarlo de otra forma",
   "the text looks wrong": "el texto se ve mal",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "{enc} no puede guardar {n} carácter(es) de \"{name}\": {chars}. Se guardarían como \"?\".",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    '{enc} no puede guardar {n} carácter(es) de "{name}": {chars}. Se guardarían como "?".',
 };

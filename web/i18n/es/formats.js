@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "Minificado. Pulsa Deshacer para revertir.",
   "Nothing to unminify.": "Nada que desminificar.",
   "Unminified. Press Undo to revert.": "Desminificado. Pulsa Deshacer para revertir.",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "La vista previa es para archivos Markdown (.md). Elige Markdown en el menú Lenguaje para previsualizar este.",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "La vista previa es para archivos Markdown (.md). Elige Markdown en el menú Lenguaje para previsualizar este.",
   "Markdown preview of {name}": "Vista previa Markdown de {name}",
   "Preview: {name}": "Vista previa: {name}",
   "image": "imagen",
@@ -38,6 +39,7 @@ export default {
   "{n} columns": "{n} columnas",
   "{n} more rows not read": "{n} filas más sin leer",
   "showing the first {n}; Copy takes them all": "se muestran las primeras {n}; Copiar las toma todas",
-  "This file is too big for the table view: open it in the huge-file viewer instead.": "Este archivo es demasiado grande para la vista de tabla: ábrelo en el visor de archivos enormes.",
+  "This file is too big for the table view: open it in the huge-file viewer instead.":
+    "Este archivo es demasiado grande para la vista de tabla: ábrelo en el visor de archivos enormes.",
   "the table": "la tabla",
 };

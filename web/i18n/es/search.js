@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "La búsqueda se detuvo: la expresión regular tarda demasiado. Pruebe un patrón más sencillo.",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "La búsqueda se detuvo: la expresión regular tarda demasiado. Pruebe un patrón más sencillo.",
   "Replace with": "Reemplazar por",
   "Case sensitive": "Distinguir mayúsculas",
   "Whole word": "Palabra completa",
@@ -26,7 +27,8 @@ export default {
   "line": "línea",
   "Go to anything": "Ir a cualquier cosa",
   "Type a file, @symbol or :line...": "Escriba un archivo, @símbolo o :línea...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "El índice de archivos contiene los primeros {n} archivos del espacio de trabajo; los archivos más profundos no están en él.",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "El índice de archivos contiene los primeros {n} archivos del espacio de trabajo; los archivos más profundos no están en él.",
   "Recent searches": "Búsquedas recientes",
   "Browse...": "Examinar...",
   "Include subfolders": "Incluir subcarpetas",
@@ -46,16 +48,20 @@ export default {
   "{n} replacements in {f} files.": "{n} reemplazos en {f} archivos.",
   "{n} file was changed in its tab and is not saved yet.": "{n} archivo se cambió en su pestaña y aún no está guardado.",
   "{n} files were changed in their tabs and are not saved yet.": "{n} archivos se cambiaron en sus pestañas y aún no están guardados.",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "\"{name}\" no se modificó: su codificación no puede guardar el texto nuevo.",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "\"{name}\" no se modificó: mezcla finales de línea (o tiene bytes que Torvane reescribiría), así que volver a escribirlo cambiaría también otras líneas. Ábralo y use Reemplazar todo allí.",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "\"{name}\" no se modificó: ya no contiene las coincidencias marcadas. Busque de nuevo.",
-  "\"{name}\" was left unchanged: {msg}": "\"{name}\" no se modificó: {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.': '"{name}" no se modificó: su codificación no puede guardar el texto nuevo.',
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    '"{name}" no se modificó: mezcla finales de línea (o tiene bytes que Torvane reescribiría), así que volver a escribirlo cambiaría también otras líneas. Ábralo y use Reemplazar todo allí.',
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.':
+    '"{name}" no se modificó: ya no contiene las coincidencias marcadas. Busque de nuevo.',
+  '"{name}" was left unchanged: {msg}': '"{name}" no se modificó: {msg}',
   "Find in files needs the desktop app.": "Buscar en archivos necesita la aplicación de escritorio.",
   "Search in this folder": "Buscar en esta carpeta",
   "Choose a folder to search in.": "Elija una carpeta donde buscar.",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "¿Reemplazar {n} coincidencias de \"{q}\" por \"{r}\" en {f} archivos?",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "{n} de ellos está abierto en una pestaña: se cambia allí y queda sin guardar, para que pueda revisarlo y deshacer.",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "{n} de ellos están abiertos en pestañas: se cambian allí y quedan sin guardar, para que pueda revisarlos y deshacer.",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': '¿Reemplazar {n} coincidencias de "{q}" por "{r}" en {f} archivos?',
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "{n} de ellos está abierto en una pestaña: se cambia allí y queda sin guardar, para que pueda revisarlo y deshacer.",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "{n} de ellos están abiertos en pestañas: se cambian allí y quedan sin guardar, para que pueda revisarlos y deshacer.",
   "The files are changed on disk; this cannot be undone.": "Los archivos se cambian en el disco; esto no se puede deshacer.",
   "No matches checked.": "No hay coincidencias marcadas.",
   "No documents open.": "No hay documentos abiertos.",
@@ -67,12 +73,13 @@ export default {
   "in {n} files": "en {n} archivos",
   "stopped": "detenida",
   "only the first {n} files were searched": "solo se buscó en los primeros {n} archivos",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "se muestran los primeros {n} archivos con coincidencias; la búsqueda se detuvo en {folder}, antes del final del árbol",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "se muestran los primeros {n} archivos con coincidencias; la búsqueda se detuvo en {folder}, antes del final del árbol",
   "{n} binary file skipped": "{n} archivo binario omitido",
   "{n} binary files skipped": "{n} archivos binarios omitidos",
   "{n} file over 8 MB skipped": "{n} archivo de más de 8 MB omitido",
   "{n} files over 8 MB skipped": "{n} archivos de más de 8 MB omitidos",
-  "\"{q}\" in {where}: {summary}": "\"{q}\" en {where}: {summary}",
+  '"{q}" in {where}: {summary}': '"{q}" en {where}: {summary}',
   "Drag to resize": "Arrastre para cambiar el tamaño",
   "Preview changes...": "Vista previa de los cambios...",
   "Replace checked": "Reemplazar lo marcado",

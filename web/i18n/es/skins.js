@@ -6,7 +6,8 @@ export default {
   "Skins (live preview)": "Temas (vista previa en vivo)",
   "Keep this skin": "Conservar este tema",
   "Cancel": "Cancelar",
-  "Click or Up/Down to preview. Enter or \"Keep this skin\" applies it. D designs a new skin; E exports this one.": "Haga clic o use Arriba/Abajo para previsualizar. Intro o «Conservar este tema» lo aplica. D diseña un tema nuevo; E exporta este.",
+  'Click or Up/Down to preview. Enter or "Keep this skin" applies it. D designs a new skin; E exports this one.':
+    "Haga clic o use Arriba/Abajo para previsualizar. Intro o «Conservar este tema» lo aplica. D diseña un tema nuevo; E exporta este.",
   "Accent": "Acento",
   "OK": "OK",
   "Danger": "Peligro",

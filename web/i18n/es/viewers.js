@@ -15,16 +15,19 @@ export default {
   "Searching… {p}%": "Buscando… {p} %",
   "The file has {n} lines.": "El archivo tiene {n} líneas.",
   "Search stopped.": "Búsqueda detenida.",
-  "\"{text}\" was not found.": "No se encontró «{text}».",
+  '"{text}" was not found.': "No se encontró «{text}».",
   "Search went on from the end of the file.": "La búsqueda continuó desde el final del archivo.",
   "Search went on from the start of the file.": "La búsqueda continuó desde el principio del archivo.",
-  "This tab is the read-only hex viewer: open the file in the editor to change it.": "Esta pestaña es el visor hexadecimal de solo lectura: abra el archivo en el editor para modificarlo.",
-  "This tab is the read-only huge-file viewer: open the file in the editor to change it.": "Esta pestaña es el visor de archivos enormes de solo lectura: abra el archivo en el editor para modificarlo.",
+  "This tab is the read-only hex viewer: open the file in the editor to change it.":
+    "Esta pestaña es el visor hexadecimal de solo lectura: abra el archivo en el editor para modificarlo.",
+  "This tab is the read-only huge-file viewer: open the file in the editor to change it.":
+    "Esta pestaña es el visor de archivos enormes de solo lectura: abra el archivo en el editor para modificarlo.",
   "This is the end of the file.": "Este es el final del archivo.",
   "This is the start of the file.": "Este es el principio del archivo.",
   "Type a line number.": "Escriba un número de línea.",
   "Read-only viewer": "Visor de solo lectura",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "El archivo se muestra página a página, así que los archivos de cualquier tamaño se abren al instante. Aquí no se puede editar.",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "El archivo se muestra página a página, así que los archivos de cualquier tamaño se abren al instante. Aquí no se puede editar.",
   "Start of the file": "Inicio del archivo",
   "Previous page (Alt+PageUp)": "Página anterior (Alt+PageUp)",
   "Next page (Alt+PageDown)": "Página siguiente (Alt+PageDown)",

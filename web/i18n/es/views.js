@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "Fragmentos restablecidos.",
   "Snippets saved.": "Fragmentos guardados.",
   "Spaces per tab:": "Espacios por tabulación:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "El resaltado de sintaxis sigue el lenguaje del documento; nunca cambia el idioma de la interfaz.",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "El resaltado de sintaxis sigue el lenguaje del documento; nunca cambia el idioma de la interfaz.",
   "Tab inserts a tab character": "Tab inserta un carácter de tabulación",
   "Tab inserts spaces": "Tab inserta espacios",
   "Tab width": "Ancho de tabulación",

@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "Les raccourcis doivent être un objet JSON d’identifiants de commande.",
-  "Unknown command \"{id}\"": "Commande inconnue « {id} »",
-  "\"{id}\" must be a list": "« {id} » doit être une liste",
+  'Unknown command "{id}"': "Commande inconnue « {id} »",
+  '"{id}" must be a list': "« {id} » doit être une liste",
   "Shortcuts: {name}": "Raccourcis : {name}",
   "your own changes are kept on top": "vos propres modifications sont conservées par-dessus",
   "current": "actuel",
   "Shortcut preset": "Jeu de raccourcis",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "Utilisez les raccourcis que vous connaissez. Vos propres modifications (Modifier les raccourcis clavier) restent prioritaires.",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "Utilisez les raccourcis que vous connaissez. Vos propres modifications (Modifier les raccourcis clavier) restent prioritaires.",
   "Edit keyboard shortcuts": "Modifier les raccourcis clavier",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "Chaque identifiant de commande correspond à une liste de combinaisons de touches, p. ex. \"file.save\": [\"Ctrl+S\"]. Supprimez une commande pour rétablir sa valeur par défaut.",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'Chaque identifiant de commande correspond à une liste de combinaisons de touches, p. ex. "file.save": ["Ctrl+S"]. Supprimez une commande pour rétablir sa valeur par défaut.',
   "Save": "Enregistrer",
   "Reset to defaults": "Rétablir les valeurs par défaut",
   "Shortcuts reset to the {name} preset.": "Raccourcis rétablis sur le jeu {name}.",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "Ouvrir l’aperçu",
   "Remove preview": "Retirer l’aperçu",
   "Copied: {what}": "Copié : {what}",
-  "\"{name}\" is not saved to a file yet.": "« {name} » n’est pas encore enregistré dans un fichier.",
+  '"{name}" is not saved to a file yet.': "« {name} » n’est pas encore enregistré dans un fichier.",
   "New": "Nouveau",
   "Open...": "Ouvrir...",
   "Go to anything...": "Aller à n’importe quoi...",

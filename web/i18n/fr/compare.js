@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "« {name} » n’est pas encore commité : git n’en a pas de version antérieure.",
-  "\"{name}\" is not in a git repository.": "« {name} » n’est pas dans un dépôt git.",
-  "\"{name}\" is not saved to a file yet: there is no history.": "« {name} » n’est pas encore enregistré dans un fichier : il n’a pas d’historique.",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "« {name} » sur le disque dépasse 256 Mio : trop gros pour être comparé.",
+  '"{name}" is not committed yet: there is no earlier version in git.': "« {name} » n’est pas encore commité : git n’en a pas de version antérieure.",
+  '"{name}" is not in a git repository.': "« {name} » n’est pas dans un dépôt git.",
+  '"{name}" is not saved to a file yet: there is no history.': "« {name} » n’est pas encore enregistré dans un fichier : il n’a pas d’historique.",
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': "« {name} » sur le disque dépasse 256 Mio : trop gros pour être comparé.",
   "Change {i} of {n}": "Modification {i} sur {n}",
   "Choosing a file compares it with the last commit.": "Choisir un fichier le compare avec le dernier commit.",
-  "Compare \"{name}\" with": "Comparer « {name} » avec",
+  'Compare "{name}" with': "Comparer « {name} » avec",
   "Compare needs the new editor engine (Settings > Editor).": "La comparaison nécessite le nouveau moteur d’édition (Paramètres > Éditeur).",
   "Compare with a kept version": "Comparer avec une version conservée",
   "Compare": "Comparer",
@@ -15,13 +15,15 @@ export default {
   "Copy to the right": "Copier vers la droite",
   "Next": "Suivante",
   "No differences.": "Aucune différence.",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "Pas encore de version antérieure de « {name} ». Torvane conserve la version du disque chaque fois qu’il l’écrase en enregistrant.",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    "Pas encore de version antérieure de « {name} ». Torvane conserve la version du disque chaque fois qu’il l’écrase en enregistrant.",
   "No file of a git repository is open.": "Aucun fichier d’un dépôt git n’est ouvert.",
   "None of the open files is in a git repository.": "Aucun des fichiers ouverts n’est dans un dépôt git.",
   "Nothing is being compared (View > Compare).": "Rien n’est comparé (Affichage > Comparer).",
   "Open a second tab to compare with.": "Ouvrez un deuxième onglet pour comparer.",
   "Previous": "Précédente",
-  "Put the caret in a coloured change first (Alt+F5 goes to the next one).": "Placez d’abord le curseur dans une modification colorée (Alt+F5 va à la suivante).",
+  "Put the caret in a coloured change first (Alt+F5 goes to the next one).":
+    "Placez d’abord le curseur dans une modification colorée (Alt+F5 va à la suivante).",
   "Source control needs the desktop app.": "Le contrôle de version nécessite l’application de bureau.",
   "Source control": "Contrôle de version",
   "That side is a read-only copy.": "Ce côté est une copie en lecture seule.",

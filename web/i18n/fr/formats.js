@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "Minifié. Appuyez sur Annuler pour revenir en arrière.",
   "Nothing to unminify.": "Rien à déminifier.",
   "Unminified. Press Undo to revert.": "Déminifié. Appuyez sur Annuler pour revenir en arrière.",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "L’aperçu est destiné aux fichiers Markdown (.md). Choisissez Markdown dans le menu Langage pour prévisualiser celui-ci.",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "L’aperçu est destiné aux fichiers Markdown (.md). Choisissez Markdown dans le menu Langage pour prévisualiser celui-ci.",
   "Markdown preview of {name}": "Aperçu Markdown de {name}",
   "Preview: {name}": "Aperçu : {name}",
   "image": "image",
@@ -38,6 +39,7 @@ export default {
   "{n} columns": "{n} colonnes",
   "{n} more rows not read": "{n} lignes de plus non lues",
   "showing the first {n}; Copy takes them all": "affichage des {n} premières ; Copier les prend toutes",
-  "This file is too big for the table view: open it in the huge-file viewer instead.": "Ce fichier est trop gros pour la vue tableau : ouvrez-le plutôt dans la visionneuse de gros fichiers.",
+  "This file is too big for the table view: open it in the huge-file viewer instead.":
+    "Ce fichier est trop gros pour la vue tableau : ouvrez-le plutôt dans la visionneuse de gros fichiers.",
   "the table": "le tableau",
 };

@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "La recherche a été arrêtée : l’expression régulière prend trop de temps. Essayez un motif plus simple.",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "La recherche a été arrêtée : l’expression régulière prend trop de temps. Essayez un motif plus simple.",
   "Replace with": "Remplacer par",
   "Case sensitive": "Respecter la casse",
   "Whole word": "Mot entier",
@@ -26,7 +27,8 @@ export default {
   "line": "ligne",
   "Go to anything": "Aller à n’importe quoi",
   "Type a file, @symbol or :line...": "Tapez un fichier, @symbole ou :ligne...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "L’index des fichiers contient les {n} premiers fichiers de l’espace de travail ; les fichiers plus profonds n’y sont pas.",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "L’index des fichiers contient les {n} premiers fichiers de l’espace de travail ; les fichiers plus profonds n’y sont pas.",
   "Recent searches": "Recherches récentes",
   "Browse...": "Parcourir...",
   "Include subfolders": "Inclure les sous-dossiers",
@@ -46,16 +48,21 @@ export default {
   "{n} replacements in {f} files.": "{n} remplacements dans {f} fichiers.",
   "{n} file was changed in its tab and is not saved yet.": "{n} fichier a été modifié dans son onglet et n’est pas encore enregistré.",
   "{n} files were changed in their tabs and are not saved yet.": "{n} fichiers ont été modifiés dans leurs onglets et ne sont pas encore enregistrés.",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "« {name} » n’a pas été modifié : son encodage ne peut pas contenir le nouveau texte.",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "« {name} » n’a pas été modifié : il mélange les fins de ligne (ou contient des octets que Torvane réécrirait), donc le réécrire changerait aussi d’autres lignes. Ouvrez-le et utilisez Tout remplacer.",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "« {name} » n’a pas été modifié : il ne contient plus les correspondances cochées. Relancez la recherche.",
-  "\"{name}\" was left unchanged: {msg}": "« {name} » n’a pas été modifié : {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.':
+    "« {name} » n’a pas été modifié : son encodage ne peut pas contenir le nouveau texte.",
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    "« {name} » n’a pas été modifié : il mélange les fins de ligne (ou contient des octets que Torvane réécrirait), donc le réécrire changerait aussi d’autres lignes. Ouvrez-le et utilisez Tout remplacer.",
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.':
+    "« {name} » n’a pas été modifié : il ne contient plus les correspondances cochées. Relancez la recherche.",
+  '"{name}" was left unchanged: {msg}': "« {name} » n’a pas été modifié : {msg}",
   "Find in files needs the desktop app.": "La recherche dans les fichiers nécessite l’application de bureau.",
   "Search in this folder": "Rechercher dans ce dossier",
   "Choose a folder to search in.": "Choisissez un dossier où rechercher.",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "Remplacer {n} correspondances de « {q} » par « {r} » dans {f} fichiers ?",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "{n} d’entre eux est ouvert dans un onglet : il y est modifié sans être enregistré, vous pouvez donc le vérifier et annuler.",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "{n} d’entre eux sont ouverts dans des onglets : ils y sont modifiés sans être enregistrés, vous pouvez donc les vérifier et annuler.",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': "Remplacer {n} correspondances de « {q} » par « {r} » dans {f} fichiers ?",
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "{n} d’entre eux est ouvert dans un onglet : il y est modifié sans être enregistré, vous pouvez donc le vérifier et annuler.",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "{n} d’entre eux sont ouverts dans des onglets : ils y sont modifiés sans être enregistrés, vous pouvez donc les vérifier et annuler.",
   "The files are changed on disk; this cannot be undone.": "Les fichiers sont modifiés sur le disque ; cette action est irréversible.",
   "No matches checked.": "Aucune correspondance cochée.",
   "No documents open.": "Aucun document ouvert.",
@@ -67,12 +74,13 @@ export default {
   "in {n} files": "dans {n} fichiers",
   "stopped": "arrêtée",
   "only the first {n} files were searched": "seuls les {n} premiers fichiers ont été parcourus",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "les {n} premiers fichiers avec des résultats sont listés ; la recherche s’est arrêtée dans {folder}, avant la fin de l’arborescence",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "les {n} premiers fichiers avec des résultats sont listés ; la recherche s’est arrêtée dans {folder}, avant la fin de l’arborescence",
   "{n} binary file skipped": "{n} fichier binaire ignoré",
   "{n} binary files skipped": "{n} fichiers binaires ignorés",
   "{n} file over 8 MB skipped": "{n} fichier de plus de 8 Mo ignoré",
   "{n} files over 8 MB skipped": "{n} fichiers de plus de 8 Mo ignorés",
-  "\"{q}\" in {where}: {summary}": "« {q} » dans {where} : {summary}",
+  '"{q}" in {where}: {summary}': "« {q} » dans {where} : {summary}",
   "Drag to resize": "Faire glisser pour redimensionner",
   "Preview changes...": "Aperçu des modifications...",
   "Replace checked": "Remplacer la sélection cochée",

@@ -15,16 +15,19 @@ export default {
   "Searching… {p}%": "Recherche… {p} %",
   "The file has {n} lines.": "Le fichier compte {n} lignes.",
   "Search stopped.": "Recherche arrêtée.",
-  "\"{text}\" was not found.": "« {text} » est introuvable.",
+  '"{text}" was not found.': "« {text} » est introuvable.",
   "Search went on from the end of the file.": "La recherche a repris depuis la fin du fichier.",
   "Search went on from the start of the file.": "La recherche a repris depuis le début du fichier.",
-  "This tab is the read-only hex viewer: open the file in the editor to change it.": "Cet onglet est la visionneuse hexadécimale en lecture seule : ouvrez le fichier dans l’éditeur pour le modifier.",
-  "This tab is the read-only huge-file viewer: open the file in the editor to change it.": "Cet onglet est la visionneuse de gros fichiers en lecture seule : ouvrez le fichier dans l’éditeur pour le modifier.",
+  "This tab is the read-only hex viewer: open the file in the editor to change it.":
+    "Cet onglet est la visionneuse hexadécimale en lecture seule : ouvrez le fichier dans l’éditeur pour le modifier.",
+  "This tab is the read-only huge-file viewer: open the file in the editor to change it.":
+    "Cet onglet est la visionneuse de gros fichiers en lecture seule : ouvrez le fichier dans l’éditeur pour le modifier.",
   "This is the end of the file.": "C’est la fin du fichier.",
   "This is the start of the file.": "C’est le début du fichier.",
   "Type a line number.": "Saisissez un numéro de ligne.",
   "Read-only viewer": "Visionneuse en lecture seule",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "Le fichier est affiché page par page : un fichier de n’importe quelle taille s’ouvre aussitôt. Il ne peut pas être modifié ici.",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "Le fichier est affiché page par page : un fichier de n’importe quelle taille s’ouvre aussitôt. Il ne peut pas être modifié ici.",
   "Start of the file": "Début du fichier",
   "Previous page (Alt+PageUp)": "Page précédente (Alt+PageUp)",
   "Next page (Alt+PageDown)": "Page suivante (Alt+PageDown)",

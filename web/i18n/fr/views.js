@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "Extraits réinitialisés.",
   "Snippets saved.": "Extraits enregistrés.",
   "Spaces per tab:": "Espaces par tabulation :",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "La coloration syntaxique suit le langage du document ; elle ne change jamais la langue de l’interface.",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "La coloration syntaxique suit le langage du document ; elle ne change jamais la langue de l’interface.",
   "Tab inserts a tab character": "Tab insère un caractère de tabulation",
   "Tab inserts spaces": "Tab insère des espaces",
   "Tab width": "Largeur de tabulation",

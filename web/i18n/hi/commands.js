@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "शॉर्टकट कमांड आईडी का JSON ऑब्जेक्ट होने चाहिए।",
-  "Unknown command \"{id}\"": "अज्ञात कमांड \"{id}\"",
-  "\"{id}\" must be a list": "\"{id}\" एक सूची होनी चाहिए",
+  'Unknown command "{id}"': 'अज्ञात कमांड "{id}"',
+  '"{id}" must be a list': '"{id}" एक सूची होनी चाहिए',
   "Shortcuts: {name}": "शॉर्टकट: {name}",
   "your own changes are kept on top": "आपके अपने बदलाव ऊपर बने रहते हैं",
   "current": "वर्तमान",
   "Shortcut preset": "शॉर्टकट प्रीसेट",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "अपने जाने-पहचाने शॉर्टकट इस्तेमाल करें। आपके अपने बदलाव (कीबोर्ड शॉर्टकट संपादित करें) ऊपर रहते हैं।",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "अपने जाने-पहचाने शॉर्टकट इस्तेमाल करें। आपके अपने बदलाव (कीबोर्ड शॉर्टकट संपादित करें) ऊपर रहते हैं।",
   "Edit keyboard shortcuts": "कीबोर्ड शॉर्टकट संपादित करें",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "हर कमांड आईडी कुंजी संयोजनों की एक सूची से जुड़ी है, जैसे \"file.save\": [\"Ctrl+S\"]। किसी कमांड का डिफ़ॉल्ट वापस लाने के लिए उसे हटा दें।",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'हर कमांड आईडी कुंजी संयोजनों की एक सूची से जुड़ी है, जैसे "file.save": ["Ctrl+S"]। किसी कमांड का डिफ़ॉल्ट वापस लाने के लिए उसे हटा दें।',
   "Save": "सहेजें",
   "Reset to defaults": "डिफ़ॉल्ट पर रीसेट करें",
   "Shortcuts reset to the {name} preset.": "शॉर्टकट {name} प्रीसेट पर रीसेट किए गए।",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "पूर्वावलोकन खोलें",
   "Remove preview": "पूर्वावलोकन हटाएँ",
   "Copied: {what}": "कॉपी किया: {what}",
-  "\"{name}\" is not saved to a file yet.": "\"{name}\" अभी किसी फ़ाइल में सहेजा नहीं गया है।",
+  '"{name}" is not saved to a file yet.': '"{name}" अभी किसी फ़ाइल में सहेजा नहीं गया है।',
   "New": "नया",
   "Open...": "खोलें...",
   "Go to anything...": "कहीं भी जाएँ...",

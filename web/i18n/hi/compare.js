@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "\"{name}\" अभी कमिट नहीं हुई है: git में इसका कोई पुराना संस्करण नहीं है।",
-  "\"{name}\" is not in a git repository.": "\"{name}\" किसी git रिपॉज़िटरी में नहीं है।",
-  "\"{name}\" is not saved to a file yet: there is no history.": "\"{name}\" अभी किसी फ़ाइल में सहेजी नहीं गई है: इसका कोई इतिहास नहीं है।",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "डिस्क पर \"{name}\" 256 MiB से बड़ी है: तुलना के लिए बहुत बड़ी।",
+  '"{name}" is not committed yet: there is no earlier version in git.': '"{name}" अभी कमिट नहीं हुई है: git में इसका कोई पुराना संस्करण नहीं है।',
+  '"{name}" is not in a git repository.': '"{name}" किसी git रिपॉज़िटरी में नहीं है।',
+  '"{name}" is not saved to a file yet: there is no history.': '"{name}" अभी किसी फ़ाइल में सहेजी नहीं गई है: इसका कोई इतिहास नहीं है।',
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': 'डिस्क पर "{name}" 256 MiB से बड़ी है: तुलना के लिए बहुत बड़ी।',
   "Change {i} of {n}": "बदलाव {i} / {n}",
   "Choosing a file compares it with the last commit.": "फ़ाइल चुनने पर उसकी तुलना अंतिम कमिट से होती है।",
-  "Compare \"{name}\" with": "\"{name}\" की तुलना इससे करें",
+  'Compare "{name}" with': '"{name}" की तुलना इससे करें',
   "Compare needs the new editor engine (Settings > Editor).": "तुलना के लिए नया एडिटर इंजन चाहिए (सेटिंग > एडिटर)।",
   "Compare with a kept version": "रखे गए संस्करण से तुलना करें",
   "Compare": "तुलना",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "दाईं ओर कॉपी करें",
   "Next": "अगला",
   "No differences.": "कोई अंतर नहीं।",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "\"{name}\" का अभी कोई पुराना संस्करण नहीं है। Torvane हर बार सहेजते समय डिस्क वाला संस्करण रख लेता है।",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    '"{name}" का अभी कोई पुराना संस्करण नहीं है। Torvane हर बार सहेजते समय डिस्क वाला संस्करण रख लेता है।',
   "No file of a git repository is open.": "किसी git रिपॉज़िटरी की कोई फ़ाइल खुली नहीं है।",
   "None of the open files is in a git repository.": "खुली फ़ाइलों में से कोई भी git रिपॉज़िटरी में नहीं है।",
   "Nothing is being compared (View > Compare).": "अभी किसी की तुलना नहीं हो रही (दृश्य > तुलना)।",

@@ -22,25 +22,29 @@ export default {
   "No app data folder": "ऐप डेटा फ़ोल्डर नहीं है",
   "Only http(s) links can be opened": "केवल http(s) लिंक खोले जा सकते हैं",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "\"{name}\" पहले से {eol} पंक्ति अंत इस्तेमाल करता है।",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "\"{name}\" में बिना सहेजे बदलाव हैं। डिस्क से फिर खोलने पर वे चले जाएँगे।",
-  "\"{name}\" is already {enc}.": "\"{name}\" पहले से {enc} है।",
-  "\"{name}\" will be saved as {enc}": "\"{name}\" {enc} के रूप में सहेजा जाएगा",
-  "\"{name}\" will be saved with {eol} line endings": "\"{name}\" {eol} पंक्ति अंत के साथ सहेजा जाएगा",
+  '"{name}" already uses {eol} line endings.': '"{name}" पहले से {eol} पंक्ति अंत इस्तेमाल करता है।',
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': '"{name}" में बिना सहेजे बदलाव हैं। डिस्क से फिर खोलने पर वे चले जाएँगे।',
+  '"{name}" is already {enc}.': '"{name}" पहले से {enc} है।',
+  '"{name}" will be saved as {enc}': '"{name}" {enc} के रूप में सहेजा जाएगा',
+  '"{name}" will be saved with {eol} line endings': '"{name}" {eol} पंक्ति अंत के साथ सहेजा जाएगा',
   "Convert anyway": "फिर भी बदलें",
   "Convert to encoding": "एन्कोडिंग में बदलें",
   "Keeps the text and changes how the file is saved (on the next save).": "टेक्स्ट रखता है और बदलता है कि फ़ाइल कैसे सहेजी जाए (अगली बार सहेजने पर)।",
   "Line endings": "पंक्ति अंत",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "केवल डिस्क पर सहेजी गई फ़ाइल फिर खोली जा सकती है। यह दस्तावेज़ कैसे सहेजा जाए, बदलने के लिए \"एन्कोडिंग में बदलें\" का उपयोग करें।",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "इस एन्कोडिंग में फ़ाइल को डिस्क से फिर पढ़ता है। जब विशेष अक्षर गलत दिखें तब इसका उपयोग करें।",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    'केवल डिस्क पर सहेजी गई फ़ाइल फिर खोली जा सकती है। यह दस्तावेज़ कैसे सहेजा जाए, बदलने के लिए "एन्कोडिंग में बदलें" का उपयोग करें।',
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "इस एन्कोडिंग में फ़ाइल को डिस्क से फिर पढ़ता है। जब विशेष अक्षर गलत दिखें तब इसका उपयोग करें।",
   "Reopen": "फिर खोलें",
   "Reopen with encoding": "एन्कोडिंग के साथ फिर खोलें",
   "Reopened as {enc}": "{enc} के रूप में फिर खोला गया",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "\"{name}\" के कुछ बाइट मान्य UTF-8 नहीं हैं और � दिखते हैं। सहेजने पर उनकी जगह � लिखा जाएगा।",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    '"{name}" के कुछ बाइट मान्य UTF-8 नहीं हैं और � दिखते हैं। सहेजने पर उनकी जगह � लिखा जाएगा।',
   "Unix (LF)": "Unix (LF)",
   "Windows (CRLF)": "Windows (CRLF)",
   "classic Mac (CR)": "क्लासिक Mac (CR)",
   "save it differently": "इसे अलग ढंग से सहेजें",
   "the text looks wrong": "टेक्स्ट गलत दिखता है",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "{enc} \"{name}\" के {n} अक्षर नहीं रख सकता: {chars}। वे \"?\" के रूप में सहेजे जाएँगे।",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    '{enc} "{name}" के {n} अक्षर नहीं रख सकता: {chars}। वे "?" के रूप में सहेजे जाएँगे।',
 };

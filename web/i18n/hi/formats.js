@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "छोटा कर दिया। वापस लाने के लिए पूर्ववत दबाएँ।",
   "Nothing to unminify.": "फैलाने के लिए कुछ नहीं है।",
   "Unminified. Press Undo to revert.": "फैला दिया। वापस लाने के लिए पूर्ववत दबाएँ।",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "पूर्वावलोकन Markdown फ़ाइलों (.md) के लिए है। इसे देखने के लिए भाषा मेनू में Markdown चुनें।",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "पूर्वावलोकन Markdown फ़ाइलों (.md) के लिए है। इसे देखने के लिए भाषा मेनू में Markdown चुनें।",
   "Markdown preview of {name}": "{name} का Markdown पूर्वावलोकन",
   "Preview: {name}": "पूर्वावलोकन: {name}",
   "image": "चित्र",

@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "खोज रोक दी गई: रेगुलर एक्सप्रेशन में बहुत अधिक समय लग रहा है। कोई सरल पैटर्न आज़माएँ।",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "खोज रोक दी गई: रेगुलर एक्सप्रेशन में बहुत अधिक समय लग रहा है। कोई सरल पैटर्न आज़माएँ।",
   "Replace with": "इससे बदलें",
   "Case sensitive": "अक्षरों का आकार मिलाएँ",
   "Whole word": "पूरा शब्द",
@@ -26,7 +27,8 @@ export default {
   "line": "पंक्ति",
   "Go to anything": "कहीं भी जाएँ",
   "Type a file, @symbol or :line...": "फ़ाइल, @प्रतीक या :पंक्ति लिखें...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "फ़ाइल अनुक्रमणिका में कार्यक्षेत्र की पहली {n} फ़ाइलें हैं; उससे गहरी फ़ाइलें इसमें नहीं हैं।",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "फ़ाइल अनुक्रमणिका में कार्यक्षेत्र की पहली {n} फ़ाइलें हैं; उससे गहरी फ़ाइलें इसमें नहीं हैं।",
   "Recent searches": "हाल की खोजें",
   "Browse...": "ब्राउज़ करें...",
   "Include subfolders": "उप-फ़ोल्डर शामिल करें",
@@ -46,16 +48,19 @@ export default {
   "{n} replacements in {f} files.": "{f} फ़ाइलों में {n} बदलाव किए गए।",
   "{n} file was changed in its tab and is not saved yet.": "{n} फ़ाइल उसके टैब में बदली गई है और अभी सहेजी नहीं गई है।",
   "{n} files were changed in their tabs and are not saved yet.": "{n} फ़ाइलें उनके टैब में बदली गई हैं और अभी सहेजी नहीं गई हैं।",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "\"{name}\" नहीं बदली गई: इसकी एन्कोडिंग नया पाठ नहीं रख सकती।",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "\"{name}\" नहीं बदली गई: इसमें पंक्ति-अंत मिले-जुले हैं (या ऐसे बाइट हैं जिन्हें Torvane बदल देगा), इसलिए इसे वापस लिखने से दूसरी पंक्तियाँ भी बदल जाएँगी। इसे खोलें और वहीं सभी बदलें का उपयोग करें।",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "\"{name}\" नहीं बदली गई: इसमें अब चुने गए मिलान नहीं हैं। फिर से खोजें।",
-  "\"{name}\" was left unchanged: {msg}": "\"{name}\" नहीं बदली गई: {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.': '"{name}" नहीं बदली गई: इसकी एन्कोडिंग नया पाठ नहीं रख सकती।',
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    '"{name}" नहीं बदली गई: इसमें पंक्ति-अंत मिले-जुले हैं (या ऐसे बाइट हैं जिन्हें Torvane बदल देगा), इसलिए इसे वापस लिखने से दूसरी पंक्तियाँ भी बदल जाएँगी। इसे खोलें और वहीं सभी बदलें का उपयोग करें।',
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.': '"{name}" नहीं बदली गई: इसमें अब चुने गए मिलान नहीं हैं। फिर से खोजें।',
+  '"{name}" was left unchanged: {msg}': '"{name}" नहीं बदली गई: {msg}',
   "Find in files needs the desktop app.": "फ़ाइलों में खोजने के लिए डेस्कटॉप ऐप चाहिए।",
   "Search in this folder": "इस फ़ोल्डर में खोजें",
   "Choose a folder to search in.": "खोजने के लिए एक फ़ोल्डर चुनें।",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "{f} फ़ाइलों में \"{q}\" के {n} मिलानों को \"{r}\" से बदलें?",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "इनमें से {n} एक टैब में खुली है: वह वहीं बदली जाएगी और बिना सहेजे रहेगी, ताकि आप उसे जाँचकर पूर्ववत कर सकें।",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "इनमें से {n} टैब में खुली हैं: वे वहीं बदली जाएँगी और बिना सहेजे रहेंगी, ताकि आप उन्हें जाँचकर पूर्ववत कर सकें।",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': '{f} फ़ाइलों में "{q}" के {n} मिलानों को "{r}" से बदलें?',
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "इनमें से {n} एक टैब में खुली है: वह वहीं बदली जाएगी और बिना सहेजे रहेगी, ताकि आप उसे जाँचकर पूर्ववत कर सकें।",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "इनमें से {n} टैब में खुली हैं: वे वहीं बदली जाएँगी और बिना सहेजे रहेंगी, ताकि आप उन्हें जाँचकर पूर्ववत कर सकें।",
   "The files are changed on disk; this cannot be undone.": "फ़ाइलें डिस्क पर बदली जाएँगी; इसे पूर्ववत नहीं किया जा सकता।",
   "No matches checked.": "कोई मिलान चुना नहीं गया।",
   "No documents open.": "कोई दस्तावेज़ खुला नहीं है।",
@@ -67,12 +72,13 @@ export default {
   "in {n} files": "{n} फ़ाइलों में",
   "stopped": "रोका गया",
   "only the first {n} files were searched": "केवल पहली {n} फ़ाइलें खोजी गईं",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "मिलान वाली पहली {n} फ़ाइलें दिखाई गई हैं; खोज पेड़ के अंत से पहले {folder} में रुकी",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "मिलान वाली पहली {n} फ़ाइलें दिखाई गई हैं; खोज पेड़ के अंत से पहले {folder} में रुकी",
   "{n} binary file skipped": "{n} बाइनरी फ़ाइल छोड़ी गई",
   "{n} binary files skipped": "{n} बाइनरी फ़ाइलें छोड़ी गईं",
   "{n} file over 8 MB skipped": "8 MB से बड़ी {n} फ़ाइल छोड़ी गई",
   "{n} files over 8 MB skipped": "8 MB से बड़ी {n} फ़ाइलें छोड़ी गईं",
-  "\"{q}\" in {where}: {summary}": "\"{q}\" {where} में: {summary}",
+  '"{q}" in {where}: {summary}': '"{q}" {where} में: {summary}',
   "Drag to resize": "आकार बदलने के लिए खींचें",
   "Preview changes...": "बदलावों का पूर्वावलोकन...",
   "Replace checked": "चुने गए बदलें",

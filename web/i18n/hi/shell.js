@@ -12,21 +12,25 @@ export default {
   "{done} / {total} items": "{done} / {total} आइटम",
   "{done} / {total} bytes": "{done} / {total} बाइट",
   "Portable": "पोर्टेबल",
-  "Portable mode: settings, session and history are kept in a data folder next to the program.": "पोर्टेबल मोड: सेटिंग्स, सत्र और इतिहास प्रोग्राम के पास के एक डेटा फ़ोल्डर में रखे जाते हैं।",
+  "Portable mode: settings, session and history are kept in a data folder next to the program.":
+    "पोर्टेबल मोड: सेटिंग्स, सत्र और इतिहास प्रोग्राम के पास के एक डेटा फ़ोल्डर में रखे जाते हैं।",
   "Torvane failed to start: ": "Torvane शुरू नहीं हो सका: ",
   "Quick access": "त्वरित पहुँच",
   "Drag to resize the sidebar": "साइडबार का आकार बदलने के लिए खींचें",
   // Help, the guide and the About box
   "A fast, professional, skinnable text and code editor.": "एक तेज़, पेशेवर, स्किन बदलने योग्य टेक्स्ट और कोड संपादक।",
-  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "वेब तकनीक (नेटिव वेब व्यू में CodeMirror 6) पर बना, Windows, macOS और Linux के लिए।",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.":
+    "वेब तकनीक (नेटिव वेब व्यू में CodeMirror 6) पर बना, Windows, macOS और Linux के लिए।",
   "Contents": "विषय-सूची",
-  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "सब कुछ कीबोर्ड से काम करता है। शॉर्टकट कॉन्फ़िग > कीबोर्ड शॉर्टकट संपादित करें में बदले जा सकते हैं।",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.":
+    "सब कुछ कीबोर्ड से काम करता है। शॉर्टकट कॉन्फ़िग > कीबोर्ड शॉर्टकट संपादित करें में बदले जा सकते हैं।",
   "Torvane help": "Torvane सहायता",
   "Version {v}": "संस्करण {v}",
   // The file-associations dialog
   "Associate selected": "चयनित को जोड़ें",
   "Associated": "जोड़ा गया",
-  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.": "संबद्धताएँ प्रति उपयोगकर्ता होती हैं और इनके लिए व्यवस्थापक अधिकार नहीं चाहिए। Windows सुरक्षित फ़ाइल प्रकारों की पुष्टि माँग सकता है। किसी भी बदलाव से पहले मूल हैंडलर का बैकअप लिया जाता है और उन्हें यहाँ पुनर्स्थापित किया जा सकता है।",
+  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.":
+    "संबद्धताएँ प्रति उपयोगकर्ता होती हैं और इनके लिए व्यवस्थापक अधिकार नहीं चाहिए। Windows सुरक्षित फ़ाइल प्रकारों की पुष्टि माँग सकता है। किसी भी बदलाव से पहले मूल हैंडलर का बैकअप लिया जाता है और उन्हें यहाँ पुनर्स्थापित किया जा सकता है।",
   "Config and data": "कॉन्फ़िग और डेटा",
   "File associations": "फ़ाइल संबद्धताएँ",
   "File associations can only be managed by the desktop app on Windows.": "फ़ाइल संबद्धताएँ केवल Windows पर डेस्कटॉप ऐप से प्रबंधित की जा सकती हैं।",
@@ -47,7 +51,8 @@ export default {
   "{n} failed: {list}": "{n} विफल: {list}",
   "{verb}: {list}": "{verb}: {list}",
   // The settings dialog
-  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.": "0 इसे बंद करता है। डिस्क पर सहेजी गई फ़ाइलें बिना सहेजे बदलाव रहने पर फिर सहेजी जाती हैं; बिना फ़ाइल वाले टैब नहीं छेड़े जाते।",
+  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.":
+    "0 इसे बंद करता है। डिस्क पर सहेजी गई फ़ाइलें बिना सहेजे बदलाव रहने पर फिर सहेजी जाती हैं; बिना फ़ाइल वाले टैब नहीं छेड़े जाते।",
   "A command line in the status bar: type a command name and press Enter.": "स्टेटस बार में कमांड लाइन: कमांड का नाम लिखें और Enter दबाएँ।",
   "A scaled-down view of the whole document on the right; click it to jump.": "दाईं ओर पूरे दस्तावेज़ का छोटा रूप; कूदने के लिए क्लिक करें।",
   "Appearance": "रूप",
@@ -61,15 +66,19 @@ export default {
   "Editor engine": "संपादक इंजन",
   "Encoding of new files": "नई फ़ाइलों की एन्कोडिंग",
   "Enter selects; Torvane restarts in that language.": "Enter चुनता है; Torvane उस भाषा में फिर शुरू होता है।",
-  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).": "सब कुछ बड़ा होता है, जैसे ब्राउज़र में Ctrl+ / Ctrl-। संपादक फ़ॉन्ट का अपना आकार है (संपादक)।",
-  "Files > File history shows them and restores one. Kept in Torvane, not next to your files.": "फ़ाइलें > फ़ाइल इतिहास उन्हें दिखाता है और एक को पुनर्स्थापित करता है। Torvane में रखे जाते हैं, आपकी फ़ाइलों के पास नहीं।",
+  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).":
+    "सब कुछ बड़ा होता है, जैसे ब्राउज़र में Ctrl+ / Ctrl-। संपादक फ़ॉन्ट का अपना आकार है (संपादक)।",
+  "Files > File history shows them and restores one. Kept in Torvane, not next to your files.":
+    "फ़ाइलें > फ़ाइल इतिहास उन्हें दिखाता है और एक को पुनर्स्थापित करता है। Torvane में रखे जाते हैं, आपकी फ़ाइलों के पास नहीं।",
   "Font size": "फ़ॉन्ट आकार",
-  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.": "PATH पर इंस्टॉल भाषा सर्वर (typescript-language-server, pylsp, rust-analyzer...) से इंटेलिसेंस।",
+  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.":
+    "PATH पर इंस्टॉल भाषा सर्वर (typescript-language-server, pylsp, rust-analyzer...) से इंटेलिसेंस।",
   "Interface language...": "इंटरफ़ेस भाषा...",
   "Keep the versions Torvane saves over (local history)": "Torvane जिन संस्करणों पर सहेजता है उन्हें रखें (स्थानीय इतिहास)",
   "Keys and system": "कुंजियाँ और सिस्टम",
   "Line endings of new files": "नई फ़ाइलों के पंक्ति अंत",
-  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.": "सादा टेक्स्ट, Markdown, HTML, LaTeX जैसी फ़ाइलों में वे शब्द चिह्नित करता है जिन्हें 1,63,000 शब्दों का अंग्रेज़ी शब्दकोश नहीं जानता। सुझावों के लिए चिह्नित शब्द पर राइट-क्लिक करें।",
+  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.":
+    "सादा टेक्स्ट, Markdown, HTML, LaTeX जैसी फ़ाइलों में वे शब्द चिह्नित करता है जिन्हें 1,63,000 शब्दों का अंग्रेज़ी शब्दकोश नहीं जानता। सुझावों के लिए चिह्नित शब्द पर राइट-क्लिक करें।",
   "New (recommended)": "नया (अनुशंसित)",
   "Open file types with Torvane from Explorer (desktop app).": "Explorer से फ़ाइल प्रकार Torvane में खोलें (डेस्कटॉप ऐप)।",
   "Open the same folder again at start": "शुरू होने पर वही फ़ोल्डर फिर खोलें",
@@ -78,20 +87,24 @@ export default {
   "Reset": "रीसेट करें",
   "Reset all settings...": "सभी सेटिंग रीसेट करें...",
   "Reset settings": "सेटिंग रीसेट करें",
-  "Reset skin, shortcuts, font size and remembered files? Your documents are not touched.": "स्किन, शॉर्टकट, फ़ॉन्ट आकार और याद रखी फ़ाइलें रीसेट करें? आपके दस्तावेज़ नहीं छेड़े जाएँगे।",
+  "Reset skin, shortcuts, font size and remembered files? Your documents are not touched.":
+    "स्किन, शॉर्टकट, फ़ॉन्ट आकार और याद रखी फ़ाइलें रीसेट करें? आपके दस्तावेज़ नहीं छेड़े जाएँगे।",
   "Reset this section": "यह भाग रीसेट करें",
   "Settings": "सेटिंग",
   "Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.": "स्किन, शॉर्टकट, फ़ॉन्ट आकार, हाल की फ़ाइलें... आपके खुले टैब और दस्तावेज़ बने रहते हैं।",
-  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.": "क्लासिक इंजन Torvane 1.2 का है: कोई फ़ोल्डिंग, पूर्णता या क्लोन नहीं। बदलने पर अनडू इतिहास फिर शुरू होता है।",
+  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.":
+    "क्लासिक इंजन Torvane 1.2 का है: कोई फ़ोल्डिंग, पूर्णता या क्लोन नहीं। बदलने पर अनडू इतिहास फिर शुरू होता है।",
   "The file and the symbol under the caret, above the text.": "टेक्स्ट के ऊपर फ़ाइल और कैरेट के नीचे का प्रतीक।",
   "The functions, types and headings of the file, in the sidebar; click one to jump to it.": "साइडबार में फ़ाइल के फ़ंक्शन, प्रकार और शीर्षक; किसी पर क्लिक कर वहाँ जाएँ।",
   "The workspace folder, its open folders and the sidebar come back with the tabs.": "वर्कस्पेस फ़ोल्डर, उसके खुले फ़ोल्डर और साइडबार टैब के साथ वापस आते हैं।",
   "Torvane restarts in that language; your tabs come back.": "Torvane उस भाषा में फिर शुरू होता है; आपके टैब वापस आते हैं।",
   "Use .editorconfig files": ".editorconfig फ़ाइलों का उपयोग करें",
-  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.": "अपने जाने-पहचाने शॉर्टकट इस्तेमाल करें: Notepad++ (Ctrl+Q टिप्पणी, Ctrl+Shift+L पंक्ति हटाएँ...) या VS Code (Ctrl+D अगली आवृत्ति, Alt+Up/Down पंक्ति खिसकाएँ...)। आपके अपने बदलाव ऊपर रहते हैं।",
+  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.":
+    "अपने जाने-पहचाने शॉर्टकट इस्तेमाल करें: Notepad++ (Ctrl+Q टिप्पणी, Ctrl+Shift+L पंक्ति हटाएँ...) या VS Code (Ctrl+D अगली आवृत्ति, Alt+Up/Down पंक्ति खिसकाएँ...)। आपके अपने बदलाव ऊपर रहते हैं।",
   "Versions kept per file": "प्रति फ़ाइल रखे गए संस्करण",
   "Window zoom": "विंडो ज़ूम",
   "Words of the document and the language after 2 letters; Ctrl+Space any time.": "2 अक्षरों के बाद दस्तावेज़ और भाषा के शब्द; कभी भी Ctrl+Space।",
-  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.": "टूल्स मेनू में आपके अपने कमांड: फ़ाइल को Python से चलाएँ, git status... हर एक के लिए शॉर्टकट।",
+  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.":
+    "टूल्स मेनू में आपके अपने कमांड: फ़ाइल को Python से चलाएँ, git status... हर एक के लिए शॉर्टकट।",
   "Indentation, line endings and clean-ups on save from the project's .editorconfig": "प्रोजेक्ट की .editorconfig से इंडेंटेशन, पंक्ति अंत और सहेजते समय सफ़ाई",
 };

@@ -6,7 +6,8 @@ export default {
   "Skins (live preview)": "स्किन (लाइव पूर्वावलोकन)",
   "Keep this skin": "यह स्किन रखें",
   "Cancel": "रद्द करें",
-  "Click or Up/Down to preview. Enter or \"Keep this skin\" applies it. D designs a new skin; E exports this one.": "पूर्वावलोकन के लिए क्लिक करें या ऊपर/नीचे दबाएँ। Enter या \"यह स्किन रखें\" इसे लागू करता है। D नई स्किन डिज़ाइन करता है; E इसे निर्यात करता है।",
+  'Click or Up/Down to preview. Enter or "Keep this skin" applies it. D designs a new skin; E exports this one.':
+    'पूर्वावलोकन के लिए क्लिक करें या ऊपर/नीचे दबाएँ। Enter या "यह स्किन रखें" इसे लागू करता है। D नई स्किन डिज़ाइन करता है; E इसे निर्यात करता है।',
   "Accent": "एक्सेंट",
   "OK": "ठीक है",
   "Danger": "खतरा",

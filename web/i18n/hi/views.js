@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "स्निपेट रीसेट किए गए।",
   "Snippets saved.": "स्निपेट सहेजे गए।",
   "Spaces per tab:": "प्रति टैब स्पेस:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "सिंटैक्स हाइलाइटिंग दस्तावेज़ की भाषा के अनुसार होती है; यह इंटरफ़ेस की भाषा कभी नहीं बदलती।",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "सिंटैक्स हाइलाइटिंग दस्तावेज़ की भाषा के अनुसार होती है; यह इंटरफ़ेस की भाषा कभी नहीं बदलती।",
   "Tab inserts a tab character": "Tab टैब वर्ण डालता है",
   "Tab inserts spaces": "Tab स्पेस डालता है",
   "Tab width": "टैब चौड़ाई",

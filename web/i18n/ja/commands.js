@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "ショートカットはコマンド ID の JSON オブジェクトである必要があります。",
-  "Unknown command \"{id}\"": "不明なコマンド「{id}」",
-  "\"{id}\" must be a list": "「{id}」はリストである必要があります",
+  'Unknown command "{id}"': "不明なコマンド「{id}」",
+  '"{id}" must be a list': "「{id}」はリストである必要があります",
   "Shortcuts: {name}": "ショートカット: {name}",
   "your own changes are kept on top": "ご自分の変更はその上に保持されます",
   "current": "現在",
   "Shortcut preset": "ショートカットのプリセット",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "慣れたショートカットを使えます。ご自分の変更（キーボード ショートカットの編集）が優先されます。",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "慣れたショートカットを使えます。ご自分の変更（キーボード ショートカットの編集）が優先されます。",
   "Edit keyboard shortcuts": "キーボード ショートカットの編集",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "各コマンド ID はキーの組み合わせのリストに対応します。例: \"file.save\": [\"Ctrl+S\"]。コマンドを削除すると既定値に戻ります。",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    '各コマンド ID はキーの組み合わせのリストに対応します。例: "file.save": ["Ctrl+S"]。コマンドを削除すると既定値に戻ります。',
   "Save": "保存",
   "Reset to defaults": "既定値に戻す",
   "Shortcuts reset to the {name} preset.": "ショートカットを {name} プリセットに戻しました。",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "プレビューを開く",
   "Remove preview": "プレビューを消す",
   "Copied: {what}": "コピーしました: {what}",
-  "\"{name}\" is not saved to a file yet.": "「{name}」はまだファイルに保存されていません。",
+  '"{name}" is not saved to a file yet.': "「{name}」はまだファイルに保存されていません。",
   "New": "新規",
   "Open...": "開く...",
   "Go to anything...": "任意の場所へ移動...",

@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "「{name}」はまだコミットされていません：git に以前の版はありません。",
-  "\"{name}\" is not in a git repository.": "「{name}」は git リポジトリにありません。",
-  "\"{name}\" is not saved to a file yet: there is no history.": "「{name}」はまだファイルに保存されていません：履歴はありません。",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "ディスク上の「{name}」は 256 MiB を超えています：大きすぎて比較できません。",
+  '"{name}" is not committed yet: there is no earlier version in git.': "「{name}」はまだコミットされていません：git に以前の版はありません。",
+  '"{name}" is not in a git repository.': "「{name}」は git リポジトリにありません。",
+  '"{name}" is not saved to a file yet: there is no history.': "「{name}」はまだファイルに保存されていません：履歴はありません。",
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': "ディスク上の「{name}」は 256 MiB を超えています：大きすぎて比較できません。",
   "Change {i} of {n}": "変更 {i} / {n}",
   "Choosing a file compares it with the last commit.": "ファイルを選ぶと最後のコミットと比較します。",
-  "Compare \"{name}\" with": "「{name}」と比較する相手",
+  'Compare "{name}" with': "「{name}」と比較する相手",
   "Compare needs the new editor engine (Settings > Editor).": "比較には新しいエディターエンジンが必要です（設定 > エディター）。",
   "Compare with a kept version": "保存された版と比較",
   "Compare": "比較",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "右へコピー",
   "Next": "次へ",
   "No differences.": "違いはありません。",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "「{name}」の以前の版はまだありません。Torvane は保存で上書きするたびにディスク上の版を保持します。",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    "「{name}」の以前の版はまだありません。Torvane は保存で上書きするたびにディスク上の版を保持します。",
   "No file of a git repository is open.": "git リポジトリのファイルは開かれていません。",
   "None of the open files is in a git repository.": "開いているファイルはどれも git リポジトリにありません。",
   "Nothing is being compared (View > Compare).": "何も比較していません（表示 > 比較）。",

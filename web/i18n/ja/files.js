@@ -22,25 +22,29 @@ export default {
   "No app data folder": "アプリのデータフォルダーがありません",
   "Only http(s) links can be opened": "開けるのは http(s) リンクだけです",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "「{name}」はすでに {eol} 改行コードです。",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "「{name}」には未保存の変更があります。ディスクから開き直すと破棄されます。",
-  "\"{name}\" is already {enc}.": "「{name}」はすでに {enc} です。",
-  "\"{name}\" will be saved as {enc}": "「{name}」は {enc} で保存されます",
-  "\"{name}\" will be saved with {eol} line endings": "「{name}」は {eol} 改行コードで保存されます",
+  '"{name}" already uses {eol} line endings.': "「{name}」はすでに {eol} 改行コードです。",
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': "「{name}」には未保存の変更があります。ディスクから開き直すと破棄されます。",
+  '"{name}" is already {enc}.': "「{name}」はすでに {enc} です。",
+  '"{name}" will be saved as {enc}': "「{name}」は {enc} で保存されます",
+  '"{name}" will be saved with {eol} line endings': "「{name}」は {eol} 改行コードで保存されます",
   "Convert anyway": "それでも変換",
   "Convert to encoding": "エンコーディングを変換",
   "Keeps the text and changes how the file is saved (on the next save).": "テキストはそのままで、ファイルの保存方法を変えます（次回の保存時）。",
   "Line endings": "改行コード",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "再度開けるのはディスクに保存されたファイルだけです。この文書の保存方法を変えるには「エンコーディングを変換」を使ってください。",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "このエンコーディングでディスクからファイルを読み直します。アクセント付き文字がおかしいときに使います。",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    "再度開けるのはディスクに保存されたファイルだけです。この文書の保存方法を変えるには「エンコーディングを変換」を使ってください。",
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "このエンコーディングでディスクからファイルを読み直します。アクセント付き文字がおかしいときに使います。",
   "Reopen": "開き直す",
   "Reopen with encoding": "エンコーディングを指定して開き直す",
   "Reopened as {enc}": "{enc} として開き直しました",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "「{name}」の一部のバイトは有効な UTF-8 ではなく � と表示されます。保存するとそれらの代わりに � が書かれます。",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    "「{name}」の一部のバイトは有効な UTF-8 ではなく � と表示されます。保存するとそれらの代わりに � が書かれます。",
   "Unix (LF)": "Unix（LF）",
   "Windows (CRLF)": "Windows（CRLF）",
   "classic Mac (CR)": "旧 Mac（CR）",
   "save it differently": "別の形式で保存",
   "the text looks wrong": "文字がおかしい",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "{enc} は「{name}」の {n} 文字を保存できません: {chars}。「?」として保存されます。",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    "{enc} は「{name}」の {n} 文字を保存できません: {chars}。「?」として保存されます。",
 };

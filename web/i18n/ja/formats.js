@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "圧縮しました。元に戻すには「元に戻す」を押してください。",
   "Nothing to unminify.": "展開するものがありません。",
   "Unminified. Press Undo to revert.": "展開しました。元に戻すには「元に戻す」を押してください。",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "プレビューは Markdown ファイル (.md) 用です。このファイルをプレビューするには「言語」メニューで Markdown を選んでください。",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "プレビューは Markdown ファイル (.md) 用です。このファイルをプレビューするには「言語」メニューで Markdown を選んでください。",
   "Markdown preview of {name}": "{name} の Markdown プレビュー",
   "Preview: {name}": "プレビュー: {name}",
   "image": "画像",
@@ -38,6 +39,7 @@ export default {
   "{n} columns": "{n} 列",
   "{n} more rows not read": "読み込んでいない行があと {n} 行",
   "showing the first {n}; Copy takes them all": "先頭の {n} 行を表示中。コピーはすべての行が対象",
-  "This file is too big for the table view: open it in the huge-file viewer instead.": "このファイルは表ビューには大きすぎます。巨大ファイルビューアーで開いてください。",
+  "This file is too big for the table view: open it in the huge-file viewer instead.":
+    "このファイルは表ビューには大きすぎます。巨大ファイルビューアーで開いてください。",
   "the table": "表",
 };

@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "検索を停止しました: 正規表現の処理に時間がかかりすぎています。もっと単純なパターンを試してください。",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "検索を停止しました: 正規表現の処理に時間がかかりすぎています。もっと単純なパターンを試してください。",
   "Replace with": "置換後の文字列",
   "Case sensitive": "大文字と小文字を区別",
   "Whole word": "単語単位",
@@ -26,7 +27,8 @@ export default {
   "line": "行",
   "Go to anything": "どこへでも移動",
   "Type a file, @symbol or :line...": "ファイル名、@シンボル、:行番号を入力...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "ファイル索引にはワークスペースの最初の {n} 個のファイルだけが入っています。それより深いファイルは含まれていません。",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "ファイル索引にはワークスペースの最初の {n} 個のファイルだけが入っています。それより深いファイルは含まれていません。",
   "Recent searches": "最近の検索",
   "Browse...": "参照...",
   "Include subfolders": "サブフォルダーを含める",
@@ -46,16 +48,21 @@ export default {
   "{n} replacements in {f} files.": "{f} 個のファイルで {n} 件置換しました。",
   "{n} file was changed in its tab and is not saved yet.": "{n} 個のファイルがタブ内で変更され、まだ保存されていません。",
   "{n} files were changed in their tabs and are not saved yet.": "{n} 個のファイルがタブ内で変更され、まだ保存されていません。",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "「{name}」は変更されませんでした: その文字コードでは新しいテキストを保存できません。",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "「{name}」は変更されませんでした: 改行コードが混在している（または Torvane が書き換えるバイトがある）ため、書き戻すと他の行も変わってしまいます。ファイルを開いて「すべて置換」を使ってください。",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "「{name}」は変更されませんでした: チェックした一致がもう含まれていません。もう一度検索してください。",
-  "\"{name}\" was left unchanged: {msg}": "「{name}」は変更されませんでした: {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.':
+    "「{name}」は変更されませんでした: その文字コードでは新しいテキストを保存できません。",
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    "「{name}」は変更されませんでした: 改行コードが混在している（または Torvane が書き換えるバイトがある）ため、書き戻すと他の行も変わってしまいます。ファイルを開いて「すべて置換」を使ってください。",
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.':
+    "「{name}」は変更されませんでした: チェックした一致がもう含まれていません。もう一度検索してください。",
+  '"{name}" was left unchanged: {msg}': "「{name}」は変更されませんでした: {msg}",
   "Find in files needs the desktop app.": "ファイルからの検索にはデスクトップ版が必要です。",
   "Search in this folder": "このフォルダーを検索",
   "Choose a folder to search in.": "検索するフォルダーを選んでください。",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "{f} 個のファイルで「{q}」の一致 {n} 件を「{r}」に置換しますか？",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "そのうち {n} 個はタブで開いています: そこで変更され未保存のままになるので、確認して元に戻せます。",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "そのうち {n} 個はタブで開いています: そこで変更され未保存のままになるので、確認して元に戻せます。",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': "{f} 個のファイルで「{q}」の一致 {n} 件を「{r}」に置換しますか？",
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "そのうち {n} 個はタブで開いています: そこで変更され未保存のままになるので、確認して元に戻せます。",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "そのうち {n} 個はタブで開いています: そこで変更され未保存のままになるので、確認して元に戻せます。",
   "The files are changed on disk; this cannot be undone.": "ファイルはディスク上で変更されます。元に戻すことはできません。",
   "No matches checked.": "チェックされた一致がありません。",
   "No documents open.": "開いているドキュメントがありません。",
@@ -67,12 +74,13 @@ export default {
   "in {n} files": "{n} 個のファイル内",
   "stopped": "中止",
   "only the first {n} files were searched": "最初の {n} 個のファイルだけを検索しました",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "マッチしたファイルのうち最初の {n} 個を表示しています。検索はツリーの終わりより前、{folder} で止まりました",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "マッチしたファイルのうち最初の {n} 個を表示しています。検索はツリーの終わりより前、{folder} で止まりました",
   "{n} binary file skipped": "バイナリファイル {n} 個をスキップ",
   "{n} binary files skipped": "バイナリファイル {n} 個をスキップ",
   "{n} file over 8 MB skipped": "8 MB を超えるファイル {n} 個をスキップ",
   "{n} files over 8 MB skipped": "8 MB を超えるファイル {n} 個をスキップ",
-  "\"{q}\" in {where}: {summary}": "「{q}」（{where}）: {summary}",
+  '"{q}" in {where}: {summary}': "「{q}」（{where}）: {summary}",
   "Drag to resize": "ドラッグしてサイズを変更",
   "Preview changes...": "変更のプレビュー...",
   "Replace checked": "チェックした項目を置換",

@@ -6,7 +6,8 @@ export default {
   "Skins (live preview)": "スキン（ライブプレビュー）",
   "Keep this skin": "このスキンを使う",
   "Cancel": "キャンセル",
-  "Click or Up/Down to preview. Enter or \"Keep this skin\" applies it. D designs a new skin; E exports this one.": "クリックまたは上下キーでプレビューします。Enter または「このスキンを使う」で適用します。D で新しいスキンをデザイン、E でこのスキンを書き出します。",
+  'Click or Up/Down to preview. Enter or "Keep this skin" applies it. D designs a new skin; E exports this one.':
+    "クリックまたは上下キーでプレビューします。Enter または「このスキンを使う」で適用します。D で新しいスキンをデザイン、E でこのスキンを書き出します。",
   "Accent": "アクセント",
   "OK": "OK",
   "Danger": "危険",

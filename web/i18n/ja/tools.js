@@ -2,7 +2,8 @@
 // The back end's sentences of the language servers and the user tools.
 export default {
   "The working folder was not found.": "作業フォルダーが見つかりません。",
-  "No terminal program found (tried x-terminal-emulator, gnome-terminal, konsole, xterm ...).": "端末プログラムが見つかりません（x-terminal-emulator、gnome-terminal、konsole、xterm ... を試しました）。",
+  "No terminal program found (tried x-terminal-emulator, gnome-terminal, konsole, xterm ...).":
+    "端末プログラムが見つかりません（x-terminal-emulator、gnome-terminal、konsole、xterm ... を試しました）。",
   "No language server command": "言語サーバーのコマンドがありません",
   "Unknown language server command": "不明な言語サーバーのコマンドです",
   "The language server's folder must be an absolute path": "言語サーバーのフォルダーは絶対パスで指定してください",

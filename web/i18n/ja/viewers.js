@@ -15,16 +15,19 @@ export default {
   "Searching… {p}%": "検索中… {p}%",
   "The file has {n} lines.": "ファイルは {n} 行です。",
   "Search stopped.": "検索を中止しました。",
-  "\"{text}\" was not found.": "「{text}」は見つかりませんでした。",
+  '"{text}" was not found.': "「{text}」は見つかりませんでした。",
   "Search went on from the end of the file.": "ファイルの末尾から検索を続けました。",
   "Search went on from the start of the file.": "ファイルの先頭から検索を続けました。",
-  "This tab is the read-only hex viewer: open the file in the editor to change it.": "このタブは読み取り専用の 16 進ビューアーです。変更するにはエディターでファイルを開いてください。",
-  "This tab is the read-only huge-file viewer: open the file in the editor to change it.": "このタブは読み取り専用の巨大ファイルビューアーです。変更するにはエディターでファイルを開いてください。",
+  "This tab is the read-only hex viewer: open the file in the editor to change it.":
+    "このタブは読み取り専用の 16 進ビューアーです。変更するにはエディターでファイルを開いてください。",
+  "This tab is the read-only huge-file viewer: open the file in the editor to change it.":
+    "このタブは読み取り専用の巨大ファイルビューアーです。変更するにはエディターでファイルを開いてください。",
   "This is the end of the file.": "ファイルの末尾です。",
   "This is the start of the file.": "ファイルの先頭です。",
   "Type a line number.": "行番号を入力してください。",
   "Read-only viewer": "読み取り専用ビューアー",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "ファイルを 1 ページずつ表示するため、どんなサイズのファイルもすぐに開きます。ここでは編集できません。",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "ファイルを 1 ページずつ表示するため、どんなサイズのファイルもすぐに開きます。ここでは編集できません。",
   "Start of the file": "ファイルの先頭",
   "Previous page (Alt+PageUp)": "前のページ (Alt+PageUp)",
   "Next page (Alt+PageDown)": "次のページ (Alt+PageDown)",

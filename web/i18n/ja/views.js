@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "スニペットをリセットしました。",
   "Snippets saved.": "スニペットを保存しました。",
   "Spaces per tab:": "タブあたりのスペース数:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "構文の色分けは文書の言語に従います。インターフェースの言語は変わりません。",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "構文の色分けは文書の言語に従います。インターフェースの言語は変わりません。",
   "Tab inserts a tab character": "Tab でタブ文字を挿入",
   "Tab inserts spaces": "Tab でスペースを挿入",
   "Tab width": "タブ幅",

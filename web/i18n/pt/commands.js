@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "Os atalhos devem ser um objeto JSON de identificadores de comando.",
-  "Unknown command \"{id}\"": "Comando desconhecido \"{id}\"",
-  "\"{id}\" must be a list": "\"{id}\" deve ser uma lista",
+  'Unknown command "{id}"': 'Comando desconhecido "{id}"',
+  '"{id}" must be a list': '"{id}" deve ser uma lista',
   "Shortcuts: {name}": "Atalhos: {name}",
   "your own changes are kept on top": "as suas próprias alterações ficam por cima",
   "current": "atual",
   "Shortcut preset": "Conjunto de atalhos",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "Use os atalhos que conhece. As suas próprias alterações (Editar atalhos de teclado) ficam por cima.",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "Use os atalhos que conhece. As suas próprias alterações (Editar atalhos de teclado) ficam por cima.",
   "Edit keyboard shortcuts": "Editar atalhos de teclado",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "Cada identificador de comando corresponde a uma lista de combinações de teclas, p. ex. \"file.save\": [\"Ctrl+S\"]. Remova um comando para restaurar o seu padrão.",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'Cada identificador de comando corresponde a uma lista de combinações de teclas, p. ex. "file.save": ["Ctrl+S"]. Remova um comando para restaurar o seu padrão.',
   "Save": "Salvar",
   "Reset to defaults": "Repor os padrões",
   "Shortcuts reset to the {name} preset.": "Atalhos repostos para o conjunto {name}.",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "Abrir a pré-visualização",
   "Remove preview": "Remover a pré-visualização",
   "Copied: {what}": "Copiado: {what}",
-  "\"{name}\" is not saved to a file yet.": "\"{name}\" ainda não está salvo num arquivo.",
+  '"{name}" is not saved to a file yet.': '"{name}" ainda não está salvo num arquivo.',
   "New": "Novo",
   "Open...": "Abrir...",
   "Go to anything...": "Ir para qualquer coisa...",

@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "\"{name}\" ainda não tem commit: o git não tem nenhuma versão anterior.",
-  "\"{name}\" is not in a git repository.": "\"{name}\" não está num repositório git.",
-  "\"{name}\" is not saved to a file yet: there is no history.": "\"{name}\" ainda não foi salvo num arquivo: não há histórico.",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "\"{name}\" no disco tem mais de 256 MiB: grande demais para comparar.",
+  '"{name}" is not committed yet: there is no earlier version in git.': '"{name}" ainda não tem commit: o git não tem nenhuma versão anterior.',
+  '"{name}" is not in a git repository.': '"{name}" não está num repositório git.',
+  '"{name}" is not saved to a file yet: there is no history.': '"{name}" ainda não foi salvo num arquivo: não há histórico.',
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': '"{name}" no disco tem mais de 256 MiB: grande demais para comparar.',
   "Change {i} of {n}": "Alteração {i} de {n}",
   "Choosing a file compares it with the last commit.": "Escolher um arquivo compara-o com o último commit.",
-  "Compare \"{name}\" with": "Comparar \"{name}\" com",
+  'Compare "{name}" with': 'Comparar "{name}" com',
   "Compare needs the new editor engine (Settings > Editor).": "A comparação precisa do novo motor do editor (Configurações > Editor).",
   "Compare with a kept version": "Comparar com uma versão guardada",
   "Compare": "Comparar",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "Copiar para a direita",
   "Next": "Próxima",
   "No differences.": "Nenhuma diferença.",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "Ainda não há versão anterior de \"{name}\". O Torvane guarda a versão do disco sempre que a substitui ao salvar.",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    'Ainda não há versão anterior de "{name}". O Torvane guarda a versão do disco sempre que a substitui ao salvar.',
   "No file of a git repository is open.": "Nenhum arquivo de um repositório git está aberto.",
   "None of the open files is in a git repository.": "Nenhum dos arquivos abertos está num repositório git.",
   "Nothing is being compared (View > Compare).": "Nada está sendo comparado (Ver > Comparar).",

@@ -22,25 +22,29 @@ export default {
   "No app data folder": "Não há pasta de dados do aplicativo",
   "Only http(s) links can be opened": "Só é possível abrir links http(s)",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "\"{name}\" já usa finais de linha {eol}.",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "\"{name}\" tem alterações não salvas. Reabri-lo do disco as descarta.",
-  "\"{name}\" is already {enc}.": "\"{name}\" já está em {enc}.",
-  "\"{name}\" will be saved as {enc}": "\"{name}\" será salvo como {enc}",
-  "\"{name}\" will be saved with {eol} line endings": "\"{name}\" será salvo com finais de linha {eol}",
+  '"{name}" already uses {eol} line endings.': '"{name}" já usa finais de linha {eol}.',
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': '"{name}" tem alterações não salvas. Reabri-lo do disco as descarta.',
+  '"{name}" is already {enc}.': '"{name}" já está em {enc}.',
+  '"{name}" will be saved as {enc}': '"{name}" será salvo como {enc}',
+  '"{name}" will be saved with {eol} line endings': '"{name}" será salvo com finais de linha {eol}',
   "Convert anyway": "Converter mesmo assim",
   "Convert to encoding": "Converter para codificação",
   "Keeps the text and changes how the file is saved (on the next save).": "Mantém o texto e muda como o arquivo é salvo (no próximo salvamento).",
   "Line endings": "Finais de linha",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "Só um arquivo salvo no disco pode ser reaberto. Use Converter para codificação para mudar como este documento é salvo.",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "Lê o arquivo do disco de novo nesta codificação. Use quando letras acentuadas aparecerem erradas.",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    "Só um arquivo salvo no disco pode ser reaberto. Use Converter para codificação para mudar como este documento é salvo.",
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "Lê o arquivo do disco de novo nesta codificação. Use quando letras acentuadas aparecerem erradas.",
   "Reopen": "Reabrir",
   "Reopen with encoding": "Reabrir com codificação",
   "Reopened as {enc}": "Reaberto como {enc}",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "Alguns bytes de \"{name}\" não são UTF-8 válido e aparecem como �. Salvar escreveria � no lugar deles.",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    'Alguns bytes de "{name}" não são UTF-8 válido e aparecem como �. Salvar escreveria � no lugar deles.',
   "Unix (LF)": "Unix (LF)",
   "Windows (CRLF)": "Windows (CRLF)",
   "classic Mac (CR)": "Mac clássico (CR)",
   "save it differently": "salvar de outro jeito",
   "the text looks wrong": "o texto parece errado",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "{enc} não consegue guardar {n} caractere(s) de \"{name}\": {chars}. Eles seriam salvos como \"?\".",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    '{enc} não consegue guardar {n} caractere(s) de "{name}": {chars}. Eles seriam salvos como "?".',
 };

@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "Minificado. Pressione Desfazer para reverter.",
   "Nothing to unminify.": "Nada para desminificar.",
   "Unminified. Press Undo to revert.": "Desminificado. Pressione Desfazer para reverter.",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "A pré-visualização é para arquivos Markdown (.md). Escolha Markdown no menu Linguagem para pré-visualizar este.",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "A pré-visualização é para arquivos Markdown (.md). Escolha Markdown no menu Linguagem para pré-visualizar este.",
   "Markdown preview of {name}": "Pré-visualização Markdown de {name}",
   "Preview: {name}": "Pré-visualização: {name}",
   "image": "imagem",
@@ -38,6 +39,7 @@ export default {
   "{n} columns": "{n} colunas",
   "{n} more rows not read": "mais {n} linhas não lidas",
   "showing the first {n}; Copy takes them all": "mostrando as primeiras {n}; Copiar leva todas",
-  "This file is too big for the table view: open it in the huge-file viewer instead.": "Este arquivo é grande demais para a visualização em tabela: abra-o no visualizador de arquivos enormes.",
+  "This file is too big for the table view: open it in the huge-file viewer instead.":
+    "Este arquivo é grande demais para a visualização em tabela: abra-o no visualizador de arquivos enormes.",
   "the table": "a tabela",
 };

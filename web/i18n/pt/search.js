@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "A pesquisa foi interrompida: a expressão regular está demorando demais. Tente um padrão mais simples.",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "A pesquisa foi interrompida: a expressão regular está demorando demais. Tente um padrão mais simples.",
   "Replace with": "Substituir por",
   "Case sensitive": "Diferenciar maiúsculas",
   "Whole word": "Palavra inteira",
@@ -26,7 +27,8 @@ export default {
   "line": "linha",
   "Go to anything": "Ir para qualquer coisa",
   "Type a file, @symbol or :line...": "Digite um arquivo, @símbolo ou :linha...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "O índice de arquivos contém os primeiros {n} arquivos da área de trabalho; os arquivos mais profundos não estão nele.",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "O índice de arquivos contém os primeiros {n} arquivos da área de trabalho; os arquivos mais profundos não estão nele.",
   "Recent searches": "Pesquisas recentes",
   "Browse...": "Procurar...",
   "Include subfolders": "Incluir subpastas",
@@ -46,16 +48,20 @@ export default {
   "{n} replacements in {f} files.": "{n} substituições em {f} arquivos.",
   "{n} file was changed in its tab and is not saved yet.": "{n} arquivo foi alterado na sua aba e ainda não foi salvo.",
   "{n} files were changed in their tabs and are not saved yet.": "{n} arquivos foram alterados nas suas abas e ainda não foram salvos.",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "\"{name}\" ficou inalterado: a sua codificação não consegue guardar o novo texto.",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "\"{name}\" ficou inalterado: mistura finais de linha (ou tem bytes que o Torvane reescreveria), por isso gravá-lo de volta alteraria também outras linhas. Abra-o e use Substituir tudo lá.",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "\"{name}\" ficou inalterado: já não contém as ocorrências marcadas. Pesquise de novo.",
-  "\"{name}\" was left unchanged: {msg}": "\"{name}\" ficou inalterado: {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.': '"{name}" ficou inalterado: a sua codificação não consegue guardar o novo texto.',
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    '"{name}" ficou inalterado: mistura finais de linha (ou tem bytes que o Torvane reescreveria), por isso gravá-lo de volta alteraria também outras linhas. Abra-o e use Substituir tudo lá.',
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.':
+    '"{name}" ficou inalterado: já não contém as ocorrências marcadas. Pesquise de novo.',
+  '"{name}" was left unchanged: {msg}': '"{name}" ficou inalterado: {msg}',
   "Find in files needs the desktop app.": "Localizar em arquivos precisa do aplicativo para desktop.",
   "Search in this folder": "Pesquisar nesta pasta",
   "Choose a folder to search in.": "Escolha uma pasta para pesquisar.",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "Substituir {n} ocorrências de \"{q}\" por \"{r}\" em {f} arquivos?",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "{n} deles está aberto numa aba: é alterado lá e fica sem salvar, para que possa conferi-lo e desfazer.",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "{n} deles estão abertos em abas: são alterados lá e ficam sem salvar, para que possa conferi-los e desfazer.",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': 'Substituir {n} ocorrências de "{q}" por "{r}" em {f} arquivos?',
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "{n} deles está aberto numa aba: é alterado lá e fica sem salvar, para que possa conferi-lo e desfazer.",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "{n} deles estão abertos em abas: são alterados lá e ficam sem salvar, para que possa conferi-los e desfazer.",
   "The files are changed on disk; this cannot be undone.": "Os arquivos são alterados no disco; isto não pode ser desfeito.",
   "No matches checked.": "Nenhuma ocorrência marcada.",
   "No documents open.": "Nenhum documento aberto.",
@@ -67,12 +73,13 @@ export default {
   "in {n} files": "em {n} arquivos",
   "stopped": "interrompida",
   "only the first {n} files were searched": "só os primeiros {n} arquivos foram pesquisados",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "são listados os primeiros {n} arquivos com resultados; a pesquisa parou em {folder}, antes do fim da árvore",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "são listados os primeiros {n} arquivos com resultados; a pesquisa parou em {folder}, antes do fim da árvore",
   "{n} binary file skipped": "{n} arquivo binário ignorado",
   "{n} binary files skipped": "{n} arquivos binários ignorados",
   "{n} file over 8 MB skipped": "{n} arquivo com mais de 8 MB ignorado",
   "{n} files over 8 MB skipped": "{n} arquivos com mais de 8 MB ignorados",
-  "\"{q}\" in {where}: {summary}": "\"{q}\" em {where}: {summary}",
+  '"{q}" in {where}: {summary}': '"{q}" em {where}: {summary}',
   "Drag to resize": "Arraste para redimensionar",
   "Preview changes...": "Pré-visualizar alterações...",
   "Replace checked": "Substituir marcadas",

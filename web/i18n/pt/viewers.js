@@ -15,16 +15,19 @@ export default {
   "Searching… {p}%": "Pesquisando… {p}%",
   "The file has {n} lines.": "O arquivo tem {n} linhas.",
   "Search stopped.": "Pesquisa interrompida.",
-  "\"{text}\" was not found.": "\"{text}\" não foi encontrado.",
+  '"{text}" was not found.': '"{text}" não foi encontrado.',
   "Search went on from the end of the file.": "A pesquisa continuou a partir do fim do arquivo.",
   "Search went on from the start of the file.": "A pesquisa continuou a partir do início do arquivo.",
-  "This tab is the read-only hex viewer: open the file in the editor to change it.": "Esta aba é o visualizador hexadecimal somente leitura: abra o arquivo no editor para alterá-lo.",
-  "This tab is the read-only huge-file viewer: open the file in the editor to change it.": "Esta aba é o visualizador de arquivos enormes somente leitura: abra o arquivo no editor para alterá-lo.",
+  "This tab is the read-only hex viewer: open the file in the editor to change it.":
+    "Esta aba é o visualizador hexadecimal somente leitura: abra o arquivo no editor para alterá-lo.",
+  "This tab is the read-only huge-file viewer: open the file in the editor to change it.":
+    "Esta aba é o visualizador de arquivos enormes somente leitura: abra o arquivo no editor para alterá-lo.",
   "This is the end of the file.": "Este é o fim do arquivo.",
   "This is the start of the file.": "Este é o início do arquivo.",
   "Type a line number.": "Digite um número de linha.",
   "Read-only viewer": "Visualizador só de leitura",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "O ficheiro é mostrado uma página de cada vez, por isso ficheiros de qualquer tamanho abrem de imediato. Não pode ser editado aqui.",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "O ficheiro é mostrado uma página de cada vez, por isso ficheiros de qualquer tamanho abrem de imediato. Não pode ser editado aqui.",
   "Start of the file": "Início do ficheiro",
   "Previous page (Alt+PageUp)": "Página anterior (Alt+PageUp)",
   "Next page (Alt+PageDown)": "Página seguinte (Alt+PageDown)",

@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "Trechos redefinidos.",
   "Snippets saved.": "Trechos salvos.",
   "Spaces per tab:": "Espaços por tabulação:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "O realce de sintaxe segue a linguagem do documento; nunca muda o idioma da interface.",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "O realce de sintaxe segue a linguagem do documento; nunca muda o idioma da interface.",
   "Tab inserts a tab character": "Tab insere um caractere de tabulação",
   "Tab inserts spaces": "Tab insere espaços",
   "Tab width": "Largura da tabulação",

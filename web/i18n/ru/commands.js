@@ -1,15 +1,17 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "Сочетания клавиш должны быть JSON-объектом с идентификаторами команд.",
-  "Unknown command \"{id}\"": "Неизвестная команда «{id}»",
-  "\"{id}\" must be a list": "«{id}» должно быть списком",
+  'Unknown command "{id}"': "Неизвестная команда «{id}»",
+  '"{id}" must be a list': "«{id}» должно быть списком",
   "Shortcuts: {name}": "Сочетания клавиш: {name}",
   "your own changes are kept on top": "ваши собственные изменения сохраняются поверх",
   "current": "текущий",
   "Shortcut preset": "Набор сочетаний клавиш",
-  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "Используйте привычные сочетания клавиш. Ваши собственные изменения (Изменить сочетания клавиш) остаются поверх.",
+  "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.":
+    "Используйте привычные сочетания клавиш. Ваши собственные изменения (Изменить сочетания клавиш) остаются поверх.",
   "Edit keyboard shortcuts": "Изменить сочетания клавиш",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "Каждый идентификатор команды сопоставлен списку сочетаний клавиш, например \"file.save\": [\"Ctrl+S\"]. Удалите команду, чтобы вернуть её значение по умолчанию.",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'Каждый идентификатор команды сопоставлен списку сочетаний клавиш, например "file.save": ["Ctrl+S"]. Удалите команду, чтобы вернуть её значение по умолчанию.',
   "Save": "Сохранить",
   "Reset to defaults": "Сбросить по умолчанию",
   "Shortcuts reset to the {name} preset.": "Сочетания клавиш сброшены к набору {name}.",
@@ -100,7 +102,7 @@ export default {
   "Open preview": "Открыть превью",
   "Remove preview": "Убрать превью",
   "Copied: {what}": "Скопировано: {what}",
-  "\"{name}\" is not saved to a file yet.": "«{name}» ещё не сохранён в файл.",
+  '"{name}" is not saved to a file yet.': "«{name}» ещё не сохранён в файл.",
   "New": "Создать",
   "Open...": "Открыть...",
   "Go to anything...": "Перейти к чему угодно...",

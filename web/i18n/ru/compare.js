@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "«{name}» ещё не закоммичен: в git нет его более ранней версии.",
-  "\"{name}\" is not in a git repository.": "«{name}» не находится в репозитории git.",
-  "\"{name}\" is not saved to a file yet: there is no history.": "«{name}» ещё не сохранён в файл: истории нет.",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "«{name}» на диске больше 256 МиБ: слишком велик для сравнения.",
+  '"{name}" is not committed yet: there is no earlier version in git.': "«{name}» ещё не закоммичен: в git нет его более ранней версии.",
+  '"{name}" is not in a git repository.': "«{name}» не находится в репозитории git.",
+  '"{name}" is not saved to a file yet: there is no history.': "«{name}» ещё не сохранён в файл: истории нет.",
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': "«{name}» на диске больше 256 МиБ: слишком велик для сравнения.",
   "Change {i} of {n}": "Изменение {i} из {n}",
   "Choosing a file compares it with the last commit.": "Выбранный файл сравнивается с последним коммитом.",
-  "Compare \"{name}\" with": "Сравнить «{name}» с",
+  'Compare "{name}" with': "Сравнить «{name}» с",
   "Compare needs the new editor engine (Settings > Editor).": "Для сравнения нужен новый движок редактора (Настройки > Редактор).",
   "Compare with a kept version": "Сравнить с сохранённой версией",
   "Compare": "Сравнение",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "Копировать вправо",
   "Next": "Следующее",
   "No differences.": "Различий нет.",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "Более ранней версии «{name}» пока нет. Torvane сохраняет версию с диска каждый раз, когда записывает поверх неё.",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    "Более ранней версии «{name}» пока нет. Torvane сохраняет версию с диска каждый раз, когда записывает поверх неё.",
   "No file of a git repository is open.": "Не открыт ни один файл из репозитория git.",
   "None of the open files is in a git repository.": "Ни один из открытых файлов не находится в репозитории git.",
   "Nothing is being compared (View > Compare).": "Ничего не сравнивается (Вид > Сравнить).",

@@ -22,25 +22,29 @@ export default {
   "No app data folder": "Нет папки данных приложения",
   "Only http(s) links can be opened": "Открывать можно только ссылки http(s)",
   // The Encoding menu and the status bar's encoding fields
-  "\"{name}\" already uses {eol} line endings.": "«{name}» уже использует концы строк {eol}.",
-  "\"{name}\" has unsaved changes. Reopening it from disk drops them.": "В «{name}» есть несохранённые изменения. При повторном открытии с диска они пропадут.",
-  "\"{name}\" is already {enc}.": "«{name}» уже в {enc}.",
-  "\"{name}\" will be saved as {enc}": "«{name}» будет сохранён в {enc}",
-  "\"{name}\" will be saved with {eol} line endings": "«{name}» будет сохранён с концами строк {eol}",
+  '"{name}" already uses {eol} line endings.': "«{name}» уже использует концы строк {eol}.",
+  '"{name}" has unsaved changes. Reopening it from disk drops them.': "В «{name}» есть несохранённые изменения. При повторном открытии с диска они пропадут.",
+  '"{name}" is already {enc}.': "«{name}» уже в {enc}.",
+  '"{name}" will be saved as {enc}': "«{name}» будет сохранён в {enc}",
+  '"{name}" will be saved with {eol} line endings': "«{name}» будет сохранён с концами строк {eol}",
   "Convert anyway": "Всё равно преобразовать",
   "Convert to encoding": "Преобразовать в кодировку",
   "Keeps the text and changes how the file is saved (on the next save).": "Сохраняет текст и меняет то, как будет записан файл (при следующем сохранении).",
   "Line endings": "Концы строк",
-  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.": "Открыть заново можно только файл, сохранённый на диске. Чтобы изменить, как сохранится этот документ, используйте «Преобразовать в кодировку».",
-  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.": "Читает файл с диска заново в этой кодировке. Используйте, когда буквы с диакритикой выглядят неправильно.",
+  "Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.":
+    "Открыть заново можно только файл, сохранённый на диске. Чтобы изменить, как сохранится этот документ, используйте «Преобразовать в кодировку».",
+  "Reads the file again from disk in this encoding. Use it when accented letters look wrong.":
+    "Читает файл с диска заново в этой кодировке. Используйте, когда буквы с диакритикой выглядят неправильно.",
   "Reopen": "Открыть заново",
   "Reopen with encoding": "Открыть заново в кодировке",
   "Reopened as {enc}": "Открыто заново в {enc}",
-  "Some bytes of \"{name}\" are not valid UTF-8 and show as �. Saving would write � instead of them.": "Некоторые байты «{name}» не являются допустимым UTF-8 и показаны как �. При сохранении вместо них будет записан �.",
+  'Some bytes of "{name}" are not valid UTF-8 and show as �. Saving would write � instead of them.':
+    "Некоторые байты «{name}» не являются допустимым UTF-8 и показаны как �. При сохранении вместо них будет записан �.",
   "Unix (LF)": "Unix (LF)",
   "Windows (CRLF)": "Windows (CRLF)",
   "classic Mac (CR)": "классический Mac (CR)",
   "save it differently": "сохранить иначе",
   "the text looks wrong": "текст выглядит неправильно",
-  "{enc} cannot store {n} character(s) of \"{name}\": {chars}. They would be saved as \"?\".": "{enc} не может сохранить символы «{name}» ({n}): {chars}. Они будут записаны как «?».",
+  '{enc} cannot store {n} character(s) of "{name}": {chars}. They would be saved as "?".':
+    "{enc} не может сохранить символы «{name}» ({n}): {chars}. Они будут записаны как «?».",
 };

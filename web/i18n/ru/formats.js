@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "Минифицировано. Нажмите «Отменить», чтобы вернуть.",
   "Nothing to unminify.": "Нечего разворачивать.",
   "Unminified. Press Undo to revert.": "Развёрнуто. Нажмите «Отменить», чтобы вернуть.",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "Просмотр предназначен для файлов Markdown (.md). Выберите Markdown в меню «Язык», чтобы просмотреть этот файл.",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "Просмотр предназначен для файлов Markdown (.md). Выберите Markdown в меню «Язык», чтобы просмотреть этот файл.",
   "Markdown preview of {name}": "Просмотр Markdown: {name}",
   "Preview: {name}": "Просмотр: {name}",
   "image": "изображение",
@@ -38,6 +39,7 @@ export default {
   "{n} columns": "Столбцов: {n}",
   "{n} more rows not read": "ещё {n} строк не прочитано",
   "showing the first {n}; Copy takes them all": "показаны первые {n}; «Копировать» берёт все",
-  "This file is too big for the table view: open it in the huge-file viewer instead.": "Этот файл слишком велик для табличного вида: откройте его в просмотрщике больших файлов.",
+  "This file is too big for the table view: open it in the huge-file viewer instead.":
+    "Этот файл слишком велик для табличного вида: откройте его в просмотрщике больших файлов.",
   "the table": "таблица",
 };

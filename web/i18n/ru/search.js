@@ -1,7 +1,8 @@
 // Texts of this area in this language: English text -> translation.
 // Find, replace and find in files.
 export default {
-  "The search was stopped: the regular expression takes too long. Try a simpler pattern.": "Поиск остановлен: регулярное выражение выполняется слишком долго. Попробуйте более простой шаблон.",
+  "The search was stopped: the regular expression takes too long. Try a simpler pattern.":
+    "Поиск остановлен: регулярное выражение выполняется слишком долго. Попробуйте более простой шаблон.",
   "Replace with": "Заменить на",
   "Case sensitive": "С учётом регистра",
   "Whole word": "Слово целиком",
@@ -26,7 +27,8 @@ export default {
   "line": "строка",
   "Go to anything": "Перейти к чему угодно",
   "Type a file, @symbol or :line...": "Введите файл, @символ или :строку...",
-  "The file index holds the first {n} files of the workspace; deeper files are not in it.": "Индекс файлов содержит первые {n} файлов рабочей области; более глубоких файлов в нём нет.",
+  "The file index holds the first {n} files of the workspace; deeper files are not in it.":
+    "Индекс файлов содержит первые {n} файлов рабочей области; более глубоких файлов в нём нет.",
   "Recent searches": "Недавние поиски",
   "Browse...": "Обзор...",
   "Include subfolders": "Включая подпапки",
@@ -46,16 +48,20 @@ export default {
   "{n} replacements in {f} files.": "Замен: {n}, файлов: {f}.",
   "{n} file was changed in its tab and is not saved yet.": "Файлов, изменённых во вкладках и ещё не сохранённых: {n}.",
   "{n} files were changed in their tabs and are not saved yet.": "Файлов, изменённых во вкладках и ещё не сохранённых: {n}.",
-  "\"{name}\" was left unchanged: its encoding cannot store the new text.": "«{name}» не изменён: его кодировка не может хранить новый текст.",
-  "\"{name}\" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.": "«{name}» не изменён: в нём смешаны концы строк (или есть байты, которые Torvane перепишет), поэтому запись изменила бы и другие строки. Откройте его и воспользуйтесь «Заменить все» там.",
-  "\"{name}\" was left unchanged: it no longer holds the matches that were checked. Search again.": "«{name}» не изменён: в нём больше нет отмеченных совпадений. Выполните поиск заново.",
-  "\"{name}\" was left unchanged: {msg}": "«{name}» не изменён: {msg}",
+  '"{name}" was left unchanged: its encoding cannot store the new text.': "«{name}» не изменён: его кодировка не может хранить новый текст.",
+  '"{name}" was left unchanged: it mixes line endings (or has bytes Torvane would rewrite), so writing it back would change other lines too. Open it and use Replace all there.':
+    "«{name}» не изменён: в нём смешаны концы строк (или есть байты, которые Torvane перепишет), поэтому запись изменила бы и другие строки. Откройте его и воспользуйтесь «Заменить все» там.",
+  '"{name}" was left unchanged: it no longer holds the matches that were checked. Search again.':
+    "«{name}» не изменён: в нём больше нет отмеченных совпадений. Выполните поиск заново.",
+  '"{name}" was left unchanged: {msg}': "«{name}» не изменён: {msg}",
   "Find in files needs the desktop app.": "Для поиска в файлах нужно настольное приложение.",
   "Search in this folder": "Искать в этой папке",
   "Choose a folder to search in.": "Выберите папку для поиска.",
-  "Replace {n} matches of \"{q}\" with \"{r}\" in {f} files?": "Заменить совпадения «{q}» ({n}) на «{r}» в файлах ({f})?",
-  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.": "Открытых во вкладках из них: {n}. Там они изменяются и остаются несохранёнными, так что их можно проверить и отменить.",
-  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.": "Открытых во вкладках из них: {n}. Там они изменяются и остаются несохранёнными, так что их можно проверить и отменить.",
+  'Replace {n} matches of "{q}" with "{r}" in {f} files?': "Заменить совпадения «{q}» ({n}) на «{r}» в файлах ({f})?",
+  "{n} of them is open in a tab: it is changed there and left unsaved, so you can check it and undo.":
+    "Открытых во вкладках из них: {n}. Там они изменяются и остаются несохранёнными, так что их можно проверить и отменить.",
+  "{n} of them are open in tabs: they are changed there and left unsaved, so you can check them and undo.":
+    "Открытых во вкладках из них: {n}. Там они изменяются и остаются несохранёнными, так что их можно проверить и отменить.",
   "The files are changed on disk; this cannot be undone.": "Файлы изменяются на диске; это нельзя отменить.",
   "No matches checked.": "Нет отмеченных совпадений.",
   "No documents open.": "Нет открытых документов.",
@@ -67,12 +73,13 @@ export default {
   "in {n} files": "в файлах: {n}",
   "stopped": "остановлено",
   "only the first {n} files were searched": "просмотрены только первые {n} файлов",
-  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree": "показаны первые {n} файлов с совпадениями; поиск остановлен в {folder}, не дойдя до конца дерева",
+  "the first {n} files with matches are listed; the search stopped in {folder}, before the end of the tree":
+    "показаны первые {n} файлов с совпадениями; поиск остановлен в {folder}, не дойдя до конца дерева",
   "{n} binary file skipped": "пропущено двоичных файлов: {n}",
   "{n} binary files skipped": "пропущено двоичных файлов: {n}",
   "{n} file over 8 MB skipped": "пропущено файлов больше 8 МБ: {n}",
   "{n} files over 8 MB skipped": "пропущено файлов больше 8 МБ: {n}",
-  "\"{q}\" in {where}: {summary}": "«{q}» в {where}: {summary}",
+  '"{q}" in {where}: {summary}': "«{q}» в {where}: {summary}",
   "Drag to resize": "Перетащите, чтобы изменить размер",
   "Preview changes...": "Предпросмотр изменений...",
   "Replace checked": "Заменить отмеченные",

@@ -15,16 +15,19 @@ export default {
   "Searching… {p}%": "Поиск… {p}%",
   "The file has {n} lines.": "В файле строк: {n}.",
   "Search stopped.": "Поиск остановлен.",
-  "\"{text}\" was not found.": "«{text}» не найдено.",
+  '"{text}" was not found.': "«{text}» не найдено.",
   "Search went on from the end of the file.": "Поиск продолжен с конца файла.",
   "Search went on from the start of the file.": "Поиск продолжен с начала файла.",
-  "This tab is the read-only hex viewer: open the file in the editor to change it.": "Эта вкладка — шестнадцатеричный просмотр только для чтения: откройте файл в редакторе, чтобы изменить его.",
-  "This tab is the read-only huge-file viewer: open the file in the editor to change it.": "Эта вкладка — просмотр больших файлов только для чтения: откройте файл в редакторе, чтобы изменить его.",
+  "This tab is the read-only hex viewer: open the file in the editor to change it.":
+    "Эта вкладка — шестнадцатеричный просмотр только для чтения: откройте файл в редакторе, чтобы изменить его.",
+  "This tab is the read-only huge-file viewer: open the file in the editor to change it.":
+    "Эта вкладка — просмотр больших файлов только для чтения: откройте файл в редакторе, чтобы изменить его.",
   "This is the end of the file.": "Это конец файла.",
   "This is the start of the file.": "Это начало файла.",
   "Type a line number.": "Введите номер строки.",
   "Read-only viewer": "Просмотр только для чтения",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "Файл показывается по одной странице, поэтому файлы любого размера открываются сразу. Здесь его нельзя изменить.",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "Файл показывается по одной странице, поэтому файлы любого размера открываются сразу. Здесь его нельзя изменить.",
   "Start of the file": "Начало файла",
   "Previous page (Alt+PageUp)": "Предыдущая страница (Alt+PageUp)",
   "Next page (Alt+PageDown)": "Следующая страница (Alt+PageDown)",

@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "Фрагменты сброшены.",
   "Snippets saved.": "Фрагменты сохранены.",
   "Spaces per tab:": "Пробелов на табуляцию:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "Подсветка синтаксиса следует языку документа; язык интерфейса она не меняет.",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "Подсветка синтаксиса следует языку документа; язык интерфейса она не меняет.",
   "Tab inserts a tab character": "Tab вставляет символ табуляции",
   "Tab inserts spaces": "Tab вставляет пробелы",
   "Tab width": "Ширина табуляции",

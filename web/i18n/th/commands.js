@@ -1,15 +1,16 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "ปุ่มลัดต้องเป็นออบเจกต์ JSON ของรหัสคำสั่ง",
-  "Unknown command \"{id}\"": "ไม่รู้จักคำสั่ง \"{id}\"",
-  "\"{id}\" must be a list": "\"{id}\" ต้องเป็นรายการ",
+  'Unknown command "{id}"': 'ไม่รู้จักคำสั่ง "{id}"',
+  '"{id}" must be a list': '"{id}" ต้องเป็นรายการ',
   "Shortcuts: {name}": "ปุ่มลัด: {name}",
   "your own changes are kept on top": "การเปลี่ยนแปลงของคุณเองยังคงอยู่ด้านบน",
   "current": "ปัจจุบัน",
   "Shortcut preset": "ชุดปุ่มลัด",
   "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "ใช้ปุ่มลัดที่คุณคุ้นเคย การเปลี่ยนแปลงของคุณเอง (แก้ไขปุ่มลัดแป้นพิมพ์) ยังคงอยู่ด้านบน",
   "Edit keyboard shortcuts": "แก้ไขปุ่มลัดแป้นพิมพ์",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "รหัสคำสั่งแต่ละรายการจับคู่กับรายการปุ่มผสม เช่น \"file.save\": [\"Ctrl+S\"] ลบคำสั่งออกเพื่อคืนค่าเริ่มต้น",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    'รหัสคำสั่งแต่ละรายการจับคู่กับรายการปุ่มผสม เช่น "file.save": ["Ctrl+S"] ลบคำสั่งออกเพื่อคืนค่าเริ่มต้น',
   "Save": "บันทึก",
   "Reset to defaults": "คืนค่าเริ่มต้น",
   "Shortcuts reset to the {name} preset.": "คืนปุ่มลัดเป็นชุด {name} แล้ว",
@@ -100,7 +101,7 @@ export default {
   "Open preview": "เปิดตัวอย่าง",
   "Remove preview": "นำตัวอย่างออก",
   "Copied: {what}": "คัดลอกแล้ว: {what}",
-  "\"{name}\" is not saved to a file yet.": "\"{name}\" ยังไม่ได้บันทึกลงไฟล์",
+  '"{name}" is not saved to a file yet.': '"{name}" ยังไม่ได้บันทึกลงไฟล์',
   "New": "ใหม่",
   "Open...": "เปิด...",
   "Go to anything...": "ไปที่ใดก็ได้...",

@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "\"{name}\" ยังไม่ได้คอมมิต: ไม่มีเวอร์ชันก่อนหน้าใน git",
-  "\"{name}\" is not in a git repository.": "\"{name}\" ไม่ได้อยู่ในคลัง git",
-  "\"{name}\" is not saved to a file yet: there is no history.": "\"{name}\" ยังไม่ได้บันทึกเป็นไฟล์: ไม่มีประวัติ",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "\"{name}\" บนดิสก์ใหญ่กว่า 256 MiB: ใหญ่เกินกว่าจะเปรียบเทียบได้",
+  '"{name}" is not committed yet: there is no earlier version in git.': '"{name}" ยังไม่ได้คอมมิต: ไม่มีเวอร์ชันก่อนหน้าใน git',
+  '"{name}" is not in a git repository.': '"{name}" ไม่ได้อยู่ในคลัง git',
+  '"{name}" is not saved to a file yet: there is no history.': '"{name}" ยังไม่ได้บันทึกเป็นไฟล์: ไม่มีประวัติ',
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': '"{name}" บนดิสก์ใหญ่กว่า 256 MiB: ใหญ่เกินกว่าจะเปรียบเทียบได้',
   "Change {i} of {n}": "การเปลี่ยนแปลงที่ {i} จาก {n}",
   "Choosing a file compares it with the last commit.": "เลือกไฟล์เพื่อเปรียบเทียบกับคอมมิตล่าสุด",
-  "Compare \"{name}\" with": "เปรียบเทียบ \"{name}\" กับ",
+  'Compare "{name}" with': 'เปรียบเทียบ "{name}" กับ',
   "Compare needs the new editor engine (Settings > Editor).": "การเปรียบเทียบต้องใช้เอนจินตัวแก้ไขแบบใหม่ (การตั้งค่า > ตัวแก้ไข)",
   "Compare with a kept version": "เปรียบเทียบกับเวอร์ชันที่เก็บไว้",
   "Compare": "เปรียบเทียบ",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "คัดลอกไปทางขวา",
   "Next": "ถัดไป",
   "No differences.": "ไม่มีความแตกต่าง",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "ยังไม่มีเวอร์ชันก่อนหน้าของ \"{name}\" Torvane จะเก็บเวอร์ชันบนดิสก์ไว้ทุกครั้งที่บันทึกทับ",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    'ยังไม่มีเวอร์ชันก่อนหน้าของ "{name}" Torvane จะเก็บเวอร์ชันบนดิสก์ไว้ทุกครั้งที่บันทึกทับ',
   "No file of a git repository is open.": "ไม่มีไฟล์จากคลัง git เปิดอยู่",
   "None of the open files is in a git repository.": "ไม่มีไฟล์ที่เปิดอยู่ไฟล์ใดอยู่ในคลัง git",
   "Nothing is being compared (View > Compare).": "ไม่มีการเปรียบเทียบอยู่ (มุมมอง > เปรียบเทียบ)",

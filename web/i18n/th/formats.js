@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "ย่อแล้ว กดเลิกทำเพื่อย้อนกลับ",
   "Nothing to unminify.": "ไม่มีอะไรให้ขยาย",
   "Unminified. Press Undo to revert.": "ขยายแล้ว กดเลิกทำเพื่อย้อนกลับ",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "ตัวอย่างใช้กับไฟล์ Markdown (.md) เลือก Markdown ในเมนูภาษาเพื่อดูตัวอย่างไฟล์นี้",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "ตัวอย่างใช้กับไฟล์ Markdown (.md) เลือก Markdown ในเมนูภาษาเพื่อดูตัวอย่างไฟล์นี้",
   "Markdown preview of {name}": "ตัวอย่าง Markdown ของ {name}",
   "Preview: {name}": "ตัวอย่าง: {name}",
   "image": "รูปภาพ",

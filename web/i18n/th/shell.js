@@ -12,13 +12,15 @@ export default {
   "{done} / {total} items": "{done} / {total} รายการ",
   "{done} / {total} bytes": "{done} / {total} ไบต์",
   "Portable": "พกพา",
-  "Portable mode: settings, session and history are kept in a data folder next to the program.": "โหมดพกพา: การตั้งค่า เซสชัน และประวัติจะถูกเก็บไว้ในโฟลเดอร์ข้อมูลข้างโปรแกรม",
+  "Portable mode: settings, session and history are kept in a data folder next to the program.":
+    "โหมดพกพา: การตั้งค่า เซสชัน และประวัติจะถูกเก็บไว้ในโฟลเดอร์ข้อมูลข้างโปรแกรม",
   "Torvane failed to start: ": "เริ่ม Torvane ไม่สำเร็จ: ",
   "Quick access": "เข้าถึงด่วน",
   "Drag to resize the sidebar": "ลากเพื่อปรับขนาดแถบด้านข้าง",
   // Help, the guide and the About box
   "A fast, professional, skinnable text and code editor.": "โปรแกรมแก้ไขข้อความและโค้ดที่รวดเร็ว เป็นมืออาชีพ และเปลี่ยนสกินได้",
-  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "สร้างด้วยเทคโนโลยีเว็บ (CodeMirror 6 ในเว็บวิวแบบเนทีฟ) สำหรับ Windows, macOS และ Linux",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.":
+    "สร้างด้วยเทคโนโลยีเว็บ (CodeMirror 6 ในเว็บวิวแบบเนทีฟ) สำหรับ Windows, macOS และ Linux",
   "Contents": "สารบัญ",
   "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "ทุกอย่างใช้งานได้จากแป้นพิมพ์ เปลี่ยนปุ่มลัดได้ที่ การตั้งค่า > แก้ไขปุ่มลัด",
   "Torvane help": "วิธีใช้ Torvane",
@@ -26,7 +28,8 @@ export default {
   // The file-associations dialog
   "Associate selected": "เชื่อมโยงรายการที่เลือก",
   "Associated": "เชื่อมโยงแล้ว",
-  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.": "การเชื่อมโยงเป็นของผู้ใช้แต่ละคนและไม่ต้องใช้สิทธิ์ผู้ดูแลระบบ Windows อาจขอให้ยืนยันชนิดไฟล์ที่ได้รับการป้องกัน ตัวจัดการเดิมจะถูกสำรองไว้ก่อนการเปลี่ยนแปลงและกู้คืนได้ที่นี่",
+  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.":
+    "การเชื่อมโยงเป็นของผู้ใช้แต่ละคนและไม่ต้องใช้สิทธิ์ผู้ดูแลระบบ Windows อาจขอให้ยืนยันชนิดไฟล์ที่ได้รับการป้องกัน ตัวจัดการเดิมจะถูกสำรองไว้ก่อนการเปลี่ยนแปลงและกู้คืนได้ที่นี่",
   "Config and data": "การตั้งค่าและข้อมูล",
   "File associations": "การเชื่อมโยงไฟล์",
   "File associations can only be managed by the desktop app on Windows.": "จัดการการเชื่อมโยงไฟล์ได้เฉพาะในแอปเดสก์ท็อปบน Windows",
@@ -47,7 +50,8 @@ export default {
   "{n} failed: {list}": "ล้มเหลว {n} รายการ: {list}",
   "{verb}: {list}": "{verb}: {list}",
   // The settings dialog
-  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.": "0 คือปิด ไฟล์ที่บันทึกบนดิสก์จะถูกบันทึกอีกครั้งเมื่อมีการเปลี่ยนแปลงที่ยังไม่บันทึก แท็บที่ไม่มีไฟล์จะไม่ถูกแตะต้อง",
+  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.":
+    "0 คือปิด ไฟล์ที่บันทึกบนดิสก์จะถูกบันทึกอีกครั้งเมื่อมีการเปลี่ยนแปลงที่ยังไม่บันทึก แท็บที่ไม่มีไฟล์จะไม่ถูกแตะต้อง",
   "A command line in the status bar: type a command name and press Enter.": "บรรทัดคำสั่งในแถบสถานะ: พิมพ์ชื่อคำสั่งแล้วกด Enter",
   "A scaled-down view of the whole document on the right; click it to jump.": "มุมมองย่อของทั้งเอกสารทางขวา คลิกเพื่อข้ามไป",
   "Appearance": "รูปลักษณ์",
@@ -61,15 +65,18 @@ export default {
   "Editor engine": "เอนจินตัวแก้ไข",
   "Encoding of new files": "การเข้ารหัสของไฟล์ใหม่",
   "Enter selects; Torvane restarts in that language.": "Enter เพื่อเลือก Torvane จะเริ่มใหม่ในภาษานั้น",
-  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).": "ทุกอย่างขยายขึ้น เหมือน Ctrl+ / Ctrl- ในเบราว์เซอร์ แบบอักษรของตัวแก้ไขมีขนาดของตัวเอง (ตัวแก้ไข)",
+  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).":
+    "ทุกอย่างขยายขึ้น เหมือน Ctrl+ / Ctrl- ในเบราว์เซอร์ แบบอักษรของตัวแก้ไขมีขนาดของตัวเอง (ตัวแก้ไข)",
   "Files > File history shows them and restores one. Kept in Torvane, not next to your files.": "ไฟล์ > ประวัติไฟล์ จะแสดงและกู้คืนได้ เก็บไว้ใน Torvane ไม่ใช่ข้างไฟล์ของคุณ",
   "Font size": "ขนาดแบบอักษร",
-  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.": "Intellisense จากเซิร์ฟเวอร์ภาษา (typescript-language-server, pylsp, rust-analyzer...) ที่ติดตั้งใน PATH",
+  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.":
+    "Intellisense จากเซิร์ฟเวอร์ภาษา (typescript-language-server, pylsp, rust-analyzer...) ที่ติดตั้งใน PATH",
   "Interface language...": "ภาษาของอินเทอร์เฟซ...",
   "Keep the versions Torvane saves over (local history)": "เก็บเวอร์ชันที่ Torvane บันทึกทับ (ประวัติในเครื่อง)",
   "Keys and system": "ปุ่มและระบบ",
   "Line endings of new files": "การขึ้นบรรทัดของไฟล์ใหม่",
-  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.": "ทำเครื่องหมายคำที่พจนานุกรมภาษาอังกฤษ 163,000 คำไม่รู้จัก ในข้อความธรรมดา Markdown HTML LaTeX และไฟล์ที่คล้ายกัน คลิกขวาที่คำที่ทำเครื่องหมายเพื่อดูคำแนะนำ",
+  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.":
+    "ทำเครื่องหมายคำที่พจนานุกรมภาษาอังกฤษ 163,000 คำไม่รู้จัก ในข้อความธรรมดา Markdown HTML LaTeX และไฟล์ที่คล้ายกัน คลิกขวาที่คำที่ทำเครื่องหมายเพื่อดูคำแนะนำ",
   "New (recommended)": "ใหม่ (แนะนำ)",
   "Open file types with Torvane from Explorer (desktop app).": "เปิดชนิดไฟล์ด้วย Torvane จาก Explorer (แอปเดสก์ท็อป)",
   "Open the same folder again at start": "เปิดโฟลเดอร์เดิมอีกครั้งเมื่อเริ่ม",
@@ -82,16 +89,19 @@ export default {
   "Reset this section": "รีเซ็ตส่วนนี้",
   "Settings": "การตั้งค่า",
   "Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.": "สกิน ปุ่มลัด ขนาดแบบอักษร ไฟล์ล่าสุด... แท็บที่เปิดและเอกสารของคุณยังอยู่",
-  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.": "เอนจินคลาสสิกคือของ Torvane 1.2: ไม่มีการพับ การเติมคำ หรือโคลน ประวัติการเลิกทำจะเริ่มใหม่เมื่อสลับ",
+  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.":
+    "เอนจินคลาสสิกคือของ Torvane 1.2: ไม่มีการพับ การเติมคำ หรือโคลน ประวัติการเลิกทำจะเริ่มใหม่เมื่อสลับ",
   "The file and the symbol under the caret, above the text.": "ไฟล์และสัญลักษณ์ใต้เคอร์เซอร์ อยู่เหนือข้อความ",
   "The functions, types and headings of the file, in the sidebar; click one to jump to it.": "ฟังก์ชัน ชนิด และหัวข้อของไฟล์ในแถบด้านข้าง คลิกเพื่อข้ามไป",
   "The workspace folder, its open folders and the sidebar come back with the tabs.": "โฟลเดอร์พื้นที่ทำงาน โฟลเดอร์ที่เปิด และแถบด้านข้างจะกลับมาพร้อมแท็บ",
   "Torvane restarts in that language; your tabs come back.": "Torvane จะเริ่มใหม่ในภาษานั้น แท็บของคุณจะกลับมา",
   "Use .editorconfig files": "ใช้ไฟล์ .editorconfig",
-  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.": "ใช้ปุ่มลัดที่คุณคุ้นเคย: Notepad++ (Ctrl+Q คอมเมนต์, Ctrl+Shift+L ลบบรรทัด...) หรือ VS Code (Ctrl+D รายการถัดไป, Alt+Up/Down ย้ายบรรทัด...) การเปลี่ยนแปลงของคุณเองจะอยู่เหนือสุด",
+  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.":
+    "ใช้ปุ่มลัดที่คุณคุ้นเคย: Notepad++ (Ctrl+Q คอมเมนต์, Ctrl+Shift+L ลบบรรทัด...) หรือ VS Code (Ctrl+D รายการถัดไป, Alt+Up/Down ย้ายบรรทัด...) การเปลี่ยนแปลงของคุณเองจะอยู่เหนือสุด",
   "Versions kept per file": "จำนวนเวอร์ชันที่เก็บต่อไฟล์",
   "Window zoom": "ซูมหน้าต่าง",
   "Words of the document and the language after 2 letters; Ctrl+Space any time.": "คำในเอกสารและภาษาหลังพิมพ์ 2 ตัวอักษร กด Ctrl+Space ได้ทุกเมื่อ",
-  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.": "คำสั่งของคุณเองในเมนูเครื่องมือ: เรียกไฟล์ด้วย Python, git status... แต่ละคำสั่งมีปุ่มลัด",
+  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.":
+    "คำสั่งของคุณเองในเมนูเครื่องมือ: เรียกไฟล์ด้วย Python, git status... แต่ละคำสั่งมีปุ่มลัด",
   "Indentation, line endings and clean-ups on save from the project's .editorconfig": "การเยื้อง การขึ้นบรรทัด และการเก็บกวาดเมื่อบันทึก จาก .editorconfig ของโปรเจกต์",
 };

@@ -6,7 +6,8 @@ export default {
   "Skins (live preview)": "สกิน (แสดงตัวอย่างสด)",
   "Keep this skin": "ใช้สกินนี้",
   "Cancel": "ยกเลิก",
-  "Click or Up/Down to preview. Enter or \"Keep this skin\" applies it. D designs a new skin; E exports this one.": "คลิกหรือกดขึ้น/ลงเพื่อดูตัวอย่าง Enter หรือ \"ใช้สกินนี้\" เพื่อใช้งาน D ออกแบบสกินใหม่ E ส่งออกสกินนี้",
+  'Click or Up/Down to preview. Enter or "Keep this skin" applies it. D designs a new skin; E exports this one.':
+    'คลิกหรือกดขึ้น/ลงเพื่อดูตัวอย่าง Enter หรือ "ใช้สกินนี้" เพื่อใช้งาน D ออกแบบสกินใหม่ E ส่งออกสกินนี้',
   "Accent": "สีเน้น",
   "OK": "ตกลง",
   "Danger": "อันตราย",

@@ -2,7 +2,8 @@
 // The back end's sentences of the language servers and the user tools.
 export default {
   "The working folder was not found.": "ไม่พบโฟลเดอร์ทำงาน",
-  "No terminal program found (tried x-terminal-emulator, gnome-terminal, konsole, xterm ...).": "ไม่พบโปรแกรมเทอร์มินัล (ลองแล้ว: x-terminal-emulator, gnome-terminal, konsole, xterm ...)",
+  "No terminal program found (tried x-terminal-emulator, gnome-terminal, konsole, xterm ...).":
+    "ไม่พบโปรแกรมเทอร์มินัล (ลองแล้ว: x-terminal-emulator, gnome-terminal, konsole, xterm ...)",
   "No language server command": "ไม่มีคำสั่งของเซิร์ฟเวอร์ภาษา",
   "Unknown language server command": "ไม่รู้จักคำสั่งเซิร์ฟเวอร์ภาษานี้",
   "The language server's folder must be an absolute path": "โฟลเดอร์ของเซิร์ฟเวอร์ภาษาต้องเป็นพาธแบบสัมบูรณ์",

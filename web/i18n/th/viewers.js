@@ -15,7 +15,7 @@ export default {
   "Searching… {p}%": "กำลังค้นหา… {p}%",
   "The file has {n} lines.": "ไฟล์มี {n} บรรทัด",
   "Search stopped.": "หยุดการค้นหาแล้ว",
-  "\"{text}\" was not found.": "ไม่พบ \"{text}\"",
+  '"{text}" was not found.': 'ไม่พบ "{text}"',
   "Search went on from the end of the file.": "ค้นหาต่อจากท้ายไฟล์แล้ว",
   "Search went on from the start of the file.": "ค้นหาต่อจากต้นไฟล์แล้ว",
   "This tab is the read-only hex viewer: open the file in the editor to change it.": "แท็บนี้คือตัวดูเลขฐานสิบหกแบบอ่านอย่างเดียว: เปิดไฟล์ในตัวแก้ไขเพื่อแก้ไข",

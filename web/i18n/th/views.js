@@ -36,7 +36,8 @@ export default {
   "Snippets reset.": "รีเซ็ตสนิปเป็ตแล้ว",
   "Snippets saved.": "บันทึกสนิปเป็ตแล้ว",
   "Spaces per tab:": "จำนวนช่องว่างต่อแท็บ:",
-  "Syntax highlighting follows the document language; it never changes the interface language.": "การไฮไลต์ไวยากรณ์เป็นไปตามภาษาของเอกสาร และไม่เปลี่ยนภาษาของอินเทอร์เฟซ",
+  "Syntax highlighting follows the document language; it never changes the interface language.":
+    "การไฮไลต์ไวยากรณ์เป็นไปตามภาษาของเอกสาร และไม่เปลี่ยนภาษาของอินเทอร์เฟซ",
   "Tab inserts a tab character": "Tab แทรกอักขระแท็บ",
   "Tab inserts spaces": "Tab แทรกช่องว่าง",
   "Tab width": "ความกว้างแท็บ",

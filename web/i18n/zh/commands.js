@@ -1,15 +1,16 @@
 // Texts of the commands, key maps, macros, palette, bars and context menus: English text -> translation.
 export default {
   "Shortcuts must be a JSON object of command ids.": "快捷键必须是由命令 ID 组成的 JSON 对象。",
-  "Unknown command \"{id}\"": "未知命令“{id}”",
-  "\"{id}\" must be a list": "“{id}”必须是一个列表",
+  'Unknown command "{id}"': "未知命令“{id}”",
+  '"{id}" must be a list': "“{id}”必须是一个列表",
   "Shortcuts: {name}": "快捷键：{name}",
   "your own changes are kept on top": "您自己的修改保留在最上层",
   "current": "当前",
   "Shortcut preset": "快捷键方案",
   "Use the shortcuts you know. Your own changes (Edit keyboard shortcuts) stay on top.": "使用您熟悉的快捷键。您自己的修改（编辑键盘快捷键）始终优先。",
   "Edit keyboard shortcuts": "编辑键盘快捷键",
-  "Each command id maps to a list of key combos, e.g. \"file.save\": [\"Ctrl+S\"]. Remove a command to restore its default.": "每个命令 ID 对应一个按键组合列表，例如 \"file.save\": [\"Ctrl+S\"]。删除某个命令即可恢复其默认值。",
+  'Each command id maps to a list of key combos, e.g. "file.save": ["Ctrl+S"]. Remove a command to restore its default.':
+    '每个命令 ID 对应一个按键组合列表，例如 "file.save": ["Ctrl+S"]。删除某个命令即可恢复其默认值。',
   "Save": "保存",
   "Reset to defaults": "恢复默认",
   "Shortcuts reset to the {name} preset.": "快捷键已恢复为 {name} 方案。",
@@ -100,7 +101,7 @@ export default {
   "Open preview": "打开预览",
   "Remove preview": "移除预览",
   "Copied: {what}": "已复制：{what}",
-  "\"{name}\" is not saved to a file yet.": "“{name}”尚未保存到文件。",
+  '"{name}" is not saved to a file yet.': "“{name}”尚未保存到文件。",
   "New": "新建",
   "Open...": "打开...",
   "Go to anything...": "转到任意位置...",

@@ -1,13 +1,13 @@
 // Texts of this area in this language: English text -> translation.
 // Compare views, git change marks and the source-control list.
 export default {
-  "\"{name}\" is not committed yet: there is no earlier version in git.": "“{name}”尚未提交：git 中没有更早的版本。",
-  "\"{name}\" is not in a git repository.": "“{name}”不在 git 仓库中。",
-  "\"{name}\" is not saved to a file yet: there is no history.": "“{name}”尚未保存到文件：没有历史记录。",
-  "\"{name}\" on disk is larger than 256 MiB: too big to compare.": "磁盘上的“{name}”超过 256 MiB：太大，无法比较。",
+  '"{name}" is not committed yet: there is no earlier version in git.': "“{name}”尚未提交：git 中没有更早的版本。",
+  '"{name}" is not in a git repository.': "“{name}”不在 git 仓库中。",
+  '"{name}" is not saved to a file yet: there is no history.': "“{name}”尚未保存到文件：没有历史记录。",
+  '"{name}" on disk is larger than 256 MiB: too big to compare.': "磁盘上的“{name}”超过 256 MiB：太大，无法比较。",
   "Change {i} of {n}": "第 {i} 处更改，共 {n} 处",
   "Choosing a file compares it with the last commit.": "选择一个文件即与最后一次提交进行比较。",
-  "Compare \"{name}\" with": "将“{name}”与以下比较",
+  'Compare "{name}" with': "将“{name}”与以下比较",
   "Compare needs the new editor engine (Settings > Editor).": "比较需要新的编辑器引擎（设置 > 编辑器）。",
   "Compare with a kept version": "与保留的版本比较",
   "Compare": "比较",
@@ -15,7 +15,8 @@ export default {
   "Copy to the right": "复制到右侧",
   "Next": "下一个",
   "No differences.": "没有差异。",
-  "No earlier version of \"{name}\" yet. Torvane keeps the version on disk each time it saves over it.": "“{name}”还没有更早的版本。Torvane 每次保存覆盖时都会保留磁盘上的版本。",
+  'No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.':
+    "“{name}”还没有更早的版本。Torvane 每次保存覆盖时都会保留磁盘上的版本。",
   "No file of a git repository is open.": "没有打开任何 git 仓库中的文件。",
   "None of the open files is in a git repository.": "打开的文件都不在 git 仓库中。",
   "Nothing is being compared (View > Compare).": "当前没有进行比较（视图 > 比较）。",

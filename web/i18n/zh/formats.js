@@ -12,7 +12,8 @@ export default {
   "Minified. Press Undo to revert.": "已压缩。按撤销可还原。",
   "Nothing to unminify.": "没有可展开的内容。",
   "Unminified. Press Undo to revert.": "已展开。按撤销可还原。",
-  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.": "预览仅适用于 Markdown 文件 (.md)。请在“语言”菜单中选择 Markdown 以预览此文件。",
+  "The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.":
+    "预览仅适用于 Markdown 文件 (.md)。请在“语言”菜单中选择 Markdown 以预览此文件。",
   "Markdown preview of {name}": "{name} 的 Markdown 预览",
   "Preview: {name}": "预览：{name}",
   "image": "图片",

@@ -18,15 +18,18 @@ export default {
   "Drag to resize the sidebar": "拖动以调整侧边栏大小",
   // Help, the guide and the About box
   "A fast, professional, skinnable text and code editor.": "快速、专业、可换肤的文本和代码编辑器。",
-  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.": "基于网页技术（原生网页视图中的 CodeMirror 6）构建，适用于 Windows、macOS 和 Linux。",
+  "Built on web technology (CodeMirror 6 in a native web view) and made for Windows, macOS and Linux.":
+    "基于网页技术（原生网页视图中的 CodeMirror 6）构建，适用于 Windows、macOS 和 Linux。",
   "Contents": "目录",
-  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.": "所有操作都可以用键盘完成。快捷键可在“配置 > 编辑键盘快捷键”中更改。",
+  "Everything works from the keyboard. Shortcuts can be changed in Config > Edit keyboard shortcuts.":
+    "所有操作都可以用键盘完成。快捷键可在“配置 > 编辑键盘快捷键”中更改。",
   "Torvane help": "Torvane 帮助",
   "Version {v}": "版本 {v}",
   // The file-associations dialog
   "Associate selected": "关联所选",
   "Associated": "已关联",
-  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.": "关联按用户设置，不需要管理员权限。Windows 可能会要求您确认受保护的文件类型。任何更改前都会备份原来的处理程序，并可在此恢复。",
+  "Associations are per-user and need no administrator rights. Windows may ask you to confirm protected file types. The original handlers are backed up before any change and can be restored here.":
+    "关联按用户设置，不需要管理员权限。Windows 可能会要求您确认受保护的文件类型。任何更改前都会备份原来的处理程序，并可在此恢复。",
   "Config and data": "配置和数据",
   "File associations": "文件关联",
   "File associations can only be managed by the desktop app on Windows.": "只有 Windows 上的桌面应用才能管理文件关联。",
@@ -47,7 +50,8 @@ export default {
   "{n} failed: {list}": "{n} 个失败：{list}",
   "{verb}: {list}": "{verb}：{list}",
   // The settings dialog
-  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.": "0 表示关闭。已保存到磁盘的文件在有未保存更改时会再次保存；没有文件的标签页不受影响。",
+  "0 turns it off. Files saved on disk are saved again while they have unsaved changes; tabs without a file are left alone.":
+    "0 表示关闭。已保存到磁盘的文件在有未保存更改时会再次保存；没有文件的标签页不受影响。",
   "A command line in the status bar: type a command name and press Enter.": "状态栏中的命令行：输入命令名并按 Enter。",
   "A scaled-down view of the whole document on the right; click it to jump.": "右侧整个文档的缩略图；点击即可跳转。",
   "Appearance": "外观",
@@ -61,15 +65,19 @@ export default {
   "Editor engine": "编辑器引擎",
   "Encoding of new files": "新文件的编码",
   "Enter selects; Torvane restarts in that language.": "按 Enter 选择；Torvane 将以该语言重新启动。",
-  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).": "所有内容一起放大，就像浏览器中的 Ctrl+ / Ctrl-。编辑器字体有自己的大小（编辑器）。",
-  "Files > File history shows them and restores one. Kept in Torvane, not next to your files.": "“文件 > 文件历史”会显示它们并可恢复其一。保存在 Torvane 中，而不是文件旁边。",
+  "Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).":
+    "所有内容一起放大，就像浏览器中的 Ctrl+ / Ctrl-。编辑器字体有自己的大小（编辑器）。",
+  "Files > File history shows them and restores one. Kept in Torvane, not next to your files.":
+    "“文件 > 文件历史”会显示它们并可恢复其一。保存在 Torvane 中，而不是文件旁边。",
   "Font size": "字体大小",
-  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.": "来自 PATH 中已安装语言服务器（typescript-language-server、pylsp、rust-analyzer...）的智能提示。",
+  "Intellisense from a language server (typescript-language-server, pylsp, rust-analyzer...) installed on the PATH.":
+    "来自 PATH 中已安装语言服务器（typescript-language-server、pylsp、rust-analyzer...）的智能提示。",
   "Interface language...": "界面语言...",
   "Keep the versions Torvane saves over (local history)": "保留 Torvane 覆盖保存前的版本（本地历史）",
   "Keys and system": "按键和系统",
   "Line endings of new files": "新文件的行尾",
-  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.": "在纯文本、Markdown、HTML、LaTeX 等文件中标记 16.3 万词英语词典不认识的单词。右键点击标记的单词可查看建议。",
+  "Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.":
+    "在纯文本、Markdown、HTML、LaTeX 等文件中标记 16.3 万词英语词典不认识的单词。右键点击标记的单词可查看建议。",
   "New (recommended)": "新版（推荐）",
   "Open file types with Torvane from Explorer (desktop app).": "从资源管理器用 Torvane 打开文件类型（桌面应用）。",
   "Open the same folder again at start": "启动时再次打开同一文件夹",
@@ -82,16 +90,19 @@ export default {
   "Reset this section": "重置此部分",
   "Settings": "设置",
   "Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.": "皮肤、快捷键、字体大小、最近的文件……打开的标签页和文档会保留。",
-  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.": "经典引擎是 Torvane 1.2 的引擎：没有折叠、补全或克隆。切换时撤销历史会重新开始。",
+  "The classic engine is the one of Torvane 1.2: no folding, completion or clones. The undo history restarts when switching.":
+    "经典引擎是 Torvane 1.2 的引擎：没有折叠、补全或克隆。切换时撤销历史会重新开始。",
   "The file and the symbol under the caret, above the text.": "文本上方显示文件和光标处的符号。",
   "The functions, types and headings of the file, in the sidebar; click one to jump to it.": "侧边栏中文件的函数、类型和标题；点击即可跳转。",
   "The workspace folder, its open folders and the sidebar come back with the tabs.": "工作区文件夹、其展开的文件夹和侧边栏会随标签页一起恢复。",
   "Torvane restarts in that language; your tabs come back.": "Torvane 将以该语言重新启动；您的标签页会恢复。",
   "Use .editorconfig files": "使用 .editorconfig 文件",
-  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.": "使用您熟悉的快捷键：Notepad++（Ctrl+Q 注释、Ctrl+Shift+L 删除行...）或 VS Code（Ctrl+D 下一个匹配、Alt+Up/Down 移动行...）。您自己的更改优先。",
+  "Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.":
+    "使用您熟悉的快捷键：Notepad++（Ctrl+Q 注释、Ctrl+Shift+L 删除行...）或 VS Code（Ctrl+D 下一个匹配、Alt+Up/Down 移动行...）。您自己的更改优先。",
   "Versions kept per file": "每个文件保留的版本数",
   "Window zoom": "窗口缩放",
   "Words of the document and the language after 2 letters; Ctrl+Space any time.": "输入 2 个字母后提示文档和语言中的单词；随时按 Ctrl+Space。",
-  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.": "“工具”菜单中的自定义命令：用 Python 运行文件、git status……每个都可设快捷键。",
+  "Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.":
+    "“工具”菜单中的自定义命令：用 Python 运行文件、git status……每个都可设快捷键。",
   "Indentation, line endings and clean-ups on save from the project's .editorconfig": "缩进、行尾和保存时的清理，来自项目的 .editorconfig",
 };

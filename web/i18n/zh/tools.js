@@ -2,7 +2,8 @@
 // The back end's sentences of the language servers and the user tools.
 export default {
   "The working folder was not found.": "未找到工作文件夹。",
-  "No terminal program found (tried x-terminal-emulator, gnome-terminal, konsole, xterm ...).": "未找到终端程序（已尝试 x-terminal-emulator、gnome-terminal、konsole、xterm ...）。",
+  "No terminal program found (tried x-terminal-emulator, gnome-terminal, konsole, xterm ...).":
+    "未找到终端程序（已尝试 x-terminal-emulator、gnome-terminal、konsole、xterm ...）。",
   "No language server command": "没有语言服务器命令",
   "Unknown language server command": "未知的语言服务器命令",
   "The language server's folder must be an absolute path": "语言服务器的文件夹必须是绝对路径",

@@ -15,7 +15,7 @@ export default {
   "Searching… {p}%": "正在搜索… {p}%",
   "The file has {n} lines.": "文件共有 {n} 行。",
   "Search stopped.": "搜索已停止。",
-  "\"{text}\" was not found.": "未找到“{text}”。",
+  '"{text}" was not found.': "未找到“{text}”。",
   "Search went on from the end of the file.": "已从文件末尾继续搜索。",
   "Search went on from the start of the file.": "已从文件开头继续搜索。",
   "This tab is the read-only hex viewer: open the file in the editor to change it.": "此标签页是只读的十六进制查看器：请在编辑器中打开文件以进行修改。",
@@ -24,7 +24,8 @@ export default {
   "This is the start of the file.": "已到文件开头。",
   "Type a line number.": "请输入行号。",
   "Read-only viewer": "只读查看器",
-  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.": "文件按页显示，因此任何大小的文件都能立即打开。此处无法编辑。",
+  "The file is shown a page at a time, so files of any size open at once. It cannot be edited here.":
+    "文件按页显示，因此任何大小的文件都能立即打开。此处无法编辑。",
   "Start of the file": "文件开头",
   "Previous page (Alt+PageUp)": "上一页 (Alt+PageUp)",
   "Next page (Alt+PageDown)": "下一页 (Alt+PageDown)",
