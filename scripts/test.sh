@@ -2,17 +2,18 @@
 # Installs what is missing, builds everything and runs the test suites:
 # C++ units (ASan+UBSan), page modules (node), the page in headless Chromium,
 # the real program in a real window (Xvfb + WebKitWebDriver), and a seeded
-# fuzz run of the bridge against the sanitizer build of the program.
+# fuzz run of the bridge against the sanitizer build of the program, after a
+# check that every source file is as the formatters leave it.
 #
 #   scripts/test.sh                   every suite
-#   scripts/test.sh SUITE [ARG...]    one suite: units, page, browser, window or fuzz;
+#   scripts/test.sh SUITE [ARG...]    one suite: format, units, page, browser, window or fuzz;
 #                                     ARGs are test files for the node suites
 #                                     (tests/web/x.test.mjs) and a ctest name
 #                                     pattern for units
 # Each suite's time is printed after it.
 set -uo pipefail
 cd "$(dirname "$0")/.."
-SUITES=(units page browser window fuzz)
+SUITES=(format units page browser window fuzz)
 only=${1:-}
 if [ -n "$only" ]; then
   shift
@@ -76,6 +77,10 @@ fuzz_tests() {
   TORVANE_BINARY=build/fuzz/torvane node --test "${f[@]}"
 }
 
+# Fails on a file clang-format or Prettier would change (scripts/format.sh fixes them).
+format_check() { bash scripts/format.sh --check; }
+
+suite format "format check" format_check
 suite units "C++ units" unit_tests
 suite page "page modules" page_tests
 suite browser "page in Chromium" browser_tests
