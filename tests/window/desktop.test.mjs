@@ -53,15 +53,20 @@ test('sys_open hands a folder to the launcher; a missing path never reaches it',
 });
 
 test('backups are private files in the data folder', async () => {
-  assert.equal(await app.invoke('backup_put', { key: 'a/b', text: 'unsaved\ntext' }), null);
+  // A key of another run from this very moment: the page's own session
+  // keeping deletes backups it no longer needs (keys of no known run among
+  // them), and a recent run's backup is one it keeps. The file-name escapes
+  // are the C++ units' business.
+  const key = `${Date.now().toString(36)}.other0-1`;
+  assert.equal(await app.invoke('backup_put', { key, text: 'unsaved\ntext' }), null);
   const folder = join(app.dataDir, 'backups');
-  assert.deepEqual(readdirSync(folder), ['vb-a~2fb.txt']);
+  assert.deepEqual(readdirSync(folder), [`vb-${key}.txt`]);
   assert.equal(statSync(folder).mode & 0o777, 0o700);
-  assert.equal(statSync(join(folder, 'vb-a~2fb.txt')).mode & 0o777, 0o600);
-  assert.deepEqual(await app.invoke('backup_keys'), ['a/b']);
-  assert.equal(await app.invoke('backup_get', { key: 'a/b' }), 'unsaved\ntext');
-  assert.equal(await app.invoke('backup_delete', { key: 'a/b' }), null);
-  assert.equal(await app.invoke('backup_get', { key: 'a/b' }), null);
+  assert.equal(statSync(join(folder, `vb-${key}.txt`)).mode & 0o777, 0o600);
+  assert.deepEqual(await app.invoke('backup_keys'), [key]);
+  assert.equal(await app.invoke('backup_get', { key }), 'unsaved\ntext');
+  assert.equal(await app.invoke('backup_delete', { key }), null);
+  assert.equal(await app.invoke('backup_get', { key }), null);
 });
 
 test('git_info answers the branch and the committed text', async () => {
