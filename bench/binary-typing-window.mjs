@@ -5,24 +5,15 @@
 // binaries are this machine's ls and tar. Prints figures; asserts nothing.
 // Usage: node bench/binary-typing-window.mjs [path ...]   (build first: scripts/build.sh)
 import { copyFileSync, mkdtempSync, rmSync, statSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { realInput } from '../tests/window/real-input.mjs';
+import { loads as load, stats } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const FILES = process.argv.slice(2).length ? process.argv.slice(2) : ['/usr/bin/ls', '/usr/bin/tar'];
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTL = `const a = document.querySelector('#app').editorApp;`;
-
-const stats = (list) => {
-  const s = [...list].sort((x, y) => x - y);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
-  return { median: at(0.5), p95: at(0.95), n: s.length };
-};
 
 function textOfSize(size) {
   let s = '';

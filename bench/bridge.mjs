@@ -5,10 +5,9 @@
 //  - channel throughput (messages per second).
 // Usage: node bench/bridge.mjs [runs]   (build first: scripts/build.sh)
 import { launchApp } from '../tests/window/harness.mjs';
+import { median, percentile } from './kit.mjs';
 
 const runs = Number(process.argv[2] || 5);
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
 
 // The page marks its first script and the loaded fs_info record; without the
 // marks the navigation's DOM-interactive point stands in for the first.
@@ -41,7 +40,7 @@ const trips = await app.asyncScript(`const done = arguments[0];
     }
     return times;
   })().then(done);`);
-console.log(`round trip of fs_op_done: median ${median(trips).toFixed(3)} ms, p99 ${pct(trips, 0.99).toFixed(3)} ms (1,000 calls)`);
+console.log(`round trip of fs_op_done: median ${median(trips).toFixed(3)} ms, p99 ${percentile(trips, 99).toFixed(3)} ms (1,000 calls)`);
 
 const channel = await app.asyncScript(`const done = arguments[0];
   const count = 100000; let seen = 0; let t0;

@@ -6,6 +6,7 @@
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
+import { median, percentile } from './kit.mjs';
 
 const mib = Number(process.argv[2] || 1024);
 const app = await launchApp();
@@ -17,8 +18,6 @@ try {
   const figures = await app.asyncScript(
     `const [sources, segments, done] = [arguments[0], arguments[1], arguments[2]];
     const T = window.__TORVANE__;
-    const pct = (xs, p) => [...xs].sort((a, b) => a - b)[Math.min(xs.length - 1, Math.floor(xs.length * p))];
-    const median = (xs) => pct(xs, 0.5);
     async function trips(n, keepGoing = () => true) {
       const times = [];
       for (let i = 0; i < n && keepGoing(); i++) {
@@ -41,12 +40,16 @@ try {
       const busy = await trips(100000, () => running === sources.length);
       await Promise.all(copies);
       const copyMs = performance.now() - t0;
-      return { idle: [median(idle), pct(idle, 0.99), idle.length], busy: [median(busy), pct(busy, 0.99), busy.length], copyMs };
+      return { idle, busy, copyMs };
     })().then(done, (e) => done({ error: String(e) }));`,
     sources,
     sources.map(segments),
   );
   if (figures.error) throw new Error(figures.error);
+  for (const lane of ['idle', 'busy']) {
+    const trips = figures[lane];
+    figures[lane] = [median(trips), percentile(trips, 99), trips.length];
+  }
   const f = (x) => x.toFixed(2);
   console.log(
     `round trip (fs_op_done + fs_stat), idle:                 median ${f(figures.idle[0])} ms, p99 ${f(figures.idle[1])} ms (${figures.idle[2]} trips)`,

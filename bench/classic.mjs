@@ -17,21 +17,19 @@
 // whole layer rebuilt, as a renderer without a line window would do on each
 // keystroke. Prints medians and 99th percentiles in milliseconds and the
 // ratio to the plain text area. A benchmark: it asserts nothing.
+import { sleep, until } from '../tests/wait-kit.mjs';
+import { median, percentile } from './kit.mjs';
+
 const args = process.argv.slice(2);
 const inWindow = args.includes('--window');
 const keys = Number(args.find((a) => /^\d+$/.test(a)) || 60);
 const SIZES = [10000, 100000, 200000];
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Runs in the page. `mods` holds the engine class and, in Chromium, the
 // tokenizer and line pieces for the whole-text redraw.
 async function measure({ sizes, keys }, mods) {
   const { ClassicEditor, tokenizeDocument, lineSegments } = mods;
   const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-  const pct = (list, p) => {
-    const s = [...list].sort((a, b) => a - b);
-    return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
-  };
   const shapes = ['int a%;', '  b% = f(%);', '/* c% */', 'x% += 2;', '}', 'if (y%) {', '  // z%', 'return %;'];
   const makeText = (n) => Array.from({ length: n }, (_, i) => shapes[i % shapes.length].replaceAll('%', String(i % 997))).join('\n');
   const host = document.createElement('div');
@@ -90,8 +88,8 @@ async function measure({ sizes, keys }, mods) {
         lines: n,
         chars: text.length,
         setValueMs,
-        engine: { median: pct(edTimes, 50), p99: pct(edTimes, 99) },
-        plain: { median: pct(plainTimes, 50), p99: pct(plainTimes, 99) },
+        engine: edTimes,
+        plain: plainTimes,
         wholeMs: NaN,
       });
       continue;
@@ -125,8 +123,8 @@ async function measure({ sizes, keys }, mods) {
       lines: n,
       chars: text.length,
       setValueMs,
-      engine: { median: pct(edTimes, 50), p99: pct(edTimes, 99) },
-      plain: { median: pct(plainTimes, 50), p99: pct(plainTimes, 99) },
+      engine: edTimes,
+      plain: plainTimes,
       wholeMs,
     });
   }
@@ -139,9 +137,7 @@ if (inWindow) {
   const { launchApp } = await import('../tests/window/harness.mjs');
   const app = await launchApp();
   close = () => app.close();
-  const ready = async (script) => {
-    for (let i = 0; i < 300 && !(await app.script(script)); i++) await sleep(100);
-  };
+  const ready = (script) => until(() => app.script(script), `\`${script}\``, 60000, 100);
   await ready("return document.querySelector('#app')?.dataset.boot === 'native'");
   await app.script("localStorage.setItem('torvane.editorEngine', JSON.stringify('classic')); location.reload(); return true;");
   await sleep(500);
@@ -174,6 +170,9 @@ if (inWindow) {
   })()`);
 }
 
+// The page answers each key's time; the figures are the kit's.
+const figures = (times) => ({ median: median(times), p99: percentile(times, 99) });
+for (const r of results) Object.assign(r, { engine: figures(r.engine), plain: figures(r.plain) });
 const f = (v) => (Number.isFinite(v) ? v.toFixed(1) : '-').padStart(8);
 const where = inWindow ? 'the real window (WebKitGTK)' : 'headless Chromium';
 console.log(`classic engine, ${keys} keys per size, ${where}; ms from the key's edit to its painted frame`);

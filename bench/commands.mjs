@@ -14,15 +14,16 @@ import { join } from 'node:path';
 import { COMMAND_TABLE } from '../web/shell/command-table.js';
 import { fuzzyFilter } from '../web/shell/fuzzy.js';
 import { launchChromium } from '../tests/browser/harness.mjs';
+import { median } from './kit.mjs';
 
-function median(runs, fn) {
+function medianTime(runs, fn) {
   const times = [];
   for (let i = 0; i < runs; i++) {
     const t0 = process.hrtime.bigint();
     fn();
     times.push(Number(process.hrtime.bigint() - t0) / 1e6);
   }
-  return times.sort((a, b) => a - b)[Math.floor(runs / 2)];
+  return median(times);
 }
 
 // The command bar: every prefix of a few queries, as typed.
@@ -30,7 +31,7 @@ const entries = COMMAND_TABLE.map((c) => ({ text: c.title, value: c.id }));
 const queries = ['save', 'find in files', 'wrap', 'sort lines by length', 'xyz'];
 const keystrokes = queries.flatMap((q) => [...q].map((_, i) => q.slice(0, i + 1)));
 const perKey =
-  median(21, () => {
+  medianTime(21, () => {
     for (const q of keystrokes) fuzzyFilter(q, entries);
   }) / keystrokes.length;
 console.log(
@@ -67,7 +68,7 @@ try {
     },
     [source, text],
   );
-  const wc = median(5, () => execFileSync('wc', ['-w', file]));
+  const wc = medianTime(5, () => execFileSync('wc', ['-w', file]));
   const mb = Buffer.byteLength(text) / 1e6;
   console.log(`word count of ${text.length.toLocaleString('en')} characters (${mb.toFixed(1)} MB), medians of 5:`);
   console.log(`  page, word segmenter   ${segmented.toFixed(1)} ms   (${(segmented / wc).toFixed(1)}x wc -w)`);

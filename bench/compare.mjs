@@ -21,9 +21,8 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { launchApp } from '../tests/window/harness.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+import { median } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const line = (i) => `line ${i}: some words of text to make a line of ordinary length`;
 function pair(count, changes) {

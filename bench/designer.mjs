@@ -12,11 +12,12 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page, walk } from './page-kit.mjs';
+import { stats } from './kit.mjs';
+import { sleep, until as untilTrue } from '../tests/wait-kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const LINES = Number(process.argv[2]) > 0 ? Number(process.argv[2]) : 10000;
 const ROUNDS = Number(process.argv[3]) > 0 ? Number(process.argv[3]) : 80;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Real JavaScript from the page's packages, cut to `count` lines.
 function gatherLines(count) {
@@ -32,18 +33,8 @@ function gatherLines(count) {
   return out.join('\n') + '\n';
 }
 
-const stats = (list) => {
-  const s = [...list].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
-  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN, n: s.length };
-};
-
-async function until(app, script, what, tries = 300) {
-  for (let i = 0; i < tries; i++) {
-    if (await app.script(`const app = document.querySelector('#app').editorApp; ${script}`)) return;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
+async function until(app, script, what) {
+  await untilTrue(() => app.script(`const app = document.querySelector('#app').editorApp; ${script}`), what, 60000, 100);
 }
 
 // In the page: `change(i)` makes the i-th change; answers the times to the next frame.

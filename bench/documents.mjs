@@ -8,6 +8,7 @@ import { openSync, writeSync, closeSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
+import { median } from './kit.mjs';
 
 const sizes = process.argv
   .slice(2)
@@ -199,7 +200,6 @@ try {
           );
         }
       }
-      const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
       const cp = median(runs.cp);
       const of = (way) => `${fmt(median(runs[way]))} (${(median(runs[way]) / cp).toFixed(2)}x)`;
       console.log(

@@ -24,10 +24,11 @@ import { tmpdir } from 'node:os';
 import { spawn, execFileSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { LineTokenCache, SlicedHighlighter, SLICE_MS } from '../web/editor/highlight/cache.js';
+import { percentile } from './kit.mjs';
+import { sleep, until } from '../tests/wait-kit.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const args = process.argv.slice(2);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 
 function cSource(chars) {
@@ -61,11 +62,6 @@ function cSource(chars) {
   let text = parts.join('\n');
   while (text.length < chars) text += '\n' + text;
   return text.slice(0, chars);
-}
-
-function percentile(sorted, p) {
-  if (!sorted.length) return NaN;
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
 }
 
 // ---- 1. full highlighting in slices ----
@@ -118,13 +114,14 @@ const PAGE_TEXT = `
 `;
 
 async function waitEditor(app) {
-  for (let i = 0; i < 200; i++) {
-    const ok = await app.script(`const h = document.querySelector('.editor-host');
-      return !!(h && document.querySelector('#app').editorApp?.active) && document.querySelector('#app').dataset.boot === 'native';`);
-    if (ok) return;
-    await sleep(100);
-  }
-  throw new Error('no editor in the window');
+  await until(
+    () =>
+      app.script(`const h = document.querySelector('.editor-host');
+      return !!(h && document.querySelector('#app').editorApp?.active) && document.querySelector('#app').dataset.boot === 'native';`),
+    'an editor in the window',
+    60000,
+    100,
+  );
 }
 
 // setValue of a text of `chars` characters; then frames until the lines in view are coloured.

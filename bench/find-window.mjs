@@ -12,20 +12,17 @@
 // Usage: node bench/find-window.mjs [find|replace ...]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
 import { closeSync, copyFileSync, mkdtempSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { realInput } from '../tests/window/real-input.mjs';
 import { page } from './page-kit.mjs';
+import { loads as load } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const MB = 1024 * 1024;
 const WANTED = process.argv.slice(2);
 const want = (name) => !WANTED.length || WANTED.includes(name);
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // FNV-1a over the UTF-16 code units; the page runs the same function.
 const HASH = `(s) => { let h = 0x811c9dc5; for (let i = 0; i < s.length; i++) { h ^= s.charCodeAt(i); h = Math.imul(h, 0x01000193); } return h >>> 0; }`;
 const hash = eval(HASH);

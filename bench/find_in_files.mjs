@@ -16,6 +16,7 @@ import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
+import { stats } from './kit.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
@@ -178,9 +179,9 @@ function cpuOf(pid) {
 }
 
 function gapFigures(gaps) {
-  const s = [...gaps].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? 0;
-  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? 0, over: gaps.filter((g) => g > 50).length, frames: gaps.length };
+  const s = stats(gaps);
+  const or0 = (v) => (Number.isFinite(v) ? v : 0);
+  return { median: or0(s.median), p95: or0(s.p95), max: or0(s.max), over: gaps.filter((g) => g > 50).length, frames: gaps.length };
 }
 
 async function scrollRun(app, floor) {

@@ -12,26 +12,19 @@ import { fileURLToPath } from 'node:url';
 import { formatCode } from '../web/format/formatter.js';
 import { launchApp } from '../tests/window/harness.mjs';
 import { gather } from './gather.mjs';
+import { sleep, until } from '../tests/wait-kit.mjs';
+import { median } from './kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const MB = 1024 * 1024;
 const size = Number(process.argv[2] || 10) * MB;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTL = `const a = document.querySelector('#app').editorApp;`;
 
 // FNV-1a over the UTF-16 code units; the page runs the same function.
 const HASH = `(s) => { let h = 0x811c9dc5; for (let i = 0; i < s.length; i++) { h ^= s.charCodeAt(i); h = Math.imul(h, 0x01000193); } return h >>> 0; }`;
 const hash = eval(HASH);
 
-async function poll(app, script, what, ms = 900000, ...args) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await app.script(script, ...args);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
+const poll = (app, script, what, ms = 900000, ...args) => until(() => app.script(script, ...args), what, ms, 100);
 
 function nodeFormat(text, lang) {
   const times = [];
@@ -41,8 +34,7 @@ function nodeFormat(text, lang) {
     out = formatCode(text, lang, 4);
     times.push(performance.now() - t0);
   }
-  times.sort((x, y) => x - y);
-  return { ms: times[1], out };
+  return { ms: median(times), out };
 }
 
 async function run(name, fileName, lang, text) {

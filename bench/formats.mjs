@@ -26,6 +26,7 @@ import { changedLines, snapshotLines } from '../web/editor/line-reader.js';
 import { PreviewBlocks } from '../web/preview/blocks.js';
 import { renderMarkdown } from '../web/preview/markdown.js';
 import { gather, tablesAndLists } from './gather.mjs';
+import { median } from './kit.mjs';
 
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 const want = Number(process.argv[2] || 10) * 1024 * 1024;
@@ -146,8 +147,7 @@ for (const [name, text] of md.slice(0, 3)) {
     times.push(performance.now() - t0);
     snap = next;
   }
-  times.sort((a, b) => a - b);
-  const key = times[times.length >> 1];
+  const key = median(times);
   console.log(
     `  ${name}: ${fixed(key, 2)} ms, against ${fixed(whole.get(name), 0)} ms for renderMarkdown of the whole (${fixed(whole.get(name) / key, 0)}x less)`,
   );

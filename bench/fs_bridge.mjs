@@ -10,9 +10,9 @@
 import { execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import { readFileSync, writeFileSync, rmSync } from 'node:fs';
-import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
+import { load, median } from './kit.mjs';
 
 const mib = Number(process.argv[2] || 100);
 const rounds = Number(process.env.WRITE_ROUNDS || 5);
@@ -28,10 +28,6 @@ try {
   writeFileSync(source, randomBytes(size));
   execFileSync('cat', [source], { stdio: ['ignore', 'ignore', 'inherit'] }); // warm the page cache
 
-  const load = () =>
-    `load ${loadavg()
-      .map((x) => x.toFixed(1))
-      .join(' ')}`;
   let t0 = process.hrtime.bigint();
   execFileSync('sh', ['-c', `cat "$1" > /dev/null`, 'sh', source]);
   const cat = seconds(t0);
@@ -112,7 +108,6 @@ try {
     );
   }
   const same = readFileSync(saved).equals(readFileSync(source));
-  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
   const [cpSync, write, whole] = [median(runs.cpSync), median(runs.chunks), median(runs.whole)];
   console.log(`medians of ${rounds} rounds (${same ? 'saved copy identical' : 'SAVED COPY DIFFERS'}), ${load()}:`);
   console.log(`cp + sync                ${cpSync.toFixed(3)} s ${rate(cpSync)} MB/s`);

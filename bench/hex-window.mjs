@@ -7,21 +7,17 @@
 // Usage: node bench/hex-window.mjs [megabytes (200)] [rounds (3)]   (build first: scripts/build.sh)
 import { spawnSync } from 'node:child_process';
 import { closeSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { realInput } from '../tests/window/real-input.mjs';
 import { page } from './page-kit.mjs';
+import { loads as load, median } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const MB = 1024 * 1024;
 const SIZE = Number(process.argv[2] || 200) * MB;
 const ROUNDS = Number(process.argv[3] || 3);
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function makeFile(file, size) {
   const block = Buffer.alloc(MB);

@@ -10,6 +10,7 @@ import path from 'node:path';
 
 import { LineIndex, readPageAt, pageStartBefore, detectFileEncoding, HEAD_BYTES } from '../web/viewers/hugefile.js';
 import { searchFileForward, searchFileBackward } from '../web/viewers/hugesearch.js';
+import { median } from './kit.mjs';
 
 const MIB = 1024 * 1024;
 const sizeMiB = Number(process.argv[2]) || 512;
@@ -43,11 +44,6 @@ async function timeAsync(fn) {
   const t = process.hrtime.bigint();
   const out = await fn();
   return { out, ms: Number(process.hrtime.bigint() - t) / 1e6 };
-}
-
-function median(xs) {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[s.length >> 1];
 }
 
 const fmt = (n, d = 1) => n.toFixed(d);

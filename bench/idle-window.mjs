@@ -16,13 +16,13 @@ import { loadavg, tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { BINARY, startBus, startDisplay } from '../tests/window/harness.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
 const SETTLE_S = Number(process.argv[2] || 15);
 const MEASURE_S = Number(process.argv[3] || 30);
 const TICK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function descendants(root) {
   const parents = new Map();

@@ -27,11 +27,12 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
+import { median } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const runs = Number(process.argv[2]) || 50;
 const LIMIT_MS = 1500;
 const PASTE = 'pasted line of text that the backup folder has no room for\n'.repeat(5200);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function canMount() {
   const probe = mkdtempSync(join(tmpdir(), 'tv-mount-'));
@@ -249,7 +250,6 @@ for (let run = 1; run <= runs; run++) {
   }
 }
 
-const pick = (sorted, q) => (sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN);
 function report(name, list) {
   if (!list.length) return;
   const chars = list.map((r) => r.lost).sort((a, b) => a - b);
@@ -257,8 +257,8 @@ function report(name, list) {
   const over = list.filter((r) => r.lostMs > LIMIT_MS).length;
   const disorder = list.filter((r) => r.outOfOrder).length;
   console.log(
-    `${name}: ${list.length} runs; characters lost median ${pick(chars, 0.5)}, worst ${chars[chars.length - 1]}; ` +
-      `oldest lost median ${pick(ms, 0.5)} ms, worst ${ms[ms.length - 1]} ms before the kill; older than ${LIMIT_MS} ms lost in ${over}; out of order ${disorder}`,
+    `${name}: ${list.length} runs; characters lost median ${median(chars)}, worst ${chars[chars.length - 1]}; ` +
+      `oldest lost median ${median(ms)} ms, worst ${ms[ms.length - 1]} ms before the kill; older than ${LIMIT_MS} ms lost in ${over}; out of order ${disorder}`,
   );
 }
 console.log('');
@@ -269,13 +269,9 @@ report('full web storage', results.webfull);
 report('all', [...results.plain, ...results.full, ...results.webfull]);
 if (vim) report('vim -r (peer, plain runs)', results.vim);
 else console.log('(vim is not installed: no peer figures)');
-const median = (list) =>
-  pick(
-    list.map((r) => r.lost).sort((a, b) => a - b),
-    0.5,
-  );
+const medianLost = (list) => median(list.map((r) => r.lost));
 if (results.vim.length && results.plain.length) {
   console.log(
-    `characters lost, median, Torvane / vim: ${median(results.plain)} / ${median(results.vim)} = ${(median(results.plain) / Math.max(1, median(results.vim))).toFixed(2)}`,
+    `characters lost, median, Torvane / vim: ${medianLost(results.plain)} / ${medianLost(results.vim)} = ${(medianLost(results.plain) / Math.max(1, medianLost(results.vim))).toFixed(2)}`,
   );
 }

@@ -9,18 +9,15 @@
 // Prints figures and the load average; asserts nothing.
 // Usage: node bench/long-tasks-window.mjs [table] [lists] [log] [line] [skin]   (build first: scripts/build.sh)
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
 import { LARGE_FILES, manyVarsSkin } from './long-tasks.mjs';
+import { loads as load } from './kit.mjs';
 
 const wanted = new Set(process.argv.slice(2));
 const want = (name) => !wanted.size || wanted.has(name);
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
 const fmt = (v) => `${v.toFixed(0)} ms`;
 const ratio = (x, y) => (y > 0 ? `${(x / y).toFixed(2)}x` : 'n/a');
 

@@ -12,9 +12,9 @@
 // 50 ms); frame gaps from a requestAnimationFrame loop. Prints figures and
 // the load average; asserts nothing.
 // Usage: node bench/long-tasks.mjs [table] [lists] [log] [line] [skin]
-import { loadavg } from 'node:os';
 import { pathToFileURL } from 'node:url';
 import { startSite, run } from '../tests/browser/harness.mjs';
+import { loads as load } from './kit.mjs';
 
 const MB = 1024 * 1024;
 const wanted = new Set(process.argv.slice(2));
@@ -151,10 +151,6 @@ function report(rows) {
 }
 
 async function main() {
-  const load = () =>
-    loadavg()
-      .map((v) => v.toFixed(1))
-      .join(' ');
   console.log(`load average at start: ${load()}`);
   const site = await startSite();
   const rows = [];

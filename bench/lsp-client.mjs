@@ -12,10 +12,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../tests/window/harness.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const N = Number(process.argv[2] || 2000);
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function catRoundTrips(count) {
   const child = spawn('sh', ['-c', 'cat | cat'], { stdio: ['pipe', 'pipe', 'ignore'] });

@@ -11,6 +11,7 @@ import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
+import { median } from './kit.mjs';
 
 const COUNT = Number(process.argv[2] || 10000);
 
@@ -36,7 +37,6 @@ function catMs(file) {
   return performance.now() - t0;
 }
 
-const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
 const ROUNDS = 3;
 
 const work = mkdtempSync(join(tmpdir(), 'tv-lsp-msgs-'));

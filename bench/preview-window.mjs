@@ -17,19 +17,15 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../tests/window/harness.mjs';
 import { gather, tablesAndLists } from './gather.mjs';
+import { stats } from './kit.mjs';
+import { sleep, until } from '../tests/wait-kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const MB = 1024 * 1024;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const CTL = `const a = document.querySelector('#app').editorApp;`;
 const started = Date.now();
 const step = (what) => process.stderr.write(`  [${((Date.now() - started) / 1000).toFixed(0)} s] ${what}\n`);
 
-const stats = (list) => {
-  const s = [...list].sort((x, y) => x - y);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
-  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN, n: s.length };
-};
 const ms = (v) => (Number.isFinite(v) ? `${v.toFixed(0)} ms` : 'n/a');
 const ratio = (x, y) => (y > 0 && Number.isFinite(x) ? `${(x / y).toFixed(2)}x` : 'n/a');
 
@@ -126,15 +122,7 @@ async function send(app, action) {
   }
 }
 
-async function poll(app, script, what, ms = 900000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await answer(app, script);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(50);
-  }
-}
+const poll = (app, script, what, ms = 900000) => until(() => answer(app, script), what, ms, 50);
 
 // Bursts of ten "x " at 40 ms with 1.1 s pauses (each pause lets the
 // preview render): keystroke to frame and the longest frame gap.

@@ -9,12 +9,11 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { ctl, ready } from '../tests/window/page-kit.mjs';
+import { median } from './kit.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const bigMB = Number(process.argv[3] || 50);
 const MB = 1000 * 1000;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
-
 const folder = mkdtempSync(join(tmpdir(), 'tv-bench-files-'));
 const line = 'the quick brown fox jumps over the lazy dog 0123456789\n';
 const names = [];

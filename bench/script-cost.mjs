@@ -14,13 +14,13 @@ import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { lateWordBreaker } from '../tools/late-word-breaker.mjs';
+import { median } from './kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const page = resolve(process.argv[2] || join(ROOT, 'build/app/web'));
 const out = join(ROOT, 'build/bench-script-cost');
 mkdirSync(out, { recursive: true });
 const RUNS = 7;
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor((xs.length - 1) / 2)];
 const jsc = (file) => execFileSync('jsc', [file], { encoding: 'utf8' }).trim().split('\n').pop();
 
 // Module files: the syntax check, in ms.

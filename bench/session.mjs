@@ -14,8 +14,9 @@ import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { ctl, ready } from '../tests/window/page-kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
+import { median } from './kit.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const MB = 1000 * 1000;
 const fmt = (s) => `${(s * 1000).toFixed(1)} ms`.padStart(11);
 
@@ -162,7 +163,7 @@ try {
     );
   }
   lags.sort((a, b) => a - b);
-  console.log(`last keystroke to the backup on disk: median ${fmt(lags[lags.length >> 1])}, worst ${fmt(lags[lags.length - 1])} (goal 1500 ms)`);
+  console.log(`last keystroke to the backup on disk: median ${fmt(median(lags))}, worst ${fmt(lags[lags.length - 1])} (goal 1500 ms)`);
 
   if (!keysOnly) {
     // 30 tabs to restore at the next start: 100 kB each, and the big ones asked for.

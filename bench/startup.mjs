@@ -17,6 +17,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { BINARY, launchApp, startBus, startDisplay } from '../tests/window/harness.mjs';
 import { xdotool } from '../tests/window/real-input.mjs';
+import { median } from './kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const starts = Number(process.argv[2] || 5);
@@ -45,11 +46,6 @@ writeFileSync(
   floorPage,
   `<!doctype html><title>floor</title><body style="margin:0"><script>${floorScript.replace(/<\/script/gi, '<\\/script')}</script></body>`,
 );
-
-const median = (xs) => {
-  const s = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
-  return s.length ? s[Math.floor((s.length - 1) / 2)] : NaN;
-};
 
 const display = await startDisplay();
 const bus = await startBus();

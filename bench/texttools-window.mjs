@@ -7,18 +7,15 @@
 // Usage: node bench/texttools-window.mjs [megabytes (5)]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
+import { loads as load } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const MB = 1024 * 1024;
 const SIZE = Number(process.argv[2] || 5) * MB;
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 function text(size) {
   const parts = [];

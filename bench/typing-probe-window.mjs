@@ -19,11 +19,13 @@
 // Usage: node bench/typing-probe-window.mjs [lines (1000000) | minified-js | minified-css] [page script run first]   (build first)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { gatherLines } from './gather.mjs';
 import { startTyping } from './page-kit.mjs';
+import { loads as load, percentile } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const MINIFIED = {
   'minified-js': ['js', 'var u=!1,i=new t(e+n,{eval:!0}).on("error",function(e){return a(e,null)})', 'function'],
@@ -32,12 +34,7 @@ const MINIFIED = {
 const LINES = MINIFIED ? 1 : Number(process.argv[2] || 1_000_000);
 const BEFORE = process.argv[3] || '';
 const SLOW_MS = Number(process.env.PROBE_SLOW || 25);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const xdo = (display, ...args) => execFileSync('xdotool', args, { env: { ...process.env, DISPLAY: display } });
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
 
 // The page's side: every timer and frame callback timed, the key's steps stamped.
 const PROBE = `(() => {
@@ -122,7 +119,7 @@ try {
   const { tasks, keys, lat } = await app.script('return window.__probe');
   if (process.env.PROBE_DUMP) console.log(await app.script(`return (${process.env.PROBE_DUMP})()`));
   const sorted = [...lat].sort((x, y) => x - y);
-  const q = (f) => sorted[Math.min(sorted.length - 1, Math.floor(f * sorted.length))];
+  const q = (f) => percentile(lat, f * 100);
   console.log(
     `${LINES} lines, ${lat.length} keys: median ${q(0.5).toFixed(0)} ms, p95 ${q(0.95).toFixed(0)} ms, max ${sorted.at(-1).toFixed(0)} ms; load ${load()}`,
   );

@@ -30,6 +30,8 @@ import { fileURLToPath } from 'node:url';
 import { launchApp, startBus, startDisplay } from '../tests/window/harness.mjs';
 import { gatherLines, sourceCases } from './gather.mjs';
 import { startTyping } from './page-kit.mjs';
+import { stats as summary } from './kit.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const argv = process.argv.slice(2);
@@ -40,7 +42,6 @@ const BURSTS = 10;
 const BURST = 'x '.repeat(5);
 const KEY_DELAY_MS = 100;
 const PAUSE_MS = 1100;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // The timing, the same in both pages: keydown's timestamp, the first change
 // under the editor's content element after it, two animation frames.
@@ -103,9 +104,8 @@ async function typeBursts(display) {
 }
 
 const stats = (list) => {
-  const s = [...list].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
-  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN, keys: s.length };
+  const { median, p95, max, n } = summary(list);
+  return { median, p95, max, keys: n };
 };
 
 // ---- the bare program ----

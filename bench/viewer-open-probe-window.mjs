@@ -15,17 +15,14 @@
 // stamps and the load; asserts nothing. A diagnosis, not a benchmark.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/viewer-open-probe-window.mjs [rounds (2)] [--parts] [--gaps] [--defer-scroll]
 import { closeSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
-import { loadavg, tmpdir } from 'node:os';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../tests/window/harness.mjs';
 import { page } from './page-kit.mjs';
+import { loads as load } from './kit.mjs';
 
 const ROUNDS = Number(process.argv.find((a) => /^\d+$/.test(a)) || 2);
 const SPLIT = process.argv.includes('--parts');
-const load = () =>
-  loadavg()
-    .map((v) => v.toFixed(1))
-    .join(' ');
 
 function makeFile(file, size) {
   let s = '';

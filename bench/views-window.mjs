@@ -14,16 +14,11 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../tests/window/harness.mjs';
 import { sourceCases } from './gather.mjs';
+import { sleep } from '../tests/wait-kit.mjs';
+import { stats } from './kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '..');
 const WANTED = process.argv.slice(2);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-const stats = (list) => {
-  const s = [...list].sort((a, b) => a - b);
-  const at = (q) => s[Math.min(s.length - 1, Math.floor(q * s.length))] ?? NaN;
-  return { median: at(0.5), p95: at(0.95), max: s[s.length - 1] ?? NaN };
-};
 
 async function run(ext, text, on) {
   const work = mkdtempSync(join(tmpdir(), 'tv-views-bench-'));

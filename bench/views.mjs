@@ -19,6 +19,7 @@ import { analyseText, analysisJob, minimapScale, INDENT_PX } from '../web/editor
 import { outlineInSlices } from '../web/editor/outline-feature.js';
 import { outlineItems } from '../web/editor/outline.js';
 import { sourceCases } from './gather.mjs';
+import { median } from './kit.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
@@ -47,7 +48,7 @@ function paintBars(got, height) {
   return rects;
 }
 
-function median(fn, runs = 5) {
+function timed(fn, runs = 5) {
   const times = [];
   let value;
   for (let i = 0; i < runs; i++) {
@@ -55,13 +56,12 @@ function median(fn, runs = 5) {
     value = fn();
     times.push(performance.now() - t0);
   }
-  times.sort((a, b) => a - b);
-  return { ms: times[Math.floor(runs / 2)], value };
+  return { ms: median(times), value };
 }
 
 function wcMs(file) {
   spawnSync('wc', ['-l', file]);
-  return median(() => spawnSync('wc', ['-l', file]).stdout.toString()).ms;
+  return timed(() => spawnSync('wc', ['-l', file]).stdout.toString()).ms;
 }
 
 const dir = mkdtempSync(join(tmpdir(), 'tv-bench-views-'));
@@ -108,9 +108,9 @@ console.log(
 for (const [name, lang, , text] of cases) {
   const file = join(dir, 'f.txt');
   writeFileSync(file, text);
-  const a = median(() => analyseText(text, lang, COLS));
-  const p = median(() => paintBars(a.value, 900));
-  const o = median(() => outlineItems(lang, text));
+  const a = timed(() => analyseText(text, lang, COLS));
+  const p = timed(() => paintBars(a.value, 900));
+  const o = timed(() => outlineItems(lang, text));
   const sl = longestSlice(text, lang);
   const ol = longestOutlineSlice(text, lang);
   const wc = wcMs(file);

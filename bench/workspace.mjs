@@ -10,6 +10,7 @@ import { launchApp } from '../tests/window/harness.mjs';
 import { rankWorkspaceFiles } from '../web/workspace/workspace.js';
 import { fuzzyScore } from '../web/shell/fuzzy.js';
 import { page } from './page-kit.mjs';
+import { median } from './kit.mjs';
 
 const tree = process.argv[2] || '/usr/share';
 const seconds = (t0) => Number(process.hrtime.bigint() - t0) / 1e9;
@@ -66,8 +67,8 @@ try {
     drive,
   );
   // Medians of three runs each, the peers timed in the same run.
-  const median = (xs) => [...xs].sort((a, b) => a - b)[xs.length >> 1];
-  const mid = runs.find((r) => r.index === median(runs.map((r) => r.index)));
+  // The run whose index time is in the middle (a run of its own, so the lower middle for an even count).
+  const mid = [...runs].sort((a, b) => a.index - b.index)[(runs.length - 1) >> 1];
   const shell3 = (script) => {
     const tries = [0, 1, 2].map(() => timeShell(script));
     return { s: median(tries.map((t) => t.s)), out: tries[0].out };
@@ -141,5 +142,5 @@ for (let n = 1; n <= query.length; n++) {
 }
 times.sort((a, b) => a - b);
 console.log(
-  `rankWorkspaceFiles on 20,000 entries per keystroke: median ${times[times.length >> 1].toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms (a frame is 16.7 ms)`,
+  `rankWorkspaceFiles on 20,000 entries per keystroke: median ${median(times).toFixed(1)} ms, worst ${times[times.length - 1].toFixed(1)} ms (a frame is 16.7 ms)`,
 );
