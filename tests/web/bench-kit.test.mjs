@@ -60,6 +60,9 @@ test('stats, ratio and the report line', () => {
     [2, NaN, 'n/a'],
   ];
   for (const [value, against, want] of ratios) assert.equal(ratio(value, against), want, `${value} / ${against}`);
-  assert.match(report('open 100 MB', 812, 301, { against: 'cat' }), /^open 100 MB: 812\.0 ms; cat 301\.0 ms; ratio 2\.70x; load \d+\.\d\d \d+\.\d\d \d+\.\d\d$/);
+  assert.match(
+    report('open 100 MB', 812, 301, { against: 'cat' }),
+    /^open 100 MB: 812\.0 ms; cat 301\.0 ms; ratio 2\.70x; load \d+\.\d\d \d+\.\d\d \d+\.\d\d$/,
+  );
   assert.match(report('lines', 3, NaN, { against: 'wc -l', unit: '', digits: 0 }), /^lines: 3; wc -l n\/a; ratio n\/a; load /);
 });
