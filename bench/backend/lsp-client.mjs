@@ -13,6 +13,7 @@ import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from '../../tests/window/harness.mjs';
 import { sleep } from '../../tests/wait-kit.mjs';
+import { median, percentile } from '../kit.mjs';
 
 const N = Number(process.argv[2] || 2000);
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
@@ -76,7 +77,7 @@ try {
 // frame that draws it has run), averaged over many keys.
 const KEYS = Number(process.env.KEYS || 50);
 async function keysToPaint(target) {
-  return target.asyncScript(
+  const times = await target.asyncScript(
     `const done = arguments[arguments.length - 1];
     const ed = document.querySelector('#app').editorApp.active.editor;
     const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
@@ -89,11 +90,12 @@ async function keysToPaint(target) {
         await frame();
         times.push(performance.now() - t);
       }
-      times.sort((a, b) => a - b);
-      return { median: times[Math.floor(times.length / 2)], p95: times[Math.floor(times.length * 0.95)] };
+      return times;
     })().then(done, (e) => done({ error: String(e) }));`,
     KEYS,
   );
+  if (times.error) return times;
+  return { median: median(times), p95: percentile(times, 95) };
 }
 
 if (existsSync('/usr/bin/clangd')) {

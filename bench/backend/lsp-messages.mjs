@@ -11,7 +11,7 @@ import { chmodSync, mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:f
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../../tests/window/harness.mjs';
-import { median } from '../kit.mjs';
+import { median, report } from '../kit.mjs';
 
 const COUNT = Number(process.argv[2] || 10000);
 
@@ -92,8 +92,9 @@ try {
     const page = median(pages);
     const cat = median(cats);
     console.log(
-      `${label}: page ${page.toFixed(0)} ms (rounds ${pages.map((m) => m.toFixed(0)).join(', ')}; ${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB); cat | cat ${cat.toFixed(1)} ms (${cats.map((m) => m.toFixed(0)).join(', ')}); ratio of the medians ${(page / cat).toFixed(1)}x`,
+      `${label}: rounds ${pages.map((m) => m.toFixed(0)).join(', ')} ms; ${got.n} messages, ${(got.bytes / 1048576).toFixed(1)} MiB; cat | cat ${cats.map((m) => m.toFixed(0)).join(', ')} ms`,
     );
+    console.log(report(`${label}, median to the page`, page, cat, { against: 'cat | cat' }));
   }
 } finally {
   await app.close();

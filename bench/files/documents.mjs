@@ -152,8 +152,7 @@ const SAVE = `
     idle.push(performance.now() - t);
   }
   idle.sort((a, b) => a - b);
-  return { ok, save, spent, keys: lat.length, median: lat[lat.length >> 1] ?? 0, max: lat[lat.length - 1] ?? 0,
-           idle: idle[idle.length >> 1] };
+  return { ok, save, spent, lat, idle };
 `;
 
 const app = await launchApp();
@@ -190,7 +189,9 @@ try {
         runs.cp.push(cp);
         const order = ways.map((_, i) => ways[(i + round) % ways.length]);
         for (const [way, what] of order) {
-          const s = await page(app, SAVE, way);
+          const raw = await page(app, SAVE, way);
+          // The page answers each key's time; the figures are the kit's.
+          const s = { ...raw, keys: raw.lat.length, median: median(raw.lat) || 0, max: raw.lat.length ? Math.max(...raw.lat) : 0, idle: median(raw.idle) };
           const p = s.spent;
           runs[way].push(s.save);
           console.log(

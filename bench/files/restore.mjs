@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../../tests/window/harness.mjs';
 import { ctl, ready } from '../../tests/window/page-kit.mjs';
-import { median } from '../kit.mjs';
+import { median, report } from '../kit.mjs';
 
 const runs = Number(process.argv[2] || 3);
 const bigMB = Number(process.argv[3] || 50);
@@ -96,7 +96,7 @@ try {
   console.log(`start restoring them, exec to drawn      ${f(r)}   (the active tab drawn at ${f(median(shown)).trim()})`);
   console.log(`start with no session, exec to drawn     ${f(s)}`);
   console.log(`opening the same files in that window    ${f(o)}`);
-  console.log(`restore / (start + open)                 ${(r / (s + o)).toFixed(2)}x`);
+  console.log(report('restore, exec to drawn', r, s + o, { against: 'start with no session + opening the files', digits: 0 }));
   console.log('(the page figures come from starts with the test driver attached)');
 } finally {
   rmSync(home, { recursive: true, force: true });
