@@ -5,6 +5,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { idle, sleep } from '../wait-kit.mjs';
 import { startSite, run } from './harness.mjs';
 import { fakeDesktop } from './docs-fakes.mjs';
 
@@ -44,8 +45,6 @@ before(async () => {
 after(async () => {
   await site?.close();
 });
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function desktop(files = {}, git = {}) {
   const page = await site.boot({ init: `(${gitBridge})(); (${fakeDesktop})();` });
@@ -252,7 +251,7 @@ describe('compare with the file on disk', () => {
     await open(page, 'l.txt');
     await open(page, 'r.txt');
     await run(page, `app.startCompare(app.docs[0], app.docs[1]);`);
-    await sleep(100);
+    await idle(page);
     await run(page, `app.docs[0].editor.scrollToLine(150);`);
     await page.waitForFunction(() => document.querySelector('#app').editorApp.docs[1].editor.topLine() === 140, null, { timeout: 3000 });
     const tops = await run(page, `return [app.docs[0].editor.topLine(), app.docs[1].editor.topLine()];`);
@@ -368,7 +367,7 @@ describe('git marks and the branch', () => {
     // b's question is held too: rename it before the answer.
     await run(page, `app.docs[0].name = 'c.txt';`);
     await page.evaluate(() => window.__git.release());
-    await sleep(50);
+    await idle(page);
     const s = await run(page, `return { states: [...app.gitState.keys()], git: app.statusGit.textContent };`);
     assert.deepEqual(s, { states: [], git: '' });
     await page.context().close();

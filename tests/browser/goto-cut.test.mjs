@@ -6,6 +6,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { until as untilTrue } from '../wait-kit.mjs';
 import { startSite, run } from './harness.mjs';
 import { fakeDesktop } from './docs-fakes.mjs';
 
@@ -17,15 +18,7 @@ after(async () => {
   await site?.close();
 });
 
-async function until(page, body, what, ms = 60000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await run(page, body);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+const until = (page, body, what, ms = 60000) => untilTrue(() => run(page, body), what, ms);
 
 async function workspace(files) {
   const page = await site.boot({ init: fakeDesktop });

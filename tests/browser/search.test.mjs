@@ -4,6 +4,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { until } from '../wait-kit.mjs';
 import { startSite, run } from './harness.mjs';
 
 let site;
@@ -29,12 +30,13 @@ const barState = (page) =>
   );
 
 async function waitFor(page, fn, what) {
-  for (let i = 0; i < 100; i++) {
-    const s = await barState(page);
-    if (fn(s)) return s;
-    await new Promise((r) => setTimeout(r, 50));
-  }
-  throw new Error(`timed out waiting for ${what}: ${JSON.stringify(await barState(page))}`);
+  let s;
+  await until(
+    async () => fn((s = await barState(page))),
+    () => `${what}: ${JSON.stringify(s)}`,
+    20000,
+  );
+  return s;
 }
 
 describe('find bar', () => {

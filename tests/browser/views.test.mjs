@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { idle, untilEqual } from '../wait-kit.mjs';
 import { startSite, run } from './harness.mjs';
 
 let site;
@@ -12,8 +13,6 @@ before(async () => {
 after(async () => {
   await site?.close();
 });
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A booted page whose one document holds `text` in `language`.
 async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
@@ -36,15 +35,8 @@ async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
 
 const toast = (page) => page.evaluate(() => document.querySelector('.toast').textContent);
 
-async function until(page, body, want, tries = 60) {
-  let got;
-  for (let i = 0; i < tries; i++) {
-    got = await run(page, body);
-    if (JSON.stringify(got) === JSON.stringify(want)) return got;
-    await sleep(50);
-  }
-  return got;
-}
+// Runs `body` in the page until it answers `want`; throws naming the body past `ms`.
+const until = (page, body, want, ms = 30000) => untilEqual(() => run(page, body), want, `\`${body}\``, ms);
 
 // Pixels of the first pane's minimap: one [r,g,b,a] per y at x.
 const column = (page, x) =>
@@ -349,7 +341,7 @@ describe('outline and breadcrumbs', () => {
     const text = Array.from({ length: 30_000 }, (_, i) => (i % 2 ? '  work();' : `function f${i}() {`)).join('\n');
     const page = await pageWithText(text, 'javascript', 'long.js');
     await run(page, `app.exec('view.outline');`);
-    await until(page, `return document.querySelector('.out-panel .ws-title').textContent;`, 'long.js (15000)', 200);
+    await until(page, `return document.querySelector('.out-panel .ws-title').textContent;`, 'long.js (15000)', 60000);
     const shape = () =>
       run(
         page,
@@ -389,16 +381,16 @@ describe('outline and breadcrumbs', () => {
     await run(page, `window.__passes = 0; const orig = app.outlineOf.bind(app); app.outlineOf = (d) => { window.__passes++; return orig(d); };`);
     await run(page, `app.exec('view.breadcrumbs');`);
     assert.equal(await toast(page), 'Breadcrumbs off');
-    await sleep(300);
+    await idle(page);
     await run(page, `window.__passes = 0; app.active.editor.focus();`);
     for (let i = 0; i < 20; i++) await page.keyboard.type('x');
-    await sleep(400);
+    await idle(page);
     assert.equal(await run(page, `return window.__passes;`), 0);
     await run(page, `app.exec('view.breadcrumbs');`);
-    await sleep(300);
+    await idle(page);
     await run(page, `window.__passes = 0; app.active.editor.focus();`);
     for (let i = 0; i < 20; i++) await page.keyboard.type('y');
-    await sleep(400);
+    await idle(page);
     assert.equal(await run(page, `return window.__passes;`), 1);
     await page.close();
   });

@@ -3,6 +3,7 @@
 import { test, describe, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
+import { until as untilTrue } from '../wait-kit.mjs';
 import { startSite, run } from './harness.mjs';
 import { fakeDesktop } from './docs-fakes.mjs';
 
@@ -26,15 +27,7 @@ async function desktop(files = {}) {
 const openFile = (page, path) =>
   run(page, `const parts = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
 
-async function until(page, body, what, ms = 8000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await run(page, body);
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
+const until = (page, body, what, ms = 8000) => untilTrue(() => run(page, body), what, ms);
 
 describe('EditorConfig', () => {
   test('a glob that backtracks for ever: the page answers and the other files still apply', async () => {

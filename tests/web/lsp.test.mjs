@@ -61,7 +61,26 @@ async function startedClient(initResult = { capabilities: {} }, events = {}) {
 }
 
 test('the server table: 18 languages, javascript and typescript share one program', () => {
-  assert.equal(Object.keys(LSP_SERVERS).length, 18);
+  assert.deepEqual(Object.keys(LSP_SERVERS), [
+    'javascript',
+    'typescript',
+    'tsx',
+    'jsx',
+    'json',
+    'python',
+    'rust',
+    'c',
+    'cpp',
+    'csharp',
+    'go',
+    'java',
+    'ruby',
+    'php',
+    'html',
+    'css',
+    'bash',
+    'shell',
+  ]);
   assert.deepEqual(lspServerFor('javascript').cmd, ['typescript-language-server', '--stdio']);
   assert.equal(lspServerFor('javascript').cmd, lspServerFor('typescript').cmd);
   assert.equal(lspServerFor('tsx').languageId, 'typescriptreact');

@@ -58,7 +58,21 @@ describe('expansion', () => {
 
 describe('the sets', () => {
   test('51 built-in snippets in 13 groups', () => {
-    assert.equal(Object.keys(BUILTIN_SNIPPETS).length, 13);
+    assert.deepEqual(Object.keys(BUILTIN_SNIPPETS), [
+      '*',
+      'html',
+      'javascript',
+      'typescript',
+      'python',
+      'c',
+      'cpp',
+      'csharp',
+      'java',
+      'css',
+      'markdown',
+      'shell',
+      'sql',
+    ]);
     assert.equal(Object.values(BUILTIN_SNIPPETS).flat().length, 51);
   });
 

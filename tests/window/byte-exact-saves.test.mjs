@@ -8,7 +8,8 @@ import { execFileSync } from 'node:child_process';
 import { copyFileSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { harness, why, ctl, ready, until, sleep } from './page-kit.mjs';
+import { until as untilTrue } from '../wait-kit.mjs';
+import { harness, why, ctl, ready, until } from './page-kit.mjs';
 
 const PROGRAM = '/usr/bin/ls';
 const xdotoolThere = (() => {
@@ -64,13 +65,9 @@ async function clickButton(app, label) {
 
 // Polls the file on disk until it satisfies the test.
 async function untilFile(file, ok, what, ms = 20000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    const now = readFileSync(file);
-    if (ok(now)) return now;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
+  let now;
+  await untilTrue(() => ok((now = readFileSync(file))), what, ms, 100);
+  return now;
 }
 
 // Opens a file the way the command line does, without waiting for a question it asks.

@@ -3,6 +3,7 @@
 // layer. Build the program first (the binary embeds build/web).
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
+import { sleep, until } from '../wait-kit.mjs';
 import { idle } from './page-kit.mjs';
 
 let harness = null;
@@ -13,16 +14,7 @@ try {
   why = `window harness not available: ${err.message}`;
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function waitFor(app, script, what) {
-  for (let i = 0; i < 150; i++) {
-    const got = await app.script(script);
-    if (got) return got;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const waitFor = (app, script, what) => until(() => app.script(script), what, 30000, 100);
 
 describe('classic engine in the window', { skip: harness ? false : why }, () => {
   test('typing shows the text and its highlighting', async () => {

@@ -7,10 +7,10 @@ import { execFileSync } from 'node:child_process';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { eventually } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
 const segs = (abs) => abs.split('/').filter(Boolean);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 let app;
 let bin;
@@ -88,10 +88,6 @@ test('git_info answers the branch and the committed text', async () => {
 
 test('print_page opens the print dialog and answers at once', async () => {
   assert.equal(await app.invoke('print_page'), null);
-  let windows = 0;
-  for (let i = 0; i < 50 && windows === 0; i++) {
-    await sleep(200);
-    windows = await app.countWindows('Print');
-  }
+  const windows = await eventually(() => app.countWindows('Print'), 20000, 200);
   assert.equal(windows, 1);
 });

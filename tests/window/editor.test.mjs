@@ -7,6 +7,8 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
+import { eventually, sleep, until } from '../wait-kit.mjs';
+
 let harness = null;
 let why = '';
 try {
@@ -15,17 +17,17 @@ try {
   why = `window harness not available: ${err.message}`;
 }
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const shots = process.env.TORVANE_SHOT_DIR || mkdtempSync(path.join(tmpdir(), 'tv-shots-'));
 
 async function editorReady(app) {
-  for (let i = 0; i < 150; i++) {
-    const ok = await app.script(`const host = document.querySelector('.editor-host');
-      return document.querySelector('#app').dataset.boot === 'native' && !!(host && document.querySelector('#app').editorApp?.active && host.querySelector('.cm-content'));`);
-    if (ok) return;
-    await sleep(100);
-  }
-  throw new Error('no editor after start');
+  await until(
+    () =>
+      app.script(`const host = document.querySelector('.editor-host');
+      return document.querySelector('#app').dataset.boot === 'native' && !!(host && document.querySelector('#app').editorApp?.active && host.querySelector('.cm-content'));`),
+    'an editor after start',
+    30000,
+    100,
+  );
 }
 
 // The C program as it ends up, and the keys that type it: Tab indents the
@@ -54,15 +56,16 @@ async function typeAndHighlight(app) {
   await app.typeKeys('.cm-content', keys);
   await app.script(`document.querySelector('#app').editorApp.active.editor.setLanguage('c');`);
   // The keys and the colours arrive a little after the driver answers.
-  for (let i = 0; i < 200; i++) {
-    const shown = await app.script(
-      `return document.querySelector('#app').editorApp.active.editor.getValue() === arguments[0]
+  await eventually(
+    () =>
+      app.script(
+        `return document.querySelector('#app').editorApp.active.editor.getValue() === arguments[0]
       && !!document.querySelector('.cm-content .tok-keyword') && !!document.querySelector('.cm-content .tok-comment')`,
-      PROGRAM.join('\n'),
-    );
-    if (shown) break;
-    await sleep(100);
-  }
+        PROGRAM.join('\n'),
+      ),
+    40000,
+    100,
+  );
   return app.script(`const ed = document.querySelector('#app').editorApp.active.editor;
     const kw = [...document.querySelectorAll('.cm-content .tok-keyword')];
     const str = document.querySelector('.cm-content .tok-string');

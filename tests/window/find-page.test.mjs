@@ -9,7 +9,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'nod
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, until } from './page-kit.mjs';
+import { harness, why, ctl, ready, until } from './page-kit.mjs';
 
 const CTRL = '\uE009';
 const SHIFT = '\uE008';
@@ -54,11 +54,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     writeFileSync(join(tree, 'node_modules', 'skip.txt'), 'beta\n');
     writeFileSync(join(tree, 'other.md'), 'no match\n');
     app = await harness.launchApp({ args: [] });
-    for (let i = 0; i < 200; i++) {
-      const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
-      if (boot === 'native') break;
-      await sleep(100);
-    }
+    await ready(app);
   });
   after(async () => {
     await app?.close();

@@ -34,10 +34,10 @@ import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { sleep } from '../wait-kit.mjs';
+
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 export const BINARY = process.env.TORVANE_BINARY ? resolve(process.env.TORVANE_BINARY) : join(ROOT, 'build/app/torvane');
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Copies the program into `dir`: the executable and the byte extension's
 // folder "webext" that it loads from beside itself. Answers the new

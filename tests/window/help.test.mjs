@@ -3,17 +3,10 @@
 // associations dialog explains it is for Windows.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
+import { eventually as settle } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function eventually(check, ms = 15000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value || Date.now() > end) return value;
-    await sleep(100);
-  }
-}
+const eventually = (check, ms = 15000) => settle(check, ms, 100);
 
 let app;
 before(async () => {

@@ -12,10 +12,10 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { launchApp } from './harness.mjs';
+import { eventually, sleep } from '../wait-kit.mjs';
 import { idle } from './page-kit.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const F12 = '\uE03C';
 
 const A_PY = 'import util\n\nvalue = missing + 1\nprint(util.helper(value))\n';
@@ -27,16 +27,7 @@ let work;
 let proj;
 let log;
 
-async function until(check, ms = 20000) {
-  const end = Date.now() + ms;
-  let got;
-  while (Date.now() < end) {
-    got = await check();
-    if (got) return got;
-    await sleep(100);
-  }
-  return got;
-}
+const until = (check, ms = 20000) => eventually(check, ms, 100);
 
 const logLines = () => (existsSync(log) ? readFileSync(log, 'utf8').split('\n').filter(Boolean) : []);
 const ctl = `const a = document.querySelector('#app').editorApp;`;

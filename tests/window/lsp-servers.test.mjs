@@ -8,21 +8,12 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, readlinkSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { eventually } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const ctl = `const a = document.querySelector('#app').editorApp;`;
 
-async function until(check, ms = 60000) {
-  const end = Date.now() + ms;
-  let got;
-  while (Date.now() < end) {
-    got = await check();
-    if (got) return got;
-    await sleep(150);
-  }
-  return got;
-}
+const until = (check, ms = 60000) => eventually(check, ms, 150);
 
 // Live processes of a program running in a folder.
 function serversIn(folder, program) {

@@ -1,7 +1,12 @@
 // What the page-driving window tests share: the harness when the program is
 // built (and why not otherwise), running code in the page with `app` bound to
-// the controller, waiting for the boot, and polling the page.
+// the controller, waiting for the boot, and polling the page. The waits
+// themselves are tests/wait-kit.mjs's.
 import { existsSync } from 'node:fs';
+
+import { sleep, until as untilTrue, untilEqual as untilSame, idle as pageIdle } from '../wait-kit.mjs';
+
+export { sleep };
 
 export let harness = null;
 export let why = '';
@@ -11,8 +16,6 @@ try {
 } catch (err) {
   why = `window harness not available: ${err.message}`;
 }
-
-export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 /** Runs an async body in the page with `app` bound to the controller; answers its value. */
 export async function ctl(app, body, ...args) {
@@ -29,13 +32,16 @@ export async function ctl(app, body, ...args) {
 
 /** Waits until the page has started on the desktop back end. */
 export async function ready(app) {
-  for (let i = 0; i < 200; i++) {
-    const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
-    if (boot === 'native') return;
-    if (boot === 'failed') throw new Error(await app.text('#app'));
-    await sleep(100);
-  }
-  throw new Error('the page did not start');
+  await untilTrue(
+    async () => {
+      const boot = await app.script(`return document.querySelector('#app')?.dataset.boot ?? null`);
+      if (boot === 'failed') throw new Error(await app.text('#app'));
+      return boot === 'native';
+    },
+    'the page to start on the desktop back end',
+    60000,
+    100,
+  );
 }
 
 /**
@@ -43,18 +49,12 @@ export async function ready(app) {
  * long work and bridge calls in flight (see `idle` in web/shell/app.js).
  */
 export async function idle(app, ms = 20000) {
-  await ctl(app, `await app.idle(arguments[0]);`, ms);
+  await pageIdle(app, ms);
 }
 
 /** Polls a body until it answers something truthy. */
 export async function until(app, body, what, ms = 20000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    const v = await ctl(app, body);
-    if (v) return v;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
+  return untilTrue(() => ctl(app, body), what, ms, 100);
 }
 
 /** Runs a synchronous page script until it answers `want` (deep-equal); answers what it last gave. */
@@ -70,14 +70,8 @@ export async function settled(app, script, want, tries = 100) {
 
 /** Polls a body until it answers `want` (deep-equal) or, without `want`, anything truthy; throws past `ms`. */
 export async function untilEqual(app, body, want, what, ms = 20000) {
-  const end = performance.now() + ms;
-  let last;
-  for (;;) {
-    last = await ctl(app, body);
-    if (want === undefined ? last : JSON.stringify(last) === JSON.stringify(want)) return last;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}: last ${JSON.stringify(last)}`);
-    await sleep(100);
-  }
+  if (want === undefined) return untilTrue(() => ctl(app, body), what, ms, 100);
+  return untilSame(() => ctl(app, body), want, what, ms, 100);
 }
 
 /** A small seeded generator of numbers in [0, 1), so that a failing random run can be run again as it was. */

@@ -20,7 +20,7 @@
 // the window's place on the screen, never assumed.
 import { spawn } from 'node:child_process';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+import { sleep, until } from '../wait-kit.mjs';
 
 /** Runs an X tool on `display`; resolves with its output, rejects when it fails. */
 function runX(tool, display, args) {
@@ -194,14 +194,13 @@ export function realInput(app) {
     },
     /** Polls `focusTarget` until `want(target)` holds; throws with the last target past `ms`. */
     async untilFocus(want, what, ms = 15000) {
-      const end = performance.now() + ms;
       let last;
-      for (;;) {
-        last = await api.focusTarget();
-        if (want(last)) return last;
-        if (performance.now() > end) throw new Error(`timed out waiting for the focus on ${what}: ${JSON.stringify(last)}`);
-        await sleep(50);
-      }
+      await until(
+        async () => want((last = await api.focusTarget())),
+        () => `the focus on ${what}: ${JSON.stringify(last)}`,
+        ms,
+      );
+      return last;
     },
     /** Waits until the next key goes to the active document's editor. */
     untilEditorFocused(ms) {

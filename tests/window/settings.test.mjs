@@ -4,22 +4,21 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { rmSync } from 'node:fs';
+import { eventually as settle } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-async function eventually(check, ms = 20000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    let value;
-    try {
-      value = await check();
-    } catch {
-      value = null; // the page may be reloading
-    }
-    if (value || Date.now() > end) return value;
-    await sleep(150);
-  }
-}
+const eventually = (check, ms = 20000) =>
+  settle(
+    async () => {
+      try {
+        return await check();
+      } catch {
+        return null; // the page may be reloading
+      }
+    },
+    ms,
+    150,
+  );
 const APP = "document.querySelector('#app').editorApp";
 
 test('a font size set in the dialog survives a restart; Reset all settings restores it and keeps the unsaved tab', async () => {

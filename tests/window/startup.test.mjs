@@ -5,9 +5,8 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync, mkdirSync, readlinkSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { sleep } from '../wait-kit.mjs';
 import { launchApp, copyProgram } from './harness.mjs';
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A copy of the program in a folder of its own, with `place(dir)` putting
 // files beside it (portable.dat and the like).

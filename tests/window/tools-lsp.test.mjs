@@ -8,21 +8,12 @@ import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSy
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { eventually } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
 const ROOT = resolve(fileURLToPath(new URL('.', import.meta.url)), '../..');
 const segs = (abs) => abs.split('/').filter(Boolean);
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const EXIT_NOTICE = '{"jsonrpc":"2.0","method":"$/exit"}';
-
-async function eventually(check, ms = 15000) {
-  const end = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > end) return false;
-    await sleep(50);
-  }
-  return true;
-}
 
 // Running, not gone and not a zombie.
 function alive(pid) {

@@ -7,19 +7,10 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { until as untilTrue } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-async function until(app, script, what, ms = 30000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    const got = await app.script(script);
-    if (got) return got;
-    if (performance.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
+const until = (app, script, what, ms = 30000) => untilTrue(() => app.script(script), what, ms, 100);
 
 test('keys typed into the middle of a 2 MB line', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'tv-typing-'));

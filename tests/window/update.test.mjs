@@ -8,6 +8,7 @@ import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
+import { until } from '../wait-kit.mjs';
 import { idle } from './page-kit.mjs';
 
 let harness = null;
@@ -17,8 +18,6 @@ try {
 } catch (err) {
   why = `window harness not available: ${err.message}`;
 }
-
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A fake xdg-open (first in the launcher order) that writes its arguments to a file.
 function fakeLauncher(home) {
@@ -30,14 +29,7 @@ function fakeLauncher(home) {
   return { bin, log };
 }
 
-async function waitFor(fn, what) {
-  for (let i = 0; i < 150; i++) {
-    const v = await fn();
-    if (v) return v;
-    await sleep(100);
-  }
-  throw new Error(`timed out waiting for ${what}`);
-}
+const waitFor = (fn, what) => until(fn, what, 30000, 100);
 
 describe('update check in the window', { skip: harness ? false : why }, () => {
   for (const [name, url, opened] of [

@@ -8,13 +8,11 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, symlinkSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, ready, until } from './page-kit.mjs';
+import { eventually } from '../wait-kit.mjs';
+import { harness, why, ctl, ready, until } from './page-kit.mjs';
 
 const untilFile = async (file, want, what) => {
-  for (let i = 0; i < 100; i++) {
-    if (existsSync(file) && readFileSync(file, 'utf8') === want) return;
-    await sleep(100);
-  }
+  await eventually(() => existsSync(file) && readFileSync(file, 'utf8') === want, 20000, 100);
   assert.equal(existsSync(file) ? readFileSync(file, 'utf8') : null, want, what);
 };
 
@@ -246,7 +244,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       await ctl(app, `app.wsPanel.deleteEntry(app.wsPanel.rows.find((r) => r.name === 'keep.txt'));`);
       await until(app, `return /recycle bin/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the question');
       await answer(app, 'Delete');
-      for (let i = 0; i < 50 && existsSync(join(proj, 'keep.txt')); i++) await sleep(100);
+      await eventually(() => !existsSync(join(proj, 'keep.txt')), 10000, 100);
       assert.ok(!existsSync(join(proj, 'keep.txt')));
       const trash = join(home, '.local/share/Trash/files');
       assert.ok(existsSync(trash) && readdirSync(trash).some((n) => n.startsWith('keep')), 'in the trash');

@@ -1,0 +1,109 @@
+// The text tools dialog on a 5 MB document in the real window: "Text
+// tools..." to the dialog drawn, then each tool from the click on its row
+// to its result shown (the frame after it), beside the standard tool of the
+// same bytes in the same run (base64 -w0, base64 -d, sha*sum, tr, rev, nl,
+// sed, awk; Python where coreutils has none), with the ratio and the load.
+// Prints figures; asserts nothing.
+// Usage: node bench/views/texttools-window.mjs [megabytes (5)]   (build first: scripts/build.sh)
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { launchApp } from '../../tests/window/harness.mjs';
+import { page } from '../page-kit.mjs';
+import { loads as load } from '../kit.mjs';
+import { sleep } from '../../tests/wait-kit.mjs';
+
+const MB = 1024 * 1024;
+const SIZE = Number(process.argv[2] || 5) * MB;
+
+function text(size) {
+  const parts = [];
+  let n = 0;
+  for (let i = 0; n < size; i++) {
+    const line = `${i} The quick <b>brown</b> fox & "jumps" over the lazy dog's back ${i % 97}\n`;
+    parts.push(line);
+    n += line.length;
+  }
+  return parts.join('');
+}
+
+// The standard tool for each text tool, run on the file ($1).
+const REFERENCE = {
+  b64e: 'base64 -w0 "$1"',
+  b64d: 'base64 -w0 "$1" > "$1.b64"; base64 -d "$1.b64"',
+  urle: `python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote_plus(open(sys.argv[1]).read(), safe="-_.!~*()"))' "$1"`,
+  htmle: `sed -e 's/&/\\&amp;/g' -e 's/</\\&lt;/g' -e 's/>/\\&gt;/g' -e 's/"/\\&quot;/g' "$1"`,
+  jsone: `python3 -c 'import sys, json; sys.stdout.write(json.dumps(open(sys.argv[1]).read())[1:-1])' "$1"`,
+  sha1: 'sha1sum "$1"',
+  sha256: 'sha256sum "$1"',
+  sha512: 'sha512sum "$1"',
+  crc32: `python3 -c 'import sys, zlib; print(zlib.crc32(open(sys.argv[1], "rb").read()))' "$1"`,
+  rot13: `tr 'A-Za-z' 'N-ZA-Mn-za-m' < "$1"`,
+  reverse: 'rev "$1" | tac',
+  number: 'nl -b a -s ". " "$1"',
+  unnumber: `sed -E 's/^[[:blank:]]*[0-9]{1,9}[].):][[:space:]]*//' "$1"`,
+  dedupe: `awk '{ for (i = 1; i <= NF; i++) { k = tolower($i); if (!(k in s)) { s[k] = 1; printf "%s ", $i } } }' "$1"`,
+};
+
+function referenceMs(script, file) {
+  const run = () => execFileSync('sh', ['-c', `${script} > /dev/null`, 'sh', file]);
+  run();
+  const t0 = performance.now();
+  run();
+  return performance.now() - t0;
+}
+
+const OPEN_DIALOG = `
+  const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  const t0 = performance.now();
+  app.exec('tools.text');
+  while (!document.querySelector('.tt-dlg .tt-row.on')) await new Promise((r) => requestAnimationFrame(r));
+  await frames();
+  const shown = performance.now() - t0;
+  while (!document.querySelector('.tt-out').value) await new Promise((r) => requestAnimationFrame(r));
+  await frames();
+  return { shown, firstResult: performance.now() - t0, input: document.querySelector('.tt-in').value.length };
+`;
+
+const RUN_TOOL = `
+  const out = document.querySelector('.tt-out');
+  const err = document.querySelector('.tt-error');
+  const before = out.value;
+  const t0 = performance.now();
+  document.querySelector('.tt-row[data-id="' + arguments[0] + '"]').click();
+  for (;;) {
+    await new Promise((r) => requestAnimationFrame(r));
+    if (out.value !== before || err.textContent) break;
+    if (performance.now() - t0 > 120000) throw new Error('no result for ' + arguments[0]);
+  }
+  return { ms: performance.now() - t0, error: err.textContent };
+`;
+
+const work = mkdtempSync(join(tmpdir(), 'tv-tt-bench-'));
+const file = join(work, 'five.txt');
+writeFileSync(file, text(SIZE));
+const app = await launchApp({ args: [file] });
+try {
+  for (let i = 0; i < 600 && !(await app.script(`return document.querySelector('#app').editorApp.active?.name === 'five.txt'`)); i++) await sleep(100);
+  await sleep(1500);
+  const open = await page(app, OPEN_DIALOG);
+  console.log(
+    `text tools on ${SIZE / MB} MB: dialog drawn ${open.shown.toFixed(0)} ms, first result (Base64) ${open.firstResult.toFixed(0)} ms after "Text tools..."; the input shows ${open.input} characters; load ${load()}`,
+  );
+  // b64d decodes the document itself, which is not Base64: its failure line is the result.
+  for (const id of Object.keys(REFERENCE)) {
+    if (id === 'b64e') continue;
+    const r = await page(app, RUN_TOOL, id);
+    const ref = referenceMs(REFERENCE[id], file);
+    console.log(
+      `  ${id}: ${r.ms.toFixed(0)} ms${r.error ? ' (failure line)' : ''}; reference ${ref.toFixed(0)} ms (${REFERENCE[id].split(' ')[0]}); ratio ${(r.ms / ref).toFixed(1)}x; load ${load()}`,
+    );
+  }
+  const again = await page(app, RUN_TOOL, 'b64e');
+  const ref = referenceMs(REFERENCE.b64e, file);
+  console.log(`  b64e: ${again.ms.toFixed(0)} ms; base64 -w0 ${ref.toFixed(0)} ms; ratio ${(again.ms / ref).toFixed(1)}x; load ${load()}`);
+} finally {
+  await app.close();
+  rmSync(work, { recursive: true, force: true });
+}

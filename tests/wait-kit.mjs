@@ -1,0 +1,100 @@
+// Waiting, shared by the window tests, the browser tests and the benchmarks.
+//
+//   until(check, what, ms)  calls `check` until it answers something truthy and
+//                           answers that; past `ms` it throws an error that names
+//                           `what` and the last answer, so a failure says what
+//                           never came.
+//   untilEqual(read, want, what, ms)
+//                           the same for an answer deep-equal to `want`.
+//   eventually(check, ms)   the same wait, but past `ms` it answers the last
+//                           (falsy) answer, for a test that asserts on it with
+//                           a message of its own.
+//   idle(target, ms)        the page's `app.idle()`: its debounces, slices of
+//                           long work and calls to the back end have all run.
+//                           `target` is a Playwright page or a window harness app.
+//   sleep(ms)               a plain pause, for what must keep a person's pace
+//                           (a benchmark typing keys, a retry between attempts);
+//                           never in front of a test's check.
+//
+// Limits run on the monotonic clock: a shared machine may step the wall clock.
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+const shown = (v) => {
+  if (v === undefined) return 'nothing';
+  try {
+    const s = JSON.stringify(v);
+    return s.length > 400 ? `${s.slice(0, 400)}…` : s;
+  } catch {
+    return String(v);
+  }
+};
+
+/**
+ * Calls `check` (sync or async) until it answers something truthy and
+ * answers that. `what` is the awaited condition in words, or a function
+ * of the last answer giving them. Throws past `ms` milliseconds.
+ */
+export async function until(check, what, ms = 20000, every = 50) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const got = await check();
+    if (got) return got;
+    if (performance.now() > end) {
+      const name = typeof what === 'function' ? what(got) : what;
+      throw new Error(`timed out after ${ms} ms waiting for ${name} (last: ${shown(got)})`);
+    }
+    await sleep(every);
+  }
+}
+
+/**
+ * Calls `check` until it answers something truthy and answers that; past
+ * `ms` it answers the last answer, for the caller's own assertion.
+ */
+export async function eventually(check, ms = 20000, every = 50) {
+  const end = performance.now() + ms;
+  for (;;) {
+    const got = await check();
+    if (got || performance.now() > end) return got;
+    await sleep(every);
+  }
+}
+
+/** Calls `read` until its answer is deep-equal (as JSON) to `want`; answers it, throws past `ms`. */
+export async function untilEqual(read, want, what, ms = 20000, every = 50) {
+  const text = JSON.stringify(want);
+  let last;
+  await until(
+    async () => {
+      last = await read();
+      return JSON.stringify(last) === text;
+    },
+    () => `${what} to be ${text} (it is ${shown(last)})`,
+    ms,
+    every,
+  );
+  return last;
+}
+
+/**
+ * Waits until the page has run the work it scheduled (`app.idle()` in the
+ * page). `target` is a Playwright page (it has `evaluate`) or an app from
+ * tests/window/harness.mjs (it has `asyncScript`).
+ */
+export async function idle(target, ms = 20000) {
+  if (typeof target?.evaluate === 'function') {
+    await target.evaluate((limit) => document.querySelector('#app').editorApp.idle(limit), ms);
+    return;
+  }
+  if (typeof target?.asyncScript === 'function') {
+    const r = await target.asyncScript(
+      `const done = arguments[arguments.length - 1];
+       document.querySelector('#app').editorApp.idle(arguments[0]).then(() => done(null), (e) => done(String(e && e.stack || e)));`,
+      ms,
+    );
+    if (r) throw new Error(r);
+    return;
+  }
+  throw new TypeError('idle() needs a Playwright page or a window harness app');
+}
