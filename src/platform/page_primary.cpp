@@ -62,7 +62,7 @@ struct PagePrimary::State {
   GdkDisplay* gdk;
   Display* x;
   Atom targets, timestamp, utf8, plain_utf8, text, incr;
-  std::size_t chunk;  // the most one property change carries
+  std::size_t chunk;                            // the most one property change carries
   std::vector<XSelectionRequestEvent> waiting;  // pastes waiting for the page's text
   std::vector<XSelectionRequestEvent> passing;  // pastes handed back, for WebKit to answer
   std::vector<Transfer> transfers;
@@ -168,10 +168,9 @@ struct PagePrimary::State {
       hand_back(pastes);
       return;
     }
-    std::string valid = g_utf8_validate(given->data(), static_cast<gssize>(given->size()), nullptr)
-                            ? std::move(*given)
-                            : latin1_of(*given);
-    auto bytes = std::make_shared<const std::string>(std::move(valid));
+    // UTF-8 as the page made it (a lone surrogate is U+FFFD already); a NUL
+    // in the text goes as it is.
+    auto bytes = std::make_shared<const std::string>(std::move(*given));
     std::shared_ptr<const std::string> latin1;  // made only when a paste asks for STRING
     trapped([&] {
       for (const auto& r : pastes) {
@@ -231,7 +230,8 @@ struct PagePrimary::State {
     }
     // In increments: the reader deletes each property when it has taken it.
     Transfer t{r.requestor, property, type, std::move(bytes)};
-    auto other = std::find_if(transfers.begin(), transfers.end(), [&](const auto& o) { return o.requestor == t.requestor; });
+    auto other =
+        std::find_if(transfers.begin(), transfers.end(), [&](const auto& o) { return o.requestor == t.requestor; });
     if (other != transfers.end()) {
       t.mask_before = other->mask_before;
     } else {
@@ -266,7 +266,8 @@ struct PagePrimary::State {
   void finish(std::size_t index) {
     Transfer t = std::move(transfers[index]);
     transfers.erase(transfers.begin() + static_cast<std::ptrdiff_t>(index));
-    bool more = std::any_of(transfers.begin(), transfers.end(), [&](const auto& o) { return o.requestor == t.requestor; });
+    bool more =
+        std::any_of(transfers.begin(), transfers.end(), [&](const auto& o) { return o.requestor == t.requestor; });
     if (!more) trapped([&] { XSelectInput(x, t.requestor, t.mask_before); });
   }
 
