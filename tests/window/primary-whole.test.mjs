@@ -62,9 +62,9 @@ async function untilPrimary(display, target, want, what, ms = 60000) {
     got = await readPrimary(display, target);
     if (got && got.equals(want)) return;
     if (performance.now() > end) {
-      const size = got ? got.length : 'nothing';
-      const at = got ? firstDifference(got, want) : 0;
-      throw new Error(`PRIMARY as ${target || 'UTF8_STRING'} holds ${size} bytes, not the ${want.length} of ${what} (they part at byte ${at})`);
+      const form = target || 'UTF8_STRING';
+      if (!got) throw new Error(`PRIMARY as ${form} gave nothing, not the ${want.length} bytes of ${what}`);
+      throw new Error(`PRIMARY as ${form} holds ${got.length} bytes, not the ${want.length} of ${what} (they part at byte ${firstDifference(got, want)})`);
     }
     await sleep(200);
   }
@@ -112,7 +112,12 @@ describe('PRIMARY holds the whole of a selection made in the editor', { skip }, 
     try {
       await xdotool(app.display, ['mousemove', String(at.x + 40), String(at.y + 40)]);
       await xdotool(app.display, ['mousemove', String(at.x + 40), '839']);
-      await until(app, `const v = app.active.editor.view; return v.state.selection.main.head >= v.state.doc.line(${line}).from;`, `the drag at line ${line}`, 90000);
+      await until(
+        app,
+        `const v = app.active.editor.view; return v.state.selection.main.head >= v.state.doc.line(${line}).from;`,
+        `the drag at line ${line}`,
+        90000,
+      );
     } finally {
       await xdotool(app.display, ['mouseup', '1']);
     }
@@ -156,7 +161,8 @@ describe('PRIMARY holds the whole of a selection made in the editor', { skip }, 
       assert.deepEqual(await ctl(app, selection), range, 'the selection stays selected while it is pasted');
       if (c.targets.length > 1) {
         const offered = (await readPrimary(app.display, 'TARGETS')).toString().split('\n');
-        for (const target of ['UTF8_STRING', 'STRING', 'TEXT', 'text/plain;charset=utf-8']) assert.ok(offered.includes(target), `${target} offered: ${offered}`);
+        for (const target of ['UTF8_STRING', 'STRING', 'TEXT', 'text/plain;charset=utf-8'])
+          assert.ok(offered.includes(target), `${target} offered: ${offered}`);
       }
     });
   }
@@ -173,6 +179,24 @@ describe('PRIMARY holds the whole of a selection made in the editor', { skip }, 
     await x.click('.pane-0 .cm-content', { button: 2 });
     await untilEqual(app, `return app.active.editor.getValue().length;`, text.length, 'the whole selection pasted');
     assert.equal(await ctl(app, `return app.active.editor.getValue();`), text);
+  });
+
+  // The back end can hear of a held selection after the page has let it go
+  // (a word selected just after a select-all): the page then answers that
+  // it holds nothing, and the web view's own answer is the one pasted.
+  test("a paste the page answers with nothing of its own gets the web view's answer", async () => {
+    await ctl(app, `app.newDoc(); app.active.editor.setValue('word and more\\n');`);
+    await x.click('.pane-0 .cm-line', { at: { x: 8, y: 8 }, count: 2 });
+    await untilEqual(app, selection, [0, 4], 'the word selected');
+    await untilPrimary(app.display, undefined, Buffer.from('word'), 'the word');
+    await ctl(app, `await window.__TORVANE__.invoke('plugin:webview|hold_primary', { held: true });`);
+    try {
+      await untilPrimary(app.display, undefined, Buffer.from('word'), 'the word, from the web view', 20000);
+      await untilPrimary(app.display, 'STRING', Buffer.from('word'), 'the word as STRING, from the web view', 20000);
+      assert.deepEqual(await ctl(app, selection), [0, 4], 'the word stays selected');
+    } finally {
+      await ctl(app, `await window.__TORVANE__.invoke('plugin:webview|hold_primary', { held: false });`);
+    }
   });
 
   test('a selection in a text field after one in the editor is what PRIMARY holds', async () => {
