@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libdbus-1-dev libx11-dev
   nlohmann-json3-dev libbrotli-dev libgtest-dev libgmock-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus-x11 dbus-daemon dbus-bin at-spi2-core imagemagick
   x11-utils chromium nodejs npm git wamerican-large openssl python3 xterm xclip xdotool openbox

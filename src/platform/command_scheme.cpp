@@ -182,7 +182,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 void dispatch_call(Desktop::Impl& impl, std::string command, Headers headers, SharedBytes body, bool raw,
                    Responder reply) {
   if (command.rfind("plugin:", 0) == 0) {
-    handle_window_operation(impl, command, std::string(body.begin(), body.end()), std::move(reply));
+    handle_window_operation(impl, command, std::string(body.begin(), body.end()), raw, headers, std::move(reply));
     return;
   }
   Call call;

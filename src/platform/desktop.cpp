@@ -13,6 +13,7 @@
 #include "core/name_text.hpp"
 #include "desktop_impl.hpp"
 #include "key_context.hpp"
+#include "main_thread.hpp"
 #include "page_script.hpp"
 
 namespace tv::platform {
@@ -83,6 +84,7 @@ void on_destroy(GtkWidget* widget, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
   impl.geometry.decorated = gtk_window_get_decorated(GTK_WINDOW(widget));
   if (impl.link) impl.link->detach();
+  impl.primary.reset();
   impl.window = nullptr;
   impl.view = nullptr;
   gtk_main_quit();
@@ -106,6 +108,8 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& impl = *static_cast<Desktop::Impl*>(data);
   if (event != WEBKIT_LOAD_STARTED) return;
   if (impl.link) impl.link->page_replaced();
+  // Nor a selection.
+  if (impl.primary) impl.primary->set_held(false);
   // A new page has no editor yet: its keys wait until it takes them.
   if (impl.early_keys) impl.early_keys->hold();
 }
@@ -319,6 +323,20 @@ Status Desktop::create_main_window() {
   }
   impl.link->watch_listening(impl.listen_watch);
   impl.events->add(impl.link);
+  // A paste of PRIMARY asks the page for its selection; a page that is not
+  // listening answers nothing, and the paste goes on to the web view.
+  impl.primary = std::make_unique<PagePrimary>([&impl](std::uint64_t ask) {
+    Json payload = Json::object();
+    payload["ask"] = ask;
+    auto unanswered = [&impl, ask](bool delivered) {
+      if (!delivered && impl.primary) impl.primary->answer(ask, std::nullopt);
+    };
+    if (impl.link && impl.link->attached()) {
+      impl.link->post_event_confirmed("primary-wanted", to_js_json(payload), unanswered);
+    } else {
+      on_main_thread([unanswered] { unanswered(false); });
+    }
+  });
   g_signal_connect(impl.view, "load-changed", G_CALLBACK(on_load_changed), &impl);
 
   webkit_web_view_load_uri(impl.view, (kPagePrefix + impl.config.start_page).c_str());

@@ -14,6 +14,7 @@
 #include "gobject_ptr.hpp"
 #include "byte_channel.hpp"
 #include "page_link.hpp"
+#include "page_primary.hpp"
 #include "page_script.hpp"
 #include "window_state.hpp"
 #include "worker_pool.hpp"
@@ -31,7 +32,8 @@ struct Desktop::Impl {
   GObjectPtr<WebKitInputMethodContext> keys;  // the view's input method, passing the page's chords
   std::unique_ptr<EarlyKeys> early_keys;      // keys typed before the page takes them
   std::shared_ptr<PageLink> link;
-  PageLink::ListenWatch listen_watch;  // told when the page starts or stops listening
+  std::unique_ptr<PagePrimary> primary;  // PRIMARY answered with the page's whole selection
+  PageLink::ListenWatch listen_watch;    // told when the page starts or stops listening
   WindowGeometry geometry;
   ByteChannel bytes{std::string(kPageOrigin) + "/"};  // raw answers and bodies (main thread)
 };
@@ -47,6 +49,8 @@ Status print_window_view(Desktop::Impl& impl);
 void register_asset_scheme(Desktop::Impl& impl);
 void register_command_scheme(Desktop::Impl& impl);
 // The framework's own window operations ("plugin:group|name"), answered on the main thread.
-void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, Responder reply);
+// A raw body (`raw`) comes only with the operation that takes one.
+void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, bool raw,
+                             const Headers& headers, Responder reply);
 
 }  // namespace tv::platform

@@ -8,6 +8,7 @@
 #include "desktop_impl.hpp"
 #include "key_context.hpp"
 #include "page_link.hpp"
+#include "page_primary.hpp"
 #include "primary_selection.hpp"
 
 namespace tv::platform {
@@ -40,9 +41,35 @@ bool valid_event_name(const std::string& name) {
 
 }  // namespace
 
-void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, Responder reply) {
+void handle_window_operation(Desktop::Impl& impl, const std::string& name, const std::string& body, bool raw,
+                             const Headers& headers, Responder reply) {
   if (!impl.config.window_operations.count(name)) {
     reply(Reply::error(name + " not allowed. Permissions associated with this command: none"));
+    return;
+  }
+  if (name == "plugin:webview|give_primary") {
+    // The page's answer to a paste of PRIMARY: the text of its selection as
+    // a raw body, or {ask, text} with a text or null.
+    std::optional<std::string> text;
+    std::uint64_t ask = 0;
+    if (raw) {
+      auto number = headers.find(kPrimaryAskHeader);
+      if (number != headers.end()) ask = g_ascii_strtoull(number->second.c_str(), nullptr, 10);
+      text = body;
+    } else {
+      Result<Json> given = parse_argument_json(body);
+      if (given && given->is_object()) {
+        const Json& answer = *given;
+        if (answer.contains("ask") && answer["ask"].is_number_unsigned()) ask = answer["ask"].get<std::uint64_t>();
+        if (answer.contains("text") && answer["text"].is_string()) text = answer["text"].get<std::string>();
+      }
+    }
+    if (impl.primary) impl.primary->answer(ask, std::move(text));
+    reply(Reply::json("null"));
+    return;
+  }
+  if (raw) {
+    reply(Reply::error("invalid args for command `" + name.substr(name.find('|') + 1) + "`: a raw body"));
     return;
   }
   Result<Json> parsed = body.empty() ? Result<Json>(Json::object()) : parse_argument_json(body);
@@ -105,9 +132,25 @@ void handle_window_operation(Desktop::Impl& impl, const std::string& name, const
     webkit_web_view_set_zoom_level(impl.view, v.get<double>());
     ok(nullptr);
   } else if (name == "plugin:webview|read_primary") {
-    // What a middle click pastes: the last text selected, here or in another program.
+    // What a middle click pastes: the last text selected, here or in another
+    // program. When that is the page's own selection, larger than it draws,
+    // the page pastes it from itself: {page: true}.
+    if (impl.primary && impl.primary->held() && PagePrimary::owned_here()) {
+      Json own = Json::object();
+      own["page"] = true;
+      ok(own);
+      return;
+    }
     read_primary_text(
         [reply](std::optional<std::string> text) { reply(Reply::json(to_js_json(text ? Json(*text) : Json()))); });
+  } else if (name == "plugin:webview|hold_primary") {
+    // The page holds a selection larger than it draws (or no longer does).
+    if (!args.contains("held") || !args["held"].is_boolean()) {
+      reply(Reply::error("invalid args `held` for command `hold_primary`: expected a boolean"));
+      return;
+    }
+    if (impl.primary) impl.primary->set_held(args["held"].get<bool>());
+    ok(nullptr);
   } else if (name == "plugin:webview|page_takes_keys") {
     // The page has its editor: the keys typed before it are handed over, in order.
     if (impl.early_keys) impl.early_keys->release();

@@ -40,7 +40,8 @@ const std::set<std::string>& allowed_window_operations() {
          "get_by_id new remove_by_id set_icon set_icon_as_template set_icon_with_as_template set_menu "
          "set_show_menu_on_left_click set_temp_dir_path set_title set_tooltip set_visible"},
         {"webview",
-         "get_all_webviews internal_toggle_devtools page_takes_keys read_primary set_page_shortcuts "
+         "get_all_webviews give_primary hold_primary internal_toggle_devtools page_takes_keys read_primary "
+         "set_page_shortcuts "
          "set_webview_zoom webview_position webview_size"},
         {"window",
          "activity_name available_monitors close current_monitor cursor_position destroy get_all_windows "

@@ -149,6 +149,7 @@ export const CM_ONLY_OPERATIONS = Object.freeze([
   'setSpellSource',
   'scheduleSpellRefresh',
   'posAtCoords',
+  'undrawnSelection',
   'setChangeMarks',
   'makeState',
   'extensions',

@@ -1,15 +1,20 @@
 // The middle button on the desktop, as on every Linux program: a middle
 // click in an editor pastes the PRIMARY selection (the text selected last,
 // here or in another program) at the pointer. WebKit's own middle-click
-// paste would insert the clipboard.
+// paste would insert the clipboard. A selection made in an editor puts its
+// whole text in PRIMARY, also where the editor draws only part of it.
 
 import { invoke, isNative } from '../shell/native.js';
+import { listenEvent } from '../documents/native-fs.js';
+import { PrimaryHold } from './primary-hold.js';
 
 export const feature = {
   name: 'primary',
   requires: [],
   install(app) {
     if (!isNative()) return;
+    const hold = new PrimaryHold(() => app.docs.map((d) => d.editor));
+    const note = () => hold.note();
     // The active editor when `target` is its text.
     const editorAt = (target) => {
       const ed = app.active?.editor;
@@ -24,7 +29,9 @@ export const feature = {
       const at = typeof ed.posAtCoords === 'function' ? ed.posAtCoords(e.clientX, e.clientY) : null;
       const pos = at ?? ed.selectionEnd();
       invoke('plugin:webview|read_primary', {})
-        .then((text) => {
+        .then((got) => {
+          // PRIMARY is the page's own held selection: its text is here.
+          const text = got && typeof got === 'object' && got.page ? hold.text() : got;
           if (typeof text !== 'string' || !text || ed.isReadOnly?.()) return;
           ed.replaceRange(pos, pos, text);
           ed.setSelection(pos + text.length, pos + text.length);
@@ -41,10 +48,24 @@ export const feature = {
     document.addEventListener('mousedown', onDown, true);
     document.addEventListener('mouseup', onUp, true);
     document.addEventListener('auxclick', onUp, true);
+    // A new selection: in the page's text, a text field's (whose "select"
+    // does not bubble) or the editor's, which the editor tells after it set it.
+    document.addEventListener('selectionchange', note);
+    document.addEventListener('select', note, true);
+    app.on('caret-moved', note);
+    app.onStart('listen', () => {
+      try {
+        app.addDisposer(listenEvent('primary-wanted', (payload) => hold.answer(payload?.ask).catch(() => {})));
+      } catch (err) {
+        console.error('Torvane: PRIMARY holds only what the editor draws', err);
+      }
+    });
     app.addDisposer(() => {
       document.removeEventListener('mousedown', onDown, true);
       document.removeEventListener('mouseup', onUp, true);
       document.removeEventListener('auxclick', onUp, true);
+      document.removeEventListener('selectionchange', note);
+      document.removeEventListener('select', note, true);
     });
   },
 };

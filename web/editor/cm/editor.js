@@ -433,6 +433,22 @@ export class CmEditor {
     this.view.dispatch({ selection: EditorSelection.single(anchor, head), scrollIntoView: true, userEvent: 'select' });
   }
 
+  /**
+   * The selection, when the page shows less of it than it holds: a function
+   * answering its whole text (the ranges parted by line breaks, as a copy
+   * joins them), taken from the text as it is now. Null when nothing is
+   * selected or the one range lies wholly in a drawn part, where what the
+   * page shows is the selection.
+   */
+  undrawnSelection() {
+    const { state } = this.view;
+    const ranges = state.selection.ranges.filter((r) => !r.empty);
+    if (!ranges.length) return null;
+    const [only] = ranges;
+    if (ranges.length === 1 && this.view.visibleRanges.some((v) => v.from <= only.from && only.to <= v.to)) return null;
+    return () => ranges.map((r) => state.sliceDoc(r.from, r.to)).join(state.lineBreak);
+  }
+
   selectAll() {
     this.focus();
     this.view.dispatch({ selection: EditorSelection.single(0, this.view.state.doc.length), userEvent: 'select' });
