@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "gobject_ptr.hpp"
@@ -157,8 +156,8 @@ constexpr guint32 kReplaceExisting = 2;   // DBUS_NAME_FLAG_REPLACE_EXISTING
 constexpr guint32 kDoNotQueue = 4;        // DBUS_NAME_FLAG_DO_NOT_QUEUE
 constexpr guint32 kPrimaryOwner = 1;      // DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER
 constexpr guint32 kAlreadyOwner = 4;      // DBUS_REQUEST_NAME_REPLY_ALREADY_OWNER
-// How long a launch waits for earlier launches still on their way to the bus.
-constexpr int kArrivalLimitMs = 10000;
+// How long a launch waits for earlier launches still on their way to the name.
+constexpr int kArrivalLimitMs = 20000;
 
 // Asks the bus for the name; answers its reply code, or 0 with `error` set.
 guint32 request_name(GDBusConnection* bus, const std::string& identifier, guint32 flags, GErrorPtr& error) {
@@ -214,31 +213,10 @@ std::string bus_address_of(const std::string& environ_path) {
   return "";
 }
 
-// The processes of every connection on the bus.
-std::set<unsigned> processes_on_bus(GDBusConnection* bus) {
-  std::set<unsigned> found;
-  GError* raw = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                "org.freedesktop.DBus", "ListNames", nullptr, G_VARIANT_TYPE("(as)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &raw);
-  GErrorPtr error(raw);
-  if (!reply) return found;
-  GVariantIter* names = nullptr;
-  g_variant_get(reply, "(as)", &names);
-  const gchar* name = nullptr;
-  while (g_variant_iter_next(names, "&s", &name)) {
-    if (name[0] != ':') continue;
-    if (unsigned pid = owner_process(bus, name)) found.insert(pid);
-  }
-  g_variant_iter_free(names);
-  g_variant_unref(reply);
-  return found;
-}
-
 // Launches of this same program for this same bus that started before this
-// one and have not reached the bus yet: they are on their way to claim the
-// name, and the earliest launch is the one that runs.
-std::vector<unsigned> earlier_launches_on_the_way(GDBusConnection* bus) {
+// one: while this one holds the name, each is on its way to claim it (the
+// earliest launch is the one that runs), even once it is on the bus.
+std::vector<unsigned> earlier_launches() {
   std::vector<unsigned> found;
   struct stat self_exe {};
   if (stat("/proc/self/exe", &self_exe) != 0) return found;
@@ -260,30 +238,28 @@ std::vector<unsigned> earlier_launches_on_the_way(GDBusConnection* bus) {
     found.push_back(static_cast<unsigned>(pid));
   }
   closedir(proc);
-  if (found.empty()) return found;
-  auto on_bus = processes_on_bus(bus);
-  std::erase_if(found, [&](unsigned pid) { return on_bus.count(pid) > 0; });
   return found;
 }
 
-// Waits, at most `limit_ms`, until no earlier launch is on its way to the
-// bus: each one either arrives (and takes the name) or ends.
-void let_earlier_launches_arrive(GDBusConnection* bus, int limit_ms) {
+// Waits, at most `limit_ms`, while this process holds the name and an
+// earlier launch runs: each one either takes the name or ends.
+void let_earlier_launches_arrive(GDBusConnection* bus, const std::string& identifier, int limit_ms) {
   GMainContext* context = g_main_context_new();
   g_main_context_push_thread_default(context);
   GMainLoop* loop = g_main_loop_new(context, FALSE);
-  // A new connection on the bus, or an ended launch, is a reason to look again.
+  // A name that changes hands, or an ended launch, is a reason to look again.
   auto wake = +[](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*, gpointer data) {
     g_main_loop_quit(static_cast<GMainLoop*>(data));
   };
-  guint subscription = g_dbus_connection_signal_subscribe(bus, "org.freedesktop.DBus", "org.freedesktop.DBus",
-                                                          "NameOwnerChanged", "/org/freedesktop/DBus", nullptr,
-                                                          G_DBUS_SIGNAL_FLAGS_NONE, wake, loop, nullptr);
+  guint subscription = g_dbus_connection_signal_subscribe(
+      bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+      identifier.c_str(), G_DBUS_SIGNAL_FLAGS_NONE, wake, loop, nullptr);
   const gint64 deadline = g_get_monotonic_time() + gint64(limit_ms) * 1000;
   for (;;) {
-    auto pending = earlier_launches_on_the_way(bus);
+    auto pending = earlier_launches();
     const gint64 left_ms = (deadline - g_get_monotonic_time()) / 1000;
     if (pending.empty() || left_ms <= 0) break;
+    if (owner_process(bus, identifier) != static_cast<unsigned>(getpid())) break;
     std::vector<GSource*> sources;
     std::vector<int> fds;
     for (unsigned pid : pending) {
@@ -363,7 +339,7 @@ SingleInstance::Role SingleInstance::commit() {
   if (!state_ || identifier_.empty()) return Role::alone;
   // Two launches close together reach the bus in any order: a launch that
   // started earlier and is still on its way gets the name first.
-  let_earlier_launches_arrive(state_->bus.get(), kArrivalLimitMs);
+  let_earlier_launches_arrive(state_->bus.get(), identifier_, kArrivalLimitMs);
   GErrorPtr error;
   // Asked again without the replacement flag: from now on the name stays.
   guint32 answer = request_name(state_->bus.get(), identifier_, kDoNotQueue, error);

@@ -96,10 +96,12 @@ describe('racing launches', { skip: harness ? false : why }, () => {
         test(`a second launch ${when.name}${blocked ? ', its input and output blocked' : ''} hands over (round ${round})`, async () => {
           let work;
           let startedAt;
-          const second = (ctx) => (extra = {}) => {
-            startedAt = performance.now();
-            return ctx.launchSecond(['race.txt'], { cwd: work, blocked, killAfterMs: HUNG_AFTER_MS, ...extra });
-          };
+          const second =
+            (ctx) =>
+            (extra = {}) => {
+              startedAt = performance.now();
+              return ctx.launchSecond(['race.txt'], { cwd: work, blocked, killAfterMs: HUNG_AFTER_MS, ...extra });
+            };
           const app = await harness.launchApp({
             held: when.held,
             beforeStart: ({ home }) => {
@@ -107,10 +109,12 @@ describe('racing launches', { skip: harness ? false : why }, () => {
               mkdirSync(work);
               writeFileSync(join(work, 'race.txt'), 'race\n');
             },
-            duringStart: when.during && ((ctx) => {
-              windowShown = async () => (await countWindows(ctx.display)) > 0;
-              return when.during({ ...ctx, second: second(ctx) });
-            }),
+            duringStart:
+              when.during &&
+              ((ctx) => {
+                windowShown = async () => (await countWindows(ctx.display)) > 0;
+                return when.during({ ...ctx, second: second(ctx) });
+              }),
           });
           try {
             const result = when.during ? await app.duringStart : await when.after({ app, second: second(app) });
