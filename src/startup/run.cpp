@@ -3,6 +3,7 @@
 // window, the event loop and the clean-up after it.
 #include <gtk/gtk.h>
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -159,6 +160,24 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   }
   platform::forget_rendering_hint();
 
+  // The application context.
+  platform::AppConfig config = build_context_on_big_stack();
+
+  // Nothing of this run is seen or written before the name is ours for
+  // good: a launch that started earlier may still take it until here, and
+  // then this one hands over to it instead.
+  if (role == platform::SingleInstance::Role::first) {
+    if (const char* hold = std::getenv("TORVANE_TEST_HOLD_BEFORE_COMMIT"); automated && hold && *hold == '1') {
+      raise(SIGSTOP);
+    }
+    role = instance.commit();
+    if (role == platform::SingleInstance::Role::handed_over) std::exit(0);
+    if (role == platform::SingleInstance::Role::refused) {
+      std::fprintf(stderr, "Torvane: %s\n", instance.refusal().c_str());
+      std::exit(1);
+    }
+  }
+
   // The shared state and the window's options.
   auto state = std::make_unique<AppState>();
   platform::DesktopOptions options;
@@ -188,9 +207,6 @@ void on_run_event(AppState& state) { stop_language_servers(state); }
   options.software_rendering = software;
   // The byte extension lives beside the executable, portable or not.
   if (auto dir = exe_dir()) options.extension_dir = platform::find_extension_dir(*dir);
-
-  // The application context.
-  platform::AppConfig config = build_context_on_big_stack();
 
   // The command table and the worker pool that runs the command bodies.
   // Tests point the update check at a server of their own; nothing reaches

@@ -16,6 +16,7 @@
 //   app.home, app.dataDir, app.exe                        // the throw-away HOME and data folder
 //   launchApp({ beforeStart: ({ home, dataDir }) => ... }) // prepare files before the program starts
 //   launchApp({ duringStart: ({ launchSecond, nameOwned, display, pid }) => ... }) // runs while the program starts; app.duringStart is its promise
+//   launchApp({ held: 'after-exec', duringStart: ({ resume }) => ... }) // the program waits, already started, until resume()
 //   launchApp({ exe: "/tmp/copy/torvane" })                // another copy of the binary (portable mode)
 //   launchApp({ keepHome: true }) then launchApp({ home })  // a restart over the same HOME and data folder
 //   launchApp({ cwd: (home) => join(home, "work") })       // the working folder, here inside the throw-away HOME
@@ -180,6 +181,16 @@ async function startSite(manifest) {
   return { server, requests, url: `http://127.0.0.1:${server.address().port}` };
 }
 
+// Whether process `pid` is stopped (by a signal), from the process table.
+export function isStopped(pid) {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return stat.slice(stat.lastIndexOf(')') + 2, stat.lastIndexOf(')') + 3) === 'T';
+  } catch {
+    return false;
+  }
+}
+
 export async function launchApp(options = {}) {
   // A home handed in (from an earlier launch with keepHome) is reused and left in place.
   const home = options.home ?? mkdtempSync(join(tmpdir(), 'tv-home-'));
@@ -208,7 +219,14 @@ export async function launchApp(options = {}) {
   };
   const startedAt = Date.now();
   const cwd = typeof options.cwd === 'function' ? options.cwd(home) : options.cwd || home;
-  const app = spawn(exe, options.args || [], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+  // Held: the program's process (and so its start time) exists, but it is
+  // stopped until `resume` in `duringStart` lets it go on; 'before-exec'
+  // stops it before the program itself runs, 'after-exec' as it begins.
+  const app =
+    options.held === 'before-exec'
+      ? spawn('/bin/sh', ['-c', 'kill -STOP $$ && exec "$0" "$@"', exe, ...(options.args || [])], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] })
+      : spawn(exe, options.args || [], { env, cwd, stdio: ['ignore', 'pipe', 'pipe'] });
+  if (options.held === 'after-exec') process.kill(app.pid, 'SIGSTOP');
   let stderr = '';
   let stdout = '';
   app.stdout.on('data', (c) => (stdout += c));
@@ -216,17 +234,21 @@ export async function launchApp(options = {}) {
   let exitCode = null;
   const exited = new Promise((r) => app.on('exit', (code, signal) => r((exitCode = code ?? signal))));
 
-  // Starts the program again on the same display and bus.
+  // Starts the program again on the same display and bus. `blocked`: its
+  // input is a pipe nobody writes to and its output one nobody reads.
+  // `onStart` is handed the child process.
   const launchSecond = (args = [], secondOptions = {}) =>
     new Promise((resolveRun) => {
+      const blocked = !!secondOptions.blocked;
       const child = spawn(exe, args, {
         env: { ...env, WEBKIT_INSPECTOR_SERVER: '', ...secondOptions.env },
         cwd: secondOptions.cwd || home,
-        stdio: ['ignore', 'pipe', 'pipe'],
+        stdio: [blocked ? 'pipe' : 'ignore', 'pipe', 'pipe'],
       });
+      secondOptions.onStart?.(child);
       let out = '';
       let err = '';
-      child.stdout.on('data', (c) => (out += c));
+      if (!blocked) child.stdout.on('data', (c) => (out += c));
       child.stderr.on('data', (c) => (err += c));
       const timer = setTimeout(() => child.kill('SIGKILL'), secondOptions.killAfterMs ?? 20000);
       child.on('exit', (code, signal) => {
@@ -234,6 +256,37 @@ export async function launchApp(options = {}) {
         resolveRun({ code: code ?? signal, stdout: out, stderr: err, endedAt: performance.now() });
       });
     });
+  // The process that owns the program's name on the session bus, or null.
+  const nameOwner = (identifier = 'app.torvane.Editor') =>
+    new Promise((r) => {
+      const child = spawn(
+        'dbus-send',
+        [
+          '--session',
+          '--print-reply',
+          '--dest=org.freedesktop.DBus',
+          '/org/freedesktop/DBus',
+          'org.freedesktop.DBus.GetConnectionUnixProcessID',
+          `string:${identifier}`,
+        ],
+        { env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: bus.address }, stdio: ['ignore', 'pipe', 'ignore'] },
+      );
+      let out = '';
+      child.stdout.on('data', (c) => (out += c));
+      child.on('exit', () => {
+        const m = /uint32 (\d+)/.exec(out);
+        r(m ? Number(m[1]) : null);
+      });
+    });
+  // Lets a held program go on, once it has stopped itself.
+  const resume = async () => {
+    const end = performance.now() + 30000;
+    while (!isStopped(app.pid)) {
+      if (performance.now() > end) throw new Error('the held program never stopped');
+      await sleep(10);
+    }
+    process.kill(app.pid, 'SIGCONT');
+  };
   // Resolves once the running program owns its name on the session bus: from
   // then on a later launch hands over to it.
   const nameOwned = async (identifier = 'app.torvane.Editor') => {
@@ -255,7 +308,9 @@ export async function launchApp(options = {}) {
     }
   };
   const duringStart = options.duringStart
-    ? Promise.resolve().then(() => options.duringStart({ launchSecond, nameOwned, display: x.display, pid: app.pid }))
+    ? Promise.resolve().then(() =>
+        options.duringStart({ launchSecond, nameOwned, nameOwner, resume, display: x.display, pid: app.pid, exited: () => exitCode !== null }),
+      )
     : null;
   duringStart?.catch(() => {});
 
@@ -416,6 +471,7 @@ export async function launchApp(options = {}) {
     },
     // Starts the program again on the same display and bus.
     launchSecond,
+    nameOwner,
     duringStart,
     // Open descriptors and resident memory (bytes) of the program.
     fdCount: () => readdirSync(`/proc/${app.pid}/fd`).length,
