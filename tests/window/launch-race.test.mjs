@@ -8,21 +8,15 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { harness, why, ready, until, sleep } from './page-kit.mjs';
+import { harness, why, ready, until } from './page-kit.mjs';
+import { until as waitUntil } from '../wait-kit.mjs';
 
 // A second launch waits at most 90 s for the first's answer; past this it
 // counts as hung.
 const HUNG_AFTER_MS = 100000;
 
-// Waits for `condition` (an async function), polling; fails with `what`.
-async function waitFor(condition, what, ms = 60000) {
-  const end = performance.now() + ms;
-  for (;;) {
-    if (await condition()) return;
-    if (performance.now() > end) throw new Error(`never: ${what}`);
-    await sleep(20);
-  }
-}
+// Waits for `condition` (an async function), polling every 20 ms; fails naming `what`.
+const waitFor = (condition, what, ms = 60000) => waitUntil(condition, what, ms, 20);
 
 // When the second launch starts. `during` runs while the first starts (its
 // answer is the second launch's result); `after` once the first's page is up.
