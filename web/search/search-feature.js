@@ -177,12 +177,14 @@ export const feature = {
           const reader = textReader(doc.editor);
           let scanned = false;
           // The marks in view redraw the lines in view: that runs in a turn of
-          // its own after the next frame, so keys typed faster than the window
-          // draws leave only the newest query's marks to draw.
+          // its own after the second frame, so keys typed faster than the
+          // window draws (the next one is often on its way) leave only the
+          // newest query's marks to draw.
           if (live && query && reader.length > VIEW_FIRST_UNITS) {
-            inFrameTurn(() => {
+            const mark = () => {
               if (!scanned && !stale()) this.markInView(doc, reader, query, options);
-            }, 'the find marks in view');
+            };
+            inFrameTurn(() => !scanned && !stale() && inFrameTurn(mark, 'the find marks in view'), 'the find marks in view');
           }
           let shown = performance.now();
           matches = await scanPlain(reader, query, options, {
