@@ -8,9 +8,9 @@ import { findMatches, queryRegExp } from './matcher.js';
 import { yieldToLoop } from '../shell/yield.js';
 
 /** Code units matched per slice (well under a millisecond of matching). */
-export const SCAN_SLICE = 1 << 14;
+export const SCAN_SLICE = 1 << 15;
 /** Time the scan holds the window before it lets input through (ms). */
-export const SCAN_BUDGET_MS = 3;
+export const SCAN_BUDGET_MS = 6;
 
 /**
  * A reader of an editor's text by ranges: the engine's own document where
