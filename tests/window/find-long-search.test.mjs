@@ -8,7 +8,7 @@ import { closeSync, mkdtempSync, openSync, rmSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-import { harness, why, sleep, ctl, until, ready } from './page-kit.mjs';
+import { harness, why, ctl, until, ready } from './page-kit.mjs';
 import { realInput } from './real-input.mjs';
 
 const MB = 1024 * 1024;
@@ -35,13 +35,13 @@ after(() => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-// At loads near 80 on 8 cores a key can still wait more than the 300 ms
-// before the click (WebKit holds each key until the page has taken the one
-// before, while the click goes its own way): it passed and failed in turn
-// there, so it is marked to do until no key waits that long.
+// The keys come at 40 ms a key and the click 300 ms after the last one,
+// all in one xdotool run: WebKit holds each key until the page has taken
+// the one before, while the click goes its own way, so a key the page is
+// slow to take ends up in the replace field.
 test(
   'keys typed into the find field during long searches stay there; the click on the replace field comes after them',
-  { skip: why || false, todo: 'a key can still wait over 300 ms at a load near 80', timeout: 600_000 },
+  { skip: why || false, timeout: 600_000 },
   async () => {
     const app = await harness.launchApp({ args: [file] });
     try {
@@ -53,9 +53,7 @@ test(
       await x.click('.searchbar .search-in:first-child');
       await x.untilFocus((t) => t.element?.startsWith('input.input.search-in') && t.typing, 'the find field');
       // Each letter starts a search of 40 MB; the replace field is clicked while they run.
-      await x.type('struct', { delay: 40 });
-      await sleep(300);
-      await x.click('.searchbar .search-in:nth-child(2)');
+      await x.keysThenClick([...'struct'], '.searchbar .search-in:nth-child(2)', { delay: 40, pause: 300 });
       await x.type('X', { delay: 40 });
       const got = await until(
         app,

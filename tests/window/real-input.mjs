@@ -11,6 +11,7 @@
 //   await x.key("ctrl+n", "Escape");         // key combinations, one after another
 //   await x.holding("ctrl", () => x.keyHeld("Tab", "shift+Tab"));  // Ctrl held across keys
 //   await x.type("hello");                   // text, a key at a time
+//   await x.keysThenClick(["a", "b"], "#b", { delay: 40, pause: 300 }); // keys, a pause, a click: one xdotool run
 //   await x.focusTarget();                   // where the next key goes: { window, element, editor, active }
 //   await x.untilFocus((t) => t.editor !== null && t.editor === t.active, "the editor");
 //
@@ -183,6 +184,17 @@ export function realInput(app) {
     /** Text typed a key at a time, `delay` ms apart. */
     async type(text, { delay = 30 } = {}) {
       await run(['type', '--clearmodifiers', '--delay', String(delay), '--', text]);
+    },
+    /**
+     * Keys ("s", "t", "space"...) pressed `delay` ms apart, then after
+     * `pause` ms a click at the element: one xdotool run sends them all, so
+     * the gaps are a person's and not the test's own latency.
+     */
+    async keysThenClick(keys, css, { delay = 30, pause = 0 } = {}) {
+      const p = await pointOf(css);
+      const args = ['key', '--clearmodifiers', '--delay', String(delay), ...keys];
+      if (pause) args.push('sleep', String(pause / 1000));
+      await run([...args, 'mousemove', String(p.x), String(p.y), 'click', '1']);
     },
     /** The X window that has the keyboard focus now. */
     async xFocus() {

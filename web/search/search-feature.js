@@ -20,6 +20,8 @@ import { expandReplacement, findMatches } from './matcher.js';
 import { createMatchRunner } from './match-runner.js';
 import { matchesInRange, plainScan, scanPlain, textReader } from './slice-scan.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
+import { yieldToLoop } from '../shell/yield.js';
+import { inFrameTurn } from '../shell/frame-turn.js';
 import { WS_MAX_FILES } from '../workspace/workspace.js';
 
 export const GOTO_FIRST_ITEMS = 60;
@@ -162,14 +164,31 @@ export const feature = {
       const doc = this.active;
       if (!isTextDoc(doc)) return false;
       const ticket = ++this.searchTicket;
+      const stale = () => ticket !== this.searchTicket || doc !== this.active;
       let matches;
       try {
+        if (live) {
+          // The key that changed the query is done with before anything is
+          // matched, and keys typed in the meantime leave only the newest query.
+          await yieldToLoop('the find of a typed query');
+          if (stale()) return false;
+        }
         if (options && !options.regex) {
           const reader = textReader(doc.editor);
-          if (live && query && reader.length > VIEW_FIRST_UNITS) this.markInView(doc, reader, query, options);
+          let scanned = false;
+          // The marks in view redraw the lines in view: that runs in a turn of
+          // its own after the second frame, so keys typed faster than the
+          // window draws (the next one is often on its way) leave only the
+          // newest query's marks to draw.
+          if (live && query && reader.length > VIEW_FIRST_UNITS) {
+            const mark = () => {
+              if (!scanned && !stale()) this.markInView(doc, reader, query, options);
+            };
+            inFrameTurn(() => !scanned && !stale() && inFrameTurn(mark, 'the find marks in view'), 'the find marks in view');
+          }
           let shown = performance.now();
           matches = await scanPlain(reader, query, options, {
-            stale: () => ticket !== this.searchTicket || doc !== this.active,
+            stale,
             progress: live
               ? (found) => {
                   const now = performance.now();
@@ -179,6 +198,7 @@ export const feature = {
                 }
               : null,
           });
+          scanned = true;
           if (!matches) return false;
         } else {
           matches = await this.matchText(doc.editor.getValue(), query, options);

@@ -5,9 +5,10 @@
 // (for whole-word boundaries) and the scan goes on where the last match
 // ended, so a match across a slice's end is found once.
 import { findMatches, queryRegExp } from './matcher.js';
+import { yieldToLoop } from '../shell/yield.js';
 
-/** Code units matched per slice. */
-export const SCAN_SLICE = 1 << 16;
+/** Code units matched per slice (well under a millisecond of matching). */
+export const SCAN_SLICE = 1 << 15;
 /** Time the scan holds the window before it lets input through (ms). */
 export const SCAN_BUDGET_MS = 6;
 
@@ -93,34 +94,24 @@ export function matchesInRange(reader, query, options, from, to) {
     .map((m) => ({ start: m.start + a, end: m.end + a }));
 }
 
-const yieldToInput = () =>
-  new Promise((resolve) => {
-    if (typeof MessageChannel === 'function') {
-      const ch = new MessageChannel();
-      ch.port1.onmessage = () => {
-        ch.port1.close();
-        resolve();
-      };
-      ch.port2.postMessage(0);
-    } else setTimeout(resolve, 0);
-  });
-
 /**
  * Runs a plain scan to its end, giving the window back every
  * `budgetMs`. `stale` () true ends it (answer null); `progress` (count)
- * hears how many matches there are so far after each pause.
+ * hears how many matches there are so far after each pause. Nothing is
+ * matched in the caller's turn: a key that starts a scan is done with at
+ * once, and the next key comes in before the first slice.
  * @returns {Promise<Array<{start: number, end: number}>|null>}
  */
 export async function scanPlain(reader, query, options, { stale = () => false, progress = null, budgetMs = SCAN_BUDGET_MS, sliceUnits = SCAN_SLICE } = {}) {
   const scan = plainScan(reader, query, options, sliceUnits);
   for (;;) {
+    await yieldToLoop('a slice of the find scan');
+    if (stale()) return null;
     const t0 = performance.now();
     let done = false;
     do done = scan.step(sliceUnits);
     while (!done && performance.now() - t0 < budgetMs);
     if (done) return scan.matches();
     if (progress) progress(scan.count());
-    await yieldToInput();
-    if (stale()) return null;
   }
 }

@@ -7,11 +7,13 @@ import { showDialog } from '../shell/dialogs.js';
 import { TEXT_TOOLS, createTextToolRunner, textToolById } from './texttools.js';
 
 /**
- * Characters a text area holds at most. A longer input or result is shown
- * by its start: laying out megabytes in a text area takes the window many
- * seconds, and the tools, Copy and Replace take the whole text anyway.
+ * Characters a text area holds at most, several times what its rows show.
+ * A longer input or result is shown by its start: laying out megabytes in
+ * a text area takes the window many seconds (and 16,384 characters of
+ * Base64, one unbroken line, 70-90 ms a result), and the tools, Copy and
+ * Replace take the whole text anyway.
  */
-export const PREVIEW_CHARS = 16384;
+export const PREVIEW_CHARS = 4096;
 
 /** The start of a text that a text area shows, never cutting a surrogate pair. */
 export function previewOf(text) {

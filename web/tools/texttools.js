@@ -4,10 +4,44 @@
 import { translate } from '../i18n/index.js';
 import { crc32Hex, digestHex, toHex } from './digest.js';
 
-const utf8 = (text) => new TextEncoder().encode(text);
+const ENCODER = new TextEncoder();
+const NOT_ASCII = /[^\x00-\x7f]/;
+const isAscii = (text) => !NOT_ASCII.test(text);
+/**
+ * The UTF-8 bytes of a text. An ASCII text, most text, is written straight
+ * into a buffer of its own length (`encode` first makes a copy of its
+ * own); with `reuse` that buffer is the last one such a call made when it
+ * is large enough and still held, so a run of tools on a long text does
+ * not fault in fresh megabytes each time. A reused buffer is only good
+ * until the next call.
+ */
+let spare = null; // a WeakRef to the buffer the last reusing call wrote
+function utf8(text, ascii = isAscii(text), reuse = false) {
+  if (!ascii) return ENCODER.encode(text);
+  let buffer = reuse ? spare?.deref() : null;
+  if (!buffer || buffer.length < text.length) {
+    buffer = new Uint8Array(text.length);
+    if (reuse && typeof WeakRef === 'function') spare = new WeakRef(buffer);
+  }
+  const out = buffer.subarray(0, text.length);
+  ENCODER.encodeInto(text, out);
+  return out;
+}
 const fromUtf8 = (bytes) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
 // Code units back to a string in one native call (no per-character strings).
-const fromUnits = (units) => new TextDecoder('utf-16le', { ignoreBOM: true }).decode(units);
+// The decoder would turn a lone surrogate into U+FFFD, so a text holding one
+// is built from runs of code units instead, every unit as it was.
+const UTF16 = new TextDecoder('utf-16le', { ignoreBOM: true, fatal: true });
+const UNIT_RUN = 8192;
+function fromUnits(units) {
+  try {
+    return UTF16.decode(units);
+  } catch {
+    const runs = [];
+    for (let i = 0; i < units.length; i += UNIT_RUN) runs.push(String.fromCharCode.apply(null, units.subarray(i, i + UNIT_RUN)));
+    return runs.join('');
+  }
+}
 // ASCII bytes to a string in one native call.
 const fromAscii = (bytes) => new TextDecoder('latin1').decode(bytes);
 
@@ -80,7 +114,7 @@ export function base64ToBytes(s) {
 }
 
 function base64Encode(text) {
-  return bytesToBase64(utf8(text));
+  return bytesToBase64(utf8(text, isAscii(text), true));
 }
 
 function base64Decode(text) {
@@ -151,7 +185,24 @@ const ROT13 = (() => {
   return t;
 })();
 
+/**
+ * ROT13. A well-formed text goes through its UTF-8 bytes, where every
+ * letter is one byte and every other character's bytes are left alone:
+ * native calls make the bytes and the string, and one loop turns the
+ * letters. A text with a lone surrogate, which UTF-8 cannot carry, is
+ * turned a code unit at a time.
+ */
 function rot13(text) {
+  if (text.isWellFormed?.()) {
+    const ascii = isAscii(text);
+    const bytes = utf8(text, ascii, true);
+    for (let i = 0; i < bytes.length; i++) {
+      const c = bytes[i];
+      const lower = c | 32;
+      if (lower >= 97 && lower <= 122) bytes[i] = lower <= 109 ? c + 13 : c - 13;
+    }
+    return ascii ? fromAscii(bytes) : fromUtf8(bytes);
+  }
   const n = text.length;
   const out = new Uint16Array(n);
   for (let i = 0; i < n; i++) {
@@ -225,10 +276,79 @@ export function numberLines(text) {
   return lines.map(([line, br], i) => (i < count ? `${String(i + 1).padStart(width, ' ')}. ${line}${br}` : line + br)).join('');
 }
 
+// White space as a regular expression's \s reads it.
+const isBlankUnit = (c) =>
+  c === 32 ||
+  (c >= 9 && c <= 13) ||
+  c === 0xa0 ||
+  c === 0x1680 ||
+  (c >= 0x2000 && c <= 0x200a) ||
+  c === 0x2028 ||
+  c === 0x2029 ||
+  c === 0x202f ||
+  c === 0x205f ||
+  c === 0x3000 ||
+  c === 0xfeff;
+
+// After blanks and tabs from `at`, where a run of one to nine digits ends,
+// or -1 when the run is missing or longer.
+function digitsEnd(text, at, end) {
+  let i = at;
+  for (let c = text.charCodeAt(i); i < end && (c === 32 || c === 9); c = text.charCodeAt(++i));
+  const first = i;
+  while (i < end && i - first < 10 && text.charCodeAt(i) >= 48 && text.charCodeAt(i) <= 57) i++;
+  const n = i - first;
+  return n >= 1 && n <= 9 ? i : -1;
+}
+
+// Where the text of the line [at, end) starts once a leading "12. ",
+// "12) ", "12: ", "12] " (with all the white space after it) and then a
+// leading "12  " are taken off.
+function unnumberedStart(text, at, end) {
+  let start = at;
+  let i = digitsEnd(text, at, end);
+  if (i >= 0 && i < end) {
+    const c = text.charCodeAt(i);
+    if (c === 46 || c === 41 || c === 58 || c === 93) {
+      for (i++; i < end && isBlankUnit(text.charCodeAt(i)); i++);
+      start = i;
+    }
+  }
+  i = digitsEnd(text, start, end);
+  if (i >= 0) {
+    let j = i;
+    while (j < end && text.charCodeAt(j) === 32) j++;
+    if (j - i >= 2) start = j;
+  }
+  return start;
+}
+
+/**
+ * Takes a leading number off each line in one pass over the text: only the
+ * first characters of a line are read, and the kept runs are joined once.
+ * A line ends at "\n"; a "\r" before it belongs to the break.
+ */
 export function unnumberLines(text) {
-  return splitLines(text)
-    .map(([line, br]) => line.replace(/^[ \t]*\d{1,9}[.):\]]\s*/, '').replace(/^[ \t]*\d{1,9} {2,}/, '') + br)
-    .join('');
+  const parts = [];
+  let kept = 0;
+  for (let at = 0; at <= text.length;) {
+    const nl = text.indexOf('\n', at);
+    const next = nl < 0 ? text.length + 1 : nl + 1;
+    const end = nl < 0 ? text.length : nl > at && text.charCodeAt(nl - 1) === 13 ? nl - 1 : nl;
+    const c = text.charCodeAt(at);
+    // Only a line that starts with a blank, a tab or a digit can lose anything.
+    if (c === 32 || c === 9 || (c >= 48 && c <= 57)) {
+      const start = unnumberedStart(text, at, end);
+      if (start > at) {
+        parts.push(text.slice(kept, at));
+        kept = start;
+      }
+    }
+    at = next;
+  }
+  if (!parts.length) return text;
+  parts.push(text.slice(kept));
+  return parts.join('');
 }
 
 export function dedupeWords(text) {
