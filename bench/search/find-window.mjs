@@ -117,7 +117,7 @@ async function findRun(file, size) {
       if (got === null) await sleep(25);
     }
     const waits = await app.script('return window.__find.waits');
-    const counter = await app.script('return app.searchBar.count.textContent').catch(() => '?');
+    const counter = await page(app, 'return app.searchBar.count.textContent').catch(() => '?');
     return { size, length, got, waits, grep, grepI, counter };
   } finally {
     await app.close();

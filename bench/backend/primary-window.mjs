@@ -4,14 +4,14 @@
 // the same display, xclip itself owns the same bytes and a second xclip
 // takes them. Prints the median and the fastest time of each, the ratio and
 // the load; asserts nothing. Each paste is checked byte for byte.
-// Usage: node bench/primary-window.mjs [runs] [megabytes]   (build first: scripts/build.sh)
+// Usage: node bench/backend/primary-window.mjs [runs] [megabytes]   (build first: scripts/build.sh)
 import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { launchApp } from '../tests/window/harness.mjs';
-import { ready, until, untilEqual } from '../tests/window/page-kit.mjs';
-import { realInput } from '../tests/window/real-input.mjs';
+import { launchApp } from '../../tests/window/harness.mjs';
+import { ready, until, untilEqual } from '../../tests/window/page-kit.mjs';
+import { realInput } from '../../tests/window/real-input.mjs';
 
 const RUNS = Number(process.argv[2] || 7);
 const MB = Number(process.argv[3] || 5);
@@ -66,16 +66,20 @@ try {
   await x.key('ctrl+a');
   await untilEqual(app, `const ed = app.active.editor; return [ed.selectionStart(), ed.selectionEnd()];`, [0, text.length], 'everything selected');
   // The first paste once the back end has heard of the selection.
-  for (let got = null; !got?.equals(want); ) got = (await paste(app.display)).bytes;
+  for (let got = null; !got?.equals(want);) got = (await paste(app.display)).bytes;
   const editor = await timed(app.display, want);
 
   owner = spawn('xclip', ['-quiet', '-selection', 'primary', '-i'], { env: { ...process.env, DISPLAY: app.display }, stdio: ['pipe', 'ignore', 'ignore'] });
   owner.stdin.end(want);
-  for (let got = null; !got?.equals(want); ) got = (await paste(app.display)).bytes;
+  for (let got = null; !got?.equals(want);) got = (await paste(app.display)).bytes;
   const xclip = await timed(app.display, want);
 
   const f = (ms) => ms.toFixed(0).padStart(6) + ' ms';
-  console.log(`PRIMARY paste of ${want.length} bytes, ${RUNS} runs, load ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+  console.log(
+    `PRIMARY paste of ${want.length} bytes, ${RUNS} runs, load ${loadavg()
+      .map((l) => l.toFixed(1))
+      .join(' ')}`,
+  );
   console.log(`  editor's Ctrl+A selection  median ${f(editor.median)}  best ${f(editor.best)}`);
   console.log(`  xclip owning the same bytes median ${f(xclip.median)}  best ${f(xclip.best)}`);
   console.log(`  ratio (median)             ${(editor.median / xclip.median).toFixed(2)}×`);
