@@ -87,7 +87,6 @@ const PROBE = `
         flush('layout with its ' + name);
       }
     }),
-    wrap('renderTabs'),
     wrap('emit'),  // the controller's events, each by its name
     wrap('layoutPanes'),
     (() => {
@@ -102,7 +101,6 @@ const PROBE = `
       };
       return () => { Element.prototype.scrollIntoView = siv; };
     })(),
-    wrap('activate'),
   ];
   const wrapOn = (obj, name, label) => {
     const fn = obj[name];
@@ -115,6 +113,8 @@ const PROBE = `
     };
     return () => { obj[name] = fn; };
   };
+  undo.push(wrapOn(app.workbench, 'renderTabs', 'renderTabs'));
+  undo.push(wrapOn(app.workbench, 'activate', 'activate'));
   undo.push(wrapOn(app.editor, 'applyDocLanguage', 'applyDocLanguage'));
   undo.push(wrapOn(app.documents, 'markSaved', 'markSaved'));
   const makeEditor = app.editor.makeEditor;

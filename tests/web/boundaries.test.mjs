@@ -130,6 +130,7 @@ const OPEN_FIELDS = {
   },
   editor: {},
   saving: {},
+  workbench: {},
   closing: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
