@@ -22,8 +22,11 @@ const RECORD = Object.freeze({
 /** The document list, the active document and the ids. */
 class Workbench {
   #app;
-  // the open documents in tab order; a frozen list, replaced at every change
-  #docs = Object.freeze([]);
+  // the open documents in tab order, and the same as a set
+  #list = [];
+  #open = new Set();
+  // the frozen copy of #list readers get, made when first read after a change
+  #view = Object.freeze([]);
   #active = null;
   #seq = 1;
 
@@ -31,9 +34,10 @@ class Workbench {
     this.#app = app;
   }
 
-  /** The open documents in tab order. The list is frozen: a change gives a new one. */
+  /** The open documents in tab order. The list is frozen; after a change a new one is handed out. */
   get docs() {
-    return this.#docs;
+    this.#view ??= Object.freeze([...this.#list]);
+    return this.#view;
   }
 
   /** The document the keys and commands go to, or null. */
@@ -55,32 +59,37 @@ class Workbench {
 
   /** Puts a document at the end of the list; false when it was there already. */
   add(doc) {
-    if (this.#docs.includes(doc)) return false;
-    this.#docs = Object.freeze([...this.#docs, doc]);
+    if (this.#open.has(doc)) return false;
+    this.#list.push(doc);
+    this.#open.add(doc);
+    this.#view = null;
     return true;
   }
 
   /** Puts a document (in the list or not) at `index` of the list without it. */
   place(doc, index) {
-    const rest = this.#docs.filter((d) => d !== doc);
-    rest.splice(Math.min(Math.max(0, index), rest.length), 0, doc);
-    this.#docs = Object.freeze(rest);
+    if (this.#open.has(doc)) this.#list.splice(this.#list.indexOf(doc), 1);
+    this.#list.splice(Math.min(Math.max(0, index), this.#list.length), 0, doc);
+    this.#open.add(doc);
+    this.#view = null;
   }
 
   /** Takes a document out of the list; false when it was not there. It stays active until another is. */
   remove(doc) {
-    if (!this.#docs.includes(doc)) return false;
-    this.#docs = Object.freeze(this.#docs.filter((d) => d !== doc));
+    if (!this.#open.has(doc)) return false;
+    this.#list.splice(this.#list.indexOf(doc), 1);
+    this.#open.delete(doc);
+    this.#view = null;
     return true;
   }
 
   /** Puts the open documents in a new order; `list` holds each of them once. */
   reorder(list) {
-    const open = new Set(this.#docs);
-    if (list.length !== open.size || new Set(list).size !== list.length || list.some((d) => !open.has(d))) {
+    if (list.length !== this.#open.size || new Set(list).size !== list.length || list.some((d) => !this.#open.has(d))) {
       throw new Error('A new tab order must hold each open document once');
     }
-    this.#docs = Object.freeze([...list]);
+    this.#list = [...list];
+    this.#view = null;
   }
 
   /** A document read from a file joins the list and becomes active; "doc-opened" tells the rest. */
@@ -92,7 +101,7 @@ class Workbench {
 
   /** A document out of the list is closed for good: "doc-closed" tells the rest. */
   closed(doc) {
-    if (this.#docs.includes(doc)) throw new Error(`Document ${doc.id} is still open`);
+    if (this.#open.has(doc)) throw new Error(`Document ${doc.id} is still open`);
     this.#app.emit('doc-closed', doc);
   }
 
@@ -132,7 +141,7 @@ class Workbench {
    * (the empty state, a switch of engines).
    */
   showActive(doc) {
-    if (doc && !this.#docs.includes(doc)) throw new Error(`Document ${doc.id} is not open`);
+    if (doc && !this.#open.has(doc)) throw new Error(`Document ${doc.id} is not open`);
     this.#active = doc ?? null;
   }
 
