@@ -167,7 +167,7 @@ try {
 
   if (!keysOnly) {
     // 30 tabs to restore at the next start: 100 kB each, and the big ones asked for.
-    await ctl(app, `while (app.docs.length) { const d = app.docs.pop(); d.editor.dispose(); } app.renderEmpty();`);
+    await ctl(app, `for (const d of [...app.docs].reverse()) { app.workbench.remove(d); d.editor.dispose(); } app.renderEmpty();`);
     const restoreSizes = [...big.map((n) => n * MB), ...Array(30 - big.length).fill(100 * 1000)];
     await makeTabs(app, restoreSizes);
     await ctl(app, `await app.saveSessionNow();`);

@@ -84,7 +84,6 @@ const PROBE = `
         flush('layout with its ' + name);
       }
     }),
-    wrap('renderTabs'),
     wrap('emit'),  // the controller's events, each by its name
     wrap('layoutPanes'),
     (() => {
@@ -99,7 +98,6 @@ const PROBE = `
       };
       return () => { Element.prototype.scrollIntoView = siv; };
     })(),
-    wrap('activate'),
   ];
   const wrapOn = (obj, name, label) => {
     const fn = obj[name];
@@ -112,6 +110,8 @@ const PROBE = `
     };
     return () => { obj[name] = fn; };
   };
+  undo.push(wrapOn(app.workbench, 'renderTabs', 'renderTabs'));
+  undo.push(wrapOn(app.workbench, 'activate', 'activate'));
   undo.push(wrapOn(app.editor, 'applyDocLanguage', 'applyDocLanguage'));
   undo.push(wrapOn(app.documents, 'markSaved', 'markSaved'));
   const makeEditor = app.editor.makeEditor;

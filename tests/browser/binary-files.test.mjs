@@ -84,7 +84,7 @@ describe('binary files', () => {
 
         const restored = await app.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
         out.restoredReadOnly = restored.editor.isReadOnly();
-        app.docs.push(restored);
+        app.workbench.add(restored);
         await app.closing.closeDoc(back);
         fake.put('prog.bin', Uint8Array.from(program), Date.now());
         // the restored tab holds the version now on disk

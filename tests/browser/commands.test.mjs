@@ -77,9 +77,9 @@ async function setUp(page) {
     };
     // The stand-in replaces the untitled document of the start.
     app.root.prepend(area);
-    app.docs.length = 0;
-    app.docs.push(doc);
-    app.active = doc;
+    for (const other of app.docs) app.workbench.remove(other);
+    app.workbench.add(doc);
+    app.workbench.showActive(doc);
     app.panes[0].active = doc;
     window.t = { app, doc, area };
   });
@@ -123,10 +123,10 @@ describe('the command table', () => {
       `
       app.toastEl.textContent = '';
       const doc = app.active;
-      app.active = null;
+      app.workbench.showActive(null);
       await app.exec('edit.duplicateLine');
       await app.exec('edit.toggleComment');
-      app.active = doc;
+      app.workbench.showActive(doc);
       await app.exec('edit.duplicateLine');
       return { toast: app.toastEl.textContent, text: doc.editor.getValue() };`,
     );

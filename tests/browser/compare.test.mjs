@@ -54,7 +54,10 @@ async function desktop(files = {}, git = {}) {
       for (const [path, text] of Object.entries(entries)) window.__fake.put(path, text);
       for (const [path, answer] of Object.entries(answers)) window.__git.answers.set(path, answer);
       const app = document.querySelector('#app').editorApp;
-      while (app.docs.length) app.docs.pop().editor.dispose();
+      for (const doc of [...app.docs].reverse()) {
+        app.workbench.remove(doc);
+        doc.editor.dispose();
+      }
       app.renderEmpty();
     },
     [files, git],
@@ -93,7 +96,7 @@ describe('compare two tabs', () => {
     const page = await desktop({ 'a.txt': 'one\ntwo\nthree\nfour\nfive\nsix', 'b.txt': 'one\nTWO\nthree\nfour\nsix\nseven' });
     await open(page, 'a.txt');
     await open(page, 'b.txt');
-    await run(page, `app.activate(app.docs[0]); window.picking = app.exec('compare.tabs');`);
+    await run(page, `app.workbench.activate(app.docs[0]); window.picking = app.exec('compare.tabs');`);
     await page.waitForSelector('.pick-in');
     assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Compare "a.txt" with');
     await page.keyboard.press('Enter');
@@ -140,7 +143,7 @@ describe('compare two tabs', () => {
     await run(page, `app.docs[1].editor.undo();`);
     await page.waitForFunction(() => document.querySelector('.cmp-title').textContent.includes('3 changes'));
     // Copy the deletion to the left from the right side: "five" goes from the left.
-    await run(page, `app.activate(app.docs[1]); app.docs[1].editor.gotoLine(5); await app.exec('compare.copyLeft');`);
+    await run(page, `app.workbench.activate(app.docs[1]); app.docs[1].editor.gotoLine(5); await app.exec('compare.copyLeft');`);
     assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'one\ntwo\nthree\nfour\nsix');
     assert.equal((await view(page)).left, '1:mod');
     await run(page, `app.docs[0].editor.undo();`);
@@ -291,7 +294,7 @@ describe('compare with a kept version', () => {
     // The key the local history keeps the file's versions under, letter case and all.
     assert.deepEqual(await page.evaluate(() => window.asked), ['C:/v/k.txt']);
     // The temporary side cannot be compared with git.
-    await run(page, `app.activate(app.docs[1]); await app.exec('compare.git');`);
+    await run(page, `app.workbench.activate(app.docs[1]); await app.exec('compare.git');`);
     assert.equal((await view(page)).toast, 'That side is a read-only copy.');
     await page.context().close();
   });
@@ -412,9 +415,9 @@ describe('git marks and the branch', () => {
     assert.deepEqual(s.panes, ['a.txt', 'a.txt (last commit)']);
     assert.equal(s.title, 'a.txt ↔ a.txt (last commit): 2 changes (+1 −1)');
     // Compare with the last commit refuses a file that is not committed.
-    await run(page, `app.activate(app.docs.find((d) => d.name === 'new.txt')); await app.exec('compare.git');`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'new.txt')); await app.exec('compare.git');`);
     assert.equal((await view(page)).toast, '"new.txt" is not committed yet: there is no earlier version in git.');
-    await run(page, `app.activate(app.docs.find((d) => d.name === 'x.txt')); await app.exec('compare.git');`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'x.txt')); await app.exec('compare.git');`);
     assert.equal((await view(page)).toast, '"x.txt" is not in a git repository.');
     await page.context().close();
   });

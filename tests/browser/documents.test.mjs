@@ -23,7 +23,10 @@ async function desktop(files = {}) {
   await page.evaluate((entries) => {
     for (const [path, text] of Object.entries(entries)) window.__fake.put(path, text);
     const app = document.querySelector('#app').editorApp;
-    while (app.docs.length) app.docs.pop().editor.dispose();
+    for (const doc of [...app.docs].reverse()) {
+      app.workbench.remove(doc);
+      doc.editor.dispose();
+    }
     app.renderEmpty();
   }, files);
   return page;
@@ -337,7 +340,7 @@ describe('every document at once', () => {
     for (const f of ['one.txt', 'two.txt', 'pin.txt']) await openFile(page, f);
     await run(page, `app.setPinned(app.docs.find((d) => d.name === 'pin.txt'), true);`);
     for (const f of ['one.txt', 'two.txt']) {
-      await run(page, `app.activate(app.docs.find((d) => d.name === arg));`, f);
+      await run(page, `app.workbench.activate(app.docs.find((d) => d.name === arg));`, f);
       await page.keyboard.type('+');
     }
     await run(page, `window.closing = app.closing.closeAll();`);
@@ -368,7 +371,7 @@ describe('every document at once', () => {
     await run(page, `app.saving.saveAll();`);
     assert.equal((await info(page)).toast, 'Nothing to save.');
     for (const f of ['a.txt', 'b.txt']) {
-      await run(page, `app.activate(app.docs.find((d) => d.name === arg));`, f);
+      await run(page, `app.workbench.activate(app.docs.find((d) => d.name === arg));`, f);
       await page.keyboard.type('!');
     }
     await run(page, `await app.saving.saveAll();`);

@@ -155,7 +155,7 @@ test('rename edits two open files and a closed one, saves nothing, and counts th
       changes: { 'file:///w/a.py': [at(0, 4, 0, 5), at(2, 0, 2, 1)], 'file:///w/c.py': [at(0, 0, 0, 1), at(1, 0, 1, 1)] },
       documentChanges: [{ textDocument: { uri: 'file:///w/b.py', version: 1 }, edits: [at(0, 14, 0, 15)] }],
     });
-    app.activate(app.docs.find((d) => d.name === 'a.py')); app.active.editor.setSelection(5);`,
+    app.workbench.activate(app.docs.find((d) => d.name === 'a.py')); app.active.editor.setSelection(5);`,
   );
   await run(p, `window.renaming = app.lspRename();`);
   await p.waitForSelector('.dialog input');

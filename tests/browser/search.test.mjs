@@ -239,7 +239,7 @@ describe('find bar', () => {
 
   test('go to anything: :40 and 40 offer the line, @ lists the symbols, a tab is activated', async () => {
     const page = await pageWithText(['function alpha() {', '}', 'function beta() {', '}', ...Array(50).fill('x')].join('\n'));
-    await run(page, `app.active.language = 'javascript'; app.newDoc('other.txt'); app.activate(app.docs[0]);`);
+    await run(page, `app.active.language = 'javascript'; app.newDoc('other.txt'); app.workbench.activate(app.docs[0]);`);
     await page.keyboard.press('Control+p');
     await page.waitForSelector('.pick-in');
     const labels = () =>

@@ -171,7 +171,7 @@ describe('controller fields', () => {
         fifHistory: app.fifHistory,
         sessionOn: app.sessionOn,
         fontSize: app.fontSize,
-        seq: app.seq,
+        firstId: app.workbench.newDocument().id,
         attached: root.childNodes.length + (app.toastEl.isConnected ? 1 : 0),
         calls: window.__calls.length,
       };
@@ -189,7 +189,7 @@ describe('controller fields', () => {
       fifHistory: ['a', 'b'],
       sessionOn: false,
       fontSize: 15,
-      seq: 1,
+      firstId: 1,
       attached: 0,
       calls: 0,
       toast: ['toast show error', 'Broken'],

@@ -248,7 +248,7 @@ async function preparedPage() {
     doc.editor.setValue(arg);
     doc.language = 'c';
     doc.editor.setLanguage('c');
-    app.renderTabs?.();
+    app.workbench.renderTabs();
     app.updateStatus?.(doc.editor.status());
   `,
     C_FILE,

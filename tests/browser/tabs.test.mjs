@@ -21,7 +21,10 @@ async function pageWith(n) {
   await page.evaluate(installFakeEngine);
   await page.evaluate((count) => {
     const app = document.querySelector('#app').editorApp;
-    while (app.docs.length) app.docs.pop().editor.dispose();
+    for (const doc of [...app.docs].reverse()) {
+      app.workbench.remove(doc);
+      doc.editor.dispose();
+    }
     app.renderEmpty();
     for (let i = 1; i <= count; i++) app.newDoc(`d${i}`);
   }, n);
@@ -47,7 +50,7 @@ const state = (page) =>
 
 // Types into the active document's editor so that it becomes dirty.
 async function dirty(page, name) {
-  await run(page, `app.activate(app.docs.find((d) => d.name === arg)); `, name);
+  await run(page, `app.workbench.activate(app.docs.find((d) => d.name === arg)); `, name);
   await page.keyboard.type('x');
 }
 
@@ -77,7 +80,7 @@ describe('tabs', () => {
     assert.equal(tip, 'a.txt (not saved to a file yet) — unsaved changes');
 
     // Next tab wraps within the pane; the previous one goes back.
-    await run(page, `app.activate(app.docs[3]); app.stepTab(1);`);
+    await run(page, `app.workbench.activate(app.docs[3]); app.stepTab(1);`);
     assert.equal((await state(page)).active, 'Untitled');
     await run(page, `app.stepTab(-1);`);
     assert.equal((await state(page)).active, 'b.txt');
@@ -120,13 +123,13 @@ describe('tabs', () => {
     assert.deepEqual(await strip(), { more: 'left', shown: true, active: 'a_rather_long_file_name_24.c' });
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
-      app.activate(app.docs[0]);
+      app.workbench.activate(app.docs[0]);
     });
     await settle('right');
     assert.deepEqual(await strip(), { more: 'right', shown: true, active: 'd1' });
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
-      app.activate(app.docs[12]);
+      app.workbench.activate(app.docs[12]);
     });
     await settle('left right');
     assert.equal((await strip()).shown, true);
@@ -187,7 +190,7 @@ describe('tabs', () => {
     const page = await pageWith(5);
     await run(page, `app.setPinned(app.docs[4], true);`); // d5 pinned, first
     await dirty(page, 'd3');
-    await run(page, `app.activate(app.docs.find((d) => d.name === 'd1')); window.closing = app.closeOthers();`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'd1')); window.closing = app.closeOthers();`);
     // d2 closes without a question; d3 asks.
     await page.waitForSelector('.dialog');
     assert.equal(await page.textContent('.dialog .dlg-title-text'), 'Unsaved changes');

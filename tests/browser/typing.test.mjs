@@ -35,7 +35,7 @@ async function openMillionLines(col) {
      if (!app.minimapOn) app.toggleMinimap();
      if (!app.outlineOn) app.toggleOutline();
      if (!app.breadcrumbsOn) app.toggleBreadcrumbs();
-     app.renderTabs();
+     app.workbench.renderTabs();
      app.syncMinimaps();`,
     { lines: LINES },
   );

@@ -24,7 +24,7 @@ async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
      doc.editor.setValue(arg.text);
      doc.language = arg.language;
      app.editor.applyDocLanguage(doc);
-     app.renderTabs();
+     app.workbench.renderTabs();
      app.syncMinimaps();
      doc.editor.setSelection(0);
      doc.editor.focus();`,

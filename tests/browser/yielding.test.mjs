@@ -482,8 +482,8 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
          return bytes.slice(offset, offset + len);
        },
      };
-     const activate = app.activate;
-     app.activate = function (doc) {
+     const activate = app.workbench.activate;
+     app.workbench.activate = function (doc) {
        if (doc?.name === 'big.txt') window.__order.push('opened');
        return activate.call(this, doc);
      };

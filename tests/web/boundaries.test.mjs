@@ -130,6 +130,7 @@ const OPEN_FIELDS = {
   },
   editor: {},
   saving: {},
+  workbench: {},
   closing: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
@@ -192,6 +193,295 @@ test('a feature object is reached through its API alone, by the page, the tests 
     }
   }
   assert.deepEqual(outside, []);
+});
+
+// The open documents, the active one and the id sequence are the
+// workbench's: nothing else writes them, whatever name it reaches the
+// controller by. A file's names for the controller are `app`, `editorApp`
+// and `a`, a feature object's `this.#app`, `this` in the methods of a
+// feature that is no object, and every
+// name that takes one of them over: an alias (`const ctl = app`), a field
+// that keeps it (`this.#app = app`, `this.host = app`), and the parameter
+// of a function of the same file that is handed one (`helper(app)`).
+const DOC_FIELDS = ['docs', 'active', 'seq'];
+const MUTATORS = 'push|pop|shift|unshift|splice|sort|reverse|fill|copyWithin';
+const esc = (text) => text.replace(/[.*+?^${}()|[\]\\#]/g, '\\$&');
+const NOT_AFTER = '(?<![\\w$.#])';
+
+// The name at position `index` of a parameter list, or null (a rest or a pattern).
+function paramAt(list, index) {
+  const params = [];
+  let depth = 0;
+  let cur = '';
+  for (const ch of list) {
+    if ('([{'.includes(ch)) depth += 1;
+    if (')]}'.includes(ch)) depth -= 1;
+    if (ch === ',' && depth === 0) {
+      params.push(cur);
+      cur = '';
+    } else cur += ch;
+  }
+  params.push(cur);
+  const m = /^\s*([A-Za-z_$][\w$]*)\s*(?:=|$)/.exec(params[index] ?? '');
+  return m ? m[1] : null;
+}
+
+// The top-level arguments of a call whose opening parenthesis is at `open`.
+function argsAt(text, open) {
+  const args = [];
+  let depth = 0;
+  let cur = '';
+  for (let i = open + 1; i < text.length; i++) {
+    const ch = text[i];
+    if ('([{'.includes(ch)) depth += 1;
+    if (')]}'.includes(ch)) {
+      if (depth === 0) break;
+      depth -= 1;
+    }
+    if (ch === ',' && depth === 0) {
+      args.push(cur.trim());
+      cur = '';
+    } else cur += ch;
+  }
+  args.push(cur.trim());
+  return args;
+}
+
+// The parameter lists of the functions (or, for `new`, the class constructors) of that name in a file.
+function paramLists(text, name, isNew) {
+  const n = esc(name);
+  const found = isNew
+    ? [...text.matchAll(new RegExp(`\\bclass\\s+${n}\\b[^{]*\\{[\\s\\S]*?\\bconstructor\\s*\\(([^)]*)\\)`, 'g'))]
+    : [
+        ...text.matchAll(new RegExp(`\\bfunction\\s*\\*?\\s*${n}\\s*\\(([^)]*)\\)`, 'g')),
+        ...text.matchAll(new RegExp(`\\b${n}\\s*[=:]\\s*(?:async\\s*)?(?:function\\s*\\*?\\s*)?\\(([^)]*)\\)`, 'g')),
+        ...text.matchAll(new RegExp(`\\b${n}\\s*[=:]\\s*(?:async\\s+)?([A-Za-z_$][\\w$]*)\\s*=>`, 'g')),
+        ...text.matchAll(new RegExp(`^\\s*(?:async\\s+)?\\*?${n}\\s*\\(([^)]*)\\)\\s*\\{`, 'gm')),
+      ];
+  return found.map((m) => m[1]);
+}
+
+/**
+ * Every name a file reaches the controller by (see above), and the calls
+ * that hand it over ("name/at" or "new name/at"). `handed` holds the calls of
+ * other files: a function of this file called so takes it too.
+ */
+function appNames(text, thisIsApp, handed = new Set()) {
+  const names = new Set(['app', 'editorApp', 'a', 'this.#app', 'window.app', 'globalThis.app']);
+  if (thisIsApp) names.add('this');
+  const calls = new Set();
+  let grew = true;
+  const add = (name) => {
+    if (name && !names.has(name)) {
+      names.add(name);
+      grew = true;
+    }
+  };
+  for (const call of handed) {
+    const [, isNew, name, at] = /^(new )?(.+)\/(\d+)$/.exec(call);
+    for (const list of paramLists(text, name, !!isNew)) add(paramAt(list, Number(at)));
+  }
+  while (grew) {
+    grew = false;
+    const recv = [...names].map(esc).join('|');
+    const held = `(${recv})\\s*(?=[;,)\\n}]|$)`;
+    for (const m of text.matchAll(new RegExp(`(?:\\b(?:const|let|var)\\s+)?${NOT_AFTER}([A-Za-z_$][\\w$]*)\\s*=\\s*${held}`, 'gm'))) add(m[1]);
+    for (const m of text.matchAll(new RegExp(`\\bthis\\.(#?[A-Za-z_$][\\w$]*)\\s*=\\s*${held}`, 'gm'))) add(`this.${m[1]}`);
+    // A call or `new` that hands one over: the parameter at that place in the function of that name.
+    for (const m of text.matchAll(/(\bnew\s+)?(?<![\w$.])([A-Za-z_$][\w$]*)\s*\(/g)) {
+      const args = argsAt(text, m.index + m[0].length - 1);
+      const at = args.findIndex((arg) => names.has(arg));
+      if (at < 0) continue;
+      calls.add(`${m[1] ? 'new ' : ''}${m[2]}/${at}`);
+      for (const list of paramLists(text, m[2], !!m[1])) add(paramAt(list, at));
+    }
+  }
+  return { names, calls };
+}
+
+// A file's text as the scan reads it: without comments, bracket access with
+// a written name as the same field, and for page code without strings.
+function scanText(source, page) {
+  const plain = withoutComments(source).replace(/\[\s*(['"`])(docs|active|seq)\1\s*\]/g, (all, q, name) => `.${name}`.padEnd(all.length));
+  return page ? code(plain) : plain;
+}
+
+/**
+ * The writes of a scanned text (`scanText`) into the documents, the active
+ * one or the sequence, as line -> what; `raw` is the source without comments.
+ */
+function documentWrites(text, raw, { thisIsApp, page, handed }) {
+  const { names } = appNames(text, thisIsApp, handed);
+  const recv = `${NOT_AFTER}(?:${[...names].map(esc).join('|')})`;
+  const found = new Map();
+  const hit = (index, what) => {
+    const line = text.slice(0, index).split('\n').length;
+    if (!found.has(line)) found.set(line, `${line}: ${what.replace(/\s+/g, ' ').trim()}`);
+  };
+  const field = `(?:${DOC_FIELDS.join('|')})`;
+  // The list itself, under another name: `const list = app.docs`, `const { docs: list } = app`.
+  const lists = new Set();
+  for (const m of text.matchAll(new RegExp(`\\b(?:const|let|var)\\s+([A-Za-z_$][\\w$]*)\\s*=\\s*${recv}\\.docs\\b(?!\\s*[.[(])`, 'g'))) lists.add(m[1]);
+  for (const m of text.matchAll(new RegExp(`\\b(?:const|let|var)\\s*\\{([^}]*)\\}\\s*=\\s*${recv}\\s*(?=[;,)\\n]|$)`, 'gm'))) {
+    const bound = /(?:^|,)\s*docs\s*(?::\s*([A-Za-z_$][\w$]*))?\s*(?:=[^,]*)?(?=,|$)/.exec(m[1]);
+    if (bound) lists.add(bound[1] ?? 'docs');
+  }
+  const list = `(?:${recv}\\.docs|${NOT_AFTER}(?:${[...lists].map(esc).join('|') || '(?!)'}))`;
+  const patterns = [
+    new RegExp(`${recv}\\.${field}\\s*(?:=(?![=>])|\\+\\+|--|(?:[-+*/%&|^]|\\*\\*|<<|>>>?|\\?\\?|\\|\\||&&)=)`, 'g'),
+    new RegExp(`(?:\\+\\+|--|\\bdelete\\s+)\\s*${recv}\\.${field}\\b(?!\\s*[.[])`, 'g'),
+    new RegExp(`${list}\\s*\\.\\s*(?:${MUTATORS})\\s*\\(`, 'g'),
+    new RegExp(`${list}\\s*\\.\\s*length\\s*=(?![=>])`, 'g'),
+    new RegExp(`${list}\\s*\\[[^\\]]*\\]\\s*=(?![=>])`, 'g'),
+    // Whatever holds the list, whatever its name, by the list's own name.
+    new RegExp(`\\.docs\\s*\\.\\s*(?:${MUTATORS})\\s*\\(`, 'g'),
+  ];
+  for (const pattern of patterns) for (const m of text.matchAll(pattern)) hit(m.index, m[0]);
+  // A destructuring assignment with a field among its targets: `[app.active] = [doc]`.
+  for (const m of text.matchAll(new RegExp(`${recv}\\.${field}\\s*(?=[,\\]}])`, 'g'))) {
+    let depth = 0;
+    let i = m.index + m[0].length;
+    for (; i < text.length; i++) {
+      if ('([{'.includes(text[i])) depth += 1;
+      else if (')]}'.includes(text[i]) && --depth < 0) break;
+    }
+    if (text[i] !== ')' && /^\s*=(?![=>])/.test(text.slice(i + 1, i + 5))) hit(m.index, m[0]);
+  }
+  if (page && raw) {
+    // The field set from outside the code that names it.
+    const on = `\\s*\\(\\s*(?:${[...names].map(esc).join('|')})\\s*,`;
+    for (const m of raw.matchAll(new RegExp(`\\b(?:Object\\.defineProperty|Reflect\\.set|Reflect\\.defineProperty)${on}\\s*(['"\`])${field}\\1`, 'g')))
+      hit(m.index, m[0]);
+    for (const m of raw.matchAll(new RegExp(`\\bObject\\.assign${on}\\s*\\{[^}]*?\\b${field}\\s*[:,}]`, 'g'))) hit(m.index, m[0]);
+  }
+  return found;
+}
+
+// The methods of a feature that is no object, where `this` is the controller,
+// with the rest of the file left blank; the rest is scanned as any file is.
+function methodsOf(text) {
+  const start = /\bmethods:\s*\{/.exec(text);
+  if (!start) return null;
+  let depth = 0;
+  let end = start.index + start[0].length - 1;
+  for (; end < text.length; end++) {
+    if (text[end] === '{') depth += 1;
+    else if (text[end] === '}' && --depth === 0) break;
+  }
+  return blank(text.slice(0, start.index)) + text.slice(start.index, end + 1) + blank(text.slice(end + 1));
+}
+
+/**
+ * The writes of a file's source, as "line: what"; in a feature that is no
+ * object `this` counts in its methods. `handed` holds the calls of other files.
+ */
+function writesOf(source, { thisIsApp = false, page = true, handed } = {}) {
+  const text = scanText(source, page);
+  const found = documentWrites(text, withoutComments(source), { thisIsApp: false, page, handed });
+  const methods = thisIsApp ? methodsOf(text) : null;
+  if (methods) for (const [line, what] of documentWrites(methods, null, { thisIsApp: true, page, handed })) if (!found.has(line)) found.set(line, what);
+  return [...found.keys()].sort((x, y) => x - y).map((line) => found.get(line));
+}
+
+/** The writes of several files ({path: source}); a function of one may be handed the controller by another. */
+function writesAcross(files, thisIsApp = () => false) {
+  const handed = new Set();
+  for (const [path, source] of Object.entries(files)) {
+    const text = scanText(source, path.startsWith(WEB));
+    for (const call of appNames(text, false).calls) handed.add(call);
+    const methods = thisIsApp(path) ? methodsOf(text) : null;
+    if (methods) for (const call of appNames(methods, true).calls) handed.add(call);
+  }
+  const writes = [];
+  for (const [path, source] of Object.entries(files)) {
+    for (const where of writesOf(source, { thisIsApp: thisIsApp(path), page: path.startsWith(WEB), handed })) writes.push(`${path}:${where}`);
+  }
+  return writes;
+}
+
+test('the documents, the active one and the sequence are written by the workbench alone', () => {
+  const ROOT = new URL('../../', import.meta.url).pathname;
+  const own = featureFile.get('workbench');
+  // This file plants writes in strings to check the scan.
+  const self = new URL(import.meta.url).pathname;
+  const files = {};
+  for (const path of ['web', 'tests', 'bench'].flatMap((dir) => scripts(join(ROOT, dir)))) {
+    if (path !== own && path !== self) files[path] = read(path);
+  }
+  const writes = writesAcross(files, (path) => featureFiles.has(path) && !isObjectFile(path));
+  assert.deepEqual(
+    writes.map((w) => relative(ROOT, w)),
+    [],
+  );
+});
+
+test('a write into the documents is found in every form it takes', () => {
+  // [what, source, the object is the controller's `this`]
+  const WRITES = [
+    ['a direct assignment', 'app.active = doc;'],
+    ['a compound assignment', 'app.seq += 1;'],
+    ['an increment', 'const id = app.seq++;'],
+    ['a prefix increment', 'return ++app.seq;'],
+    ['a delete', 'delete app.active;'],
+    ['a call that changes the list', 'app.docs.push(doc);'],
+    ['a cut of the list', 'app.docs.splice(0, 1);'],
+    ['an emptied list', 'app.docs.length = 0;'],
+    ['an element put in', 'app.docs[0] = doc;'],
+    ['a method of a feature that is no object', 'export const feature = {\n  methods: {\n    newDoc() { this.active = doc; },\n  },\n};', true],
+    ['an alias', 'const ctl = app;\nctl.active = doc;'],
+    ['an alias of an alias', 'const x = app;\nlet y;\ny = x;\ny.docs.splice(0);'],
+    ['the list under another name', 'const list = app.docs;\nlist.push(doc);'],
+    ['destructuring the list', 'const { docs } = app;\ndocs.pop();'],
+    ['destructuring it under another name', 'const { docs: open } = app;\nopen.unshift(doc);'],
+    ['a destructuring assignment', '[app.active] = [doc];'],
+    ['bracket access', "app['docs'].push(doc);"],
+    ['bracket access assigned', 'app["active"] = doc;'],
+    ['bracket access through an alias', "const c = this.#app;\nc['seq'] = 9;"],
+    [
+      'the controller kept in a private field',
+      'class X {\n  #app;\n  f() { const ctl = this.#app; ctl.active = null; }\n  constructor(app) { this.#app = app; }\n}',
+    ],
+    ['the private field itself', 'class X {\n  constructor(app) { this.#app = app; }\n  f() { this.#app.docs.push(d); }\n}'],
+    [
+      'a helper object that keeps the controller',
+      'class Helper {\n  constructor(host) { this.host = host; }\n  go() { this.host.active = d; }\n}\nnew Helper(app);',
+    ],
+    ['a helper function handed the controller', 'function put(ctl, d) { ctl.docs.push(d); }\nput(app, doc);'],
+    ['an arrow function handed the controller', 'const put = (d, owner) => { owner.active = d; };\nput(doc, app);'],
+    ['a renamed parameter', 'function go(editor) {\n  editor.seq = 1;\n}\ngo(this.#app);\nclass Y { constructor(app) { this.#app = app; } }'],
+    ['a list held anywhere, by its own name', 'record.docs.push(doc);'],
+    ['Object.assign over the controller', 'Object.assign(app, { active: doc });'],
+    ['defineProperty on the controller', "Object.defineProperty(app, 'docs', { value: [] });"],
+  ];
+  const missed = WRITES.filter(([, source, thisIsApp]) => writesOf(source, { thisIsApp }).length === 0).map(([what]) => what);
+  assert.deepEqual(missed, [], 'forms the scan does not see');
+
+  // A helper module's function handed the controller by a feature's file.
+  const across = writesAcross({
+    [join(WEB, 'x/feature.js')]: "import { put, note } from './helper.js';\nexport const feature = { install(app) { put(doc, app); note(app); } };",
+    [join(WEB, 'x/helper.js')]: 'export function put(d, owner) {\n  owner.active = d;\n}\nexport const note = (ctl) => ctl.seq;',
+  });
+  assert.deepEqual(
+    across.map((w) => relative(WEB, w)),
+    ['x/helper.js:2: owner.active ='],
+    'a write in a helper of another file',
+  );
+
+  const READS = [
+    ['reads and comparisons', 'if (app.active === doc && app.docs.length) return app.docs.indexOf(doc);'],
+    ['a copy of the list', 'const list = [...app.docs];\nlist.push(doc);\nlist.splice(0, 1);'],
+    ['a filtered list', 'const open = app.docs.filter((d) => d.dirty);\nopen.sort();'],
+    ['another object of the same names', 'pane.active = doc;\nthis.active = true;\nclient.seq += 1;'],
+    ['a local of the same name', 'let active = null;\nactive = doc;\nconst seq = 1;'],
+    ['the workbench through its methods', 'app.workbench.add(doc);\napp.workbench.activate(doc);'],
+    ['a function not handed the controller', 'function count(list) { list.push(1); }\ncount([]);'],
+    ['this in an object', 'this.active = null;'],
+    ['this outside the methods of a feature', 'class Pane { constructor() { this.active = null; } }\nexport const feature = { methods: { f() {} } };', true],
+  ];
+  const flagged = READS.filter(([, source, thisIsApp]) => writesOf(source, { thisIsApp }).length > 0).map(
+    ([what, source, thisIsApp]) => `${what}: ${writesOf(source, { thisIsApp }).join('; ')}`,
+  );
+  assert.deepEqual(flagged, [], 'reads taken for writes');
 });
 
 test('a feature list without a required feature fails to load, naming both', () => {

@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 import { cleanedOffset, editorConfigFolders, feature } from '../../web/editorconfig/editorconfig-feature.js';
 import { feature as viewOptions } from '../../web/editor/view-options.js';
 import { applyEditorConfigCleanup } from '../../web/editorconfig/editorconfig.js';
+import { feature as workbench } from '../../web/shell/workbench.js';
 
 // A file layer that counts reads; `files` maps a folder key to .editorconfig text.
 function countingFs(files, drive = 'C') {
@@ -28,7 +29,11 @@ function countingFs(files, drive = 'C') {
 }
 
 function controller() {
-  const app = { ecOn: true, ecBatch: null, docs: [], active: null, tabWidth: 4, insertSpaces: false };
+  const app = { ecOn: true, ecBatch: null, tabWidth: 4, insertSpaces: false };
+  // The documents are the workbench's, read through the controller as in the page.
+  app.workbench = workbench.create(app);
+  Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
+  Object.defineProperty(app, 'active', { get: () => app.workbench.active });
   for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn.bind(app);
   // What the controller's other features lend: the tab settings and no clones.
   app.applyEditorPrefs = viewOptions.methods.applyEditorPrefs.bind(app);
@@ -58,7 +63,7 @@ describe('loadEditorConfig', () => {
     );
     const app = controller();
     const docs = Array.from({ length: 10 }, (_, i) => doc(fs, ['p', 'src'], `f${i}.js`));
-    app.docs.push(...docs);
+    for (const d of docs) app.workbench.add(d);
     app.ecBatch = new Map();
     await Promise.all(docs.map((d) => app.loadEditorConfig(d)));
     app.ecBatch = null;
@@ -78,7 +83,7 @@ describe('loadEditorConfig', () => {
     );
     const app = controller();
     const d = doc(fs, ['a', 'b'], 'x.c');
-    app.docs.push(d);
+    app.workbench.add(d);
     await app.loadEditorConfig(d);
     assert.deepEqual(d.ec, { tabWidth: 3 });
     app.ecOn = false;
@@ -101,7 +106,7 @@ describe('loadEditorConfig', () => {
     const fs = countingFs(new Map([['p', '[*]\nindent_size = 2\n']]));
     const app = controller();
     const d = doc(fs, ['p'], 'a.txt');
-    app.docs.push(doc(fs, ['p'], 'other.txt'));
+    app.workbench.add(doc(fs, ['p'], 'other.txt'));
     await app.loadEditorConfig(d);
     assert.equal(d.ecProps, undefined);
   });

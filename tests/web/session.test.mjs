@@ -22,6 +22,7 @@ import { autosaveMinutesOf } from '../../web/recovery/autosave.js';
 import { feature as session } from '../../web/recovery/session.js';
 import { SavePace } from '../../web/recovery/save-pace.js';
 import { feature as documents } from '../../web/documents/documents.js';
+import { feature as workbench } from '../../web/shell/workbench.js';
 
 const DAY = 86400000;
 const NOW = Date.UTC(2026, 11, 16);
@@ -623,9 +624,6 @@ function fakeEditor() {
 function fakeApp(store) {
   const app = Object.create(session.methods);
   Object.assign(app, {
-    docs: [],
-    active: null,
-    seq: 1,
     panes: [{ active: null }, { active: null }],
     focusPane: 0,
     toasts: [],
@@ -648,10 +646,15 @@ function fakeApp(store) {
   app.showInPane = (i, d) => {
     app.panes[i].active = d;
   };
-  app.activate = (d) => {
-    app.active = d;
-  };
-  app.renderTabs = () => {};
+  // The documents are the workbench's, read through the controller as in the page;
+  // what it asks of the panes and tabs while activating draws nothing here.
+  app.workbench = workbench.create(app);
+  Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
+  Object.defineProperty(app, 'active', { get: () => app.workbench.active });
+  app.cycling = null;
+  app.touchMru = () => {};
+  app.drawTabs = () => {};
+  app.updateTitle = () => {};
   app.documents = documents.create(app);
   session.install(app);
   return app;
@@ -736,7 +739,7 @@ describe('restoring a session', () => {
     const ed = fakeEditor();
     ed.setValue('typed');
     const doc = { id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed };
-    first.docs.push(doc);
+    first.workbench.add(doc);
     assert.equal(await first.saveSessionNow(), true);
     fill(true);
     const pasted = 'typed' + 'pasted text\n'.repeat(25000);
@@ -765,7 +768,7 @@ describe('restoring a session', () => {
     app.sessionReady = true;
     const ed = fakeEditor();
     ed.setValue('unsaved');
-    app.docs.push({ id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed });
+    app.workbench.add({ id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed });
     const put = store.put.bind(store);
     store.put = async () => {
       throw new Error('No space left on device (os error 28)');
@@ -871,8 +874,8 @@ describe('restoring a session', () => {
         ['tab 2', 'tab 3'],
         act,
       );
-      if (act === 'close') app.docs.splice(0, 1);
-      else app.active = app.docs[1];
+      if (act === 'close') app.workbench.remove(app.docs[0]);
+      else app.workbench.activate(app.docs[1]);
       open();
       await restoring;
       const want = act === 'close' ? [['tab 1', 'tab 3'], 'tab 3'] : [['tab 1', 'tab 2', 'tab 3'], 'tab 3'];
@@ -897,7 +900,7 @@ describe('restoring a session', () => {
     const ed = fakeEditor();
     ed.setValue('x');
     const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
-    app.docs.push(doc);
+    app.workbench.add(doc);
     const saves = [app.saveSessionNow(), app.saveSessionNow(), app.saveSessionNow()];
     doc.changeCount = 2;
     await Promise.all(saves);
@@ -960,7 +963,7 @@ describe('scheduleSession', () => {
     const ed = fakeEditor();
     ed.setValue('x'.repeat(BIG));
     const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
-    app.docs.push(doc);
+    app.workbench.add(doc);
     const change = () => {
       doc.changeCount += 1;
       app.scheduleSession();

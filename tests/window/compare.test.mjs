@@ -43,7 +43,7 @@ describe('compare views in the window', { skip: harness ? false : why }, () => {
     });
     try {
       assert.equal(await until(app, `return document.querySelectorAll('.tab').length`, 2), 2);
-      await app.script(`${APP} app.activate(app.docs[0]); app.exec('compare.tabs');`);
+      await app.script(`${APP} app.workbench.activate(app.docs[0]); app.exec('compare.tabs');`);
       await until(app, `return !!document.querySelector('.pick-in')`, true);
       await app.keys(ENTER);
       let v = await until(app, `return document.querySelector('.cmp-title').textContent`, 'a.txt ↔ b.txt: 2 changes (+2 −1)');
@@ -156,7 +156,7 @@ describe('git in the window', { skip: harness ? gitMissing || false : why }, () 
       await app.screenshot('/tmp/torvane-compare-git.png').catch(() => {});
 
       // Save, commit from a shell, focus the window: the marks go.
-      await app.script(`${APP} app.endCompare(); app.activate(app.docs.find((d) => d.name === 'f.txt'))`);
+      await app.script(`${APP} app.endCompare(); app.workbench.activate(app.docs.find((d) => d.name === 'f.txt'))`);
       await app.chord(CTRL, 's');
       assert.equal(await until(app, `${APP} return app.active.dirty`, false), false);
       assert.equal(await app.script(gutter), 'deleted-top modified', 'saved but not committed: the marks stay');

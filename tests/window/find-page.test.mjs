@@ -202,7 +202,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       let s = await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); return { text: d.editor.getValue(), dirty: d.dirty };`);
       assert.deepEqual(s, { text: 'dog one\ndog two\n', dirty: true });
       assert.equal(await ctl(app, `return app.findPanel.isOpen();`), false);
-      await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); app.activate(d); d.editor.undo();`);
+      await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); app.workbench.activate(d); d.editor.undo();`);
       s = await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); return { text: d.editor.getValue(), dirty: d.dirty };`);
       assert.deepEqual(s, { text: 'cat one\ncat two\n', dirty: false });
     } finally {

@@ -181,7 +181,7 @@ describe('format, minify and unminify in the window', { skip: harness ? false : 
     try {
       assert.equal(await until(app, `${APP} return app.docs.length`, 3), 3);
       for (const [name, text] of Object.entries(files)) {
-        await app.script(`${APP} app.activate(app.docs.find((d) => d.name === arguments[0])); app.active.editor.focus();`, name);
+        await app.script(`${APP} app.workbench.activate(app.docs.find((d) => d.name === arguments[0])); app.active.editor.focus();`, name);
         await app.chord('\uE008', '\uE00A', 'F');
         const formatted = await until(app, `${APP} return app.active.editor.getValue() !== arguments[0]`, true);
         assert.equal(formatted, true, name);
@@ -192,7 +192,7 @@ describe('format, minify and unminify in the window', { skip: harness ? false : 
         assert.equal(await until(app, `${APP} return app.active.editor.getValue()`, text), text, `${name} after Undo`);
       }
       // Minify and unminify the JSON tab through their keys.
-      await app.script(`${APP} app.activate(app.docs.find((d) => d.name === 'a.json')); app.active.editor.focus();`);
+      await app.script(`${APP} app.workbench.activate(app.docs.find((d) => d.name === 'a.json')); app.active.editor.focus();`);
       await app.chord('\uE009', '\uE00A', 'm');
       assert.equal(await until(app, `${APP} return app.active.editor.getValue()`, '{"a":1,"b":[1,2]}'), '{"a":1,"b":[1,2]}');
       await app.chord('\uE009', '\uE00A', 'u');

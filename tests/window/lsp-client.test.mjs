@@ -76,7 +76,7 @@ after(async () => {
 });
 
 const toasts = () => app.script(`${ctl} return a.seenToasts`);
-const activate = (name) => app.script(`${ctl} a.activate(a.docs.find((d) => d.name === arguments[0]));`, name);
+const activate = (name) => app.script(`${ctl} a.workbench.activate(a.docs.find((d) => d.name === arguments[0]));`, name);
 
 test('off by default; turning it on starts one server for the three Python files', async () => {
   assert.equal(await app.script(`${ctl} return a.lspOn`), false);

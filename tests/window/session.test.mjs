@@ -303,7 +303,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       await app.chord('\uE009', 'z');
       await until(app, `return app.active.editor.getValue() === 'old text\\n'`, 'undo to the old text');
 
-      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'dirty.txt'));`);
+      await ctl(app, `app.workbench.activate(app.docs.find((d) => d.name === 'dirty.txt'));`);
       await typeAtStart(app, 'mine ');
       rewrite(dirty, 'theirs v2\n');
       await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'File changed on disk'`, 'the question');
@@ -428,10 +428,10 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
       }
       await ctl(
         app,
-        `app.activate(app.docs.find((d) => d.name === 'western.txt')); app.active.encoding = 'cp:windows-1252';
+        `app.workbench.activate(app.docs.find((d) => d.name === 'western.txt')); app.active.encoding = 'cp:windows-1252';
         app.active.editor.setSelection(0); app.active.editor.replaceSelection('\u0416');`,
       );
-      await ctl(app, `app.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
+      await ctl(app, `app.workbench.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
       await app.keys('draft');
       rewrite(changed, 'theirs\n');
       assert.equal(await ctl(app, `return app.autosaveTick();`), 1);

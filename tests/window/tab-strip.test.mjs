@@ -24,7 +24,7 @@ describe('tab strip in the window', { skip: harness ? false : why }, () => {
       const last = await settled(app, strip, { more: 'left', shown: true, name: NAMES[23] });
       assert.deepEqual(last, { more: 'left', shown: true, name: NAMES[23] });
       await app.screenshot('/tmp/torvane-tab-strip.png').catch(() => {});
-      await app.script(`${APP} app.activate(app.docs[0]);`);
+      await app.script(`${APP} app.workbench.activate(app.docs[0]);`);
       const first = await settled(app, strip, { more: 'right', shown: true, name: NAMES[0] });
       assert.deepEqual(first, { more: 'right', shown: true, name: NAMES[0] });
     } finally {

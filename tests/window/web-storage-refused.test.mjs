@@ -101,7 +101,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
           block(web);
           await ctl(
             second,
-            `const d = app.docs.find((x) => x.dirty); app.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`,
+            `const d = app.docs.find((x) => x.dirty); app.workbench.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`,
           );
           const [text, title] = await until(
             second,

@@ -49,7 +49,7 @@ class Closing {
     const wasActive = app.active === doc;
     const twin = app.twinOf(doc);
     app.detachFromPane(doc);
-    app.docs.splice(app.docs.indexOf(doc), 1);
+    app.workbench.remove(doc);
     if (twin) {
       delete twin.twin;
       delete doc.twin;
@@ -85,10 +85,10 @@ class Closing {
     app.normalizePanes();
     if (wasActive) {
       const next = app.panes[index].active || app.panes[1 - index].active || app.panes[0].active;
-      if (next) app.activate(next);
+      if (next) app.workbench.activate(next);
       else app.renderEmpty();
     } else {
-      app.renderTabs();
+      app.workbench.renderTabs();
     }
   }
 
@@ -99,7 +99,7 @@ class Closing {
     doc.hex?.close?.();
     doc.editor.dispose();
     app.mru = app.mru.filter((id) => id !== doc.id);
-    app.emit('doc-closed', doc);
+    app.workbench.closed(doc);
     this.#memory.soon();
   }
 
@@ -108,7 +108,7 @@ class Closing {
     for (const doc of [...app.docs]) {
       if (!app.docs.includes(doc) || !doc.dirty) continue;
       if (doc.isClone && app.twinOf(doc)) continue;
-      app.activate(doc);
+      app.workbench.activate(doc);
       const answer = await askUnsaved(doc);
       if (!answer) return false;
       if (answer === 'save' && !(await app.saving.saveDoc(doc))) return false;
@@ -122,7 +122,7 @@ class Closing {
     for (const doc of [...app.docs]) {
       if (doc.pinned || !app.docs.includes(doc)) continue;
       app.emit('before-close', doc);
-      app.docs.splice(app.docs.indexOf(doc), 1);
+      app.workbench.remove(doc);
       const twin = app.twinOf(doc);
       if (twin) {
         delete twin.twin;
@@ -137,8 +137,8 @@ class Closing {
     app.normalizePanes();
     const last = app.docs[app.docs.length - 1];
     if (last) {
-      app.active = null;
-      app.activate(last);
+      app.workbench.showActive(null);
+      app.workbench.activate(last);
     } else {
       app.renderEmpty();
     }
@@ -156,23 +156,22 @@ class Closing {
       app.toast(translate('No closed tab to reopen.'));
       return;
     }
-    const doc = { ...entry.doc, id: app.seq++, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: app.editor.makeEditor() };
-    for (const key of Object.keys(doc)) if (doc[key] === undefined) delete doc[key];
+    const doc = app.workbench.newDocument({ ...entry.doc, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: app.editor.makeEditor() });
     if (app.focusPane === 1) doc.pane = 1;
     doc.editor.setValue(entry.text);
     if (entry.readOnly) doc.editor.setReadOnly(true);
     app.editor.applyDocLanguage(doc);
     app.documents.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
     if (entry.savedMeta !== undefined) app.documents.setSavedMeta(doc, entry.savedMeta);
-    app.docs.push(doc);
+    app.workbench.add(doc);
     app.documents.computeDirty(doc);
-    app.activate(doc);
+    app.workbench.activate(doc);
   }
 }
 
 export const feature = {
   name: 'closing',
-  requires: ['documents', 'editor', 'panes', 'saving', 'tabs'],
+  requires: ['documents', 'editor', 'panes', 'saving', 'tabs', 'workbench'],
   create: (app) => new Closing(app),
   install(app) {
     app.addCommands({

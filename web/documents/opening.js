@@ -83,7 +83,7 @@ async function putDecoded(doc, decoded) {
 
 export const feature = {
   name: 'opening',
-  requires: ['documents', 'editor', 'panes'],
+  requires: ['documents', 'editor', 'workbench'],
   methods: {
     async openDialog() {
       if (!isNative()) return this.openBrowserFiles();
@@ -103,7 +103,7 @@ export const feature = {
         if (!forced) {
           const open = this.docs.find((d) => isSameFile(d, fs.drive, folder, name));
           if (open) {
-            this.activate(open);
+            this.workbench.activate(open);
             return;
           }
         }
@@ -129,12 +129,11 @@ export const feature = {
         if (binaryAnswer && !forced) {
           const open = this.docs.find((d) => isSameFile(d, fs.drive, folder, name));
           if (open) {
-            this.activate(open);
+            this.workbench.activate(open);
             return;
           }
         }
-        const doc = {
-          id: this.seq++,
+        const doc = this.workbench.newDocument({
           name,
           drive: fs.drive,
           path: [...folder],
@@ -143,20 +142,16 @@ export const feature = {
           bom: decoded.bom,
           eol: decoded.eol,
           language: detectLanguage(name, decoded.head).id,
-          manualLanguage: false,
-          dirty: false,
           editor: this.editor.makeEditor(),
-        };
+        });
         takeStamp(doc, decoded.entry || entry);
         if (this.focusPane === 1) doc.pane = 1;
         await putDecoded(doc, decoded);
         if (binaryAnswer === 'view') doc.editor.setReadOnly(true);
         this.editor.applyDocLanguage(doc);
         this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
-        this.docs.push(doc);
-        this.activate(doc);
+        this.workbench.open(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
-        this.emit('doc-opened', doc);
       } catch (err) {
         if (!err || err.name !== 'CancelError') this.toast(errorText(err), 'error');
       } finally {
@@ -327,24 +322,20 @@ export const feature = {
       for (const file of files) {
         try {
           const decoded = await decodeFileOffPage(file);
-          const doc = {
-            id: this.seq++,
+          const doc = this.workbench.newDocument({
             name: file.name,
             encoding: decoded.encoding,
             bom: decoded.bom,
             eol: decoded.eol,
             language: detectLanguage(file.name, decoded.head).id,
-            manualLanguage: false,
-            dirty: false,
-            mtime: 0,
             editor: this.editor.makeEditor(),
-          };
+          });
           if (this.focusPane === 1) doc.pane = 1;
           await putDecoded(doc, decoded);
           this.editor.applyDocLanguage(doc);
           this.documents.markSaved(doc, decoded.text, freshSnapshot(doc.editor), diskForm(decoded));
-          this.docs.push(doc);
-          this.activate(doc);
+          this.workbench.add(doc);
+          this.workbench.activate(doc);
         } catch (err) {
           this.toast(errorText(err), 'error');
         }

@@ -94,7 +94,7 @@ class Saving {
     for (const doc of [...app.docs]) {
       if (!app.docs.includes(doc) || !doc.dirty) continue;
       if (doc.isClone && app.twinOf(doc)) continue;
-      app.activate(doc);
+      app.workbench.activate(doc);
       if (!(await this.saveDoc(doc))) return;
       saved += 1;
     }
@@ -279,7 +279,7 @@ class Saving {
       app.updateTitle();
       return true;
     }
-    if (doc !== app.active) app.activate(doc);
+    if (doc !== app.active) app.workbench.activate(doc);
     const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
     const target = await fileDialog({ title: translate('Save as'), mode: 'save', name: doc.name, start });
     if (!target) return false;
@@ -358,7 +358,7 @@ class Saving {
 
 export const feature = {
   name: 'saving',
-  requires: ['documents', 'editor', 'editorconfig', 'history', 'panes'],
+  requires: ['documents', 'editor', 'editorconfig', 'history', 'panes', 'workbench'],
   create: (app) => new Saving(app),
   install(app) {
     app.addCommands({

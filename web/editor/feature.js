@@ -50,7 +50,7 @@ class Editor {
     ed.onCursor = (status) => app.emit('caret-moved', status);
     ed.onGutterBookmark = (line) => {
       const doc = app.docOfEditor(ed);
-      if (doc && doc !== app.active) app.activate(doc);
+      if (doc && doc !== app.active) app.workbench.activate(doc);
       app.toggleBookmarkAtLine(line);
     };
     ed.lineCommentMarker = '';
@@ -78,13 +78,13 @@ class Editor {
     for (const clone of app.docs.filter((d) => d.isClone && d.twin)) {
       const twin = clone.twin;
       app.detachFromPane(clone);
-      app.docs = app.docs.filter((d) => d !== clone);
+      app.workbench.remove(clone);
       clone.editor.dispose();
       delete twin.twin;
-      if (app.active === clone) app.active = twin;
+      if (app.active === clone) app.workbench.showActive(twin);
     }
     app.normalizePanes();
-    if (!app.docs.includes(app.active)) app.active = app.docs[0] ?? null;
+    if (!app.docs.includes(app.active)) app.workbench.showActive(app.docs[0] ?? null);
 
     for (const doc of app.docs) {
       if (isViewer(doc)) continue;
@@ -124,7 +124,7 @@ class Editor {
 
 export const feature = {
   name: 'editor',
-  requires: ['bars', 'documents', 'panes', 'view-options', 'zoom'],
+  requires: ['bars', 'documents', 'panes', 'view-options', 'workbench', 'zoom'],
   create: (app) => new Editor(app),
   install(app) {
     app.addSettings({

@@ -41,7 +41,7 @@ function errorMessage(err) {
 
 export const feature = {
   name: 'lsp',
-  requires: ['documents', 'opening', 'panes', 'view-options'],
+  requires: ['documents', 'opening', 'view-options', 'workbench'],
   methods: {
     /** Turns the language servers on or off for every document. */
     toggleLsp() {
@@ -383,8 +383,8 @@ export const feature = {
         files += 1;
         changes += edits.length;
       }
-      if (this.docs.includes(doc)) this.activate(doc);
-      this.renderTabs();
+      if (this.docs.includes(doc)) this.workbench.activate(doc);
+      this.workbench.renderTabs();
       this.toast(
         translatePlural('{n} change in {files} file(s): review and save.', '{n} changes in {files} file(s): review and save.', changes, {
           files,
@@ -412,7 +412,7 @@ export const feature = {
       if (after !== before) {
         doc.editor.replaceAll(after);
         this.documents.computeDirty(doc);
-        this.renderTabs();
+        this.workbench.renderTabs();
       }
       return true;
     },

@@ -92,7 +92,7 @@ function snapshotOf(editor) {
 
 export const feature = {
   name: 'preview',
-  requires: ['compare', 'context-menus', 'openers', 'opening', 'panes'],
+  requires: ['compare', 'context-menus', 'openers', 'opening', 'panes', 'workbench'],
   methods: {
     togglePreview() {
       if (this.preview) {
@@ -136,7 +136,7 @@ export const feature = {
         this.previewFit.observe(el);
       }
       this.renderPreviewNow();
-      this.renderTabs();
+      this.workbench.renderTabs();
     },
 
     previewTab() {
@@ -177,7 +177,7 @@ export const feature = {
       this.dropPreviewModel(p);
       this.startPreviewModel(p);
       this.renderPreviewNow();
-      this.renderTabs();
+      this.workbench.renderTabs();
     },
 
     endPreview() {
@@ -194,7 +194,7 @@ export const feature = {
       const own = pane.active && this.docs.includes(pane.active) ? pane.active : null;
       this.showInPane(p.pane, own);
       this.normalizePanes();
-      this.renderTabs();
+      this.workbench.renderTabs();
     },
 
     schedulePreview() {

@@ -48,7 +48,7 @@ export function watchList(docs) {
 
 export const feature = {
   name: 'disk-watch',
-  requires: ['bars', 'documents', 'panes', 'saving'],
+  requires: ['bars', 'documents', 'panes', 'saving', 'workbench'],
   methods: {
     watchDisk() {
       window.addEventListener('focus', this.onFocusCheck);
@@ -274,7 +274,7 @@ export const feature = {
         return;
       }
       if (edited) {
-        this.activate(doc);
+        this.workbench.activate(doc);
         const target = linkRepointed(stamp, info);
         const answer = await showChoice(
           translate('File changed on disk'),

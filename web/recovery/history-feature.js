@@ -133,7 +133,7 @@ class History {
         current: () => doc.editor.getValue(),
       });
       if (text === null || !app.docs.includes(doc)) return;
-      app.activate(doc);
+      app.workbench.activate(doc);
       doc.editor.replaceAll(text);
       app.toast(translate('Version restored in the tab. Save to write it to the file, or Ctrl+Z to go back.'));
     } catch (err) {
@@ -161,7 +161,7 @@ class History {
 
 export const feature = {
   name: 'history',
-  requires: ['panes'],
+  requires: ['workbench'],
   create: (app) => new History(app),
   install(app) {
     app.addCommands({

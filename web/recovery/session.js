@@ -82,7 +82,7 @@ function clampOffset(value, length) {
 
 export const feature = {
   name: 'session',
-  requires: ['documents', 'editor', 'editorconfig', 'panes', 'tabs', 'viewers'],
+  requires: ['documents', 'editor', 'editorconfig', 'panes', 'tabs', 'viewers', 'workbench'],
   methods: {
     /**
      * A session save soon. The first change after a save arms the timer and
@@ -280,31 +280,20 @@ export const feature = {
           continue;
         }
         if (typeof text !== 'string') continue;
-        const doc = {
-          id: this.seq++,
-          name: translate('Recovered text'),
-          encoding: 'utf-8',
-          bom: false,
-          eol: '\n',
-          language: 'plaintext',
-          manualLanguage: false,
-          dirty: false,
-          mtime: 0,
-          editor: this.editor.makeEditor(),
-        };
+        const doc = this.workbench.newDocument({ name: translate('Recovered text'), editor: this.editor.makeEditor() });
         doc.editor.setValue(text);
         this.documents.markSaved(doc, '');
         doc.language = detectLanguage(doc.name, text).id;
         this.editor.applyDocLanguage(doc);
         this.documents.computeDirty(doc);
-        this.docs.push(doc);
+        this.workbench.add(doc);
         // Taken over: it goes once a stored record names the new tab's own backup.
         this.restoredKeys.add(key);
         last = doc;
       }
       if (last) {
-        this.activate(last);
-        this.renderTabs();
+        this.workbench.activate(last);
+        this.workbench.renderTabs();
       }
     },
 
@@ -424,11 +413,8 @@ export const feature = {
         restored.push({ doc, index: i });
       });
       if (!restored.length) return false;
-      for (const { doc } of restored) {
-        const at = this.docs.indexOf(doc);
-        if (at >= 0) this.docs.splice(at, 1);
-      }
-      for (const { doc } of restored) this.docs.push(doc);
+      for (const { doc } of restored) this.workbench.remove(doc);
+      for (const { doc } of restored) this.workbench.add(doc);
       this.normalizePinnedOrder();
       this.normalizePanes();
       for (const index of [0, 1]) {
@@ -439,8 +425,8 @@ export const feature = {
       const wanted = restored.find((r) => r.index === active);
       const target = wanted ? wanted.doc : restored[clampOffset(active, restored.length - 1)].doc;
       placed.active = chosen ?? target;
-      this.activate(placed.active);
-      this.renderTabs();
+      this.workbench.activate(placed.active);
+      this.workbench.renderTabs();
       for (const { doc } of restored) placed.docs.add(doc);
       return true;
     },
@@ -511,8 +497,7 @@ export const feature = {
       }
 
       const useDisk = fromDisk && !entry.dirty;
-      const doc = {
-        id: this.seq++,
+      const doc = this.workbench.newDocument({
         name: entry.name,
         encoding: useDisk ? disk.encoding : entry.encoding,
         bom: useDisk ? disk.bom : !!entry.bom,
@@ -522,7 +507,7 @@ export const feature = {
         dirty: false,
         mtime: mtime ?? (Number(entry.mtime) || 0),
         editor: this.editor.makeEditor(),
-      };
+      });
       if (read) takeStamp(doc, read);
       if (vfs) {
         doc.drive = entry.drive;

@@ -43,12 +43,11 @@ function engineRefusal(app) {
 
 export const feature = {
   name: 'compare',
-  requires: ['closing', 'commands', 'documents', 'editor', 'git', 'history', 'panes', 'preview', 'view-options'],
+  requires: ['closing', 'commands', 'documents', 'editor', 'git', 'history', 'panes', 'preview', 'view-options', 'workbench'],
   methods: {
     /** A read-only document holding `text`, shaped like the document it is compared with. */
     makeTempDoc(name, text, like) {
-      const doc = {
-        id: this.seq++,
+      const doc = this.workbench.newDocument({
         name: String(name),
         encoding: like.encoding,
         bom: like.bom,
@@ -59,7 +58,7 @@ export const feature = {
         mtime: 0,
         temp: true,
         editor: this.editor.makeEditor(),
-      };
+      });
       doc.editor.setValue(text);
       this.editor.applyDocLanguage(doc);
       this.documents.markSaved(doc, text);
@@ -75,13 +74,13 @@ export const feature = {
       }
       this.endCompare();
       if (this.preview) this.endPreview();
-      if (!this.docs.includes(right)) this.docs.push(right);
+      this.workbench.add(right);
       delete left.pane;
       right.pane = 1;
       this.normalizePanes();
-      this.activate(left);
+      this.workbench.activate(left);
       this.showInPane(1, right);
-      this.renderTabs();
+      this.workbench.renderTabs();
 
       const c = { left, right, blocks: [], timer: 0, syncing: false };
       this.cmp = c;

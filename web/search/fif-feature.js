@@ -123,7 +123,7 @@ export function initialFifValues(stored, selection) {
 
 export const feature = {
   name: 'find-in-files',
-  requires: ['disk-watch', 'documents', 'history', 'opening', 'panes', 'workspace'],
+  requires: ['disk-watch', 'documents', 'history', 'opening', 'workbench', 'workspace'],
   methods: {
     /** The open text document of a listed file on the drive of the last find in files. */
     docForFile(file) {
@@ -423,7 +423,7 @@ export const feature = {
         }
         if (!doc) return;
       }
-      this.activate(doc);
+      this.workbench.activate(doc);
       const ed = doc.editor;
       ed.gotoLine(line.line, line.col + 1);
       const at = ed.selectionStart();

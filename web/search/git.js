@@ -45,7 +45,7 @@ export function gitFileState(info, text) {
 
 export const feature = {
   name: 'git',
-  requires: ['bars', 'compare', 'panes'],
+  requires: ['bars', 'compare', 'workbench'],
   methods: {
     async refreshGit(doc) {
       if (!gitQualifies(doc)) {
@@ -151,7 +151,7 @@ export const feature = {
       });
       if (!chosen || !this.docs.includes(chosen.doc)) return;
       const { doc, info } = chosen;
-      this.activate(doc);
+      this.workbench.activate(doc);
       if (typeof info.head !== 'string') {
         this.toast(translate('"{name}" is not committed yet: there is no earlier version in git.', { name: doc.name }));
         return;

@@ -108,7 +108,7 @@ export function gotoIndexNote(query, shown, indexed) {
 
 export const feature = {
   name: 'search',
-  requires: ['documents', 'opening', 'panes', 'workspace'],
+  requires: ['documents', 'opening', 'workbench', 'workspace'],
   methods: {
     /** Matches of a query in a text: in place for plain text, in the worker for a regular expression. */
     matchText(text, query, options) {
@@ -419,7 +419,7 @@ export const feature = {
       });
       if (!chosen) return;
       if (chosen.kind === 'tab') {
-        if (this.docs.includes(chosen.doc)) this.activate(chosen.doc);
+        if (this.docs.includes(chosen.doc)) this.workbench.activate(chosen.doc);
       } else if (chosen.kind === 'recent') {
         const e = chosen.entry;
         await this.openNativeFile(this.documents.nativeFs(e.drive), e.path, e.name);

@@ -1,8 +1,8 @@
 // The application controller: one per page load, built on "#app" and
-// started by `start`. The core holds the list of documents and the active
-// one, the panes, the shell's elements and the start order; every feature
-// adds its own object (or methods), commands and start-up steps (see
-// feature.js and features.js).
+// started by `start`. The core holds the panes, the shell's elements and the
+// start order, and shows the workbench's documents and active one to every
+// feature, read-only; every feature adds its own object (or methods),
+// commands and start-up steps (see feature.js and features.js).
 
 import { applyStartupSkin } from '../skins/engine.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';
@@ -26,10 +26,7 @@ export class EditorApp extends FeatureMethods {
     this.services = services;
     this.hooks = new FeatureHooks();
 
-    // Documents and panes
-    this.docs = [];
-    this.active = null;
-    this.seq = 1;
+    // The panes; the documents are the workbench's (`docs`, `active` below).
     this.panes = [];
     this.focusPane = 0;
 
@@ -57,6 +54,16 @@ export class EditorApp extends FeatureMethods {
     createShellElements(this);
     for (const feature of FEATURES) installFeature(this, feature);
     this.emit('constructed');
+  }
+
+  /** The open documents in tab order: the workbench's frozen list, never written here. */
+  get docs() {
+    return this.workbench.docs;
+  }
+
+  /** The active document, or null: the workbench's, changed only by its methods. */
+  get active() {
+    return this.workbench.active;
   }
 
   /** The tab bar of the focused pane. */

@@ -34,7 +34,7 @@ function browserCommand(op) {
 
 export const feature = {
   name: 'context-menus',
-  requires: ['closing', 'commands', 'editor', 'history', 'minimap', 'panes', 'spelling', 'tabs', 'viewers'],
+  requires: ['closing', 'commands', 'editor', 'history', 'minimap', 'panes', 'spelling', 'tabs', 'viewers', 'workbench'],
   methods: {
     /** The first combo of a command in the key map, for context-menu items. */
     firstKey(id) {
@@ -88,7 +88,7 @@ export const feature = {
           title: twin ? translate('Go to the clone in the other view') : translate('Clone to other view'),
           keys: k('view.cloneOther'),
           disabled: this.editor.engine !== 'cm6',
-          run: () => (twin ? this.activate(twin) : this.cloneToOtherView(doc)),
+          run: () => (twin ? this.workbench.activate(twin) : this.cloneToOtherView(doc)),
         },
       ];
       return showContextMenu(items, x, y);
@@ -104,7 +104,7 @@ export const feature = {
     },
 
     editorMenu(pane, x, y) {
-      this.focusView(pane);
+      this.workbench.focusView(pane);
       const doc = this.panes[pane]?.active ?? this.active;
       const ed = doc?.editor;
       const viewer = isViewer(doc);

@@ -2,6 +2,7 @@
 // (or methods), commands and start-up steps arrive with it (see feature.js).
 
 import { checkRequires, defineFeatureMethods } from './feature.js';
+import { feature as workbench } from './workbench.js';
 import { feature as skins } from '../skins/feature.js';
 import { feature as tools } from '../tools/feature.js';
 import { feature as zoom } from './zoom-feature.js';
@@ -52,6 +53,7 @@ import { feature as lsp } from '../lsp/feature.js';
 import { feature as skinwork } from '../skins/skinwork-feature.js';
 
 export const FEATURES = Object.freeze([
+  workbench,
   skins,
   tools,
   zoom,

@@ -50,27 +50,22 @@ const tabLabel = (doc) => (doc.dirty ? '* ' : '') + shownName(doc.name);
 
 export const feature = {
   name: 'panes',
-  requires: ['closing', 'documents', 'editor', 'preview', 'tabs'],
+  requires: ['closing', 'documents', 'editor', 'preview', 'tabs', 'workbench'],
   methods: {
     /** A new empty untitled document in the focused view. */
     newDoc(name = translate('Untitled')) {
       const row = newEncodingRow(this.documents.newEncoding);
-      const doc = {
-        id: this.seq++,
+      const doc = this.workbench.newDocument({
         name: String(name),
         encoding: row.encoding,
         bom: row.bom,
         eol: this.documents.newEol,
-        language: 'plaintext',
-        manualLanguage: false,
-        dirty: false,
-        mtime: 0,
         editor: this.editor.makeEditor(),
-      };
+      });
       if (this.focusPane === 1) doc.pane = 1;
       this.documents.markSaved(doc, '');
-      this.docs.push(doc);
-      this.activate(doc);
+      this.workbench.add(doc);
+      this.workbench.activate(doc);
     },
 
     /** The active document's editor (or hex view) takes the focus; false without one. */
@@ -88,21 +83,6 @@ export const feature = {
 
     docsIn(index) {
       return this.docs.filter((d) => paneOf(d) === index);
-    },
-
-    activate(doc) {
-      if (!doc) return;
-      this.emit('before-activate', doc);
-      const index = paneOf(doc);
-      if (this.active === doc && this.panes[index].active === doc && this.focusPane === index) return;
-      this.active = doc;
-      this.focusPane = index;
-      if (!this.cycling) this.touchMru(doc);
-      this.showInPane(index, doc);
-      this.renderTabs();
-      goHome();
-      this.updateTitle();
-      this.emit('activated', doc);
     },
 
     showInPane(index, doc) {
@@ -136,8 +116,8 @@ export const feature = {
       this.panes.forEach((p, i) => p.el.classList.toggle('focused', !!split && i === this.focusPane));
     },
 
-    renderTabs() {
-      this.emit('tabs-changed');
+    /** Draws the tab strips from the workbench's list (its `renderTabs` tells the rest first). */
+    drawTabs() {
       this.panes.forEach((pane, index) => {
         const tabs = this.docsIn(index).map((d) => this.tabEl(d, d === pane.active));
         if (this.preview && this.preview.pane === index && this.preview.tab) tabs.unshift(this.preview.tab);
@@ -157,7 +137,7 @@ export const feature = {
       const pane = this.panes[paneOf(doc)];
       const tab = pane?.tabbar.querySelector(`.tab[data-doc="${doc.id}"]`);
       const name = tab?.querySelector('.tab-name');
-      if (!name) return this.renderTabs();
+      if (!name) return this.workbench.renderTabs();
       name.textContent = tabLabel(doc);
       tab.title = this.tabTitle(doc);
       return undefined;
@@ -193,7 +173,7 @@ export const feature = {
         // A tab never takes the focus itself: the editor it shows does.
         e.preventDefault();
         if (e.button === 0) {
-          this.activate(doc);
+          this.workbench.activate(doc);
           goHome();
           this.startTabDrag(e, doc);
         }
@@ -206,7 +186,7 @@ export const feature = {
       });
       tab.addEventListener('contextmenu', (e) => {
         e.preventDefault();
-        this.activate(doc);
+        this.workbench.activate(doc);
         this.emit('tab-menu', doc, e.clientX, e.clientY);
       });
       return tab;
@@ -231,20 +211,9 @@ export const feature = {
       this.showInPane(0, former || this.docs[0]);
     },
 
-    focusView(index) {
-      const doc = this.panes[index]?.active;
-      if (!doc || (index === this.focusPane && doc === this.panes[index].active)) return;
-      this.focusPane = index;
-      this.active = doc;
-      if (!this.cycling) this.touchMru(doc);
-      this.renderTabs();
-      this.updateTitle();
-      this.emit('activated', doc);
-    },
-
     focusOtherView() {
       const doc = this.panes[1 - this.focusPane].active;
-      if (doc) this.activate(doc);
+      if (doc) this.workbench.activate(doc);
       else this.toast(translate('There is no second view: use "Move to other view" on a tab first.'));
     },
 
@@ -263,7 +232,7 @@ export const feature = {
       if (from === 0) doc.pane = 1;
       else delete doc.pane;
       this.normalizePanes();
-      this.activate(doc);
+      this.workbench.activate(doc);
     },
 
     cloneToOtherView(doc = this.active) {
@@ -278,7 +247,7 @@ export const feature = {
       }
       const twin = this.twinOf(doc);
       if (twin) {
-        this.activate(twin);
+        this.workbench.activate(twin);
         return;
       }
       const editor = this.editor.makeEditor();
@@ -287,7 +256,7 @@ export const feature = {
         this.toast(translate('Clone to other view needs the new editor engine (Config > Classic editor engine: off).'));
         return;
       }
-      const clone = { ...doc, id: this.seq++, editor, twin: doc, isClone: true };
+      const clone = this.workbench.newDocument({ ...doc, editor, twin: doc, isClone: true });
       if (doc.editor.isReadOnly?.()) editor.setReadOnly(true);
       delete clone.pinned;
       if (paneOf(doc) === 0) clone.pane = 1;
@@ -296,8 +265,8 @@ export const feature = {
       this.editor.applyDocLanguage(clone);
       this.documents.shareBaseline(doc, clone);
       editor.setSelection(doc.editor.selectionStart(), doc.editor.selectionEnd());
-      this.docs.push(clone);
-      this.activate(clone);
+      this.workbench.add(clone);
+      this.workbench.activate(clone);
     },
 
     twinOf(doc) {
@@ -319,7 +288,7 @@ export const feature = {
 
     updateTab(doc) {
       this.syncTwin(doc);
-      this.renderTabs();
+      this.workbench.renderTabs();
     },
 
     toggleSplitStacked() {
@@ -371,7 +340,7 @@ export const feature = {
     },
 
     renderEmpty() {
-      this.active = null;
+      this.workbench.showActive(null);
       for (const pane of this.panes) {
         pane.active = null;
         pane.host.replaceChildren();
@@ -438,7 +407,7 @@ export const feature = {
           },
           { passive: false },
         );
-        pane.el.addEventListener('focusin', () => app.focusView(index));
+        pane.el.addEventListener('focusin', () => app.workbench.focusView(index));
         pane.host.addEventListener('contextmenu', (e) => {
           // The page's own menu only, never the web view's.
           e.preventDefault();

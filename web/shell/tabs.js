@@ -56,14 +56,13 @@ export function pinnedOrder(docs) {
 
 export const feature = {
   name: 'tabs',
-  requires: ['closing', 'panes'],
+  requires: ['closing', 'panes', 'workbench'],
   methods: {
     moveTab(from, to) {
       if (from === to || from < 0 || from >= this.docs.length) return;
-      const [doc] = this.docs.splice(from, 1);
-      this.docs.splice(Math.min(Math.max(0, to), this.docs.length), 0, doc);
+      this.workbench.place(this.docs[from], to);
       this.normalizePinnedOrder();
-      this.renderTabs();
+      this.workbench.renderTabs();
     },
 
     moveActiveTab(step) {
@@ -79,7 +78,7 @@ export const feature = {
       if (!doc) return;
       const list = this.docsIn(paneOf(doc));
       if (list.length < 2) return;
-      this.activate(list[cycleStep(list.indexOf(doc), step, list.length)]);
+      this.workbench.activate(list[cycleStep(list.indexOf(doc), step, list.length)]);
     },
 
     startTabDrag(press, doc) {
@@ -147,44 +146,48 @@ export const feature = {
         const old = this.docsIn(pane).indexOf(doc);
         if (at > old) at -= 1;
         if (at === old) {
-          this.renderTabs();
+          this.workbench.renderTabs();
           return;
         }
       } else {
         if (from === 0 && this.docsIn(0).length < 2) {
-          this.renderTabs();
+          this.workbench.renderTabs();
           return;
         }
         this.detachFromPane(doc);
       }
       const targets = this.docsIn(pane).filter((d) => d !== doc);
-      this.docs.splice(this.docs.indexOf(doc), 1);
-      if (targets[at]) this.docs.splice(this.docs.indexOf(targets[at]), 0, doc);
-      else if (targets.length) this.docs.splice(this.docs.indexOf(targets[targets.length - 1]) + 1, 0, doc);
-      else this.docs.push(doc);
+      const rest = this.docs.filter((d) => d !== doc);
+      if (targets[at]) this.workbench.place(doc, rest.indexOf(targets[at]));
+      else if (targets.length) this.workbench.place(doc, rest.indexOf(targets[targets.length - 1]) + 1);
+      else this.workbench.place(doc, rest.length);
       if (pane === 1) doc.pane = 1;
       else delete doc.pane;
       this.normalizePanes();
       this.normalizePinnedOrder();
-      this.activate(doc);
+      this.workbench.activate(doc);
       // Activation stops early for the document already shown and focused.
-      this.renderTabs();
+      this.workbench.renderTabs();
     },
 
     setPinned(doc, flag) {
       if (!doc || !!doc.pinned === !!flag) return;
       if (flag) doc.pinned = true;
       else delete doc.pinned;
-      this.docs.splice(this.docs.indexOf(doc), 1);
-      this.docs.splice(pinBoundary(this.docs, paneOf(doc)), 0, doc);
-      this.renderTabs();
+      this.workbench.place(
+        doc,
+        pinBoundary(
+          this.docs.filter((d) => d !== doc),
+          paneOf(doc),
+        ),
+      );
+      this.workbench.renderTabs();
       this.emit('session-changed');
       this.toast(flag ? translate('Tab pinned') : translate('Tab unpinned'));
     },
 
     normalizePinnedOrder() {
-      const ordered = pinnedOrder(this.docs);
-      this.docs.splice(0, this.docs.length, ...ordered);
+      this.workbench.reorder(pinnedOrder(this.docs));
     },
 
     closeActive() {
@@ -240,7 +243,7 @@ export const feature = {
       if (open.length < 2) return;
       cycle.list = open;
       cycle.pos = cycleStep(Math.min(cycle.pos, open.length - 1), step, open.length);
-      this.activate(open[cycle.pos]);
+      this.workbench.activate(open[cycle.pos]);
     },
 
     endCycle() {

@@ -61,7 +61,7 @@ function guarded(app, fn) {
 async function startViewerTab(app, flag, fs, folder, name) {
   const open = app.docs.find((d) => d[flag] && isSameFile(d, fs.drive, folder, name));
   if (open) {
-    app.activate(open);
+    app.workbench.activate(open);
     return { open };
   }
   const path = [...folder, name];
@@ -72,8 +72,7 @@ async function startViewerTab(app, flag, fs, folder, name) {
   }
   const editor = app.editor.makeEditor('cm6');
   editor.setReadOnly(true);
-  const doc = {
-    id: app.seq++,
+  const doc = app.workbench.newDocument({
     name,
     drive: fs.drive,
     path: [...folder],
@@ -82,17 +81,15 @@ async function startViewerTab(app, flag, fs, folder, name) {
     bom: false,
     eol: EOL_LF,
     language: detectLanguage(name, '').id,
-    manualLanguage: false,
-    dirty: false,
     editor,
-  };
+  });
   takeStamp(doc, entry);
   return { doc, editor, src: byteSource(fs, path, entry) };
 }
 
 export const feature = {
   name: 'viewers',
-  requires: ['bars', 'context-menus', 'documents', 'editor', 'opening', 'panes'],
+  requires: ['bars', 'context-menus', 'documents', 'editor', 'opening', 'workbench'],
   methods: {
     /** Opens the file in a huge-file viewer tab (or activates the one that shows it). */
     async openViewer(fs, folder, name) {
@@ -117,8 +114,8 @@ export const feature = {
         // The page as the baseline; the engine's snapshot stands for its text.
         this.documents.markSaved(doc, text, typeof editor.snapshot === 'function' ? editor.snapshot() : undefined);
         if (this.focusPane === 1) doc.pane = 1;
-        this.docs.push(doc);
-        this.activate(doc);
+        this.workbench.add(doc);
+        this.workbench.activate(doc);
         this.addRecent({ drive: fs.drive, path: folder, name });
         return doc;
       } catch (err) {
@@ -179,8 +176,8 @@ export const feature = {
         await hex.open();
         this.documents.markSaved(doc, '');
         if (this.focusPane === 1) doc.pane = 1;
-        this.docs.push(doc);
-        this.activate(doc);
+        this.workbench.add(doc);
+        this.workbench.activate(doc);
         // The dump is measured once it is in the page.
         hex.scheduleFit();
         this.addRecent({ drive: fs.drive, path: folder, name });
