@@ -51,7 +51,10 @@ writeFileSync(file, text);
 const chrome = await launchChromium();
 try {
   const page = await chrome.browser.newPage();
-  const source = readFileSync(new URL('../../web/shell/text-stats.js', import.meta.url), 'utf8').replace(/^export /gm, '');
+  // The module as a plain script: the word count itself imports nothing.
+  const source = readFileSync(new URL('../../web/shell/text-stats.js', import.meta.url), 'utf8')
+    .replace(/^import .*$/gm, '')
+    .replace(/^export /gm, '');
   const [segmented, runs] = await page.evaluate(
     ([code, t]) => {
       const { countWords } = new Function(`${code}; return { countWords };`)();
