@@ -30,8 +30,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
 times=()
 
-# The named test files, or else the suite's folder.
-files_or() { if ((${#args[@]})); then printf '%s\n' "${args[@]}"; else echo "$1"; fi; }
+# The named test files, or else the suite's folder, with every folder given
+# as the *.test.mjs files under it: Node 20 searches a folder for test files,
+# but Node 22 (which set-up provides on Debian 12) takes a folder for a module
+# to run and fails.
+files_or() {
+  local each
+  if ((${#args[@]})); then set -- "${args[@]}"; fi
+  for each in "$@"; do
+    if [ -d "$each" ]; then find "$each" -name '*.test.mjs' -type f | LC_ALL=C sort; else printf '%s\n' "$each"; fi
+  done
+}
 
 suite() {
   local key=$1 name=$2
