@@ -64,8 +64,13 @@ unit_tests() {
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
   local filter=()
   ((${#args[@]})) && filter=(-R "${args[0]}")
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/unit -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}" | tail -n 25
-  return "${PIPESTATUS[0]}"
+  # The whole output goes to build/unit/ctest.log; shown are the output of
+  # every test that failed and the summary, not the lines of those that passed.
+  local status
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/unit -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}" >build/unit/ctest.log 2>&1
+  status=$?
+  grep -vE '^ *Start +[0-9]+: |^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/unit/ctest.log
+  return "$status"
 }
 
 page_tests() { mapfile -t f < <(files_or tests/web/); node --test "${f[@]}"; }
