@@ -67,6 +67,16 @@ if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
   cp /usr/local/share/ca-certificates/*.crt "$dir/usr/local/share/ca-certificates/"
 fi
 
+# A Debian set up by its installer takes packages from the release, its
+# updates and its security archive; debootstrap writes only the first. The
+# same three, so the packages are those a stock machine gets today.
+security_mirror=${DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
+cat >"$dir/etc/apt/sources.list" <<SOURCES
+deb $mirror $suite main
+deb $mirror $suite-updates main
+deb $security_mirror $suite-security main
+SOURCES
+
 inside() { chroot "$dir" env -i HOME=/root TERM=dumb LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"; }
 
 echo "[$(stamp)] Debian $(cat "$dir/etc/debian_version") in $dir; installing git and the certificates"

@@ -30,8 +30,17 @@ jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
 times=()
 
-# The named test files, or else the suite's folder.
-files_or() { if ((${#args[@]})); then printf '%s\n' "${args[@]}"; else echo "$1"; fi; }
+# The named test files, or else the suite's folder, with every folder given
+# as the *.test.mjs files under it: Node 20 searches a folder for test files,
+# but Node 22 (which set-up provides on Debian 12) takes a folder for a module
+# to run and fails.
+files_or() {
+  local each
+  if ((${#args[@]})); then set -- "${args[@]}"; fi
+  for each in "$@"; do
+    if [ -d "$each" ]; then find "$each" -name '*.test.mjs' -type f | LC_ALL=C sort; else printf '%s\n' "$each"; fi
+  done
+}
 
 suite() {
   local key=$1 name=$2
@@ -55,8 +64,13 @@ unit_tests() {
   [ "${PIPESTATUS[0]}" -eq 0 ] || return 1
   local filter=()
   ((${#args[@]})) && filter=(-R "${args[0]}")
-  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/unit -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}" | tail -n 25
-  return "${PIPESTATUS[0]}"
+  # The whole output goes to build/unit/ctest.log; shown are the output of
+  # every test that failed and the summary, not the lines of those that passed.
+  local status
+  ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/unit -j"$jobs" --output-on-failure --timeout 600 "${filter[@]}" >build/unit/ctest.log 2>&1
+  status=$?
+  grep -vE '^ *Start +[0-9]+: |^ *([0-9]+/[0-9]+ )?Test +#[0-9]+: .* Passed +[0-9.]+ sec$' build/unit/ctest.log
+  return "$status"
 }
 
 page_tests() { mapfile -t f < <(files_or tests/web/); node --test "${f[@]}"; }

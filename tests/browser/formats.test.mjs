@@ -297,19 +297,25 @@ describe('Markdown in the page', () => {
        const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));
        let reads = 0;
        doc.vfs = { stat: async () => ({ size: png.length, isDir: false }), readBytes: async () => (reads++, png) };
+       // The picture is read and shown in a task of its own: wait for it
+       // (or for the deadline, when the checks below tell what went wrong).
+       const until = async (ok) => {
+         const end = performance.now() + 20000;
+         while (!ok() && performance.now() < end) await new Promise((r) => setTimeout(r, 10));
+       };
        app.togglePreview();
-       const settle = () => new Promise((r) => setTimeout(r, 100));
-       await settle();
+       await until(() => app.preview?.el.querySelector('img')?.src.startsWith('blob:'));
        const img = app.preview.el.querySelector('img');
-       const url = img.src;
+       const url = img?.src ?? '';
        doc.editor.replaceAll(doc.editor.getValue().replace('some text', 'some other text'));
        app.renderPreviewNow();
-       await settle();
-       const kept = app.preview.el.querySelector('img') === img && img.src === url && app.preview.blobs.includes(url);
+       await app.idle();
+       const kept = !!img && app.preview.el.querySelector('img') === img && img.src === url && app.preview.blobs.includes(url);
        const alive = await fetch(url).then(() => true, () => false);
        doc.editor.replaceAll('# Pic\\n');
        app.renderPreviewNow();
-       await settle();
+       await app.idle();
+       await until(() => app.preview.blobs.length === 0);
        const gone = await fetch(url).then(() => false, () => true);
        return { blob: url.startsWith('blob:'), kept, alive, gone, reads, blobs: app.preview.blobs.length };`,
     );

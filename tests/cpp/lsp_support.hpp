@@ -86,6 +86,21 @@ bool eventually(Pred pred, std::chrono::milliseconds limit = std::chrono::second
   return true;
 }
 
+// The text of /proc/PID/stat, empty when the process is gone. A process of
+// the busy machine may end between the open and the read, which then fails
+// with "No such process": that answers empty too, never throws.
+inline std::string proc_stat(const std::string& pid) {
+  std::string out;
+  int fd = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return out;
+  char buffer[1024];
+  ssize_t n;
+  while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  ::close(fd);
+  if (n < 0) out.clear();
+  return out;
+}
+
 // Processes of the group that are alive (zombies of other parents aside:
 // an orphan's reaping is its new parent's business).
 inline std::vector<pid_t> live_group_members(pid_t pgid) {
@@ -96,7 +111,7 @@ inline std::vector<pid_t> live_group_members(pid_t pgid) {
     char* end = nullptr;
     long pid = std::strtol(e->d_name, &end, 10);
     if (pid <= 0 || *end) continue;
-    std::string stat = get(std::string("/proc/") + e->d_name + "/stat");
+    std::string stat = proc_stat(e->d_name);
     auto close = stat.rfind(')');
     if (close == std::string::npos || close + 4 > stat.size()) continue;
     char state = stat[close + 2];
@@ -110,7 +125,7 @@ inline std::vector<pid_t> live_group_members(pid_t pgid) {
 
 // A process that runs (a zombie does not).
 inline bool alive(pid_t pid) {
-  std::string stat = get("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat = proc_stat(std::to_string(pid));
   auto close = stat.rfind(')');
   if (close == std::string::npos || close + 2 >= stat.size()) return false;
   return stat[close + 2] != 'Z' && stat[close + 2] != 'X';
