@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libbrotli-dev libgtest-dev libgmock-dev libssl-dev
   webkit2gtk-driver xvfb xauth dbus-x11 dbus-daemon dbus-bin at-spi2-core imagemagick
   x11-utils chromium nodejs npm git wamerican-large openssl python3 xterm xclip xdotool openbox
-  clangd clang-format python3-pylsp python3-pyflakes desktop-file-utils ripgrep
+  clangd clang-format python3-pylsp python3-pyflakes python3-setuptools desktop-file-utils ripgrep
 )
 
 missing=()
