@@ -9,6 +9,9 @@
 //   eventually(check, ms)   the same wait, but past `ms` it answers the last
 //                           (falsy) answer, for a test that asserts on it with
 //                           a message of its own.
+//   steady(read, what, ms)  calls `read` until two answers in a row are alike
+//                           (as JSON) and answers that: a layout or a scroll
+//                           that is still moving has settled.
 //   idle(target, ms)        the page's `app.idle()`: its debounces, slices of
 //                           long work and calls to the back end have all run.
 //                           `target` is a Playwright page or a window harness app.
@@ -71,6 +74,25 @@ export async function untilEqual(read, want, what, ms = 20000, every = 50) {
       return JSON.stringify(last) === text;
     },
     () => `${what} to be ${text} (it is ${shown(last)})`,
+    ms,
+    every,
+  );
+  return last;
+}
+
+/** Calls `read` until two answers in a row are deep-equal (as JSON); answers that, throws past `ms`. */
+export async function steady(read, what = 'two alike answers', ms = 20000, every = 50) {
+  let last = await read();
+  let text = JSON.stringify(last);
+  await until(
+    async () => {
+      const got = await read();
+      const same = JSON.stringify(got) === text;
+      last = got;
+      text = JSON.stringify(got);
+      return same;
+    },
+    () => `${what} (last ${text})`,
     ms,
     every,
   );

@@ -7,7 +7,8 @@ import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { tmpdir } from 'node:os';
-import { harness, why, ready, ctl, untilEqual, seededRandom } from './page-kit.mjs';
+import { harness, why, ready, ctl, until, untilEqual, seededRandom } from './page-kit.mjs';
+import { steady } from '../wait-kit.mjs';
 import { realInput, xdotool, inActiveEditor } from './real-input.mjs';
 
 const docIds = (app) => ctl(app, `return app.docs.map((d) => d.id);`);
@@ -381,11 +382,20 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
           const token = `m${word++} `;
           await primaryHolds(app, token);
           await x.key('ctrl+End');
-          const at = await ctl(
-            app,
-            `const v = app.active.editor.view; const r = v.coordsAtPos(v.state.doc.length); const box = v.scrollDOM.getBoundingClientRect();
-             const x = Math.round(Math.min(r.right + 10, box.right - 8)), y = Math.round((r.top + r.bottom) / 2);
-             return { x, y, pos: v.posAtCoords({ x, y }) };`,
+          await until(app, `const v = app.active.editor.view; return v.state.selection.main.head === v.state.doc.length;`, 'the caret at the end');
+          // The point once the view has scrolled to the end (two reads alike),
+          // and at the view's edge on a boundary between two characters: a
+          // pixel of rounding on the way to the screen is then the same place.
+          const at = await steady(() =>
+            ctl(
+              app,
+              `const v = app.active.editor.view; const r = v.coordsAtPos(v.state.doc.length); const box = v.scrollDOM.getBoundingClientRect();
+               const y = Math.round((r.top + r.bottom) / 2);
+               let x = Math.round(Math.min(r.right + 10, box.right - 8));
+               const pos = v.posAtCoords({ x, y });
+               if (pos < v.state.doc.length) x = Math.round(v.coordsAtPos(pos).left);
+               return { x, y, pos, left: v.scrollDOM.scrollLeft, top: v.scrollDOM.scrollTop };`,
+            ),
           );
           await x.clickAt(at.x, at.y, { button: 2 });
           // At the end, or where the pointer is when the end is at the view's edge.

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 
 import { harness, why, ctl, ready, untilEqual, sleep } from './page-kit.mjs';
 import { realInput, inActiveEditor, xdotool } from './real-input.mjs';
+import { steady } from '../wait-kit.mjs';
 
 const skip = harness ? false : why;
 
@@ -359,11 +360,12 @@ describe('a quick drag that starts inside the selection', { skip }, () => {
   const TEXT = 'alpha one\nbravo two\ncharlie three\ndelta four\necho five\nfoxtrot six\n';
 
   // The screen point of a document offset in the active editor (the middle of its line's height).
+  // Read until two reads agree, so a layout still settling after the
+  // selection was set does not move the point.
   async function pointAt(app, x, offset) {
-    const c = await ctl(
-      app,
-      `const v = app.active.editor.view; const r = v.coordsAtPos(arguments[0]); return { x: r.left, y: (r.top + r.bottom) / 2 };`,
-      offset,
+    const c = await steady(
+      () => ctl(app, `const v = app.active.editor.view; const r = v.coordsAtPos(arguments[0]); return { x: r.left, y: (r.top + r.bottom) / 2 };`, offset),
+      'the point of the offset to settle',
     );
     const o = await x.origin();
     return { x: Math.round(o.x + c.x + 2), y: Math.round(o.y + c.y) };

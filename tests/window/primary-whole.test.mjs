@@ -93,7 +93,7 @@ describe('PRIMARY holds the whole of a selection made in the editor', { skip }, 
 
   /** Makes `name` the active document and clicks into its text. */
   async function into(name) {
-    await ctl(app, `app.activate(app.docs.find((d) => d.name === arguments[0]));`, name);
+    await ctl(app, `app.workbench.activate(app.docs.find((d) => d.name === arguments[0]));`, name);
     await x.click('.pane-0 .cm-content');
     await x.untilEditorFocused();
   }
