@@ -384,16 +384,20 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
           await x.key('ctrl+End');
           await until(app, `const v = app.active.editor.view; return v.state.selection.main.head === v.state.doc.length;`, 'the caret at the end');
           // The point once the view has scrolled to the end (two reads alike),
-          // and at the view's edge on a boundary between two characters: a
-          // pixel of rounding on the way to the screen is then the same place.
+          // over the text itself (not the minimap or a scroll bar beside it),
+          // and where that is short of the end, on a boundary between two
+          // characters: a pixel of rounding on the way to the screen is then
+          // the same place.
           const at = await steady(() =>
             ctl(
               app,
-              `const v = app.active.editor.view; const r = v.coordsAtPos(v.state.doc.length); const box = v.scrollDOM.getBoundingClientRect();
+              `const v = app.active.editor.view; const end = v.state.doc.length; const r = v.coordsAtPos(end);
                const y = Math.round((r.top + r.bottom) / 2);
-               let x = Math.round(Math.min(r.right + 10, box.right - 8));
+               let x = Math.round(r.right + 10);
+               while (x > r.left - 400 && !v.contentDOM.contains(document.elementFromPoint(x - 4, y))) x -= 4;
+               x -= 8;
                const pos = v.posAtCoords({ x, y });
-               if (pos < v.state.doc.length) x = Math.round(v.coordsAtPos(pos).left);
+               if (pos < end) x = Math.round(v.coordsAtPos(pos).left);
                return { x, y, pos, left: v.scrollDOM.scrollLeft, top: v.scrollDOM.scrollTop };`,
             ),
           );

@@ -7,10 +7,23 @@ import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { until as untilTrue } from '../wait-kit.mjs';
+import { eventually, until as untilTrue } from '../wait-kit.mjs';
 import { launchApp } from './harness.mjs';
 
 const until = (app, script, what, ms = 30000) => untilTrue(() => app.script(script), what, ms, 100);
+// The first non-null answer deep-equal to `want`, or past `ms` the last one, for the test's own assertion.
+const untilEqualOrLast = async (app, script, want, ms = 30000) => {
+  let last = null;
+  await eventually(
+    async () => {
+      last = (await app.script(script)) ?? last;
+      return JSON.stringify(last) === JSON.stringify(want);
+    },
+    ms,
+    100,
+  );
+  return last;
+};
 
 test('keys typed into the middle of a 2 MB line', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'tv-typing-'));
@@ -82,7 +95,10 @@ test('a line typed past the right edge stays inside the content, its colour to t
     await app.script(`${ctl} app.active.editor.gotoLine(21, ${end});`);
     await until(app, `${ctl} return app.active.editor.hasFocus() && app.statusLine.textContent === 'Ln 21, Col ${end}'`, "the caret at the line's end");
     execFileSync('xdotool', ['type', '--delay', '30', ' more words typed at the end'], { env: x });
-    const got = await until(
+    // The content's width follows the line in the editor's next measure, a
+    // frame or two after the key: the answer once it has, or the last one.
+    const want = { contain: 'inline-size', overflows: true, inside: true };
+    const got = await untilEqualOrLast(
       app,
       `${ctl} const v = app.active.editor.view;
        if (!v.state.doc.line(21).text.endsWith('typed at the end')) return null;
@@ -93,10 +109,10 @@ test('a line typed past the right edge stays inside the content, its colour to t
        const textRight = Math.max(...[...range.getClientRects()].map((r) => r.right));
        return { contain: getComputedStyle(v.contentDOM).contain, overflows: v.scrollDOM.scrollWidth > v.scrollDOM.clientWidth,
          inside: line.getBoundingClientRect().right >= textRight };`,
-      'the keys',
+      want,
     );
     await app.screenshot(join(process.env.TORVANE_SHOTS || dir, 'long-line.png'));
-    assert.deepEqual(got, { contain: 'inline-size', overflows: true, inside: true });
+    assert.deepEqual(got, want);
   } finally {
     await app.close();
     rmSync(dir, { recursive: true, force: true });
