@@ -154,9 +154,12 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
         `const v = app.active.viewer; window.__closedViewer = v; await app.closing.closeDoc(app.active);
          await new Promise((r) => setTimeout(r, 1500)); const a = v.index.scanned;
          await new Promise((r) => setTimeout(r, 1000));
-         return { closed: v.closed, running: v.scanning !== null, moved: v.index.scanned !== a, partial: a < ${SIZE}, viewers: app.docs.filter((d) => d.viewer).length };`,
+         return { closed: v.closed, running: v.scanning !== null, moved: v.index.scanned !== a, viewers: app.docs.filter((d) => d.viewer).length, at: a };`,
       );
-      assert.deepEqual(stopped, { closed: true, running: false, moved: false, partial: true, viewers: 0 });
+      // Where the scan stood is only told: on an idle machine with the file
+      // in memory it may reach the end of the 3 GiB during the close itself.
+      const { at, ...state } = stopped;
+      assert.deepEqual(state, { closed: true, running: false, moved: false, viewers: 0 }, `the scan stood at ${at} of ${SIZE}`);
     } finally {
       await app.close();
       rmSync(file, { force: true });
