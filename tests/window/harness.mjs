@@ -51,24 +51,58 @@ export function copyProgram(dir, binary = BINARY) {
   return exe;
 }
 
-// Free loopback ports, all different: each is held until all are chosen,
-// so the same port is never handed out twice.
-export async function freePorts(count) {
-  const servers = [];
+// Free loopback ports for programs that bind them later. A port the kernel
+// picks for a listener that is then closed comes from the ephemeral range, so
+// meanwhile it can become the local end of any outgoing connection on the
+// machine; the program's bind then fails without a word (WebKit's inspector
+// server simply never listens). So the ports come from below that range, each
+// is checked by listening on it, and a file per port in the temporary folder,
+// kept until this process exits, stops test files running side by side from
+// taking the same one.
+const PORTS_DIR = join(tmpdir(), 'torvane-test-ports');
+const reservedPorts = [];
+process.on('exit', () => {
+  for (const file of reservedPorts) rmSync(file, { force: true });
+});
+
+function ephemeralLow() {
   try {
-    for (let i = 0; i < count; i++) {
-      servers.push(
-        await new Promise((resolveServer, reject) => {
-          const server = createServer();
-          server.on('error', reject);
-          server.listen(0, '127.0.0.1', () => resolveServer(server));
-        }),
-      );
-    }
-    return servers.map((s) => s.address().port);
-  } finally {
-    await Promise.all(servers.map((s) => new Promise((r) => s.close(r))));
+    return Number(readFileSync('/proc/sys/net/ipv4/ip_local_port_range', 'utf8').trim().split(/\s+/)[0]) || 32768;
+  } catch {
+    return 32768;
   }
+}
+
+function reservePort(port) {
+  const file = join(PORTS_DIR, String(port));
+  try {
+    writeFileSync(file, String(process.pid), { flag: 'wx' });
+  } catch {
+    return false; // taken by another test process (or left by one that died)
+  }
+  reservedPorts.push(file);
+  return true;
+}
+
+const canListen = (port) =>
+  new Promise((answer) => {
+    const server = createServer();
+    server.once('error', () => answer(false));
+    server.listen(port, '127.0.0.1', () => server.close(() => answer(true)));
+  });
+
+export async function freePorts(count) {
+  mkdirSync(PORTS_DIR, { recursive: true });
+  const high = ephemeralLow() - 1;
+  const low = Math.max(1024, high - 12000);
+  const ports = [];
+  let port = low + Math.floor(Math.random() * (high - low + 1));
+  for (let tried = 0; ports.length < count; tried++) {
+    if (tried > high - low) throw new Error('no free loopback port below the ephemeral range');
+    port = port >= high ? low : port + 1;
+    if (reservePort(port) && (await canListen(port))) ports.push(port);
+  }
+  return ports;
 }
 
 // Starts a program and resolves with the first line it writes to `fd`.
