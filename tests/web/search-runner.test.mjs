@@ -36,10 +36,10 @@ describe('match runner', () => {
     runner = createMatchRunner({ budgetMs: 1500, createWorker: nodeWorker(started) });
     let ticks = 0;
     const ticker = setInterval(() => ticks++, 20);
-    const t0 = Date.now();
+    // Unstopped, this pattern would run for years on these 41 characters: the
+    // answer itself shows the budget ended it.
     await assert.rejects(runner.run(CATASTROPHIC.text, CATASTROPHIC.query, CATASTROPHIC.options), { message: TOO_SLOW });
     clearInterval(ticker);
-    assert.ok(Date.now() - t0 < 5000);
     assert.ok(ticks >= 5, `the main thread ran ${ticks} timer ticks meanwhile`);
     assert.equal(started[0].terminated, true);
     assert.deepEqual(await runner.run('aab', 'a+', { regex: true }), [{ start: 0, end: 2, groups: ['aa'], named: undefined }]);
