@@ -111,6 +111,45 @@ export function checkRequires(features) {
 }
 
 /**
+ * The groups of features that require one another, directly or through
+ * others (the strongly connected components of the `requires` graph that
+ * hold a cycle), each group's names in list order, the groups in the order
+ * of their first feature; empty when no feature depends on itself.
+ */
+export function requiresCycles(features) {
+  const order = new Map(features.map((f, i) => [f.name, i]));
+  const edges = new Map(features.map((f) => [f.name, (f.requires ?? []).filter((name) => order.has(name))]));
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const onStack = new Set();
+  const groups = [];
+  const visit = (name) => {
+    index.set(name, index.size);
+    low.set(name, index.get(name));
+    stack.push(name);
+    onStack.add(name);
+    for (const next of edges.get(name)) {
+      if (!index.has(next)) {
+        visit(next);
+        low.set(name, Math.min(low.get(name), low.get(next)));
+      } else if (onStack.has(next)) low.set(name, Math.min(low.get(name), index.get(next)));
+    }
+    if (low.get(name) !== index.get(name)) return;
+    const group = [];
+    let top;
+    do {
+      top = stack.pop();
+      onStack.delete(top);
+      group.push(top);
+    } while (top !== name);
+    if (group.length > 1 || edges.get(name).includes(name)) groups.push(group.sort((a, b) => order.get(a) - order.get(b)));
+  };
+  for (const feature of features) if (!index.has(feature.name)) visit(feature.name);
+  return groups.sort((a, b) => order.get(a[0]) - order.get(b[0]));
+}
+
+/**
  * The per-controller registry behind `onStart`, `addCommands`, `on`, `emit`
  * and `addDisposer`. The controller creates one and lends its methods.
  */
