@@ -10,7 +10,7 @@ import { dirname, join, relative } from 'node:path';
 
 import { FEATURES } from '../../web/shell/features.js';
 import { EditorApp } from '../../web/shell/app.js';
-import { checkRequires } from '../../web/shell/feature.js';
+import { checkAcyclic, checkRequires, requiresCycles } from '../../web/shell/feature.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;
 const read = (path) => readFileSync(path, 'utf8');
@@ -491,6 +491,38 @@ test('a feature list without a required feature fails to load, naming both', () 
   ];
   assert.throws(() => checkRequires(list), /The tabs feature requires the panes feature, which is not installed/);
   assert.doesNotThrow(() => checkRequires([...list, { name: 'panes' }]));
+});
+
+test('features that require one another in a cycle fail the check, naming the cycle', () => {
+  const list = (edges) => Object.entries(edges).map(([name, requires]) => ({ name, requires }));
+  // [what, name -> requires, the sentence or null, the groups that require one another]
+  const CASES = [
+    ['a feature that requires itself', { a: ['a'], b: [] }, /The a feature requires itself$/, [['a']]],
+    ['two that require each other', { a: ['b'], b: ['a'], c: ['a'] }, /The features a -> b -> a require each other in a cycle$/, [['a', 'b']]],
+    ['three in a ring', { a: ['b'], b: ['c'], c: ['a'] }, /The features a -> b -> c -> a require each other in a cycle$/, [['a', 'b', 'c']]],
+    [
+      'a ring behind a feature outside it',
+      { top: ['x'], x: ['y'], y: ['z'], z: ['x'] },
+      /The features x -> y -> z -> x require each other in a cycle$/,
+      [['x', 'y', 'z']],
+    ],
+    [
+      'two rings apart',
+      { a: ['b'], b: ['a'], c: ['d'], d: ['c'] },
+      /a -> b -> a/,
+      [
+        ['a', 'b'],
+        ['c', 'd'],
+      ],
+    ],
+    ['a diamond, no cycle', { top: ['left', 'right'], left: ['base'], right: ['base'], base: [] }, null, []],
+    ['a chain listed backwards, no cycle', { a: [], b: ['a'], c: ['b', 'a'] }, null, []],
+  ];
+  for (const [what, edges, sentence, groups] of CASES) {
+    if (sentence) assert.throws(() => checkAcyclic(list(edges)), sentence, what);
+    else assert.doesNotThrow(() => checkAcyclic(list(edges)), what);
+    assert.deepEqual(requiresCycles(list(edges)), groups, what);
+  }
 });
 
 test('no feature calls a controller method as if it might be missing', () => {

@@ -27,6 +27,9 @@
 // hold every feature to its list); anything else it learns through the
 // events of web/shell/events.js. The list is checked at load: a feature
 // whose required one is missing from web/shell/features.js fails there.
+// `requires` is meant to have no cycle; `checkAcyclic` names one, but it
+// cannot run at load while features still require one another in cycles
+// (docs/architecture.md lists them).
 //
 // `methods` go onto one shared prototype layer under `EditorApp`, once per page
 // load, so a subclass (a test's stand-in, say) can still override them and call
@@ -147,6 +150,41 @@ export function requiresCycles(features) {
   };
   for (const feature of features) if (!index.has(feature.name)) visit(feature.name);
   return groups.sort((a, b) => order.get(a[0]) - order.get(b[0]));
+}
+
+/** One cycle of `requires` as the path that closes it (its first name again at the end), or null. */
+export function requiresCycle(features) {
+  const edges = new Map(features.map((f) => [f.name, f.requires ?? []]));
+  const state = new Map();
+  const path = [];
+  const visit = (name) => {
+    state.set(name, 'open');
+    path.push(name);
+    for (const next of edges.get(name) ?? []) {
+      if (state.get(next) === 'open') return [...path.slice(path.indexOf(next)), next];
+      if (!state.has(next)) {
+        const cycle = visit(next);
+        if (cycle) return cycle;
+      }
+    }
+    path.pop();
+    state.set(name, 'done');
+    return null;
+  };
+  for (const feature of features) {
+    if (state.has(feature.name)) continue;
+    const cycle = visit(feature.name);
+    if (cycle) return cycle;
+  }
+  return null;
+}
+
+/** Throws when features require one another in a cycle, naming one such cycle. */
+export function checkAcyclic(features) {
+  const cycle = requiresCycle(features);
+  if (!cycle) return;
+  if (cycle.length === 2) throw new Error(`The ${cycle[0]} feature requires itself`);
+  throw new Error(`The features ${cycle.join(' -> ')} require each other in a cycle`);
 }
 
 /**
