@@ -145,7 +145,8 @@ function declarations(paths) {
 
 /**
  * The table's data: per feature {name, file, requires, commands, settings,
- * emits, listens, computed, userCommands}; the groups of features that
+ * emits, listens, computed, userCommands}; the events the controller itself
+ * emits; the groups of features that
  * require one another; and, inside each group, the `requires` that point at
  * a feature installed later (without them the install order would be one
  * that puts every required feature first).
@@ -176,7 +177,8 @@ export function architecture() {
       (f.requires ?? []).filter((name) => inGroup.has(name) && order.get(name) > order.get(f.name)).map((name) => `${f.name} -> ${name}`),
     );
   });
-  return { rows, cycles, later };
+  const controller = [...declarations([join(WEB, 'shell/app.js')]).emits].sort();
+  return { rows, controller, cycles, later };
 }
 
 const cell = (names) => (names.length ? names.map((n) => `\`${n}\``).join(', ') : '—');
@@ -190,7 +192,7 @@ export function rowOf(row) {
 }
 
 /** The whole of docs/architecture.md. */
-export function renderArchitecture({ rows, cycles, later } = architecture()) {
+export function renderArchitecture({ rows, controller, cycles, later } = architecture()) {
   const lines = [
     '# The features of the page',
     '',
@@ -202,6 +204,8 @@ export function renderArchitecture({ rows, cycles, later } = architecture()) {
     '| Feature | File | Requires | Commands | Settings | Emits | Listens to |',
     '| --- | --- | --- | --- | --- | --- | --- |',
     ...rows.map(rowOf),
+    '',
+    `The controller itself (\`web/shell/app.js\`) emits ${cell(controller)}.`,
     '',
     '## Features that require one another',
     '',
