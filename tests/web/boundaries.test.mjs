@@ -10,7 +10,7 @@ import { dirname, join, relative } from 'node:path';
 
 import { FEATURES } from '../../web/shell/features.js';
 import { EditorApp } from '../../web/shell/app.js';
-import { checkRequires } from '../../web/shell/feature.js';
+import { checkAcyclic, checkRequires, requiresCycles } from '../../web/shell/feature.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;
 const read = (path) => readFileSync(path, 'utf8');
@@ -59,7 +59,11 @@ const objectFeatures = FEATURES.filter((f) => typeof f.create === 'function');
 for (const feature of objectFeatures) methodOwner.set(feature.name, feature.name);
 const isObjectFile = (file) => objectFeatures.some((f) => featureFile.get(f.name) === file);
 
-/** Per feature: every name it reads or writes on the controller, where first, and the fields its install sets up. */
+/**
+ * Per feature: every name it reads or writes on the controller, where
+ * first; the fields each install sets up; and per field the features that
+ * write it, where first.
+ */
 function scanFeatures() {
   const uses = new Map();
   const setUp = new Map();
@@ -73,8 +77,8 @@ function scanFeatures() {
       for (const m of text.matchAll(pattern)) {
         if (text[m.index - 1] === '.') continue;
         if (/^\s*=[^=>]/.test(text.slice(m.index + m[0].length, m.index + m[0].length + 4))) {
-          if (!written.has(m[1])) written.set(m[1], new Set());
-          written.get(m[1]).add(name);
+          if (!written.has(m[1])) written.set(m[1], new Map());
+          if (!written.get(m[1]).has(name)) written.get(m[1]).set(name, `${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length}`);
         }
         if (!used.has(m[1])) used.set(m[1], `${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length}`);
       }
@@ -91,11 +95,11 @@ function scanFeatures() {
   // A field belongs to the feature whose install sets it up, else to the one feature that writes it.
   const fieldOwner = new Map();
   for (const [field, owners] of setUp) fieldOwner.set(field, [...owners]);
-  for (const [field, writers] of written) if (!fieldOwner.has(field) && writers.size === 1) fieldOwner.set(field, [...writers]);
-  return { uses, setUp, fieldOwner };
+  for (const [field, writers] of written) if (!fieldOwner.has(field) && writers.size === 1) fieldOwner.set(field, [...writers.keys()]);
+  return { uses, setUp, written, fieldOwner };
 }
 
-const { uses, setUp, fieldOwner } = scanFeatures();
+const { uses, setUp, written, fieldOwner } = scanFeatures();
 const ownerOf = (name) => (CORE.has(name) ? null : (methodOwner.get(name) ?? (fieldOwner.get(name)?.length === 1 ? fieldOwner.get(name)[0] : null)));
 
 test('a feature uses the methods and fields of the features it requires, and requires only those', () => {
@@ -119,6 +123,47 @@ test('a feature uses the methods and fields of the features it requires, and req
 test('a field is set up by one feature only', () => {
   const twice = [...setUp].filter(([field, owners]) => owners.size > 1 && !CORE.has(field)).map(([field, owners]) => `${field}: ${[...owners].join(', ')}`);
   assert.deepEqual(twice, []);
+});
+
+// Writes into a field another feature owns, and why they stay for now.
+const FOREIGN_WRITES = {
+  'session writes ecBatch of editorconfig':
+    "a restore opens and ends the batch of .editorconfig reads its documents share; the session's tests stand in without editorconfig",
+};
+
+test('a feature writes only the controller fields it owns, and a field no feature owns has one writer', () => {
+  const assign = String.raw`\s*(?:[-+*/%&|^]|\*\*|<<|>>>?|\?\?|\|\||&&)?=(?![=>])`;
+  const writers = new Map();
+  for (const [name, file] of featureFile) {
+    for (const path of [file, ...helpersOf(file)]) {
+      const text = code(read(path));
+      const scans = [[text, new RegExp(String.raw`\bapp\.([A-Za-z_$][\w$]*)${assign}`, 'g')]];
+      // `this` is the controller only in the methods of a feature that is no object.
+      const methods = path === file && !isObjectFile(file) ? methodsOf(text) : null;
+      if (methods) scans.push([methods, new RegExp(String.raw`\bthis\.([A-Za-z_$][\w$]*)${assign}`, 'g')]);
+      for (const [scanned, pattern] of scans) {
+        for (const m of scanned.matchAll(pattern)) {
+          if (scanned[m.index - 1] === '.') continue;
+          if (!writers.has(m[1])) writers.set(m[1], new Map());
+          if (!writers.get(m[1]).has(name)) writers.get(m[1]).set(name, `${relative(WEB, path)}:${scanned.slice(0, m.index).split('\n').length}`);
+        }
+      }
+    }
+  }
+  const wrong = [];
+  const excused = new Set();
+  for (const [field, by] of writers) {
+    const owner = ownerOf(field);
+    for (const [name, where] of by) {
+      if (!owner || name === owner) continue;
+      const write = `${name} writes ${field} of ${owner}`;
+      if (FOREIGN_WRITES[write]) excused.add(write);
+      else wrong.push(`${where} ${write}`);
+    }
+    if (!owner && by.size > 1) wrong.push(`${field} is written by ${[...by.keys()].join(', ')}; one feature should own it`);
+  }
+  for (const write of Object.keys(FOREIGN_WRITES)) if (!excused.has(write)) wrong.push(`"${write}" is excused but no longer happens`);
+  assert.deepEqual(wrong, []);
 });
 
 // The fields a feature object shows on purpose, and why; the rest of its
@@ -491,6 +536,38 @@ test('a feature list without a required feature fails to load, naming both', () 
   ];
   assert.throws(() => checkRequires(list), /The tabs feature requires the panes feature, which is not installed/);
   assert.doesNotThrow(() => checkRequires([...list, { name: 'panes' }]));
+});
+
+test('features that require one another in a cycle fail the check, naming the cycle', () => {
+  const list = (edges) => Object.entries(edges).map(([name, requires]) => ({ name, requires }));
+  // [what, name -> requires, the sentence or null, the groups that require one another]
+  const CASES = [
+    ['a feature that requires itself', { a: ['a'], b: [] }, /The a feature requires itself$/, [['a']]],
+    ['two that require each other', { a: ['b'], b: ['a'], c: ['a'] }, /The features a -> b -> a require each other in a cycle$/, [['a', 'b']]],
+    ['three in a ring', { a: ['b'], b: ['c'], c: ['a'] }, /The features a -> b -> c -> a require each other in a cycle$/, [['a', 'b', 'c']]],
+    [
+      'a ring behind a feature outside it',
+      { top: ['x'], x: ['y'], y: ['z'], z: ['x'] },
+      /The features x -> y -> z -> x require each other in a cycle$/,
+      [['x', 'y', 'z']],
+    ],
+    [
+      'two rings apart',
+      { a: ['b'], b: ['a'], c: ['d'], d: ['c'] },
+      /a -> b -> a/,
+      [
+        ['a', 'b'],
+        ['c', 'd'],
+      ],
+    ],
+    ['a diamond, no cycle', { top: ['left', 'right'], left: ['base'], right: ['base'], base: [] }, null, []],
+    ['a chain listed backwards, no cycle', { a: [], b: ['a'], c: ['b', 'a'] }, null, []],
+  ];
+  for (const [what, edges, sentence, groups] of CASES) {
+    if (sentence) assert.throws(() => checkAcyclic(list(edges)), sentence, what);
+    else assert.doesNotThrow(() => checkAcyclic(list(edges)), what);
+    assert.deepEqual(requiresCycles(list(edges)), groups, what);
+  }
 });
 
 test('no feature calls a controller method as if it might be missing', () => {

@@ -98,7 +98,6 @@ class Closing {
     doc.viewer?.close?.();
     doc.hex?.close?.();
     doc.editor.dispose();
-    app.mru = app.mru.filter((id) => id !== doc.id);
     app.workbench.closed(doc);
     this.#memory.soon();
   }
@@ -171,7 +170,7 @@ class Closing {
 
 export const feature = {
   name: 'closing',
-  requires: ['documents', 'editor', 'panes', 'saving', 'tabs', 'workbench'],
+  requires: ['documents', 'editor', 'panes', 'saving', 'workbench'],
   create: (app) => new Closing(app),
   install(app) {
     app.addCommands({

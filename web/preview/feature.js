@@ -123,7 +123,7 @@ export const feature = {
       this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, model: null, view: null, snap: null, filled: 0, job: 0, syncLater: false };
       this.startPreviewModel(this.preview);
       this.preview.tab = this.previewTab();
-      this.splitRatio = 0.5;
+      this.splitEvenly();
       const host = this.panes[pane].host;
       host.replaceChildren(el);
       host.hidden = false;

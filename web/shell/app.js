@@ -26,9 +26,9 @@ export class EditorApp extends FeatureMethods {
     this.services = services;
     this.hooks = new FeatureHooks();
 
-    // The panes; the documents are the workbench's (`docs`, `active` below).
+    // The panes; the documents are the workbench's (`docs`, `active` below),
+    // and so is `focusPane`, the index of the pane that has the focus.
     this.panes = [];
-    this.focusPane = 0;
 
     // Platform services for the tools, the workspace and the file dialog.
     const app = this;

@@ -27,6 +27,9 @@
 // hold every feature to its list); anything else it learns through the
 // events of web/shell/events.js. The list is checked at load: a feature
 // whose required one is missing from web/shell/features.js fails there.
+// `requires` is meant to have no cycle; `checkAcyclic` names one, but it
+// cannot run at load while features still require one another in cycles
+// (docs/architecture.md lists them).
 //
 // `methods` go onto one shared prototype layer under `EditorApp`, once per page
 // load, so a subclass (a test's stand-in, say) can still override them and call
@@ -108,6 +111,80 @@ export function checkRequires(features) {
       if (!names.has(name)) throw new Error(`The ${feature.name} feature requires the ${name} feature, which is not installed`);
     }
   }
+}
+
+/**
+ * The groups of features that require one another, directly or through
+ * others (the strongly connected components of the `requires` graph that
+ * hold a cycle), each group's names in list order, the groups in the order
+ * of their first feature; empty when no feature depends on itself.
+ */
+export function requiresCycles(features) {
+  const order = new Map(features.map((f, i) => [f.name, i]));
+  const edges = new Map(features.map((f) => [f.name, (f.requires ?? []).filter((name) => order.has(name))]));
+  const index = new Map();
+  const low = new Map();
+  const stack = [];
+  const onStack = new Set();
+  const groups = [];
+  const visit = (name) => {
+    index.set(name, index.size);
+    low.set(name, index.get(name));
+    stack.push(name);
+    onStack.add(name);
+    for (const next of edges.get(name)) {
+      if (!index.has(next)) {
+        visit(next);
+        low.set(name, Math.min(low.get(name), low.get(next)));
+      } else if (onStack.has(next)) low.set(name, Math.min(low.get(name), index.get(next)));
+    }
+    if (low.get(name) !== index.get(name)) return;
+    const group = [];
+    let top;
+    do {
+      top = stack.pop();
+      onStack.delete(top);
+      group.push(top);
+    } while (top !== name);
+    if (group.length > 1 || edges.get(name).includes(name)) groups.push(group.sort((a, b) => order.get(a) - order.get(b)));
+  };
+  for (const feature of features) if (!index.has(feature.name)) visit(feature.name);
+  return groups.sort((a, b) => order.get(a[0]) - order.get(b[0]));
+}
+
+/** One cycle of `requires` as the path that closes it (its first name again at the end), or null. */
+export function requiresCycle(features) {
+  const edges = new Map(features.map((f) => [f.name, f.requires ?? []]));
+  const state = new Map();
+  const path = [];
+  const visit = (name) => {
+    state.set(name, 'open');
+    path.push(name);
+    for (const next of edges.get(name) ?? []) {
+      if (state.get(next) === 'open') return [...path.slice(path.indexOf(next)), next];
+      if (!state.has(next)) {
+        const cycle = visit(next);
+        if (cycle) return cycle;
+      }
+    }
+    path.pop();
+    state.set(name, 'done');
+    return null;
+  };
+  for (const feature of features) {
+    if (state.has(feature.name)) continue;
+    const cycle = visit(feature.name);
+    if (cycle) return cycle;
+  }
+  return null;
+}
+
+/** Throws when features require one another in a cycle, naming one such cycle. */
+export function checkAcyclic(features) {
+  const cycle = requiresCycle(features);
+  if (!cycle) return;
+  if (cycle.length === 2) throw new Error(`The ${cycle[0]} feature requires itself`);
+  throw new Error(`The features ${cycle.join(' -> ')} require each other in a cycle`);
 }
 
 /**

@@ -105,4 +105,6 @@ export const FEATURES = Object.freeze([
 ]);
 
 checkRequires(FEATURES);
+// checkAcyclic(FEATURES) joins it once no features require one another in a
+// cycle (docs/architecture.md lists those that do).
 for (const feature of FEATURES) defineFeatureMethods(feature);

@@ -104,6 +104,11 @@ export const feature = {
       this.layoutPanes();
     },
 
+    /** The two views take half each until the divider moves; the stored ratio stays as it is. */
+    splitEvenly() {
+      this.splitRatio = 0.5;
+    },
+
     layoutPanes() {
       const split = this.docs.some((d) => paneOf(d) === 1) || (this.preview && this.preview.pane === 1);
       this.panesEl.classList.toggle('split', !!split);
@@ -207,7 +212,7 @@ export const feature = {
       for (const d of this.docs) delete d.pane;
       this.panes[1].active = null;
       this.panes[1].host.replaceChildren();
-      if (this.focusPane === 1) this.focusPane = 0;
+      if (this.focusPane === 1) this.workbench.focusFirstPane();
       this.showInPane(0, former || this.docs[0]);
     },
 
@@ -346,7 +351,7 @@ export const feature = {
         pane.host.replaceChildren();
         pane.tabbar.replaceChildren();
       }
-      this.focusPane = 0;
+      this.workbench.focusFirstPane();
       this.panes[0].host.hidden = true;
       this.layoutPanes();
       for (const el of [this.statusLine, this.statusLen, this.statusLang, this.statusEnc, this.statusEol, this.statusLarge]) {

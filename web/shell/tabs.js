@@ -259,6 +259,10 @@ export const feature = {
   install(app) {
     app.mru = [];
     app.cycling = null;
+    // A closed document leaves the recent order.
+    app.on('doc-closed', (doc) => {
+      app.mru = app.mru.filter((id) => id !== doc.id);
+    });
     // Bound once so the same functions can be removed again.
     app.endCycle = feature.methods.endCycle.bind(app);
     app.cycleKeyUp = (e) => {

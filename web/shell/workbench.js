@@ -1,6 +1,6 @@
 // The open documents: their list in tab order, the active one, the ids they
-// get and their activation. This object is the one place any of these
-// change; every other feature reads them through it (or through the
+// get, their activation and the pane that has the focus (the controller's
+// `focusPane`). This object is the one place any of these change; every other feature reads them through it (or through the
 // controller's read-only `docs` and `active`) and changes them through its
 // methods. The panes draw what it holds.
 
@@ -32,6 +32,7 @@ class Workbench {
 
   constructor(app) {
     this.#app = app;
+    app.focusPane = 0;
   }
 
   /** The open documents in tab order. The list is frozen; after a change a new one is handed out. */
@@ -143,6 +144,11 @@ class Workbench {
   showActive(doc) {
     if (doc && !this.#open.has(doc)) throw new Error(`Document ${doc.id} is not open`);
     this.#active = doc ?? null;
+  }
+
+  /** The first pane takes the focus without an activation: the second one emptied, or nothing open. */
+  focusFirstPane() {
+    this.#app.focusPane = 0;
   }
 
   /** The tab strips are drawn again from the list; "tabs-changed" tells the rest. */
