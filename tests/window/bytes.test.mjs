@@ -107,7 +107,8 @@ test('the byte object is only in the main frame, frozen; iframes get neither it 
     // A page of the asset origin itself, an empty frame and inline content.
     for (const make of [(f) => { f.src = "/icon.svg"; }, (f) => { f.src = "about:blank"; }, (f) => { f.srcdoc = "<p>x</p>"; }]) {
       const f = document.createElement("iframe");
-      const loaded = new Promise((r) => { f.addEventListener("load", r, { once: true }); setTimeout(r, 2000); });
+      // Bounded only so that a frame that never loads fails the check below.
+      const loaded = new Promise((r) => { f.addEventListener("load", r, { once: true }); setTimeout(r, 60000); });
       make(f);
       document.body.append(f);
       await loaded;

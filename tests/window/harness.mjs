@@ -167,6 +167,9 @@ export async function startBus() {
   return { child, address: line };
 }
 
+// The longest a script run in the page may take before the driver gives up.
+const SCRIPT_LIMIT_MS = 150000;
+
 class WebDriver {
   constructor(base) {
     this.base = base;
@@ -179,7 +182,7 @@ class WebDriver {
       method,
       headers: { 'Content-Type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60000),
+      signal: AbortSignal.timeout(SCRIPT_LIMIT_MS + 30000),
     });
     const data = await response.json();
     if (!response.ok) {
@@ -374,6 +377,9 @@ export async function launchApp(options = {}) {
       if (exitCode !== null) throw new Error(`torvane exited with ${exitCode}: ${stderr}`);
       try {
         await driver.start(options.capabilities);
+        // The driver's 30 s default for a script fails long page work on a
+        // machine whose every core is busy; the tests' own waits set the pace.
+        await driver.run('POST', '/timeouts', { script: SCRIPT_LIMIT_MS });
         break;
       } catch (e) {
         if (performance.now() > deadline) throw new Error(`no WebDriver session: ${e.message}\n${stderr}`);
