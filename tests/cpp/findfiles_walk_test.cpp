@@ -1,6 +1,7 @@
 // The candidate walk over real temporary trees: filters, exclusion, depth,
 // links, special files, the size and binary tests, the needle, the cap,
 // cancel, progress and the order of the answer.
+#include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
