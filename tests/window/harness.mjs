@@ -112,7 +112,12 @@ function startAndReadLine(command, args, fd, options = {}) {
     const child = spawn(command, args, { stdio, ...options });
     let text = '';
     const stream = child.stdio[fd];
-    const timer = setTimeout(() => reject(new Error(`${command} did not start`)), 15000);
+    // A helper that never gets ready is ended: a child left running would
+    // keep the test file's process alive after its tests, for ever.
+    const timer = setTimeout(() => {
+      child.kill('SIGKILL');
+      reject(new Error(`${command} did not start`));
+    }, 60000);
     stream.on('data', (chunk) => {
       text += chunk;
       const nl = text.indexOf('\n');
@@ -143,7 +148,7 @@ export async function startDisplay() {
 export async function startWindowManager(display) {
   const env = { ...process.env, DISPLAY: display };
   const child = spawn('openbox', ['--sm-disable'], { stdio: 'ignore', env });
-  const deadline = performance.now() + 15000;
+  const deadline = performance.now() + 60000;
   for (;;) {
     const out = await new Promise((resolveOut) => {
       const probe = spawn('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env });
@@ -235,11 +240,19 @@ export async function launchApp(options = {}) {
   mkdirSync(dataDir, { recursive: true });
   if (options.beforeStart) await options.beforeStart({ home, dataDir });
   const exe = options.exe ? resolve(options.exe) : BINARY;
-  const x = await startDisplay();
-  const wm = options.windowManager ? await startWindowManager(x.display) : null;
-  const bus = await startBus();
-  const [inspectorPort, driverPort] = await freePorts(2);
-  const site = await startSite(options.manifest ?? { latest: '1.17.1' });
+  // What is started before the program; if a later step fails, each is
+  // ended, or its process would keep the test file running.
+  let x, wm, bus, site, inspectorPort, driverPort;
+  try {
+    x = await startDisplay();
+    wm = options.windowManager ? await startWindowManager(x.display) : null;
+    bus = await startBus();
+    [inspectorPort, driverPort] = await freePorts(2);
+    site = await startSite(options.manifest ?? { latest: '1.17.1' });
+  } catch (err) {
+    for (const p of [bus?.child, wm, x?.child].filter(Boolean)) p.kill('SIGKILL');
+    throw err;
+  }
   const env = {
     PATH: process.env.PATH,
     HOME: home,
