@@ -18,19 +18,14 @@ const isAscii = (text) => !NOT_ASCII.test(text);
 let spare = null; // a WeakRef to the buffer the last reusing call wrote
 function utf8(text, ascii = isAscii(text), reuse = false) {
   if (!ascii) return ENCODER.encode(text);
-  const out = (reuse ? spareBuffer(text.length) : new Uint8Array(text.length)).subarray(0, text.length);
+  let buffer = reuse ? spare?.deref() : null;
+  if (!buffer || buffer.length < text.length) {
+    buffer = new Uint8Array(text.length);
+    if (reuse && typeof WeakRef === 'function') spare = new WeakRef(buffer);
+  }
+  const out = buffer.subarray(0, text.length);
   ENCODER.encodeInto(text, out);
   return out;
-}
-
-/** A buffer of at least `size` bytes: the spare one when it is large enough and still held, else a new spare. */
-function spareBuffer(size) {
-  let buffer = spare?.deref();
-  if (!buffer || buffer.length < size) {
-    buffer = new Uint8Array(size);
-    if (typeof WeakRef === 'function') spare = new WeakRef(buffer);
-  }
-  return buffer;
 }
 const fromUtf8 = (bytes) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
 // Code units back to a string in one native call (no per-character strings).
@@ -320,45 +315,14 @@ export function randomUuid(random = (bytes) => globalThis.crypto.getRandomValues
 
 /**
  * "1. " and so on before every line, the numbers right-aligned to the
- * widest; an empty last line after the final break is no line. A
- * well-formed text is numbered in its UTF-8 bytes: they are written once
- * into the end of a buffer, and each line is moved forward to its place
- * behind its number, so nothing is made per line; the breaks ("\r\n"
- * stays whole) go with their lines. A text with a lone surrogate, which
- * UTF-8 cannot carry, keeps each line as a slice of the text.
+ * widest; an empty last line after the final break is no line. Each line
+ * is kept as a slice of the text with its break ("\r\n" stays whole).
  */
 export function numberLines(text) {
   if (!text) return text;
   let count = text.endsWith('\n') ? 0 : 1;
   for (let nl = text.indexOf('\n'); nl >= 0; nl = text.indexOf('\n', nl + 1)) count++;
   const width = String(count).length;
-  const ascii = isAscii(text);
-  if (!ascii && !text.isWellFormed?.()) return numberSlices(text, count, width);
-  const room = count * (width + 2);
-  const bytes = spareBuffer(room + (ascii ? text.length : text.length * 3));
-  const end = room + ENCODER.encodeInto(text, bytes.subarray(room)).written;
-  // The number in ASCII digits, blanks in front, counted up in place.
-  const digits = new Uint8Array(width).fill(32);
-  digits[width - 1] = 48;
-  let o = 0;
-  for (let k = 0, at = room; k < count; k++) {
-    let d = width - 1;
-    while (digits[d] === 57) digits[d--] = 48;
-    digits[d] = digits[d] === 32 ? 49 : digits[d] + 1;
-    for (let j = 0; j < width; j++) bytes[o++] = digits[j];
-    bytes[o++] = 46;
-    bytes[o++] = 32;
-    const nl = bytes.indexOf(10, at);
-    const next = nl < 0 || nl >= end ? end : nl + 1;
-    bytes.copyWithin(o, at, next);
-    o += next - at;
-    at = next;
-  }
-  const out = bytes.subarray(0, o);
-  return ascii ? fromAscii(out) : fromUtf8(out);
-}
-
-function numberSlices(text, count, width) {
   const pad = ' '.repeat(width);
   const out = new Pieces();
   let at = 0;
