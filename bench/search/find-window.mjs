@@ -7,9 +7,14 @@
 //     behind a search is what lets it land in another field);
 //   - Replace all of a common word in a 10 MB document: from the click on
 //     "Replace all" to the new text in the editor and the count settled,
-//     beside `sed -i` of the same file in the same run.
+//     beside `sed -i` of the same file in the same run;
+//   - a regular expression in the 100 MB document, a query per letter as
+//     one is typed ("ne" to "needle\b"): each query from its start to the
+//     count shown with the caret on the first match, beside `grep -ciE` of
+//     the same file and pattern (the first query also hands the text to
+//     the matching worker).
 // Prints figures, the ratios and the load; asserts nothing.
-// Usage: node bench/search/find-window.mjs [find|replace ...]   (build first: scripts/build.sh)
+// Usage: node bench/search/find-window.mjs [find|replace|regex ...]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
 import { closeSync, copyFileSync, mkdtempSync, openSync, readFileSync, rmSync, writeSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -205,6 +210,32 @@ async function replaceRun(file) {
   }
 }
 
+// Each query run as the bar runs it once typed, timed to the count shown.
+const REGEX_QUERIES = ['ne', 'nee', 'need', 'needl', 'needle', 'needle\\b'];
+const FIND_REGEX = `
+  const [query] = arguments;
+  const options = { ...app.searchBar.options(), regex: true };
+  const t0 = performance.now();
+  await app.runFind(query, options);
+  return { ms: performance.now() - t0, count: app.searchMatches.length, shown: app.searchBar.count.textContent };
+`;
+
+async function regexRun(file) {
+  const app = await launchApp();
+  try {
+    await page(app, OPEN, file);
+    await page(app, `app.exec('search.find'); return true;`);
+    const rows = [];
+    for (const query of REGEX_QUERIES) {
+      const r = await page(app, FIND_REGEX, query);
+      rows.push({ query, ...r, grep: timed('grep', ['-ciE', query, file]) });
+    }
+    return rows;
+  } finally {
+    await app.close();
+  }
+}
+
 const work = mkdtempSync(join(tmpdir(), 'tv-find-bench-'));
 try {
   if (want('find')) {
@@ -218,6 +249,23 @@ try {
         `Ctrl+F "needle" in ${r.size / MB} MB (${r.length} characters): count ${r.counter} with the caret on the first match ${ms.toFixed(0)} ms after the last key; ` +
           `grep -c ${r.grep.ms.toFixed(0)} ms (${r.grep.out}), grep -ci ${r.grepI.ms.toFixed(0)} ms; ratio ${(ms / r.grep.ms).toFixed(1)}x grep -c, ${(ms / r.grepI.ms).toFixed(1)}x grep -ci; ` +
           `keys waited ${waits.map((v) => v.toFixed(0)).join(', ')} ms (longest ${waits.at(-1)?.toFixed(0)}); load ${load()}`,
+      );
+    }
+  }
+  if (want('regex')) {
+    const file = join(work, 'big.txt');
+    if (!want('find')) makeFile(file, 100 * MB);
+    for (let round = 0; round < 2; round++) {
+      const rows = await regexRun(file);
+      for (const r of rows) {
+        console.log(
+          `regex "${r.query}" in 100 MB${r === rows[0] ? ' (the text to the worker)' : ''}: ${r.ms.toFixed(0)} ms to ${r.count} matches shown ("${r.shown}"); grep -ciE ${r.grep.ms.toFixed(0)} ms (${r.grep.out} lines); ratio ${(r.ms / r.grep.ms).toFixed(1)}x; load ${load()}`,
+        );
+      }
+      const later = rows.slice(1);
+      const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+      console.log(
+        `  after the first query: ${mean(later.map((r) => r.ms)).toFixed(0)} ms a query on average; grep -ciE ${mean(later.map((r) => r.grep.ms)).toFixed(0)} ms; ratio ${(mean(later.map((r) => r.ms)) / mean(later.map((r) => r.grep.ms))).toFixed(1)}x`,
       );
     }
   }

@@ -3,19 +3,24 @@
 // to its result shown (the frame after it), beside the standard tool of the
 // same bytes in the same run (base64 -w0, base64 -d, sha*sum, tr, rev, nl,
 // sed, awk; Python where coreutils has none), with the ratio and the load.
+// Number the lines, HTML escape and Remove repeated words are set beside
+// commands that write the very bytes the tool gives. Every tool runs once a
+// round, its command right after it; the medians of the rounds are shown.
 // Prints figures; asserts nothing.
-// Usage: node bench/views/texttools-window.mjs [megabytes (5)]   (build first: scripts/build.sh)
+// Usage: node bench/views/texttools-window.mjs [megabytes (5)] [rounds (5)]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { launchApp } from '../../tests/window/harness.mjs';
 import { page } from '../page-kit.mjs';
-import { loads as load } from '../kit.mjs';
+import { loads as load, median } from '../kit.mjs';
 import { sleep } from '../../tests/wait-kit.mjs';
+import { DEDUPE_WORDS, HTML_ESCAPE, lineCount, numberCommand } from '../../tests/web/fixtures/text-tool-commands.mjs';
 
 const MB = 1024 * 1024;
 const SIZE = Number(process.argv[2] || 5) * MB;
+const ROUNDS = Math.max(1, Number(process.argv[3] || 5));
 
 function text(size) {
   const parts = [];
@@ -28,12 +33,14 @@ function text(size) {
   return parts.join('');
 }
 
+const TEXT = text(SIZE);
+
 // The standard tool for each text tool, run on the file ($1).
 const REFERENCE = {
   b64e: 'base64 -w0 "$1"',
   b64d: 'base64 -w0 "$1" > "$1.b64"; base64 -d "$1.b64"',
   urle: `python3 -c 'import sys, urllib.parse; sys.stdout.write(urllib.parse.quote_plus(open(sys.argv[1]).read(), safe="-_.!~*()"))' "$1"`,
-  htmle: `sed -e 's/&/\\&amp;/g' -e 's/</\\&lt;/g' -e 's/>/\\&gt;/g' -e 's/"/\\&quot;/g' "$1"`,
+  htmle: HTML_ESCAPE,
   jsone: `python3 -c 'import sys, json; sys.stdout.write(json.dumps(open(sys.argv[1]).read())[1:-1])' "$1"`,
   sha1: 'sha1sum "$1"',
   sha256: 'sha256sum "$1"',
@@ -41,16 +48,14 @@ const REFERENCE = {
   crc32: `python3 -c 'import sys, zlib; print(zlib.crc32(open(sys.argv[1], "rb").read()))' "$1"`,
   rot13: `tr 'A-Za-z' 'N-ZA-Mn-za-m' < "$1"`,
   reverse: 'rev "$1" | tac',
-  number: 'nl -b a -s ". " "$1"',
+  number: numberCommand(lineCount(TEXT)),
   unnumber: `sed -E 's/^[[:blank:]]*[0-9]{1,9}[].):][[:space:]]*//' "$1"`,
-  dedupe: `awk '{ for (i = 1; i <= NF; i++) { k = tolower($i); if (!(k in s)) { s[k] = 1; printf "%s ", $i } } }' "$1"`,
+  dedupe: DEDUPE_WORDS,
 };
 
 function referenceMs(script, file) {
-  const run = () => execFileSync('sh', ['-c', `${script} > /dev/null`, 'sh', file]);
-  run();
   const t0 = performance.now();
-  run();
+  execFileSync('sh', ['-c', `${script} > /dev/null`, 'sh', file], { env: { ...process.env, LC_ALL: 'C' } });
   return performance.now() - t0;
 }
 
@@ -82,7 +87,7 @@ const RUN_TOOL = `
 
 const work = mkdtempSync(join(tmpdir(), 'tv-tt-bench-'));
 const file = join(work, 'five.txt');
-writeFileSync(file, text(SIZE));
+writeFileSync(file, TEXT);
 const app = await launchApp({ args: [file] });
 try {
   for (let i = 0; i < 600 && !(await app.script(`return document.querySelector('#app').editorApp.active?.name === 'five.txt'`)); i++) await sleep(100);
@@ -91,18 +96,29 @@ try {
   console.log(
     `text tools on ${SIZE / MB} MB: dialog drawn ${open.shown.toFixed(0)} ms, first result (Base64) ${open.firstResult.toFixed(0)} ms after "Text tools..."; the input shows ${open.input} characters; load ${load()}`,
   );
-  // b64d decodes the document itself, which is not Base64: its failure line is the result.
-  for (const id of Object.keys(REFERENCE)) {
-    if (id === 'b64e') continue;
-    const r = await page(app, RUN_TOOL, id);
-    const ref = referenceMs(REFERENCE[id], file);
+  // Base64 encoding is the first result shown; it runs last in each round so
+  // that every click changes the result. b64d decodes the document itself,
+  // which is not Base64: its failure line is the result.
+  const ids = [...Object.keys(REFERENCE).filter((id) => id !== 'b64e'), 'b64e'];
+  const times = Object.fromEntries(ids.map((id) => [id, { tool: [], reference: [], error: '' }]));
+  for (const id of Object.keys(REFERENCE)) referenceMs(REFERENCE[id], file); // the file and the commands in the cache
+  for (let round = 0; round < ROUNDS; round++) {
+    for (const id of ids) {
+      const r = await page(app, RUN_TOOL, id);
+      times[id].tool.push(r.ms);
+      times[id].error = r.error;
+      times[id].reference.push(referenceMs(REFERENCE[id], file));
+    }
+  }
+  for (const id of ids) {
+    const t = times[id];
+    const [tool, ref] = [median(t.tool), median(t.reference)];
     console.log(
-      `  ${id}: ${r.ms.toFixed(0)} ms${r.error ? ' (failure line)' : ''}; reference ${ref.toFixed(0)} ms (${REFERENCE[id].split(' ')[0]}); ratio ${(r.ms / ref).toFixed(1)}x; load ${load()}`,
+      `  ${id}: ${tool.toFixed(0)} ms${t.error ? ' (failure line)' : ''} (${t.tool.map((v) => v.toFixed(0)).join(' ')}); ` +
+        `${REFERENCE[id].split(' ')[0]} ${ref.toFixed(0)} ms (${t.reference.map((v) => v.toFixed(0)).join(' ')}); ratio ${(tool / ref).toFixed(1)}x`,
     );
   }
-  const again = await page(app, RUN_TOOL, 'b64e');
-  const ref = referenceMs(REFERENCE.b64e, file);
-  console.log(`  b64e: ${again.ms.toFixed(0)} ms; base64 -w0 ${ref.toFixed(0)} ms; ratio ${(again.ms / ref).toFixed(1)}x; load ${load()}`);
+  console.log(`  ${ROUNDS} rounds, medians; load ${load()}`);
 } finally {
   await app.close();
   rmSync(work, { recursive: true, force: true });

@@ -2,11 +2,12 @@
 // costs only the worker, the page keeps running, and the search ends at its
 // budget with the sentence for the user; the built page ships the worker.
 // The scanning pool of find in files in real workers, over bytes behind a
-// header in a larger buffer as the back end hands them.
+// header in a larger buffer as the back end hands them. Find keeps the
+// document's text in its worker across queries.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { startSite } from './harness.mjs';
+import { run, startSite } from './harness.mjs';
 
 let site;
 before(async () => {
@@ -85,5 +86,54 @@ test('the scan pool of find in files matches batches in real workers as in place
   });
   const built = await page.evaluate(async () => (await fetch('/assets/fif-scan-worker.js')).status);
   assert.equal(built, 200);
+  await page.close();
+});
+
+test('find with a regular expression sends the text to its worker once per version of the document, and edits after that', async () => {
+  // Every request to a worker is noted: what text and edits it carried.
+  const page = await site.boot({
+    init: () => {
+      window.__posted = [];
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (m, ...rest) {
+        if (m && 'query' in m) window.__posted.push({ text: m.text?.length ?? null, edits: m.edits?.length ?? null });
+        return post.call(this, m, ...rest);
+      };
+    },
+  });
+  const got = await run(
+    page,
+    `if (!app.active) app.newDoc();
+    const ed = app.active.editor;
+    const lines = [];
+    for (let i = 0; i < 40000; i++) lines.push(i + ': the quick brown fox' + (i % 9 === 4 ? ' needle' + (i % 10) : '') + ' jumps');
+    ed.setValue(lines.join('\\n'));
+    app.openSearch(false);
+    const options = { ...app.searchBar.options(), regex: true };
+    const steps = [];
+    const find = async (query) => {
+      const from = window.__posted.length;
+      await app.runFind(query, options);
+      const want = [...ed.getValue().matchAll(new RegExp(query, 'gi'))].length;
+      steps.push({ query, count: app.searchMatches.length, want, posted: window.__posted.slice(from) });
+    };
+    for (const q of ['ne', 'nee', 'needle\\\\d']) await find(q);
+    const first = ed.docLength();
+    ed.replaceRange(0, 2, 'needle5 ');
+    ed.replaceRange(ed.docLength(), ed.docLength(), '\\nneedle3');
+    await find('needle\\\\d');
+    await find('needle[35]');
+    return { steps, first };`,
+  );
+  assert.deepEqual(
+    got.steps.map((s) => [s.query, s.count === s.want && s.count > 0, s.posted]),
+    [
+      ['ne', true, [{ text: got.first, edits: null }]],
+      ['nee', true, [{ text: null, edits: null }]],
+      ['needle\\d', true, [{ text: null, edits: null }]],
+      ['needle\\d', true, [{ text: null, edits: 2 }]],
+      ['needle[35]', true, [{ text: null, edits: null }]],
+    ],
+  );
   await page.close();
 });

@@ -4,8 +4,10 @@ import { test, describe, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { nodeWorker as makeNodeWorker } from './fixtures/node-worker.mjs';
 
-import { createMatchRunner } from '../../web/search/match-runner.js';
-import { runMatchJob } from '../../web/search/match-job.js';
+import { EditorState } from '@codemirror/state';
+import { changeEdits, createMatchRunner } from '../../web/search/match-runner.js';
+import { applyEdits, matchRequests, runMatchJob } from '../../web/search/match-job.js';
+import { findMatches } from '../../web/search/matcher.js';
 import { loadLanguage, translate } from '../../web/i18n/index.js';
 
 const TOO_SLOW = 'The search was stopped: the regular expression takes too long. Try a simpler pattern.';
@@ -82,5 +84,181 @@ describe('match runner', () => {
       ],
     });
     assert.deepEqual(runMatchJob(undefined), { id: undefined, matches: [] });
+  });
+});
+
+// A document as the search feature hands it to the runner, over a
+// CodeMirror state: its snapshot is the state's text.
+const docSource = (owner, state) => ({ owner, snapshot: state.doc, text: () => state.doc.toString() });
+
+// Workers that record every request posted to them: `made` the workers,
+// `posted` the requests in order (text by its length).
+function recordingWorkers(make) {
+  const made = [];
+  const posted = [];
+  const create = () => {
+    const w = make();
+    const post = w.postMessage.bind(w);
+    w.postMessage = (m, transfer) => {
+      posted.push({ worker: made.indexOf(w), text: m.text?.length, edits: m.edits?.length, release: !!m.release });
+      post(m, transfer);
+    };
+    made.push(w);
+    return w;
+  };
+  return { create, made, posted };
+}
+
+// The worker's side run in this thread, each request in a later task, as a worker gets it.
+const inThread = () => {
+  const w = { onmessage: null, terminated: false, terminate: () => (w.terminated = true) };
+  const receive = matchRequests((reply) => setTimeout(() => !w.terminated && w.onmessage?.({ data: structuredClone(reply) }), 0));
+  w.postMessage = (m) => {
+    const copy = structuredClone(m);
+    setTimeout(() => !w.terminated && receive(copy), 0);
+  };
+  return w;
+};
+
+function lines(n, every = 50) {
+  const out = [];
+  for (let i = 0; i < n; i++) out.push(`${i}: the quick brown fox${i % every === 7 ? ' needle' + (i % 10) : ''} jumps`);
+  return out.join('\n');
+}
+
+describe('the text the worker keeps', () => {
+  let runner;
+  afterEach(() => runner?.dispose());
+  const RE = { regex: true };
+
+  test('is sent once for queries on one snapshot, then as the edits noted, then again when they are not known', async () => {
+    const w = recordingWorkers(inThread);
+    runner = createMatchRunner({ createWorker: w.create });
+    const [a, b] = [{ name: 'a' }, { name: 'b' }];
+    const states = new Map([
+      [a, EditorState.create({ doc: lines(2000) })],
+      [b, EditorState.create({ doc: lines(300, 9) })],
+    ]);
+    const edit = (owner, changes) => {
+      const before = states.get(owner);
+      const tr = before.update({ changes });
+      states.set(owner, tr.state);
+      runner.noteEdits(owner, before.doc, tr.state.doc, changeEdits(tr.changes));
+    };
+    const whole = (owner) => states.get(owner).doc.length;
+    // [document, query, what happens first, what is sent: text length or undefined, change sets or undefined]
+    const steps = [
+      [a, 'n', null, whole, undefined],
+      [a, 'ne', null, undefined, undefined],
+      [a, 'needle\\d', null, undefined, undefined],
+      [
+        a,
+        'needle\\d',
+        () => {
+          edit(a, [
+            { from: 3, to: 8, insert: 'needle7 ' },
+            { from: 400, insert: 'x\nneedle1' },
+          ]);
+          edit(a, { from: 0, to: 2 });
+        },
+        undefined,
+        2,
+      ],
+      [a, 'needle\\d$', null, undefined, undefined],
+      // Edits of another document than the one held change nothing.
+      [a, '^\\d+: the', () => edit(b, { from: 0, insert: 'needle' }), undefined, undefined],
+      // A text no edit was noted for (a reload): the whole text.
+      [a, 'needle', () => states.set(a, EditorState.create({ doc: lines(1500, 30) })), whole, undefined],
+      // An edit too long to send as edits: the whole text.
+      [a, 'needle', () => edit(a, { from: 10, insert: lines(600) }), whole, undefined],
+      // Another document, then back: each time its text.
+      [b, 'needle', null, whole, undefined],
+      [a, 'needle', null, whole, undefined],
+      // Let go of when the bar closes: the text again.
+      [a, 'needle', () => runner.release(), whole, undefined],
+    ];
+    for (const [owner, query, before, text, edits] of steps) {
+      before?.();
+      const state = states.get(owner);
+      const from = w.posted.length;
+      const got = await runner.run(docSource(owner, state), query, RE);
+      assert.deepEqual(got, findMatches(state.doc.toString(), query, RE), query);
+      const sent = w.posted.slice(from).filter((m) => !m.release);
+      assert.equal(sent.length, 1, `${query}: one request`);
+      assert.equal(sent[0].text, typeof text === 'function' ? text(owner) : text, `${query}: the text sent`);
+      assert.equal(sent[0].edits, edits, `${query}: the change sets sent`);
+    }
+    assert.equal(w.made.length, 1);
+  });
+
+  test('queries typed faster than the worker answers supersede each other without sending the text again', async () => {
+    const started = [];
+    const w = recordingWorkers(nodeWorker(started));
+    // A grace no busy machine runs out: the worker must drop the old queries at its looks.
+    runner = createMatchRunner({ graceMs: 60000, createWorker: w.create });
+    const owner = {};
+    // Long enough that each query is still being matched when the next comes.
+    const state = EditorState.create({ doc: lines(200000, 2) });
+    const source = docSource(owner, state);
+    const typed = ['n', 'ne', 'nee', 'need', 'needl', 'needle'].map((q) =>
+      runner.run(source, q, RE).then(
+        (v) => v,
+        (e) => e.name,
+      ),
+    );
+    const answers = await Promise.all(typed);
+    assert.deepEqual(answers.slice(0, -1), Array(5).fill('AbortError'));
+    assert.deepEqual(answers.at(-1), findMatches(state.doc.toString(), 'needle', RE));
+    assert.deepEqual(
+      w.posted.map((m) => m.text),
+      [state.doc.length, undefined, undefined, undefined, undefined, undefined],
+    );
+    assert.equal(started.length, 1);
+    assert.equal(started[0].terminated, false);
+  });
+
+  test('a superseded query that holds the worker past the grace gets a new worker, which gets the text', async () => {
+    const started = [];
+    const w = recordingWorkers(nodeWorker(started));
+    runner = createMatchRunner({ budgetMs: 10000, graceMs: 200, createWorker: w.create });
+    const owner = {};
+    const state = EditorState.create({ doc: CATASTROPHIC.text });
+    const stuck = runner.run(docSource(owner, state), CATASTROPHIC.query, CATASTROPHIC.options).catch((e) => e.name);
+    const next = runner.run(docSource(owner, state), 'a+b', RE);
+    assert.equal(await stuck, 'AbortError');
+    assert.deepEqual(await next, findMatches(CATASTROPHIC.text, 'a+b', RE));
+    assert.deepEqual(
+      w.posted.map((m) => [m.worker, m.text]),
+      [
+        [0, CATASTROPHIC.text.length],
+        [0, undefined],
+        [1, CATASTROPHIC.text.length],
+      ],
+    );
+    assert.equal(started[0].terminated, true);
+  });
+
+  test('the edits of change sets applied in the worker give the text of the new snapshot', () => {
+    let x = 12345;
+    const random = (n) => ((x = (x * 1103515245 + 12345) >>> 0) >>> 8) % n;
+    const PIECES = ['', 'a', '\n', 'é😀', 'needle\n\n', '\r\n'.slice(1), 'long text '.repeat(20)];
+    let state = EditorState.create({ doc: lines(300) });
+    for (let round = 0; round < 40; round++) {
+      const start = state;
+      const sets = [];
+      for (let k = 0; k < 1 + random(4); k++) {
+        const changes = [];
+        for (let at = 0; at < state.doc.length; at += 1 + random(3000)) {
+          const to = Math.min(state.doc.length, at + random(40));
+          changes.push({ from: at, to, insert: PIECES[random(PIECES.length)] });
+          at = to;
+        }
+        const tr = state.update({ changes });
+        sets.push(changeEdits(tr.changes));
+        state = tr.state;
+      }
+      assert.ok(applyEdits(start.doc.toString(), sets) === state.doc.toString(), `round ${round}`);
+    }
+    assert.equal(changeEdits(null), null);
   });
 });

@@ -1,6 +1,6 @@
 // The text tools on a 5 MB input give what the standard tools give for the
-// same bytes: base64, sha1sum, sha256sum, sha512sum, tr, nl and sed, and
-// Python's zlib and urllib where coreutils has no such tool.
+// same bytes: base64, sha1sum, sha256sum, sha512sum, tr, nl, sed and awk,
+// and Python's zlib and urllib where coreutils has no such tool.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -8,6 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { textToolById } from '../../web/tools/texttools.js';
+import { DEDUPE_WORDS, HTML_ESCAPE, lineCount, numberCommand } from './fixtures/text-tool-commands.mjs';
 
 // Lines of words with capitals, markup characters, accents and a wide character.
 function input(size) {
@@ -21,11 +22,35 @@ function input(size) {
   return parts.join('');
 }
 
+// Lines of another kind: tabs, CRLF breaks on some lines, blank and
+// white-space-only lines, leading and trailing blanks, words repeated in
+// other capitals, characters outside the BMP, and a lone surrogate.
+function roughInput(size) {
+  const parts = [];
+  let n = 0;
+  for (let i = 0; n < size; i++) {
+    let line = `${i}\tThe quick <b>brown</b> fox & "jumps" over\tthe LAZY dog's back — été 日本 😀 ${i % 97}`;
+    if (i % 7 === 3) line = ` \t ${line} THE Quick  FOX `;
+    if (i % 13 === 5) line += ` odd\ud800x ${i % 5}\ud800`;
+    if (i % 11 === 0) line = i % 22 ? '' : ' \t ';
+    line += i % 3 ? '\n' : '\r\n';
+    parts.push(line);
+    n += line.length;
+  }
+  return parts.join('');
+}
+
 const TEXT = input(5 * 1024 * 1024);
+const ROUGH = roughInput(5 * 1024 * 1024);
 const dir = mkdtempSync(join(tmpdir(), 'tv-texttools-'));
 const file = join(dir, 'in.txt');
 writeFileSync(file, TEXT);
+// The lone surrogates are written as U+FFFD, as any UTF-8 writer writes them.
+const roughFile = join(dir, 'rough.txt');
+writeFileSync(roughFile, ROUGH);
 const sh = (script, stdin) => execFileSync('sh', ['-c', script, 'sh', file], { input: stdin, maxBuffer: 1 << 30 }).toString('utf8');
+// The bytes a command writes for the rough input, read byte by byte (LC_ALL=C).
+const shBytes = (script) => execFileSync('sh', ['-c', script, 'sh', roughFile], { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 30 });
 const py = (code) => execFileSync('python3', ['-c', code, file], { maxBuffer: 1 << 30 }).toString('utf8');
 const runTool = (id, text = TEXT) => textToolById(id).run(text);
 
@@ -48,6 +73,27 @@ test('each tool on 5 MB equals the standard tool', async () => {
     const got = await runTool(id);
     const want = reference();
     assert.ok(got === want, `${id}: ${got.length} characters against ${want.length}, first difference at ${[...got].findIndex((c, i) => c !== want[i])}`);
+  }
+});
+
+const LONE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
+
+test('numbering, HTML escaping and removing repeats of 5 MB with tabs, CRLF and lone surrogates equal nl, sed and awk', async () => {
+  const lone = ROUGH.match(LONE).length;
+  assert.ok(lone > 1000 && ROUGH.includes('\r\n') && ROUGH.includes('\t'));
+  const cases = [
+    ['number', numberCommand(lineCount(ROUGH))],
+    ['htmle', HTML_ESCAPE],
+    ['dedupe', DEDUPE_WORDS],
+  ];
+  for (const [id, script] of cases) {
+    const got = await runTool(id, ROUGH);
+    const want = shBytes(script);
+    const bytes = Buffer.from(got, 'utf8');
+    assert.ok(bytes.equals(want), `${id}: ${bytes.length} bytes against ${want.length}, first difference at ${bytes.findIndex((b, i) => b !== want[i])}`);
+    // Where the command wrote U+FFFD (the file holds no other) the tool kept the lone surrogate.
+    const kept = got.match(LONE)?.length ?? 0;
+    assert.equal(kept, want.toString('utf8').split('\ufffd').length - 1, `${id}: lone surrogates kept`);
   }
 });
 

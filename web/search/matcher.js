@@ -25,25 +25,49 @@ function compile(query, options) {
 // Offsets are UTF-16 code units, end exclusive. Empty matches are skipped
 // and the scan moves on by one code unit, so it never stays in place.
 export function findMatches(text, query, options = {}) {
-  if (!query) return [];
-  const re = compile(query, options);
-  if (!re) return [];
-  const out = [];
-  for (;;) {
-    const m = re.exec(text);
-    if (!m) break;
-    if (m[0].length === 0) {
-      re.lastIndex = m.index + 1;
-      continue;
+  const scan = matchScan(text, query, options);
+  scan.step();
+  return scan.matches;
+}
+
+/** Matches looked for between two looks at the clock. */
+const MATCHES_PER_LOOK = 256;
+
+/**
+ * The scan of `findMatches` made a stretch at a time: `step(until)` goes
+ * on until the clock (`now`, ms) passes `until` and answers true when the
+ * text is done; `matches` holds the matches found so far. A stretch ends
+ * between two matches, so the scan finds exactly what one call finds.
+ */
+export function matchScan(text, query, options = {}, now = () => performance.now()) {
+  const re = query ? compile(query, options) : null;
+  const matches = [];
+  let done = !re;
+  const step = (until = Infinity) => {
+    for (let looks = 0; !done; looks++) {
+      if (looks === MATCHES_PER_LOOK) {
+        if (now() >= until) return false;
+        looks = 0;
+      }
+      const m = re.exec(text);
+      if (!m) {
+        done = true;
+        break;
+      }
+      if (m[0].length === 0) {
+        re.lastIndex = m.index + 1;
+        continue;
+      }
+      const match = { start: m.index, end: m.index + m[0].length };
+      if (options.regex) {
+        match.groups = Array.from(m);
+        match.named = m.groups;
+      }
+      matches.push(match);
     }
-    const match = { start: m.index, end: m.index + m[0].length };
-    if (options.regex) {
-      match.groups = Array.from(m);
-      match.named = m.groups;
-    }
-    out.push(match);
-  }
-  return out;
+    return true;
+  };
+  return { step, matches };
 }
 
 function isDigit(c) {

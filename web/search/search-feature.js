@@ -17,7 +17,7 @@ import { promptText } from '../shell/dialogs.js';
 import { outlineSymbols } from '../editor/outline.js';
 import { kindLabel } from '../editor/outline-panel.js';
 import { expandReplacement, findMatches } from './matcher.js';
-import { createMatchRunner } from './match-runner.js';
+import { changeEdits, createMatchRunner } from './match-runner.js';
 import { matchesInRange, plainScan, scanPlain, textReader } from './slice-scan.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
 import { yieldToLoop } from '../shell/yield.js';
@@ -110,11 +110,22 @@ export const feature = {
   name: 'search',
   requires: ['documents', 'opening', 'workbench', 'workspace'],
   methods: {
-    /** Matches of a query in a text: in place for plain text, in the worker for a regular expression. */
-    matchText(text, query, options) {
-      if (!options || !options.regex) return Promise.resolve(findMatches(text, query, options || {}));
+    /**
+     * Matches of a query in a text, or in a document's text ({owner,
+     * snapshot, text()} as `matchSource` gives it): in place for plain text,
+     * in the worker for a regular expression.
+     */
+    matchText(source, query, options) {
+      const text = () => (typeof source === 'string' ? source : source.text());
+      if (!options || !options.regex) return Promise.resolve(findMatches(text(), query, options || {}));
       if (!this.searchRunner) this.searchRunner = createMatchRunner();
-      return this.searchRunner.run(text, query, options);
+      return this.searchRunner.run(source, query, options);
+    },
+
+    /** A document's text as the matching worker takes it: joined only when the worker lacks it. */
+    matchSource(doc) {
+      const ed = doc.editor;
+      return { owner: doc, snapshot: typeof ed.snapshot === 'function' ? ed.snapshot() : null, text: () => ed.getValue() };
     },
 
     /**
@@ -201,7 +212,7 @@ export const feature = {
           scanned = true;
           if (!matches) return false;
         } else {
-          matches = await this.matchText(doc.editor.getValue(), query, options);
+          matches = await this.matchText(this.matchSource(doc), query, options);
         }
       } catch (err) {
         if (err?.name === 'AbortError') return false;
@@ -288,7 +299,7 @@ export const feature = {
       const old = this.searchMatches[Math.min(this.searchIndex, this.searchMatches.length - 1)];
       let fresh;
       try {
-        fresh = await this.matchText(doc.editor.getValue(), query, options);
+        fresh = await this.matchText(this.matchSource(doc), query, options);
       } catch (err) {
         if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
         return;
@@ -320,14 +331,14 @@ export const feature = {
       const ed = doc.editor;
       // A plain query on an engine that replaces ranges needs no joined copy of the text.
       const byRanges = typeof ed.replaceRanges === 'function';
-      const text = byRanges && !options.regex ? null : ed.getValue();
+      const text = byRanges ? null : ed.getValue();
       let matches;
       try {
-        if (text === null) {
+        if (byRanges && !options.regex) {
           const scan = plainScan(textReader(ed), query, options);
           scan.step(Infinity);
           matches = scan.matches();
-        } else matches = await this.matchText(text, query, options);
+        } else matches = await this.matchText(text ?? this.matchSource(doc), query, options);
       } catch (err) {
         if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
         return;
@@ -358,6 +369,8 @@ export const feature = {
     clearSearch() {
       this.dropMatches();
       this.searchBar?.close();
+      // The matching worker keeps a document's text only while the bar is open.
+      this.searchRunner?.release();
     },
 
     async gotoLine() {
@@ -446,6 +459,7 @@ export const feature = {
       replaceAll: (text) => app.replaceAllMatches(text),
       close: () => {
         app.searchBar.close();
+        app.searchRunner?.release();
         if (isTextDoc(app.active)) focusHome();
       },
     });
@@ -455,6 +469,11 @@ export const feature = {
     // The marks belong to the engines about to go.
     app.on('engine-switching', () => app.clearSearch());
     app.addDisposer(() => app.searchRunner?.dispose());
+    // The worker holding a document's text follows its edits.
+    app.on('doc-changed', ({ doc, changes, before }) => {
+      if (app.searchRunner && isTextDoc(doc)) app.searchRunner.noteEdits(doc, before, doc.editor.snapshot?.() ?? null, changeEdits(changes));
+    });
+    app.on('doc-closed', (doc) => app.searchRunner?.release(doc));
 
     app.addCommands({
       'search.find': () => app.openSearch(false),

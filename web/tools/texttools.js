@@ -153,7 +153,66 @@ export function urlEncode(text) {
   return fromAscii(out);
 }
 
-const HTML_ESCAPES = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' };
+/** Pieces joined into a run at a time; see `Pieces`. */
+const PIECES_PER_RUN = 4096;
+
+/**
+ * The pieces of a long result (slices of the text and the short strings
+ * between them), joined a few thousand at a time and the runs joined at the
+ * end: one array of a million short strings costs the collector several
+ * times what a thousand short-lived arrays of a thousand cost.
+ */
+class Pieces {
+  runs = [];
+  parts = [];
+  push(piece) {
+    const parts = this.parts;
+    parts.push(piece);
+    if (parts.length >= PIECES_PER_RUN) {
+      this.runs.push(parts.join(''));
+      this.parts = [];
+    }
+  }
+  join() {
+    if (!this.runs.length) return this.parts.join('');
+    this.runs.push(this.parts.join(''));
+    return this.runs.join('');
+  }
+}
+
+// The entity of each character HTML escaping replaces, by its code ('' for the others).
+const HTML_ENTITY = (() => {
+  const t = new Array(63).fill('');
+  t[38] = '&amp;';
+  t[60] = '&lt;';
+  t[62] = '&gt;';
+  t[34] = '&quot;';
+  t[39] = '&#39;';
+  return t;
+})();
+
+/**
+ * & < > " ' as entities, in one pass over the code units: the runs between
+ * them are kept as slices of the text, so no callback runs per character
+ * and no text-sized copy is made on the way.
+ */
+export function htmlEscape(text) {
+  const out = new Pieces();
+  let kept = 0;
+  for (let i = 0, n = text.length; i < n; i++) {
+    const c = text.charCodeAt(i);
+    if (c > 62) continue;
+    const entity = HTML_ENTITY[c];
+    if (!entity) continue;
+    if (i > kept) out.push(text.slice(kept, i));
+    out.push(entity);
+    kept = i + 1;
+  }
+  if (!kept) return text;
+  if (kept < text.length) out.push(text.slice(kept));
+  return out.join();
+}
+
 const HTML_NAMES = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'", nbsp: '\u00a0' };
 
 function htmlUnescape(text) {
@@ -254,26 +313,28 @@ export function randomUuid(random = (bytes) => globalThis.crypto.getRandomValues
   return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
 }
 
-// Lines with their breaks: [[text, break], ...]; the break is '' at the end.
-function splitLines(text) {
-  const out = [];
-  const re = /\r?\n/g;
-  let start = 0;
-  for (const m of text.matchAll(re)) {
-    out.push([text.slice(start, m.index), m[0]]);
-    start = m.index + m[0].length;
-  }
-  out.push([text.slice(start), '']);
-  return out;
-}
-
+/**
+ * "1. " and so on before every line, the numbers right-aligned to the
+ * widest; an empty last line after the final break is no line. Each line
+ * is kept as a slice of the text with its break ("\r\n" stays whole).
+ */
 export function numberLines(text) {
   if (!text) return text;
-  const lines = splitLines(text);
-  const last = lines[lines.length - 1];
-  const count = last[0] === '' && lines.length > 1 ? lines.length - 1 : lines.length;
+  let count = text.endsWith('\n') ? 0 : 1;
+  for (let nl = text.indexOf('\n'); nl >= 0; nl = text.indexOf('\n', nl + 1)) count++;
   const width = String(count).length;
-  return lines.map(([line, br], i) => (i < count ? `${String(i + 1).padStart(width, ' ')}. ${line}${br}` : line + br)).join('');
+  const pad = ' '.repeat(width);
+  const out = new Pieces();
+  let at = 0;
+  for (let k = 1; k <= count; k++) {
+    const digits = String(k);
+    out.push(digits.length < width ? `${pad.slice(digits.length)}${digits}. ` : `${digits}. `);
+    const nl = text.indexOf('\n', at);
+    const next = nl < 0 ? text.length : nl + 1;
+    out.push(text.slice(at, next));
+    at = next;
+  }
+  return out.join();
 }
 
 // White space as a regular expression's \s reads it.
@@ -351,29 +412,56 @@ export function unnumberLines(text) {
   return parts.join('');
 }
 
+/**
+ * The words (runs of anything but white space) with each word's later
+ * repeats left out, ignoring case. A kept word is followed by one separator,
+ * read from the white space right after it: "\r\n" when that holds one,
+ * else "\n" when it holds a line break, else a blank. One pass over the code
+ * units; only a word with a capital or a character past ASCII is lowered.
+ */
 export function dedupeWords(text) {
-  const seen = new Set();
-  const out = [];
-  let open = false; // the last thing written is a kept word with no separator yet
-  // Words and white-space runs by turns; the first piece is a word, perhaps empty.
-  const pieces = text.split(/(\s+)/);
-  for (let i = 0; i < pieces.length; i++) {
-    const piece = pieces[i];
-    if (i % 2) {
-      if (open) {
-        out.push(piece.includes('\r\n') ? '\r\n' : piece.includes('\n') ? '\n' : ' ');
-        open = false;
-      }
-    } else if (piece) {
-      const key = piece.toLowerCase();
-      if (!seen.has(key)) {
-        seen.add(key);
-        out.push(piece);
-        open = true;
-      }
+  // A Map, not a Set: in WebKit's engine it takes a million short keys several times faster.
+  const seen = new Map();
+  const out = new Pieces();
+  const n = text.length;
+  let open = false; // the last kept word has no separator yet
+  let sep = ''; // the separator after the last kept word, written before the next one
+  for (let i = 0; ;) {
+    const blank = i;
+    let lf = false;
+    let crlf = false;
+    for (; i < n; i++) {
+      const c = text.charCodeAt(i);
+      if (c === 10) {
+        lf = true;
+        if (text.charCodeAt(i - 1) === 13) crlf = true;
+      } else if (!isBlankUnit(c)) break;
+    }
+    if (i >= n) break;
+    if (open && i > blank) {
+      sep = crlf ? '\r\n' : lf ? '\n' : ' ';
+      open = false;
+    }
+    const start = i;
+    let lower = true; // no capital and nothing past ASCII: the word is its own key
+    for (; i < n; i++) {
+      const c = text.charCodeAt(i);
+      if (c < 128) {
+        if (c === 32 || (c >= 9 && c <= 13)) break;
+        if (c >= 65 && c <= 90) lower = false;
+      } else if (isBlankUnit(c)) break;
+      else lower = false;
+    }
+    const word = text.slice(start, i);
+    const key = lower ? word : word.toLowerCase();
+    if (!seen.has(key)) {
+      seen.set(key, true);
+      if (sep) out.push(sep);
+      out.push(word);
+      open = true;
     }
   }
-  return out.join('').trimEnd();
+  return out.join();
 }
 
 const digest = (algorithm) => (text) => digestHex(algorithm, utf8(text));
@@ -385,7 +473,7 @@ export const TEXT_TOOLS = Object.freeze([
   tool('b64d', 'Base64: decode', 'Base64 → text (URL-safe and unpadded accepted)', base64Decode),
   tool('urle', 'URL: encode', 'Percent-encode a value for a query string', urlEncode),
   tool('urld', 'URL: decode', '%20 and + become spaces again', (t) => decodeURIComponent(t.replace(/\+/g, ' '))),
-  tool('htmle', 'HTML: escape', '& < > " \' become entities', (t) => t.replace(/[&<>"']/g, (c) => HTML_ESCAPES[c])),
+  tool('htmle', 'HTML: escape', '& < > " \' become entities', htmlEscape),
   tool('htmld', 'HTML: unescape', 'Entities become characters again', htmlUnescape),
   tool('jsone', 'JSON: escape', 'A text as the inside of a JSON string', (t) => JSON.stringify(t).slice(1, -1)),
   tool('jsond', 'JSON: unescape', 'Read a JSON string back', jsonUnescape),
