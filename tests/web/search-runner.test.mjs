@@ -64,6 +64,18 @@ describe('match runner', () => {
     assert.deepEqual(await second, [{ start: 1, end: 2 }]);
   });
 
+  test('a worker slow to begin (a busy machine starting it) is not charged to the budget', async () => {
+    // The request reaches the worker's side only after ten budgets.
+    const w = inThread();
+    const post = w.postMessage;
+    w.postMessage = (m) => setTimeout(() => post(m), 500);
+    runner = createMatchRunner({ budgetMs: 50, createWorker: () => w });
+    assert.deepEqual(await runner.run('one two one', 'one', {}), [
+      { start: 0, end: 3 },
+      { start: 8, end: 11 },
+    ]);
+  });
+
   test('without workers the match runs in place', async () => {
     const saved = globalThis.Worker;
     delete globalThis.Worker;

@@ -18,6 +18,8 @@ export const MATCH_BUDGET_MS = 3000;
  * that backtracks for ever) does not let it look.
  */
 export const SUPERSEDE_GRACE_MS = 400;
+/** How long a worker may take to begin a run (start, take in the text) before it is given up. */
+const START_LIMIT_MS = 60000;
 /** Edits are sent instead of the text while they insert at most this share of it. */
 const EDIT_SHARE = 1 / 8;
 
@@ -84,11 +86,16 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
   // matching or the pending run was posted, whichever is later; one that
   // has not started yet (the worker is still taking in its text) gets the
   // budget before the worker is ended.
+  // Alone, the budget is the run's own matching time: it runs from when
+  // the worker said it began, not while a busy machine starts the worker or
+  // copies the text into it; that wait has a bound of its own.
   function arm() {
     const p = pending;
     clearTimeout(p.timer);
-    if (unanswered.size <= (unanswered.has(p.id) ? 1 : 0)) p.timer = setTimeout(stop, budgetMs);
-    else if (running && running.id !== p.id && unanswered.has(running.id)) {
+    if (unanswered.size <= (unanswered.has(p.id) ? 1 : 0)) {
+      const left = running?.id === p.id ? running.since + budgetMs - performance.now() : Math.max(budgetMs, START_LIMIT_MS);
+      p.timer = setTimeout(stop, Math.max(0, left));
+    } else if (running && running.id !== p.id && unanswered.has(running.id)) {
       p.timer = setTimeout(restart, Math.max(0, Math.max(running.since, p.posted) + graceMs - performance.now()));
     } else p.timer = setTimeout(restart, budgetMs);
   }
@@ -112,7 +119,7 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
       const reply = event.data;
       if (reply?.started) {
         running = { id: reply.id, since: performance.now() };
-        if (pending && reply.id !== pending.id) arm();
+        if (pending) arm();
         return;
       }
       unanswered.delete(reply?.id);
