@@ -9,7 +9,9 @@
 // the blink's own share shows. The floor beside them is the bare GTK +
 // WebKitGTK window (bench/startup/bare_window.c) showing the same lines in a focused
 // editable element, its caret blinking.
-// Usage: node bench/startup/idle-window.mjs [settle-seconds] [measure-seconds]   (build first: scripts/build.sh)
+// The quiet time starts once the window's title names the file (under load a
+// start can take longer than the quiet time), and xdotool finds it.
+// Usage: [TORVANE_BEFORE=old/torvane] node bench/startup/idle-window.mjs [settle-seconds] [measure-seconds]   (build first: scripts/build.sh)
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { loadavg, tmpdir } from 'node:os';
@@ -64,9 +66,23 @@ function sample(root) {
   return out;
 }
 
-async function idle(label, command, args, env) {
+// Resolves once a window whose title holds `name` shows on the display:
+// under load a start can take longer than the quiet time itself.
+function windowShown(name, env) {
+  return new Promise((resolveShown) => {
+    const search = spawn('xdotool', ['search', '--sync', '--onlyvisible', '--name', name], { env, stdio: 'ignore' });
+    const giveUp = setTimeout(() => search.kill(), 180000);
+    search.on('exit', () => {
+      clearTimeout(giveUp);
+      resolveShown();
+    });
+  });
+}
+
+async function idle(label, command, args, env, title) {
   const child = spawn(command, args, { env, stdio: ['ignore', 'ignore', 'ignore'] });
-  await sleep(SETTLE_S * 1000 + 3000); // the start itself, then the quiet time
+  await windowShown(title, env); // the start itself (the title names the file once it is open)
+  await sleep(SETTLE_S * 1000 + 1000); // then the quiet time
   const before = sample(child.pid);
   const t0 = performance.now();
   await sleep(MEASURE_S * 1000);
@@ -96,7 +112,10 @@ async function idle(label, command, args, env) {
     parts.push(`${a.name} ${((100 * c) / seconds).toFixed(3)}% ${(s / seconds).toFixed(1)}/s [${woke.join(', ')}]`);
   }
   const share = (100 * cpu) / seconds;
-  console.log(`${label.padEnd(8)} ${share.toFixed(3)}% of a core, ${(switches / seconds).toFixed(1)} switches/s  (${parts.join('; ')})`);
+  console.log(
+    `${label.padEnd(8)} ${Math.round(cpu * 1000)} ms CPU in ${seconds.toFixed(0)} s, ${share.toFixed(3)}% of a core, ` +
+      `${(switches / seconds).toFixed(1)} switches/s  (${parts.join('; ')})`,
+  );
   return { share, rate: switches / seconds };
 }
 
@@ -134,25 +153,28 @@ try {
     page,
     `<!doctype html><body style="margin:0;font:13px monospace"><div id="e" contenteditable="true" spellcheck="false">${lines}</div><script>const e = document.getElementById("e"); e.focus(); getSelection().collapse(e.firstChild, 0);</script></body>`,
   );
-  const bare = await idle('bare', join(out, 'bare_window'), [page], env);
-  const t = await idle('torvane', BINARY, [file], env);
+  const bare = await idle('bare', join(out, 'bare_window'), [page], env, 'bare');
+  // TORVANE_BEFORE=path/to/an/older/torvane adds its row, in the same run.
+  if (process.env.TORVANE_BEFORE) await idle('before', resolve(process.env.TORVANE_BEFORE), [file], env, 'lines.c');
+  const t = await idle('torvane', BINARY, [file], env, 'lines.c');
   const still = mkdtempSync(join(tmpdir(), 'tv-bench-idle-still-'));
   mkdirSync(join(still, '.config/gtk-3.0'), { recursive: true });
   writeFileSync(join(still, '.config/gtk-3.0/settings.ini'), '[Settings]\ngtk-cursor-blink=false\n');
-  await idle('no blink', BINARY, [file], { ...env, HOME: still, XDG_RUNTIME_DIR: still });
+  await idle('no blink', BINARY, [file], { ...env, HOME: still, XDG_RUNTIME_DIR: still }, 'lines.c');
   rmSync(still, { recursive: true, force: true });
   let g = null;
   try {
     execFileSync('sh', ['-c', 'command -v gedit'], { stdio: 'ignore' });
-    g = await idle('gedit', 'gedit', ['--standalone', file], env);
+    g = await idle('gedit', 'gedit', ['--standalone', file], env, 'lines.c');
   } catch {
     console.log('gedit    (not installed)');
   }
   const goal = 0.1;
+  const ratio = (a, b) => (b > 0 ? `${(a / b).toFixed(2)}x` : 'no floor to divide by');
   console.log(
     `torvane ${t.share.toFixed(3)}% against the goal ${goal}%: ${(t.share / goal).toFixed(2)}x; ` +
-      `against the bare window ${bare.share.toFixed(3)}%: ${(t.share / bare.share).toFixed(2)}x` +
-      (g ? `; gedit ${g.share.toFixed(3)}%, ${g.rate.toFixed(1)} switches/s` : ''),
+      `against the bare window ${bare.share.toFixed(3)}%: ${ratio(t.share, bare.share)}` +
+      (g ? `; gedit ${g.share.toFixed(3)}%, ${g.rate.toFixed(1)} switches/s: ${ratio(t.share, g.share)} its CPU, ${ratio(t.rate, g.rate)} its switches` : ''),
   );
   console.log(
     `load after ${loadavg()

@@ -21,6 +21,7 @@ namespace tv::platform {
 namespace {
 
 const std::string kPagePrefix = std::string(kPageOrigin) + "/";
+constexpr const char* kNoPressureMonitor = "WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR";
 
 // The view shows the page of the asset table and nothing else.
 gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
@@ -190,6 +191,28 @@ void paint_view(WebKitWebView* view, const std::optional<std::string>& colour) {
   webkit_web_view_set_background_color(view, &rgba);
 }
 
+// A web context that leaves an idle window asleep. The engine's own
+// watchers would otherwise wake it for good: the web process measures its
+// memory every 30 s by reading its whole memory map (tens of milliseconds
+// for the engine's large reservations), and the window's process polls the
+// system's free memory every few seconds, reading it a byte per call. The
+// web process still measures itself, only less often; the system-wide poll
+// is left off unless the user's environment already says how it should be.
+WebKitWebContext* quiet_web_context(WebKitWebsiteDataManager* manager) {
+  constexpr double kMemoryPollSeconds = 300;
+  const bool ours = std::getenv(kNoPressureMonitor) == nullptr;
+  if (ours) setenv(kNoPressureMonitor, "1", 0);
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryPollSeconds);
+  auto* context = manager ? g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                         "memory-pressure-settings", memory, nullptr)
+                          : g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr);
+  webkit_memory_pressure_settings_free(memory);
+  // Programs the editor starts do not inherit it.
+  if (ours) unsetenv(kNoPressureMonitor);
+  return WEBKIT_WEB_CONTEXT(context);
+}
+
 bool writable_folder(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(path.c_str(), W_OK | X_OK) == 0;
@@ -253,20 +276,19 @@ Status Desktop::create_main_window() {
   } private_creation;
   const bool storage_usable = !impl.options.web_data_dir || writable_folder(*impl.options.web_data_dir);
   std::string storage_problem;
+  GObjectPtr<WebKitWebsiteDataManager> manager;
   if (!storage_usable) {
     // Said to the page, which then deletes no backup a stored record may still need.
     storage_problem = std::strerror(errno ? errno : EACCES);
-    impl.context.reset(webkit_web_context_new_ephemeral());
+    manager.reset(webkit_website_data_manager_new_ephemeral());
   } else if (impl.options.web_data_dir) {
     std::string base = *impl.options.web_data_dir;
     std::string cache = impl.options.web_cache_dir ? *impl.options.web_cache_dir : base + "/cache";
-    GObjectPtr<WebKitWebsiteDataManager> manager(
+    manager.reset(
         WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", base.c_str(),
                                                  "base-cache-directory", cache.c_str(), nullptr)));
-    impl.context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
-  } else {
-    impl.context.reset(webkit_web_context_new());
   }
+  impl.context.reset(quiet_web_context(manager.get()));
   if (!impl.context) return fail("the web view could not be created");
   register_asset_scheme(impl);
   register_command_scheme(impl);

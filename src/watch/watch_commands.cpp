@@ -43,8 +43,10 @@ void register_watch_commands(CommandTable& table) {
     TV_TRY(std::vector<DrivePath> files, read_watched_files(a));
     std::shared_ptr<EventSink> sink = a.events_handle();
     WatchEmit emit = [sink](const DrivePath& file) { sink->emit("fs-changed", to_json(file)); };
-    TV_CHECK(apply_watch_list(st, files, std::move(emit)));
-    return Answer(nullptr);
+    TV_TRY(std::vector<DrivePath> unwatched, apply_watch_list(st, files, std::move(emit)));
+    Json list = Json::array();
+    for (const auto& file : unwatched) list.push_back(to_json(file));
+    return Answer(Json{{"unwatched", std::move(list)}});
   });
 }
 

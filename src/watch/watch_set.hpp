@@ -14,8 +14,12 @@
 namespace tv {
 
 // Replaces the watched files and the emitter, then makes the watcher's
-// folders those that hold the files.
-Status apply_watch_list(AppState& st, const std::vector<DrivePath>& files, WatchEmit emit);
+// folders those that hold the files. Answers the files whose changes the
+// watcher cannot vouch for, in the order given: their folder could not be
+// watched, or it lies on a file system whose changes made elsewhere (another
+// machine, a user-space file system, the kernel's own files) never reach
+// inotify. Only those need looking at now and then.
+Result<std::vector<DrivePath>> apply_watch_list(AppState& st, const std::vector<DrivePath>& files, WatchEmit emit);
 
 // The watcher's callback: every change (not an access) of a watched file
 // calls the emitter once with that file as the page named it.

@@ -72,14 +72,17 @@ struct Fixture {
   Fixture() { tv::register_watch_commands(table); }
 
   std::string watch(const std::vector<tv::Json>& files) {
+    auto r = answer(files);
+    return r.ok() ? "ok" : r.message();
+  }
+  tv::Result<tv::Answer> answer(const std::vector<tv::Json>& files) {
     tv::Json list = tv::Json::array();
     for (const auto& f : files) list.push_back(f);
     tv::Json args = tv::Json::object();
     args["files"] = list;
     tv::Args a = tv::Args::named("watch_set", args);
     a.set_events(page);
-    auto r = table.find("watch_set")->handler(a, st);
-    return r.ok() ? "ok" : r.message();
+    return table.find("watch_set")->handler(a, st);
   }
   // Events of one inotify instance arrive in order: once a change made after
   // `steps` has been reported, everything `steps` caused has been too.
@@ -207,6 +210,25 @@ TEST(Watch, TwoPathsOfOneFolderKeepTheirOwnWatch) {
   EXPECT_EQ(f.page->count(changed(real + "/x")), 1u);
 }
 
+// The answer names the files whose changes no event will tell of, so the
+// page looks at those itself and at no others.
+TEST(Watch, AnswersTheFilesItCannotVouchFor) {
+  Fixture f;
+  ::mkdir((f.t / "a").c_str(), 0755);
+  std::string local = f.t / "a/x";
+  put(local, "");
+  const tv::Json kernel = file_json("/proc/sys/kernel/hostname"), nowhere = file_json(f.t / "q", "Q");
+  auto r = f.answer({nowhere, file_json(local), kernel});
+  ASSERT_TRUE(r.ok()) << r.message();
+  const auto& body = std::get<tv::Json>(r->body);
+  EXPECT_EQ(body.dump(), tv::Json({{"unwatched", tv::Json::array({nowhere, kernel})}}).dump());
+
+  // All on local disks: nothing to look at.
+  r = f.answer({file_json(local)});
+  ASSERT_TRUE(r.ok()) << r.message();
+  EXPECT_EQ(std::get<tv::Json>(r->body).dump(), R"({"unwatched":[]})");
+}
+
 TEST(Watch, FilesArgumentIsChecked) {
   Fixture f;
   EXPECT_EQ(f.watch({tv::Json("nope")}),
@@ -240,6 +262,7 @@ TEST(Watch, CallbackMatchesEventsAgainstTheWatchedFiles) {
       {"remove", tv::WatchEvent{tv::WatchKind::remove, {"/a/x"}}, {x}},
       {"other", tv::WatchEvent{tv::WatchKind::other, {"/a/x"}}, {x}},
       {"unwatched", tv::WatchEvent{tv::WatchKind::modify, {"/a/z"}}, {}},
+      {"the kernel's queue overflowed: every watched file", tv::WatchEvent{tv::WatchKind::other, {}}, {x, y}},
       {"rename, both names, in event order", tv::WatchEvent{tv::WatchKind::rename, {"/a/y", "/a/z", "/a/x"}}, {y, x}},
   };
   for (auto& c : cases) {

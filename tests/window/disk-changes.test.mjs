@@ -145,7 +145,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
 
       xdo(app, 'key', 'Escape');
       await until(app, noDialog, 'the dialog to close');
-      // Well before the next poll (32 s) or a focus change.
+      // No poll looks at a watched file, and the focus has not moved: the closing dialog brings it.
       await until(app, `return app.active.editor.getValue() === 'changed meanwhile\\n'`, 'the reload after the dialog', 5000);
       assert.equal(
         await ctl(app, `return document.querySelector('.toast')?.textContent;`),

@@ -339,9 +339,10 @@ export class NativeFS {
     return cancellable(op, options.cancelled, nativeCall('fs_find_candidates', args));
   }
 
+  /** Watches `files`; answers those whose changes no event will tell of. */
   static async watch(files) {
-    await nativeCall('watch_set', { files });
-    return null;
+    const answer = await nativeCall('watch_set', { files });
+    return Array.isArray(answer?.unwatched) ? answer.unwatched : files;
   }
 
   absPath(path) {

@@ -22,8 +22,6 @@ export const EVENT_COLLECT_MS = 150;
 export const BUSY_RETRY_MS = 300;
 export const WATCH_SYNC_MS = 300;
 export const POLL_MS = 4000;
-/** While the back end watches, only every 8th poll looks (every 32 s). */
-export const POLL_EVERY_WITH_WATCH = 8;
 
 const filePath = (doc) => [...doc.path, doc.name];
 
@@ -35,6 +33,9 @@ const beforeMissing = new WeakMap();
 export function docShowsFile(doc, drive, path) {
   return !!doc && hasFile(doc) && doc.vfs instanceof NativeFS && doc.vfs.drive === drive && Array.isArray(path) && filePath(doc).join('/') === path.join('/');
 }
+
+/** A file's key in the back end's list of files it cannot watch. */
+const watchKey = (doc) => JSON.stringify([doc.drive, ...filePath(doc)]);
 
 /** The watch list: every open file on a native drive, in tab order. */
 export function watchList(docs) {
@@ -72,15 +73,26 @@ export const feature = {
         }),
       );
       this.listenDiskChanges();
-      // While the back end watches, the timer wakes only when a poll looks.
+      this.pollDisk();
+    },
+
+    // The poll looks at the files no change event tells of: every open file
+    // without the back end's watch, else only those it cannot vouch for (on a
+    // network share, say). While there are none no timer runs at all, so an
+    // idle window sleeps.
+    pollDisk() {
+      const polled = () => (this.nativeWatch ? this.docs.filter((doc) => this.unwatched.has(watchKey(doc))) : null);
+      const want = !this.nativeWatch || this.unwatched.size > 0;
+      if (want === !!this.diskTimer) return;
       clearInterval(this.diskTimer);
-      this.diskTimer = setInterval(
-        () => {
-          if (document.hidden) return;
-          this.checkDiskChanges();
-        },
-        this.nativeWatch ? POLL_MS * POLL_EVERY_WITH_WATCH : POLL_MS,
-      );
+      this.diskTimer = 0;
+      if (!want) return;
+      this.diskTimer = setInterval(() => {
+        if (document.hidden) return;
+        const docs = polled();
+        if (!docs) this.checkDiskChanges();
+        else if (docs.length) this.checkDiskChanges(new Set(docs));
+      }, POLL_MS);
     },
 
     listenDiskChanges() {
@@ -129,9 +141,19 @@ export const feature = {
           const key = JSON.stringify(list);
           if (key === this.watchedKey) return;
           this.watchedKey = key;
-          NativeFS.watch(list).catch(() => {
-            this.watchedKey = '';
-          });
+          NativeFS.watch(list)
+            .then(
+              (unwatched) => unwatched,
+              () => {
+                this.watchedKey = '';
+                return list; // no watch stands: every file is polled
+              },
+            )
+            .then((unwatched) => {
+              if (this.watchedKey !== '' && this.watchedKey !== key) return; // a newer list is under way
+              this.unwatched = new Set(unwatched.map((file) => JSON.stringify([file.drive, ...file.path])));
+              this.pollDisk();
+            });
         },
         WATCH_SYNC_MS,
         'the file watch',
@@ -363,6 +385,7 @@ export const feature = {
     app.changedTimer = 0;
     app.watchSyncTimer = 0;
     app.watchedKey = '';
+    app.unwatched = new Set();
     app.nativeWatch = false;
     app.afterDialog = new Set();
     app.afterDialogTimer = 0;
