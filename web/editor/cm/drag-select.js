@@ -8,14 +8,16 @@
 // view answers each drag position only after a round trip to the web
 // process, the toolkit drops the motions that come while it waits, and a
 // release before the answer is cancelled (or dropped where the pointer was a
-// few motions earlier). Meanwhile the engine stretched its own selection
+// few motions earlier). Meanwhile the web view stretched its own selection
 // with the late motions and then refused drops on it. A quick drag so ended
-// with neither a move nor a new selection.
+// with neither a move nor a new selection. A plain press inside the
+// selection therefore no longer drags text out to other programs.
 //
-// Presses it leaves to the engine (Ctrl, Shift or Alt held, a double click)
-// can still start the engine's drag. There the engine makes a new selection
-// from the press point before the toolkit starts the drag, which would then
-// carry that span: the selection the press landed in is put back first.
+// Presses it leaves to the editor (Ctrl, Shift or Alt held, a double click)
+// can still start the web view's drag. There the editor makes a new
+// selection from the press point before the toolkit starts the drag, which
+// would then carry that span: the selection the press landed in is put back
+// first.
 
 import { EditorSelection } from '@codemirror/state';
 import { EditorView } from '@codemirror/view';
