@@ -355,9 +355,15 @@ describe('the file dialog by keys', { skip }, () => {
   });
 });
 
-describe('a quick drag that starts inside the selection', { skip }, () => {
+describe('a press inside the selection', { skip }, () => {
   const p = program({ windowManager: true });
   const TEXT = 'alpha one\nbravo two\ncharlie three\ndelta four\necho five\nfoxtrot six\n';
+  // Three lines selected; the press lands in the middle one.
+  const FROM = 0;
+  const TO = TEXT.indexOf('three') + 'three'.length;
+  const PRESS = TEXT.indexOf('two');
+  const FIVE = TEXT.indexOf('five');
+  const MOVED = TEXT.slice(TO, FIVE) + TEXT.slice(FROM, TO) + TEXT.slice(FIVE);
 
   // The screen point of a document offset in the active editor (the middle of its line's height).
   // Read until two reads agree, so a layout still settling after the
@@ -371,60 +377,94 @@ describe('a quick drag that starts inside the selection', { skip }, () => {
     return { x: Math.round(o.x + c.x + 2), y: Math.round(o.y + c.y) };
   }
 
-  for (let run = 1; run <= 3; run++) {
-    // Marked to do: at times the program ends such a drag with neither outcome
-    // (no move, and no selection reaching the release point), at low load as
-    // well as high; the cause is not found yet. It still runs and reports.
-    const todo = 'a quick drag at times ends with neither outcome; cause not found yet';
-    test(`moves exactly the selection or makes a new one, never another span (run ${run})`, { todo }, async () => {
+  const STATE = `const v = app.active.editor.view; const m = v.state.selection.main;
+    return [v.state.doc.toString(), m.from, m.to];`;
+  // As the page answers it: the text, then the selection's two ends.
+  const state = (text, from, to) => [text, from, to];
+
+  // Each case: where the button comes up (an offset), the pause between the
+  // five motions that lead there (null: as fast as X sends them; no motions
+  // when it comes up where it went down), the keys pressed with the button
+  // still down, and the text and selection it leaves. A drag past the
+  // threshold moves the text, whatever its pace.
+  const cases = [
+    ...[1, 2, 3].map((run) => ({
+      name: `a drag begun within 150 ms moves exactly the selection (run ${run})`,
+      to: FIVE,
+      gap: 0.03,
+      want: state(MOVED, FIVE - TO, FIVE),
+    })),
+    { name: 'a drag as quick as the X server sends it moves the selection', to: FIVE, gap: null, want: state(MOVED, FIVE - TO, FIVE) },
+    { name: 'a press and release without motion puts the caret there', to: PRESS, gap: null, want: state(TEXT, PRESS, PRESS) },
+    { name: 'a drop onto the selection itself moves nothing and puts the caret there', to: TEXT.indexOf('one'), gap: 0.03, want: state(TEXT, 6, 6) },
+    { name: 'Escape with the button down gives the drag up', to: FIVE, gap: 0.03, keys: ['Escape'], want: state(TEXT, FROM, TO) },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
       const { app, x } = p;
       await editorWith(app, x, TEXT);
-      // Three lines selected; the press lands in the middle one.
-      const from = 0;
-      const to = TEXT.indexOf('three') + 'three'.length;
-      await ctl(app, `app.active.editor.setSelection(${from}, ${to});`);
-      const press = await pointAt(app, x, TEXT.indexOf('two'));
-      const end = TEXT.indexOf('five');
-      const release = await pointAt(app, x, end);
-      // Down, then five motions 30 ms apart and up: a drag begun within 150 ms.
-      const steps = [1, 2, 3, 4, 5].map((k) => ({
-        x: Math.round(press.x + ((release.x - press.x) * k) / 5),
-        y: Math.round(press.y + ((release.y - press.y) * k) / 5),
-      }));
-      await xdotool(app.display, [
-        'mousemove',
-        String(press.x),
-        String(press.y),
-        'mousedown',
-        '1',
-        ...steps.flatMap((s) => ['sleep', '0.03', 'mousemove', String(s.x), String(s.y)]),
-        'sleep',
-        '0.1',
-        'mouseup',
-        '1',
-      ]);
-      const selected = TEXT.slice(from, to);
-      const moved = TEXT.slice(to, end) + selected + TEXT.slice(end);
-      const outcome = await untilEqual(
-        app,
-        `const [moved, before] = [${JSON.stringify(moved)}, ${JSON.stringify(TEXT)}];
-         const v = app.active.editor.view; const t = v.state.doc.toString(); const m = v.state.selection.main;
-         if (t === moved) return { kind: 'moved' };
-         if (t !== before) return { kind: 'changed', text: t };
-         // A new selection, once it reaches the point where the button came up.
-         return Math.abs(m.to - ${end}) <= 1 ? { kind: 'selected', from: m.from, to: m.to } : null;`,
-        undefined,
-        'the drag or the new selection',
-      );
-      assert.notEqual(outcome.kind, 'changed', `a span nobody selected moved: ${JSON.stringify(outcome.text)}`);
-      if (outcome.kind === 'selected') {
-        // A new selection from the press point to where the button came up.
-        const pressAt = TEXT.indexOf('two');
-        assert.ok(Math.abs(outcome.from - pressAt) <= 1, `the new selection starts at the press (${outcome.from}, not ${pressAt})`);
+      await ctl(app, `app.active.editor.setSelection(${FROM}, ${TO});`);
+      const press = await pointAt(app, x, PRESS);
+      const release = await pointAt(app, x, c.to);
+      const motions =
+        c.to === PRESS
+          ? []
+          : [1, 2, 3, 4, 5].flatMap((k) => [
+              ...(c.gap ? ['sleep', String(c.gap)] : []),
+              'mousemove',
+              String(Math.round(press.x + ((release.x - press.x) * k) / 5)),
+              String(Math.round(press.y + ((release.y - press.y) * k) / 5)),
+            ]);
+      const keys = c.keys ? ['key', ...c.keys] : [];
+      await xdotool(app.display, ['mousemove', String(press.x), String(press.y), 'mousedown', '1', ...motions, ...keys, 'sleep', '0.1', 'mouseup', '1']);
+      await untilEqual(app, STATE, c.want, 'the text and the selection after the release');
+      if (c.want[0] !== TEXT) {
+        // The move is one step to undo.
+        await x.key('ctrl+z');
+        await untilEqual(app, `return app.active.editor.getValue();`, TEXT, 'the text after one undo');
       }
       await x.untilEditorFocused();
     });
   }
+
+  test('while the button is down a drop caret is drawn where the text will go', async () => {
+    const { app, x } = p;
+    await editorWith(app, x, TEXT);
+    await ctl(app, `app.active.editor.setSelection(${FROM}, ${TO});`);
+    const press = await pointAt(app, x, PRESS);
+    const release = await pointAt(app, x, FIVE);
+    await xdotool(app.display, [
+      'mousemove',
+      String(press.x),
+      String(press.y),
+      'mousedown',
+      '1',
+      'mousemove',
+      String(press.x),
+      String(release.y),
+      'mousemove',
+      String(release.x),
+      String(release.y),
+    ]);
+    try {
+      // The caret's box and its drawn line (a solid, visible left border), at the offset under the pointer.
+      await untilEqual(
+        app,
+        `const v = app.active.editor.view; const el = v.dom.querySelector('.cm-dropCursor');
+         if (!el) return 'none';
+         const r = el.getBoundingClientRect(); const at = v.coordsAtPos(${FIVE}); const css = getComputedStyle(el);
+         const line = parseFloat(css.borderLeftWidth);
+         if (!(line > 0) || css.borderLeftStyle !== 'solid' || /rgba\\(.*, 0\\)$|transparent/.test(css.borderLeftColor)) return 'not drawn';
+         return Math.abs(r.left + line / 2 - at.left) <= 1 && Math.abs(r.top - at.top) <= 1 && Math.abs(r.bottom - at.bottom) <= 1 ? 'at the offset' : 'elsewhere';`,
+        'at the offset',
+        'the drop caret',
+      );
+    } finally {
+      await xdotool(app.display, ['mouseup', '1']);
+    }
+    await untilEqual(app, STATE, state(MOVED, FIVE - TO, FIVE), 'the text moved after the release');
+    await untilEqual(app, `return !!app.active.editor.view.dom.querySelector('.cm-dropCursor');`, false, 'the drop caret gone');
+  });
 });
 
 describe('PRIMARY and the middle button', { skip }, () => {
