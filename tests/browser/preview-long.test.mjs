@@ -24,12 +24,14 @@ function longDoc() {
   return lines.join('\n');
 }
 
-// Waits for the preview to finish parsing and for two frames after it (and
-// `settled` does so again after an edit: a busy machine parses in more slices).
+// Waits for the page to come to rest with the preview parsed whole, and for
+// two frames after it (and `settled` does so again after an edit: a busy
+// machine parses in more slices).
 const SETTLE = `
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const settled = async () => {
-    for (let i = 0; i < 600 && !app.preview.model.done; i++) await new Promise((r) => setTimeout(r, 20));
+    await app.idle(120000);
+    if (!app.preview.model.done) throw new Error('the page came to rest with the preview not parsed whole');
     await frames();
   };
   await settled();

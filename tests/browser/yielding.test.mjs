@@ -6,6 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { startSite, run } from './harness.mjs';
+import { until } from '../wait-kit.mjs';
 
 let site;
 before(async () => {
@@ -442,6 +443,13 @@ async function decodeWorkerGate(page) {
       release();
       holding = null;
     },
+    // Once the script is held and the timer has fired, one real key, then the
+    // script: a slow machine may ask for it only after a key typed at once.
+    async typeThenRelease() {
+      await until(() => asked > 0, "the decoding worker's script to be asked for", 60_000);
+      await typeWhenTimerFired(page);
+      this.release();
+    },
     asked: () => asked,
   };
 }
@@ -491,8 +499,7 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
      document.addEventListener('keydown', () => window.__order.push('key'), true);
      window.done = app.openNativeFile(fs, [], 'big.txt');`,
   );
-  await typeWhenTimerFired(page);
-  worker.release();
+  await worker.typeThenRelease();
   const got = await run(
     page,
     `await window.done;
@@ -563,6 +570,11 @@ async function openHeldFile(page) {
        },
      };
      await app.openNativeFile(fs, [], 'big.txt');
+     // The test looks at the disk itself; the page's own look every few
+     // seconds would read the file alongside it on a slow machine, and ask
+     // a question of its own.
+     clearInterval(app.diskTimer);
+     window.removeEventListener('focus', app.onFocusCheck);
      const ed = app.active.editor;
      ed.setSelection(0, 0);
      ed.focus();
@@ -575,10 +587,7 @@ async function openHeldFile(page) {
   );
   return {
     hold: () => worker.hold(),
-    async typeThenRelease() {
-      await typeWhenTimerFired(page);
-      worker.release();
-    },
+    typeThenRelease: () => worker.typeThenRelease(),
     asked: () => worker.asked(),
   };
 }

@@ -5,7 +5,8 @@ import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 import { cleanedOffset, editorConfigFolders, feature } from '../../web/editorconfig/editorconfig-feature.js';
 import { feature as viewOptions } from '../../web/editor/view-options.js';
-import { applyEditorConfigCleanup } from '../../web/editorconfig/editorconfig.js';
+import { applyEditorConfigCleanup, editorConfigMatch } from '../../web/editorconfig/editorconfig.js';
+import { createEcMatcher } from '../../web/editorconfig/ec-match.js';
 import { feature as workbench } from '../../web/shell/workbench.js';
 
 // A file layer that counts reads; `files` maps a folder key to .editorconfig text.
@@ -132,4 +133,62 @@ describe('the caret through the save clean-up', () => {
     for (const [from, to] of table) assert.equal(cleanedOffset(text, from, ec), to, `offset ${from}`);
     for (const [, to] of table) assert.ok(to <= clean.length);
   });
+});
+
+// A stand-in for the matching worker: up after `upMs` (never when null),
+// then answering each file at once, or never when `stuck` (a glob that
+// backtracks for ever).
+function fakeWorker({ upMs, stuck = false }) {
+  const w = {
+    onmessage: null,
+    onerror: null,
+    ended: false,
+    asked: [],
+    postMessage(m) {
+      w.asked.push(m);
+      if (w.up) w.answer(m);
+    },
+    answer(m) {
+      if (stuck || w.ended) return;
+      queueMicrotask(() => w.onmessage?.({ data: { id: m.id, matches: m.globs.map((g) => editorConfigMatch(g, m.rel)) } }));
+    },
+    terminate() {
+      w.ended = true;
+    },
+  };
+  if (upMs !== null) {
+    setTimeout(() => {
+      if (w.ended) return;
+      w.up = true;
+      w.onmessage?.({ data: { up: true } });
+      for (const m of w.asked) w.answer(m);
+    }, upMs);
+  }
+  return w;
+}
+
+describe('the EditorConfig matching worker', () => {
+  // [what, worker, the answer]: the budget is 20 ms, the start limit 400 ms.
+  const CASES = [
+    ['up at once', { upMs: 0 }, [true, false]],
+    ['up after more than the budget (a busy machine)', { upMs: 100 }, [true, false]],
+    ['up, and a glob that never finishes', { upMs: 0, stuck: true }, null],
+    ['never up', { upMs: null }, null],
+  ];
+  for (const [what, shape, want] of CASES) {
+    test(`a worker ${what}`, async () => {
+      const made = [];
+      const matcher = createEcMatcher({
+        budgetMs: 20,
+        startMs: 400,
+        createWorker: () => {
+          made.push(fakeWorker(shape));
+          return made[made.length - 1];
+        },
+      });
+      assert.deepEqual(await matcher.match(['*.c', '*.h'], 'p/a.c'), want);
+      assert.equal(made[0].ended, want === null, 'a worker given up is ended');
+      matcher.dispose();
+    });
+  }
 });

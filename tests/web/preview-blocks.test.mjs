@@ -108,26 +108,38 @@ describe('preview blocks edit by edit', () => {
     });
   }
 
-  test('a keystroke parses only the block it is in; the others are the same objects', () => {
-    const parts = [];
-    for (let i = 0; i < 2000; i++) parts.push(`## Part ${i}`, '', `text ${i} with *some* words`, '');
-    const text = parts.join('\n');
-    const model = new PreviewBlocks();
-    model.update(text);
-    const before = [...model.blocks];
-    const edited = text.replace('text 1000 with', 'text 1000 typed with');
-    const removed = model.update(edited);
-    // The heading above is parsed again (it could have read the line) but stays.
-    assert.deepEqual(removed, [before[2001]]);
-    assert.equal(model.blocks.filter((b, k) => b !== before[k]).length, 1);
-    check(model, edited, 'the edit');
-    // A blank line added above moves every block by one line without parsing any again.
-    const moved = `\n${edited}`;
-    assert.deepEqual(model.update(moved), []);
-    assert.equal(model.blocks[3999], before[3999]);
-    assert.equal(model.blocks[3999].start, 3999 * 2 + 1);
-    check(model, moved, 'the line added');
-  });
+  // A busy machine passes the render's deadline before the first block is parsed.
+  for (const [mode, late] of [
+    ['with time to spare', undefined],
+    ['past the deadline', () => true],
+  ]) {
+    test(`a keystroke parses only the block it is in; the others are the same objects (${mode})`, () => {
+      const parts = [];
+      for (let i = 0; i < 2000; i++) parts.push(`## Part ${i}`, '', `text ${i} with *some* words`, '');
+      const text = parts.join('\n');
+      const model = new PreviewBlocks();
+      model.update(text);
+      const before = [...model.blocks];
+      const edited = text.replace('text 1000 with', 'text 1000 typed with');
+      const removed = model.update(edited, late);
+      // The heading above is parsed again (it could have read the line) but stays.
+      assert.deepEqual(removed, [before[2001]]);
+      assert.equal(model.blocks.filter((b, k) => b !== before[k]).length, 1);
+      assert.ok(model.done);
+      check(model, edited, 'the edit');
+      // Typing into a heading: the heading is made again, the paragraph above it stays.
+      const titled = edited.replace('## Part 1500', '## Part many words 1500');
+      assert.deepEqual(model.update(titled, late), [before[3000]]);
+      assert.ok(model.done);
+      check(model, titled, 'the heading typed in');
+      // A blank line added above moves every block by one line without parsing any again.
+      const moved = `\n${titled}`;
+      assert.deepEqual(model.update(moved, late), []);
+      assert.equal(model.blocks[3999], before[3999]);
+      assert.equal(model.blocks[3999].start, 3999 * 2 + 1);
+      check(model, moved, 'the line added');
+    });
+  }
 
   test('an edit past the parsed part parses nothing new until asked', () => {
     const model = new PreviewBlocks();

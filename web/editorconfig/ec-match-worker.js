@@ -13,3 +13,6 @@ self.onmessage = (event) => {
   }
   self.postMessage({ id, matches });
 };
+
+// Up: the page's time budget for the matching starts now.
+self.postMessage({ up: true });

@@ -81,6 +81,12 @@ function countIds(blocks, upTo, into = new Map()) {
 
 const noDeadline = () => false;
 
+// A change of at most this many lines above parsed blocks is parsed whole,
+// past any deadline: stopping inside it would drop every block below it, to
+// be parsed and drawn again, and the view would lose its place (a busy
+// machine can pass a short deadline before the first block is parsed).
+const WHOLE_CHANGE_LINES = 500;
+
 const sameBlock = (a, b) =>
   a.start === b.start && a.end === b.end && a.contKey === b.contKey && blockHtml(a) === b.html && a.ids.join('\n') === b.ids.join('\n');
 
@@ -108,8 +114,8 @@ export class PreviewBlocks {
   /**
    * Takes the new text and parses again what it changed, until `late()`
    * says the time is up (the rest, and whatever lies past the parsed part,
-   * is left for `advance`). Answers the blocks that went (null when the
-   * text did not change).
+   * is left for `advance`; a change of a few lines is parsed whole first).
+   * Answers the blocks that went (null when the text did not change).
    */
   update(text, late = noDeadline) {
     const lines = splitLines(text);
@@ -160,6 +166,7 @@ export class PreviewBlocks {
     let i = r < 0 ? 0 : blocks[r].start;
     if (r < 0) r = 0;
     const ids = countIds(blocks, r);
+    const whole = fresh.length <= WHOLE_CHANGE_LINES && firstFrom(blocks, to) < blocks.length;
     const added = [];
     // The old block parsing met again below the change (-1: none).
     let resumed = -1;
@@ -183,7 +190,7 @@ export class PreviewBlocks {
           break;
         }
       }
-      if (added.length && late()) {
+      if (added.length && (i >= newTail || !whole) && late()) {
         this.frontier = i;
         break;
       }
