@@ -54,11 +54,14 @@ describe('underlines in the real window', { skip: harness ? false : why }, () =>
     return pixelKit(readPng(readFileSync(file)));
   }
 
-  test('this engine refuses the shorthand with a style or colour: a rule must use the longhands', async () => {
-    const refused = await app.script(
-      `return { shorthand: CSS.supports('text-decoration', 'underline wavy red'), longhand: CSS.supports('text-decoration-style', 'wavy') }`,
+  // Debian 12's engine refuses the shorthand with a style or colour
+  // ('underline wavy red'), so the rules use the longhands, which every
+  // engine the program runs on takes.
+  test('this engine takes the longhands the underline rules use', async () => {
+    const taken = await app.script(
+      `return ['text-decoration-line: underline', 'text-decoration-style: wavy', 'text-decoration-color: red'].map((d) => CSS.supports(d.split(': ')[0], d.split(': ')[1]))`,
     );
-    assert.deepEqual(refused, { shorthand: false, longhand: true });
+    assert.deepEqual(taken, [true, true, true]);
   });
 
   test('a misspelt word: the computed decoration is a wavy underline and its colour is drawn under the word', async () => {

@@ -63,7 +63,8 @@ test('fs_find_candidates answers the matching text files and reports progress', 
     got.progress.map((m) => m.scanned).sort((a, b) => a - b),
     [64, 128],
   );
-  assert.deepEqual(Object.keys(got.progress[0]), ['scanned', 'hits']);
+  // The fields, in whatever order the JSON library of the build writes them.
+  assert.deepEqual(Object.keys(got.progress[0]).sort(), ['hits', 'scanned']);
 });
 
 test('fs_search answers names in walk order and refuses an unknown drive with its sentence', async () => {
