@@ -401,10 +401,24 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
                return { x, y, pos, left: v.scrollDOM.scrollLeft, top: v.scrollDOM.scrollTop };`,
             ),
           );
+          // Where the editor is under the pointer when the press arrives: on a
+          // busy machine the view can still shift by a character after the
+          // reads above agreed.
+          await ctl(
+            app,
+            `window.__tvMiddleAt = null;
+             const note = (e) => {
+               if (e.button !== 1) return;
+               document.removeEventListener('mousedown', note, true);
+               window.__tvMiddleAt = app.active.editor.view.posAtCoords({ x: e.clientX, y: e.clientY });
+             };
+             document.addEventListener('mousedown', note, true);`,
+          );
           await x.clickAt(at.x, at.y, { button: 2 });
+          const { pos } = await until(app, `return window.__tvMiddleAt === null ? null : { pos: window.__tvMiddleAt };`, 'the middle press');
           // At the end, or where the pointer is when the end is at the view's edge.
           const text = typed.get(where.active);
-          typed.set(where.active, text.slice(0, at.pos) + token + text.slice(at.pos));
+          typed.set(where.active, text.slice(0, pos) + token + text.slice(pos));
           await untilEqual(app, `return app.active.editor.getValue();`, typed.get(where.active), `the middle click's text in ${where.active}`);
         },
         async contextShiftTab() {
