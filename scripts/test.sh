@@ -80,7 +80,8 @@ browser_tests() { mapfile -t f < <(files_or tests/browser/); node --test --test-
 window_tests() {
   bash scripts/build.sh || return 1
   mapfile -t f < <(files_or tests/window/)
-  node --test --test-concurrency=2 "${f[@]}"
+  # A test that hangs fails after 20 minutes instead of holding the run.
+  node --test --test-concurrency=2 --test-timeout=1200000 "${f[@]}"
 }
 
 # The program built with AddressSanitizer and UndefinedBehaviorSanitizer
