@@ -184,10 +184,13 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
 
   /**
    * Tells of edits of a document's text: `before` and `after` are its
-   * snapshots, `edits` what `changeEdits` gives (null when not known).
+   * snapshots, `edits` what `changeEdits` gives (null when not known), or
+   * a function that makes it.
    */
   function noteEdits(owner, before, after, edits) {
     if (!held || held.owner !== owner || !log) return;
+    // Made only for the document the worker holds: most edits need none.
+    if (typeof edits === 'function') edits = edits();
     const inserted = edits ? edits.reduce((n, e, k) => (k % 3 === 2 ? n + e.length : n), 0) : 0;
     if (!edits || before !== log.head || !after || log.inserted + inserted > held.length * EDIT_SHARE) {
       log = null;

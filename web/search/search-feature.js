@@ -471,7 +471,7 @@ export const feature = {
     app.addDisposer(() => app.searchRunner?.dispose());
     // The worker holding a document's text follows its edits.
     app.on('doc-changed', ({ doc, changes, before }) => {
-      if (app.searchRunner && isTextDoc(doc)) app.searchRunner.noteEdits(doc, before, doc.editor.snapshot?.() ?? null, changeEdits(changes));
+      if (app.searchRunner && isTextDoc(doc)) app.searchRunner.noteEdits(doc, before, doc.editor.snapshot?.() ?? null, () => changeEdits(changes));
     });
     app.on('doc-closed', (doc) => app.searchRunner?.release(doc));
 
