@@ -29,6 +29,9 @@ source scripts/node-env.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 failed=()
 times=()
+failures=()
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
 
 # The named test files, or else the suite's folder, with every folder given
 # as the *.test.mjs files under it: Node 20 searches a folder for test files,
@@ -47,8 +50,19 @@ suite() {
   shift 2
   [ -z "$only" ] || [ "$only" = "$key" ] || return 0
   echo "=== $name"
-  local start=$SECONDS result=passed
-  "$@" || { result=FAILED; failed+=("$name"); }
+  local start=$SECONDS result=passed log=$logs/$key.log
+  "$@" 2>&1 | tee "$log"
+  if [ "${PIPESTATUS[0]}" -ne 0 ]; then
+    result=FAILED
+    failed+=("$name")
+    # What failed, repeated at the end of the run where a cut log still shows
+    # it: TAP's "not ok" lines, ctest's list of failed tests, a failed build step.
+    mapfile -t -O "${#failures[@]}" failures < <(
+      sed -n -e '/^ *not ok /p' -e '/^FAILED: /p' -e '/^The following tests FAILED:/,/^$/p' \
+        -e '/^ *[0-9]* - .* (\(Failed\|Timeout\|SEGFAULT\|Subprocess aborted\|Exception\))$/p' "$log" |
+        awk '!seen[$0]++' | head -n 40 | sed "s/^/$key: /"
+    )
+  fi
   local took=$((SECONDS - start))
   local span
   span=$(printf '%dm %02ds' $((took / 60)) $((took % 60)))
@@ -105,6 +119,7 @@ suite fuzz "bridge fuzz (sanitizer build)" fuzz_tests
 echo "=== Times"
 printf '%s\n' "${times[@]}"
 if ((${#failed[@]})); then
+  ((${#failures[@]})) && printf '%s\n' "Failed tests:" "${failures[@]}"
   echo "Failed suites: ${failed[*]}"
   exit 1
 fi
