@@ -126,8 +126,15 @@ using Clock = std::chrono::steady_clock;
 struct ScanState {
   std::uint64_t pos = 0;
   LineCount count;
-  std::size_t sent = 0;  // marks already in a progress message
+  std::size_t sent = 0;    // marks already in a progress message
+  std::uint64_t told = 0;  // the offset the last progress message gave
   Clock::time_point last_message = Clock::now();
+
+  // A message is due once in a while, and only when the scan has moved on:
+  // blocks finished out of order move nothing until the one before them ends.
+  bool message_due(std::uint64_t to) const {
+    return pos < to && pos > told && Clock::now() - last_message >= kProgressEvery;
+  }
 };
 
 ssize_t read_at(int fd, std::uint8_t* buffer, std::size_t want, std::uint64_t pos) {
@@ -141,6 +148,8 @@ ssize_t read_at(int fd, std::uint8_t* buffer, std::size_t want, std::uint64_t po
 void send_progress(const Channel& progress, ScanState& s) {
   std::vector<std::uint64_t> fresh(s.count.marks.begin() + static_cast<std::ptrdiff_t>(s.sent), s.count.marks.end());
   s.sent = s.count.marks.size();
+  s.told = s.pos;
+  s.last_message = Clock::now();
   progress.send(Json{{"scanned", s.pos}, {"breaks", s.count.breaks}, {"marks", std::move(fresh)}});
 }
 
@@ -240,10 +249,7 @@ class ParallelScan {
       marks_[k] = std::move(found);
       marked_[k] = 1;
       take_marked();
-      if (progress_.valid() && s_.pos < to_ && Clock::now() - s_.last_message >= kProgressEvery) {
-        s_.last_message = Clock::now();
-        send_progress(progress_, s_);
-      }
+      if (progress_.valid() && s_.message_due(to_)) send_progress(progress_, s_);
     }
   }
 
@@ -322,6 +328,7 @@ Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& jo
 
   ScanState s;
   s.pos = from;
+  s.told = from;
   s.count.breaks = job.breaks;
   s.count.every = std::max<std::uint64_t>(1, job.every);
   if (threads > 1 && to > from && to - from >= 2 * kLineScanBlock) {
@@ -346,13 +353,7 @@ Result<LineScanResult> scan_lines(const std::string& path, const LineScanJob& jo
     // unless nothing follows it.
     const std::size_t whole = wide ? got & ~std::size_t{1} : got;
     s.pos += whole > 0 && s.pos + got < to ? whole : got;
-    if (progress.valid() && s.pos < to) {
-      const auto now = Clock::now();
-      if (now - s.last_message >= kProgressEvery) {
-        s.last_message = now;
-        send_progress(progress, s);
-      }
-    }
+    if (progress.valid() && s.message_due(to)) send_progress(progress, s);
   }
   // Never back before where the caller's count stood.
   result.scanned = std::max(s.pos, job.from);
