@@ -258,15 +258,7 @@ describe('the help list (F1) by keys', { skip }, () => {
     assert.ok(room > 200, `the list is longer than its box (${room} px more)`);
     const top = () => app.script(`${scroller} return el.scrollTop;`);
     // Where the list rests once a smooth scroll is over.
-    const resting = async () => {
-      let last = await top();
-      for (;;) {
-        await sleep(150);
-        const now = await top();
-        if (now === last) return now;
-        last = now;
-      }
-    };
+    const resting = () => steady(top, 'the list at rest', 20000, 150);
     const moved = async (keys, check, what) => {
       const before = await resting();
       await x.key(...keys);

@@ -10,6 +10,33 @@ import { iconSvg, menuLabel } from './bars.js';
 import { PAGE_VERSION, PRODUCT_SITE, SOCIAL_LINKS } from './product.js';
 
 const HELP_MENUS = ['Files', 'Edit', 'Search', 'View', 'Language', 'Config', 'Help'];
+const LINE_STEP_PX = 40;
+
+/**
+ * The arrows, PageUp/PageDown, Home and End scroll the list's box by the page
+ * itself: an engine that animates key scrolling between a key's press and its
+ * release may not move at all for a quick tap.
+ */
+function scrollByKeys(list) {
+  list.addEventListener('keydown', (e) => {
+    if (e.altKey || e.ctrlKey || e.metaKey || e.shiftKey) return;
+    const box = list.closest('.dlg-body');
+    if (!box) return;
+    const page = Math.max(LINE_STEP_PX, box.clientHeight - LINE_STEP_PX);
+    const most = box.scrollHeight - box.clientHeight;
+    const to = {
+      ArrowDown: box.scrollTop + LINE_STEP_PX,
+      ArrowUp: box.scrollTop - LINE_STEP_PX,
+      PageDown: box.scrollTop + page,
+      PageUp: box.scrollTop - page,
+      Home: 0,
+      End: most,
+    }[e.key];
+    if (to === undefined) return;
+    e.preventDefault();
+    box.scrollTop = Math.max(0, Math.min(most, to));
+  });
+}
 
 export const feature = {
   name: 'help',
@@ -27,6 +54,7 @@ export const feature = {
     showHelp() {
       // The list takes the first focus, so PageDown, the arrows, Home and End scroll it.
       const body = makeElement('div', { cls: 'help', attrs: { tabindex: '0' } });
+      scrollByKeys(body);
       body.append(
         makeElement('p', {
           cls: 'muted',
