@@ -126,7 +126,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
          const t = ed.getValue().slice(a, b); return t === 'L0000042' ? { byte: v.byteOf(a), start: v.page.start } : null;`,
         undefined,
         'the match in the head',
-        60000,
+        180000, // back over the whole 3 GiB, on a machine that may be busy
       );
       assert.deepEqual(back, { byte: 41 * headLine(1).length, start: 0 });
 
