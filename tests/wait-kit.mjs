@@ -40,15 +40,26 @@ const shown = (v) => {
  */
 export async function until(check, what, ms = 20000, every = 50) {
   const end = performance.now() + ms;
+  const named = (got) => (typeof what === 'function' ? what(got) : what);
   for (;;) {
-    const got = await check();
+    const got = await answered(check, end + HUNG_CHECK_MS);
+    if (got === NO_ANSWER) throw new Error(`timed out after ${ms} ms waiting for ${named(undefined)} (a check never answered)`);
     if (got) return got;
-    if (performance.now() > end) {
-      const name = typeof what === 'function' ? what(got) : what;
-      throw new Error(`timed out after ${ms} ms waiting for ${name} (last: ${shown(got)})`);
-    }
+    if (performance.now() > end) throw new Error(`timed out after ${ms} ms waiting for ${named(got)} (last: ${shown(got)})`);
     await sleep(every);
   }
+}
+
+// A check still running this long past the wait's limit counts as hung (a
+// helper process that never ends, a display that never answers), so the
+// wait fails with its name instead of holding the test for ever.
+const HUNG_CHECK_MS = 60000;
+const NO_ANSWER = Symbol('no answer');
+
+function answered(check, by) {
+  let timer;
+  const late = new Promise((r) => (timer = setTimeout(() => r(NO_ANSWER), Math.max(0, by - performance.now()))));
+  return Promise.race([Promise.resolve().then(check), late]).finally(() => clearTimeout(timer));
 }
 
 /**

@@ -135,7 +135,12 @@ function countWindows(display) {
   return new Promise((resolveCount) => {
     const child = spawn('xwininfo', ['-root', '-tree'], { env: { ...process.env, DISPLAY: display } });
     let out = '';
+    // A display that does not answer counts as showing nothing; the caller's wait goes on.
+    const timer = setTimeout(() => child.kill('SIGKILL'), 10000);
     child.stdout.on('data', (c) => (out += c));
-    child.on('exit', () => resolveCount(out.split('\n').filter((l) => / "(Torvane|.* - Torvane)":/.test(l)).length));
+    child.on('exit', () => {
+      clearTimeout(timer);
+      resolveCount(out.split('\n').filter((l) => / "(Torvane|.* - Torvane)":/.test(l)).length);
+    });
   });
 }
