@@ -295,8 +295,16 @@ describe('Markdown in the page', () => {
        doc.path = ['home', 'pic.md'];
        // A 1 by 1 PNG from a stand-in file layer.
        const png = Uint8Array.from(atob('iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=='), (c) => c.charCodeAt(0));
+       // The document's own file answers its own text, so the page's disk
+       // checks (a timer, the window's focus) find it unchanged; only reads
+       // of the picture count.
+       const own = new TextEncoder().encode(doc.editor.getValue());
+       const isPicture = (path) => path[path.length - 1] === 'a.png';
        let reads = 0;
-       doc.vfs = { stat: async () => ({ size: png.length, isDir: false }), readBytes: async () => (reads++, png) };
+       doc.vfs = {
+         stat: async (path) => ({ size: isPicture(path) ? png.length : own.length, isDir: false }),
+         readBytes: async (path) => (isPicture(path) ? (reads++, png) : own),
+       };
        // The picture is read and shown in a task of its own: wait for it
        // (or for the deadline, when the checks below tell what went wrong).
        const until = async (ok) => {
