@@ -191,15 +191,17 @@ void answer(int fd, int status, const std::string& body, const std::string& extr
 
 const std::string kNewer = R"({"latest":"1.18.0","url":"https://example.invalid/dl","notes":["a","b"]})";
 
-FetchLimits quick() {
+// Time limits are not what most cases check: a busy machine may take seconds
+// over a connect to the local server. The cases that check a limit set it.
+FetchLimits patient() {
   FetchLimits l;
-  l.total = 3000ms;
-  l.connect = 1000ms;
+  l.total = 30000ms;
+  l.connect = 10000ms;
   return l;
 }
 
 // The website of a server: the check asks for "/update.json" on it.
-UpdateInfo check(const std::string& site, FetchStop& stop, FetchLimits limits = quick(), ProxyEnv proxies = {}) {
+UpdateInfo check(const std::string& site, FetchStop& stop, FetchLimits limits = patient(), ProxyEnv proxies = {}) {
   return check_for_update(site, limits, proxies, &stop);
 }
 
@@ -333,17 +335,12 @@ TEST(UpdateFetch, SelfSignedServerFailsAndHttpsNeverDropsToHttp) {
   plain.serve();
   TlsServer tls(plain.url("/update.json"));
   ASSERT_TRUE(tls.ok());
-  // Time limits are not what this checks: a busy machine may take seconds
-  // over the handshake with the openssl server.
-  FetchLimits patient = quick();
-  patient.total = 30000ms;
-  patient.connect = 10000ms;
   FetchStop stop;
-  auto info = check(tls.site(), stop, patient);
+  auto info = check(tls.site(), stop);
   EXPECT_EQ(stop, FetchStop::transport);  // the certificate is not trusted
   EXPECT_FALSE(info.newer);
 
-  FetchLimits trusted = patient;
+  FetchLimits trusted = patient();
   trusted.ca_file = tls.ca_file();
   info = check(tls.site(), stop, trusted);
   EXPECT_EQ(stop, FetchStop::insecure_redirect);
@@ -364,7 +361,7 @@ TEST(UpdateFetch, FullBacklogHitsTheConnectLimit) {
     connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
     fillers.push_back(s);
   }
-  FetchLimits l = quick();
+  FetchLimits l = patient();
   l.connect = 500ms;
   FetchStop stop;
   auto t0 = std::chrono::steady_clock::now();
@@ -381,7 +378,7 @@ TEST(UpdateFetch, TrickledBodyHitsTheWholeLimit) {
     for (int i = 0; i < 100 && send_all(fd, " "); ++i) std::this_thread::sleep_for(50ms);
   });
   slow.serve();
-  FetchLimits l = quick();
+  FetchLimits l = patient();
   l.total = 1000ms;
   FetchStop stop;
   check(slow.url(), stop, l);
@@ -429,7 +426,7 @@ TEST(UpdateFetch, ProxiesFromTheEnvironmentAndNoProxy) {
     }
     setenv(which, proxy.url().c_str(), 1);
     FetchStop stop;
-    auto info = check("http://update.example.invalid", stop, quick(), ProxyEnv::from_environment());
+    auto info = check("http://update.example.invalid", stop, patient(), ProxyEnv::from_environment());
     EXPECT_EQ(stop, FetchStop::none) << which;
     EXPECT_TRUE(info.newer) << which;
     auto lines = proxy.lines();
@@ -437,7 +434,7 @@ TEST(UpdateFetch, ProxiesFromTheEnvironmentAndNoProxy) {
     EXPECT_EQ(lines.back(), "GET http://update.example.invalid/update.json HTTP/1.1") << which;
 
     setenv("NO_PROXY", "127.0.0.1", 1);
-    info = check(direct.url(), stop, quick(), ProxyEnv::from_environment());
+    info = check(direct.url(), stop, patient(), ProxyEnv::from_environment());
     EXPECT_EQ(info.latest, "1.0") << which;  // went straight to the server, not through the proxy
     unsetenv("NO_PROXY");
     unsetenv(which);
