@@ -114,7 +114,7 @@ class Editor {
     app.emit('engine-switched');
     if (app.active && !isViewer(app.active)) {
       app.active.editor.focus();
-      app.updateStatus(app.active.editor.status());
+      app.emit('status-changed', app.active.editor.status());
     }
     app.toast(
       this.#engine === 'cm6' ? translate('New editor engine on (undo history restarts)') : translate('Classic editor engine on (undo history restarts)'),
@@ -124,7 +124,7 @@ class Editor {
 
 export const feature = {
   name: 'editor',
-  requires: ['bars', 'documents', 'panes', 'view-options', 'workbench', 'zoom'],
+  requires: ['documents', 'panes', 'view-options', 'workbench', 'zoom'],
   create: (app) => new Editor(app),
   install(app) {
     app.addSettings({

@@ -82,7 +82,7 @@ const needNewEngine = () => translate('Bookmarks need the new editor engine (Con
 
 export const feature = {
   name: 'view-options',
-  requires: ['bars', 'editor', 'outline', 'panes'],
+  requires: ['editor', 'outline', 'panes'],
   methods: {
     bookmarksOf(doc) {
       const ed = doc && doc.editor;
@@ -267,7 +267,7 @@ export const feature = {
       if (pane?.minimap && pane.active === doc) pane.minimap.refresh();
       if (doc === this.active) {
         this.refreshOutlineNow();
-        this.updateStatus();
+        this.emit('status-changed');
       }
     },
 

@@ -48,7 +48,7 @@ export function editorConfigFolders(folder) {
 
 export const feature = {
   name: 'editorconfig',
-  requires: ['bars', 'panes', 'view-options'],
+  requires: ['panes', 'view-options'],
   methods: {
     /** The parsed .editorconfig of a folder, or null (missing, too large, unreadable). */
     editorConfigIn(fs, drive, folder) {
@@ -100,7 +100,7 @@ export const feature = {
       }
       const active = this.active;
       if (active && (active === doc || active === this.twinOf(doc)) && active.editor && !active.viewer && !active.hex) {
-        this.updateStatus(active.editor.status());
+        this.emit('status-changed', active.editor.status());
       }
     },
 

@@ -45,7 +45,7 @@ export function gitFileState(info, text) {
 
 export const feature = {
   name: 'git',
-  requires: ['bars', 'compare', 'workbench'],
+  requires: ['compare', 'workbench'],
   methods: {
     async refreshGit(doc) {
       if (!gitQualifies(doc)) {
@@ -62,7 +62,7 @@ export const feature = {
       if (!this.gitState.has(doc.id)) return;
       this.gitState.delete(doc.id);
       doc.editor?.setChangeMarks?.([]);
-      if (doc === this.active) this.updateStatus();
+      if (doc === this.active) this.emit('status-changed');
     },
 
     scheduleGitMarks(doc) {
@@ -115,7 +115,7 @@ export const feature = {
       }
       this.gitState.set(doc.id, info);
       this.updateGitMarks(doc);
-      if (doc === this.active) this.updateStatus();
+      if (doc === this.active) this.emit('status-changed');
       return info;
     },
 
@@ -163,6 +163,14 @@ export const feature = {
   install(app) {
     app.gitState = new Map();
     app.gitTimers = new Map();
+    // The status bar's branch field, drawn with the rest of the bar.
+    app.on('status-drawn', (doc) => {
+      const git = app.gitState.get(doc.id);
+      const branch = git && git.branch ? git.branch : '';
+      if (app.statusGit.textContent !== branch) app.statusGit.textContent = branch;
+      const title = branch ? translate('Git branch') + ': ' + branch : '';
+      if (app.statusGit.title !== title) app.statusGit.title = title;
+    });
 
     // Each new saved baseline (open, save, reload) asks git again. A
     // document whose baseline came before it joined the tabs (a tab restored

@@ -25,6 +25,12 @@ export const EVENTS = Object.freeze({
   // Panes and tabs.
   'before-activate': '(doc) another document is about to become the active one',
   activated: '(doc) a document became the active one',
+  'status-changed': "(status) what the status bar shows of the active document changed; status is its engine's status when the teller has it",
+  'status-drawn': '(doc) the status bar was drawn for the active document',
+  'focus-taken': '(doc) a document became the active one, before it is shown and the tabs are drawn',
+  'show-in-pane': '(index, doc) show a document in a pane',
+  'draw-tabs': 'draw the tab strips again from the list of documents; no payload',
+  'draw-title': 'write the window title again; no payload',
   'pane-shown': '(index, doc|null) a pane shows another document',
   'tabs-changed': 'the tab strip was drawn again; no payload',
   empty: 'no document is open any more; no payload',

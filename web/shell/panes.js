@@ -399,6 +399,10 @@ export const feature = {
     app.panes[1].el.hidden = true;
     app.divider.hidden = true;
     app.divider.setAttribute('aria-orientation', 'vertical');
+    // The workbench's asks: what it holds, drawn.
+    app.on('show-in-pane', (index, doc) => app.showInPane(index, doc));
+    app.on('draw-tabs', () => app.drawTabs());
+    app.on('draw-title', () => app.updateTitle());
 
     app.onStart('layout', () => {
       app.panes.forEach((pane, index) => {

@@ -259,6 +259,10 @@ export const feature = {
   install(app) {
     app.mru = [];
     app.cycling = null;
+    // An activation moves the document up the recent order, unless it is a step of a cycle through it.
+    app.on('focus-taken', (doc) => {
+      if (!app.cycling) app.touchMru(doc);
+    });
     // A closed document leaves the recent order.
     app.on('doc-closed', (doc) => {
       app.mru = app.mru.filter((id) => id !== doc.id);
