@@ -22,7 +22,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'minimap',
-  requires: ['context-menus', 'preview'],
+  requires: ['context-menus', 'panes'],
   methods: {
     toggleMinimap() {
       this.minimapOn = !this.minimapOn;
@@ -41,7 +41,7 @@ export const feature = {
         this.setupMinimapGrip(pane);
       }
       const doc = pane.active;
-      const occupied = !!(this.preview && this.preview.pane === index);
+      const occupied = !!(this.paneGuest && this.paneGuest.pane === index);
       const on = !!(this.minimapOn && doc && !isViewer(doc) && !occupied && doc.editor);
       if (on) {
         if (pane.grip.parentNode !== pane.host) pane.host.append(pane.grip);

@@ -31,6 +31,7 @@ export const EVENTS = Object.freeze({
   'show-in-pane': '(index, doc) show a document in a pane',
   'draw-tabs': 'draw the tab strips again from the list of documents; no payload',
   'draw-title': 'write the window title again; no payload',
+  'tab-pressed': '(event, doc) the main button went down on the tab of a document, which may be dragged now',
   'pane-shown': '(index, doc|null) a pane shows another document',
   'tabs-changed': 'the tab strip was drawn again; no payload',
   empty: 'no document is open any more; no payload',
@@ -44,6 +45,8 @@ export const EVENTS = Object.freeze({
   'open-viewer': '(fs, folder, name, forced) open a file in the large-file viewer',
   'open-hex': '(fs, folder, name) open a file in the hex viewer',
   'open-folder': '({ drive, path, name }) open a folder in the workspace',
+  'close-doc': '(doc) close a document, asking first when it has unsaved changes',
+  'end-preview': 'end the Markdown preview, if one is open; no payload',
   'print-active': '(doc) print the active document',
 
   // Looks, commands and keys.
