@@ -329,6 +329,7 @@ export const feature = {
 
   install(app) {
     app.cmp = null;
+    app.on('compare-text', (doc, name, text) => app.startCompare(doc, app.makeTempDoc(name, text, doc)));
 
     // Closing either side ends the compare first (and closes a temporary other side).
     app.on('before-close', (doc) => {

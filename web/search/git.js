@@ -45,7 +45,7 @@ export function gitFileState(info, text) {
 
 export const feature = {
   name: 'git',
-  requires: ['compare', 'workbench'],
+  requires: ['workbench'],
   methods: {
     async refreshGit(doc) {
       if (!gitQualifies(doc)) {
@@ -156,7 +156,7 @@ export const feature = {
         this.toast(translate('"{name}" is not committed yet: there is no earlier version in git.', { name: doc.name }));
         return;
       }
-      this.startCompare(doc, this.makeTempDoc(translate('{name} (last commit)', { name: doc.name }), info.head, doc));
+      this.emit('compare-text', doc, translate('{name} (last commit)', { name: doc.name }), info.head);
     },
   },
 

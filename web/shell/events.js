@@ -47,6 +47,7 @@ export const EVENTS = Object.freeze({
   'open-folder': '({ drive, path, name }) open a folder in the workspace',
   'close-doc': '(doc) close a document, asking first when it has unsaved changes',
   'end-preview': 'end the Markdown preview, if one is open; no payload',
+  'compare-text': '(doc, name, text) compare a document with a text, shown read-only under that name',
   'print-active': '(doc) print the active document',
 
   // Looks, commands and keys.
