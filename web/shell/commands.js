@@ -77,7 +77,7 @@ export const feature = {
 
     rebuildKeymap() {
       this.keymap = new Keymap(this.baseKeys(), storedOverrides());
-      this.emit('keymap-changed');
+      this.emit('keymap-changed', { keymap: this.keymap, commandOf: (id) => this.cmdById.get(id) ?? null });
     },
 
     setKeymapPreset(id) {

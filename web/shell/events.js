@@ -53,7 +53,7 @@ export const EVENTS = Object.freeze({
   // Looks, commands and keys.
   'skin-applied': '(skin) a skin (or a preview of one) was put on the page',
   'tools-changed': 'the user tools changed, so do the commands; no payload',
-  'keymap-changed': 'the key map was built again; no payload',
+  'keymap-changed': '({ keymap, commandOf }) the key map was built again: the keymap itself, and commandOf(id) the command of an id or null',
   'command-run': '(id) a command is about to run',
   'engine-switching': 'every document is about to move to the other editor engine; no payload',
   'engine-switched': 'every document has moved to the other editor engine; no payload',
