@@ -48,6 +48,7 @@ export const EVENTS = Object.freeze({
   'close-doc': '(doc) close a document, asking first when it has unsaved changes',
   'end-preview': 'end the Markdown preview, if one is open; no payload',
   'compare-text': '(doc, name, text) compare a document with a text, shown read-only under that name',
+  'copy-text': '(text, what) put a text on the clipboard, telling the user "Copied: what"',
   'print-active': '(doc) print the active document',
 
   // Looks, commands and keys.

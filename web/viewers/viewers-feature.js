@@ -89,7 +89,7 @@ async function startViewerTab(app, flag, fs, folder, name) {
 
 export const feature = {
   name: 'viewers',
-  requires: ['context-menus', 'documents', 'editor', 'opening', 'workbench'],
+  requires: ['documents', 'editor', 'opening', 'workbench'],
   methods: {
     /** Opens the file in a huge-file viewer tab (or activates the one that shows it). */
     async openViewer(fs, folder, name) {
@@ -170,7 +170,7 @@ export const feature = {
           onStatus: () => {
             if (this.active === doc) this.emit('status-changed');
           },
-          copy: (text, what) => this.copyText(text, what),
+          copy: (text, what) => this.emit('copy-text', text, what),
         });
         doc.hex = hex;
         await hex.open();
