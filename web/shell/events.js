@@ -56,6 +56,7 @@ export const EVENTS = Object.freeze({
   'tools-changed': 'the user tools changed, so do the commands; no payload',
   'keymap-changed': '({ keymap, commandOf }) the key map was built again: the keymap itself, and commandOf(id) the command of an id or null',
   'command-run': '(id) a command is about to run',
+  'key-unbound': '(event) a key went down for the document that no command is bound to',
   'engine-switching': 'every document is about to move to the other editor engine; no payload',
   'engine-switched': 'every document has moved to the other editor engine; no payload',
 });
