@@ -312,6 +312,19 @@ export const feature = {
     app.lineNumbers = readSetting('lineNumbers');
     app.showWhitespace = readSetting('showWhitespace');
     app.autocomplete = readSetting('autocomplete');
+    // A new engine starts with the preferences in force; one made in a switch of engines gets the document's own.
+    app.on('engine-options', (options) =>
+      Object.assign(options, {
+        tabWidth: app.tabWidth,
+        insertSpaces: app.insertSpaces,
+        wordWrap: app.wordWrap,
+        lineNumbers: app.lineNumbers,
+        showWhitespace: app.showWhitespace,
+        autocomplete: app.autocomplete,
+      }),
+    );
+    app.on('engine-replaced', (doc) => app.applyEditorPrefs(doc));
+    app.on('toggle-bookmark', (line) => app.toggleBookmarkAtLine(line));
     app.addSettings({
       tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },
       insertSpaces: flagApplier(

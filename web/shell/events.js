@@ -58,6 +58,10 @@ export const EVENTS = Object.freeze({
   'command-run': '(id) a command is about to run',
   'key-unbound': '(event) a key went down for the document that no command is bound to',
   'engine-switching': 'every document is about to move to the other editor engine; no payload',
+  'drop-clones': 'close every clone without asking, its twin staying open; no payload',
+  'engine-replaced': '(doc) a document got a new engine in a switch of engines',
+  'engine-options': '(options) an engine is being made: its listeners put the preferences it starts with into options',
+  'toggle-bookmark': '(line) toggle the bookmark on a line of the active document',
   'engine-switched': 'every document has moved to the other editor engine; no payload',
 });
 

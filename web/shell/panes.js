@@ -409,6 +409,19 @@ export const feature = {
     app.panes[1].el.hidden = true;
     app.divider.hidden = true;
     app.divider.setAttribute('aria-orientation', 'vertical');
+    // Before a switch of engines: the clones go without asking, their twins stay.
+    app.on('drop-clones', () => {
+      for (const clone of app.docs.filter((d) => d.isClone && d.twin)) {
+        const twin = clone.twin;
+        app.detachFromPane(clone);
+        app.workbench.remove(clone);
+        clone.editor.dispose();
+        delete twin.twin;
+        if (app.active === clone) app.workbench.showActive(twin);
+      }
+      app.normalizePanes();
+      if (!app.docs.includes(app.active)) app.workbench.showActive(app.docs[0] ?? null);
+    });
     // The workbench's asks: what it holds, drawn.
     app.on('show-in-pane', (index, doc) => app.showInPane(index, doc));
     app.on('draw-tabs', () => app.drawTabs());
