@@ -88,7 +88,7 @@ class Editor {
       if (marks && typeof ed.setBookmarks === 'function') ed.setBookmarks(marks);
       this.applyDocLanguage(doc);
       ed.setSelection(start, end);
-      app.emit('engine-replaced', doc);
+      app.emit('apply-prefs', doc);
       const host = old.el.parentNode;
       old.dispose();
       if (host && !app.panes.length) host.append(ed.el);

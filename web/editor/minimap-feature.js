@@ -23,10 +23,10 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'minimap',
-  requires: ['commands', 'panes'],
+  requires: ['panes'],
   methods: {
     minimapMenu(x, y) {
-      return showContextMenu([{ title: translate('Remove preview'), run: () => this.exec('view.minimap') }], x, y);
+      return showContextMenu([{ title: translate('Remove preview'), run: () => this.emit('run-command', 'view.minimap') }], x, y);
     },
 
     toggleMinimap() {

@@ -312,7 +312,7 @@ export const feature = {
     app.lineNumbers = readSetting('lineNumbers');
     app.showWhitespace = readSetting('showWhitespace');
     app.autocomplete = readSetting('autocomplete');
-    // A new engine starts with the preferences in force; one made in a switch of engines gets the document's own.
+    // A new engine starts with the preferences in force.
     app.on('engine-options', (options) =>
       Object.assign(options, {
         tabWidth: app.tabWidth,
@@ -323,7 +323,7 @@ export const feature = {
         autocomplete: app.autocomplete,
       }),
     );
-    app.on('engine-replaced', (doc) => app.applyEditorPrefs(doc));
+    app.on('apply-prefs', (doc) => app.applyEditorPrefs(doc));
     app.on('toggle-bookmark', (line) => app.toggleBookmarkAtLine(line));
     app.addSettings({
       tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },

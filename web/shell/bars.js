@@ -370,6 +370,7 @@ export const feature = {
   },
 
   install(app) {
+    app.on('theme-icon', (name) => app.themeIcon(name));
     app.wordCounts = new Map();
     app.statusFrame = 0;
     app.statsTimer = 0;

@@ -189,6 +189,7 @@ export const feature = {
   },
 
   install(app) {
+    app.on('run-command', (id) => app.exec(id));
     app.commands = [];
     app.cmdById = new Map();
     app.keymap = null;

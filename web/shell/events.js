@@ -49,6 +49,11 @@ export const EVENTS = Object.freeze({
   'end-preview': 'end the Markdown preview, if one is open; no payload',
   'compare-text': '(doc, name, text) compare a document with a text, shown read-only under that name',
   'copy-text': '(text, what) put a text on the clipboard, telling the user "Copied: what"',
+  'apply-prefs': "(doc) put the editor preferences in force, with the document's own options, on its engine",
+  'run-command': '(id) run a command of the table by its id',
+  'theme-icon': '(name) show this icon on the theme button',
+  'skin-work': '(what) design ("design") or export ("export") the skin in force, asked from the skin picker',
+  'layout-side': 'lay out the side column again: the outline in it came or went; no payload',
   'print-active': '(doc) print the active document',
 
   // Looks, commands and keys.
@@ -59,7 +64,6 @@ export const EVENTS = Object.freeze({
   'key-unbound': '(event) a key went down for the document that no command is bound to',
   'engine-switching': 'every document is about to move to the other editor engine; no payload',
   'drop-clones': 'close every clone without asking, its twin staying open; no payload',
-  'engine-replaced': '(doc) a document got a new engine in a switch of engines',
   'engine-options': '(options) an engine is being made: its listeners put the preferences it starts with into options',
   'toggle-bookmark': '(line) toggle the bookmark on a line of the active document',
   'engine-switched': 'every document has moved to the other editor engine; no payload',
