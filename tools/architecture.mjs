@@ -14,7 +14,7 @@
 import * as acorn from 'acorn';
 import { existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { FEATURES } from '../web/shell/features.js';
 import { requiresCycles } from '../web/shell/feature.js';
@@ -29,12 +29,18 @@ export const REGENERATE = 'node tools/architecture.mjs';
 const read = (path) => readFileSync(path, 'utf8');
 const parse = (path) => acorn.parse(read(path), { ecmaVersion: 'latest', sourceType: 'module', locations: true });
 
-/** The file of each feature, from the imports of the feature list, in its order. */
-function featureFiles() {
+// The file of each feature by its name, from the imports of the feature list.
+const FEATURE_FILES = new Map();
+{
   const list = join(WEB, 'shell/features.js');
   const files = [...read(list).matchAll(/import \{ feature as \w+ \} from '([^']+)'/g)].map((m) => join(dirname(list), m[1]));
   if (files.length !== FEATURES.length) throw new Error(`web/shell/features.js imports ${files.length} features but lists ${FEATURES.length}`);
-  return new Map(FEATURES.map((feature, i) => [feature.name, files[i]]));
+  for (const file of files) FEATURE_FILES.set((await import(pathToFileURL(file).href)).feature.name, file);
+}
+
+/** The file of each feature. */
+function featureFiles() {
+  return FEATURE_FILES;
 }
 
 /** The modules a feature's file imports that are no feature of their own (nor the controller), followed down. */
@@ -199,7 +205,8 @@ export function renderArchitecture({ rows, controller, cycles, later } = archite
     `Written by \`${REGENERATE}\` from the feature list (\`web/shell/features.js\`): do not edit it by hand.`,
     "`requires` is the feature's record; the commands (ids of `web/shell/command-table.js`), the settings",
     '(keys of `web/shell/setting-table.js`) and the events (names of `web/shell/events.js`) are read from the',
-    "feature's file and the modules of its own it imports. Rows are in install order.",
+    "feature's file and the modules of its own it imports. Rows are in install order: every feature after",
+    'the features it requires.',
     '',
     '| Feature | File | Requires | Commands | Settings | Emits | Listens to |',
     '| --- | --- | --- | --- | --- | --- | --- |',
@@ -211,7 +218,7 @@ export function renderArchitecture({ rows, controller, cycles, later } = archite
     '',
   ];
   if (!cycles.length) {
-    lines.push('None: `requires` has no cycle.');
+    lines.push('None: `requires` has no cycle. The page checks that at load, and a cycle stops it with a sentence that names it.');
   } else {
     lines.push(
       'The `requires` graph is meant to have no cycle. These groups are its strongly connected components',

@@ -7,10 +7,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, relative } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { FEATURES } from '../../web/shell/features.js';
 import { EditorApp } from '../../web/shell/app.js';
-import { checkAcyclic, checkRequires, requiresCycles } from '../../web/shell/feature.js';
+import { checkAcyclic, checkRequires, installOrder, requiresCycles } from '../../web/shell/feature.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;
 const read = (path) => readFileSync(path, 'utf8');
@@ -23,12 +24,12 @@ const code = (text) =>
     .replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment))
     .replace(/'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g, blank);
 
-// The feature list's imports, in the list's order: the file of each feature.
+// The feature list's imports: the file of each feature, by the name of the feature it holds.
 const featureFile = new Map();
 {
   const files = [...read(join(WEB, 'shell/features.js')).matchAll(/import \{ feature as \w+ \} from '([^']+)'/g)].map((m) => join(WEB, 'shell', m[1]));
   assert.equal(files.length, FEATURES.length);
-  FEATURES.forEach((feature, i) => featureFile.set(feature.name, files[i]));
+  for (const file of files) featureFile.set((await import(pathToFileURL(file).href)).feature.name, file);
 }
 const featureFiles = new Set(featureFile.values());
 
@@ -567,6 +568,41 @@ test('features that require one another in a cycle fail the check, naming the cy
     if (sentence) assert.throws(() => checkAcyclic(list(edges)), sentence, what);
     else assert.doesNotThrow(() => checkAcyclic(list(edges)), what);
     assert.deepEqual(requiresCycles(list(edges)), groups, what);
+  }
+});
+
+test('every feature installs after the features it requires, and a cycle planted in the list stops the load, naming it', () => {
+  const installed = new Set();
+  const early = [];
+  for (const feature of FEATURES) {
+    for (const name of feature.requires ?? []) if (!installed.has(name)) early.push(`${feature.name} installs before ${name}`);
+    installed.add(feature.name);
+  }
+  assert.deepEqual(early, []);
+
+  // The page's own list with one `requires` more, as the load meets it.
+  const planted = (name, extra) => FEATURES.map((f) => (f.name === name ? { ...f, requires: [...(f.requires ?? []), extra] } : f));
+  assert.throws(
+    () => installOrder(planted('workbench', 'tabs')),
+    /^Error: The features workbench -> tabs -> (\S+ -> )*workbench require each other in a cycle$/,
+  );
+  assert.throws(() => installOrder(planted('documents', 'documents')), /^Error: The documents feature requires itself$/);
+  assert.throws(() => installOrder(planted('lines', 'folding')), /^Error: The lines feature requires the folding feature, which is not installed$/);
+
+  const list = (edges) => Object.entries(edges).map(([name, requires]) => ({ name, requires }));
+  // [what, name -> requires as listed, the install order]
+  const ORDERS = [
+    ['a list in order stays as it is', { a: [], b: ['a'], c: [] }, ['a', 'b', 'c']],
+    ['a feature listed before one it requires goes right after it', { b: ['a'], c: [], a: [], d: [] }, ['c', 'a', 'b', 'd']],
+    ['a chain listed backwards', { c: ['b'], b: ['a'], a: [] }, ['a', 'b', 'c']],
+    ['a diamond', { top: ['left', 'right'], left: ['base'], right: ['base'], base: [] }, ['base', 'left', 'right', 'top']],
+  ];
+  for (const [what, edges, want] of ORDERS) {
+    assert.deepEqual(
+      installOrder(list(edges)).map((f) => f.name),
+      want,
+      what,
+    );
   }
 });
 

@@ -36,8 +36,9 @@ function controller() {
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
   Object.defineProperty(app, 'active', { get: () => app.workbench.active });
   for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn.bind(app);
-  // What the controller's other features lend: the tab settings and no clones.
+  // What the controller's other features lend: the tab settings, put on an engine when asked, and no clones.
   app.applyEditorPrefs = viewOptions.methods.applyEditorPrefs.bind(app);
+  app.emit = (name, ...args) => name === 'apply-prefs' && app.applyEditorPrefs(...args);
   app.twinOf = () => null;
   return app;
 }

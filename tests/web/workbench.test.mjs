@@ -7,15 +7,22 @@ import assert from 'node:assert/strict';
 import { feature } from '../../web/shell/workbench.js';
 import { EditorApp } from '../../web/shell/app.js';
 
-// A workbench on a controller that records its events and draws nothing.
+// A workbench on a controller that records its events and draws nothing;
+// the asks of the workbench go to the stand-ins of the panes and the tabs.
 function bench() {
   const events = [];
+  const asks = {
+    'focus-taken': (doc) => app.cycling || app.touchMru(doc),
+    'show-in-pane': (index, doc) => app.showInPane(index, doc),
+    'draw-tabs': () => app.drawTabs(),
+    'draw-title': () => app.updateTitle(),
+  };
   const app = {
     panes: [{ active: null }, { active: null }],
     focusPane: 0,
     cycling: null,
     touched: [],
-    emit: (name, ...args) => events.push([name, ...args.map((d) => d?.name ?? d)]),
+    emit: (name, ...args) => (asks[name] ? asks[name](...args) : events.push([name, ...args.map((d) => d?.name ?? d)])),
     touchMru: (doc) => app.touched.push(doc.name),
     showInPane: (index, doc) => {
       app.panes[index].active = doc;

@@ -173,6 +173,7 @@ export const feature = {
   requires: ['documents', 'editor', 'panes', 'saving', 'workbench'],
   create: (app) => new Closing(app),
   install(app) {
+    app.on('close-doc', (doc) => app.closing.closeDoc(doc));
     app.addCommands({
       'file.closeAll': () => app.closing.closeAll(),
       'file.reopen': () => app.closing.reopenClosed(),

@@ -26,12 +26,12 @@ function refreshDoc(app, doc) {
   app.documents.computeDirty(doc);
   app.updateTab(doc);
   app.updateTitle();
-  if (doc === app.active) app.updateStatus(doc.editor.status());
+  if (doc === app.active) app.emit('status-changed', doc.editor.status());
 }
 
 export const feature = {
   name: 'encodings',
-  requires: ['bars', 'documents', 'editor', 'opening', 'panes'],
+  requires: ['documents', 'editor', 'opening', 'panes'],
   methods: {
     /** A picker over the encoding table, the current encoding marked and selected first; the chosen row or null. */
     async pickEncoding(title, current, help) {

@@ -10,9 +10,12 @@ import { lineCommentFor } from './languages.js';
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
+/** The open document an engine belongs to, or null. */
+const docOfEditor = (app, ed) => app.docs.find((d) => d.editor === ed) || null;
+
 // The engine's `onChange`: the documents core marks the edit and tells the rest.
 function textChanged(app, ed, changes, before) {
-  const doc = app.docOfEditor(ed);
+  const doc = docOfEditor(app, ed);
   if (doc) app.documents.noteEdit(doc, changes ?? null, before ?? null);
 }
 
@@ -37,21 +40,16 @@ class Editor {
    */
   makeEditor(engineId = this.#engine) {
     const app = this.#app;
-    const ed = createEditor(engineId, null, {
-      fontSize: app.fontSize,
-      tabWidth: app.tabWidth,
-      insertSpaces: app.insertSpaces,
-      wordWrap: app.wordWrap,
-      lineNumbers: app.lineNumbers,
-      showWhitespace: app.showWhitespace,
-      autocomplete: app.autocomplete,
-    });
+    // The font size is the zoom's; the listeners put in the rest of the preferences.
+    const options = { fontSize: app.fontSize };
+    app.emit('engine-options', options);
+    const ed = createEditor(engineId, null, options);
     ed.onChange = (changes, before) => textChanged(app, ed, changes, before);
     ed.onCursor = (status) => app.emit('caret-moved', status);
     ed.onGutterBookmark = (line) => {
-      const doc = app.docOfEditor(ed);
+      const doc = docOfEditor(app, ed);
       if (doc && doc !== app.active) app.workbench.activate(doc);
-      app.toggleBookmarkAtLine(line);
+      app.emit('toggle-bookmark', line);
     };
     ed.lineCommentMarker = '';
     return ed;
@@ -75,16 +73,7 @@ class Editor {
     app.emit('engine-switching');
 
     // Clones go without asking; their twins stay.
-    for (const clone of app.docs.filter((d) => d.isClone && d.twin)) {
-      const twin = clone.twin;
-      app.detachFromPane(clone);
-      app.workbench.remove(clone);
-      clone.editor.dispose();
-      delete twin.twin;
-      if (app.active === clone) app.workbench.showActive(twin);
-    }
-    app.normalizePanes();
-    if (!app.docs.includes(app.active)) app.workbench.showActive(app.docs[0] ?? null);
+    app.emit('drop-clones');
 
     for (const doc of app.docs) {
       if (isViewer(doc)) continue;
@@ -99,7 +88,7 @@ class Editor {
       if (marks && typeof ed.setBookmarks === 'function') ed.setBookmarks(marks);
       this.applyDocLanguage(doc);
       ed.setSelection(start, end);
-      app.applyEditorPrefs(doc);
+      app.emit('apply-prefs', doc);
       const host = old.el.parentNode;
       old.dispose();
       if (host && !app.panes.length) host.append(ed.el);
@@ -114,7 +103,7 @@ class Editor {
     app.emit('engine-switched');
     if (app.active && !isViewer(app.active)) {
       app.active.editor.focus();
-      app.updateStatus(app.active.editor.status());
+      app.emit('status-changed', app.active.editor.status());
     }
     app.toast(
       this.#engine === 'cm6' ? translate('New editor engine on (undo history restarts)') : translate('Classic editor engine on (undo history restarts)'),
@@ -124,7 +113,7 @@ class Editor {
 
 export const feature = {
   name: 'editor',
-  requires: ['bars', 'documents', 'panes', 'view-options', 'workbench', 'zoom'],
+  requires: ['documents', 'workbench', 'zoom'],
   create: (app) => new Editor(app),
   install(app) {
     app.addSettings({

@@ -5,6 +5,7 @@ import { translate } from '../i18n/index.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { flagApplier, settingOf } from '../shell/setting-table.js';
 import { Minimap } from './minimap.js';
+import { showContextMenu } from '../shell/menus.js';
 
 export const MINIMAP_MIN_WIDTH = settingOf('minimapWidth').min;
 
@@ -22,8 +23,12 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'minimap',
-  requires: ['context-menus', 'preview'],
+  requires: ['panes'],
   methods: {
+    minimapMenu(x, y) {
+      return showContextMenu([{ title: translate('Remove preview'), run: () => this.emit('run-command', 'view.minimap') }], x, y);
+    },
+
     toggleMinimap() {
       this.minimapOn = !this.minimapOn;
       setSetting('minimap', this.minimapOn);
@@ -41,7 +46,7 @@ export const feature = {
         this.setupMinimapGrip(pane);
       }
       const doc = pane.active;
-      const occupied = !!(this.preview && this.preview.pane === index);
+      const occupied = !!(this.paneGuest && this.paneGuest.pane === index);
       const on = !!(this.minimapOn && doc && !isViewer(doc) && !occupied && doc.editor);
       if (on) {
         if (pane.grip.parentNode !== pane.host) pane.host.append(pane.grip);

@@ -61,12 +61,11 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 // Shows the outline panel in the side column, whose layout the workspace
 // feature owns.
 function layoutSide(app) {
-  app.applyWsPane(app.wsPaneOn !== false);
+  app.emit('layout-side');
 }
 
 export const feature = {
   name: 'outline',
-  requires: ['workspace'],
   methods: {
     toggleOutline() {
       this.setOutlineShown(!this.outlineOn);

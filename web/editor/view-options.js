@@ -82,7 +82,7 @@ const needNewEngine = () => translate('Bookmarks need the new editor engine (Con
 
 export const feature = {
   name: 'view-options',
-  requires: ['bars', 'editor', 'outline', 'panes'],
+  requires: ['editor', 'outline', 'panes'],
   methods: {
     bookmarksOf(doc) {
       const ed = doc && doc.editor;
@@ -267,7 +267,7 @@ export const feature = {
       if (pane?.minimap && pane.active === doc) pane.minimap.refresh();
       if (doc === this.active) {
         this.refreshOutlineNow();
-        this.updateStatus();
+        this.emit('status-changed');
       }
     },
 
@@ -312,6 +312,19 @@ export const feature = {
     app.lineNumbers = readSetting('lineNumbers');
     app.showWhitespace = readSetting('showWhitespace');
     app.autocomplete = readSetting('autocomplete');
+    // A new engine starts with the preferences in force.
+    app.on('engine-options', (options) =>
+      Object.assign(options, {
+        tabWidth: app.tabWidth,
+        insertSpaces: app.insertSpaces,
+        wordWrap: app.wordWrap,
+        lineNumbers: app.lineNumbers,
+        showWhitespace: app.showWhitespace,
+        autocomplete: app.autocomplete,
+      }),
+    );
+    app.on('apply-prefs', (doc) => app.applyEditorPrefs(doc));
+    app.on('toggle-bookmark', (line) => app.toggleBookmarkAtLine(line));
     app.addSettings({
       tabWidth: { get: () => app.tabWidth, set: (n) => app.setTabWidth(n) },
       insertSpaces: flagApplier(

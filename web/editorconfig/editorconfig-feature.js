@@ -48,7 +48,7 @@ export function editorConfigFolders(folder) {
 
 export const feature = {
   name: 'editorconfig',
-  requires: ['bars', 'panes', 'view-options'],
+  requires: ['panes'],
   methods: {
     /** The parsed .editorconfig of a folder, or null (missing, too large, unreadable). */
     editorConfigIn(fs, drive, folder) {
@@ -96,11 +96,11 @@ export const feature = {
         if (ec) target.ec = ec;
         else delete target.ec;
         // The tab width and indent style follow the document's options.
-        this.applyEditorPrefs(target);
+        this.emit('apply-prefs', target);
       }
       const active = this.active;
       if (active && (active === doc || active === this.twinOf(doc)) && active.editor && !active.viewer && !active.hex) {
-        this.updateStatus(active.editor.status());
+        this.emit('status-changed', active.editor.status());
       }
     },
 

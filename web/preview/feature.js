@@ -123,6 +123,7 @@ export const feature = {
       this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, model: null, view: null, snap: null, filled: 0, job: 0, syncLater: false };
       this.startPreviewModel(this.preview);
       this.preview.tab = this.previewTab();
+      this.setPaneGuest(this.preview);
       this.splitEvenly();
       const host = this.panes[pane].host;
       host.replaceChildren(el);
@@ -184,6 +185,7 @@ export const feature = {
       const p = this.preview;
       if (!p) return;
       this.preview = null;
+      this.setPaneGuest(null);
       this.previewFit?.disconnect?.();
       this.previewFit = null;
       cancelLater(p.timer);
@@ -480,6 +482,8 @@ export const feature = {
   },
   install(app) {
     app.preview = null;
+    // A comparison takes both views: the preview goes first.
+    app.on('end-preview', () => app.endPreview());
     app.previewFit = null;
     app.previewKeyAt = -Infinity;
     if (typeof document !== 'undefined') {

@@ -49,7 +49,7 @@ export function watchList(docs) {
 
 export const feature = {
   name: 'disk-watch',
-  requires: ['bars', 'documents', 'panes', 'saving', 'workbench'],
+  requires: ['documents', 'panes', 'saving', 'workbench'],
   methods: {
     watchDisk() {
       window.addEventListener('focus', this.onFocusCheck);
@@ -358,7 +358,7 @@ export const feature = {
       doc.dirty = false;
       this.updateTab(doc);
       this.updateTitle();
-      if (doc === this.active) this.updateStatus(doc.editor.status());
+      if (doc === this.active) this.emit('status-changed', doc.editor.status());
     },
 
     toggleAutoReload() {

@@ -43,7 +43,7 @@ function engineRefusal(app) {
 
 export const feature = {
   name: 'compare',
-  requires: ['closing', 'commands', 'documents', 'editor', 'git', 'history', 'panes', 'preview', 'view-options', 'workbench'],
+  requires: ['closing', 'commands', 'documents', 'editor', 'git', 'history', 'panes', 'view-options', 'workbench'],
   methods: {
     /** A read-only document holding `text`, shaped like the document it is compared with. */
     makeTempDoc(name, text, like) {
@@ -73,7 +73,7 @@ export const feature = {
         return;
       }
       this.endCompare();
-      if (this.preview) this.endPreview();
+      this.emit('end-preview');
       this.workbench.add(right);
       delete left.pane;
       right.pane = 1;
@@ -329,6 +329,7 @@ export const feature = {
 
   install(app) {
     app.cmp = null;
+    app.on('compare-text', (doc, name, text) => app.startCompare(doc, app.makeTempDoc(name, text, doc)));
 
     // Closing either side ends the compare first (and closes a temporary other side).
     app.on('before-close', (doc) => {

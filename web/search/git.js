@@ -45,7 +45,7 @@ export function gitFileState(info, text) {
 
 export const feature = {
   name: 'git',
-  requires: ['bars', 'compare', 'workbench'],
+  requires: ['workbench'],
   methods: {
     async refreshGit(doc) {
       if (!gitQualifies(doc)) {
@@ -62,7 +62,7 @@ export const feature = {
       if (!this.gitState.has(doc.id)) return;
       this.gitState.delete(doc.id);
       doc.editor?.setChangeMarks?.([]);
-      if (doc === this.active) this.updateStatus();
+      if (doc === this.active) this.emit('status-changed');
     },
 
     scheduleGitMarks(doc) {
@@ -115,7 +115,7 @@ export const feature = {
       }
       this.gitState.set(doc.id, info);
       this.updateGitMarks(doc);
-      if (doc === this.active) this.updateStatus();
+      if (doc === this.active) this.emit('status-changed');
       return info;
     },
 
@@ -156,13 +156,21 @@ export const feature = {
         this.toast(translate('"{name}" is not committed yet: there is no earlier version in git.', { name: doc.name }));
         return;
       }
-      this.startCompare(doc, this.makeTempDoc(translate('{name} (last commit)', { name: doc.name }), info.head, doc));
+      this.emit('compare-text', doc, translate('{name} (last commit)', { name: doc.name }), info.head);
     },
   },
 
   install(app) {
     app.gitState = new Map();
     app.gitTimers = new Map();
+    // The status bar's branch field, drawn with the rest of the bar.
+    app.on('status-drawn', (doc) => {
+      const git = app.gitState.get(doc.id);
+      const branch = git && git.branch ? git.branch : '';
+      if (app.statusGit.textContent !== branch) app.statusGit.textContent = branch;
+      const title = branch ? translate('Git branch') + ': ' + branch : '';
+      if (app.statusGit.title !== title) app.statusGit.title = title;
+    });
 
     // Each new saved baseline (open, save, reload) asks git again. A
     // document whose baseline came before it joined the tabs (a tab restored

@@ -132,7 +132,7 @@ function pressKeepsFocus(el) {
 
 export const feature = {
   name: 'bars',
-  requires: ['commands', 'editorconfig', 'encodings', 'git'],
+  requires: ['commands', 'editorconfig', 'encodings'],
   methods: {
     buildMenuBar() {
       const names = MENU_NAMES.map((name, i) => {
@@ -271,14 +271,7 @@ export const feature = {
         put(this.statusEc, '');
         putTitle(this.statusEc, '');
       }
-      const git = this.gitState?.get(doc.id);
-      if (git && git.branch) {
-        put(this.statusGit, git.branch);
-        putTitle(this.statusGit, translate('Git branch') + ': ' + git.branch);
-      } else {
-        put(this.statusGit, '');
-        putTitle(this.statusGit, '');
-      }
+      this.emit('status-drawn', doc);
     },
 
     /**
@@ -377,6 +370,7 @@ export const feature = {
   },
 
   install(app) {
+    app.on('theme-icon', (name) => app.themeIcon(name));
     app.wordCounts = new Map();
     app.statusFrame = 0;
     app.statsTimer = 0;
@@ -391,6 +385,7 @@ export const feature = {
       app.buildFkeyBar();
     });
     app.on('activated', () => app.updateStatus());
+    app.on('status-changed', (status) => app.updateStatus(status));
     app.on('caret-moved', () => app.scheduleStatus());
     app.on('doc-changed', ({ doc, changes, before }) => {
       if (!app.countEdit(doc, changes, before)) app.scheduleStats(doc);

@@ -13,7 +13,6 @@ import { showDialog } from './dialogs.js';
 import { pickFromList } from './picker.js';
 import { makeElement } from './dom.js';
 import { PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from './command-table.js';
-import { isRecordable, keyStep } from './macro-steps.js';
 import { declareChords } from './page-shortcuts.js';
 import { actsOnDocument, inTextField } from './field-keys.js';
 
@@ -55,7 +54,7 @@ export function overridesFromText(text, known, baseKeymap) {
 
 export const feature = {
   name: 'commands',
-  requires: ['macros', 'snippets', 'viewers'],
+  requires: ['snippets', 'viewers'],
   methods: {
     /** Builds the fixed table with the contributed runs, then the tool commands. */
     buildCommands() {
@@ -77,7 +76,7 @@ export const feature = {
 
     rebuildKeymap() {
       this.keymap = new Keymap(this.baseKeys(), storedOverrides());
-      this.emit('keymap-changed');
+      this.emit('keymap-changed', { keymap: this.keymap, commandOf: (id) => this.cmdById.get(id) ?? null });
     },
 
     setKeymapPreset(id) {
@@ -124,11 +123,10 @@ export const feature = {
       // may handle it itself (undo, select all, the comment key).
       if (id && this.cmdById.get(id)?.placeholder && isEditableTarget(e.target)) return;
       if (this.handleSnippetKey(e)) return;
-      if (this.recording && !id) {
-        const step = keyStep(e);
-        if (step) this.recordStep(step);
+      if (!id) {
+        this.emit('key-unbound', e);
+        return;
       }
-      if (!id) return;
       e.preventDefault();
       e.stopPropagation();
       this.exec(id);
@@ -142,7 +140,6 @@ export const feature = {
       if (doc?.viewer && this.viewerCommand(id, doc.viewer)) return;
       if (doc?.hex && this.hexCommand(id, doc.hex)) return;
       this.emit('command-run', id);
-      if (this.recording && isRecordable(id)) this.recordStep({ k: 'cmd', id });
       try {
         if (!command.when || command.when(this)) await command.run();
       } catch (err) {
@@ -192,6 +189,7 @@ export const feature = {
   },
 
   install(app) {
+    app.on('run-command', (id) => app.exec(id));
     app.commands = [];
     app.cmdById = new Map();
     app.keymap = null;

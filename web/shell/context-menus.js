@@ -140,10 +140,6 @@ export const feature = {
       return showContextMenu(items, x, y);
     },
 
-    minimapMenu(x, y) {
-      return showContextMenu([{ title: translate('Remove preview'), run: () => this.exec('view.minimap') }], x, y);
-    },
-
     async clipboard(op) {
       const ed = this.active?.editor;
       if (!ed) return;
@@ -220,6 +216,7 @@ export const feature = {
   },
 
   install(app) {
+    app.on('copy-text', (text, what) => app.copyText(text, what));
     app.addCommands({
       'edit.cut': () => app.clipboard('cut'),
       'edit.copy': () => app.clipboard('copy'),

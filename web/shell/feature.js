@@ -26,17 +26,18 @@
 // feature in `requires` (tests/web/boundaries.test.mjs reads the sources to
 // hold every feature to its list); anything else it learns through the
 // events of web/shell/events.js. The list is checked at load: a feature
-// whose required one is missing from web/shell/features.js fails there.
-// `requires` is meant to have no cycle; `checkAcyclic` names one, but it
-// cannot run at load while features still require one another in cycles
-// (docs/architecture.md lists them).
+// whose required one is missing from web/shell/features.js fails there, and
+// so do features that require one another in a cycle (the sentence names
+// it). A lower feature that must reach a higher one emits an event the
+// higher one listens to.
 //
 // `methods` go onto one shared prototype layer under `EditorApp`, once per page
 // load, so a subclass (a test's stand-in, say) can still override them and call
 // `super`. A method name can belong to one feature only: a second claim is a
 // programming error and throws at load.
 //
-// `install(app)` runs in the constructor, in the order of the feature list
+// `install(app)` runs in the constructor, in `installOrder`: every feature
+// after the ones it requires, otherwise in the order of the feature list
 // (web/shell/features.js). There a feature sets its own fields and uses:
 //   app.onStart(phase, fn)   run fn at a fixed step of `start` (see START_PHASES)
 //   app.addCommands(runs, when)  runs maps command ids of the table (command-table.js)
@@ -185,6 +186,27 @@ export function checkAcyclic(features) {
   if (!cycle) return;
   if (cycle.length === 2) throw new Error(`The ${cycle[0]} feature requires itself`);
   throw new Error(`The features ${cycle.join(' -> ')} require each other in a cycle`);
+}
+
+/**
+ * The order features install in: each after every feature it requires,
+ * and otherwise as they are listed (the first listed feature whose
+ * required ones are all in goes next). Throws the sentence of
+ * `checkRequires` or `checkAcyclic` for a list that has no such order.
+ */
+export function installOrder(features) {
+  checkRequires(features);
+  checkAcyclic(features);
+  const placed = new Set();
+  const order = [];
+  const waiting = [...features];
+  while (waiting.length) {
+    const next = waiting.findIndex((f) => (f.requires ?? []).every((name) => placed.has(name)));
+    const [feature] = waiting.splice(next, 1);
+    placed.add(feature.name);
+    order.push(feature);
+  }
+  return order;
 }
 
 /**

@@ -4,7 +4,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { getSetting, setSetting } from './settings.js';
 import { errorText } from './errors.js';
-import { isRecordable, macroSteps, spacesToTabStop, charBefore, charAfter, indentBefore } from './macro-steps.js';
+import { isRecordable, keyStep, macroSteps, spacesToTabStop, charBefore, charAfter, indentBefore } from './macro-steps.js';
 
 export const feature = {
   name: 'macros',
@@ -100,6 +100,15 @@ export const feature = {
   },
 
   install(app) {
+    // While recording: the editing keys no command takes, and the commands that edit.
+    app.on('key-unbound', (e) => {
+      if (!app.recording) return;
+      const step = keyStep(e);
+      if (step) app.recordStep(step);
+    });
+    app.on('command-run', (id) => {
+      if (app.recording && isRecordable(id)) app.recordStep({ k: 'cmd', id });
+    });
     app.recording = null;
     app.lastMacro = macroSteps(getSetting('macro'));
     app.addCommands({

@@ -50,7 +50,7 @@ const tabLabel = (doc) => (doc.dirty ? '* ' : '') + shownName(doc.name);
 
 export const feature = {
   name: 'panes',
-  requires: ['closing', 'documents', 'editor', 'preview', 'tabs', 'workbench'],
+  requires: ['documents', 'editor', 'workbench'],
   methods: {
     /** A new empty untitled document in the focused view. */
     newDoc(name = translate('Untitled')) {
@@ -88,7 +88,7 @@ export const feature = {
     showInPane(index, doc) {
       const pane = this.panes[index];
       pane.active = doc || null;
-      const occupied = this.preview && this.preview.pane === index;
+      const occupied = this.paneGuest && this.paneGuest.pane === index;
       if (!occupied) {
         if (doc) {
           const el = doc.hex?.el || doc.viewer?.el || doc.editor?.el;
@@ -104,18 +104,27 @@ export const feature = {
       this.layoutPanes();
     },
 
+    /**
+     * What fills a pane in place of its documents (the Markdown preview), or
+     * null: `guest.pane` is the pane, `guest.tab` the tab shown first in its
+     * strip. The guest's own object, read again at each drawing.
+     */
+    setPaneGuest(guest) {
+      this.paneGuest = guest || null;
+    },
+
     /** The two views take half each until the divider moves; the stored ratio stays as it is. */
     splitEvenly() {
       this.splitRatio = 0.5;
     },
 
     layoutPanes() {
-      const split = this.docs.some((d) => paneOf(d) === 1) || (this.preview && this.preview.pane === 1);
+      const split = this.docs.some((d) => paneOf(d) === 1) || (this.paneGuest && this.paneGuest.pane === 1);
       this.panesEl.classList.toggle('split', !!split);
       this.panesEl.classList.toggle('stacked', !!split && this.splitStacked);
       this.panes[1].el.hidden = !split;
       this.divider.hidden = !split;
-      const ratio = clampSplitRatio(this.splitRatio, this.preview);
+      const ratio = clampSplitRatio(this.splitRatio, this.paneGuest);
       this.panesEl.style.setProperty('--split-a', `${ratio}fr`);
       this.panesEl.style.setProperty('--split-b', `${1 - ratio}fr`);
       this.panes.forEach((p, i) => p.el.classList.toggle('focused', !!split && i === this.focusPane));
@@ -125,7 +134,7 @@ export const feature = {
     drawTabs() {
       this.panes.forEach((pane, index) => {
         const tabs = this.docsIn(index).map((d) => this.tabEl(d, d === pane.active));
-        if (this.preview && this.preview.pane === index && this.preview.tab) tabs.unshift(this.preview.tab);
+        if (this.paneGuest && this.paneGuest.pane === index && this.paneGuest.tab) tabs.unshift(this.paneGuest.tab);
         pane.tabbar.replaceChildren(...tabs);
         const selected = pane.tabbar.querySelector('.tab.on');
         selected?.scrollIntoView?.({ block: 'nearest', inline: 'nearest' });
@@ -169,7 +178,7 @@ export const feature = {
         });
         close.addEventListener('click', (e) => {
           e.stopPropagation();
-          this.closing.closeDoc(doc);
+          this.emit('close-doc', doc);
         });
         tab.append(close);
       }
@@ -180,14 +189,14 @@ export const feature = {
         if (e.button === 0) {
           this.workbench.activate(doc);
           goHome();
-          this.startTabDrag(e, doc);
+          this.emit('tab-pressed', e, doc);
         }
       });
       tab.addEventListener('auxclick', (e) => {
         if (e.button !== 1) return;
         e.preventDefault();
         if (doc.pinned) this.toast(translate('This tab is pinned: unpin it first (right-click the tab).'));
-        else this.closing.closeDoc(doc);
+        else this.emit('close-doc', doc);
       });
       tab.addEventListener('contextmenu', (e) => {
         e.preventDefault();
@@ -304,7 +313,7 @@ export const feature = {
     },
 
     clampSplitRatio(r) {
-      return clampSplitRatio(r, this.preview);
+      return clampSplitRatio(r, this.paneGuest);
     },
 
     setupDivider() {
@@ -395,10 +404,28 @@ export const feature = {
     app.splitRatio = readSetting('splitRatio');
     app.splitStacked = readSetting('splitStacked');
     app.windowTitle = '';
+    app.paneGuest = null;
     app.panes = [new Pane(0), new Pane(1)];
     app.panes[1].el.hidden = true;
     app.divider.hidden = true;
     app.divider.setAttribute('aria-orientation', 'vertical');
+    // Before a switch of engines: the clones go without asking, their twins stay.
+    app.on('drop-clones', () => {
+      for (const clone of app.docs.filter((d) => d.isClone && d.twin)) {
+        const twin = clone.twin;
+        app.detachFromPane(clone);
+        app.workbench.remove(clone);
+        clone.editor.dispose();
+        delete twin.twin;
+        if (app.active === clone) app.workbench.showActive(twin);
+      }
+      app.normalizePanes();
+      if (!app.docs.includes(app.active)) app.workbench.showActive(app.docs[0] ?? null);
+    });
+    // The workbench's asks: what it holds, drawn.
+    app.on('show-in-pane', (index, doc) => app.showInPane(index, doc));
+    app.on('draw-tabs', () => app.drawTabs());
+    app.on('draw-title', () => app.updateTitle());
 
     app.onStart('layout', () => {
       app.panes.forEach((pane, index) => {

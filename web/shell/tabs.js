@@ -259,6 +259,12 @@ export const feature = {
   install(app) {
     app.mru = [];
     app.cycling = null;
+    // A tab pressed with the main button may be dragged to another place or view.
+    app.on('tab-pressed', (press, doc) => app.startTabDrag(press, doc));
+    // An activation moves the document up the recent order, unless it is a step of a cycle through it.
+    app.on('focus-taken', (doc) => {
+      if (!app.cycling) app.touchMru(doc);
+    });
     // A closed document leaves the recent order.
     app.on('doc-closed', (doc) => {
       app.mru = app.mru.filter((id) => id !== doc.id);

@@ -2,7 +2,7 @@
 // get, their activation and the pane that has the focus (the controller's
 // `focusPane`). This object is the one place any of these change; every other feature reads them through it (or through the
 // controller's read-only `docs` and `active`) and changes them through its
-// methods. The panes draw what it holds.
+// methods. The panes draw what it holds, asked through events.
 
 import { goHome } from './focus.js';
 import { paneOf } from './panes.js';
@@ -115,11 +115,11 @@ class Workbench {
     if (this.#active === doc && app.panes[index].active === doc && app.focusPane === index) return;
     this.#active = doc;
     app.focusPane = index;
-    if (!app.cycling) app.touchMru(doc);
-    app.showInPane(index, doc);
+    app.emit('focus-taken', doc);
+    app.emit('show-in-pane', index, doc);
     this.renderTabs();
     goHome();
-    app.updateTitle();
+    app.emit('draw-title');
     app.emit('activated', doc);
   }
 
@@ -130,9 +130,9 @@ class Workbench {
     if (!doc || (index === app.focusPane && doc === app.panes[index].active)) return;
     app.focusPane = index;
     this.#active = doc;
-    if (!app.cycling) app.touchMru(doc);
+    app.emit('focus-taken', doc);
     this.renderTabs();
-    app.updateTitle();
+    app.emit('draw-title');
     app.emit('activated', doc);
   }
 
@@ -154,12 +154,11 @@ class Workbench {
   /** The tab strips are drawn again from the list; "tabs-changed" tells the rest. */
   renderTabs() {
     this.#app.emit('tabs-changed');
-    this.#app.drawTabs();
+    this.#app.emit('draw-tabs');
   }
 }
 
 export const feature = {
   name: 'workbench',
-  requires: ['panes', 'tabs'],
   create: (app) => new Workbench(app),
 };

@@ -22,16 +22,16 @@ function refreshZoomBox(app, factor) {
   if (app.zoomBox) app.zoomBox.classList.toggle('zoomed', factor !== 1);
 }
 
-function tipOf(app, id) {
-  const command = app.cmdById?.get(id);
+// The key map last built, as "keymap-changed" hands it over, or null before the first.
+function tipOf(keys, id) {
+  const command = keys?.commandOf(id);
   const title = command ? command.title : translate(COMMAND_TABLE.find((c) => c.id === id).title);
-  const combos = app.keymap ? app.keymap.keysFor(id) : [];
+  const combos = keys ? keys.keymap.keysFor(id) : [];
   return combos.length ? `${title} (${combos.join(' / ')})` : title;
 }
 
 export const feature = {
   name: 'zoom',
-  requires: ['commands'],
   methods: {
     /** Sets the editor font size of every open editor and stores it. */
     setFont(size) {
@@ -40,19 +40,20 @@ export const feature = {
       for (const doc of this.docs) doc.editor.setFontSize(this.fontSize);
     },
 
-    /** The zoom buttons' tooltips: the command titles with their combos. */
+    /** The zoom buttons' tooltips: the command titles with their combos in the key map last built. */
     updateZoomTips() {
       const pairs = [
         [this.zoomOutBtn, 'zoom.out'],
         [this.zoomInBtn, 'zoom.in'],
         [this.zoomPctBtn, 'zoom.reset'],
       ];
-      for (const [btn, id] of pairs) if (btn) btn.title = tipOf(this, id);
+      for (const [btn, id] of pairs) if (btn) btn.title = tipOf(this.zoomKeys, id);
     },
   },
   install(app) {
     // Read without a range check: a stored size outside the limits is used until the first change.
     app.fontSize = readSetting('fontSize');
+    app.zoomKeys = null;
     app.addSettings({
       fontSize: { get: () => app.fontSize, set: (n) => app.setFont(n) },
       zoom: { get: () => currentZoom(), set: (factor) => setWindowZoom(factor) },
@@ -74,6 +75,9 @@ export const feature = {
       app.updateZoomTips();
     });
     app.addDisposer(onZoom((factor) => refreshZoomBox(app, factor)));
-    app.on('keymap-changed', () => app.updateZoomTips());
+    app.on('keymap-changed', (keys) => {
+      app.zoomKeys = keys;
+      app.updateZoomTips();
+    });
   },
 };

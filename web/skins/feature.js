@@ -6,7 +6,6 @@ import { currentSkinId, onSkinApplied } from './engine.js';
 
 export const feature = {
   name: 'skins',
-  requires: ['bars', 'skinwork'],
   methods: {
     refreshSkinLabel() {
       skins.refreshSkinLabel(this);
@@ -14,7 +13,7 @@ export const feature = {
 
     refreshThemeButton() {
       const state = skins.refreshThemeBtn(this);
-      if (state) this.themeIcon(state.icon);
+      if (state) this.emit('theme-icon', state.icon);
     },
 
     /** Applies and stores a skin by id; answers a promise that settles once it is on the page. */
@@ -28,7 +27,7 @@ export const feature = {
     /** Switches between the default dark and bright skins. */
     toggleTheme() {
       const state = skins.toggleTheme(this);
-      if (state) this.themeIcon(state.icon);
+      if (state) this.emit('theme-icon', state.icon);
     },
 
     /** The skin picker dialog. */

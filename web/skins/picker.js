@@ -12,7 +12,7 @@ function items() {
   }));
 }
 
-// app supplies setSkin and the top-bar refreshes; designSkin and exportSkin when present.
+// app supplies setSkin and the top-bar refreshes; designing or exporting the skin is asked with skin-work.
 export async function skinPicker(app) {
   let entry = currentSkin();
   const list = items();
@@ -61,7 +61,6 @@ export async function skinPicker(app) {
   else applySkin(entry);
   app.refreshSkinLabel();
   app.refreshThemeButton();
-  if (after === 'design') app.designSkin(true);
-  if (after === 'export') app.exportSkin();
+  if (after === 'design' || after === 'export') app.emit('skin-work', after);
   return chosen;
 }

@@ -229,6 +229,8 @@ export const feature = {
     },
   },
   install(app) {
+    // The skin picker's "design" and "export" buttons.
+    app.on('skin-work', (what) => (what === 'design' ? app.designSkin(true) : app.exportSkin()));
     app.galleryFetch = galleryFetch;
     app.addCommands({
       'skin.design': () => app.designSkin(false),

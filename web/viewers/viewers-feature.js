@@ -89,7 +89,7 @@ async function startViewerTab(app, flag, fs, folder, name) {
 
 export const feature = {
   name: 'viewers',
-  requires: ['bars', 'context-menus', 'documents', 'editor', 'opening', 'workbench'],
+  requires: ['documents', 'editor', 'opening', 'workbench'],
   methods: {
     /** Opens the file in a huge-file viewer tab (or activates the one that shows it). */
     async openViewer(fs, folder, name) {
@@ -101,7 +101,7 @@ export const feature = {
         const viewer = new HugeViewer(src, editor, {
           toast: (text, kind) => this.toast(text, kind),
           onStatus: () => {
-            if (this.active === doc) this.updateStatus(editor.status());
+            if (this.active === doc) this.emit('status-changed', editor.status());
           },
         });
         doc.viewer = viewer;
@@ -168,9 +168,9 @@ export const feature = {
         const hex = new HexViewer(src, {
           toast: (text, kind) => this.toast(text, kind),
           onStatus: () => {
-            if (this.active === doc) this.updateStatus();
+            if (this.active === doc) this.emit('status-changed');
           },
-          copy: (text, what) => this.copyText(text, what),
+          copy: (text, what) => this.emit('copy-text', text, what),
         });
         doc.hex = hex;
         await hex.open();

@@ -217,6 +217,8 @@ export const feature = {
     },
   },
   install(app) {
+    // The side column is laid out again when the outline in it comes or goes.
+    app.on('layout-side', () => app.applyWsPane(app.wsPaneOn !== false));
     app.ws = null;
     app.wsWidth = readSetting('wsWidth');
     app.wsIndex = [];
