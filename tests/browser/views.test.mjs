@@ -388,8 +388,9 @@ describe('outline and breadcrumbs', () => {
     assert.equal(await run(page, `return window.__passes;`), 0);
     await run(page, `app.exec('view.breadcrumbs');`);
     await idle(page);
-    await run(page, `window.__passes = 0; app.active.editor.focus();`);
-    for (let i = 0; i < 20; i++) await page.keyboard.type('y');
+    // Twenty edits with no pause between them (keys sent one by one may be
+    // spread over several pauses on a busy machine): one pass.
+    await run(page, `window.__passes = 0; const ed = app.active.editor; ed.focus(); for (let i = 0; i < 20; i++) ed.insertText('y');`);
     await idle(page);
     assert.equal(await run(page, `return window.__passes;`), 1);
     await page.close();
