@@ -320,6 +320,47 @@ describe('NativeFS.write', () => {
     assert.equal(calls[2].args.tag, calls[1].header.tag);
   });
 
+  test('bytes made ahead of a write that is not going to happen stop at their next turn; written, they go whole', async () => {
+    // The web process makes a body of lines a run at a time, asking the pace between runs.
+    const RUNS = 30;
+    const lines = Array.from({ length: RUNS }, (_, i) => `line ${i}`);
+    for (const discard of [true, false]) {
+      const calls = fakeBridge();
+      const own = globalThis.window.__TORVANE__;
+      let runs = 0;
+      globalThis.window.__TORVANE__ = {
+        invoke(cmd, args, options) {
+          if (options && options.body) calls.push({ cmd, body: options.body });
+          return options && options.body ? Promise.resolve({ size: 0, mtime: 5 }) : own.invoke(cmd, args, options);
+        },
+        async giveLines(given, bom, eol, pace) {
+          for (let k = 0; k < given.length; k++) {
+            runs += 1;
+            if (k + 1 < given.length && pace) await pace();
+            else if (k + 1 < given.length) await new Promise((r) => setTimeout(r, 0));
+          }
+          return 'token-lines';
+        },
+      };
+      const fs = new NativeFS('C');
+      const text = Utf8Text.ofLines(lines);
+      fs.prepareWrite(text);
+      await new Promise((r) => setTimeout(r, 0));
+      if (discard) {
+        await fs.discardWrite(['f.txt'], text);
+        assert.ok(runs < RUNS / 2, `the discarded body stopped early (${runs} of ${RUNS} runs)`);
+        assert.deepEqual(calls, [], 'a body never made leaves nothing to let go of');
+      } else {
+        await fs.write(['f.txt'], text);
+        assert.equal(runs, RUNS);
+        assert.deepEqual(
+          calls.map((c) => [c.cmd, c.body]),
+          [['fs_write', 'token-lines']],
+        );
+      }
+    }
+  });
+
   test('write tags are short lower-case letters and digits', () => {
     for (let i = 0; i < 50; i++) assert.match(newWriteTag(), /^[a-z0-9]{2,32}$/);
   });

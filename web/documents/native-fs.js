@@ -93,18 +93,18 @@ export class NativeFS {
    */
   prepareWrite(file) {
     if (!(file instanceof Utf8Text) || !file.lines || this.#ahead.has(file) || !sendsLines()) return;
-    this.#ahead.set(
-      file,
-      giveLines(file.lines, file.bom, file.eol).catch(() => null),
-    );
+    const ahead = { unwanted: false, made: null };
+    ahead.made = giveLines(file.lines, file.bom, file.eol, undefined, () => ahead.unwanted).catch(() => null);
+    this.#ahead.set(file, ahead);
   }
 
-  /** Lets go of bytes `prepareWrite` made for `path` (a write that never began). */
+  /** Lets go of bytes `prepareWrite` made for `path` (a write that never began); bytes still being made stop. */
   async discardWrite(path, file) {
-    const made = this.#ahead.get(file);
-    if (!made) return;
+    const ahead = this.#ahead.get(file);
+    if (!ahead) return;
     this.#ahead.delete(file);
-    const body = await made;
+    ahead.unwanted = true;
+    const body = await ahead.made;
     if (body === null) return;
     // A command that takes the body ends its life; a tag that never wrote has no part file.
     const header = { drive: this.drive, path: [...path], tag: newWriteTag() };
@@ -201,9 +201,9 @@ export class NativeFS {
     if (file instanceof Utf8Text) {
       if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
       let body = null;
-      const made = this.#ahead.get(file);
+      const ahead = this.#ahead.get(file);
       this.#ahead.delete(file);
-      if (made) body = await made;
+      if (ahead) body = await ahead.made;
       else if (file.lines) body = sendsLines() ? await giveLines(file.lines, file.bom, file.eol).catch(() => null) : null;
       else if (sendsText()) body = await giveText(file.pieces, file.bom, file.eol).catch(() => null);
       if (body === null) return this.write(path, file.bytes(), options);

@@ -8,6 +8,7 @@
 import { takeEarly } from './early.js';
 import { CancelError } from './errors.js';
 import { track } from './pending.js';
+import { yieldToLoop } from './yield.js';
 
 const NOT_NATIVE = 'This needs the desktop application.';
 
@@ -88,13 +89,24 @@ export const sendsLines = () => hasByteCall('giveLines');
  * process joins, so a long text never holds a key for long. A paced body
  * (a backup) gives way to an unpaced one (a save) asked for while it is
  * made: it rejects with a CancelError at its next turn, and the web process,
- * which makes one body at a time, goes on to the save's.
+ * which makes one body at a time, goes on to the save's. An unpaced body
+ * with `givenUp` (answering true once it is no longer wanted, a save's
+ * body made ahead of a write that is not going to happen) stops at its
+ * next turn, rejecting with a CancelError.
  */
-export function giveLines(lines, bom, eol, pace) {
+export function giveLines(lines, bom, eol, pace, givenUp) {
   if (typeof pace !== 'function') {
     // Unpaced is a save: a paced body being made gives way to it at its next turn.
     urgentBodies += 1;
-    const made = byteCall('giveLines', lines, !!bom, eol);
+    const made =
+      typeof givenUp === 'function'
+        ? byteCall('giveLines', lines, !!bom, eol, async () => {
+            if (givenUp()) throw new CancelError();
+            await yieldToLoop('a body of lines');
+          }).catch((err) => {
+            throw givenUp() ? new CancelError() : err;
+          })
+        : byteCall('giveLines', lines, !!bom, eol);
     made.then(settleUrgent, settleUrgent);
     return made;
   }
