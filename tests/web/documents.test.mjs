@@ -12,6 +12,7 @@ import { Utf8Text } from '../../web/encodings/encoding.js';
 import { withRecent } from '../../web/documents/opening.js';
 import { clampSplitRatio } from '../../web/shell/panes.js';
 import { touchOrder, recentOrder, cycleStep, pinnedOrder } from '../../web/shell/tabs.js';
+import { until } from '../wait-kit.mjs';
 
 // A text engine as small as the dirty rule needs; `snapshots` adds the
 // optional snapshot operations that the CodeMirror engine offers.
@@ -359,6 +360,37 @@ describe('NativeFS.write', () => {
         );
       }
     }
+  });
+
+  test('a backup begun while a save writes its file gives way until the file is committed', async () => {
+    const { giveLines } = await import('../../web/shell/native.js');
+    let commit = null;
+    const calls = fakeBridge();
+    const own = globalThis.window.__TORVANE__;
+    globalThis.window.__TORVANE__ = {
+      invoke(cmd, args, options) {
+        if (cmd === 'fs_write' && options.body) return new Promise((resolve) => (commit = () => resolve({ size: 0, mtime: 9 })));
+        return own.invoke(cmd, args, options);
+      },
+      async giveLines(given, bom, eol, pace) {
+        if (pace) await pace();
+        return `token-${given[0]}`;
+      },
+    };
+    const fs = new NativeFS('C');
+    const text = Utf8Text.ofLines(['saved']);
+    fs.prepareWrite(text);
+    const saving = fs.write(['f.txt'], text);
+    await until(() => commit !== null);
+    // The save's bytes are made and its file is being written: a backup now waits.
+    await assert.rejects(
+      giveLines(['backup'], false, '\n', () => Promise.resolve()),
+      { name: 'CancelError' },
+    );
+    commit();
+    assert.deepEqual(await saving, { size: 0, mtime: 9 });
+    assert.equal(await giveLines(['backup'], false, '\n', () => Promise.resolve()), 'token-backup');
+    assert.deepEqual(calls, []);
   });
 
   test('write tags are short lower-case letters and digits', () => {

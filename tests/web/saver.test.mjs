@@ -265,8 +265,9 @@ test('a UTF-8 text goes as its lines where the file layer takes them, with the b
     if (r.lines) {
       assert.equal(joined, 0, `${r.name}: never joined`);
       assert.equal(out.text, null, r.name);
-      assert.ok(bytes instanceof Utf8Text && Array.isArray(bytes.lines), r.name);
-      assert.deepEqual(bytes.lines, lines, r.name);
+      // The snapshot goes as it is: its lines are never gathered into an array here.
+      assert.ok(bytes instanceof Utf8Text && bytes.lines === doc, r.name);
+      assert.deepEqual(bytes.lines.toJSON(), lines, r.name);
       const want = encodeText(doc.toString(), d.encoding, d.bom, d.eol);
       assert.deepEqual([...bytes.bytes()], [...want], `${r.name}: the bytes the joined text gives`);
     } else {

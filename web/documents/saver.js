@@ -53,13 +53,18 @@ function linesSnapshot(editor) {
   return snap && typeof snap.toJSON === 'function' && Number.isInteger(snap.length) ? snap : null;
 }
 
+// A snapshot that cuts itself into runs of whole lines (`lineAt`, `slice`)
+// goes as it is: a long text's lines are never gathered into one array
+// while a key waits.
+const cutsItself = (snap) => typeof snap.lineAt === 'function' && typeof snap.slice === 'function';
+
 // The text as it is now and the bytes to write, or the unencodable outcome.
 // A UTF-8 text whose bytes depend on nothing but its lines goes to a file
 // layer that takes lines as the engine's own lines: the text is never joined
 // into one string, and `text` is null (`length` is its length).
 function encoded(doc, job) {
   const fast = !job.lossy && doc.vfs && doc.vfs.writesLines === true && !formOf(job.baseline) && linesSnapshot(doc.editor);
-  const lines = fast ? utf8LinesOf(fast.toJSON(), doc.encoding, doc.bom, doc.eol) : null;
+  const lines = fast ? utf8LinesOf(cutsItself(fast) ? fast : fast.toJSON(), doc.encoding, doc.bom, doc.eol) : null;
   if (lines) return { text: null, length: fast.length, snap: fast, written: { bytes: lines, ends: null, raw: false } };
   const { text, snap } = takeText(doc.editor);
   // Bytes the user did not change are written as the file had them. A file

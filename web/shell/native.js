@@ -123,11 +123,26 @@ export function giveLines(lines, bom, eol, pace, givenUp) {
   });
 }
 
-// The unpaced bodies asked for and not yet made.
+// The unpaced bodies asked for and not yet made, and the saves under way.
 let urgentBodies = 0;
 const settleUrgent = () => {
   urgentBodies -= 1;
 };
+
+/**
+ * Holds paced bodies back while a save is under way, from its bytes to its
+ * file's commit: one being made gives way at its next turn (and its disk
+ * write never runs beside the save's). Answers the function that lets go.
+ */
+export function holdPaced() {
+  urgentBodies += 1;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    settleUrgent();
+  };
+}
 
 /**
  * A message stream from the back end, passed to a command as an argument
