@@ -8,6 +8,7 @@ import { saveDocument, knownDiskText, targetOutcome } from '../../web/documents/
 import { CancelError } from '../../web/shell/errors.js';
 import { Text } from '@codemirror/state';
 import { Utf8Text, encodeText } from '../../web/encodings/encoding.js';
+import { until } from '../wait-kit.mjs';
 
 const held = { size: 5, mtime: 1000, mtimeNs: '1000000000', ino: 7, dev: 1 };
 
@@ -158,6 +159,31 @@ test('the version a save replaces: the baseline only while the disk is the versi
   const keep = async (entry, knownText, newText) => seen.push([fs.calls.length, knownText(), newText()]);
   await saveDocument(docOn(fs, 'new'), { path: ['a.txt'], baseline: 'old', keep });
   assert.deepEqual(seen, [[1, 'old', 'new']]);
+});
+
+test('a version whose text the tab holds is kept while the bytes go; one read from the disk is kept before', async () => {
+  const rows = [
+    { name: 'the disk holds the baseline', entry: held, wantWriteFirst: true },
+    { name: 'another program changed it', entry: { ...held, size: 6 }, wantWriteFirst: false },
+  ];
+  for (const r of rows) {
+    const fs = fileLayer();
+    fs.stat = async () => r.entry;
+    const order = [];
+    const ownWrite = fs.write;
+    fs.write = async (...args) => (order.push('write'), ownWrite(...args));
+    let finishKeep = null;
+    const keep = () => new Promise((resolve) => (finishKeep = () => (order.push('kept'), resolve())));
+    let done = false;
+    const saving = saveDocument(docOn(fs, 'new'), { path: ['a.txt'], baseline: 'old', keep, overwrite: true }).then((out) => ((done = true), out));
+    await until(() => finishKeep !== null);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.deepEqual(order, r.wantWriteFirst ? ['write'] : [], r.name);
+    assert.equal(done, false, `${r.name}: the save waits for its version to be kept`);
+    finishKeep();
+    assert.equal((await saving).kind, 'saved', r.name);
+    assert.deepEqual(order, r.wantWriteFirst ? ['write', 'kept'] : ['kept', 'write'], r.name);
+  }
 });
 
 test('a Save as target that is there counts as taken; one that cannot be looked at is an error, never taken', async () => {

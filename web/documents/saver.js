@@ -41,10 +41,14 @@ function isEntry(answer) {
  * was read or last saved with. Null when the disk may hold anything else.
  */
 export function knownDiskText(doc, baseline, entry) {
-  if (!entry || entry.isDir || !doc || !doc.stamp) return null;
-  if (changedOnDisk(doc, entry)) return null;
-  if (baseline === undefined || baseline === null || baseline === DELETED_BASELINE) return null;
-  return textOf(baseline);
+  return diskIsBaseline(doc, baseline, entry) ? textOf(baseline) : null;
+}
+
+// Whether the stat just taken is the version the saved baseline holds.
+function diskIsBaseline(doc, baseline, entry) {
+  if (!entry || entry.isDir || !doc || !doc.stamp) return false;
+  if (changedOnDisk(doc, entry)) return false;
+  return baseline !== undefined && baseline !== null && baseline !== DELETED_BASELINE;
 }
 
 // A snapshot that gives its lines and its length (the engine's own text), or null.
@@ -149,12 +153,19 @@ export async function saveDocument(doc, job) {
     // The known text is made only when asked for: a snapshot's text is a copy of the whole file.
     // So is the new text, when it was given as lines.
     const newText = () => (text === null ? textOf({ snap }) : text);
-    if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), newText);
+    // A version the tab holds the text of is kept while the new bytes go;
+    // one that must be read from the disk is read before they replace it.
+    let keeping = null;
+    if (job.keep && entry && !entry.isDir) {
+      const kept = job.keep(entry, () => knownDiskText(doc, job.baseline, entry), newText);
+      if (diskIsBaseline(doc, job.baseline, entry)) keeping = Promise.resolve(kept).catch(() => {});
+      else await kept;
+    }
     // The bytes go as they are (no copy into a File); the file's time becomes now.
     // Where no file was found, one that another program makes meanwhile is
     // never replaced unseen.
     created = job.fresh || (!entry && !job.overwrite);
-    const answer = await fs.write(path, bytes, created ? { exclusive: true } : {});
+    const answer = await fs.write(path, bytes, created ? { exclusive: true } : {}).finally(() => keeping);
     // The version this save made (a new inode and status-change time).
     const made = isEntry(answer) ? answer : await fs.stat(path).catch(() => null);
     if (written.raw || !job.lossy || (written.keep && !written.typed.count)) return { kind: 'saved', text, length, snap, form, entry: made };
