@@ -1,7 +1,8 @@
 // Opening text files of 10, 100 and 250 MB into the editor of the running
 // app (to the first painted lines, and to an editor that takes a keystroke)
-// beside cat of the same file; saving 100 MB beside cp + sync, and the
-// keystroke latency while that save runs. Prints figures; asserts nothing.
+// beside cat of the same file; saving 1 MB and 100 MB (when those sizes are
+// asked for) beside cp + sync, and the keystroke latency while that save
+// runs. Prints figures; asserts nothing.
 // Usage: TORVANE_BINARY=build/app/torvane node bench/files/documents.mjs [sizes in MB...]
 import { execFileSync } from 'node:child_process';
 import { openSync, writeSync, closeSync, rmSync } from 'node:fs';
@@ -171,7 +172,7 @@ try {
     console.log(
       `${String(mb).padStart(4)} MB${' '.repeat(21)}${fmt(r.painted)}  ${fmt(r.editable)}  ${fmt(cat)}  ${(r.editable / cat).toFixed(0).padStart(8)}x`,
     );
-    if (mb === 100) {
+    if (mb === 100 || mb === 1) {
       // Rounds of cp + sync and a save each way, side by side, in turns.
       const copy = join(app.home, 'by-cp.txt');
       const rounds = Number(process.env.SAVE_ROUNDS || 3);
@@ -204,7 +205,7 @@ try {
       const cp = median(runs.cp);
       const of = (way) => `${fmt(median(runs[way]))} (${(median(runs[way]) / cp).toFixed(2)}x)`;
       console.log(
-        `save 100 MB, medians of ${rounds}: web process from lines ${of('lines')}, the same with a backup running ${of('backup')}, joined ${of('text')}, ` +
+        `save ${mb} MB, medians of ${rounds}: web process from lines ${of('lines')}, the same with a backup running ${of('backup')}, joined ${of('text')}, ` +
           `page encodes ${of('page')}, cp + sync ${fmt(cp)} (goal 3x)`,
       );
     }

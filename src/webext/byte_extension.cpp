@@ -608,35 +608,118 @@ JSValueRef encode_piece(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
   return JSValueMakeNull(ctx);
 }
 
-JSValueRef encode_end(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+// The message that hands a body to the back end.
+WebKitUserMessage* body_message(tv::Utf8Body body) {
+  if (body.fd < 0) return webkit_user_message_new("torvane.give", g_variant_new("(t)", guint64{0}));
+  int fd = std::exchange(body.fd, -1);
+  GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
+  WebKitUserMessage* message =
+      webkit_user_message_new_with_fd_list("torvane.give", g_variant_new("(t)", body.size), fds);
+  g_object_unref(fds);
+  return message;
+}
+
+// A body laid out on a thread of its own once its last piece is in, so
+// that the page's thread never waits for the conversions nor for the
+// layout: encodeEnd() starts it, and the giveEncoded that follows in the
+// same turn is answered once it is sent. Both halves meet on this thread.
+struct Finishing {
+  std::unique_ptr<Making> making;
+  unsigned threads = 1;
+  std::optional<tv::Result<tv::Utf8Body>> body;  // set once laid out
+  // Read and written on this thread only: the layout's thread is done with it.
+  bool ready = false;
+  std::unique_ptr<Waiting> waiting;  // set by giveEncoded
+  gpointer page = nullptr;
+};
+// The body encodeEnd started and no giveEncoded has claimed yet.
+Finishing* unclaimed = nullptr;
+
+// Sends the body once it is laid out and claimed; answers whether it went
+// (or failed), so that the caller lets go of it.
+bool send_finished(Finishing* f) {
+  if (!f->ready || !f->waiting) return false;
+  std::unique_ptr<Waiting> w = std::move(f->waiting);
+  WebKitWebPage* page = page_of(f->page);
+  if (!*f->body) {
+    finish(w.get(), f->body->message().c_str());
+  } else if (!page) {
+    finish(w.get(), kRefused);
+  } else {
+    WebKitUserMessage* message = body_message(std::move(f->body->value()));
+    webkit_web_page_send_message_to_view(page, message, nullptr, given, w.release());
+  }
+  return true;
+}
+
+// Lets go of the body no giveEncoded claimed: now when it is laid out,
+// else once it is.
+void drop_unclaimed() {
+  Finishing* f = std::exchange(unclaimed, nullptr);
+  if (f && f->ready) delete f;
+}
+
+gboolean laid_out(gpointer data) {
+  auto* f = static_cast<Finishing*>(data);
+  f->ready = true;
+  // Still to be claimed by the giveEncoded of this turn: it sends it.
+  if (f == unclaimed) return G_SOURCE_REMOVE;
+  // Never claimed: the page gave the body up.
+  if (!f->waiting || send_finished(f)) delete f;
+  return G_SOURCE_REMOVE;
+}
+
+// encodeEnd([keep]): the pieces are all in; answers null or the sentence
+// of what failed. With keep false the body is let go of instead.
+JSValueRef encode_end(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
   encoded.reset();
-  if (!making) return sentence(ctx, kRefused);
+  drop_unclaimed();
+  const bool keep = argc < 1 || JSValueToBoolean(ctx, argv[0]);
+  if (!making || !keep) {
+    making.reset();
+    return keep ? sentence(ctx, kRefused) : JSValueMakeNull(ctx);
+  }
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  auto body = making->maker->finish(static_cast<unsigned>(std::clamp<long>(cores, 1, 8)));
-  making.reset();
-  if (!body) return sentence(ctx, body.message().c_str());
-  encoded = std::move(body.value());
+  auto* f = new Finishing;
+  f->making = std::move(making);
+  f->threads = static_cast<unsigned>(std::clamp<long>(cores, 1, 8));
+  unclaimed = f;
+  auto lay_out = [f] {
+    f->body = f->making->maker->finish(f->threads);
+    // The pieces are let go of here, beside the page.
+    f->making.reset();
+  };
+  try {
+    std::thread([f, lay_out] {
+      lay_out();
+      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, laid_out, f, nullptr);
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread: laid out here, and sent by the giveEncoded that follows.
+    lay_out();
+    f->ready = true;
+  }
   return JSValueMakeNull(ctx);
 }
 
 void give_encoded(JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
+  if (!encoded && unclaimed && page && jsc_value_is_function(done)) {
+    Finishing* f = std::exchange(unclaimed, nullptr);
+    f->waiting = take_back(wait_for(done));
+    f->page = data;
+    // Laid out already: sent now; else once it is.
+    if (send_finished(f)) delete f;
+    return;
+  }
+  drop_unclaimed();
   if (!page || !encoded || !jsc_value_is_function(done)) {
     encoded.reset();
     return refuse_now(done);
   }
   tv::Utf8Body body = std::move(*encoded);
   encoded.reset();
-  WebKitUserMessage* message = nullptr;
-  if (body.fd < 0) {
-    message = webkit_user_message_new("torvane.give", g_variant_new("(t)", guint64{0}));
-  } else {
-    int fd = std::exchange(body.fd, -1);
-    GUnixFDList* fds = g_unix_fd_list_new_from_array(&fd, 1);  // takes the descriptor
-    message = webkit_user_message_new_with_fd_list("torvane.give", g_variant_new("(t)", body.size), fds);
-    g_object_unref(fds);
-  }
-  webkit_web_page_send_message_to_view(page, message, nullptr, given, wait_for(done));
+  webkit_web_page_send_message_to_view(page, body_message(std::move(body)), nullptr, given, wait_for(done));
 }
 
 // A large graph of objects was let go (closed documents): the engine's old

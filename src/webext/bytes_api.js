@@ -48,49 +48,85 @@
   delete window.__torvaneEncodePiece;
   delete window.__torvaneEncodeEnd;
   const eolCode = (eol) => (eol === '\r\n' ? 1 : eol === '\r' ? 2 : 0);
-  // A text given as its lines: cut into runs of lines for the threads,
+  // A text given as its lines (or as a text that cuts itself at line
+  // ends): cut into runs of lines for the threads,
   // each run joined only when its turn comes, while the runs before it
   // are converted. A surrogate pair never spans two lines, and making a
-  // lone surrogate U+FFFD keeps the length. With `pace` (a function
-  // answering a promise) the page gets its turn between two runs, so a
-  // long text never holds it for more than one run; the calls then go
-  // one after another, as the runs of one body are made in one place.
+  // lone surrogate U+FFFD keeps the length. The page gets its turn
+  // between two runs, so a long text never holds a key for longer than
+  // one run takes to join: with `pace` (a function answering a promise,
+  // which may reject to give the body up) at the page's own pace, else
+  // at the next turn of the event loop. The calls of one body go one
+  // after another, as its runs are made in one place, and the body is
+  // laid out on a thread of its own once the last run is in.
+  const RUN = 1 << 21;
+  const turn = () =>
+    new Promise((resolve) => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => {
+        channel.port1.close();
+        resolve();
+      };
+      channel.port2.postMessage(0);
+    });
   if (typeof begin === 'function' && typeof piece === 'function' && typeof end === 'function') {
-    const make = async (lines, bom, eol, pace, done) => {
-      let total = 0;
-      for (const line of lines) total += line.length + 1;
-      const step = Math.max(1 << 20, Math.ceil(total / 8));
-      // The body is done once the last run is converted, which starts
-      // only after every other run was joined: it is kept short.
-      let cut = lines.length;
-      for (let tail = 0; cut > 0 && tail < 1 << 20;) tail += lines[--cut].length + 1;
+    // The runs of an array of lines, each run's lines parted and ended by "\n" but the last.
+    const runsOfLines = (lines) => {
       const runs = [];
-      const lengths = [];
       for (let from = 0, size = 0, i = 0; i < lines.length; i++) {
         size += lines[i].length + 1;
-        if ((size >= step && i + 1 < cut) || i + 1 === cut || i + 1 === lines.length) {
-          runs.push([from, i + 1]);
-          lengths.push(i + 1 === lines.length ? size - 1 : size);
+        if (size >= RUN || i + 1 === lines.length) {
+          runs.push({ length: i + 1 === lines.length ? size - 1 : size, from, to: i + 1 });
           from = i + 1;
           size = 0;
         }
       }
+      const text = (run) => {
+        const part = lines.slice(run.from, run.to);
+        if (run.to < lines.length) part.push('');
+        return part.join('\n');
+      };
+      return { runs, text };
+    };
+    // The runs of a text that cuts itself (an editor's snapshot: its
+    // length, `lineAt(pos).to`, and `slice(from, to)` answering a text of
+    // that part whose `toJSON()` are its lines), each ending where a line
+    // does: only the lines of the run being joined are gathered.
+    const runsOfText = (doc) => {
+      const runs = [];
+      const length = doc.length;
+      let from = 0;
+      do {
+        let to = Math.min(length, from + RUN);
+        if (to < length) to = Math.min(length, doc.lineAt(to).to + 1);
+        runs.push({ length: to - from, from, to });
+        from = to;
+      } while (from < length);
+      return { runs, text: (run) => doc.slice(run.from, run.to).toJSON().join('\n') };
+    };
+    const cuts = (doc) =>
+      typeof doc === 'object' && doc !== null && Number.isInteger(doc.length) && typeof doc.lineAt === 'function' && typeof doc.slice === 'function';
+    const make = async (lines, bom, eol, pace, done) => {
+      const { runs, text: runText } = Array.isArray(lines) ? runsOfLines(lines) : runsOfText(lines);
+      const lengths = runs.map((run) => run.length);
+      const wait = pace || turn;
       if (pace) await pace();
       let failure = begin(!!bom, eolCode(eol), ...lengths);
+      let made = false;
       try {
         for (let k = 0; !failure && k < runs.length; k++) {
-          const part = lines.slice(runs[k][0], runs[k][1]);
-          if (runs[k][1] < lines.length) part.push('');
-          let text = part.join('\n');
+          let text = runText(runs[k]);
           if (typeof text.isWellFormed === 'function' && !text.isWellFormed()) text = text.toWellFormed();
           failure = piece(k, text);
-          if (!failure && pace && k + 1 < runs.length) await pace();
+          if (!failure && k + 1 < runs.length) await wait();
         }
+        made = !failure;
       } finally {
-        // The runs are let go of even when the page's pace failed.
-        failure = failure || end();
+        // The runs are let go of when the body is given up (the page's pace failed).
+        if (!made) end(false);
       }
-      // Sent in the same turn as it was made, before any other call can make a body.
+      // Laid out beside the page and sent; claimed in the same turn, before any other call can make a body.
+      failure = failure || end();
       if (!failure) giveEncoded(done);
       return failure;
     };
@@ -99,7 +135,7 @@
     api.giveLines = (lines, bom, eol, ...rest) => {
       const done = rest[rest.length - 1];
       const pace = rest.length > 1 && typeof rest[0] === 'function' ? rest[0] : null;
-      if (!Array.isArray(lines)) return done('Expected text');
+      if (!Array.isArray(lines) && !cuts(lines)) return done('Expected text');
       const turn = queue.then(async () => {
         let failure;
         try {

@@ -12,6 +12,7 @@ import { Utf8Text } from '../../web/encodings/encoding.js';
 import { withRecent } from '../../web/documents/opening.js';
 import { clampSplitRatio } from '../../web/shell/panes.js';
 import { touchOrder, recentOrder, cycleStep, pinnedOrder } from '../../web/shell/tabs.js';
+import { until } from '../wait-kit.mjs';
 
 // A text engine as small as the dirty rule needs; `snapshots` adds the
 // optional snapshot operations that the CodeMirror engine offers.
@@ -318,6 +319,78 @@ describe('NativeFS.write', () => {
       ['giveText', 'fs_write', 'fs_abort_write'],
     );
     assert.equal(calls[2].args.tag, calls[1].header.tag);
+  });
+
+  test('bytes made ahead of a write that is not going to happen stop at their next turn; written, they go whole', async () => {
+    // The web process makes a body of lines a run at a time, asking the pace between runs.
+    const RUNS = 30;
+    const lines = Array.from({ length: RUNS }, (_, i) => `line ${i}`);
+    for (const discard of [true, false]) {
+      const calls = fakeBridge();
+      const own = globalThis.window.__TORVANE__;
+      let runs = 0;
+      globalThis.window.__TORVANE__ = {
+        invoke(cmd, args, options) {
+          if (options && options.body) calls.push({ cmd, body: options.body });
+          return options && options.body ? Promise.resolve({ size: 0, mtime: 5 }) : own.invoke(cmd, args, options);
+        },
+        async giveLines(given, bom, eol, pace) {
+          for (let k = 0; k < given.length; k++) {
+            runs += 1;
+            if (k + 1 < given.length && pace) await pace();
+            else if (k + 1 < given.length) await new Promise((r) => setTimeout(r, 0));
+          }
+          return 'token-lines';
+        },
+      };
+      const fs = new NativeFS('C');
+      const text = Utf8Text.ofLines(lines);
+      fs.prepareWrite(text);
+      await new Promise((r) => setTimeout(r, 0));
+      if (discard) {
+        await fs.discardWrite(['f.txt'], text);
+        assert.ok(runs < RUNS / 2, `the discarded body stopped early (${runs} of ${RUNS} runs)`);
+        assert.deepEqual(calls, [], 'a body never made leaves nothing to let go of');
+      } else {
+        await fs.write(['f.txt'], text);
+        assert.equal(runs, RUNS);
+        assert.deepEqual(
+          calls.map((c) => [c.cmd, c.body]),
+          [['fs_write', 'token-lines']],
+        );
+      }
+    }
+  });
+
+  test('a backup begun while a save writes its file gives way until the file is committed', async () => {
+    const { giveLines } = await import('../../web/shell/native.js');
+    let commit = null;
+    const calls = fakeBridge();
+    const own = globalThis.window.__TORVANE__;
+    globalThis.window.__TORVANE__ = {
+      invoke(cmd, args, options) {
+        if (cmd === 'fs_write' && options.body) return new Promise((resolve) => (commit = () => resolve({ size: 0, mtime: 9 })));
+        return own.invoke(cmd, args, options);
+      },
+      async giveLines(given, bom, eol, pace) {
+        if (pace) await pace();
+        return `token-${given[0]}`;
+      },
+    };
+    const fs = new NativeFS('C');
+    const text = Utf8Text.ofLines(['saved']);
+    fs.prepareWrite(text);
+    const saving = fs.write(['f.txt'], text);
+    await until(() => commit !== null);
+    // The save's bytes are made and its file is being written: a backup now waits.
+    await assert.rejects(
+      giveLines(['backup'], false, '\n', () => Promise.resolve()),
+      { name: 'CancelError' },
+    );
+    commit();
+    assert.deepEqual(await saving, { size: 0, mtime: 9 });
+    assert.equal(await giveLines(['backup'], false, '\n', () => Promise.resolve()), 'token-backup');
+    assert.deepEqual(calls, []);
   });
 
   test('write tags are short lower-case letters and digits', () => {

@@ -8,6 +8,7 @@ import { saveDocument, knownDiskText, targetOutcome } from '../../web/documents/
 import { CancelError } from '../../web/shell/errors.js';
 import { Text } from '@codemirror/state';
 import { Utf8Text, encodeText } from '../../web/encodings/encoding.js';
+import { until } from '../wait-kit.mjs';
 
 const held = { size: 5, mtime: 1000, mtimeNs: '1000000000', ino: 7, dev: 1 };
 
@@ -160,6 +161,31 @@ test('the version a save replaces: the baseline only while the disk is the versi
   assert.deepEqual(seen, [[1, 'old', 'new']]);
 });
 
+test('a version whose text the tab holds is kept while the bytes go; one read from the disk is kept before', async () => {
+  const rows = [
+    { name: 'the disk holds the baseline', entry: held, wantWriteFirst: true },
+    { name: 'another program changed it', entry: { ...held, size: 6 }, wantWriteFirst: false },
+  ];
+  for (const r of rows) {
+    const fs = fileLayer();
+    fs.stat = async () => r.entry;
+    const order = [];
+    const ownWrite = fs.write;
+    fs.write = async (...args) => (order.push('write'), ownWrite(...args));
+    let finishKeep = null;
+    const keep = () => new Promise((resolve) => (finishKeep = () => (order.push('kept'), resolve())));
+    let done = false;
+    const saving = saveDocument(docOn(fs, 'new'), { path: ['a.txt'], baseline: 'old', keep, overwrite: true }).then((out) => ((done = true), out));
+    await until(() => finishKeep !== null);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    assert.deepEqual(order, r.wantWriteFirst ? ['write'] : [], r.name);
+    assert.equal(done, false, `${r.name}: the save waits for its version to be kept`);
+    finishKeep();
+    assert.equal((await saving).kind, 'saved', r.name);
+    assert.deepEqual(order, r.wantWriteFirst ? ['write', 'kept'] : ['kept', 'write'], r.name);
+  }
+});
+
 test('a Save as target that is there counts as taken; one that cannot be looked at is an error, never taken', async () => {
   const rows = [
     { stat: async () => ({ size: 1 }), want: { kind: 'exists' } },
@@ -265,8 +291,9 @@ test('a UTF-8 text goes as its lines where the file layer takes them, with the b
     if (r.lines) {
       assert.equal(joined, 0, `${r.name}: never joined`);
       assert.equal(out.text, null, r.name);
-      assert.ok(bytes instanceof Utf8Text && Array.isArray(bytes.lines), r.name);
-      assert.deepEqual(bytes.lines, lines, r.name);
+      // The snapshot goes as it is: its lines are never gathered into an array here.
+      assert.ok(bytes instanceof Utf8Text && bytes.lines === doc, r.name);
+      assert.deepEqual(bytes.lines.toJSON(), lines, r.name);
       const want = encodeText(doc.toString(), d.encoding, d.bom, d.eol);
       assert.deepEqual([...bytes.bytes()], [...want], `${r.name}: the bytes the joined text gives`);
     } else {

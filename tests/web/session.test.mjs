@@ -363,7 +363,9 @@ describe('backup stores', () => {
       };
       await new DiskBackupStore().put('k', long);
       assert.equal(handed.length, 1, what);
-      assert.deepEqual(handed[0], { lines: long.toJSON(), bom: false, eol: '\n', paced: true }, what);
+      // The snapshot goes as it is, never gathered into an array of lines.
+      assert.deepEqual(handed[0], { lines: long, bom: false, eol: '\n', paced: true }, what);
+      assert.equal(handed[0].lines, long, what);
       assert.equal(calls.length, 1, what);
       assert.equal(calls[0].options.body, body ?? undefined, what);
       if (body === null) assert.equal(new TextDecoder().decode(calls[0].args), new TextDecoder().decode(new TextEncoder().encode(text)), what);
@@ -391,7 +393,9 @@ describe('backup stores', () => {
           return null;
         },
         giveText: () => assert.fail('lines go as lines'),
-        giveLines: (lines, bom, eol, ...rest) => {
+        giveLines: (given, bom, eol, ...rest) => {
+          // Lines come as an array, or as a text that cuts itself at line ends.
+          const lines = Array.isArray(given) ? given : given.toJSON();
           const pace = typeof rest[0] === 'function' ? rest[0] : null;
           const turn = queue.then(async () => {
             if (pace) await pace();

@@ -3,7 +3,7 @@
 // the bridge call whose failures become Errors carrying the back end's
 // sentence ("Cancelled" becomes the silent CancelError).
 
-import { Channel, cancellable, giveLines, giveText, invoke, newOp, sendsLines, sendsText } from '../shell/native.js';
+import { Channel, cancellable, giveLines, giveText, holdPaced, invoke, newOp, sendsLines, sendsText } from '../shell/native.js';
 import { Utf8Text } from '../encodings/encoding.js';
 import { CancelError } from '../shell/errors.js';
 
@@ -93,18 +93,20 @@ export class NativeFS {
    */
   prepareWrite(file) {
     if (!(file instanceof Utf8Text) || !file.lines || this.#ahead.has(file) || !sendsLines()) return;
-    this.#ahead.set(
-      file,
-      giveLines(file.lines, file.bom, file.eol).catch(() => null),
-    );
+    // Backups wait from now until the write is done or let go of.
+    const ahead = { unwanted: false, made: null, release: holdPaced() };
+    ahead.made = giveLines(file.lines, file.bom, file.eol, undefined, () => ahead.unwanted).catch(() => null);
+    this.#ahead.set(file, ahead);
   }
 
-  /** Lets go of bytes `prepareWrite` made for `path` (a write that never began). */
+  /** Lets go of bytes `prepareWrite` made for `path` (a write that never began); bytes still being made stop. */
   async discardWrite(path, file) {
-    const made = this.#ahead.get(file);
-    if (!made) return;
+    const ahead = this.#ahead.get(file);
+    if (!ahead) return;
     this.#ahead.delete(file);
-    const body = await made;
+    ahead.unwanted = true;
+    const body = await ahead.made;
+    ahead.release();
     if (body === null) return;
     // A command that takes the body ends its life; a tag that never wrote has no part file.
     const header = { drive: this.drive, path: [...path], tag: newWriteTag() };
@@ -196,17 +198,27 @@ export class NativeFS {
    * them; where it cannot, the page encodes it.
    */
   async write(path, file, options = {}) {
+    const ahead = file instanceof Utf8Text ? this.#ahead.get(file) : null;
+    if (ahead) this.#ahead.delete(file);
+    // A backup's body or disk write never runs beside a save's.
+    const release = ahead ? ahead.release : holdPaced();
+    try {
+      return await this.#write(path, file, options, ahead);
+    } finally {
+      release();
+    }
+  }
+
+  async #write(path, file, options, ahead) {
     const target = [...path];
     const tag = newWriteTag();
     if (file instanceof Utf8Text) {
       if (typeof options.cancelled === 'function' && options.cancelled()) throw new CancelError();
       let body = null;
-      const made = this.#ahead.get(file);
-      this.#ahead.delete(file);
-      if (made) body = await made;
+      if (ahead) body = await ahead.made;
       else if (file.lines) body = sendsLines() ? await giveLines(file.lines, file.bom, file.eol).catch(() => null) : null;
       else if (sendsText()) body = await giveText(file.pieces, file.bom, file.eol).catch(() => null);
-      if (body === null) return this.write(path, file.bytes(), options);
+      if (body === null) return this.#write(path, file.bytes(), options, null);
       const header = { drive: this.drive, path: target, tag, append: false, last: true, mtime: Date.now() };
       if (options.exclusive) header.exclusive = true;
       try {

@@ -41,10 +41,14 @@ function isEntry(answer) {
  * was read or last saved with. Null when the disk may hold anything else.
  */
 export function knownDiskText(doc, baseline, entry) {
-  if (!entry || entry.isDir || !doc || !doc.stamp) return null;
-  if (changedOnDisk(doc, entry)) return null;
-  if (baseline === undefined || baseline === null || baseline === DELETED_BASELINE) return null;
-  return textOf(baseline);
+  return diskIsBaseline(doc, baseline, entry) ? textOf(baseline) : null;
+}
+
+// Whether the stat just taken is the version the saved baseline holds.
+function diskIsBaseline(doc, baseline, entry) {
+  if (!entry || entry.isDir || !doc || !doc.stamp) return false;
+  if (changedOnDisk(doc, entry)) return false;
+  return baseline !== undefined && baseline !== null && baseline !== DELETED_BASELINE;
 }
 
 // A snapshot that gives its lines and its length (the engine's own text), or null.
@@ -53,13 +57,18 @@ function linesSnapshot(editor) {
   return snap && typeof snap.toJSON === 'function' && Number.isInteger(snap.length) ? snap : null;
 }
 
+// A snapshot that cuts itself into runs of whole lines (`lineAt`, `slice`)
+// goes as it is: a long text's lines are never gathered into one array
+// while a key waits.
+const cutsItself = (snap) => typeof snap.lineAt === 'function' && typeof snap.slice === 'function';
+
 // The text as it is now and the bytes to write, or the unencodable outcome.
 // A UTF-8 text whose bytes depend on nothing but its lines goes to a file
 // layer that takes lines as the engine's own lines: the text is never joined
 // into one string, and `text` is null (`length` is its length).
 function encoded(doc, job) {
   const fast = !job.lossy && doc.vfs && doc.vfs.writesLines === true && !formOf(job.baseline) && linesSnapshot(doc.editor);
-  const lines = fast ? utf8LinesOf(fast.toJSON(), doc.encoding, doc.bom, doc.eol) : null;
+  const lines = fast ? utf8LinesOf(cutsItself(fast) ? fast : fast.toJSON(), doc.encoding, doc.bom, doc.eol) : null;
   if (lines) return { text: null, length: fast.length, snap: fast, written: { bytes: lines, ends: null, raw: false } };
   const { text, snap } = takeText(doc.editor);
   // Bytes the user did not change are written as the file had them. A file
@@ -144,12 +153,19 @@ export async function saveDocument(doc, job) {
     // The known text is made only when asked for: a snapshot's text is a copy of the whole file.
     // So is the new text, when it was given as lines.
     const newText = () => (text === null ? textOf({ snap }) : text);
-    if (job.keep && entry && !entry.isDir) await job.keep(entry, () => knownDiskText(doc, job.baseline, entry), newText);
+    // A version the tab holds the text of is kept while the new bytes go;
+    // one that must be read from the disk is read before they replace it.
+    let keeping = null;
+    if (job.keep && entry && !entry.isDir) {
+      const kept = job.keep(entry, () => knownDiskText(doc, job.baseline, entry), newText);
+      if (diskIsBaseline(doc, job.baseline, entry)) keeping = Promise.resolve(kept).catch(() => {});
+      else await kept;
+    }
     // The bytes go as they are (no copy into a File); the file's time becomes now.
     // Where no file was found, one that another program makes meanwhile is
     // never replaced unseen.
     created = job.fresh || (!entry && !job.overwrite);
-    const answer = await fs.write(path, bytes, created ? { exclusive: true } : {});
+    const answer = await fs.write(path, bytes, created ? { exclusive: true } : {}).finally(() => keeping);
     // The version this save made (a new inode and status-change time).
     const made = isEntry(answer) ? answer : await fs.stat(path).catch(() => null);
     if (written.raw || !job.lossy || (written.keep && !written.typed.count)) return { kind: 'saved', text, length, snap, form, entry: made };

@@ -672,8 +672,11 @@ export class Utf8Text {
 
   /**
    * A text given as its lines, each parted from the next by a line break,
-   * so that it need not be joined into one string where the bytes are made.
-   * @param {string[]} lines
+   * so that it need not be joined into one string where the bytes are made:
+   * an array of lines, or a text that cuts itself at line ends (an editor's
+   * snapshot with `lineAt` and `slice`, whose string is its lines parted
+   * by "\n").
+   * @param {string[]|{length: number, lineAt: Function, slice: Function}} lines
    */
   static ofLines(lines, bom = false, eol = EOL_LF) {
     const out = new Utf8Text('', bom, eol);
@@ -683,7 +686,7 @@ export class Utf8Text {
 
   /** Its bytes, encoded in the page. */
   bytes() {
-    let text = this.lines ? this.lines.join('\n') : this.pieces;
+    let text = this.lines ? (Array.isArray(this.lines) ? this.lines.join('\n') : this.lines.toString()) : this.pieces;
     if (typeof text !== 'string') text = text.join('');
     return withByteEol(encodeUtf8(text, this.bom ? UTF8_MARK : null), this.eol, null);
   }

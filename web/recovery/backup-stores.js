@@ -122,8 +122,10 @@ export async function utf8Body(text, slice = ENCODE_SLICE) {
 export async function linesBody(text) {
   if (!sendsLines() || typeof text?.toJSON !== 'function' || typeof text?.sliceString !== 'function') return null;
   if (textLength(text) <= HANDED_TEXT_LIMIT) return null;
-  const lines = text.toJSON();
-  if (!Array.isArray(lines)) return null;
+  // A text that cuts itself at line ends goes as it is: its lines are never
+  // gathered into one array while a key waits.
+  const lines = typeof text.lineAt === 'function' && typeof text.slice === 'function' ? text : text.toJSON();
+  if (lines !== text && !Array.isArray(lines)) return null;
   // A body that gave way to a save is no failure of the store: the caller tries again.
   return giveLines(lines, false, '\n', yieldToLoop).catch((err) => {
     if (err instanceof CancelError) throw err;

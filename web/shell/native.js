@@ -8,6 +8,7 @@
 import { takeEarly } from './early.js';
 import { CancelError } from './errors.js';
 import { track } from './pending.js';
+import { yieldToLoop } from './yield.js';
 
 const NOT_NATIVE = 'This needs the desktop application.';
 
@@ -88,13 +89,24 @@ export const sendsLines = () => hasByteCall('giveLines');
  * process joins, so a long text never holds a key for long. A paced body
  * (a backup) gives way to an unpaced one (a save) asked for while it is
  * made: it rejects with a CancelError at its next turn, and the web process,
- * which makes one body at a time, goes on to the save's.
+ * which makes one body at a time, goes on to the save's. An unpaced body
+ * with `givenUp` (answering true once it is no longer wanted, a save's
+ * body made ahead of a write that is not going to happen) stops at its
+ * next turn, rejecting with a CancelError.
  */
-export function giveLines(lines, bom, eol, pace) {
+export function giveLines(lines, bom, eol, pace, givenUp) {
   if (typeof pace !== 'function') {
     // Unpaced is a save: a paced body being made gives way to it at its next turn.
     urgentBodies += 1;
-    const made = byteCall('giveLines', lines, !!bom, eol);
+    const made =
+      typeof givenUp === 'function'
+        ? byteCall('giveLines', lines, !!bom, eol, async () => {
+            if (givenUp()) throw new CancelError();
+            await yieldToLoop('a body of lines');
+          }).catch((err) => {
+            throw givenUp() ? new CancelError() : err;
+          })
+        : byteCall('giveLines', lines, !!bom, eol);
     made.then(settleUrgent, settleUrgent);
     return made;
   }
@@ -111,11 +123,26 @@ export function giveLines(lines, bom, eol, pace) {
   });
 }
 
-// The unpaced bodies asked for and not yet made.
+// The unpaced bodies asked for and not yet made, and the saves under way.
 let urgentBodies = 0;
 const settleUrgent = () => {
   urgentBodies -= 1;
 };
+
+/**
+ * Holds paced bodies back while a save is under way, from its bytes to its
+ * file's commit: one being made gives way at its next turn (and its disk
+ * write never runs beside the save's). Answers the function that lets go.
+ */
+export function holdPaced() {
+  urgentBodies += 1;
+  let held = true;
+  return () => {
+    if (!held) return;
+    held = false;
+    settleUrgent();
+  };
+}
 
 /**
  * A message stream from the back end, passed to a command as an argument
