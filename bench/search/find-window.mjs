@@ -74,7 +74,8 @@ const OPEN = `
   answer.observe(document.body, { childList: true, subtree: true });
   await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   answer.disconnect();
-  for (let i = 0; i < 600 && !(app.active?.name === name && app.active.editor?.view); i++) await new Promise((r) => setTimeout(r, 50));
+  // Reading and decoding 100 MB takes well over half a minute at a load of 40.
+  for (let i = 0; i < 4800 && !(app.active?.name === name && app.active.editor?.view); i++) await new Promise((r) => setTimeout(r, 50));
   await new Promise((r) => setTimeout(r, 1500));
   return app.active.editor.docLength();
 `;

@@ -150,7 +150,7 @@ const FIXTURE = `(n) => {
   return lines.join('\\n');
 }`;
 
-test('a plain query in a long document is matched in the worker, its text sent in parts once, the counts those of grep', async () => {
+test('a plain query in a long document is matched in the worker, its text sent in parts once when the bar opens, the counts those of grep', async () => {
   const { execFileSync } = await import('node:child_process');
   const { mkdtempSync, rmSync, writeFileSync } = await import('node:fs');
   const { join } = await import('node:path');
@@ -197,6 +197,9 @@ test('a plain query in a long document is matched in the worker, its text sent i
       const ed = app.active.editor;
       ed.setValue((${FIXTURE})(arg.lines));
       app.openSearch(false);
+      // Opening the bar sends the text; queries before it is there are matched in place.
+      await app.searchRunner.loaded();
+      const opened = window.__posted.slice();
       const bar = app.searchBar;
       const rows = [];
       for (const [query, cs, word] of arg.cases) {
@@ -207,29 +210,25 @@ test('a plain query in a long document is matched in the worker, its text sent i
         await app.runFind(query, bar.options());
         rows.push({ count: app.searchMatches.length, first: ed.selectionStart(), shown: bar.count.textContent, posted: window.__posted.slice(from) });
       }
-      return { rows, length: ed.docLength() };`,
+      return { rows, opened, length: ed.docLength() };`,
       { lines, cases },
     );
-    const first = got.rows[0].posted;
-    const parts = first.filter((m) => m.part !== null);
+    const posted = got.rows.flatMap((r) => r.posted);
+    const parts = got.opened.concat(posted).filter((m) => m.part !== null);
     assert.ok(parts.length > 1, `the text went in ${parts.length} parts`);
     assert.equal(
       parts.reduce((n, m) => n + m.part, 0),
       got.length,
-      'the parts make the whole text',
+      'the parts make the whole text, once',
     );
     assert.ok(
       parts.every((m) => m.part <= 1 << 20),
       'no part is longer than a million code units',
     );
     assert.deepEqual(
-      first.filter((m) => m.query !== null),
-      [{ part: null, text: null, query: 'needle' }],
-    );
-    assert.deepEqual(
-      got.rows.slice(1).map((r) => r.posted),
-      cases.slice(1).map(([query]) => [{ part: null, text: null, query }]),
-      'later queries send only the query',
+      posted.filter((m) => m.query !== null),
+      cases.map(([query]) => ({ part: null, text: null, query })),
+      'each query sends only itself',
     );
     assert.deepEqual(
       got.rows.map((r) => [r.count, r.first, r.shown]),

@@ -84,7 +84,7 @@ function nextTurn() {
  * the worker holds; one with `text` brings a new text, one with `edits` the
  * changes to the text held; `keep` has the text kept for the next request,
  * and {release} drops it. A long text may come in parts instead: {part,
- * first} messages, then {loaded}, after which it is the text held. Every
+ * first} messages of UTF-8 bytes, then {loaded}, after which it is the text held. Every
  * request is answered: {id, matches} ({id, starts, ends} for a plain query
  * with `offsets`), {id, error}, or {id, dropped} when a newer request came
  * in before or while it was matched (the worker looks between stretches of
@@ -124,7 +124,9 @@ export function matchRequests(post, { sliceMs = MATCH_SLICE_MS, pause = nextTurn
     }
     if (part !== undefined) {
       if (first || !parts) parts = [];
-      parts.push(String(part));
+      // Decoded as it comes, while the page reads the next part; a byte
+      // order mark at a part's start is part of the text.
+      parts.push(typeof part === 'string' ? part : new TextDecoder('utf-8', { ignoreBOM: true }).decode(part));
       return;
     }
     if (loaded) {

@@ -28,6 +28,8 @@ const EDIT_SHARE = 1 / 8;
  * units, a turn each, so that no key waits behind joining a long text.
  */
 export const LOAD_PART = 1 << 20;
+/** How long the page reads parts before it lets keys through (ms). */
+const LOAD_TURN_MS = 12;
 /** Texts longer than this go in parts; a shorter one is joined and sent at once. */
 export const LOAD_IN_PARTS = 1 << 22;
 
@@ -104,6 +106,8 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     const p = pending;
     clearTimeout(p.timer);
     if (unanswered.size <= (unanswered.has(p.id) ? 1 : 0)) {
+      // A plain query takes time in proportion to the text: it is not stopped.
+      if (!p.options?.regex && running?.id === p.id) return;
       const left = running?.id === p.id ? running.since + budgetMs - performance.now() : Math.max(budgetMs, START_LIMIT_MS);
       p.timer = setTimeout(stop, Math.max(0, left));
     } else if (running && running.id !== p.id && unanswered.has(running.id)) {
@@ -157,17 +161,29 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     return w;
   }
 
-  // A long text to the worker in parts, a turn each; the parts of a load
-  // that another took over are not sent on.
+  // A long text to the worker in parts, a turn each, as UTF-8 bytes handed
+  // over (a string is copied slowly between threads; bytes are not copied
+  // at all); a part never ends between the two halves of a surrogate pair,
+  // so the worker decodes the very text. The parts of a load that another
+  // took over are not sent on.
   function load(w, reader) {
     const me = {};
     loading = me;
     const going = () => w === worker && loading === me;
+    const encoder = new TextEncoder();
+    let turn = performance.now();
     me.done = (async () => {
-      for (let at = 0; at < reader.length; at += LOAD_PART) {
+      for (let at = 0; at < reader.length;) {
         if (!going()) return;
-        w.postMessage({ part: reader.slice(at, Math.min(reader.length, at + LOAD_PART)), first: at === 0 });
+        let text = reader.slice(at, Math.min(reader.length, at + LOAD_PART));
+        const last = text.charCodeAt(text.length - 1);
+        if (text.length > 1 && last >= 0xd800 && last <= 0xdbff) text = text.slice(0, -1);
+        const part = encoder.encode(text);
+        w.postMessage({ part, first: at === 0 }, [part.buffer]);
+        at += text.length;
+        if (performance.now() - turn < LOAD_TURN_MS) continue;
         await yieldToLoop('the text to the matching worker');
+        turn = performance.now();
       }
       if (!going()) return;
       w.postMessage({ loaded: true });
@@ -266,6 +282,31 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     log.inserted += inserted;
   }
 
+  /**
+   * Sends a long document's text ahead of its first query (the find bar
+   * opening on it), unless the worker holds it or a run is under way.
+   */
+  function prepare(source) {
+    if (!make || pending || !source || typeof source === 'string' || !source.snapshot) return;
+    if (held && held.owner === source.owner && (held.snapshot === source.snapshot || log?.head === source.snapshot)) return;
+    const reader = typeof source.reader === 'function' ? source.reader() : null;
+    if (!reader || reader.length <= LOAD_IN_PARTS) return;
+    load(ensureWorker(), reader);
+    held = { owner: source.owner, snapshot: source.snapshot, length: reader.length };
+    log = { head: source.snapshot, edits: [], inserted: 0 };
+  }
+
+  /** True when the worker holds this document's text, or can follow it with the edits noted. */
+  function holds(source) {
+    if (!make || loading || !held || !source || typeof source === 'string' || !source.snapshot) return false;
+    return held.owner === source.owner && (held.snapshot === source.snapshot || log?.head === source.snapshot);
+  }
+
+  /** Settles when the text on its way to the worker is there. */
+  function loaded() {
+    return loading ? loading.done : Promise.resolve();
+  }
+
   /** The worker lets go of the text of `owner` (all texts when none is given). */
   function release(owner) {
     if (!held || (owner !== undefined && held.owner !== owner)) return;
@@ -280,5 +321,5 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     settle('reject', abortError());
   }
 
-  return { run, noteEdits, release, dispose };
+  return { run, prepare, holds, loaded, noteEdits, release, dispose };
 }
