@@ -150,7 +150,7 @@ const FIXTURE = `(n) => {
   return lines.join('\\n');
 }`;
 
-test('a plain query in a long document is matched in the worker, its text sent in parts once when the bar opens, the counts those of grep', async () => {
+test('a plain query in a long document is matched in the worker, its text sent in parts once after the first search, the counts those of grep', async () => {
   const { execFileSync } = await import('node:child_process');
   const { mkdtempSync, rmSync, writeFileSync } = await import('node:fs');
   const { join } = await import('node:path');
@@ -197,9 +197,6 @@ test('a plain query in a long document is matched in the worker, its text sent i
       const ed = app.active.editor;
       ed.setValue((${FIXTURE})(arg.lines));
       app.openSearch(false);
-      // Opening the bar sends the text; queries before it is there are matched in place.
-      await app.searchRunner.loaded();
-      const opened = window.__posted.slice();
       const bar = app.searchBar;
       const rows = [];
       for (const [query, cs, word] of arg.cases) {
@@ -209,12 +206,14 @@ test('a plain query in a long document is matched in the worker, its text sent i
         const from = window.__posted.length;
         await app.runFind(query, bar.options());
         rows.push({ count: app.searchMatches.length, first: ed.selectionStart(), shown: bar.count.textContent, posted: window.__posted.slice(from) });
+        // The first search is made in place and then sends the text.
+        await app.searchRunner?.loaded();
       }
-      return { rows, opened, length: ed.docLength() };`,
+      return { rows, all: window.__posted, length: ed.docLength() };`,
       { lines, cases },
     );
     const posted = got.rows.flatMap((r) => r.posted);
-    const parts = got.opened.concat(posted).filter((m) => m.part !== null);
+    const parts = got.all.filter((m) => m.part !== null);
     assert.ok(parts.length > 1, `the text went in ${parts.length} parts`);
     assert.equal(
       parts.reduce((n, m) => n + m.part, 0),
@@ -227,7 +226,7 @@ test('a plain query in a long document is matched in the worker, its text sent i
     );
     assert.deepEqual(
       posted.filter((m) => m.query !== null),
-      cases.map(([query]) => ({ part: null, text: null, query })),
+      cases.slice(1).map(([query]) => ({ part: null, text: null, query })),
       'each query sends only itself',
     );
     assert.deepEqual(

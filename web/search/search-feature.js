@@ -180,11 +180,6 @@ export const feature = {
       const text = selected && !selected.includes('\n') ? selected : this.searchBar.query();
       if (text !== this.searchBar.query()) this.dropMatches();
       this.searchBar.open(text, !!withReplace);
-      // A long text goes to the matching worker while the first letters are typed.
-      if (typeof Worker === 'function' && ed.docLength?.() > VIEW_FIRST_UNITS) {
-        if (!this.searchRunner) this.searchRunner = createMatchRunner();
-        this.searchRunner.prepare(this.matchSource(doc));
-      }
     },
 
     /** True when the matches held were found for the query and options the bar shows. */
@@ -247,15 +242,16 @@ export const feature = {
               }
             : null;
           // A long text is matched away from the window, in the worker that
-          // keeps it between queries, once the worker has it; a short one, or
-          // one still on its way to the worker, here.
+          // keeps it between queries, once the worker has it; a short one
+          // here. The first search of a long text is made here too, and only
+          // then is the text sent, so that sending it slows no search.
           const long = reader.length > VIEW_FIRST_UNITS && typeof Worker === 'function';
           if (long && !this.searchRunner) this.searchRunner = createMatchRunner();
           if (long && this.searchRunner.holds(this.matchSource(doc))) {
             matches = await this.plainInWorker(doc, query, options, stale, progress);
           } else {
-            if (long) this.searchRunner.prepare(this.matchSource(doc));
             matches = await scanPlain(reader, query, options, { stale, progress });
+            if (long && matches && !stale()) this.searchRunner.prepare(this.matchSource(doc));
           }
           scanned = true;
           if (!matches) return false;
