@@ -4,7 +4,8 @@
 //     the whole count with the caret on the first match, beside `grep -c`
 //     (and `grep -ci`, as the bar ignores case) of the same file; and how
 //     long each typed key waited before the page saw it (a key waiting
-//     behind a search is what lets it land in another field);
+//     behind a search is what lets it land in another field); then more
+//     plain queries in the same text, each beside `grep -ci`;
 //   - Replace all of a common word in a 10 MB document: from the click on
 //     "Replace all" to the new text in the editor and the count settled,
 //     beside `sed -i` of the same file in the same run;
@@ -74,7 +75,8 @@ const OPEN = `
   answer.observe(document.body, { childList: true, subtree: true });
   await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   answer.disconnect();
-  for (let i = 0; i < 600 && !(app.active?.name === name && app.active.editor?.view); i++) await new Promise((r) => setTimeout(r, 50));
+  // Reading and decoding 100 MB takes well over half a minute at a load of 40.
+  for (let i = 0; i < 4800 && !(app.active?.name === name && app.active.editor?.view); i++) await new Promise((r) => setTimeout(r, 50));
   await new Promise((r) => setTimeout(r, 1500));
   return app.active.editor.docLength();
 `;
@@ -104,6 +106,15 @@ const WATCH_FIND = `
   return true;
 `;
 
+const LATER_QUERIES = ['needl', 'needle', 'quick brown fox'];
+const FIND_PLAIN = `
+  const [query] = arguments;
+  const options = { ...app.searchBar.options(), regex: false };
+  const t0 = performance.now();
+  await app.runFind(query, options);
+  return { ms: performance.now() - t0, count: app.searchMatches.length };
+`;
+
 async function findRun(file, size) {
   const app = await launchApp();
   try {
@@ -123,7 +134,11 @@ async function findRun(file, size) {
     }
     const waits = await app.script('return window.__find.waits');
     const counter = await page(app, 'return app.searchBar.count.textContent').catch(() => '?');
-    return { size, length, got, waits, grep, grepI, counter };
+    // The next plain queries on the same text, as the bar runs them once typed.
+    await page(app, 'await app.searchRunner?.loaded?.(); return true;');
+    const later = [];
+    for (const query of LATER_QUERIES) later.push({ query, ...(await page(app, FIND_PLAIN, query)), grep: timed('grep', ['-ci', query, file]) });
+    return { size, length, got, waits, grep, grepI, counter, later };
   } finally {
     await app.close();
   }
@@ -250,6 +265,10 @@ try {
           `grep -c ${r.grep.ms.toFixed(0)} ms (${r.grep.out}), grep -ci ${r.grepI.ms.toFixed(0)} ms; ratio ${(ms / r.grep.ms).toFixed(1)}x grep -c, ${(ms / r.grepI.ms).toFixed(1)}x grep -ci; ` +
           `keys waited ${waits.map((v) => v.toFixed(0)).join(', ')} ms (longest ${waits.at(-1)?.toFixed(0)}); load ${load()}`,
       );
+      for (const l of r.later)
+        console.log(
+          `  then "${l.query}": ${l.ms.toFixed(0)} ms to ${l.count} matches shown; grep -ci ${l.grep.ms.toFixed(0)} ms (${l.grep.out} lines); ratio ${(l.ms / l.grep.ms).toFixed(1)}x; load ${load()}`,
+        );
     }
   }
   if (want('regex')) {

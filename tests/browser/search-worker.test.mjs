@@ -137,3 +137,107 @@ test('find with a regular expression sends the text to its worker once per versi
   );
   await page.close();
 });
+
+// Lines where the needle comes in every case, glued to words, digits and
+// underscores, and runs of "a" whose matches of "aa" overlap; the page and
+// grep read the same text.
+const FIXTURE = `(n) => {
+  const lines = [];
+  for (let i = 0; i < n; i++) {
+    const k = i % 7;
+    lines.push(i + ': Needle the quick ' + ['needle', 'NEEDLE', 'needle_x', 'xneedle', 'needle1', 'NeEdLe needle', 'brown'][k] + ' fox ' + 'a'.repeat(1 + (i % 5)) + ' jumps');
+  }
+  return lines.join('\\n');
+}`;
+
+test('a plain query in a long document is matched in the worker, its text sent in parts once after the first search, the counts those of grep', async () => {
+  const { execFileSync } = await import('node:child_process');
+  const { mkdtempSync, rmSync, writeFileSync } = await import('node:fs');
+  const { join } = await import('node:path');
+  const { tmpdir } = await import('node:os');
+  const lines = 120000;
+  const dir = mkdtempSync(join(tmpdir(), 'tv-find-'));
+  const file = join(dir, 'long.txt');
+  writeFileSync(file, eval(FIXTURE)(lines));
+  // [query, case sensitive, whole word]
+  const cases = [
+    ['needle', false, false],
+    ['needle', true, false],
+    ['NEEDLE', true, false],
+    ['needle', false, true],
+    ['aa', false, false],
+    ['e the', false, false],
+  ];
+  const grep = (query, cs, word) => {
+    const flags = ['-o', '-b', '-F', ...(cs ? [] : ['-i']), ...(word ? ['-w'] : [])];
+    let out = '';
+    try {
+      out = execFileSync('grep', [...flags, '--', query, file], { maxBuffer: 1 << 28 }).toString();
+    } catch (err) {
+      if (err.status !== 1) throw err;
+    }
+    const hits = out.split('\n').filter(Boolean);
+    return { count: hits.length, first: hits.length ? Number(hits[0].split(':')[0]) : -1 };
+  };
+  const page = await site.boot({
+    init: () => {
+      window.__posted = [];
+      const post = Worker.prototype.postMessage;
+      Worker.prototype.postMessage = function (m, ...rest) {
+        if (m && ('query' in m || 'part' in m || 'loaded' in m))
+          window.__posted.push({ part: m.part?.length ?? null, text: m.text?.length ?? null, query: m.query ?? null });
+        return post.call(this, m, ...rest);
+      };
+    },
+  });
+  try {
+    const got = await run(
+      page,
+      `if (!app.active) app.newDoc();
+      const ed = app.active.editor;
+      ed.setValue((${FIXTURE})(arg.lines));
+      app.openSearch(false);
+      const bar = app.searchBar;
+      const rows = [];
+      for (const [query, cs, word] of arg.cases) {
+        if ((bar.caseBtn.dataset.on === '1') !== cs) bar.caseBtn.dataset.on = cs ? '1' : '0';
+        if ((bar.wordBtn.dataset.on === '1') !== word) bar.wordBtn.dataset.on = word ? '1' : '0';
+        bar.findInput.value = query;
+        const from = window.__posted.length;
+        await app.runFind(query, bar.options());
+        rows.push({ count: app.searchMatches.length, first: ed.selectionStart(), shown: bar.count.textContent, posted: window.__posted.slice(from) });
+        // The first search is made in place and then sends the text.
+        await app.searchRunner?.loaded();
+      }
+      return { rows, all: window.__posted, length: ed.docLength() };`,
+      { lines, cases },
+    );
+    const posted = got.rows.flatMap((r) => r.posted);
+    const parts = got.all.filter((m) => m.part !== null);
+    assert.ok(parts.length > 1, `the text went in ${parts.length} parts`);
+    assert.equal(
+      parts.reduce((n, m) => n + m.part, 0),
+      got.length,
+      'the parts make the whole text, once',
+    );
+    assert.ok(
+      parts.every((m) => m.part <= 1 << 20),
+      'no part is longer than a million code units',
+    );
+    assert.deepEqual(
+      posted.filter((m) => m.query !== null),
+      cases.slice(1).map(([query]) => ({ part: null, text: null, query })),
+      'each query sends only itself',
+    );
+    assert.deepEqual(
+      got.rows.map((r) => [r.count, r.first, r.shown]),
+      cases.map(([query, cs, word]) => {
+        const want = grep(query, cs, word);
+        return [want.count, want.first, `1 / ${want.count}`];
+      }),
+    );
+  } finally {
+    await page.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { nodeWorker as makeNodeWorker } from './fixtures/node-worker.mjs';
 
 import { EditorState } from '@codemirror/state';
-import { changeEdits, createMatchRunner } from '../../web/search/match-runner.js';
+import { LOAD_IN_PARTS, LOAD_PART, changeEdits, createMatchRunner } from '../../web/search/match-runner.js';
 import { applyEdits, matchRequests, runMatchJob } from '../../web/search/match-job.js';
 import { findMatches } from '../../web/search/matcher.js';
 import { loadLanguage, translate } from '../../web/i18n/index.js';
@@ -248,6 +248,63 @@ describe('the text the worker keeps', () => {
       ],
     );
     assert.equal(started[0].terminated, true);
+  });
+
+  test('a long text goes in parts and is never joined here; queries meanwhile follow it; plain offsets match in place', async () => {
+    const posted = [];
+    runner = createMatchRunner({
+      createWorker: () => {
+        const w = inThread();
+        const post = w.postMessage;
+        w.postMessage = (m) => {
+          posted.push({ part: m.part?.length, text: m.text?.length, query: m.query });
+          post(m);
+        };
+        return w;
+      },
+    });
+    const state = EditorState.create({ doc: lines(150000, 3) });
+    const doc = state.doc;
+    assert.ok(doc.length > LOAD_IN_PARTS);
+    const source = {
+      owner: {},
+      snapshot: doc,
+      text: () => assert.fail('the whole text was joined'),
+      reader: () => ({ length: doc.length, slice: (a, b) => doc.sliceString(a, b) }),
+    };
+    const whole = doc.toString();
+    const counts = [];
+    // Typed faster than the parts go: the first queries are ended before they are sent.
+    const typed = ['n', 'ne', 'needle'].map((q) => runner.run(source, q, {}, { offsets: true, progress: (n) => counts.push(n) }).catch((e) => e.name));
+    const got = await Promise.all(typed);
+    assert.deepEqual(got.slice(0, 2), ['AbortError', 'AbortError']);
+    const want = findMatches(whole, 'needle', {});
+    assert.deepEqual(
+      [...got[2].starts],
+      want.map((m) => m.start),
+    );
+    assert.deepEqual(
+      [...got[2].ends],
+      want.map((m) => m.end),
+    );
+    assert.ok(
+      counts.every((n, k) => n <= want.length && (k === 0 || n >= counts[k - 1])),
+      `counts ${counts}`,
+    );
+    const parts = posted.filter((m) => m.part !== undefined);
+    assert.ok(parts.length > 1 && parts.every((m) => m.part <= LOAD_PART));
+    assert.equal(
+      parts.reduce((n, m) => n + m.part, 0),
+      doc.length,
+    );
+    assert.deepEqual(
+      posted.filter((m) => m.query !== undefined),
+      [{ part: undefined, text: undefined, query: 'needle' }],
+    );
+    // The text held: the next query sends only itself, and an answer as objects is the default.
+    assert.deepEqual(await runner.run(source, 'needle1', {}), findMatches(whole, 'needle1', {}));
+    assert.equal(posted.at(-1).query, 'needle1');
+    assert.equal(posted.at(-1).text, undefined);
   });
 
   test('the edits of change sets applied in the worker give the text of the new snapshot', () => {

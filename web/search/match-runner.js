@@ -9,6 +9,7 @@
 // of (`noteEdits`) sends only the edits.
 import { translate } from '../i18n/index.js';
 import { findMatches } from './matcher.js';
+import { yieldToLoop } from '../shell/yield.js';
 
 export const MATCH_BUDGET_MS = 3000;
 /**
@@ -22,6 +23,15 @@ export const SUPERSEDE_GRACE_MS = 400;
 const START_LIMIT_MS = 60000;
 /** Edits are sent instead of the text while they insert at most this share of it. */
 const EDIT_SHARE = 1 / 8;
+/**
+ * A text longer than this is read and sent in parts of this many code
+ * units, a turn each, so that no key waits behind joining a long text.
+ */
+export const LOAD_PART = 1 << 20;
+/** How long the page reads parts before it lets keys through (ms). */
+const LOAD_TURN_MS = 12;
+/** Texts longer than this go in parts; a shorter one is joined and sent at once. */
+export const LOAD_IN_PARTS = 1 << 22;
 
 export function tooSlow() {
   return new Error(translate('The search was stopped: the regular expression takes too long. Try a simpler pattern.'));
@@ -63,6 +73,8 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
   // since, {head, edits, inserted} (null when they are not all known).
   let held = null;
   let log = null;
+  // The long text being sent in parts: {done} a promise of its end.
+  let loading = null;
 
   function dropWorker() {
     if (worker) worker.terminate();
@@ -71,6 +83,7 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     running = null;
     held = null;
     log = null;
+    loading = null;
   }
 
   function settle(how, value) {
@@ -93,6 +106,8 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     const p = pending;
     clearTimeout(p.timer);
     if (unanswered.size <= (unanswered.has(p.id) ? 1 : 0)) {
+      // A plain query takes time in proportion to the text: it is not stopped.
+      if (!p.options?.regex && running?.id === p.id) return;
       const left = running?.id === p.id ? running.since + budgetMs - performance.now() : Math.max(budgetMs, START_LIMIT_MS);
       p.timer = setTimeout(stop, Math.max(0, left));
     } else if (running && running.id !== p.id && unanswered.has(running.id)) {
@@ -122,6 +137,10 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
         if (pending) arm();
         return;
       }
+      if (reply?.found !== undefined) {
+        if (pending && reply.id === pending.id) pending.progress?.(reply.found);
+        return;
+      }
       unanswered.delete(reply?.id);
       if (reply?.error !== undefined) held = null;
       if (!pending) return;
@@ -131,7 +150,7 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
       }
       if (reply.dropped) return;
       if (reply.error !== undefined) settle('reject', new Error(reply.error));
-      else settle('resolve', reply.matches);
+      else settle('resolve', reply.matches ?? { starts: reply.starts, ends: reply.ends });
     };
     w.onerror = (event) => {
       event?.preventDefault?.();
@@ -142,41 +161,103 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     return w;
   }
 
+  // A long text to the worker in parts, a turn each, as UTF-8 bytes handed
+  // over (a string is copied slowly between threads; bytes are not copied
+  // at all); a part never ends between the two halves of a surrogate pair,
+  // so the worker decodes the very text. The parts of a load that another
+  // took over are not sent on.
+  function load(w, reader) {
+    const me = {};
+    loading = me;
+    const going = () => w === worker && loading === me;
+    const encoder = new TextEncoder();
+    let turn = performance.now();
+    me.done = (async () => {
+      for (let at = 0; at < reader.length;) {
+        if (!going()) return;
+        let text = reader.slice(at, Math.min(reader.length, at + LOAD_PART));
+        const last = text.charCodeAt(text.length - 1);
+        if (text.length > 1 && last >= 0xd800 && last <= 0xdbff) text = text.slice(0, -1);
+        const part = encoder.encode(text);
+        w.postMessage({ part, first: at === 0 }, [part.buffer]);
+        at += text.length;
+        if (performance.now() - turn < LOAD_TURN_MS) continue;
+        await yieldToLoop('the text to the matching worker');
+        turn = performance.now();
+      }
+      if (!going()) return;
+      w.postMessage({ loaded: true });
+      loading = null;
+    })();
+  }
+
   // The request of a run: the text, the edits since the text the worker
-  // holds, or neither when it holds this very snapshot.
+  // holds, or neither when it holds this very snapshot. While a long text
+  // is on its way the request follows it, unless a newer run took over.
   function post(run) {
     const w = ensureWorker();
     const { id, source, query, options } = run;
     const message = { id, query, options };
+    if (run.offsets) message.offsets = true;
     if (typeof source === 'string') {
       message.text = source;
       held = null;
       log = null;
+      loading = null;
     } else {
+      let length = held?.length;
       const same = held && source.snapshot && held.owner === source.owner;
       if (same && held.snapshot === source.snapshot) {
         // The worker has it.
       } else if (same && log && log.head === source.snapshot) {
         message.edits = log.edits;
       } else {
-        message.text = textOf(source);
+        const reader = typeof source.reader === 'function' ? source.reader() : null;
+        if (reader && reader.length > LOAD_IN_PARTS) {
+          load(w, reader);
+          length = reader.length;
+        } else {
+          message.text = textOf(source);
+          loading = null;
+        }
       }
       message.keep = true;
-      held = { owner: source.owner, snapshot: source.snapshot, length: message.text?.length ?? held.length };
+      held = { owner: source.owner, snapshot: source.snapshot, length: message.text?.length ?? length };
       log = source.snapshot ? { head: source.snapshot, edits: [], inserted: 0 } : null;
     }
-    unanswered.add(id);
-    run.posted = performance.now();
-    w.postMessage(message);
+    const send = () => {
+      unanswered.add(id);
+      run.posted = performance.now();
+      w.postMessage(message);
+    };
+    if (!loading) {
+      send();
+      return;
+    }
+    loading.done.then(() => {
+      if (w !== worker || pending !== run || loading) return;
+      send();
+      arm();
+    });
   }
 
-  function run(source, query, options = {}) {
-    if (!make) return Promise.resolve(findMatches(textOf(source), query, options));
+  /**
+   * The matches of a query in a text or in a document's text ({owner,
+   * snapshot, text, reader}, `reader` () giving {length, slice} to send a
+   * long text in parts). With `offsets` a plain query answers {starts,
+   * ends}; `progress` (count) hears the count while the worker matches.
+   */
+  function run(source, query, options = {}, { offsets = false, progress = null } = {}) {
+    if (!make) {
+      const matches = findMatches(textOf(source), query, options);
+      if (!offsets || options.regex) return Promise.resolve(matches);
+      return Promise.resolve({ starts: matches.map((m) => m.start), ends: matches.map((m) => m.end) });
+    }
     // The old query's answer is no longer wanted; the worker drops it at its next look.
     if (pending) settle('reject', abortError());
     if (!query) return Promise.resolve([]);
     return new Promise((resolve, reject) => {
-      pending = { id: nextId++, resolve, reject, timer: null, source, query, options };
+      pending = { id: nextId++, resolve, reject, timer: null, source, query, options, offsets, progress };
       post(pending);
       arm();
     });
@@ -201,11 +282,37 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     log.inserted += inserted;
   }
 
+  /**
+   * Sends a long document's text ahead of its first query (the find bar
+   * opening on it), unless the worker holds it or a run is under way.
+   */
+  function prepare(source) {
+    if (!make || pending || !source || typeof source === 'string' || !source.snapshot) return;
+    if (held && held.owner === source.owner && (held.snapshot === source.snapshot || log?.head === source.snapshot)) return;
+    const reader = typeof source.reader === 'function' ? source.reader() : null;
+    if (!reader || reader.length <= LOAD_IN_PARTS) return;
+    load(ensureWorker(), reader);
+    held = { owner: source.owner, snapshot: source.snapshot, length: reader.length };
+    log = { head: source.snapshot, edits: [], inserted: 0 };
+  }
+
+  /** True when the worker holds this document's text, or can follow it with the edits noted. */
+  function holds(source) {
+    if (!make || loading || !held || !source || typeof source === 'string' || !source.snapshot) return false;
+    return held.owner === source.owner && (held.snapshot === source.snapshot || log?.head === source.snapshot);
+  }
+
+  /** Settles when the text on its way to the worker is there. */
+  function loaded() {
+    return loading ? loading.done : Promise.resolve();
+  }
+
   /** The worker lets go of the text of `owner` (all texts when none is given). */
   function release(owner) {
     if (!held || (owner !== undefined && held.owner !== owner)) return;
     held = null;
     log = null;
+    loading = null;
     worker?.postMessage({ release: true });
   }
 
@@ -214,5 +321,5 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     settle('reject', abortError());
   }
 
-  return { run, noteEdits, release, dispose };
+  return { run, prepare, holds, loaded, noteEdits, release, dispose };
 }

@@ -4,5 +4,5 @@
 // between queries, so a query typed letter by letter sends the text once.
 import { matchRequests } from './match-job.js';
 
-const receive = matchRequests((reply) => self.postMessage(reply));
+const receive = matchRequests((reply, transfer) => self.postMessage(reply, transfer ?? []));
 self.onmessage = (event) => receive(event.data);

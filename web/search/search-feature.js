@@ -1,11 +1,12 @@
 // Find and replace in the active document, go to line and go to anything.
 //
-// Plain queries are matched in place, a slice at a time: the window answers
-// keys between slices, a new letter ends the scan of the one before, the
-// marks of the matches in view come first and the count follows the scan.
-// A regular expression is matched in a worker under a time budget, so a
-// pattern that backtracks for ever stops with a sentence instead of
-// freezing the window.
+// A plain query in a long text is matched in the worker that keeps the
+// document's text between queries, a short one in place a slice at a time:
+// the window answers keys meanwhile, a new letter ends the search of the
+// one before, the marks of the matches in view come first and the count
+// follows the search. A regular expression is matched in the worker under a
+// time budget, so a pattern that backtracks for ever stops with a sentence
+// instead of freezing the window.
 
 import { translate, translatePlural } from '../i18n/index.js';
 import { errorText } from '../shell/errors.js';
@@ -31,9 +32,30 @@ export const VIEW_FIRST_UNITS = 1 << 20;
 const VIEW_UNITS = 1 << 18;
 /** How often the count follows a running scan (ms). */
 const COUNT_EVERY_MS = 100;
+/** Matches made into {start, end} between two turns of the window. */
+const MATCHES_PER_TURN = 1 << 16;
 export const GOTO_RANKED_ITEMS = 40;
 
 const isTextDoc = (doc) => !!(doc && doc.editor && !doc.viewer && !doc.hex);
+
+/**
+ * The {starts, ends} of the worker as {start, end} matches, a stretch a
+ * turn, so that a million matches of one letter hold no key; null when
+ * `stale` () says a newer search took over.
+ */
+export async function offsetMatches(found, stale = () => false) {
+  if (Array.isArray(found)) return found;
+  const { starts, ends } = found;
+  const out = new Array(starts.length);
+  for (let i = 0; i < starts.length; i++) {
+    if (i && i % MATCHES_PER_TURN === 0) {
+      await yieldToLoop('the matches of the find');
+      if (stale()) return null;
+    }
+    out[i] = { start: starts[i], end: ends[i] };
+  }
+  return out;
+}
 
 /** The key of an open or listed file: drive, ":", folder segments joined by "/", "/", name. */
 export function fileKeyText(drive, folder, name) {
@@ -125,7 +147,20 @@ export const feature = {
     /** A document's text as the matching worker takes it: joined only when the worker lacks it. */
     matchSource(doc) {
       const ed = doc.editor;
-      return { owner: doc, snapshot: typeof ed.snapshot === 'function' ? ed.snapshot() : null, text: () => ed.getValue() };
+      return {
+        owner: doc,
+        snapshot: typeof ed.snapshot === 'function' ? ed.snapshot() : null,
+        text: () => ed.getValue(),
+        reader: () => textReader(ed),
+      };
+    },
+
+    /** The matches of a plain query in the worker, {start, end}; null when a newer search took over. */
+    async plainInWorker(doc, query, options, stale, progress) {
+      if (!this.searchRunner) this.searchRunner = createMatchRunner();
+      const found = await this.searchRunner.run(this.matchSource(doc), query, options, { offsets: true, progress });
+      if (stale()) return null;
+      return offsetMatches(found, stale);
     },
 
     /**
@@ -198,17 +233,26 @@ export const feature = {
             inFrameTurn(() => !scanned && !stale() && inFrameTurn(mark, 'the find marks in view'), 'the find marks in view');
           }
           let shown = performance.now();
-          matches = await scanPlain(reader, query, options, {
-            stale,
-            progress: live
-              ? (found) => {
-                  const now = performance.now();
-                  if (now - shown < COUNT_EVERY_MS || !found) return;
-                  shown = now;
-                  this.searchBar.setCount(found, 0, true);
-                }
-              : null,
-          });
+          const progress = live
+            ? (found) => {
+                const now = performance.now();
+                if (now - shown < COUNT_EVERY_MS || !found || stale()) return;
+                shown = now;
+                this.searchBar.setCount(found, 0, true);
+              }
+            : null;
+          // A long text is matched away from the window, in the worker that
+          // keeps it between queries, once the worker has it; a short one
+          // here. The first search of a long text is made here too, and only
+          // then is the text sent, so that sending it slows no search.
+          const long = reader.length > VIEW_FIRST_UNITS && typeof Worker === 'function';
+          if (long && !this.searchRunner) this.searchRunner = createMatchRunner();
+          if (long && this.searchRunner.holds(this.matchSource(doc))) {
+            matches = await this.plainInWorker(doc, query, options, stale, progress);
+          } else {
+            matches = await scanPlain(reader, query, options, { stale, progress });
+            if (long && matches && !stale()) this.searchRunner.prepare(this.matchSource(doc));
+          }
           scanned = true;
           if (!matches) return false;
         } else {

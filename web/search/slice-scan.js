@@ -29,8 +29,9 @@ export function textReader(editor) {
  * `step` (units) matches the next slices up to that many code units and
  * answers true when the text is done. The starts are kept in a typed
  * array while the scan runs (a million matches of one letter would be a
- * million objects for the collector); `count` () tells how many so far and
- * `matches` () gives them as {start, end}.
+ * million objects for the collector); `count` () tells how many so far,
+ * `matches` () gives them as {start, end} and `offsets` () as {starts,
+ * ends}.
  */
 export function plainScan(reader, query, options = {}, sliceUnits = SCAN_SLICE) {
   const re = query && !options.regex ? queryRegExp(query, options) : null;
@@ -79,7 +80,9 @@ export function plainScan(reader, query, options = {}, sliceUnits = SCAN_SLICE) 
     for (let i = 0; i < n; i++) out[i] = { start: starts[i], end: ends[i] };
     return out;
   };
-  return { step, matches, count: () => n, done: () => !re || pos >= length };
+  // The starts and ends found so far, in arrays of their own.
+  const offsets = () => ({ starts: starts.slice(0, n), ends: ends.slice(0, n) });
+  return { step, matches, offsets, count: () => n, done: () => !re || pos >= length };
 }
 
 /** The matches of a plain query that start inside [from, to) of the reader (marks for the view). */
