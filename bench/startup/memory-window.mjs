@@ -1,5 +1,6 @@
 // Memory of the running app over a tab's life: 200 files of 100 kB opened
-// one after another, then all closed, then 30 s without input. Prints the
+// one after another, then all closed, then 30 s without input (read 3 s in,
+// once the page has asked for the memory back, and at the end). Prints the
 // resident memory of every process of the program (the window's process and
 // the web engine's children) at each step, the cost of one open tab, and how
 // many of the closed documents' editors the page still reaches (weak
@@ -116,7 +117,10 @@ try {
   `,
   );
   await note('all closed');
-  await new Promise((r) => setTimeout(r, 30000));
+  // The page asks for its memory back once the closing has paused a while.
+  await new Promise((r) => setTimeout(r, 3000));
+  await note('+3 s');
+  await new Promise((r) => setTimeout(r, 27000));
   await note('+30 s');
   // The engine's collector runs when it sees fit; churning short-lived
   // buffers makes it run, so the count then says what the page still holds.
@@ -153,5 +157,5 @@ for (const s of steps) {
   );
 }
 console.log(
-  `one open tab: ${((steps[1].total - start) / tabs / MiB).toFixed(2)} MiB (goal <= 1 MiB); after closing and 30 s: ${(((steps[3].total - start) / start) * 100).toFixed(1)}% above start (goal <= 10%)`,
+  `one open tab: ${((steps[1].total - start) / tabs / MiB).toFixed(2)} MiB (goal <= 1 MiB); after closing and 3 s: ${(((steps[3].total - start) / start) * 100).toFixed(1)}% above start, and 30 s: ${(((steps[4].total - start) / start) * 100).toFixed(1)}% (goal <= 10%)`,
 );

@@ -737,9 +737,20 @@ SyncCollect sync_collect() {
   return found;
 }
 
+// The engine's own allocator keeps freed pages for reuse and hands them
+// back to the system only a while later, a little at a time; its call that
+// hands them all back now is exported the same way.
+using Scavenge = void (*)();
+Scavenge engine_scavenge() {
+  static const Scavenge found =
+      reinterpret_cast<Scavenge>(dlsym(RTLD_DEFAULT, "_ZN3WTF27releaseFastMallocFreeMemoryEv"));
+  return found;
+}
+
 JSValueRef release_memory(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
   if (SyncCollect collect = sync_collect()) collect(ctx);
   else JSGarbageCollect(ctx);
+  if (Scavenge scavenge = engine_scavenge()) scavenge();
   malloc_trim(0);
   return JSValueMakeNull(ctx);
 }

@@ -99,7 +99,7 @@ class Closing {
     doc.hex?.close?.();
     doc.editor.dispose();
     app.workbench.closed(doc);
-    this.#memory.soon();
+    this.#memory.soon(doc.editor);
   }
 
   async resolveUnsaved() {
