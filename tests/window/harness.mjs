@@ -137,8 +137,18 @@ function startAndReadLine(command, args, fd, options = {}) {
   });
 }
 
+// A key is repeated only after it has been held this long (the server's
+// longest delay): on a busy machine xdotool's press and release of one key
+// can lie further apart than the usual 660 ms, and a repeat would count as
+// a second key.
+const AUTOREPEAT_DELAY_MS = '65535';
+
 export async function startDisplay() {
-  const { child, line } = await startAndReadLine('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x840x24', '-nolisten', 'tcp', '-noreset'], 3);
+  const { child, line } = await startAndReadLine(
+    'Xvfb',
+    ['-displayfd', '3', '-screen', '0', '1280x840x24', '-nolisten', 'tcp', '-noreset', '-ardelay', AUTOREPEAT_DELAY_MS],
+    3,
+  );
   child.removeAllListeners('exit');
   return { child, display: `:${line}` };
 }
