@@ -94,6 +94,8 @@ function nextTurn() {
 export function matchRequests(post, { sliceMs = MATCH_SLICE_MS, pause = nextTurn } = {}) {
   let held = '';
   let parts = null;
+  // Each part ends on a whole character, so one decoder serves every part.
+  const decoder = new TextDecoder('utf-8', { ignoreBOM: true });
   let latest = null;
   let queue = Promise.resolve();
 
@@ -126,7 +128,7 @@ export function matchRequests(post, { sliceMs = MATCH_SLICE_MS, pause = nextTurn
       if (first || !parts) parts = [];
       // Decoded as it comes, while the page reads the next part; a byte
       // order mark at a part's start is part of the text.
-      parts.push(typeof part === 'string' ? part : new TextDecoder('utf-8', { ignoreBOM: true }).decode(part));
+      parts.push(typeof part === 'string' ? part : decoder.decode(part));
       return;
     }
     if (loaded) {

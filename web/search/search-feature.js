@@ -157,7 +157,6 @@ export const feature = {
 
     /** The matches of a plain query in the worker, {start, end}; null when a newer search took over. */
     async plainInWorker(doc, query, options, stale, progress) {
-      if (!this.searchRunner) this.searchRunner = createMatchRunner();
       const found = await this.searchRunner.run(this.matchSource(doc), query, options, { offsets: true, progress });
       if (stale()) return null;
       return offsetMatches(found, stale);
