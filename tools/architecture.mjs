@@ -135,6 +135,13 @@ function declarations(paths) {
   for (const { path, tree } of trees) {
     const where = relative(ROOT, path);
     for (const node of nodes(tree)) {
+      // A feature object's record declares them as data: commands(obj), settings(obj), listeners(obj).
+      if (node.type === 'Property' && !node.computed && node.key.type === 'Identifier' && /Function/.test(node.value.type)) {
+        const into = { commands: found.commands, settings: found.settings, listeners: found.listens }[node.key.name];
+        if (into) for (const answer of answers(node.value)) keysOf(answer, into, where);
+        if (node.key.name === 'userCommands') found.userCommands = true;
+        continue;
+      }
       if (node.type !== 'CallExpression' || node.callee.type !== 'MemberExpression' || node.callee.computed) continue;
       const method = node.callee.property.name;
       const first = node.arguments[0];

@@ -71,7 +71,8 @@ function scanFeatures() {
   const written = new Map();
   for (const [name, file] of featureFile) {
     const used = new Map();
-    const sources = [[file, isObjectFile(file) ? /\bapp\.([A-Za-z_$][\w$]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
+    // An object reaches others only through its context: `ctx.saving`, `this.#ctx.panes`.
+    const sources = [[file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
     for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*)/g]);
     for (const [path, pattern] of sources) {
       const text = code(read(path));
@@ -102,6 +103,9 @@ function scanFeatures() {
 
 const { uses, setUp, written, fieldOwner } = scanFeatures();
 const ownerOf = (name) => (CORE.has(name) ? null : (methodOwner.get(name) ?? (fieldOwner.get(name)?.length === 1 ? fieldOwner.get(name)[0] : null)));
+// In an object's file a context member is a feature by its name, or the kernel's.
+const FEATURE_NAMES = new Set(FEATURES.map((f) => f.name));
+const reachOf = (feature, name) => (isObjectFile(featureFile.get(feature.name)) ? (FEATURE_NAMES.has(name) ? name : null) : ownerOf(name));
 
 test('a feature uses the methods and fields of the features it requires, and requires only those', () => {
   const reaches = [];
@@ -110,7 +114,7 @@ test('a feature uses the methods and fields of the features it requires, and req
     const requires = new Set(feature.requires ?? []);
     const reached = new Set();
     for (const [name, where] of uses.get(feature.name)) {
-      const owner = ownerOf(name);
+      const owner = reachOf(feature, name);
       if (!owner || owner === feature.name) continue;
       reached.add(owner);
       if (!requires.has(owner)) reaches.push(`${where} ${feature.name} uses ${name} of ${owner}`);
@@ -187,7 +191,7 @@ const OPEN_FIELDS = {
 
 // A feature object made on a controller that offers only the registries.
 function objectOf(feature) {
-  return feature.create({ services: {}, addSettings() {}, addCommands() {}, on() {}, emit() {} });
+  return feature.create({ services: {}, addSettings() {}, addCommands() {}, on() {}, emit() {}, makePane: (index) => ({ index, active: null }) });
 }
 
 /** What a feature object offers: its methods and getters, and its open fields. */

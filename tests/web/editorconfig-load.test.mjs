@@ -32,7 +32,7 @@ function countingFs(files, drive = 'C') {
 function controller() {
   const app = { ecOn: true, ecBatch: null, tabWidth: 4, insertSpaces: false };
   // The documents are the workbench's, read through the controller as in the page.
-  app.workbench = workbench.create(app);
+  app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
   Object.defineProperty(app, 'active', { get: () => app.workbench.active });
   for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn.bind(app);

@@ -9,6 +9,7 @@ import { join, relative } from 'node:path';
 import { EVENTS } from '../../web/shell/events.js';
 import { FeatureHooks } from '../../web/shell/feature.js';
 import { feature as documents } from '../../web/documents/documents.js';
+import { FEATURES } from '../../web/shell/features.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;
 
@@ -22,8 +23,10 @@ function sources(dir = WEB) {
   return out;
 }
 
-// `app.on('x', …)`, `this.emit('x', …)`, `a.emit(…)`: the controller's calls.
-const CALL = /\b(?:app|this|a)\.(on|emit)\(\s*([^,)]*)/g;
+// `app.on('x', …)`, `this.emit('x', …)`, `ctx.emit(…)`, `this.#emit(…)`: the controller's calls.
+const CALL = /(?:\b(?:app|this|a|ctx)\.|\bthis\.#)(on|emit)\(\s*([^,)]*)/g;
+// The kernel's and the records' forwarders hand on a name they were given.
+const FORWARDS = new Set(['shell/app.js', 'shell/feature.js']);
 
 function scan() {
   const emitted = new Map();
@@ -35,6 +38,7 @@ function scan() {
     for (const m of text.matchAll(CALL)) {
       const [, kind, arg] = m;
       const name = /^'([^']+)'$/.exec(arg.trim())?.[1];
+      if (!name && FORWARDS.has(file) && arg.trim() === 'event') continue;
       const line = text.slice(0, m.index).split('\n').length;
       // Comments that show the calls are not calls.
       if (/^\s*(\/\/|\*)/.test(text.split('\n')[line - 1])) continue;
@@ -45,6 +49,13 @@ function scan() {
       const into = kind === 'emit' ? emitted : listened;
       if (!into.has(name)) into.set(name, []);
       into.get(name).push(`${file}:${line}`);
+    }
+  }
+  // A feature object's record lists what it hears: listeners(obj) answers {event: fn}.
+  for (const feature of FEATURES) {
+    for (const name of Object.keys(feature.listeners?.({}) ?? {})) {
+      if (!listened.has(name)) listened.set(name, []);
+      listened.get(name).push(`the ${feature.name} record`);
     }
   }
   return { emitted, listened, unnamed };

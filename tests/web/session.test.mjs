@@ -652,7 +652,7 @@ function fakeApp(store) {
   };
   // The documents are the workbench's, read through the controller as in the page;
   // what it asks of the panes and tabs while activating draws nothing here.
-  app.workbench = workbench.create(app);
+  app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
   Object.defineProperty(app, 'active', { get: () => app.workbench.active });
   app.cycling = null;

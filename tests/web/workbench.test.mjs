@@ -18,19 +18,18 @@ function bench() {
     'draw-title': () => app.updateTitle(),
   };
   const app = {
-    panes: [{ active: null }, { active: null }],
-    focusPane: 0,
     cycling: null,
     touched: [],
     emit: (name, ...args) => (asks[name] ? asks[name](...args) : events.push([name, ...args.map((d) => d?.name ?? d)])),
     touchMru: (doc) => app.touched.push(doc.name),
     showInPane: (index, doc) => {
-      app.panes[index].active = doc;
+      wb.panes[index].active = doc;
     },
     drawTabs: () => events.push(['drawn']),
     updateTitle: () => {},
   };
-  return { app, events, wb: feature.create(app) };
+  const wb = feature.create({ emit: app.emit, makePane: (index) => ({ index, active: null }) });
+  return { app, events, wb };
 }
 
 const names = (wb) => wb.docs.map((d) => d.name);
@@ -97,8 +96,8 @@ describe('the workbench', () => {
     wb.add(b);
     wb.activate(b);
     assert.equal(wb.active, b);
-    assert.equal(app.focusPane, 1);
-    assert.equal(app.panes[1].active, b);
+    assert.equal(wb.focusPane, 1);
+    assert.equal(wb.panes[1].active, b);
     assert.deepEqual(app.touched, ['a', 'b']);
     assert.deepEqual(events, [
       ['before-activate', 'a'],
@@ -114,10 +113,10 @@ describe('the workbench', () => {
     events.length = 0;
     wb.activate(b);
     assert.deepEqual(events, [['before-activate', 'b']], 'the document already active and shown is left alone');
-    app.panes[0].active = a;
+    wb.panes[0].active = a;
     wb.focusView(0);
     assert.equal(wb.active, a);
-    assert.equal(app.focusPane, 0);
+    assert.equal(wb.focusPane, 0);
     assert.deepEqual(events.slice(1), [['tabs-changed'], ['drawn'], ['activated', 'a']]);
   });
 

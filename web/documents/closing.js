@@ -21,13 +21,13 @@ export function askUnsaved(doc) {
 
 /** Closing documents, and the list of closed tabs that can come back. */
 class Closing {
-  #app;
+  #ctx;
   // the last closed tabs, oldest first, at most CLOSED_MAX
   #closed = [];
   #memory = new MemoryRelease();
 
-  constructor(app) {
-    this.#app = app;
+  constructor(ctx) {
+    this.#ctx = ctx;
   }
 
   /** The page stops: no collection comes after it. */
@@ -36,26 +36,26 @@ class Closing {
   }
 
   async closeDoc(doc) {
-    const app = this.#app;
-    app.emit('before-close', doc);
-    if (!app.docs.includes(doc)) return;
-    if (doc.dirty && !app.twinOf(doc)) {
+    const ctx = this.#ctx;
+    ctx.emit('before-close', doc);
+    if (!ctx.workbench.docs.includes(doc)) return;
+    if (doc.dirty && !ctx.panes.twinOf(doc)) {
       const answer = await askUnsaved(doc);
       if (!answer) return;
-      if (answer === 'save' && !(await app.saving.saveDoc(doc))) return;
-      if (!app.docs.includes(doc)) return;
+      if (answer === 'save' && !(await ctx.saving.saveDoc(doc))) return;
+      if (!ctx.workbench.docs.includes(doc)) return;
     }
     const index = paneOf(doc);
-    const wasActive = app.active === doc;
-    const twin = app.twinOf(doc);
-    app.detachFromPane(doc);
-    app.workbench.remove(doc);
+    const wasActive = ctx.workbench.active === doc;
+    const twin = ctx.panes.twinOf(doc);
+    ctx.panes.detachFromPane(doc);
+    ctx.workbench.remove(doc);
     if (twin) {
       delete twin.twin;
       delete doc.twin;
       twin.isClone = false;
     } else if (!doc.temp && !doc.viewer && !doc.hex) {
-      const saved = app.documents.baselineOf(doc);
+      const saved = ctx.documents.baselineOf(doc);
       this.#closed.push({
         name: doc.name,
         text: doc.editor.getValue(),
@@ -63,7 +63,7 @@ class Closing {
         saved: saved === undefined ? undefined : textOf(saved),
         form: formOf(saved),
         readOnly: !!doc.editor.isReadOnly?.(),
-        savedMeta: app.documents.savedMetaOf(doc),
+        savedMeta: ctx.documents.savedMetaOf(doc),
         doc: {
           name: doc.name,
           drive: doc.drive,
@@ -82,64 +82,64 @@ class Closing {
       if (this.#closed.length > CLOSED_MAX) this.#closed.splice(0, this.#closed.length - CLOSED_MAX);
     }
     this.#release(doc);
-    app.normalizePanes();
+    ctx.panes.normalizePanes();
     if (wasActive) {
-      const next = app.panes[index].active || app.panes[1 - index].active || app.panes[0].active;
-      if (next) app.workbench.activate(next);
-      else app.renderEmpty();
+      const next = ctx.workbench.panes[index].active || ctx.workbench.panes[1 - index].active || ctx.workbench.panes[0].active;
+      if (next) ctx.workbench.activate(next);
+      else ctx.panes.renderEmpty();
     } else {
-      app.workbench.renderTabs();
+      ctx.workbench.renderTabs();
     }
   }
 
   // Lets go of a closed document: its viewer, its editor and its records.
   #release(doc) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     doc.viewer?.close?.();
     doc.hex?.close?.();
     doc.editor.dispose();
-    app.workbench.closed(doc);
+    ctx.workbench.closed(doc);
     this.#memory.soon(doc.editor);
   }
 
   async resolveUnsaved() {
-    const app = this.#app;
-    for (const doc of [...app.docs]) {
-      if (!app.docs.includes(doc) || !doc.dirty) continue;
-      if (doc.isClone && app.twinOf(doc)) continue;
-      app.workbench.activate(doc);
+    const ctx = this.#ctx;
+    for (const doc of [...ctx.workbench.docs]) {
+      if (!ctx.workbench.docs.includes(doc) || !doc.dirty) continue;
+      if (doc.isClone && ctx.panes.twinOf(doc)) continue;
+      ctx.workbench.activate(doc);
       const answer = await askUnsaved(doc);
       if (!answer) return false;
-      if (answer === 'save' && !(await app.saving.saveDoc(doc))) return false;
+      if (answer === 'save' && !(await ctx.saving.saveDoc(doc))) return false;
     }
     return true;
   }
 
   async closeAll() {
-    const app = this.#app;
+    const ctx = this.#ctx;
     if (!(await this.resolveUnsaved())) return;
-    for (const doc of [...app.docs]) {
-      if (doc.pinned || !app.docs.includes(doc)) continue;
-      app.emit('before-close', doc);
-      app.workbench.remove(doc);
-      const twin = app.twinOf(doc);
+    for (const doc of [...ctx.workbench.docs]) {
+      if (doc.pinned || !ctx.workbench.docs.includes(doc)) continue;
+      ctx.emit('before-close', doc);
+      ctx.workbench.remove(doc);
+      const twin = ctx.panes.twinOf(doc);
       if (twin) {
         delete twin.twin;
         twin.isClone = false;
       }
       this.#release(doc);
     }
-    app.emit('closed-all');
-    for (const [index, pane] of app.panes.entries()) {
-      if (pane.active && !app.docs.includes(pane.active)) app.showInPane(index, app.docsIn(index)[0] || null);
+    ctx.emit('closed-all');
+    for (const [index, pane] of ctx.workbench.panes.entries()) {
+      if (pane.active && !ctx.workbench.docs.includes(pane.active)) ctx.panes.showInPane(index, ctx.panes.docsIn(index)[0] || null);
     }
-    app.normalizePanes();
-    const last = app.docs[app.docs.length - 1];
+    ctx.panes.normalizePanes();
+    const last = ctx.workbench.docs[ctx.workbench.docs.length - 1];
     if (last) {
-      app.workbench.showActive(null);
-      app.workbench.activate(last);
+      ctx.workbench.showActive(null);
+      ctx.workbench.activate(last);
     } else {
-      app.renderEmpty();
+      ctx.panes.renderEmpty();
     }
   }
 
@@ -149,35 +149,32 @@ class Closing {
   }
 
   reopenClosed() {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const entry = this.#closed.pop();
     if (!entry) {
-      app.toast(translate('No closed tab to reopen.'));
+      ctx.toast(translate('No closed tab to reopen.'));
       return;
     }
-    const doc = app.workbench.newDocument({ ...entry.doc, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: app.editor.makeEditor() });
-    if (app.focusPane === 1) doc.pane = 1;
+    const doc = ctx.workbench.newDocument({ ...entry.doc, path: entry.doc.path ? [...entry.doc.path] : undefined, editor: ctx.editor.makeEditor() });
+    if (ctx.workbench.focusPane === 1) doc.pane = 1;
     doc.editor.setValue(entry.text);
     if (entry.readOnly) doc.editor.setReadOnly(true);
-    app.editor.applyDocLanguage(doc);
-    app.documents.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
-    if (entry.savedMeta !== undefined) app.documents.setSavedMeta(doc, entry.savedMeta);
-    app.workbench.add(doc);
-    app.documents.computeDirty(doc);
-    app.workbench.activate(doc);
+    ctx.editor.applyDocLanguage(doc);
+    ctx.documents.markSaved(doc, entry.saved ?? entry.text, undefined, entry.saved === undefined ? null : entry.form);
+    if (entry.savedMeta !== undefined) ctx.documents.setSavedMeta(doc, entry.savedMeta);
+    ctx.workbench.add(doc);
+    ctx.documents.computeDirty(doc);
+    ctx.workbench.activate(doc);
   }
 }
 
 export const feature = {
   name: 'closing',
   requires: ['documents', 'editor', 'panes', 'saving', 'workbench'],
-  create: (app) => new Closing(app),
-  install(app) {
-    app.on('close-doc', (doc) => app.closing.closeDoc(doc));
-    app.addCommands({
-      'file.closeAll': () => app.closing.closeAll(),
-      'file.reopen': () => app.closing.reopenClosed(),
-    });
-    app.addDisposer(() => app.closing.dispose());
-  },
+  create: (ctx) => new Closing(ctx),
+  listeners: (closing) => ({ 'close-doc': (doc) => closing.closeDoc(doc) }),
+  commands: (closing) => ({
+    'file.closeAll': () => closing.closeAll(),
+    'file.reopen': () => closing.reopenClosed(),
+  }),
 };

@@ -13,20 +13,20 @@ function lineEnd(value) {
 
 /** The saved state of the open documents, and what a new document gets. */
 class Documents {
-  #app;
+  #ctx;
   // document id -> the saved text, a snapshot of it, or a record with its disk form
   #baselines = new Map();
   // document id -> the encoding state the file was saved or read with (`metaKey`)
   #savedMeta = new Map();
 
-  constructor(app) {
-    this.#app = app;
+  constructor(ctx) {
+    this.#ctx = ctx;
     /** The encoding and line end a new document gets (the settings dialog sets them). */
     this.newEncoding = readSetting('newEncoding');
     this.newEol = lineEnd(readSetting('newEol'));
-    app.addSettings({ newEncoding: fieldApplier(this, 'newEncoding', setSetting), newEol: fieldApplier(this, 'newEol', setSetting) });
+    ctx.addSettings({ newEncoding: fieldApplier(this, 'newEncoding', setSetting), newEol: fieldApplier(this, 'newEol', setSetting) });
     // A closed document's saved state goes with it.
-    app.on('doc-closed', (doc) => {
+    ctx.on('doc-closed', (doc) => {
       this.#baselines.delete(doc.id);
       this.#savedMeta.delete(doc.id);
     });
@@ -56,7 +56,7 @@ class Documents {
     if (form) record = { ...(snap ? record : { text }), length, form };
     this.#baselines.set(doc.id, record);
     this.#savedMeta.set(doc.id, metaKey(doc));
-    this.#app.emit('baseline', doc);
+    this.#ctx.emit('baseline', doc);
   }
 
   /** What was recorded as the document's saved text (text, snapshot or record with its form), or undefined. */
@@ -101,13 +101,13 @@ class Documents {
     const wasDirty = doc.dirty;
     this.computeDirty(doc);
     doc.changeCount = (doc.changeCount || 0) + 1;
-    if (doc.dirty !== wasDirty) this.#app.emit('dirty-changed', doc);
-    this.#app.emit('doc-changed', { doc, changes, before });
+    if (doc.dirty !== wasDirty) this.#ctx.emit('dirty-changed', doc);
+    this.#ctx.emit('doc-changed', { doc, changes, before });
   }
 }
 
 export const feature = {
   name: 'documents',
   requires: [],
-  create: (app) => new Documents(app),
+  create: (ctx) => new Documents(ctx),
 };

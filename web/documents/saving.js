@@ -53,7 +53,7 @@ function targetState(doc) {
 
 /** The saves of the open documents, one at a time per document. */
 class Saving {
-  #app;
+  #ctx;
   // ids of the documents being written now
   #writing = new Set();
   // document id -> the save under way, which the next one of that document waits for
@@ -61,8 +61,8 @@ class Saving {
   // ids of the documents whose autosave failed and said so once
   #autosaveErrors = new Set();
 
-  constructor(app) {
-    this.#app = app;
+  constructor(ctx) {
+    this.#ctx = ctx;
   }
 
   /** True while a save of the document is writing. */
@@ -76,30 +76,30 @@ class Saving {
   }
 
   saveActive() {
-    const app = this.#app;
-    const doc = app.active;
+    const ctx = this.#ctx;
+    const doc = ctx.workbench.active;
     if (!doc) return Promise.resolve(false);
     return hasFile(doc) ? this.saveDoc(doc) : this.saveActiveAs();
   }
 
   saveActiveAs() {
-    const app = this.#app;
-    if (!app.active) return Promise.resolve(false);
-    return this.saveDocAs(app.active);
+    const ctx = this.#ctx;
+    if (!ctx.workbench.active) return Promise.resolve(false);
+    return this.saveDocAs(ctx.workbench.active);
   }
 
   async saveAll() {
-    const app = this.#app;
+    const ctx = this.#ctx;
     let saved = 0;
-    for (const doc of [...app.docs]) {
-      if (!app.docs.includes(doc) || !doc.dirty) continue;
-      if (doc.isClone && app.twinOf(doc)) continue;
-      app.workbench.activate(doc);
+    for (const doc of [...ctx.workbench.docs]) {
+      if (!ctx.workbench.docs.includes(doc) || !doc.dirty) continue;
+      if (doc.isClone && ctx.panes.twinOf(doc)) continue;
+      ctx.workbench.activate(doc);
       if (!(await this.saveDoc(doc))) return;
       saved += 1;
     }
-    if (saved) app.toast(translatePlural('{n} file saved', '{n} files saved', saved));
-    else app.toast(translate('Nothing to save.'));
+    if (saved) ctx.toast(translatePlural('{n} file saved', '{n} files saved', saved));
+    else ctx.toast(translate('Nothing to save.'));
   }
 
   /**
@@ -107,11 +107,11 @@ class Saving {
    * document runs waits for it, then writes only when the text changed again.
    */
   async saveDoc(doc, autosave = false, fresh = false) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const running = this.#runs.get(doc.id);
     if (running) {
       const before = await running.catch(() => false);
-      if (!doc.dirty || !app.docs.includes(doc)) return before;
+      if (!doc.dirty || !ctx.workbench.docs.includes(doc)) return before;
       return this.saveDoc(doc, autosave);
     }
     if (!hasFile(doc)) return this.saveDocAs(doc);
@@ -127,7 +127,7 @@ class Saving {
   // One save through the saver; its outcomes become the questions and
   // messages, and an answer runs the saver again.
   async #write(doc, autosave, fresh = false) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     this.#writing.add(doc.id);
     try {
       const path = [...doc.path, doc.name];
@@ -138,13 +138,13 @@ class Saving {
         prepare: () => {
           if (prepared) return;
           prepared = true;
-          if (doc.ec) app.applyEditorConfigOnSave(doc, autosave);
+          if (doc.ec) ctx.editorconfig.applyEditorConfigOnSave(doc, autosave);
         },
-        keep: (entry, knownText, text) => app.history.keepSavedVersion(doc, path, entry, knownText, text),
+        keep: (entry, knownText, text) => ctx.history.keepSavedVersion(doc, path, entry, knownText, text),
       };
       for (;;) {
         // Read again on every run: the file may have been reloaded while a question was open.
-        job.baseline = app.documents.baselineOf(doc);
+        job.baseline = ctx.documents.baselineOf(doc);
         // An EditorConfig end_of_line asks for that line end on every line.
         job.oneEol = !!(doc.ec && doc.ec.eol);
         const out = await saveDocument(doc, job);
@@ -158,22 +158,22 @@ class Saving {
 
   // The document holds what the save wrote.
   #tookSave(doc, out, autosave) {
-    const app = this.#app;
-    app.documents.markSaved(doc, out.text, out.snap, out.form, out.length);
-    app.documents.computeDirty(doc);
+    const ctx = this.#ctx;
+    ctx.documents.markSaved(doc, out.text, out.snap, out.form, out.length);
+    ctx.documents.computeDirty(doc);
     // The version this save made: its own change event then finds nothing new.
     takeStamp(doc, out.entry);
     delete doc.missing;
-    app.updateTab(doc);
-    app.updateTitle();
-    if (!autosave) app.toast(translate('Saved {name}', { name: doc.name }));
-    app.emit('saved', doc);
+    ctx.panes.updateTab(doc);
+    ctx.panes.updateTitle();
+    if (!autosave) ctx.toast(translate('Saved {name}', { name: doc.name }));
+    ctx.emit('saved', doc);
     return true;
   }
 
   // Asks what a save outcome needs; true when the saver should run again.
   async #answerOutcome(doc, out, job, autosave) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     switch (out.kind) {
       case 'changed-on-disk': {
         if (autosave) return false;
@@ -221,7 +221,7 @@ class Saving {
         return ok;
       }
       case 'failed':
-        if (!autosave || !this.#autosaveErrors.has(doc.id)) app.toast(out.sentence, 'error');
+        if (!autosave || !this.#autosaveErrors.has(doc.id)) ctx.toast(out.sentence, 'error');
         if (autosave) this.#autosaveErrors.add(doc.id);
         return false;
       default:
@@ -233,7 +233,7 @@ class Saving {
   async #encodableChoice(doc) {
     // Only the single-byte encodings lack characters; the others need no look at the text.
     if (!isSingleByte(doc.encoding)) return 'ok';
-    const report = unsavableChars(doc.editor.getValue(), doc, this.#app.documents.baselineOf(doc));
+    const report = unsavableChars(doc.editor.getValue(), doc, this.#ctx.documents.baselineOf(doc));
     if (!report.count) return 'ok';
     return this.#askUnencodable(doc, report);
   }
@@ -241,7 +241,7 @@ class Saving {
   // The question for characters the encoding cannot store: "utf8" (the
   // document switched to UTF-8), "lossy" (write them as "?") or null.
   async #askUnencodable(doc, report) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const answer = await showChoice(
       translate('Characters cannot be saved'),
       translate('"{name}" is {enc}, which cannot store {n} character(s) in it: {chars}. Save it as UTF-8 instead?', {
@@ -261,25 +261,25 @@ class Saving {
     if (answer === 'utf8') {
       doc.encoding = 'utf-8';
       doc.bom = false;
-      if (doc === app.active) app.emit('encoding-changed', doc);
+      if (doc === ctx.workbench.active) ctx.emit('encoding-changed', doc);
       return 'utf8';
     }
     return answer === 'lossy' ? 'lossy' : null;
   }
 
   async saveDocAs(doc) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     if (!isNative()) {
       const choice = await this.#encodableChoice(doc);
       if (!choice) return false;
-      const bytes = saveBytes(doc.editor.getValue(), doc, app.documents.baselineOf(doc)).bytes;
+      const bytes = saveBytes(doc.editor.getValue(), doc, ctx.documents.baselineOf(doc)).bytes;
       // The page cannot know whether the download was kept: the document stays as it is.
       download(new Blob([bytes], { type: 'text/plain' }), doc.name || 'untitled.txt');
-      app.updateTab(doc);
-      app.updateTitle();
+      ctx.panes.updateTab(doc);
+      ctx.panes.updateTitle();
       return true;
     }
-    if (doc !== app.active) app.workbench.activate(doc);
+    if (doc !== ctx.workbench.active) ctx.workbench.activate(doc);
     const start = hasFile(doc) ? { drive: doc.drive, path: doc.path } : undefined;
     const target = await fileDialog({ title: translate('Save as'), mode: 'save', name: doc.name, start });
     if (!target) return false;
@@ -289,7 +289,7 @@ class Saving {
       const look = await targetOutcome(target.vfs, [...target.path, target.name]);
       // A look that failed says nothing of the name: the save stops with its sentence.
       if (look && look.kind === 'failed') {
-        app.toast(look.sentence, 'error');
+        ctx.toast(look.sentence, 'error');
         return false;
       }
       replacing = !!look;
@@ -310,25 +310,25 @@ class Saving {
     // A name that was free is never replaced by this save: one taken meanwhile asks first.
     const saved = await this.saveDoc(doc, false, !sameFile && !replacing);
     // The document keeps the file it had until a write under the new name succeeded.
-    if (!saved && before && app.docs.includes(doc)) await this.#takeBackTarget(doc, before);
+    if (!saved && before && ctx.workbench.docs.includes(doc)) await this.#takeBackTarget(doc, before);
     return saved;
   }
 
   // A Save as that wrote nothing: the document goes back to its own file.
   async #takeBackTarget(doc, before) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const hadFile = hasFile(doc);
     for (const key of TARGET_FIELDS) {
       if (before[key] === undefined) delete doc[key];
       else doc[key] = before[key];
     }
-    app.editor.applyDocLanguage(doc);
-    app.emit('file-target', doc, hadFile);
+    ctx.editor.applyDocLanguage(doc);
+    ctx.emit('file-target', doc, hadFile);
     // The options of its own place again (tab width, indent, clean-ups).
-    await app.loadEditorConfig(doc);
-    if (doc === app.active) app.emit('encoding-changed', doc);
-    app.updateTab(doc);
-    app.updateTitle();
+    await ctx.editorconfig.loadEditorConfig(doc);
+    if (doc === ctx.workbench.active) ctx.emit('encoding-changed', doc);
+    ctx.panes.updateTab(doc);
+    ctx.panes.updateTitle();
   }
 
   download(blob, name) {
@@ -336,7 +336,7 @@ class Saving {
   }
 
   async applySaveAsTarget(doc, fs, folder, name) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const hadFile = hasFile(doc);
     doc.vfs = fs instanceof NativeFS ? fs : new NativeFS(fs.drive);
     doc.path = [...folder];
@@ -344,14 +344,14 @@ class Saving {
     doc.drive = doc.vfs.drive;
     doc.language = detectLanguage(name, doc.editor.getValue()).id;
     doc.manualLanguage = false;
-    app.editor.applyDocLanguage(doc);
-    app.emit('file-target', doc, hadFile);
-    await app.loadEditorConfig(doc);
+    ctx.editor.applyDocLanguage(doc);
+    ctx.emit('file-target', doc, hadFile);
+    await ctx.editorconfig.loadEditorConfig(doc);
     // A new file takes the charset its .editorconfig names; an existing one keeps its encoding.
     if (!hadFile && doc.ec && doc.ec.encoding) {
       doc.encoding = doc.ec.encoding;
       doc.bom = !!doc.ec.bom;
-      if (doc === app.active) app.emit('encoding-changed', doc);
+      if (doc === ctx.workbench.active) ctx.emit('encoding-changed', doc);
     }
   }
 }
@@ -359,12 +359,10 @@ class Saving {
 export const feature = {
   name: 'saving',
   requires: ['documents', 'editor', 'editorconfig', 'history', 'panes', 'workbench'],
-  create: (app) => new Saving(app),
-  install(app) {
-    app.addCommands({
-      'file.save': () => app.saving.saveActive(),
-      'file.saveAll': () => app.saving.saveAll(),
-      'file.saveAs': () => app.saving.saveActiveAs(),
-    });
-  },
+  create: (ctx) => new Saving(ctx),
+  commands: (saving) => ({
+    'file.save': () => saving.saveActive(),
+    'file.saveAll': () => saving.saveAll(),
+    'file.saveAs': () => saving.saveActiveAs(),
+  }),
 };

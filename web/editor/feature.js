@@ -11,21 +11,21 @@ import { lineCommentFor } from './languages.js';
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 /** The open document an engine belongs to, or null. */
-const docOfEditor = (app, ed) => app.docs.find((d) => d.editor === ed) || null;
+const docOfEditor = (ctx, ed) => ctx.workbench.docs.find((d) => d.editor === ed) || null;
 
 // The engine's `onChange`: the documents core marks the edit and tells the rest.
-function textChanged(app, ed, changes, before) {
-  const doc = docOfEditor(app, ed);
-  if (doc) app.documents.noteEdit(doc, changes ?? null, before ?? null);
+function textChanged(ctx, ed, changes, before) {
+  const doc = docOfEditor(ctx, ed);
+  if (doc) ctx.documents.noteEdit(doc, changes ?? null, before ?? null);
 }
 
 /** The engines of the documents: how one is made, its language, and the switch between the two. */
 class Editor {
-  #app;
+  #ctx;
   #engine = engineIdOf(readSetting('editorEngine'));
 
-  constructor(app) {
-    this.#app = app;
+  constructor(ctx) {
+    this.#ctx = ctx;
   }
 
   /** The engine new documents get: "cm6" or "classic". */
@@ -39,17 +39,17 @@ class Editor {
    * @param {string} [engineId] the controller's engine by default
    */
   makeEditor(engineId = this.#engine) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     // The font size is the zoom's; the listeners put in the rest of the preferences.
-    const options = { fontSize: app.fontSize };
-    app.emit('engine-options', options);
+    const options = { fontSize: ctx.zoom.fontSize };
+    ctx.emit('engine-options', options);
     const ed = createEditor(engineId, null, options);
-    ed.onChange = (changes, before) => textChanged(app, ed, changes, before);
-    ed.onCursor = (status) => app.emit('caret-moved', status);
+    ed.onChange = (changes, before) => textChanged(ctx, ed, changes, before);
+    ed.onCursor = (status) => ctx.emit('caret-moved', status);
     ed.onGutterBookmark = (line) => {
-      const doc = docOfEditor(app, ed);
-      if (doc && doc !== app.active) app.workbench.activate(doc);
-      app.emit('toggle-bookmark', line);
+      const doc = docOfEditor(ctx, ed);
+      if (doc && doc !== ctx.workbench.active) ctx.workbench.activate(doc);
+      ctx.emit('toggle-bookmark', line);
     };
     ed.lineCommentMarker = '';
     return ed;
@@ -57,25 +57,25 @@ class Editor {
 
   /** Pushes the document's language into its engine, with its comment marker and sources. */
   applyDocLanguage(doc) {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const ed = doc && doc.editor;
     if (!ed) return;
     ed.setLanguage(doc.language);
     ed.lineCommentMarker = lineCommentFor(doc.language) || '';
-    app.emit('language-applied', doc);
+    ctx.emit('language-applied', doc);
   }
 
   /** Switches every open document to the other engine; the undo history restarts. */
   toggleEngine() {
-    const app = this.#app;
+    const ctx = this.#ctx;
     this.#engine = this.#engine === 'classic' ? 'cm6' : 'classic';
     setSetting('editorEngine', this.#engine);
-    app.emit('engine-switching');
+    ctx.emit('engine-switching');
 
     // Clones go without asking; their twins stay.
-    app.emit('drop-clones');
+    ctx.emit('drop-clones');
 
-    for (const doc of app.docs) {
+    for (const doc of ctx.workbench.docs) {
       if (isViewer(doc)) continue;
       const old = doc.editor;
       const text = old.getValue();
@@ -88,24 +88,24 @@ class Editor {
       if (marks && typeof ed.setBookmarks === 'function') ed.setBookmarks(marks);
       this.applyDocLanguage(doc);
       ed.setSelection(start, end);
-      app.emit('apply-prefs', doc);
+      ctx.emit('apply-prefs', doc);
       const host = old.el.parentNode;
       old.dispose();
-      if (host && !app.panes.length) host.append(ed.el);
+      if (host && !ctx.workbench.panes.length) host.append(ed.el);
     }
 
-    app.panes.forEach((pane, i) => {
-      const shown = app.docs.find((d) => d === pane.active) ?? (i === app.focusPane ? app.active : null);
+    ctx.workbench.panes.forEach((pane, i) => {
+      const shown = ctx.workbench.docs.find((d) => d === pane.active) ?? (i === ctx.workbench.focusPane ? ctx.workbench.active : null);
       if (!shown || !pane.host) return;
       const el = shown.viewer?.el ?? shown.hex?.el ?? shown.editor.el;
       pane.host.replaceChildren(el);
     });
-    app.emit('engine-switched');
-    if (app.active && !isViewer(app.active)) {
-      app.active.editor.focus();
-      app.emit('status-changed', app.active.editor.status());
+    ctx.emit('engine-switched');
+    if (ctx.workbench.active && !isViewer(ctx.workbench.active)) {
+      ctx.workbench.active.editor.focus();
+      ctx.emit('status-changed', ctx.workbench.active.editor.status());
     }
-    app.toast(
+    ctx.toast(
       this.#engine === 'cm6' ? translate('New editor engine on (undo history restarts)') : translate('Classic editor engine on (undo history restarts)'),
     );
   }
@@ -114,13 +114,11 @@ class Editor {
 export const feature = {
   name: 'editor',
   requires: ['documents', 'workbench', 'zoom'],
-  create: (app) => new Editor(app),
-  install(app) {
-    app.addSettings({
-      editorEngine: { get: () => app.editor.engine, set: (id) => (id !== app.editor.engine ? app.editor.toggleEngine() : undefined) },
-    });
-    app.addCommands({
-      'editor.engine': () => app.editor.toggleEngine(),
-    });
-  },
+  create: (ctx) => new Editor(ctx),
+  settings: (editor) => ({
+    editorEngine: { get: () => editor.engine, set: (id) => (id !== editor.engine ? editor.toggleEngine() : undefined) },
+  }),
+  commands: (editor) => ({
+    'editor.engine': () => editor.toggleEngine(),
+  }),
 };

@@ -17,16 +17,16 @@ async function fileBytes(reader, path) {
 
 /** The versions kept of the files the page saves over. */
 class History {
-  #app;
+  #ctx;
 
-  constructor(app) {
-    this.#app = app;
+  constructor(ctx) {
+    this.#ctx = ctx;
     /** The store the versions live in (the page's own unless the services give one). */
-    this.store = app.services.history ?? new LazyHistoryStore();
+    this.store = ctx.services.history ?? new LazyHistoryStore();
     // Both are read at each save; the settings dialog sets them.
     this.historyOn = readSetting('historyOn');
     this.historyPerFile = readSetting('historyPerFile');
-    app.addSettings({ historyOn: fieldApplier(this, 'historyOn', setSetting), historyPerFile: fieldApplier(this, 'historyPerFile', setSetting) });
+    ctx.addSettings({ historyOn: fieldApplier(this, 'historyOn', setSetting), historyPerFile: fieldApplier(this, 'historyPerFile', setSetting) });
   }
 
   /** The versions kept of a document's file, newest first. */
@@ -98,25 +98,25 @@ class History {
     for (const id of pruneHistory(all, this.historyPerFile, HISTORY_TOTAL_CHARS)) await store.delete(id);
   }
 
-  async openHistory(doc = this.#app.active) {
-    const app = this.#app;
+  async openHistory(doc = this.#ctx.workbench.active) {
+    const ctx = this.#ctx;
     if (!doc) return;
     if (doc.viewer) {
-      app.toast(translate('The huge-file viewer keeps no history: the file is never changed here.'));
+      ctx.toast(translate('The huge-file viewer keeps no history: the file is never changed here.'));
       return;
     }
     if (doc.hex) {
-      app.toast(translate('The hex viewer keeps no history: the file is never changed here.'));
+      ctx.toast(translate('The hex viewer keeps no history: the file is never changed here.'));
       return;
     }
     if (!doc.vfs || !doc.path || !doc.drive) {
-      app.toast(translate('"{name}" is not saved to a file yet: there is no history.', { name: doc.name }));
+      ctx.toast(translate('"{name}" is not saved to a file yet: there is no history.', { name: doc.name }));
       return;
     }
     try {
       const versions = await this.keptVersions(doc);
       if (!versions.length) {
-        app.toast(
+        ctx.toast(
           this.historyOn
             ? translate('No earlier version of "{name}" yet. Torvane keeps the version on disk each time it saves over it.', {
                 name: doc.name,
@@ -132,17 +132,17 @@ class History {
         load: (id) => this.keptVersion(id),
         current: () => doc.editor.getValue(),
       });
-      if (text === null || !app.docs.includes(doc)) return;
-      app.workbench.activate(doc);
+      if (text === null || !ctx.workbench.docs.includes(doc)) return;
+      ctx.workbench.activate(doc);
       doc.editor.replaceAll(text);
-      app.toast(translate('Version restored in the tab. Save to write it to the file, or Ctrl+Z to go back.'));
+      ctx.toast(translate('Version restored in the tab. Save to write it to the file, or Ctrl+Z to go back.'));
     } catch (err) {
-      if (err?.name !== 'CancelError') app.toast(errorText(err), 'error');
+      if (err?.name !== 'CancelError') ctx.toast(errorText(err), 'error');
     }
   }
 
   async clearHistory() {
-    const app = this.#app;
+    const ctx = this.#ctx;
     const ok = await showConfirm(
       translate('Delete local history'),
       translate('Delete every kept version of every file? The files themselves are not touched.'),
@@ -152,9 +152,9 @@ class History {
     if (!ok) return;
     try {
       await this.store?.clear();
-      app.toast(translate('Local history deleted.'));
+      ctx.toast(translate('Local history deleted.'));
     } catch (err) {
-      app.toast(errorText(err), 'error');
+      ctx.toast(errorText(err), 'error');
     }
   }
 }
@@ -162,10 +162,8 @@ class History {
 export const feature = {
   name: 'history',
   requires: ['workbench'],
-  create: (app) => new History(app),
-  install(app) {
-    app.addCommands({
-      'file.history': () => app.history.openHistory(),
-    });
-  },
+  create: (ctx) => new History(ctx),
+  commands: (history) => ({
+    'file.history': () => history.openHistory(),
+  }),
 };

@@ -4,8 +4,12 @@
 import { translate } from '../i18n/index.js';
 import { makeElement } from './dom.js';
 
-/** Creates the controller's own elements; none is attached to the page yet. */
+/**
+ * Creates the controller's own elements, none attached to the page yet, as
+ * its fields and as the frozen record it answers.
+ */
 export function createShellElements(app) {
+  const before = new Set(Object.keys(app));
   app.menuBarEl = makeElement('div', { cls: 'topmenu', attrs: { role: 'menubar' } });
 
   // Top-bar group; the bar builder fills in icons, texts and actions.
@@ -53,6 +57,13 @@ export function createShellElements(app) {
   app.statusEol = makeElement('button', { cls: 'st-lang st-eol', attrs: { type: 'button' } });
 
   app.toastEl = makeElement('div', { cls: 'toast', attrs: { role: 'status', 'aria-live': 'polite' } });
+  return Object.freeze(
+    Object.fromEntries(
+      Object.keys(app)
+        .filter((key) => !before.has(key))
+        .map((key) => [key, app[key]]),
+    ),
+  );
 }
 
 /** Appends the rows of the page to the root, in their fixed order. */

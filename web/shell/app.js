@@ -26,9 +26,9 @@ export class EditorApp extends FeatureMethods {
     this.services = services;
     this.hooks = new FeatureHooks();
 
-    // The panes; the documents are the workbench's (`docs`, `active` below),
-    // and so is `focusPane`, the index of the pane that has the focus.
-    this.panes = [];
+    // The panes are the panes feature's; the documents are the workbench's
+    // (`docs`, `active` below), and so is `focusPane`, the index of the pane
+    // that has the focus.
 
     // Platform services for the tools, the workspace and the file dialog.
     const app = this;
@@ -51,8 +51,33 @@ export class EditorApp extends FeatureMethods {
     this.toastTimer = 0;
     this.quitting = false;
 
-    createShellElements(this);
-    for (const feature of FEATURES) installFeature(this, feature);
+    const shell = createShellElements(this);
+
+    // What every feature's object gets, whatever it requires: the events,
+    // the command and setting tables, the start steps, clean-up, messages,
+    // the pending-work clock, the platform and the shell's elements.
+    this.kernel = Object.freeze({
+      on: (event, fn) => this.on(event, fn),
+      emit: (event, ...args) => this.emit(event, ...args),
+      onStart: (phase, fn) => this.onStart(phase, fn),
+      addCommands: (runs, when) => this.addCommands(runs, when),
+      addUserCommands: (rowsOf) => this.addUserCommands(rowsOf),
+      addSettings: (appliers) => this.addSettings(appliers),
+      settingApplier: (key) => this.settingApplier(key),
+      commandRuns: () => this.commandRuns(),
+      userCommandRows: () => this.userCommandRows(),
+      addDisposer: (fn) => this.addDisposer(fn),
+      toast: (message, kind) => this.toast(message, kind),
+      idle: (limitMs) => this.idle(limitMs),
+      nextWork: (what) => this.nextWork(what),
+      platform: () => this.platform(),
+      sys: this.sys,
+      services: this.services,
+      root: this.root,
+      shell,
+    });
+    const byName = new Map(FEATURES.map((f) => [f.name, f]));
+    for (const feature of FEATURES) installFeature(this, feature, byName);
     this.emit('constructed');
   }
 
@@ -64,6 +89,16 @@ export class EditorApp extends FeatureMethods {
   /** The active document, or null: the workbench's, changed only by its methods. */
   get active() {
     return this.workbench.active;
+  }
+
+  /** The two panes: the workbench's. */
+  get panes() {
+    return this.workbench.panes;
+  }
+
+  /** The index of the pane that has the focus: the workbench's. */
+  get focusPane() {
+    return this.workbench.focusPane;
   }
 
   /** The tab bar of the focused pane. */

@@ -1,44 +1,53 @@
 // How features plug into the controller without its core knowing them.
 //
-// A feature is a module that exports one record:
+// A feature is a module that exports one record. A feature that is an
+// object (the way every feature is to be built) looks like this:
 //
 //   export const feature = {
 //     name: 'bookmarks',
-//     requires: ['panes', 'session'],               // the features whose methods or fields it uses
-//     create(app) { return new Bookmarks(app); },   // the feature's object: app.bookmarks
-//     install(app) { ... },                          // per controller: hooks, commands
+//     requires: ['workbench', 'panes'],             // the features it uses
+//     create: (ctx) => new Bookmarks(ctx),           // its object: app.bookmarks
+//     commands: (marks) => ({ 'bookmark.toggle': () => marks.toggle() }),
+//     when: (marks) => () => marks.ready,           // optional: the commands' predicate
+//     settings: (marks) => ({ bookmarksOn: { get: ..., set: ... } }),
+//     listeners: (marks) => ({ 'doc-closed': (doc) => marks.forget(doc) }),
+//     start: (marks) => ({ restore: () => marks.load() }),
 //   };
 //
-// A feature with `create` is an object that owns its state: `create(app)`
-// runs just before the feature's `install`, and what it answers becomes the
-// controller field named after the feature (`app.documents`, `app.saving`,
-// `app.closing`, `app.history`); the field cannot be replaced. The object
-// keeps its state in private fields (#baselines, #closed) and offers a few
-// methods; a field it shows on purpose (a setting a new document reads, say)
-// is listed in tests/web/boundaries.test.mjs. Others call its API as
-// `app.saving.saveDoc(doc)` and never write into it. Inside the object `this`
-// is the object; it reaches the controller through the `app` it was made with.
+// `create(ctx)` gets a frozen context: the kernel, the same for every
+// feature (on, emit, onStart, addCommands, addUserCommands, addSettings,
+// settingApplier, commandRuns, userCommandRows, addDisposer, toast, idle,
+// nextWork, platform, sys, services, root and the shell's elements as
+// `shell`), and under its own name each feature it requires: that
+// feature's object, or, for a feature not yet made an object, its surface
+// (its methods and the fields its install set up, read-only; anything else
+// throws). A feature therefore holds a reference to nothing it did not
+// require. The object keeps its state in private fields and offers a few
+// methods; a field it shows on purpose is listed in
+// tests/web/boundaries.test.mjs. Its record's commands, settings,
+// listeners and start steps are data, wired when the object is made, and
+// its `dispose()` runs when the page stops. The object also becomes the
+// controller's field of the feature's name, for the page's driver and the
+// tests; no feature reaches it that way.
 //
 // Features not yet made objects give `methods` instead: controller methods
-// whose `this` is the app, set onto one shared prototype layer (below).
+// whose `this` is the app, set onto one shared prototype layer (below), and
+// an `install(app)` that sets their fields and registers their commands.
 //
-// A feature uses another's object, methods and fields only when it names that
-// feature in `requires` (tests/web/boundaries.test.mjs reads the sources to
-// hold every feature to its list); anything else it learns through the
-// events of web/shell/events.js. The list is checked at load: a feature
-// whose required one is missing from web/shell/features.js fails there, and
-// so do features that require one another in a cycle (the sentence names
-// it). A lower feature that must reach a higher one emits an event the
-// higher one listens to.
+// `requires` is checked at load: a feature whose required one is missing
+// from web/shell/features.js fails there, and so do features that require
+// one another in a cycle (the sentence names it). A lower feature that
+// must reach a higher one emits an event the higher one listens to
+// (web/shell/events.js declares them).
 //
 // `methods` go onto one shared prototype layer under `EditorApp`, once per page
 // load, so a subclass (a test's stand-in, say) can still override them and call
 // `super`. A method name can belong to one feature only: a second claim is a
 // programming error and throws at load.
 //
-// `install(app)` runs in the constructor, in `installOrder`: every feature
-// after the ones it requires, otherwise in the order of the feature list
-// (web/shell/features.js). There a feature sets its own fields and uses:
+// Features install in the constructor, in `installOrder`: every feature
+// after the ones it requires, otherwise in the order of the feature list.
+// An install uses:
 //   app.onStart(phase, fn)   run fn at a fixed step of `start` (see START_PHASES)
 //   app.addCommands(runs, when)  runs maps command ids of the table (command-table.js)
 //                            to their functions; the table alone gives titles, menus
@@ -75,7 +84,7 @@ export const START_PHASES = Object.freeze([
   'running', // timers and watchers: autosave, disk watch, update check
 ]);
 
-/** The prototype layer that holds every feature's methods. */
+/** The prototype layer that holds the methods of the features not yet objects. */
 export class FeatureMethods {}
 
 const owners = new Map();
@@ -95,13 +104,88 @@ export function defineFeatureMethods(feature) {
   }
 }
 
-/** Creates the feature's object (when it has one) as `app[name]`, then runs its install. */
-export function installFeature(app, feature) {
+// Per controller: the fields each installed feature's `install` set up, so
+// that its surface (below) shows them, and only them, to the features that
+// require it.
+const fieldsOf = new WeakMap();
+
+/**
+ * What a feature that is no object yet shows the features that require it:
+ * its methods, run on the controller, and its fields, read-only. Anything
+ * else it is asked for, and any write, throws, naming both features.
+ */
+function surfaceOf(app, feature, asker) {
+  const fields = fieldsOf.get(app)?.get(feature.name) ?? new Set();
+  const methods = feature.methods ?? {};
+  const offered = (name) => Object.hasOwn(methods, name) || fields.has(name) || (feature.fields ?? []).includes(name);
+  return new Proxy(Object.freeze({}), {
+    get(_, name) {
+      if (typeof name !== 'string' || !offered(name)) {
+        if (name === Symbol.toStringTag || name === 'then') return undefined;
+        throw new Error(`The ${asker} feature asks the ${feature.name} feature for ${String(name)}, which it does not offer`);
+      }
+      const value = app[name];
+      return Object.hasOwn(methods, name) ? value.bind(app) : value;
+    },
+    has: (_, name) => typeof name === 'string' && offered(name),
+    set(_, name) {
+      throw new Error(`The ${asker} feature writes ${String(name)} of the ${feature.name} feature`);
+    },
+    defineProperty(_, name) {
+      throw new Error(`The ${asker} feature writes ${String(name)} of the ${feature.name} feature`);
+    },
+  });
+}
+
+/**
+ * The context a feature's `create` gets: the kernel (every feature's) and,
+ * under their names, the features it requires: each one's object, or the
+ * surface of one that is no object yet. Nothing else of the controller.
+ */
+export function contextFor(app, feature, byName) {
+  const ctx = { ...app.kernel };
+  for (const name of feature.requires ?? []) {
+    const required = byName.get(name);
+    ctx[name] = typeof required.create === 'function' ? app[name] : surfaceOf(app, required, feature.name);
+  }
+  return Object.freeze(ctx);
+}
+
+/**
+ * Wires what a feature object's record declares as data: `commands(obj)`
+ * ({command id: run}, with `when(obj)` as their predicate), `settings(obj)`
+ * ({key: {get, set}}), `listeners(obj)` ({event: fn}), `start(obj)` ({phase:
+ * fn}), `userCommands(obj)` (the rows of the user's own commands) and the
+ * object's `dispose()`, run when the page stops.
+ */
+function wireRecord(app, feature, obj) {
+  if (feature.commands) app.addCommands(feature.commands(obj), feature.when?.(obj));
+  if (feature.settings) app.addSettings(feature.settings(obj));
+  for (const [event, fn] of Object.entries(feature.listeners?.(obj) ?? {})) app.on(event, fn);
+  for (const [phase, fn] of Object.entries(feature.start?.(obj) ?? {})) app.onStart(phase, fn);
+  if (feature.userCommands) app.addUserCommands(() => feature.userCommands(obj));
+  if (typeof obj.dispose === 'function') app.addDisposer(() => obj.dispose());
+}
+
+/**
+ * Installs one feature. A feature with `create` gets its context and its
+ * object becomes `app[name]` (for tests and the page's driver); the rest of
+ * its record is wired as data. A feature not yet an object runs
+ * `install(app)`, and the fields that sets up become its surface.
+ */
+export function installFeature(app, feature, byName) {
   if (typeof feature.create === 'function') {
     if (feature.name in app) throw new Error(`The ${feature.name} feature's object would replace a controller field`);
-    Object.defineProperty(app, feature.name, { value: feature.create(app), enumerable: true });
+    const obj = feature.create(contextFor(app, feature, byName));
+    Object.defineProperty(app, feature.name, { value: obj, enumerable: true });
+    wireRecord(app, feature, obj);
   }
-  if (typeof feature.install === 'function') feature.install(app);
+  if (typeof feature.install !== 'function') return;
+  if (typeof feature.create === 'function') throw new Error(`The ${feature.name} feature is an object and has an install`);
+  const before = new Set(Object.keys(app));
+  feature.install(app);
+  if (!fieldsOf.has(app)) fieldsOf.set(app, new Map());
+  fieldsOf.get(app).set(feature.name, new Set(Object.keys(app).filter((key) => !before.has(key))));
 }
 
 /** Throws when a feature requires one the list does not hold. */

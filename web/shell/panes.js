@@ -405,7 +405,6 @@ export const feature = {
     app.splitStacked = readSetting('splitStacked');
     app.windowTitle = '';
     app.paneGuest = null;
-    app.panes = [new Pane(0), new Pane(1)];
     app.panes[1].el.hidden = true;
     app.divider.hidden = true;
     app.divider.setAttribute('aria-orientation', 'vertical');

@@ -1,11 +1,11 @@
 // The open documents: their list in tab order, the active one, the ids they
-// get, their activation and the pane that has the focus (the controller's
-// `focusPane`). This object is the one place any of these change; every other feature reads them through it (or through the
-// controller's read-only `docs` and `active`) and changes them through its
-// methods. The panes draw what it holds, asked through events.
+// get, their activation, the two panes and the one that has the focus. This
+// object is the one place any of these change; every other feature reads
+// them through it and changes them through its methods. The panes feature
+// draws what it holds, asked through events.
 
 import { goHome } from './focus.js';
-import { paneOf } from './panes.js';
+import { Pane, paneOf } from './panes.js';
 
 /** What a document record holds where its maker says nothing else. */
 const RECORD = Object.freeze({
@@ -21,7 +21,10 @@ const RECORD = Object.freeze({
 
 /** The document list, the active document and the ids. */
 class Workbench {
-  #app;
+  #emit;
+  // the two views, the second one hidden until it shows a document
+  #panes;
+  #focusPane = 0;
   // the open documents in tab order, and the same as a set
   #list = [];
   #open = new Set();
@@ -30,9 +33,20 @@ class Workbench {
   #active = null;
   #seq = 1;
 
-  constructor(app) {
-    this.#app = app;
-    app.focusPane = 0;
+  /** `makePane` builds a view's record (its elements, by default; a test's stand-in has none). */
+  constructor({ emit, makePane = (index) => new Pane(index) }) {
+    this.#emit = emit;
+    this.#panes = Object.freeze([makePane(0), makePane(1)]);
+  }
+
+  /** The two panes: what each shows, its tab strip and its editor's host. */
+  get panes() {
+    return this.#panes;
+  }
+
+  /** The index of the pane that has the focus. */
+  get focusPane() {
+    return this.#focusPane;
   }
 
   /** The open documents in tab order. The list is frozen; after a change a new one is handed out. */
@@ -97,43 +111,41 @@ class Workbench {
   open(doc) {
     this.add(doc);
     this.activate(doc);
-    this.#app.emit('doc-opened', doc);
+    this.#emit('doc-opened', doc);
   }
 
   /** A document out of the list is closed for good: "doc-closed" tells the rest. */
   closed(doc) {
     if (this.#open.has(doc)) throw new Error(`Document ${doc.id} is still open`);
-    this.#app.emit('doc-closed', doc);
+    this.#emit('doc-closed', doc);
   }
 
   /** Makes a document the active one: its pane shows it, the tabs and the title follow. */
   activate(doc) {
     if (!doc) return;
-    const app = this.#app;
-    app.emit('before-activate', doc);
+    this.#emit('before-activate', doc);
     const index = paneOf(doc);
-    if (this.#active === doc && app.panes[index].active === doc && app.focusPane === index) return;
+    if (this.#active === doc && this.#panes[index].active === doc && this.#focusPane === index) return;
     this.#active = doc;
-    app.focusPane = index;
-    app.emit('focus-taken', doc);
-    app.emit('show-in-pane', index, doc);
+    this.#focusPane = index;
+    this.#emit('focus-taken', doc);
+    this.#emit('show-in-pane', index, doc);
     this.renderTabs();
     goHome();
-    app.emit('draw-title');
-    app.emit('activated', doc);
+    this.#emit('draw-title');
+    this.#emit('activated', doc);
   }
 
   /** The document a pane shows becomes the active one (the pane took the focus). */
   focusView(index) {
-    const app = this.#app;
-    const doc = app.panes[index]?.active;
-    if (!doc || (index === app.focusPane && doc === app.panes[index].active)) return;
-    app.focusPane = index;
+    const doc = this.#panes[index]?.active;
+    if (!doc || index === this.#focusPane) return;
+    this.#focusPane = index;
     this.#active = doc;
-    app.emit('focus-taken', doc);
+    this.#emit('focus-taken', doc);
     this.renderTabs();
-    app.emit('draw-title');
-    app.emit('activated', doc);
+    this.#emit('draw-title');
+    this.#emit('activated', doc);
   }
 
   /**
@@ -148,17 +160,17 @@ class Workbench {
 
   /** The first pane takes the focus without an activation: the second one emptied, or nothing open. */
   focusFirstPane() {
-    this.#app.focusPane = 0;
+    this.#focusPane = 0;
   }
 
   /** The tab strips are drawn again from the list; "tabs-changed" tells the rest. */
   renderTabs() {
-    this.#app.emit('tabs-changed');
-    this.#app.emit('draw-tabs');
+    this.#emit('tabs-changed');
+    this.#emit('draw-tabs');
   }
 }
 
 export const feature = {
   name: 'workbench',
-  create: (app) => new Workbench(app),
+  create: (ctx) => new Workbench(ctx),
 };
