@@ -195,6 +195,34 @@ describe('find bar', () => {
     assert.equal(await page.evaluate(() => document.activeElement === document.querySelector('.search-in')), true);
   });
 
+  test('a find that ends while a menu or a dialog is open leaves it the keys: Escape closes it', async () => {
+    const cases = [
+      {
+        name: 'the menu bar',
+        open: `document.querySelector('.topmenu .mb').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));`,
+        css: '.menu-overlay',
+      },
+      { name: 'go to line', open: `void app.exec('search.gotoLine');`, css: '.overlay' },
+    ];
+    for (const c of cases) {
+      const page = await pageWithText('one needle two\nthe needle again');
+      await page.keyboard.press('Control+f');
+      // The find starts; the layer opens before its matches come back.
+      const where = await run(
+        page,
+        `const done = app.runFind('needle', app.searchBar.options()); ${c.open}
+         const before = document.activeElement.className; await done; await new Promise((r) => setTimeout(r, 0));
+         return { before, inside: !!document.activeElement.closest(arg), same: document.activeElement.className === before };`,
+        c.css,
+      );
+      assert.deepEqual(where, { before: where.before, inside: true, same: true }, c.name);
+      assert.equal((await barState(page)).count, '1 / 2', c.name);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector(c.css, { state: 'detached' });
+      await page.close();
+    }
+  });
+
   test('a catastrophic pattern on a long line leaves the page responsive and says why it stopped', async () => {
     const page = await pageWithText('a'.repeat(3000) + 'b');
     await page.keyboard.press('Control+f');

@@ -520,6 +520,33 @@ describe('search over the whole file', () => {
     assert.deepEqual(await searchFileForward(src, 'utf-8', 0, 0, find('a*', { regex: true })), { start: 4, end: 5 });
   });
 
+  test('a plain query in either case finds what the same query as a pattern finds', async () => {
+    // Letters that fold to ASCII ones under other rules (ſ, K, İ, ı), bytes
+    // that are no valid UTF-8, and every case of the words, across cuts.
+    const line = 'xx sTop \u017ftop \u212aelvin kELVIN \u0130d id \u0131d ÅNGSTRÖM 42-Ab ';
+    const text = line.repeat(300);
+    const bad = new Uint8Array([0xff, 0xc3, 0x28, 0x41, 0x62]);
+    const files = [
+      { encoding: 'utf-8', bytes: concat(utf8(text), bad, utf8(text)) },
+      { encoding: 'windows-1252', bytes: concat(new Uint8Array(Buffer.from(text.replace(/[^\x00-\xff]/g, '?'), 'latin1')), bad) },
+    ];
+    const escaped = (t) => t.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    for (const { encoding, bytes } of files) {
+      const src = source(bytes);
+      for (const text of ['STOP', 'kelvin', 'ID', 'i', '42-aB', 'ab', 'x s', 'Ångström'.normalize('NFC')]) {
+        const plain = find(text, { matchCase: false });
+        const pattern = find(escaped(text), { matchCase: false, regex: true });
+        for (const from of [0, 1000, 9000]) {
+          const what = `${encoding} "${text}" from ${from}`;
+          const forward = await searchFileForward(src, encoding, 0, from, pattern, { chunk: 4096 });
+          assert.deepEqual(await searchFileForward(src, encoding, 0, from, plain, { chunk: 4096 }), forward, `forward ${what}`);
+          const backward = await searchFileBackward(src, encoding, 0, from, pattern, { chunk: 4096 });
+          assert.deepEqual(await searchFileBackward(src, encoding, 0, from, plain, { chunk: 4096 }), backward, `backward ${what}`);
+        }
+      }
+    }
+  });
+
   test('UTF-16 with a mark: offsets are bytes from the file start', async () => {
     const bytes = concat([0xff, 0xfe], utf16le('héllo\nwörld\n'.repeat(3000)));
     const src = source(bytes);

@@ -11,7 +11,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { errorText } from '../shell/errors.js';
 import { nativePathText } from '../shell/format.js';
-import { focusHome } from '../shell/focus.js';
+import { focusHome, inModalLayer } from '../shell/focus.js';
 import { fuzzyFilter, fuzzyScore } from '../shell/fuzzy.js';
 import { pickFromList } from '../shell/picker.js';
 import { promptText } from '../shell/dialogs.js';
@@ -306,14 +306,16 @@ export const feature = {
         mark();
         return;
       }
-      // Moving the caret focuses the editor; typing in the bar goes on in the bar.
+      // Moving the caret focuses the editor; typing in the bar goes on in the
+      // bar, and a menu or dialog opened while the find ran keeps the keys.
       const typing = globalThis.document?.activeElement;
+      const keeps = !!typing && (this.searchBar.el.contains(typing) || inModalLayer(typing));
       doc.editor.gotoOffset(matches[this.searchIndex].start);
       // The marks come last: they scroll the current match to the middle of
       // the view, where the caret's own scroll would leave it on the last line
       // (or under the find bar).
       mark();
-      if (typing && typing !== globalThis.document.activeElement && this.searchBar.el.contains(typing)) typing.focus();
+      if (keeps && typing !== globalThis.document.activeElement) typing.focus();
     },
 
     async nextMatch(d) {

@@ -54,6 +54,11 @@ export function openLayer(el, { before = document.activeElement, modal = true } 
   };
 }
 
+/** True when `el` lies in a modal layer (a menu, a dialog) that is open. */
+export function inModalLayer(el) {
+  return el instanceof Node && layers.some((l) => l.modal && !l.closed && l.el?.contains(el));
+}
+
 /**
  * Another document became active: the keys go to its editor now, or, while
  * layers are open, once the last of them closes.

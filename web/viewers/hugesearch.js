@@ -1,8 +1,10 @@
 // Search over the whole of a huge file: the query is matched piece by
 // piece (8 MiB each), the pieces overlapping so a match across a cut is
-// found. A plain, case-sensitive query is matched on the encoded bytes; any
-// other query on the decoded text, its positions mapped back to bytes
-// through the bytes themselves. Every offset is a byte offset in the file.
+// found. A plain query is matched on the encoded bytes when it can be (any
+// case-sensitive one; one of ASCII letters in either case in UTF-8 or
+// Windows-1252); any other query on the decoded text, its positions mapped
+// back to bytes through the bytes themselves. Every offset is a byte offset
+// in the file.
 
 import { CancelError } from '../shell/errors.js';
 import { PAGE_BYTES, SCAN_CHUNK, unitSize, decodeChunk, byteOfTextOffset, alignToChar, nextLineStart, prevLineStart } from './hugefile.js';
@@ -53,15 +55,22 @@ async function readPiece(src, encoding, bom, start, end, cuts = []) {
   return { from, bytes, text, unitAt };
 }
 
-// A plain, case-sensitive query as the bytes it takes in the file, or null
+// A plain query as the bytes it takes in the file ({bytes, fold}), or null
 // when it must be matched in decoded text. Valid encoded text never starts
-// inside another character, so a byte match is a text match.
+// inside another character, so a byte match is a text match. `fold` lets an
+// ASCII letter match in either case: in UTF-8 and Windows-1252 an ASCII
+// byte is always that ASCII character, and a case-insensitive pattern
+// matches an ASCII letter only with the same letter in either case.
 function needleBytes(query, encoding) {
-  if (query.regex || !query.matchCase) return null;
+  if (query.regex) return null;
   const text = String(query.text);
   if (!text || text.includes('\ufffd') || /[\ud800-\udfff]/.test(text)) return null;
-  if (encoding === 'utf-8') return new TextEncoder().encode(text);
-  if (encoding === 'windows-1252') return /^[\x00-\x7f]+$/.test(text) ? Uint8Array.from(text, (c) => c.charCodeAt(0)) : null;
+  if (!query.matchCase) {
+    if (!/^[\x00-\x7f]+$/.test(text) || (encoding !== 'utf-8' && encoding !== 'windows-1252')) return null;
+    return { bytes: Uint8Array.from(text.toLowerCase(), (c) => c.charCodeAt(0)), fold: true };
+  }
+  if (encoding === 'utf-8') return { bytes: new TextEncoder().encode(text), fold: false };
+  if (encoding === 'windows-1252') return /^[\x00-\x7f]+$/.test(text) ? { bytes: Uint8Array.from(text, (c) => c.charCodeAt(0)), fold: false } : null;
   const out = new Uint8Array(text.length * 2);
   const little = encoding === 'utf-16le';
   for (let i = 0; i < text.length; i++) {
@@ -69,24 +78,60 @@ function needleBytes(query, encoding) {
     out[2 * i + (little ? 0 : 1)] = c & 0xff;
     out[2 * i + (little ? 1 : 0)] = c >> 8;
   }
-  return out;
+  return { bytes: out, fold: false };
 }
 
+const isLower = (b) => b >= 0x61 && b <= 0x7a;
+
 function bytesAt(hay, i, needle) {
-  if (i < 0 || i + needle.length > hay.length) return false;
-  for (let k = 0; k < needle.length; k++) if (hay[i + k] !== needle[k]) return false;
+  const { bytes, fold } = needle;
+  if (i < 0 || i + bytes.length > hay.length) return false;
+  for (let k = 0; k < bytes.length; k++) {
+    const h = hay[i + k];
+    const n = bytes[k];
+    if (h !== n && !(fold && isLower(n) && h === n - 0x20)) return false;
+  }
   return true;
 }
 
-// The needle byte that is rarest in a sample of the haystack: scanning for
-// it with indexOf stops least often.
+// The needle byte that is rarest in a sample of the haystack (a letter in
+// either case counted as both): scanning for it with indexOf stops least
+// often. Between bytes as rare, one that is no letter in either case,
+// which takes one scan where such a letter takes two.
 function rarestByte(hay, needle) {
+  const { bytes, fold } = needle;
   const counts = new Uint32Array(256);
   const n = Math.min(hay.length, 65536);
   for (let i = 0; i < n; i++) counts[hay[i]]++;
+  const cost = (b) => (fold && isLower(b) ? 2 * (counts[b] + counts[b - 0x20]) + 1 : 2 * counts[b]);
   let best = 0;
-  for (let k = 1; k < needle.length; k++) if (counts[needle[k]] < counts[needle[best]]) best = k;
+  for (let k = 1; k < bytes.length; k++) if (cost(bytes[k]) < cost(bytes[best])) best = k;
   return best;
+}
+
+// The indexes where the byte `b` (a letter in either case when `fold`)
+// lies, from `start` towards the end or with `last` towards the start.
+function byteSteps(hay, b, fold, start, last) {
+  const find = last ? (x, at) => (at < 0 ? -1 : hay.lastIndexOf(x, at)) : (x, at) => hay.indexOf(x, at);
+  const step = last ? -1 : 1;
+  if (!(fold && isLower(b))) {
+    let i = find(b, start);
+    return { at: () => i, next: () => (i = i < 0 ? -1 : find(b, i + step)) };
+  }
+  // Both cases: the nearer of the two next places.
+  const upper = b - 0x20;
+  let lo = find(b, start);
+  let up = find(upper, start);
+  const pick = () => (lo < 0 ? up : up < 0 ? lo : last ? Math.max(lo, up) : Math.min(lo, up));
+  return {
+    at: pick,
+    next: () => {
+      const i = pick();
+      if (i === lo) lo = find(b, i + step);
+      else up = find(upper, i + step);
+      return pick();
+    },
+  };
 }
 
 // First (or with `last` the last) index in [from, to) where the needle
@@ -94,15 +139,17 @@ function rarestByte(hay, needle) {
 function findBytes(hay, needle, from, to, even, last = false) {
   if (to <= from) return -1;
   const k = rarestByte(hay, needle);
-  const b = needle[k];
+  const b = needle.bytes[k];
   if (!last) {
-    for (let i = hay.indexOf(b, from + k); i >= 0 && i - k < to; i = hay.indexOf(b, i + 1)) {
+    const steps = byteSteps(hay, b, needle.fold, from + k, false);
+    for (let i = steps.at(); i >= 0 && i - k < to; i = steps.next()) {
       const at = i - k;
       if ((!even || (at & 1) === 0) && bytesAt(hay, at, needle)) return at;
     }
     return -1;
   }
-  for (let i = hay.lastIndexOf(b, to - 1 + k); i >= 0 && i - k >= from; i = i > 0 ? hay.lastIndexOf(b, i - 1) : -1) {
+  const steps = byteSteps(hay, b, needle.fold, to - 1 + k, true);
+  for (let i = steps.at(); i >= 0 && i - k >= from; i = steps.next()) {
     const at = i - k;
     if ((!even || (at & 1) === 0) && bytesAt(hay, at, needle)) return at;
   }
@@ -128,7 +175,7 @@ function toBytes(piece, encoding, m) {
 export async function searchFileForward(src, encoding, bom, from, query, { cancelled, onProgress, chunk = SCAN_CHUNK } = {}) {
   const re = queryRegExp(query);
   const needle = needleBytes(query, encoding);
-  const overlap = needle ? Math.min(needle.length, Math.floor(chunk / 4)) : overlapFor(query, encoding, chunk);
+  const overlap = needle ? Math.min(needle.bytes.length, Math.floor(chunk / 4)) : overlapFor(query, encoding, chunk);
   const origin = await alignToChar(src, encoding, Math.max(bom, clampSize(src, from)));
   let start = Math.max(bom, await prevLineStart(src, encoding, origin));
   while (start < src.size) {
@@ -139,7 +186,7 @@ export async function searchFileForward(src, encoding, bom, from, query, { cance
     if (needle) {
       const hay = await src.read(start, end - start);
       const i = findBytes(hay, needle, Math.max(0, origin - start), last ? hay.length : next - start, unitSize(encoding) === 2);
-      if (i >= 0) return { start: start + i, end: start + i + needle.length };
+      if (i >= 0) return { start: start + i, end: start + i + needle.bytes.length };
       if (onProgress) onProgress(src.size > 0 ? end / src.size : 1);
       if (last) break;
       start = next;
@@ -173,7 +220,7 @@ export async function searchFileForward(src, encoding, bom, from, query, { cance
 export async function searchFileBackward(src, encoding, bom, from, query, { cancelled, onProgress, chunk = SCAN_CHUNK } = {}) {
   const re = queryRegExp(query);
   const needle = needleBytes(query, encoding);
-  const overlap = needle ? Math.min(needle.length, Math.floor(chunk / 4)) : overlapFor(query, encoding, chunk);
+  const overlap = needle ? Math.min(needle.bytes.length, Math.floor(chunk / 4)) : overlapFor(query, encoding, chunk);
   const origin = await alignToChar(src, encoding, Math.max(bom, clampSize(src, from)));
   // Matches must start before `limit`; the piece reaches past it far enough
   // to hold the whole of such a match.
@@ -185,7 +232,7 @@ export async function searchFileBackward(src, encoding, bom, from, query, { canc
     if (needle) {
       const hay = await src.read(start, end - start);
       const i = findBytes(hay, needle, 0, limit - start, unitSize(encoding) === 2, true);
-      if (i >= 0) return { start: start + i, end: start + i + needle.length };
+      if (i >= 0) return { start: start + i, end: start + i + needle.bytes.length };
       if (onProgress) onProgress(origin > 0 ? 1 - start / origin : 1);
       if (start <= bom) break;
       limit = start;
