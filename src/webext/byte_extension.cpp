@@ -623,6 +623,8 @@ WebKitUserMessage* body_message(tv::Utf8Body body) {
 // that the page's thread never waits for the conversions nor for the
 // layout: encodeEnd() starts it, and the giveEncoded that follows in the
 // same turn is answered once it is sent. Both halves meet on this thread.
+// It is shared by the layout's thread, the call back to this thread and the
+// body not yet claimed, and goes when the last of them lets go of it.
 struct Finishing {
   std::unique_ptr<Making> making;
   unsigned threads = 1;
@@ -633,12 +635,11 @@ struct Finishing {
   gpointer page = nullptr;
 };
 // The body encodeEnd started and no giveEncoded has claimed yet.
-Finishing* unclaimed = nullptr;
+std::shared_ptr<Finishing> unclaimed;
 
-// Sends the body once it is laid out and claimed; answers whether it went
-// (or failed), so that the caller lets go of it.
-bool send_finished(Finishing* f) {
-  if (!f->ready || !f->waiting) return false;
+// Sends the body once it is laid out and claimed; nothing before.
+void send_finished(Finishing* f) {
+  if (!f->ready || !f->waiting) return;
   std::unique_ptr<Waiting> w = std::move(f->waiting);
   WebKitWebPage* page = page_of(f->page);
   if (!*f->body) {
@@ -649,25 +650,24 @@ bool send_finished(Finishing* f) {
     WebKitUserMessage* message = body_message(std::move(f->body->value()));
     webkit_web_page_send_message_to_view(page, message, nullptr, given, w.release());
   }
-  return true;
 }
 
 // Lets go of the body no giveEncoded claimed: now when it is laid out,
 // else once it is.
-void drop_unclaimed() {
-  Finishing* f = std::exchange(unclaimed, nullptr);
-  if (f && f->ready) delete f;
-}
+void drop_unclaimed() { unclaimed.reset(); }
 
+// Back on this thread once laid out; `data` is the call's own share.
 gboolean laid_out(gpointer data) {
-  auto* f = static_cast<Finishing*>(data);
+  Finishing* f = static_cast<std::shared_ptr<Finishing>*>(data)->get();
   f->ready = true;
-  // Still to be claimed by the giveEncoded of this turn: it sends it.
-  if (f == unclaimed) return G_SOURCE_REMOVE;
-  // Never claimed: the page gave the body up.
-  if (!f->waiting || send_finished(f)) delete f;
+  // Claimed already: sent now. Still unclaimed: the giveEncoded of this
+  // turn sends it. Neither: the page gave the body up, and it goes with
+  // this call's share.
+  send_finished(f);
   return G_SOURCE_REMOVE;
 }
+
+void let_go_share(gpointer data) { delete static_cast<std::shared_ptr<Finishing>*>(data); }
 
 // encodeEnd([keep]): the pieces are all in; answers null or the sentence
 // of what failed. With keep false the body is let go of instead.
@@ -680,23 +680,25 @@ JSValueRef encode_end(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, c
     return keep ? sentence(ctx, kRefused) : JSValueMakeNull(ctx);
   }
   const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-  auto* f = new Finishing;
+  auto f = std::make_shared<Finishing>();
   f->making = std::move(making);
   f->threads = static_cast<unsigned>(std::clamp<long>(cores, 1, 8));
   unclaimed = f;
-  auto lay_out = [f] {
-    f->body = f->making->maker->finish(f->threads);
+  auto lay_out = [](Finishing& at) {
+    at.body = at.making->maker->finish(at.threads);
     // The pieces are let go of here, beside the page.
-    f->making.reset();
+    at.making.reset();
   };
   try {
-    std::thread([f, lay_out] {
-      lay_out();
-      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, laid_out, f, nullptr);
+    std::thread([f, lay_out]() mutable {
+      lay_out(*f);
+      // The call back takes this thread's share with it.
+      g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, laid_out, new std::shared_ptr<Finishing>(std::move(f)),
+                                 let_go_share);
     }).detach();
   } catch (const std::system_error&) {
     // No thread: laid out here, and sent by the giveEncoded that follows.
-    lay_out();
+    lay_out(*f);
     f->ready = true;
   }
   return JSValueMakeNull(ctx);
@@ -705,11 +707,11 @@ JSValueRef encode_end(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, c
 void give_encoded(JSCValue* done, gpointer data) {
   WebKitWebPage* page = page_of(data);
   if (!encoded && unclaimed && page && jsc_value_is_function(done)) {
-    Finishing* f = std::exchange(unclaimed, nullptr);
+    std::shared_ptr<Finishing> f = std::exchange(unclaimed, nullptr);
     f->waiting = take_back(wait_for(done));
     f->page = data;
-    // Laid out already: sent now; else once it is.
-    if (send_finished(f)) delete f;
+    // Laid out already: sent now; else once it is, by the layout's call back.
+    send_finished(f.get());
     return;
   }
   drop_unclaimed();

@@ -36,7 +36,8 @@ test('a feature object reaches through its context only the features it requires
   for (const feature of FEATURES.filter((f) => typeof f.create === 'function')) {
     const { reached, computed, controller } = reachesOf(sourcesOf(feature.name), NAMES, WEB);
     const requires = new Set(feature.requires ?? []);
-    for (const [name, where] of reached) if (!requires.has(name) && name !== feature.name) wrong.push(`${where} ${feature.name} reaches ${name}, which it does not require`);
+    for (const [name, where] of reached)
+      if (!requires.has(name) && name !== feature.name) wrong.push(`${where} ${feature.name} reaches ${name}, which it does not require`);
     for (const name of requires) if (!reached.has(name)) wrong.push(`${feature.name} requires ${name} but never reaches it`);
     for (const where of computed) wrong.push(`${where} ${feature.name} reaches its context by a computed name`);
     for (const where of controller) wrong.push(`${where} ${feature.name} names the page's controller`);
@@ -68,8 +69,17 @@ const PLANTS = [
   { name: 'an alias of the kept context', body: 'const c = this.#ctx; c.saving.busy = 1;', finds: ['writes', 'c.saving.busy'] },
   { name: 'a box that holds the context', body: 'const box = { ctx }; box.ctx.saving.busy = 1;', finds: ['writes', 'box.ctx.saving.busy'] },
   { name: 'a renamed parameter', body: 'poke(ctx);', module: 'function poke(k) { k.saving.busy = 1; }', finds: ['writes', 'k.saving.busy'] },
-  { name: 'a helper module that keeps the context', body: 'keep(ctx); later();', helper: 'let held; export function keep(c) { held = c; } export function later() { held.saving.busy = 1; }', finds: ['writes', 'held.saving.busy'] },
-  { name: 'delete, ++ and Object.assign', body: 'delete ctx.saving.busy; ctx.saving.count++; Object.assign(ctx.saving, { busy: 1 });', finds: ['deletes', 'writes', 'hands to Object.assign'] },
+  {
+    name: 'a helper module that keeps the context',
+    body: 'keep(ctx); later();',
+    helper: 'let held; export function keep(c) { held = c; } export function later() { held.saving.busy = 1; }',
+    finds: ['writes', 'held.saving.busy'],
+  },
+  {
+    name: 'delete, ++ and Object.assign',
+    body: 'delete ctx.saving.busy; ctx.saving.count++; Object.assign(ctx.saving, { busy: 1 });',
+    finds: ['deletes', 'writes', 'hands to Object.assign'],
+  },
   { name: 'a destructuring target', body: '({ busy: ctx.saving.busy } = { busy: 1 });', finds: ['writes', 'ctx.saving.busy'] },
   { name: 'a feature it does not require', body: 'ctx.tabs.moveTab(0, 1);', finds: ['reaches tabs'] },
   { name: 'a computed name on the context', body: "const which = 'tabs'; ctx[which].moveTab(0, 1);", finds: ['computed'] },
@@ -103,7 +113,8 @@ test('the check finds every planted reach-in', async () => {
         ...computed.map((where) => `${where} computed`),
         ...controller.map((where) => `${where} the page's controller`),
       ];
-      for (const piece of plant.finds) if (!findings.some((f) => f.includes(piece))) missed.push(`${plant.name}: no finding with "${piece}" in ${JSON.stringify(findings)}`);
+      for (const piece of plant.finds)
+        if (!findings.some((f) => f.includes(piece))) missed.push(`${plant.name}: no finding with "${piece}" in ${JSON.stringify(findings)}`);
       writeFileSync(closingFile, original);
       rmSync(join(dirname(closingFile), 'planted.js'), { force: true });
     }

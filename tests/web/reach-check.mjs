@@ -21,7 +21,15 @@ const CTX = 'ctx';
 const FEATURE = 'feature';
 const BOX = 'box';
 
-const WRITERS = new Set(['Object.assign', 'Object.defineProperty', 'Object.defineProperties', 'Object.setPrototypeOf', 'Reflect.set', 'Reflect.defineProperty', 'Reflect.deleteProperty']);
+const WRITERS = new Set([
+  'Object.assign',
+  'Object.defineProperty',
+  'Object.defineProperties',
+  'Object.setPrototypeOf',
+  'Reflect.set',
+  'Reflect.defineProperty',
+  'Reflect.deleteProperty',
+]);
 
 function* nodes(node, parent = null) {
   if (!node || typeof node.type !== 'string') return;
@@ -45,7 +53,10 @@ const staticName = (member) => {
  * [places that name the page's controller]}.
  */
 export function reachesOf(paths, featureNames, root) {
-  const files = paths.map((path) => ({ path, tree: acorn.parse(readFileSync(path, 'utf8'), { ecmaVersion: 'latest', sourceType: 'module', locations: true }) }));
+  const files = paths.map((path) => ({
+    path,
+    tree: acorn.parse(readFileSync(path, 'utf8'), { ecmaVersion: 'latest', sourceType: 'module', locations: true }),
+  }));
   const where = (file, node) => `${relative(root, file.path)}:${node.loc.start.line}`;
   // Names that hold a level, per file ('#name' for a private field, 'this.name' for a public one).
   const taint = new Map(files.map((f) => [f.path, new Map()]));
@@ -76,7 +87,8 @@ export function reachesOf(paths, featureNames, root) {
       if (node.type === 'ImportDeclaration') {
         const from = join(dirname(file.path), node.source.value);
         if (!paths.includes(from)) continue;
-        for (const spec of node.specifiers) if (spec.type === 'ImportSpecifier') imported.get(file.path).set(spec.local.name, { from, name: spec.imported.name });
+        for (const spec of node.specifiers)
+          if (spec.type === 'ImportSpecifier') imported.get(file.path).set(spec.local.name, { from, name: spec.imported.name });
       }
     }
   }
@@ -183,7 +195,11 @@ export function reachesOf(paths, featureNames, root) {
           for (const { file: at, fn } of targetsOf(file, node.callee)) {
             node.arguments.forEach((arg, i) => bind(at, fn.params[i], levelOf(file, arg.type === 'SpreadElement' ? arg.argument : arg)));
           }
-        } else if (node.type === 'Property' && /Function/.test(node.value?.type ?? '') && ['commands', 'settings', 'listeners', 'start', 'when', 'userCommands'].includes(node.key?.name)) {
+        } else if (
+          node.type === 'Property' &&
+          /Function/.test(node.value?.type ?? '') &&
+          ['commands', 'settings', 'listeners', 'start', 'when', 'userCommands'].includes(node.key?.name)
+        ) {
           // A record's data gets the feature's own object: no level.
         }
       }
@@ -243,7 +259,13 @@ export function reachesOf(paths, featureNames, root) {
       }
       // The page's controller itself: its module, or the global the page keeps it in.
       if (node.type === 'ImportDeclaration' && /(^|\/)shell\/app\.js$/.test(join(dirname(file.path), node.source.value))) controller.push(where(file, node));
-      if (node.type === 'MemberExpression' && !node.computed && node.property.name === 'app' && node.object.type === 'Identifier' && ['window', 'globalThis', 'self'].includes(node.object.name)) {
+      if (
+        node.type === 'MemberExpression' &&
+        !node.computed &&
+        node.property.name === 'app' &&
+        node.object.type === 'Identifier' &&
+        ['window', 'globalThis', 'self'].includes(node.object.name)
+      ) {
         controller.push(where(file, node));
       }
     }
