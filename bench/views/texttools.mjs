@@ -43,16 +43,19 @@ try {
     const file = join(work, `${name}.txt`);
     writeFileSync(file, text);
     const number = numberCommand(lineCount(text));
+    // Numbers are removed from the numbered lines, which sed reads from a file of their own.
     const numbered = numberLines(text);
+    const numberedFile = join(work, `${name}-numbered.txt`);
+    writeFileSync(numberedFile, numbered);
     const tools = [
       ['Number the lines', numberLines, number],
-      ['Remove line numbers', () => unnumberLines(numbered), `${number} | ${UNNUMBER}`],
+      ['Remove line numbers', () => unnumberLines(numbered), `${UNNUMBER} "$1"`, numberedFile],
       ['HTML escape', htmlEscape, HTML_ESCAPE],
       ['Remove repeated words', dedupeWords, DEDUPE_WORDS],
       ['Base64: encode', textToolById('b64e').run, 'base64 -w0 "$1"'],
       ['ROT13', textToolById('rot13').run, `tr 'A-Za-z' 'N-ZA-Mn-za-m' < "$1"`],
     ];
-    for (const [label, run, command] of tools) {
+    for (const [label, run, command, input = file] of tools) {
       const mine = [];
       const theirs = [];
       for (let round = 0; round < ROUNDS; round++) {
@@ -61,7 +64,7 @@ try {
         out.charCodeAt(out.length >> 1);
         mine.push(performance.now() - t0);
         t0 = performance.now();
-        execFileSync('sh', ['-c', `${command} > /dev/null`, 'sh', file], { env: { ...process.env, LC_ALL: 'C' } });
+        execFileSync('sh', ['-c', `${command} > /dev/null`, 'sh', input], { env: { ...process.env, LC_ALL: 'C' } });
         theirs.push(performance.now() - t0);
       }
       console.log(report(`${label}, ${name} ${SIZE / MB} MB, median of ${ROUNDS}`, median(mine), median(theirs), { against: command.split(' ')[0] }));
