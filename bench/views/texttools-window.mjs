@@ -6,6 +6,8 @@
 // Number the lines, HTML escape and Remove repeated words are set beside
 // commands that write the very bytes the tool gives. Every tool runs once a
 // round, its command right after it; the medians of the rounds are shown.
+// Remove line numbers runs last, on the numbered lines: the numbering
+// replaces the document (one undo step) and the dialog opens again on it.
 // Prints figures; asserts nothing.
 // Usage: node bench/views/texttools-window.mjs [megabytes (5)] [rounds (5)]   (build first: scripts/build.sh)
 import { execFileSync } from 'node:child_process';
@@ -49,7 +51,6 @@ const REFERENCE = {
   rot13: `tr 'A-Za-z' 'N-ZA-Mn-za-m' < "$1"`,
   reverse: 'rev "$1" | tac',
   number: numberCommand(lineCount(TEXT)),
-  unnumber: `sed -E 's/^[[:blank:]]*[0-9]{1,9}[].):][[:space:]]*//' "$1"`,
   dedupe: DEDUPE_WORDS,
 };
 
@@ -69,6 +70,21 @@ const OPEN_DIALOG = `
   while (!document.querySelector('.tt-out').value) await new Promise((r) => requestAnimationFrame(r));
   await frames();
   return { shown, firstResult: performance.now() - t0, input: document.querySelector('.tt-in').value.length };
+`;
+
+// Remove line numbers, on the numbered document; its command reads the numbered file.
+const UNNUMBER = `sed -E 's/^[[:blank:]]*[0-9]{1,9}[].):][[:space:]]*//' "$1"`;
+
+// Numbering replaces the document: the tool's result goes in through "Replace the selection".
+const REPLACE_NUMBERED = `
+  const length = () => app.active.editor.getValue().length;
+  const before = length();
+  document.querySelector('.tt-row[data-id="number"]').click();
+  const out = document.querySelector('.tt-out');
+  while (!/^ +1\. /.test(out.value)) await new Promise((r) => requestAnimationFrame(r));
+  document.querySelector('.tt-dlg .dlg-btns button').click();
+  while (document.querySelector('.tt-dlg') || length() === before) await new Promise((r) => requestAnimationFrame(r));
+  return length();
 `;
 
 const RUN_TOOL = `
@@ -110,6 +126,22 @@ try {
       times[id].reference.push(referenceMs(REFERENCE[id], file));
     }
   }
+  // Remove line numbers on the numbered document, a new UUID between runs so that each changes the result.
+  await page(app, REPLACE_NUMBERED);
+  const numbered = join(work, 'numbered.txt');
+  execFileSync('sh', ['-c', `${REFERENCE.number} > "$2"`, 'sh', file, numbered]);
+  await page(app, OPEN_DIALOG);
+  REFERENCE.unnumber = UNNUMBER;
+  times.unnumber = { tool: [], reference: [], error: '' };
+  referenceMs(UNNUMBER, numbered);
+  for (let round = 0; round < ROUNDS; round++) {
+    await page(app, RUN_TOOL, 'uuid');
+    const r = await page(app, RUN_TOOL, 'unnumber');
+    times.unnumber.tool.push(r.ms);
+    times.unnumber.error = r.error;
+    times.unnumber.reference.push(referenceMs(UNNUMBER, numbered));
+  }
+  ids.push('unnumber');
   for (const id of ids) {
     const t = times[id];
     const [tool, ref] = [median(t.tool), median(t.reference)];

@@ -8,7 +8,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { textToolById } from '../../web/tools/texttools.js';
-import { DEDUPE_WORDS, HTML_ESCAPE, lineCount, numberCommand } from './fixtures/text-tool-commands.mjs';
+import { DEDUPE_WORDS, HTML_ESCAPE, UNNUMBER, lineCount, numberCommand } from './fixtures/text-tool-commands.mjs';
 
 // Lines of words with capitals, markup characters, accents and a wide character.
 function input(size) {
@@ -40,17 +40,32 @@ function roughInput(size) {
   return parts.join('');
 }
 
+// Lines of ASCII alone, which most tools write through a buffer of their own.
+function asciiInput(size) {
+  const parts = [];
+  let n = 0;
+  for (let i = 0; n < size; i++) {
+    const line = i % 5 ? `${i} The quick <b>brown</b> fox jumps over the lazy dog ${i % 97}\n` : `  ${i}.\t${i % 9}  QUICK fox\r\n`;
+    parts.push(line);
+    n += line.length;
+  }
+  return parts.join('');
+}
+
 const TEXT = input(5 * 1024 * 1024);
 const ROUGH = roughInput(5 * 1024 * 1024);
+const ASCII = asciiInput(5 * 1024 * 1024);
 const dir = mkdtempSync(join(tmpdir(), 'tv-texttools-'));
 const file = join(dir, 'in.txt');
 writeFileSync(file, TEXT);
 // The lone surrogates are written as U+FFFD, as any UTF-8 writer writes them.
 const roughFile = join(dir, 'rough.txt');
 writeFileSync(roughFile, ROUGH);
+const asciiFile = join(dir, 'ascii.txt');
+writeFileSync(asciiFile, ASCII);
 const sh = (script, stdin) => execFileSync('sh', ['-c', script, 'sh', file], { input: stdin, maxBuffer: 1 << 30 }).toString('utf8');
 // The bytes a command writes for the rough input, read byte by byte (LC_ALL=C).
-const shBytes = (script) => execFileSync('sh', ['-c', script, 'sh', roughFile], { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 30 });
+const shBytes = (script, path = roughFile) => execFileSync('sh', ['-c', script, 'sh', path], { env: { ...process.env, LC_ALL: 'C' }, maxBuffer: 1 << 30 });
 const py = (code) => execFileSync('python3', ['-c', code, file], { maxBuffer: 1 << 30 }).toString('utf8');
 const runTool = (id, text = TEXT) => textToolById(id).run(text);
 
@@ -78,22 +93,33 @@ test('each tool on 5 MB equals the standard tool', async () => {
 
 const LONE = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g;
 
-test('numbering, HTML escaping and removing repeats of 5 MB with tabs, CRLF and lone surrogates equal nl, sed and awk', async () => {
+test('5 MB with tabs, CRLF and lone surrogates, and 5 MB of ASCII, give what base64, tr, nl, sed and awk give', async () => {
   const lone = ROUGH.match(LONE).length;
-  assert.ok(lone > 1000 && ROUGH.includes('\r\n') && ROUGH.includes('\t'));
-  const cases = [
-    ['number', numberCommand(lineCount(ROUGH))],
-    ['htmle', HTML_ESCAPE],
-    ['dedupe', DEDUPE_WORDS],
+  assert.ok(lone > 1000 && ROUGH.includes('\r\n') && ROUGH.includes('\t') && ASCII.includes('\r\n'));
+  const inputs = [
+    ['rough', ROUGH, roughFile],
+    ['ascii', ASCII, asciiFile],
   ];
-  for (const [id, script] of cases) {
-    const got = await runTool(id, ROUGH);
-    const want = shBytes(script);
-    const bytes = Buffer.from(got, 'utf8');
-    assert.ok(bytes.equals(want), `${id}: ${bytes.length} bytes against ${want.length}, first difference at ${bytes.findIndex((b, i) => b !== want[i])}`);
-    // Where the command wrote U+FFFD (the file holds no other) the tool kept the lone surrogate.
-    const kept = got.match(LONE)?.length ?? 0;
-    assert.equal(kept, want.toString('utf8').split('\ufffd').length - 1, `${id}: lone surrogates kept`);
+  for (const [name, text, path] of inputs) {
+    const number = numberCommand(lineCount(text));
+    const cases = [
+      ['number', text, number],
+      ['unnumber', await runTool('number', text), `${number} | ${UNNUMBER}`],
+      ['htmle', text, HTML_ESCAPE],
+      ['dedupe', text, DEDUPE_WORDS],
+      ['b64e', text, 'base64 -w0 "$1"'],
+      ['rot13', text, `tr 'A-Za-z' 'N-ZA-Mn-za-m' < "$1"`],
+    ];
+    for (const [id, given, script] of cases) {
+      const got = await runTool(id, given);
+      const want = shBytes(script, path);
+      const bytes = Buffer.from(got, 'utf8');
+      const what = `${id} of ${name}`;
+      assert.ok(bytes.equals(want), `${what}: ${bytes.length} bytes against ${want.length}, first difference at ${bytes.findIndex((b, i) => b !== want[i])}`);
+      // Where the command wrote U+FFFD (the file holds no other) the tool kept the lone surrogate.
+      const kept = got.match(LONE)?.length ?? 0;
+      assert.equal(kept, want.toString('utf8').split('\ufffd').length - 1, `${what}: lone surrogates kept`);
+    }
   }
 });
 

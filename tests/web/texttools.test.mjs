@@ -159,6 +159,34 @@ test('only the newest run is shown; failures give the sentence and no actions', 
   ]);
 });
 
+test('the runs of one runner, long and short, ASCII or not, each give what the tool gives alone', async () => {
+  // One runner's runs share a buffer: a short run after a long one must not
+  // keep the long one's bytes, nor an ASCII run after another text.
+  const lines = (n, make) => Array.from({ length: n }, (_, i) => make(i)).join('');
+  const long = lines(3000, (i) => `${i}. Quick ${i % 7}  fox\r\n`);
+  const wide = lines(500, (i) => `${i}) été 日本 😀 ${i}\n`);
+  const runs = [
+    ['number', long],
+    ['rot13', 'Ab'],
+    ['number', 'one\ntwo'],
+    ['unnumber', long],
+    ['unnumber', '7. x'],
+    ['b64e', wide],
+    ['b64e', 'hi'],
+    ['number', wide],
+    ['unnumber', '1. a\ud800\n22  b'],
+    ['rot13', long],
+    ['sha256', 'abc'],
+    ['urle', 'a b'],
+    ['crc32', long.slice(0, 9)],
+  ];
+  const runner = createTextToolRunner(() => {});
+  for (const [id, text] of runs) {
+    const state = await runner(textToolById(id), text);
+    assert.ok(state.result === (await run(id, text)), `${id} of ${text.length} characters`);
+  }
+});
+
 test('every label, hint and variable description has an entry in every table', async () => {
   const { TOOL_VARIABLES } = await import('../../web/tools/tools.js');
   const texts = new Set([...TEXT_TOOLS.flatMap((t) => [t.label, t.hint]), ...TOOL_VARIABLES.map((v) => v.description)]);

@@ -5,27 +5,34 @@ import { translate } from '../i18n/index.js';
 import { crc32Hex, digestHex, toHex } from './digest.js';
 
 const ENCODER = new TextEncoder();
-const NOT_ASCII = /[^\x00-\x7f]/;
-const isAscii = (text) => !NOT_ASCII.test(text);
+
 /**
- * The UTF-8 bytes of a text. An ASCII text, most text, is written straight
- * into a buffer of its own length (`encode` first makes a copy of its
- * own); with `reuse` that buffer is the last one such a call made when it
- * is large enough and still held, so a run of tools on a long text does
- * not fault in fresh megabytes each time. A reused buffer is only good
- * until the next call.
+ * A buffer that the runs of one runner write into in turn, grown as needed
+ * and kept as long as the runner: a run of tools on a long text then neither
+ * asks for fresh megabytes each time nor wakes the collector to free them.
+ * A tool uses it only before it first waits, so a later run may take it.
  */
-let spare = null; // a WeakRef to the buffer the last reusing call wrote
-function utf8(text, ascii = isAscii(text), reuse = false) {
-  if (!ascii) return ENCODER.encode(text);
-  let buffer = reuse ? spare?.deref() : null;
-  if (!buffer || buffer.length < text.length) {
-    buffer = new Uint8Array(text.length);
-    if (reuse && typeof WeakRef === 'function') spare = new WeakRef(buffer);
+export class Scratch {
+  #bytes = null;
+  /** `n` bytes of the buffer, their contents left from the last use. */
+  bytes(n) {
+    if (!this.#bytes || this.#bytes.length < n) this.#bytes = new Uint8Array(n);
+    return this.#bytes.subarray(0, n);
   }
-  const out = buffer.subarray(0, text.length);
-  ENCODER.encodeInto(text, out);
-  return out;
+}
+
+const bytesFor = (n, scratch) => (scratch ? scratch.bytes(n) : new Uint8Array(n));
+
+/**
+ * The UTF-8 bytes of a text, and whether it is ASCII. An ASCII text, most
+ * text, is written straight into `scratch` (or a buffer of its own length):
+ * encodeInto reads all of it into that many bytes only when every character
+ * takes one byte. Any other text is encoded into a buffer of its own.
+ */
+function utf8(text, scratch) {
+  const bytes = bytesFor(text.length, scratch);
+  if (ENCODER.encodeInto(text, bytes).read === text.length) return { bytes, ascii: true };
+  return { bytes: ENCODER.encode(text), ascii: false };
 }
 const fromUtf8 = (bytes) => new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
 // Code units back to a string in one native call (no per-character strings).
@@ -113,8 +120,8 @@ export function base64ToBytes(s) {
   return out;
 }
 
-function base64Encode(text) {
-  return bytesToBase64(utf8(text, isAscii(text), true));
+function base64Encode(text, scratch) {
+  return bytesToBase64(utf8(text, scratch).bytes);
 }
 
 function base64Decode(text) {
@@ -132,8 +139,8 @@ const URL_KEEP = (() => {
 const HEX_UPPER = Uint8Array.from('0123456789ABCDEF', (c) => c.charCodeAt(0));
 
 /** Percent-encoding of the UTF-8 bytes as encodeURIComponent gives it, with "+" for a blank. */
-export function urlEncode(text) {
-  const bytes = utf8(text);
+export function urlEncode(text, scratch) {
+  const { bytes } = utf8(text, scratch);
   // A lone surrogate cannot be encoded: encodeURIComponent says so in its own words.
   if (typeof text.isWellFormed === 'function' ? !text.isWellFormed() : /[\ud800-\udfff]/.test(text)) encodeURIComponent(text);
   let size = 0;
@@ -251,10 +258,9 @@ const ROT13 = (() => {
  * letters. A text with a lone surrogate, which UTF-8 cannot carry, is
  * turned a code unit at a time.
  */
-function rot13(text) {
+function rot13(text, scratch) {
   if (text.isWellFormed?.()) {
-    const ascii = isAscii(text);
-    const bytes = utf8(text, ascii, true);
+    const { bytes, ascii } = utf8(text, scratch);
     for (let i = 0; i < bytes.length; i++) {
       const c = bytes[i];
       const lower = c | 32;
@@ -314,27 +320,59 @@ export function randomUuid(random = (bytes) => globalThis.crypto.getRandomValues
 }
 
 /**
- * "1. " and so on before every line, the numbers right-aligned to the
- * widest; an empty last line after the final break is no line. Each line
- * is kept as a slice of the text with its break ("\r\n" stays whole).
+ * Moves the lines of `units` from `from` on to its start, each after its
+ * number ("1. " right-aligned to `width` digits, counted in place), the
+ * units before `from` being exactly the room the numbers take: every line
+ * lands at or before where it was read, so none is written over before it
+ * is moved. A line ends after a "\n" (10 in UTF-8 and in code units alike).
  */
-export function numberLines(text) {
+function numberInto(units, from, width) {
+  const step = width + 2;
+  const number = new units.constructor(step).fill(32);
+  number[width] = 46;
+  const end = units.length;
+  let o = 0;
+  for (let at = from; at < end;) {
+    let d = width - 1;
+    while (number[d] === 57) number[d--] = 48;
+    number[d] = number[d] === 32 ? 49 : number[d] + 1;
+    units.set(number, o);
+    o += step;
+    const nl = units.indexOf(10, at);
+    const next = nl < 0 ? end : nl + 1;
+    units.copyWithin(o, at, next);
+    o += next - at;
+    at = next;
+  }
+  return units;
+}
+
+/**
+ * "1. " and so on before every line, the numbers right-aligned to the
+ * widest; an empty last line after the final break is no line, and a
+ * break ("\r\n" too) stays with its line. The lines are moved within one
+ * buffer of the result's length by native copies: UTF-8 bytes for a
+ * well-formed text (written straight after the room for the numbers when
+ * it is ASCII), code units for a text with a lone surrogate.
+ */
+export function numberLines(text, scratch) {
   if (!text) return text;
   let count = text.endsWith('\n') ? 0 : 1;
   for (let nl = text.indexOf('\n'); nl >= 0; nl = text.indexOf('\n', nl + 1)) count++;
   const width = String(count).length;
-  const pad = ' '.repeat(width);
-  const out = new Pieces();
-  let at = 0;
-  for (let k = 1; k <= count; k++) {
-    const digits = String(k);
-    out.push(digits.length < width ? `${pad.slice(digits.length)}${digits}. ` : `${digits}. `);
-    const nl = text.indexOf('\n', at);
-    const next = nl < 0 ? text.length : nl + 1;
-    out.push(text.slice(at, next));
-    at = next;
+  const room = count * (width + 2);
+  const n = text.length;
+  if (text.isWellFormed?.()) {
+    const out = bytesFor(room + n, scratch);
+    if (ENCODER.encodeInto(text, out.subarray(room)).read === n) return fromAscii(numberInto(out, room, width));
+    const bytes = ENCODER.encode(text);
+    const wide = bytesFor(room + bytes.length, scratch);
+    wide.set(bytes, room);
+    return fromUtf8(numberInto(wide, room, width));
   }
-  return out.join();
+  const units = new Uint16Array(room + n);
+  for (let i = 0; i < n; i++) units[room + i] = text.charCodeAt(i);
+  return fromUnits(numberInto(units, room, width));
 }
 
 // White space as a regular expression's \s reads it.
@@ -351,65 +389,104 @@ const isBlankUnit = (c) =>
   c === 0x3000 ||
   c === 0xfeff;
 
+// The length of the white space (as \s reads it) that starts at `i` of
+// UTF-8 bytes, or 0: the characters past ASCII are two or three bytes.
+function blankBytes(bytes, i) {
+  const c = bytes[i];
+  if (c < 128) return c === 32 || (c >= 9 && c <= 13) ? 1 : 0;
+  const d = bytes[i + 1];
+  const e = bytes[i + 2];
+  if (c === 0xc2) return d === 0xa0 ? 2 : 0;
+  if (c === 0xe1) return d === 0x9a && e === 0x80 ? 3 : 0;
+  if (c === 0xe2) return (d === 0x80 && (e <= 0x8a || e === 0xa8 || e === 0xa9 || e === 0xaf)) || (d === 0x81 && e === 0x9f) ? 3 : 0;
+  if (c === 0xe3) return d === 0x80 && e === 0x80 ? 3 : 0;
+  if (c === 0xef) return d === 0xbb && e === 0xbf ? 3 : 0;
+  return 0;
+}
+
+// The same for code units: one, or none.
+const blankUnit = (units, i) => (isBlankUnit(units[i]) ? 1 : 0);
+
 // After blanks and tabs from `at`, where a run of one to nine digits ends,
 // or -1 when the run is missing or longer.
-function digitsEnd(text, at, end) {
+function digitsEnd(units, at, end) {
   let i = at;
-  for (let c = text.charCodeAt(i); i < end && (c === 32 || c === 9); c = text.charCodeAt(++i));
+  while (i < end && (units[i] === 32 || units[i] === 9)) i++;
   const first = i;
-  while (i < end && i - first < 10 && text.charCodeAt(i) >= 48 && text.charCodeAt(i) <= 57) i++;
+  while (i < end && i - first < 10 && units[i] >= 48 && units[i] <= 57) i++;
   const n = i - first;
   return n >= 1 && n <= 9 ? i : -1;
 }
 
 // Where the text of the line [at, end) starts once a leading "12. ",
-// "12) ", "12: ", "12] " (with all the white space after it) and then a
-// leading "12  " are taken off.
-function unnumberedStart(text, at, end) {
+// "12) ", "12: ", "12] " (with all the white space after it, each blank
+// `blank` units long) and then a leading "12  " are taken off.
+function unnumberedStart(units, at, end, blank) {
   let start = at;
-  let i = digitsEnd(text, at, end);
+  let i = digitsEnd(units, at, end);
   if (i >= 0 && i < end) {
-    const c = text.charCodeAt(i);
+    const c = units[i];
     if (c === 46 || c === 41 || c === 58 || c === 93) {
-      for (i++; i < end && isBlankUnit(text.charCodeAt(i)); i++);
+      i++;
+      for (let w; i < end && (w = blank(units, i)) > 0; i += w);
       start = i;
     }
   }
-  i = digitsEnd(text, start, end);
+  i = digitsEnd(units, start, end);
   if (i >= 0) {
     let j = i;
-    while (j < end && text.charCodeAt(j) === 32) j++;
+    while (j < end && units[j] === 32) j++;
     if (j - i >= 2) start = j;
   }
   return start;
 }
 
-/**
- * Takes a leading number off each line in one pass over the text: only the
- * first characters of a line are read, and the kept runs are joined once.
- * A line ends at "\n"; a "\r" before it belongs to the break.
- */
-export function unnumberLines(text) {
-  const parts = [];
+// Takes the leading numbers off the lines of `units` in place, moving each
+// kept run forward once by a native copy; answers the length left, or -1
+// when no line had one. A line ends at "\n"; a "\r" before it belongs to
+// the break.
+function unnumberInto(units, blank) {
+  const n = units.length;
+  let o = 0;
   let kept = 0;
-  for (let at = 0; at <= text.length;) {
-    const nl = text.indexOf('\n', at);
-    const next = nl < 0 ? text.length + 1 : nl + 1;
-    const end = nl < 0 ? text.length : nl > at && text.charCodeAt(nl - 1) === 13 ? nl - 1 : nl;
-    const c = text.charCodeAt(at);
+  for (let at = 0; at <= n;) {
+    const nl = units.indexOf(10, at);
+    const next = nl < 0 ? n + 1 : nl + 1;
+    const end = nl < 0 ? n : nl > at && units[nl - 1] === 13 ? nl - 1 : nl;
+    const c = units[at];
     // Only a line that starts with a blank, a tab or a digit can lose anything.
     if (c === 32 || c === 9 || (c >= 48 && c <= 57)) {
-      const start = unnumberedStart(text, at, end);
+      const start = unnumberedStart(units, at, end, blank);
       if (start > at) {
-        parts.push(text.slice(kept, at));
+        units.copyWithin(o, kept, at);
+        o += at - kept;
         kept = start;
       }
     }
     at = next;
   }
-  if (!parts.length) return text;
-  parts.push(text.slice(kept));
-  return parts.join('');
+  if (!kept) return -1;
+  units.copyWithin(o, kept, n);
+  return o + n - kept;
+}
+
+/**
+ * Takes a leading number off each line in one pass: only the first
+ * characters of a line are read, and the text is moved up within one
+ * buffer, its UTF-8 bytes (or its code units when it holds a lone
+ * surrogate), and made a string once.
+ */
+export function unnumberLines(text, scratch) {
+  if (text.isWellFormed?.()) {
+    const { bytes, ascii } = utf8(text, scratch);
+    const length = unnumberInto(bytes, blankBytes);
+    if (length < 0) return text;
+    return ascii ? fromAscii(bytes.subarray(0, length)) : fromUtf8(bytes.subarray(0, length));
+  }
+  const units = new Uint16Array(text.length);
+  for (let i = 0; i < text.length; i++) units[i] = text.charCodeAt(i);
+  const length = unnumberInto(units, blankUnit);
+  return length < 0 ? text : fromUnits(units.subarray(0, length));
 }
 
 /**
@@ -464,7 +541,7 @@ export function dedupeWords(text) {
   return out.join();
 }
 
-const digest = (algorithm) => (text) => digestHex(algorithm, utf8(text));
+const digest = (algorithm) => (text, scratch) => digestHex(algorithm, utf8(text, scratch).bytes);
 
 const tool = (id, label, hint, run, noInput = false) => Object.freeze({ id, label, hint, run, noInput });
 
@@ -480,7 +557,7 @@ export const TEXT_TOOLS = Object.freeze([
   tool('sha1', 'SHA-1 hash', 'Lowercase hex', digest('SHA-1')),
   tool('sha256', 'SHA-256 hash', 'Lowercase hex', digest('SHA-256')),
   tool('sha512', 'SHA-512 hash', 'Lowercase hex', digest('SHA-512')),
-  tool('crc32', 'CRC32 checksum', 'The 8-hex-digit checksum of a zip entry', (t) => crc32Hex(utf8(t))),
+  tool('crc32', 'CRC32 checksum', 'The 8-hex-digit checksum of a zip entry', (t, scratch) => crc32Hex(utf8(t, scratch).bytes)),
   tool('uuid', 'UUID (version 4)', 'A new random identifier, no input needed', () => randomUuid(), true),
   tool('date', 'Insert the date and time', 'YYYY-MM-DD HH:MM', () => formatDateTime(), true),
   tool('datefile', 'Insert the date for a file name', 'YYYY-MM-DD_HHMM', () => formatFileDate(), true),
@@ -501,11 +578,12 @@ export function textToolById(id) {
  */
 export function createTextToolRunner(show) {
   let latest = 0;
+  const scratch = new Scratch();
   return async function run(textTool, input) {
     const seq = ++latest;
     let state;
     try {
-      const result = String(await textTool.run(textTool.noInput ? '' : input));
+      const result = String(await textTool.run(textTool.noInput ? '' : input, scratch));
       state = { result, error: '', canAct: result !== '' };
     } catch (err) {
       state = { result: '', error: translate('This text cannot be converted: {msg}', { msg: err?.message ?? String(err) }), canAct: false };
