@@ -431,7 +431,7 @@ describe('table view in the page', () => {
     const r = await run(
       page,
       `window.__copied = [];
-       app.copyText = async (t) => { window.__copied.push(t); };
+       app['context-menus'].copyText = async (t) => { window.__copied.push(t); };
        window.__table = app.tableView();
        for (let i = 0; i < 100 && !document.querySelector('.csv-dlg'); i++) await new Promise((r) => setTimeout(r, 20));
        const dlg = document.querySelector('.csv-dlg');
@@ -483,7 +483,7 @@ describe('table view in the page', () => {
     const r = await run(
       page,
       `let copied = null;
-       app.copyText = async (t, what) => { copied = [t, what]; };
+       app['context-menus'].copyText = async (t, what) => { copied = [t, what]; };
        const p = app.tableView();
        for (let i = 0; i < 50 && !document.querySelector('.csv-dlg'); i++) await new Promise((r) => setTimeout(r, 10));
        const dlg = document.querySelector('.csv-dlg');

@@ -476,7 +476,7 @@ export const feature = {
     },
 
     mdPreviewMenu(x, y) {
-      const keys = this.firstKey('view.mdPreview');
+      const keys = this['context-menus'].firstKey('view.mdPreview');
       return showContextMenu([{ title: translate('Close preview'), keys, run: () => this.endPreview() }], x, y);
     },
   },

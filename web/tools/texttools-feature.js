@@ -29,7 +29,7 @@ export const feature = {
             ed.edit(from, to, result, 'select');
             ed.focus();
           },
-          copy: (result) => this.copyText(result, translate('the result')),
+          copy: (result) => this['context-menus'].copyText(result, translate('the result')),
         },
         firstId,
       );
