@@ -191,6 +191,7 @@ const OPEN_FIELDS = {
   },
   editor: {},
   'context-menus': {},
+  spelling: {},
   saving: {},
   workbench: {},
   closing: {},

@@ -78,7 +78,7 @@ function editorSection(app) {
           'Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.',
         ),
       ),
-      button(translate('Words added to the dictionary...'), () => app.spellWordsDialog()),
+      button(translate('Words added to the dictionary...'), () => app.spelling.spellWordsDialog()),
       settingItem(app, 'editorEngine', translate('Editor engine'), {
         options: [
           { value: 'cm6', label: translate('New (recommended)') },
