@@ -276,7 +276,7 @@ describe('keys and bars', () => {
       const { app, area } = window.t;
       area.value = 'one two\nthree';
       area.setSelectionRange(4, 7);
-      app.updateStatus();
+      app.bars.updateStatus();
       const before = [app.statusLine.textContent, app.statusLen.textContent];
       await new Promise((r) => setTimeout(r, 600));
       return { before, after: app.statusLen.textContent, lang: app.statusLang.textContent, enc: app.statusEnc.textContent, eol: app.statusEol.textContent };

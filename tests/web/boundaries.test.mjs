@@ -192,6 +192,7 @@ const OPEN_FIELDS = {
   editor: {},
   'context-menus': {},
   spelling: {},
+  bars: {},
   saving: {},
   workbench: {},
   closing: {},
