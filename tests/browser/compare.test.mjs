@@ -339,7 +339,7 @@ describe('git marks and the branch', () => {
     assert.equal(await page.evaluate(() => window.__git.calls.length), 2);
     // A file in no repository: no branch.
     await page.evaluate(() => window.__git.answers.delete('r/f.txt'));
-    await run(page, `await app.refreshGit(app.docs[0]);`);
+    await run(page, `await app.git.refreshGit(app.docs[0]);`);
     assert.equal(await page.textContent('.st-git'), '');
     await page.context().close();
   });
@@ -371,7 +371,7 @@ describe('git marks and the branch', () => {
     await run(page, `app.docs[0].name = 'c.txt';`);
     await page.evaluate(() => window.__git.release());
     await idle(page);
-    const s = await run(page, `return { states: [...app.gitState.keys()], git: app.statusGit.textContent };`);
+    const s = await run(page, `return { states: app.git.keptIds(), git: app.statusGit.textContent };`);
     assert.deepEqual(s, { states: [], git: '' });
     await page.context().close();
   });
@@ -380,7 +380,7 @@ describe('git marks and the branch', () => {
     const page = await desktop({ 'q/a.txt': 'a' }, { 'q/a.txt': { branch: 'main', head: 'a' } });
     await open(page, 'q/a.txt');
     await page.waitForFunction(() => document.querySelector('.st-git').textContent === 'main');
-    await run(page, `window.__git.defer = true; app.refreshGit(app.docs[0]); app.refreshGit(app.docs[0]);`);
+    await run(page, `window.__git.defer = true; app.git.refreshGit(app.docs[0]); app.git.refreshGit(app.docs[0]);`);
     await page.waitForFunction(() => window.__git.pending.length === 2);
     await run(
       page,

@@ -193,6 +193,7 @@ const OPEN_FIELDS = {
   'context-menus': {},
   spelling: {},
   bars: {},
+  git: {},
   saving: {},
   workbench: {},
   closing: {},

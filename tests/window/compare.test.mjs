@@ -216,7 +216,7 @@ describe('git in the window', { skip: harness ? gitMissing || false : why }, () 
           await until(second, gutter, 'deleted-top added added added added added added added'),
           'deleted-top added added added added added added added',
         );
-        const state = await until(second, `${APP} const info = app.gitState.get(app.active.id); return info ? info.branch : null`, 'main');
+        const state = await until(second, `${APP} const info = app.git.infoOf(app.active); return info ? info.branch : null`, 'main');
         assert.equal(state, 'main');
       } finally {
         await second.close();
