@@ -253,7 +253,7 @@ describe('compare with the file on disk', () => {
     const page = await desktop({ 'l.txt': left.join('\n'), 'r.txt': right.join('\n') });
     await open(page, 'l.txt');
     await open(page, 'r.txt');
-    await run(page, `app.startCompare(app.docs[0], app.docs[1]);`);
+    await run(page, `app.compare.startCompare(app.docs[0], app.docs[1]);`);
     await idle(page);
     await run(page, `app.docs[0].editor.scrollToLine(150);`);
     await page.waitForFunction(() => document.querySelector('#app').editorApp.docs[1].editor.topLine() === 140, null, { timeout: 3000 });

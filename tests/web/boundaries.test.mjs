@@ -194,6 +194,7 @@ const OPEN_FIELDS = {
   spelling: {},
   bars: {},
   git: {},
+  compare: {},
   saving: {},
   workbench: {},
   closing: {},

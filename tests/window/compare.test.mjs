@@ -156,7 +156,7 @@ describe('git in the window', { skip: harness ? gitMissing || false : why }, () 
       await app.screenshot('/tmp/torvane-compare-git.png').catch(() => {});
 
       // Save, commit from a shell, focus the window: the marks go.
-      await app.script(`${APP} app.endCompare(); app.workbench.activate(app.docs.find((d) => d.name === 'f.txt'))`);
+      await app.script(`${APP} app.compare.endCompare(); app.workbench.activate(app.docs.find((d) => d.name === 'f.txt'))`);
       await app.chord(CTRL, 's');
       assert.equal(await until(app, `${APP} return app.active.dirty`, false), false);
       assert.equal(await app.script(gutter), 'deleted-top modified', 'saved but not committed: the marks stay');
