@@ -489,7 +489,7 @@ describe('paths and openers', () => {
     assert.deepEqual(await page.evaluate(() => window.copied), ['/home/a/b.txt', '/home/a', 'b.txt']);
     assert.equal(await toastText(page), 'Copied: b.txt');
     await page.evaluate(() => window.t.app.exec('file.openFolder'));
-    await page.evaluate(() => window.t.app.openUrl('https://example.org/x'));
+    await page.evaluate(() => window.t.app.openers.openUrl('https://example.org/x'));
     const calls = await page.evaluate(() => window.calls.filter(([cmd]) => cmd !== 'fs_info'));
     assert.deepEqual(calls.slice(-2), [
       ['sys_open', { drive: 'C', path: ['home', 'a'] }],

@@ -174,7 +174,7 @@ describe('Markdown in the page', () => {
     const opened = await run(
       page,
       `app.active.editor.replaceAll('[w](https://site.example/x)\\n'); app.renderPreviewNow();
-       const urls = []; app.openUrl = async (u) => { urls.push(u); };
+       const urls = []; app.openers.openUrl = async (u) => { urls.push(u); };
        const a = document.querySelector('.md-preview a');
        a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        a.dispatchEvent(new MouseEvent('auxclick', { bubbles: true, cancelable: true, button: 1 }));

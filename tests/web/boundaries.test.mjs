@@ -195,6 +195,7 @@ const OPEN_FIELDS = {
   bars: {},
   git: {},
   compare: {},
+  openers: {},
   saving: {},
   workbench: {},
   closing: {},

@@ -415,7 +415,7 @@ export const feature = {
       }
       if (WEB_ADDRESS.test(href)) {
         try {
-          await this.openUrl(href);
+          await this.openers.openUrl(href);
         } catch (err) {
           this.toast(errorText(err), 'error');
         }

@@ -45,7 +45,7 @@ export const feature = {
     /** Opens an address, with an error toast when that fails. */
     async openLink(url) {
       try {
-        await this.openUrl(url);
+        await this.openers.openUrl(url);
       } catch (err) {
         this.toast(errorText(err), 'error');
       }
