@@ -196,6 +196,7 @@ const OPEN_FIELDS = {
   git: {},
   compare: {},
   openers: {},
+  update: {},
   saving: {},
   workbench: {},
   closing: {},
