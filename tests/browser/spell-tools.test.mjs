@@ -227,7 +227,7 @@ describe('text tools', () => {
     await page.evaluate(() => {
       const ed = document.querySelector('#app').editorApp.active.editor;
       ed.setReadOnly(true);
-      document.querySelector('#app').editorApp.textTools('urld');
+      document.querySelector('#app').editorApp['text-tools'].textTools('urld');
     });
     await page.waitForFunction(() => document.querySelector('.tt-error')?.textContent.startsWith('This text cannot be converted: '));
     const buttons = page.locator('.tt-dlg .dlg-btns button');

@@ -197,6 +197,7 @@ const OPEN_FIELDS = {
   compare: {},
   openers: {},
   update: {},
+  'text-tools': {},
   saving: {},
   workbench: {},
   closing: {},
