@@ -198,6 +198,7 @@ const OPEN_FIELDS = {
   openers: {},
   update: {},
   'text-tools': {},
+  help: {},
   saving: {},
   workbench: {},
   closing: {},
