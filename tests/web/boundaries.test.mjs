@@ -199,6 +199,7 @@ const OPEN_FIELDS = {
   update: {},
   'text-tools': {},
   help: {},
+  associations: {},
   saving: {},
   workbench: {},
   closing: {},

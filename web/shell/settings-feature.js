@@ -202,7 +202,11 @@ function keysSection(app) {
         () => app.manageTools(),
         translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.'),
       ),
-      button(translate('File associations...'), () => app.associationsOpen(), translate('Open file types with Torvane from Explorer (desktop app).')),
+      button(
+        translate('File associations...'),
+        () => app.associations.associationsOpen(),
+        translate('Open file types with Torvane from Explorer (desktop app).'),
+      ),
       button(
         translate('Reset all settings...'),
         () => app.resetSettings(),
