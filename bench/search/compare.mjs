@@ -68,11 +68,11 @@ try {
       }
       const got = await app.asyncScript(`const done = arguments[arguments.length - 1];
         const app = document.querySelector('#app').editorApp;
-        app.startCompare(app.docs[0], app.docs[1]);
+        app.compare.startCompare(app.docs[0], app.docs[1]);
         const times = [];
         for (let i = 0; i < 5; i++) {
           const t0 = performance.now();
-          app.refreshCompare();
+          app.compare.refreshCompare();
           times.push(performance.now() - t0);
         }
         done({ times, title: document.querySelector('.cmp-title').textContent });`);

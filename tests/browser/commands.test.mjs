@@ -276,7 +276,7 @@ describe('keys and bars', () => {
       const { app, area } = window.t;
       area.value = 'one two\nthree';
       area.setSelectionRange(4, 7);
-      app.updateStatus();
+      app.bars.updateStatus();
       const before = [app.statusLine.textContent, app.statusLen.textContent];
       await new Promise((r) => setTimeout(r, 600));
       return { before, after: app.statusLen.textContent, lang: app.statusLang.textContent, enc: app.statusEnc.textContent, eol: app.statusEol.textContent };
@@ -391,7 +391,7 @@ describe('context menus', () => {
     const page = await fixture();
     await page.evaluate(() => {
       if (window.t.app.closing.canReopenClosed()) throw new Error('a closed tab is listed already');
-      window.t.app.activeTabMenu();
+      window.t.app['context-menus'].activeTabMenu();
     });
     const menu = await page.evaluate(() => ({
       items: [...document.querySelectorAll('.ctx-menu .menu-item')].map((r) => [r.querySelector('.mi-title').textContent, r.classList.contains('disabled')]),
@@ -429,7 +429,7 @@ describe('context menus', () => {
       area.value = 'abc';
       area.setSelectionRange(0, 0);
       app.minimapOn = false;
-      app.editorMenu(0, 10, 10);
+      app['context-menus'].editorMenu(0, 10, 10);
       return [...document.querySelectorAll('.ctx-menu .menu-item')].map((r) => [
         r.querySelector('.mi-title').textContent,
         r.querySelector('.mi-keys').textContent,
@@ -484,12 +484,12 @@ describe('paths and openers', () => {
     const page = await fixture({ init: fakeBridge });
     await withFile(page);
     await page.evaluate(() => window.t.app.exec('file.copyPath'));
-    await page.evaluate(() => window.t.app.copyPath('folder'));
-    await page.evaluate(() => window.t.app.copyPath('name'));
+    await page.evaluate(() => window.t.app['context-menus'].copyPath('folder'));
+    await page.evaluate(() => window.t.app['context-menus'].copyPath('name'));
     assert.deepEqual(await page.evaluate(() => window.copied), ['/home/a/b.txt', '/home/a', 'b.txt']);
     assert.equal(await toastText(page), 'Copied: b.txt');
     await page.evaluate(() => window.t.app.exec('file.openFolder'));
-    await page.evaluate(() => window.t.app.openUrl('https://example.org/x'));
+    await page.evaluate(() => window.t.app.openers.openUrl('https://example.org/x'));
     const calls = await page.evaluate(() => window.calls.filter(([cmd]) => cmd !== 'fs_info'));
     assert.deepEqual(calls.slice(-2), [
       ['sys_open', { drive: 'C', path: ['home', 'a'] }],
@@ -501,12 +501,12 @@ describe('paths and openers', () => {
   test('in the plain page the drive-letter form is copied, and a failing opener is an error toast', async () => {
     const page = await fixture();
     await withFile(page);
-    await page.evaluate(() => window.t.app.copyPath('full'));
-    await page.evaluate(() => window.t.app.copyPath('folder'));
+    await page.evaluate(() => window.t.app['context-menus'].copyPath('full'));
+    await page.evaluate(() => window.t.app['context-menus'].copyPath('folder'));
     assert.deepEqual(await page.evaluate(() => window.copied), ['C:\\home\\a\\b.txt', 'C:\\home\\a']);
     await page.evaluate(() => {
       window.t.doc.vfs.open = () => Promise.reject(new Error('Cannot open /home/a: no launcher'));
-      return window.t.app.openFolder();
+      return window.t.app['context-menus'].openFolder();
     });
     assert.equal(await toastText(page), 'Cannot open /home/a: no launcher');
     await page.context().close();

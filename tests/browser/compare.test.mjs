@@ -253,7 +253,7 @@ describe('compare with the file on disk', () => {
     const page = await desktop({ 'l.txt': left.join('\n'), 'r.txt': right.join('\n') });
     await open(page, 'l.txt');
     await open(page, 'r.txt');
-    await run(page, `app.startCompare(app.docs[0], app.docs[1]);`);
+    await run(page, `app.compare.startCompare(app.docs[0], app.docs[1]);`);
     await idle(page);
     await run(page, `app.docs[0].editor.scrollToLine(150);`);
     await page.waitForFunction(() => document.querySelector('#app').editorApp.docs[1].editor.topLine() === 140, null, { timeout: 3000 });
@@ -339,7 +339,7 @@ describe('git marks and the branch', () => {
     assert.equal(await page.evaluate(() => window.__git.calls.length), 2);
     // A file in no repository: no branch.
     await page.evaluate(() => window.__git.answers.delete('r/f.txt'));
-    await run(page, `await app.refreshGit(app.docs[0]);`);
+    await run(page, `await app.git.refreshGit(app.docs[0]);`);
     assert.equal(await page.textContent('.st-git'), '');
     await page.context().close();
   });
@@ -371,7 +371,7 @@ describe('git marks and the branch', () => {
     await run(page, `app.docs[0].name = 'c.txt';`);
     await page.evaluate(() => window.__git.release());
     await idle(page);
-    const s = await run(page, `return { states: [...app.gitState.keys()], git: app.statusGit.textContent };`);
+    const s = await run(page, `return { states: app.git.keptIds(), git: app.statusGit.textContent };`);
     assert.deepEqual(s, { states: [], git: '' });
     await page.context().close();
   });
@@ -380,7 +380,7 @@ describe('git marks and the branch', () => {
     const page = await desktop({ 'q/a.txt': 'a' }, { 'q/a.txt': { branch: 'main', head: 'a' } });
     await open(page, 'q/a.txt');
     await page.waitForFunction(() => document.querySelector('.st-git').textContent === 'main');
-    await run(page, `window.__git.defer = true; app.refreshGit(app.docs[0]); app.refreshGit(app.docs[0]);`);
+    await run(page, `window.__git.defer = true; app.git.refreshGit(app.docs[0]); app.git.refreshGit(app.docs[0]);`);
     await page.waitForFunction(() => window.__git.pending.length === 2);
     await run(
       page,

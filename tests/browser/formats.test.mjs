@@ -174,7 +174,7 @@ describe('Markdown in the page', () => {
     const opened = await run(
       page,
       `app.active.editor.replaceAll('[w](https://site.example/x)\\n'); app.renderPreviewNow();
-       const urls = []; app.openUrl = async (u) => { urls.push(u); };
+       const urls = []; app.openers.openUrl = async (u) => { urls.push(u); };
        const a = document.querySelector('.md-preview a');
        a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        a.dispatchEvent(new MouseEvent('auxclick', { bubbles: true, cancelable: true, button: 1 }));
@@ -431,7 +431,7 @@ describe('table view in the page', () => {
     const r = await run(
       page,
       `window.__copied = [];
-       app.copyText = async (t) => { window.__copied.push(t); };
+       app['context-menus'].copyText = async (t) => { window.__copied.push(t); };
        window.__table = app.tableView();
        for (let i = 0; i < 100 && !document.querySelector('.csv-dlg'); i++) await new Promise((r) => setTimeout(r, 20));
        const dlg = document.querySelector('.csv-dlg');
@@ -483,7 +483,7 @@ describe('table view in the page', () => {
     const r = await run(
       page,
       `let copied = null;
-       app.copyText = async (t, what) => { copied = [t, what]; };
+       app['context-menus'].copyText = async (t, what) => { copied = [t, what]; };
        const p = app.tableView();
        for (let i = 0; i < 50 && !document.querySelector('.csv-dlg'); i++) await new Promise((r) => setTimeout(r, 10));
        const dlg = document.querySelector('.csv-dlg');

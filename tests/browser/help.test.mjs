@@ -54,7 +54,7 @@ test('About: the version, the site button opens the site and closes the box', as
   await page.evaluate(() => {
     const app = document.querySelector('#app').editorApp;
     window.opened = [];
-    app.openUrl = async (url) => window.opened.push(url);
+    app.openers.openUrl = async (url) => window.opened.push(url);
     void app.exec('about');
   });
   await page.waitForSelector('.about-dlg');

@@ -249,7 +249,7 @@ async function preparedPage() {
     doc.language = 'c';
     doc.editor.setLanguage('c');
     app.workbench.renderTabs();
-    app.updateStatus?.(doc.editor.status());
+    app.bars.updateStatus(doc.editor.status());
   `,
     C_FILE,
   );
@@ -294,7 +294,7 @@ test('every built-in skin keeps the texts it draws legible', { timeout: 600_000 
       ],
     });
     const app = document.querySelector('#app').editorApp;
-    app.openMenu(0);
+    app.bars.openMenu(0);
   });
   await page.waitForSelector('.menu-drop .menu-item');
   await page.keyboard.press('ArrowDown');

@@ -71,7 +71,7 @@ describe('spell checking', () => {
     await waitForMarks(page, 2);
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
-      app.addToDictionary("Qwxyz's");
+      app.spelling.addToDictionary("Qwxyz's");
     });
     assert.equal(await toastText(page), '"qwxyz" is in the dictionary now.');
     assert.deepEqual(await page.evaluate(() => JSON.parse(localStorage.getItem('torvane.spellWords'))), ['qwxyz']);
@@ -81,7 +81,7 @@ describe('spell checking', () => {
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
       const first = app.active;
-      app.ignoreInDocument('Zorbly');
+      app.spelling.ignoreInDocument('Zorbly');
       first.spellProbe = true;
       app.newDoc();
       app.active.editor.setValue('Zorbly again\n');
@@ -94,12 +94,12 @@ describe('spell checking', () => {
       await page.evaluate(() => {
         const app = document.querySelector('#app').editorApp;
         const first = app.docs.find((d) => d.spellProbe);
-        return app.isMisspelled('Zorbly', first) === false && app.isMisspelled('Zorbly', app.active) === true;
+        return app.spelling.isMisspelled('Zorbly', first) === false && app.spelling.isMisspelled('Zorbly', app.active) === true;
       }),
       true,
     );
 
-    await page.evaluate(() => void document.querySelector('#app').editorApp.spellWordsDialog());
+    await page.evaluate(() => void document.querySelector('#app').editorApp.spelling.spellWordsDialog());
     await page.waitForSelector('.pick-row');
     assert.deepEqual(await page.$$eval('.pick-row .pick-label', (els) => els.map((e) => e.textContent)), ['qwxyz']);
     await page.keyboard.press('Enter');
@@ -117,18 +117,18 @@ describe('spell checking', () => {
       const app = document.querySelector('#app').editorApp;
       app.active.language = 'plaintext';
       app.editor.applyDocLanguage(app.active);
-      app.toggleSpell();
+      app.spelling.toggleSpell();
     });
-    await page.waitForFunction(() => document.querySelector('#app').editorApp.spellOn === false);
+    await page.waitForFunction(() => document.querySelector('#app').editorApp.spelling.spellOn === false);
     assert.equal(await toastText(page), 'Spell check is unavailable: the word list is missing (404)');
     assert.equal(await page.evaluate(() => localStorage.getItem('torvane.spellOn')), 'false');
     // Switching it on again tries again, and a second failure stays quiet.
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
       app.toast('-');
-      app.toggleSpell();
+      app.spelling.toggleSpell();
     });
-    await page.waitForFunction(() => document.querySelector('#app').editorApp.spellOn === false);
+    await page.waitForFunction(() => document.querySelector('#app').editorApp.spelling.spellOn === false);
     assert.equal(await toastText(page), 'Spell check on (prose files)');
     await page.close();
   });
@@ -227,7 +227,7 @@ describe('text tools', () => {
     await page.evaluate(() => {
       const ed = document.querySelector('#app').editorApp.active.editor;
       ed.setReadOnly(true);
-      document.querySelector('#app').editorApp.textTools('urld');
+      document.querySelector('#app').editorApp['text-tools'].textTools('urld');
     });
     await page.waitForFunction(() => document.querySelector('.tt-error')?.textContent.startsWith('This text cannot be converted: '));
     const buttons = page.locator('.tt-dlg .dlg-btns button');

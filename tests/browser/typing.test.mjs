@@ -50,7 +50,7 @@ async function openMillionLines(col) {
     () => {
       const a = document.querySelector('#app').editorApp;
       const map = a.panes[0].minimap;
-      return map.built && !map.job && !a.outlineJob && !a.statsJob && !a.outlineTimer && !a.statsTimer;
+      return map.built && !map.job && !a.outlineJob && !a.outlineTimer && !a.bars.counting;
     },
     null,
     { timeout: 120_000 },

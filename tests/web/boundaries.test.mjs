@@ -24,6 +24,11 @@ const code = (text) =>
     .replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment))
     .replace(/'(?:[^'\\\n]|\\.)*'|"(?:[^"\\\n]|\\.)*"|`(?:[^`\\]|\\.)*`/g, blank);
 
+const FEATURE_NAMES = new Set(FEATURES.map((f) => f.name));
+
+// Comments only, the strings kept.
+const uncommented = (text) => text.replace(/\/\*[\s\S]*?\*\//g, blank).replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment));
+
 // The feature list's imports: the file of each feature, by the name of the feature it holds.
 const featureFile = new Map();
 {
@@ -84,6 +89,13 @@ function scanFeatures() {
         }
         if (!used.has(m[1])) used.set(m[1], `${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length}`);
       }
+      // A feature whose name is no identifier is reached by its name in brackets: `ctx['context-menus']`.
+      const kept = uncommented(read(path));
+      const bracketed = isObjectFile(file) && path === file ? /\b(?:ctx|this\.#ctx)\[(['"])([\w-]+)\1\]/g : /\b(?:this|app|a)\[(['"])([\w-]+)\1\]/g;
+      for (const m of kept.matchAll(bracketed)) {
+        if (kept[m.index - 1] === '.' || !FEATURE_NAMES.has(m[2])) continue;
+        if (!used.has(m[2])) used.set(m[2], `${relative(WEB, path)}:${kept.slice(0, m.index).split('\n').length}`);
+      }
       if (path !== file) continue;
       const install = text.indexOf('install(app)');
       if (install < 0) continue;
@@ -104,7 +116,6 @@ function scanFeatures() {
 const { uses, setUp, written, fieldOwner } = scanFeatures();
 const ownerOf = (name) => (CORE.has(name) ? null : (methodOwner.get(name) ?? (fieldOwner.get(name)?.length === 1 ? fieldOwner.get(name)[0] : null)));
 // In an object's file a context member is a feature by its name, or the kernel's.
-const FEATURE_NAMES = new Set(FEATURES.map((f) => f.name));
 const reachOf = (feature, name) => (isObjectFile(featureFile.get(feature.name)) ? (FEATURE_NAMES.has(name) ? name : null) : ownerOf(name));
 
 test('a feature uses the methods and fields of the features it requires, and requires only those', () => {
@@ -179,6 +190,16 @@ const OPEN_FIELDS = {
     newEol: 'a new document takes it; the settings dialog sets it',
   },
   editor: {},
+  'context-menus': {},
+  spelling: {},
+  bars: {},
+  git: {},
+  compare: {},
+  openers: {},
+  update: {},
+  'text-tools': {},
+  help: {},
+  associations: {},
   saving: {},
   workbench: {},
   closing: {},
@@ -223,23 +244,30 @@ function scripts(dir, found = []) {
 }
 
 // Comments only: the tests' page scripts are strings.
-const withoutComments = (text) => text.replace(/\/\*[\s\S]*?\*\//g, blank).replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment));
+const withoutComments = uncommented;
 
 test('a feature object is reached through its API alone, by the page, the tests and the benchmarks', () => {
   const api = new Map(objectFeatures.map((f) => [f.name, apiOf(f)]));
   const names = [...api.keys()].join('|');
   // `this` is the controller only in the methods of a feature that is not an object.
-  const reach = (thisIsApp) => new RegExp(`\\b(?:${thisIsApp ? 'this|' : ''}app|a|editorApp)\\.(${names})\\.([A-Za-z_$#][\\w$]*)(\\s*=[^=>])?`, 'g');
+  // A name that is no identifier is reached in brackets: `app['context-menus'].copyText`.
+  const reach = (thisIsApp) =>
+    new RegExp(`\\b(?:${thisIsApp ? 'this|' : ''}app|a|editorApp)(?:\\.(${names})|\\[(['"])(${names})\\2\\])\\.([A-Za-z_$#][\\w$]*)(\\s*=[^=>])?`, 'g');
   const ROOT = new URL('../../', import.meta.url).pathname;
   const outside = [];
   for (const path of ['web', 'tests', 'bench'].flatMap((dir) => scripts(join(ROOT, dir)))) {
     const page = path.startsWith(WEB);
+    // The page's strings are blanked, but a bracketed name is a string.
     const text = page ? code(read(path)) : withoutComments(read(path));
-    for (const m of text.matchAll(reach(featureFiles.has(path) && !isObjectFile(path)))) {
-      const where = `${relative(ROOT, path)}:${text.slice(0, m.index).split('\n').length}`;
-      if (!api.get(m[1]).has(m[2])) outside.push(`${where} reaches ${m[1]}.${m[2]}, which is not its API`);
+    const bracketed = page ? withoutComments(read(path)) : text;
+    const reaches = [...text.matchAll(reach(featureFiles.has(path) && !isObjectFile(path)))].filter((m) => m[1]);
+    reaches.push(...[...bracketed.matchAll(reach(featureFiles.has(path) && !isObjectFile(path)))].filter((m) => m[3]));
+    for (const m of reaches) {
+      const [name, member, written] = [m[1] ?? m[3], m[4], m[5]];
+      const where = `${relative(ROOT, path)}:${m.input.slice(0, m.index).split('\n').length}`;
+      if (!api.get(name).has(member)) outside.push(`${where} reaches ${name}.${member}, which is not its API`);
       // A stand-in put in by a test is fine; the page changes a feature object through its methods.
-      else if (page && m[3] && path !== featureFile.get(m[1])) outside.push(`${where} writes ${m[1]}.${m[2]}`);
+      else if (page && written && path !== featureFile.get(name)) outside.push(`${where} writes ${name}.${member}`);
     }
   }
   assert.deepEqual(outside, []);

@@ -156,7 +156,7 @@ describe('git in the window', { skip: harness ? gitMissing || false : why }, () 
       await app.screenshot('/tmp/torvane-compare-git.png').catch(() => {});
 
       // Save, commit from a shell, focus the window: the marks go.
-      await app.script(`${APP} app.endCompare(); app.workbench.activate(app.docs.find((d) => d.name === 'f.txt'))`);
+      await app.script(`${APP} app.compare.endCompare(); app.workbench.activate(app.docs.find((d) => d.name === 'f.txt'))`);
       await app.chord(CTRL, 's');
       assert.equal(await until(app, `${APP} return app.active.dirty`, false), false);
       assert.equal(await app.script(gutter), 'deleted-top modified', 'saved but not committed: the marks stay');
@@ -216,7 +216,7 @@ describe('git in the window', { skip: harness ? gitMissing || false : why }, () 
           await until(second, gutter, 'deleted-top added added added added added added added'),
           'deleted-top added added added added added added added',
         );
-        const state = await until(second, `${APP} const info = app.gitState.get(app.active.id); return info ? info.branch : null`, 'main');
+        const state = await until(second, `${APP} const info = app.git.infoOf(app.active); return info ? info.branch : null`, 'main');
         assert.equal(state, 'main');
       } finally {
         await second.close();

@@ -105,7 +105,7 @@ export const feature = {
         this.toast(translate('The preview is for Markdown files (.md). Choose Markdown in the Language menu to preview this one.'));
         return;
       }
-      if (this.cmp) this.endCompare();
+      if (this.compare.comparing) this.compare.endCompare();
       // Focused before the new pane is in the page: focusing after it would
       // lay the page out at once, on top of the render and of the frame's own layout.
       doc.editor.focus();
@@ -415,7 +415,7 @@ export const feature = {
       }
       if (WEB_ADDRESS.test(href)) {
         try {
-          await this.openUrl(href);
+          await this.openers.openUrl(href);
         } catch (err) {
           this.toast(errorText(err), 'error');
         }
@@ -476,7 +476,7 @@ export const feature = {
     },
 
     mdPreviewMenu(x, y) {
-      const keys = this.firstKey('view.mdPreview');
+      const keys = this['context-menus'].firstKey('view.mdPreview');
       return showContextMenu([{ title: translate('Close preview'), keys, run: () => this.endPreview() }], x, y);
     },
   },

@@ -43,182 +43,219 @@ export function gitFileState(info, text) {
   return `+${stats.added} −${stats.removed}`;
 }
 
+/** Git's answers about the open files: the branch, the change marks and the source-control list. */
+class Git {
+  #ctx;
+  /** Per document id, git's last answer {branch, head}. */
+  #gitState = new Map();
+  /** Per document id, the timer of its next change marks. */
+  #gitTimers = new Map();
+  /** Documents whose baseline came before they joined the tabs. */
+  #waiting = new Set();
+  #onFocus = () => this.windowFocused();
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+  }
+
+  /** Git's kept answer about a document, or null. */
+  infoOf(doc) {
+    return (doc && this.#gitState.get(doc.id)) ?? null;
+  }
+
+  /** The ids of the documents git's answers are kept for. */
+  keptIds() {
+    return [...this.#gitState.keys()];
+  }
+
+  /** The status bar's branch field, drawn with the rest of the bar. */
+  drawBranch(doc) {
+    const statusGit = this.#ctx.shell.statusGit;
+    const git = this.#gitState.get(doc.id);
+    const branch = git && git.branch ? git.branch : '';
+    if (statusGit.textContent !== branch) statusGit.textContent = branch;
+    const title = branch ? translate('Git branch') + ': ' + branch : '';
+    if (statusGit.title !== title) statusGit.title = title;
+  }
+
+  // Each new saved baseline (open, save, reload) asks git again. A
+  // document whose baseline came before it joined the tabs (a tab restored
+  // at start) is asked once it is among them.
+  baselineSet(doc) {
+    if (this.#ctx.workbench.docs.includes(doc)) this.refreshGit(doc);
+    else this.#waiting.add(doc);
+  }
+
+  tabsChanged() {
+    for (const doc of this.#waiting) {
+      if (!this.#ctx.workbench.docs.includes(doc)) continue;
+      this.#waiting.delete(doc);
+      this.refreshGit(doc);
+    }
+  }
+
+  textChanged(doc) {
+    if (this.#gitState.has(doc.id)) this.scheduleGitMarks(doc);
+  }
+
+  forget(doc) {
+    this.#waiting.delete(doc);
+    clearTimeout(this.#gitTimers.get(doc.id));
+    this.#gitTimers.delete(doc.id);
+    this.#gitState.delete(doc.id);
+  }
+
+  closedAll() {
+    this.#waiting.clear();
+    for (const doc of this.#ctx.workbench.docs) this.clearGit(doc);
+    this.#gitState.clear();
+  }
+
+  // When the window gets the focus, the files shown in a view are asked again
+  // (a commit or a checkout made elsewhere).
+  windowFocused() {
+    const { docs, panes } = this.#ctx.workbench;
+    for (const pane of panes) {
+      const doc = pane.active;
+      if (doc && docs.includes(doc) && this.#gitState.has(doc.id)) this.refreshGit(doc);
+    }
+  }
+
+  watchFocus() {
+    window.addEventListener('focus', this.#onFocus);
+  }
+
+  dispose() {
+    window.removeEventListener('focus', this.#onFocus);
+    for (const timer of this.#gitTimers.values()) clearTimeout(timer);
+    this.#gitTimers.clear();
+  }
+
+  async refreshGit(doc) {
+    if (!gitQualifies(doc)) {
+      this.clearGit(doc);
+      return;
+    }
+    await this.headOf(doc);
+  }
+
+  clearGit(doc) {
+    if (!doc) return;
+    clearTimeout(this.#gitTimers.get(doc.id));
+    this.#gitTimers.delete(doc.id);
+    if (!this.#gitState.has(doc.id)) return;
+    this.#gitState.delete(doc.id);
+    doc.editor?.setChangeMarks?.([]);
+    if (doc === this.#ctx.workbench.active) this.#ctx.emit('status-changed');
+  }
+
+  scheduleGitMarks(doc) {
+    clearTimeout(this.#gitTimers.get(doc.id));
+    this.#gitTimers.set(
+      doc.id,
+      setTimeout(() => {
+        this.#gitTimers.delete(doc.id);
+        if (this.#ctx.workbench.docs.includes(doc)) this.updateGitMarks(doc);
+      }, GIT_MARKS_DELAY_MS),
+    );
+  }
+
+  updateGitMarks(doc) {
+    const info = this.#gitState.get(doc.id);
+    const ed = doc.editor;
+    if (!info || !ed || typeof ed.setChangeMarks !== 'function') return;
+    const length = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
+    if (typeof info.head !== 'string' || length > GIT_MARKS_MAX_CHARS) {
+      ed.setChangeMarks([]);
+      return;
+    }
+    const lines = diffLines(linesOfHead(info), ed.getValue().split('\n'));
+    ed.setChangeMarks(lines ? changeMarks(lines) : []);
+  }
+
+  /**
+   * Asks git about a document's file and keeps the answer; null when the
+   * document does not qualify, the file is in no repository, or the answer
+   * came after the document closed or was renamed.
+   */
+  async headOf(doc) {
+    if (!gitQualifies(doc)) return null;
+    const file = fileOf(doc);
+    const ask = (asked.get(doc) || 0) + 1;
+    asked.set(doc, ask);
+    let info = null;
+    try {
+      info = await invoke('git_info', { drive: doc.drive, path: [...doc.path, doc.name] });
+    } catch {
+      info = null;
+    }
+    if (!this.#ctx.workbench.docs.includes(doc) || !gitQualifies(doc) || fileOf(doc) !== file) return null;
+    const valid = !!info && typeof info === 'object' && typeof info.branch === 'string';
+    // A later question's answer decides what is kept; this one is only handed back.
+    if (asked.get(doc) !== ask) return valid ? info : null;
+    if (!valid) {
+      this.clearGit(doc);
+      return null;
+    }
+    this.#gitState.set(doc.id, info);
+    this.updateGitMarks(doc);
+    if (doc === this.#ctx.workbench.active) this.#ctx.emit('status-changed');
+    return info;
+  }
+
+  async gitPanel() {
+    const files = this.#ctx.workbench.docs.filter((d) => !d.temp && !d.viewer && !d.hex && hasFile(d));
+    if (!files.length) {
+      this.#ctx.toast(translate('No file of a git repository is open.'));
+      return;
+    }
+    const progress = showProgress(translate('Source control'), true);
+    let answers;
+    let cancelled = false;
+    try {
+      answers = await Promise.all(files.map((d) => this.headOf(d).catch(() => null)));
+    } finally {
+      cancelled = progress.cancelled();
+      progress.close();
+    }
+    if (cancelled) return;
+    const found = files.map((doc, i) => ({ doc, info: answers[i] })).filter((f) => f.info && this.#ctx.workbench.docs.includes(f.doc));
+    if (!found.length) {
+      this.#ctx.toast(isNative() ? translate('None of the open files is in a git repository.') : translate('Source control needs the desktop app.'));
+      return;
+    }
+    const items = found.map(({ doc, info }) => ({
+      label: (doc.dirty ? '* ' : '') + doc.name,
+      hint: `⎇ ${info.branch} · ${gitFileState(info, doc.editor.getValue())}`,
+      value: { doc, info },
+    }));
+    const chosen = await pickFromList(translate('Source control'), items, {
+      placeholder: translate('Filter...'),
+      help: translate('Choosing a file compares it with the last commit.'),
+    });
+    if (!chosen || !this.#ctx.workbench.docs.includes(chosen.doc)) return;
+    const { doc, info } = chosen;
+    this.#ctx.workbench.activate(doc);
+    if (typeof info.head !== 'string') {
+      this.#ctx.toast(translate('"{name}" is not committed yet: there is no earlier version in git.', { name: doc.name }));
+      return;
+    }
+    this.#ctx.emit('compare-text', doc, translate('{name} (last commit)', { name: doc.name }), info.head);
+  }
+}
+
 export const feature = {
   name: 'git',
   requires: ['workbench'],
-  methods: {
-    async refreshGit(doc) {
-      if (!gitQualifies(doc)) {
-        this.clearGit(doc);
-        return;
-      }
-      await this.headOf(doc);
-    },
-
-    clearGit(doc) {
-      if (!doc) return;
-      clearTimeout(this.gitTimers.get(doc.id));
-      this.gitTimers.delete(doc.id);
-      if (!this.gitState.has(doc.id)) return;
-      this.gitState.delete(doc.id);
-      doc.editor?.setChangeMarks?.([]);
-      if (doc === this.active) this.emit('status-changed');
-    },
-
-    scheduleGitMarks(doc) {
-      clearTimeout(this.gitTimers.get(doc.id));
-      this.gitTimers.set(
-        doc.id,
-        setTimeout(() => {
-          this.gitTimers.delete(doc.id);
-          if (this.docs.includes(doc)) this.updateGitMarks(doc);
-        }, GIT_MARKS_DELAY_MS),
-      );
-    },
-
-    updateGitMarks(doc) {
-      const info = this.gitState.get(doc.id);
-      const ed = doc.editor;
-      if (!info || !ed || typeof ed.setChangeMarks !== 'function') return;
-      const length = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
-      if (typeof info.head !== 'string' || length > GIT_MARKS_MAX_CHARS) {
-        ed.setChangeMarks([]);
-        return;
-      }
-      const lines = diffLines(linesOfHead(info), ed.getValue().split('\n'));
-      ed.setChangeMarks(lines ? changeMarks(lines) : []);
-    },
-
-    /**
-     * Asks git about a document's file and keeps the answer; null when the
-     * document does not qualify, the file is in no repository, or the answer
-     * came after the document closed or was renamed.
-     */
-    async headOf(doc) {
-      if (!gitQualifies(doc)) return null;
-      const file = fileOf(doc);
-      const ask = (asked.get(doc) || 0) + 1;
-      asked.set(doc, ask);
-      let info = null;
-      try {
-        info = await invoke('git_info', { drive: doc.drive, path: [...doc.path, doc.name] });
-      } catch {
-        info = null;
-      }
-      if (!this.docs.includes(doc) || !gitQualifies(doc) || fileOf(doc) !== file) return null;
-      const valid = !!info && typeof info === 'object' && typeof info.branch === 'string';
-      // A later question's answer decides what is kept; this one is only handed back.
-      if (asked.get(doc) !== ask) return valid ? info : null;
-      if (!valid) {
-        this.clearGit(doc);
-        return null;
-      }
-      this.gitState.set(doc.id, info);
-      this.updateGitMarks(doc);
-      if (doc === this.active) this.emit('status-changed');
-      return info;
-    },
-
-    async gitPanel() {
-      const files = this.docs.filter((d) => !d.temp && !d.viewer && !d.hex && hasFile(d));
-      if (!files.length) {
-        this.toast(translate('No file of a git repository is open.'));
-        return;
-      }
-      const progress = showProgress(translate('Source control'), true);
-      let answers;
-      let cancelled = false;
-      try {
-        answers = await Promise.all(files.map((d) => this.headOf(d).catch(() => null)));
-      } finally {
-        cancelled = progress.cancelled();
-        progress.close();
-      }
-      if (cancelled) return;
-      const found = files.map((doc, i) => ({ doc, info: answers[i] })).filter((f) => f.info && this.docs.includes(f.doc));
-      if (!found.length) {
-        this.toast(isNative() ? translate('None of the open files is in a git repository.') : translate('Source control needs the desktop app.'));
-        return;
-      }
-      const items = found.map(({ doc, info }) => ({
-        label: (doc.dirty ? '* ' : '') + doc.name,
-        hint: `⎇ ${info.branch} · ${gitFileState(info, doc.editor.getValue())}`,
-        value: { doc, info },
-      }));
-      const chosen = await pickFromList(translate('Source control'), items, {
-        placeholder: translate('Filter...'),
-        help: translate('Choosing a file compares it with the last commit.'),
-      });
-      if (!chosen || !this.docs.includes(chosen.doc)) return;
-      const { doc, info } = chosen;
-      this.workbench.activate(doc);
-      if (typeof info.head !== 'string') {
-        this.toast(translate('"{name}" is not committed yet: there is no earlier version in git.', { name: doc.name }));
-        return;
-      }
-      this.emit('compare-text', doc, translate('{name} (last commit)', { name: doc.name }), info.head);
-    },
-  },
-
-  install(app) {
-    app.gitState = new Map();
-    app.gitTimers = new Map();
-    // The status bar's branch field, drawn with the rest of the bar.
-    app.on('status-drawn', (doc) => {
-      const git = app.gitState.get(doc.id);
-      const branch = git && git.branch ? git.branch : '';
-      if (app.statusGit.textContent !== branch) app.statusGit.textContent = branch;
-      const title = branch ? translate('Git branch') + ': ' + branch : '';
-      if (app.statusGit.title !== title) app.statusGit.title = title;
-    });
-
-    // Each new saved baseline (open, save, reload) asks git again. A
-    // document whose baseline came before it joined the tabs (a tab restored
-    // at start) is asked once it is among them.
-    const waiting = new Set();
-    app.on('baseline', (doc) => {
-      if (app.docs.includes(doc)) app.refreshGit(doc);
-      else waiting.add(doc);
-    });
-    app.on('tabs-changed', () => {
-      for (const doc of waiting) {
-        if (!app.docs.includes(doc)) continue;
-        waiting.delete(doc);
-        app.refreshGit(doc);
-      }
-    });
-    app.on('doc-changed', ({ doc }) => {
-      if (app.gitState.has(doc.id)) app.scheduleGitMarks(doc);
-    });
-    app.on('doc-closed', (doc) => {
-      waiting.delete(doc);
-      clearTimeout(app.gitTimers.get(doc.id));
-      app.gitTimers.delete(doc.id);
-      app.gitState.delete(doc.id);
-    });
-    app.on('closed-all', () => {
-      waiting.clear();
-      for (const doc of app.docs) app.clearGit(doc);
-      app.gitState.clear();
-    });
-
-    // When the window gets the focus, the files shown in a view are asked again
-    // (a commit or a checkout made elsewhere).
-    const onFocus = () => {
-      for (const pane of app.panes) {
-        const doc = pane.active;
-        if (doc && app.docs.includes(doc) && app.gitState.has(doc.id)) app.refreshGit(doc);
-      }
-    };
-    app.onStart('running', () => window.addEventListener('focus', onFocus));
-    app.addDisposer(() => {
-      window.removeEventListener('focus', onFocus);
-      for (const timer of app.gitTimers.values()) clearTimeout(timer);
-      app.gitTimers.clear();
-    });
-
-    app.addCommands({
-      'git.panel': () => app.gitPanel(),
-    });
-  },
+  create: (ctx) => new Git(ctx),
+  commands: (git) => ({ 'git.panel': () => git.gitPanel() }),
+  start: (git) => ({ running: () => git.watchFocus() }),
+  listeners: (git) => ({
+    'status-drawn': (doc) => git.drawBranch(doc),
+    baseline: (doc) => git.baselineSet(doc),
+    'tabs-changed': () => git.tabsChanged(),
+    'doc-changed': ({ doc }) => git.textChanged(doc),
+    'doc-closed': (doc) => git.forget(doc),
+    'closed-all': () => git.closedAll(),
+  }),
 };

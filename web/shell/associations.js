@@ -181,15 +181,16 @@ export async function openAssociationsDialog() {
   await showDialog(title, body, { cls: 'wide assoc-dlg', buttons: [{ label: translate('Close'), value: null, primary: true }] });
 }
 
+/** The file-associations dialog, for the settings and the Config menu. */
+class Associations {
+  associationsOpen() {
+    return openAssociationsDialog();
+  }
+}
+
 export const feature = {
   name: 'associations',
   requires: [],
-  methods: {
-    associationsOpen() {
-      return openAssociationsDialog();
-    },
-  },
-  install(app) {
-    app.addCommands({ assoc: () => app.associationsOpen() });
-  },
+  create: () => new Associations(),
+  commands: (associations) => ({ assoc: () => associations.associationsOpen() }),
 };

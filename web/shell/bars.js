@@ -130,272 +130,307 @@ function pressKeepsFocus(el) {
   el.addEventListener('mousedown', (e) => e.preventDefault());
 }
 
+/** The menu bar, the top-bar buttons, the status fields, the F-key bar and the statistics. */
+class Bars {
+  #ctx;
+  /** Per document id, its word count: {len, words, version, snapshot}. */
+  #wordCounts = new Map();
+  #statusFrame = 0;
+  #statsTimer = 0;
+  #statsJob = null;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+  }
+
+  /** Whether a word count waits to run or is under way. */
+  get counting() {
+    return !!(this.#statsJob || this.#statsTimer);
+  }
+
+  /** Builds the bars once the shell is mounted. */
+  build() {
+    this.buildMenuBar();
+    this.buildTopButtons();
+    this.buildFkeyBar();
+  }
+
+  /** Counts a changed text again, or moves its count on from the edit. */
+  textChanged({ doc, changes, before }) {
+    if (!this.countEdit(doc, changes, before)) this.scheduleStats(doc);
+  }
+
+  /** The encoding box follows a save that changed the encoding. */
+  encodingChanged(doc) {
+    if (doc === this.#ctx.workbench.active) this.updateStatus();
+  }
+
+  /** A closed document's word count goes with it. */
+  forget(doc) {
+    this.#wordCounts.delete(doc.id);
+  }
+
+  dispose() {
+    cancelLater(this.#statsTimer);
+    this.#statsJob?.cancel();
+  }
+
+  buildMenuBar() {
+    const names = MENU_NAMES.map((name, i) => {
+      const el = makeElement('div', { cls: 'mb', text: menuLabel(name), attrs: { role: 'menuitem', 'data-menu': name } });
+      el.addEventListener('mousedown', (e) => {
+        e.preventDefault();
+        this.openMenu(i);
+      });
+      return el;
+    });
+    this.#ctx.shell.menuBarEl.replaceChildren(...names);
+  }
+
+  /** The ten menus from the command table, in table order. */
+  menuList() {
+    return MENU_NAMES.map((name) => ({
+      name: menuLabel(name),
+      items: this.#ctx.commands.commands
+        .filter((c) => c.menu === name)
+        .map((c) => ({ title: c.title, keys: this.#ctx.commands.keysText(c.id), id: c.id, run: () => this.#ctx.commands.exec(c.id) })),
+    }));
+  }
+
+  async openMenu(index = 0) {
+    const chosen = await openMenuBar(this.menuList(), index);
+    if (chosen) await chosen.run();
+  }
+
+  /** Draws a named icon into the theme button (the skin names it). */
+  themeIcon(name) {
+    if (this.#ctx.shell.themeBtn) this.#ctx.shell.themeBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg(name) }));
+  }
+
+  buildTopButtons() {
+    const wire = (btn, id) => {
+      pressKeepsFocus(btn);
+      btn.addEventListener('click', () => this.#ctx.commands.exec(id));
+    };
+    const lang = languageInfo(currentLanguage());
+    this.#ctx.shell.langBtn.replaceChildren(
+      makeElement('span', { cls: 'tb-flag', html: LANGUAGE_FLAGS[lang.code] || '' }),
+      makeElement('span', { cls: 'tb-text', text: lang.native }),
+    );
+    this.#ctx.shell.langBtn.title = translate('Language');
+    wire(this.#ctx.shell.langBtn, 'lang');
+
+    this.#ctx.shell.infoBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg('info') }));
+    this.#ctx.shell.infoBtn.title = translate('About Torvane');
+    this.#ctx.shell.infoBtn.setAttribute('aria-label', this.#ctx.shell.infoBtn.title);
+    wire(this.#ctx.shell.infoBtn, 'about');
+
+    this.#ctx.shell.guideBtn.replaceChildren(
+      makeElement('span', { cls: 'tb-icon', html: iconSvg('book') }),
+      makeElement('span', { cls: 'tb-text', text: translate('Help') }),
+    );
+    this.#ctx.shell.guideBtn.title = translate('Documentation') + ' (Shift+F1)';
+    wire(this.#ctx.shell.guideBtn, 'guide');
+
+    this.#ctx.shell.formatBtn.textContent = translate('Format code');
+    this.#ctx.shell.formatBtn.title = translate('Format code') + ' (Shift+Alt+F)';
+    wire(this.#ctx.shell.formatBtn, 'edit.format');
+
+    this.#ctx.shell.undoBtn.textContent = translate('Undo');
+    this.#ctx.shell.undoBtn.title = translate('Undo') + ' (Ctrl+Z)';
+    wire(this.#ctx.shell.undoBtn, 'edit.undo');
+
+    wire(this.#ctx.shell.themeBtn, 'theme.toggle');
+    if (!this.#ctx.shell.themeBtn.firstChild) this.themeIcon(this.#ctx.shell.themeBtn.dataset.icon || 'sun');
+
+    // The zoom box is wired by the zoom feature, which also keeps its label.
+
+    pressKeepsFocus(this.#ctx.shell.statusLang);
+    this.#ctx.shell.statusLang.addEventListener('click', () => this.#ctx.commands.exec('lang.pick'));
+    this.#ctx.shell.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
+    pressKeepsFocus(this.#ctx.shell.statusEnc);
+    this.#ctx.shell.statusEnc.addEventListener('click', () => this.#ctx.encodings.encodingStatusClick());
+    this.#ctx.shell.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
+    pressKeepsFocus(this.#ctx.shell.statusEol);
+    this.#ctx.shell.statusEol.addEventListener('click', () => this.#ctx.encodings.eolStatusClick());
+  }
+
+  buildFkeyBar() {
+    const buttons = FKEYS.map(([key, id, label]) => {
+      const text = FKEY_LABELS[label]();
+      const btn = makeElement(
+        'button',
+        { cls: 'fkey', attrs: { type: 'button', tabindex: '-1', title: `${text} (${key})`, 'data-cmd': id } },
+        makeElement('span', { cls: 'fkey-n', text: key }),
+        makeElement('span', { cls: 'fkey-t', text }),
+      );
+      pressKeepsFocus(btn);
+      btn.addEventListener('click', () => this.#ctx.commands.exec(id));
+      return btn;
+    });
+    this.#ctx.shell.fkeyBar.replaceChildren(...buttons);
+  }
+
+  lenLabel(status, doc) {
+    return lengthLabel(status, doc ? this.#wordCounts.get(doc.id) : null);
+  }
+
+  updateStatus(status) {
+    const doc = this.#ctx.workbench.active;
+    const st = status || doc?.editor?.status?.() || null;
+    const editorDoc = isEditorDoc(doc);
+    const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
+    if (doc?.hex) {
+      put(this.#ctx.shell.statusLine, doc.hex.hexStatus());
+      put(this.#ctx.shell.statusLen, doc.hex.sizeLabel());
+      put(this.#ctx.shell.statusLarge, translate('hex viewer'));
+    } else if (doc?.viewer) {
+      put(this.#ctx.shell.statusLine, st ? doc.viewer.lineLabel(st) : '');
+      put(this.#ctx.shell.statusLen, doc.viewer.sizeLabel());
+      put(this.#ctx.shell.statusLarge, translate('read-only viewer'));
+    } else if (st) {
+      let line = translate('Ln {line}, Col {col}', { line: st.line, col: st.col });
+      if (selected) line += ' · ' + translate('{n} selected', { n: grouping(selected) });
+      put(this.#ctx.shell.statusLine, line);
+      put(this.#ctx.shell.statusLen, this.lenLabel(st, doc));
+      put(this.#ctx.shell.statusLarge, st.large ? translate('large file') : '');
+      const count = doc ? this.#wordCounts.get(doc.id) : null;
+      if (editorDoc && (!count || count.len !== st.length || count.version !== versionOf(doc))) this.scheduleStats(doc);
+    } else {
+      put(this.#ctx.shell.statusLine, '');
+      put(this.#ctx.shell.statusLen, '');
+      put(this.#ctx.shell.statusLarge, '');
+    }
+    if (!doc) return;
+    const langName = translate(languageById(doc.language).name);
+    put(this.#ctx.shell.statusLang, langName);
+    putTitle(this.#ctx.shell.statusLang, `${translate('Document language')} (${langName})`);
+    put(this.#ctx.shell.statusEnc, encodingDisplayName(doc.encoding, doc.bom));
+    put(this.#ctx.shell.statusEol, eolLabel(doc.eol));
+    if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
+      put(this.#ctx.shell.statusEc, 'EditorConfig');
+      putTitle(
+        this.#ctx.shell.statusEc,
+        translate('Settings from .editorconfig for this file:') + '\n' + this.#ctx.editorconfig.describeEditorConfig(doc.ecProps),
+      );
+    } else {
+      put(this.#ctx.shell.statusEc, '');
+      putTitle(this.#ctx.shell.statusEc, '');
+    }
+    this.#ctx.emit('status-drawn', doc);
+  }
+
+  /**
+   * The status fields follow the caret once the frame that shows the key
+   * is drawn: the text comes first, the bar a frame later.
+   */
+  scheduleStatus() {
+    if (this.#statusFrame) return;
+    const run = () => {
+      this.#statusFrame = 0;
+      this.updateStatus();
+    };
+    this.#statusFrame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => setTimeout(run, 0)) : setTimeout(run, 0);
+  }
+
+  /**
+   * One timer for the page: the count runs 400 ms after the last call; a
+   * count under way of a text that changed since stops at once.
+   */
+  scheduleStats(doc) {
+    if (this.#statsJob && this.#statsJob.version !== versionOf(this.#statsJob.doc)) {
+      this.#statsJob.cancel();
+      this.#statsJob = null;
+    }
+    cancelLater(this.#statsTimer);
+    this.#statsTimer = later(
+      () => {
+        this.#statsTimer = 0;
+        this.refreshStats(doc);
+      },
+      STATS_DELAY_MS,
+      'the word count',
+    );
+  }
+
+  refreshStats(doc) {
+    if (!doc || !this.#ctx.workbench.docs.includes(doc) || !isEditorDoc(doc)) return;
+    this.#statsJob?.cancel();
+    this.#statsJob = null;
+    const ed = doc.editor;
+    const version = versionOf(doc);
+    // The text counted, kept so that the next edit can move the count on.
+    const snapshot = typeof ed.snapshot === 'function' ? ed.snapshot() : null;
+    const show = (len, words) => {
+      this.#wordCounts.set(doc.id, { len, words, version, snapshot });
+      if (doc === this.#ctx.workbench.active) this.updateStatus(ed.status());
+    };
+    const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
+    if (len > WORD_COUNT_LIMIT) return show(len, -1);
+    if (len <= WORD_COUNT_AT_ONCE) return show(len, countWords(ed.getValue()));
+    // A long text is counted in slices; the old count stands meanwhile.
+    const job = {
+      doc,
+      version,
+      cancel: countWordsInSlices(documentLines(ed), (words) => {
+        if (this.#statsJob !== job) return;
+        this.#statsJob = null;
+        if (this.#ctx.workbench.docs.includes(doc) && versionOf(doc) === version) show(len, words);
+      }),
+    };
+    this.#statsJob = job;
+  }
+
+  /**
+   * An edit of a text whose count is known moves the count on from the
+   * words around the edit; answers false when the whole text must be
+   * counted again.
+   */
+  countEdit(doc, changes, before) {
+    const count = this.#wordCounts.get(doc.id);
+    const ed = doc.editor;
+    if (!changes || !before || !count || count.words < 0 || count.snapshot !== before) return false;
+    if (!isEditorDoc(doc) || typeof ed.snapshot !== 'function') return false;
+    const after = ed.snapshot();
+    if (!after || typeof after.sliceString !== 'function' || after.length > WORD_COUNT_LIMIT) return false;
+    const words = wordsAfterEdit(count.snapshot, after, changes, count.words);
+    if (words === null) return false;
+    if (this.#statsJob?.doc === doc) {
+      this.#statsJob.cancel();
+      this.#statsJob = null;
+    }
+    this.#wordCounts.set(doc.id, { len: after.length, words, version: versionOf(doc), snapshot: after });
+    return true;
+  }
+
+  async statsDialog() {
+    const doc = this.#ctx.workbench.active;
+    if (!isEditorDoc(doc)) return;
+    const ed = doc.editor;
+    const stats = { ...textStats(ed.getValue()), lines: ed.status().totalLines };
+    const from = ed.selectionStart();
+    const to = ed.selectionEnd();
+    const selected = to > from ? textStats(ed.getValue().slice(from, to)) : null;
+    await showAlert(translate('Document statistics'), statsLines(stats, selected));
+  }
+}
+
 export const feature = {
   name: 'bars',
-  requires: ['commands', 'editorconfig', 'encodings'],
-  methods: {
-    buildMenuBar() {
-      const names = MENU_NAMES.map((name, i) => {
-        const el = makeElement('div', { cls: 'mb', text: menuLabel(name), attrs: { role: 'menuitem', 'data-menu': name } });
-        el.addEventListener('mousedown', (e) => {
-          e.preventDefault();
-          this.openMenu(i);
-        });
-        return el;
-      });
-      this.menuBarEl.replaceChildren(...names);
-    },
-
-    /** The ten menus from the command table, in table order. */
-    menuList() {
-      return MENU_NAMES.map((name) => ({
-        name: menuLabel(name),
-        items: this.commands.filter((c) => c.menu === name).map((c) => ({ title: c.title, keys: this.keysText(c.id), id: c.id, run: () => this.exec(c.id) })),
-      }));
-    },
-
-    async openMenu(index = 0) {
-      const chosen = await openMenuBar(this.menuList(), index);
-      if (chosen) await chosen.run();
-    },
-
-    /** Draws a named icon into the theme button (the skin names it). */
-    themeIcon(name) {
-      if (this.themeBtn) this.themeBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg(name) }));
-    },
-
-    buildTopButtons() {
-      const wire = (btn, id) => {
-        pressKeepsFocus(btn);
-        btn.addEventListener('click', () => this.exec(id));
-      };
-      const lang = languageInfo(currentLanguage());
-      this.langBtn.replaceChildren(
-        makeElement('span', { cls: 'tb-flag', html: LANGUAGE_FLAGS[lang.code] || '' }),
-        makeElement('span', { cls: 'tb-text', text: lang.native }),
-      );
-      this.langBtn.title = translate('Language');
-      wire(this.langBtn, 'lang');
-
-      this.infoBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg('info') }));
-      this.infoBtn.title = translate('About Torvane');
-      this.infoBtn.setAttribute('aria-label', this.infoBtn.title);
-      wire(this.infoBtn, 'about');
-
-      this.guideBtn.replaceChildren(
-        makeElement('span', { cls: 'tb-icon', html: iconSvg('book') }),
-        makeElement('span', { cls: 'tb-text', text: translate('Help') }),
-      );
-      this.guideBtn.title = translate('Documentation') + ' (Shift+F1)';
-      wire(this.guideBtn, 'guide');
-
-      this.formatBtn.textContent = translate('Format code');
-      this.formatBtn.title = translate('Format code') + ' (Shift+Alt+F)';
-      wire(this.formatBtn, 'edit.format');
-
-      this.undoBtn.textContent = translate('Undo');
-      this.undoBtn.title = translate('Undo') + ' (Ctrl+Z)';
-      wire(this.undoBtn, 'edit.undo');
-
-      wire(this.themeBtn, 'theme.toggle');
-      if (!this.themeBtn.firstChild) this.themeIcon(this.themeBtn.dataset.icon || 'sun');
-
-      // The zoom box is wired by the zoom feature, which also keeps its label.
-
-      pressKeepsFocus(this.statusLang);
-      this.statusLang.addEventListener('click', () => this.exec('lang.pick'));
-      this.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
-      pressKeepsFocus(this.statusEnc);
-      this.statusEnc.addEventListener('click', () => this.encodingStatusClick());
-      this.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
-      pressKeepsFocus(this.statusEol);
-      this.statusEol.addEventListener('click', () => this.eolStatusClick());
-    },
-
-    buildFkeyBar() {
-      const buttons = FKEYS.map(([key, id, label]) => {
-        const text = FKEY_LABELS[label]();
-        const btn = makeElement(
-          'button',
-          { cls: 'fkey', attrs: { type: 'button', tabindex: '-1', title: `${text} (${key})`, 'data-cmd': id } },
-          makeElement('span', { cls: 'fkey-n', text: key }),
-          makeElement('span', { cls: 'fkey-t', text }),
-        );
-        pressKeepsFocus(btn);
-        btn.addEventListener('click', () => this.exec(id));
-        return btn;
-      });
-      this.fkeyBar.replaceChildren(...buttons);
-    },
-
-    lenLabel(status, doc) {
-      return lengthLabel(status, doc ? this.wordCounts.get(doc.id) : null);
-    },
-
-    updateStatus(status) {
-      const doc = this.active;
-      const st = status || doc?.editor?.status?.() || null;
-      const editorDoc = isEditorDoc(doc);
-      const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
-      if (doc?.hex) {
-        put(this.statusLine, doc.hex.hexStatus());
-        put(this.statusLen, doc.hex.sizeLabel());
-        put(this.statusLarge, translate('hex viewer'));
-      } else if (doc?.viewer) {
-        put(this.statusLine, st ? doc.viewer.lineLabel(st) : '');
-        put(this.statusLen, doc.viewer.sizeLabel());
-        put(this.statusLarge, translate('read-only viewer'));
-      } else if (st) {
-        let line = translate('Ln {line}, Col {col}', { line: st.line, col: st.col });
-        if (selected) line += ' · ' + translate('{n} selected', { n: grouping(selected) });
-        put(this.statusLine, line);
-        put(this.statusLen, this.lenLabel(st, doc));
-        put(this.statusLarge, st.large ? translate('large file') : '');
-        const count = doc ? this.wordCounts.get(doc.id) : null;
-        if (editorDoc && (!count || count.len !== st.length || count.version !== versionOf(doc))) this.scheduleStats(doc);
-      } else {
-        put(this.statusLine, '');
-        put(this.statusLen, '');
-        put(this.statusLarge, '');
-      }
-      if (!doc) return;
-      const langName = translate(languageById(doc.language).name);
-      put(this.statusLang, langName);
-      putTitle(this.statusLang, `${translate('Document language')} (${langName})`);
-      put(this.statusEnc, encodingDisplayName(doc.encoding, doc.bom));
-      put(this.statusEol, eolLabel(doc.eol));
-      if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
-        put(this.statusEc, 'EditorConfig');
-        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + this.describeEditorConfig(doc.ecProps));
-      } else {
-        put(this.statusEc, '');
-        putTitle(this.statusEc, '');
-      }
-      this.emit('status-drawn', doc);
-    },
-
-    /**
-     * The status fields follow the caret once the frame that shows the key
-     * is drawn: the text comes first, the bar a frame later.
-     */
-    scheduleStatus() {
-      if (this.statusFrame) return;
-      const run = () => {
-        this.statusFrame = 0;
-        this.updateStatus();
-      };
-      this.statusFrame = typeof requestAnimationFrame === 'function' ? requestAnimationFrame(() => setTimeout(run, 0)) : setTimeout(run, 0);
-    },
-
-    /**
-     * One timer for the page: the count runs 400 ms after the last call; a
-     * count under way of a text that changed since stops at once.
-     */
-    scheduleStats(doc) {
-      if (this.statsJob && this.statsJob.version !== versionOf(this.statsJob.doc)) {
-        this.statsJob.cancel();
-        this.statsJob = null;
-      }
-      cancelLater(this.statsTimer);
-      this.statsTimer = later(
-        () => {
-          this.statsTimer = 0;
-          this.refreshStats(doc);
-        },
-        STATS_DELAY_MS,
-        'the word count',
-      );
-    },
-
-    refreshStats(doc) {
-      if (!doc || !this.docs.includes(doc) || !isEditorDoc(doc)) return;
-      this.statsJob?.cancel();
-      this.statsJob = null;
-      const ed = doc.editor;
-      const version = versionOf(doc);
-      // The text counted, kept so that the next edit can move the count on.
-      const snapshot = typeof ed.snapshot === 'function' ? ed.snapshot() : null;
-      const show = (len, words) => {
-        this.wordCounts.set(doc.id, { len, words, version, snapshot });
-        if (doc === this.active) this.updateStatus(ed.status());
-      };
-      const len = typeof ed.docLength === 'function' ? ed.docLength() : ed.getValue().length;
-      if (len > WORD_COUNT_LIMIT) return show(len, -1);
-      if (len <= WORD_COUNT_AT_ONCE) return show(len, countWords(ed.getValue()));
-      // A long text is counted in slices; the old count stands meanwhile.
-      const job = {
-        doc,
-        version,
-        cancel: countWordsInSlices(documentLines(ed), (words) => {
-          if (this.statsJob !== job) return;
-          this.statsJob = null;
-          if (this.docs.includes(doc) && versionOf(doc) === version) show(len, words);
-        }),
-      };
-      this.statsJob = job;
-    },
-
-    /**
-     * An edit of a text whose count is known moves the count on from the
-     * words around the edit; answers false when the whole text must be
-     * counted again.
-     */
-    countEdit(doc, changes, before) {
-      const count = this.wordCounts.get(doc.id);
-      const ed = doc.editor;
-      if (!changes || !before || !count || count.words < 0 || count.snapshot !== before) return false;
-      if (!isEditorDoc(doc) || typeof ed.snapshot !== 'function') return false;
-      const after = ed.snapshot();
-      if (!after || typeof after.sliceString !== 'function' || after.length > WORD_COUNT_LIMIT) return false;
-      const words = wordsAfterEdit(count.snapshot, after, changes, count.words);
-      if (words === null) return false;
-      if (this.statsJob?.doc === doc) {
-        this.statsJob.cancel();
-        this.statsJob = null;
-      }
-      this.wordCounts.set(doc.id, { len: after.length, words, version: versionOf(doc), snapshot: after });
-      return true;
-    },
-
-    async statsDialog() {
-      const doc = this.active;
-      if (!isEditorDoc(doc)) return;
-      const ed = doc.editor;
-      const stats = { ...textStats(ed.getValue()), lines: ed.status().totalLines };
-      const from = ed.selectionStart();
-      const to = ed.selectionEnd();
-      const selected = to > from ? textStats(ed.getValue().slice(from, to)) : null;
-      await showAlert(translate('Document statistics'), statsLines(stats, selected));
-    },
-  },
-
-  install(app) {
-    app.on('theme-icon', (name) => app.themeIcon(name));
-    app.wordCounts = new Map();
-    app.statusFrame = 0;
-    app.statsTimer = 0;
-    app.statsJob = null;
-    app.addCommands({
-      menu: () => app.openMenu(0),
-      'view.stats': () => app.statsDialog(),
-    });
-    app.onStart('layout', () => {
-      app.buildMenuBar();
-      app.buildTopButtons();
-      app.buildFkeyBar();
-    });
-    app.on('activated', () => app.updateStatus());
-    app.on('status-changed', (status) => app.updateStatus(status));
-    app.on('caret-moved', () => app.scheduleStatus());
-    app.on('doc-changed', ({ doc, changes, before }) => {
-      if (!app.countEdit(doc, changes, before)) app.scheduleStats(doc);
-    });
-    // The encoding box follows a save that changed the encoding.
-    app.on('encoding-changed', (doc) => doc === app.active && app.updateStatus());
-    app.on('doc-closed', (doc) => app.wordCounts.delete(doc.id));
-    app.addDisposer(() => {
-      cancelLater(app.statsTimer);
-      app.statsJob?.cancel();
-    });
-  },
+  requires: ['commands', 'editorconfig', 'encodings', 'workbench'],
+  create: (ctx) => new Bars(ctx),
+  commands: (bars) => ({
+    menu: () => bars.openMenu(0),
+    'view.stats': () => bars.statsDialog(),
+  }),
+  start: (bars) => ({ layout: () => bars.build() }),
+  listeners: (bars) => ({
+    'theme-icon': (name) => bars.themeIcon(name),
+    activated: () => bars.updateStatus(),
+    'status-changed': (status) => bars.updateStatus(status),
+    'caret-moved': () => bars.scheduleStatus(),
+    'doc-changed': (change) => bars.textChanged(change),
+    'encoding-changed': (doc) => bars.encodingChanged(doc),
+    'doc-closed': (doc) => bars.forget(doc),
+  }),
 };

@@ -32,204 +32,216 @@ function browserCommand(op) {
   }
 }
 
+/** The page's right-click menus and the clipboard and path commands. */
+class ContextMenus {
+  #ctx;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+  }
+
+  /** The first combo of a command in the key map, for context-menu items. */
+  firstKey(id) {
+    return this.#ctx.commands.keymap?.keysFor(id)[0] ?? '';
+  }
+
+  tabMenu(doc, x, y) {
+    const pane = doc.pane === 1 ? 1 : 0;
+    const inPane = this.#ctx.panes.docsIn(pane);
+    const at = inPane.indexOf(doc);
+    const last = at === inPane.length - 1;
+    const file = hasFile(doc);
+    const twin = this.#ctx.panes.twinOf(doc);
+    const k = (id) => this.firstKey(id);
+    const items = [
+      { title: translate('Close'), keys: k('file.close'), run: () => this.#ctx.closing.closeDoc(doc) },
+      { title: translate('Close other tabs'), disabled: this.#ctx.workbench.docs.length < 2, run: () => this.#ctx.tabs.closeOthers(doc) },
+      { title: translate('Close tabs to the left'), disabled: at <= 0, run: () => this.#ctx.tabs.closeSide(-1, doc) },
+      { title: translate('Close tabs to the right'), disabled: last, run: () => this.#ctx.tabs.closeSide(1, doc) },
+      { title: translate('Close saved tabs'), disabled: !this.#ctx.workbench.docs.some((d) => !d.dirty), run: () => this.#ctx.tabs.closeSaved() },
+      {
+        title: translate('Reopen closed tab'),
+        keys: k('file.reopen'),
+        disabled: !this.#ctx.closing.canReopenClosed(),
+        run: () => this.#ctx.closing.reopenClosed(),
+      },
+      {
+        sep: true,
+        title: doc.pinned ? translate('Unpin the tab') : translate('Pin the tab'),
+        run: () => this.#ctx.tabs.setPinned(doc, !doc.pinned),
+      },
+      { title: translate('File history...'), disabled: !file, run: () => this.#ctx.history.openHistory(doc) },
+      { title: translate('Copy full path'), disabled: !file, run: () => this.copyPath('full', doc) },
+      { title: translate('Copy file name'), run: () => this.copyPath('name', doc) },
+      { title: translate('Copy folder path'), disabled: !file, run: () => this.copyPath('folder', doc) },
+      { title: translate('Open containing folder'), disabled: !file || !isNative(), run: () => this.openFolder(doc) },
+      {
+        title: translate('Open in hex editor'),
+        disabled: !file || isViewer(doc),
+        run: () => this.#ctx.viewers.openHex(doc.vfs, doc.path, doc.name),
+      },
+      { sep: true, title: translate('Move tab left'), keys: k('tab.moveLeft'), disabled: at <= 0, run: () => this.#ctx.tabs.moveActiveTab(-1) },
+      { title: translate('Move tab right'), keys: k('tab.moveRight'), disabled: last, run: () => this.#ctx.tabs.moveActiveTab(1) },
+      {
+        title: pane === 0 ? translate('Move to other view') : translate('Move back to the main view'),
+        keys: k('view.moveOther'),
+        disabled: !!twin || (pane === 0 && inPane.length < 2),
+        run: () => this.#ctx.panes.moveToOtherView(doc),
+      },
+      {
+        title: twin ? translate('Go to the clone in the other view') : translate('Clone to other view'),
+        keys: k('view.cloneOther'),
+        disabled: this.#ctx.editor.engine !== 'cm6',
+        run: () => (twin ? this.#ctx.workbench.activate(twin) : this.#ctx.panes.cloneToOtherView(doc)),
+      },
+    ];
+    return showContextMenu(items, x, y);
+  }
+
+  activeTabMenu() {
+    const doc = this.#ctx.workbench.active;
+    if (!doc) return undefined;
+    const tab = this.#ctx.workbench.panes[doc.pane === 1 ? 1 : 0]?.tabbar?.querySelector('.tab.on');
+    if (!tab) return this.tabMenu(doc, 40, 60);
+    const box = tab.getBoundingClientRect();
+    return this.tabMenu(doc, box.left, box.bottom);
+  }
+
+  /** The editor's menu for a right click, in the pane the click fell in. */
+  editorMenuAt(e) {
+    const { panes, focusPane } = this.#ctx.workbench;
+    const index = panes.findIndex((pane) => pane?.host?.contains(e.target));
+    return this.editorMenu(index < 0 ? focusPane : index, e.clientX, e.clientY);
+  }
+
+  editorMenu(pane, x, y) {
+    this.#ctx.workbench.focusView(pane);
+    const doc = this.#ctx.workbench.panes[pane]?.active ?? this.#ctx.workbench.active;
+    const ed = doc?.editor;
+    const viewer = isViewer(doc);
+    const selection = ed ? ed.selectionEnd() > ed.selectionStart() : false;
+    const k = (id) => this.firstKey(id);
+    // The spelling feature offers help for a misspelled word under the pointer.
+    const spelling = this.#ctx.spelling.spellMenuItems(doc, x, y);
+    const items = [
+      ...spelling,
+      { sep: spelling.length > 0, title: translate('Cut'), keys: k('edit.cut'), disabled: !ed || viewer || !selection, run: () => this.clipboard('cut') },
+      { title: translate('Copy'), keys: k('edit.copy'), disabled: !ed || !selection, run: () => this.clipboard('copy') },
+      { title: translate('Paste'), keys: k('edit.paste'), disabled: !ed || viewer, run: () => this.clipboard('paste') },
+      { title: translate('Select all'), keys: k('edit.selectAll'), disabled: !ed, run: () => this.#ctx.commands.exec('edit.selectAll') },
+      {
+        sep: true,
+        title: translate('Toggle bookmark'),
+        keys: k('bookmark.toggle'),
+        disabled: !doc || viewer,
+        run: () => this.#ctx.commands.exec('bookmark.toggle'),
+      },
+      { title: translate('Bookmarks...'), disabled: !doc || viewer, run: () => this.#ctx.commands.exec('bookmark.list') },
+      {
+        sep: true,
+        title: translate('Open in hex editor'),
+        keys: k('file.viewHex'),
+        disabled: !hasFile(doc) || viewer,
+        run: () => this.#ctx.viewers.openHex(doc.vfs, doc.path, doc.name),
+      },
+    ];
+    if (!this.#ctx.minimap.minimapOn && doc && !viewer) {
+      items.push({ sep: true, title: translate('Open preview'), run: () => this.#ctx.commands.exec('view.minimap') });
+    }
+    return showContextMenu(items, x, y);
+  }
+
+  async clipboard(op) {
+    const ed = this.#ctx.workbench.active?.editor;
+    if (!ed) return;
+    const api = clipboardApi();
+    try {
+      if (op === 'paste') {
+        if (!api?.readText) throw new Error('no clipboard');
+        ed.replaceSelection(pastedText(await api.readText()));
+      } else {
+        const from = ed.selectionStart();
+        const to = ed.selectionEnd();
+        if (from === to) return;
+        if (!api?.writeText) throw new Error('no clipboard');
+        await api.writeText(ed.getValue().slice(from, to));
+        if (op === 'cut') ed.edit(from, to, '', [from, from]);
+      }
+      focusHome();
+    } catch {
+      focusHome();
+      if (!browserCommand(op)) this.#ctx.toast(CLIPBOARD_REFUSED(), 'error');
+    }
+  }
+
+  async copyText(text, what) {
+    try {
+      const api = clipboardApi();
+      if (!api?.writeText) throw new Error('no clipboard');
+      await api.writeText(text);
+      this.#ctx.toast(translate('Copied: {what}', { what }));
+    } catch {
+      this.#ctx.toast(CLIPBOARD_REFUSED(), 'error');
+    }
+  }
+
+  /**
+   * Copies the name, the full path or the folder of a document. On the
+   * desktop the path is the one the operating system uses (the back end's
+   * absolute path), never the drive-letter form the tabs show.
+   */
+  async copyPath(mode, doc = this.#ctx.workbench.active) {
+    if (!doc) return;
+    if (mode === 'name') {
+      await this.copyText(doc.name, doc.name);
+      return;
+    }
+    const full = this.#ctx.panes.fullPath(doc);
+    if (!full) {
+      this.#ctx.toast(translate('"{name}" is not saved to a file yet.', { name: doc.name }));
+      return;
+    }
+    let text;
+    try {
+      if (isNative() && doc.vfs) text = await doc.vfs.absPath(mode === 'full' ? [...doc.path, doc.name] : doc.path);
+      else text = mode === 'full' ? full : nativePathText(doc.drive, doc.path);
+    } catch (err) {
+      if (err?.name !== 'CancelError') this.#ctx.toast(errorText(err), 'error');
+      return;
+    }
+    await this.copyText(text, text);
+  }
+
+  async openFolder(doc = this.#ctx.workbench.active) {
+    if (!doc) return;
+    if (!hasFile(doc)) {
+      this.#ctx.toast(translate('"{name}" is not saved to a file yet.', { name: doc.name }));
+      return;
+    }
+    try {
+      await doc.vfs.open(doc.path);
+    } catch (err) {
+      if (err?.name !== 'CancelError') this.#ctx.toast(errorText(err), 'error');
+    }
+  }
+}
+
 export const feature = {
   name: 'context-menus',
   requires: ['closing', 'commands', 'editor', 'history', 'minimap', 'panes', 'spelling', 'tabs', 'viewers', 'workbench'],
-  methods: {
-    /** The first combo of a command in the key map, for context-menu items. */
-    firstKey(id) {
-      return this.keymap?.keysFor(id)[0] ?? '';
-    },
-
-    tabMenu(doc, x, y) {
-      const pane = doc.pane === 1 ? 1 : 0;
-      const inPane = this.docsIn(pane);
-      const at = inPane.indexOf(doc);
-      const last = at === inPane.length - 1;
-      const file = hasFile(doc);
-      const twin = this.twinOf(doc);
-      const k = (id) => this.firstKey(id);
-      const items = [
-        { title: translate('Close'), keys: k('file.close'), run: () => this.closing.closeDoc(doc) },
-        { title: translate('Close other tabs'), disabled: this.docs.length < 2, run: () => this.closeOthers(doc) },
-        { title: translate('Close tabs to the left'), disabled: at <= 0, run: () => this.closeSide(-1, doc) },
-        { title: translate('Close tabs to the right'), disabled: last, run: () => this.closeSide(1, doc) },
-        { title: translate('Close saved tabs'), disabled: !this.docs.some((d) => !d.dirty), run: () => this.closeSaved() },
-        {
-          title: translate('Reopen closed tab'),
-          keys: k('file.reopen'),
-          disabled: !this.closing.canReopenClosed(),
-          run: () => this.closing.reopenClosed(),
-        },
-        {
-          sep: true,
-          title: doc.pinned ? translate('Unpin the tab') : translate('Pin the tab'),
-          run: () => this.setPinned(doc, !doc.pinned),
-        },
-        { title: translate('File history...'), disabled: !file, run: () => this.history.openHistory(doc) },
-        { title: translate('Copy full path'), disabled: !file, run: () => this.copyPath('full', doc) },
-        { title: translate('Copy file name'), run: () => this.copyPath('name', doc) },
-        { title: translate('Copy folder path'), disabled: !file, run: () => this.copyPath('folder', doc) },
-        { title: translate('Open containing folder'), disabled: !file || !isNative(), run: () => this.openFolder(doc) },
-        {
-          title: translate('Open in hex editor'),
-          disabled: !file || isViewer(doc),
-          run: () => this.openHex(doc.vfs, doc.path, doc.name),
-        },
-        { sep: true, title: translate('Move tab left'), keys: k('tab.moveLeft'), disabled: at <= 0, run: () => this.moveActiveTab(-1) },
-        { title: translate('Move tab right'), keys: k('tab.moveRight'), disabled: last, run: () => this.moveActiveTab(1) },
-        {
-          title: pane === 0 ? translate('Move to other view') : translate('Move back to the main view'),
-          keys: k('view.moveOther'),
-          disabled: !!twin || (pane === 0 && inPane.length < 2),
-          run: () => this.moveToOtherView(doc),
-        },
-        {
-          title: twin ? translate('Go to the clone in the other view') : translate('Clone to other view'),
-          keys: k('view.cloneOther'),
-          disabled: this.editor.engine !== 'cm6',
-          run: () => (twin ? this.workbench.activate(twin) : this.cloneToOtherView(doc)),
-        },
-      ];
-      return showContextMenu(items, x, y);
-    },
-
-    activeTabMenu() {
-      const doc = this.active;
-      if (!doc) return undefined;
-      const tab = this.panes[doc.pane === 1 ? 1 : 0]?.tabbar?.querySelector('.tab.on');
-      if (!tab) return this.tabMenu(doc, 40, 60);
-      const box = tab.getBoundingClientRect();
-      return this.tabMenu(doc, box.left, box.bottom);
-    },
-
-    editorMenu(pane, x, y) {
-      this.workbench.focusView(pane);
-      const doc = this.panes[pane]?.active ?? this.active;
-      const ed = doc?.editor;
-      const viewer = isViewer(doc);
-      const selection = ed ? ed.selectionEnd() > ed.selectionStart() : false;
-      const k = (id) => this.firstKey(id);
-      // The spelling feature offers help for a misspelled word under the pointer.
-      const spelling = this.spellMenuItems(doc, x, y);
-      const items = [
-        ...spelling,
-        { sep: spelling.length > 0, title: translate('Cut'), keys: k('edit.cut'), disabled: !ed || viewer || !selection, run: () => this.clipboard('cut') },
-        { title: translate('Copy'), keys: k('edit.copy'), disabled: !ed || !selection, run: () => this.clipboard('copy') },
-        { title: translate('Paste'), keys: k('edit.paste'), disabled: !ed || viewer, run: () => this.clipboard('paste') },
-        { title: translate('Select all'), keys: k('edit.selectAll'), disabled: !ed, run: () => this.exec('edit.selectAll') },
-        {
-          sep: true,
-          title: translate('Toggle bookmark'),
-          keys: k('bookmark.toggle'),
-          disabled: !doc || viewer,
-          run: () => this.exec('bookmark.toggle'),
-        },
-        { title: translate('Bookmarks...'), disabled: !doc || viewer, run: () => this.exec('bookmark.list') },
-        {
-          sep: true,
-          title: translate('Open in hex editor'),
-          keys: k('file.viewHex'),
-          disabled: !hasFile(doc) || viewer,
-          run: () => this.openHex(doc.vfs, doc.path, doc.name),
-        },
-      ];
-      if (!this.minimapOn && doc && !viewer) {
-        items.push({ sep: true, title: translate('Open preview'), run: () => this.exec('view.minimap') });
-      }
-      return showContextMenu(items, x, y);
-    },
-
-    async clipboard(op) {
-      const ed = this.active?.editor;
-      if (!ed) return;
-      const api = clipboardApi();
-      try {
-        if (op === 'paste') {
-          if (!api?.readText) throw new Error('no clipboard');
-          ed.replaceSelection(pastedText(await api.readText()));
-        } else {
-          const from = ed.selectionStart();
-          const to = ed.selectionEnd();
-          if (from === to) return;
-          if (!api?.writeText) throw new Error('no clipboard');
-          await api.writeText(ed.getValue().slice(from, to));
-          if (op === 'cut') ed.edit(from, to, '', [from, from]);
-        }
-        focusHome();
-      } catch {
-        focusHome();
-        if (!browserCommand(op)) this.toast(CLIPBOARD_REFUSED(), 'error');
-      }
-    },
-
-    async copyText(text, what) {
-      try {
-        const api = clipboardApi();
-        if (!api?.writeText) throw new Error('no clipboard');
-        await api.writeText(text);
-        this.toast(translate('Copied: {what}', { what }));
-      } catch {
-        this.toast(CLIPBOARD_REFUSED(), 'error');
-      }
-    },
-
-    /**
-     * Copies the name, the full path or the folder of a document. On the
-     * desktop the path is the one the operating system uses (the back end's
-     * absolute path), never the drive-letter form the tabs show.
-     */
-    async copyPath(mode, doc = this.active) {
-      if (!doc) return;
-      if (mode === 'name') {
-        await this.copyText(doc.name, doc.name);
-        return;
-      }
-      const full = this.fullPath(doc);
-      if (!full) {
-        this.toast(translate('"{name}" is not saved to a file yet.', { name: doc.name }));
-        return;
-      }
-      let text;
-      try {
-        if (isNative() && doc.vfs) text = await doc.vfs.absPath(mode === 'full' ? [...doc.path, doc.name] : doc.path);
-        else text = mode === 'full' ? full : nativePathText(doc.drive, doc.path);
-      } catch (err) {
-        if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
-        return;
-      }
-      await this.copyText(text, text);
-    },
-
-    async openFolder(doc = this.active) {
-      if (!doc) return;
-      if (!hasFile(doc)) {
-        this.toast(translate('"{name}" is not saved to a file yet.', { name: doc.name }));
-        return;
-      }
-      try {
-        await doc.vfs.open(doc.path);
-      } catch (err) {
-        if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
-      }
-    },
-  },
-
-  install(app) {
-    app.on('copy-text', (text, what) => app.copyText(text, what));
-    app.addCommands({
-      'edit.cut': () => app.clipboard('cut'),
-      'edit.copy': () => app.clipboard('copy'),
-      'edit.paste': () => app.clipboard('paste'),
-      'file.copyPath': () => app.copyPath('full'),
-      'file.openFolder': () => app.openFolder(),
-      'tab.menu': () => app.activeTabMenu(),
-    });
-    // The tab strip and the editor hosts ask for their menus with these events.
-    app.on('tab-menu', (doc, x, y) => app.tabMenu(doc, x, y));
-    app.on('editor-menu', (e) => {
-      const index = app.panes.findIndex((pane) => pane?.host?.contains(e.target));
-      app.editorMenu(index < 0 ? app.focusPane : index, e.clientX, e.clientY);
-    });
-  },
+  create: (ctx) => new ContextMenus(ctx),
+  commands: (menus) => ({
+    'edit.cut': () => menus.clipboard('cut'),
+    'edit.copy': () => menus.clipboard('copy'),
+    'edit.paste': () => menus.clipboard('paste'),
+    'file.copyPath': () => menus.copyPath('full'),
+    'file.openFolder': () => menus.openFolder(),
+    'tab.menu': () => menus.activeTabMenu(),
+  }),
+  // The tab strip and the editor hosts ask for their menus with these events.
+  listeners: (menus) => ({
+    'copy-text': (text, what) => menus.copyText(text, what),
+    'tab-menu': (doc, x, y) => menus.tabMenu(doc, x, y),
+    'editor-menu': (e) => menus.editorMenuAt(e),
+  }),
 };

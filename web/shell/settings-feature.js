@@ -78,7 +78,7 @@ function editorSection(app) {
           'Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.',
         ),
       ),
-      button(translate('Words added to the dictionary...'), () => app.spellWordsDialog()),
+      button(translate('Words added to the dictionary...'), () => app.spelling.spellWordsDialog()),
       settingItem(app, 'editorEngine', translate('Editor engine'), {
         options: [
           { value: 'cm6', label: translate('New (recommended)') },
@@ -202,7 +202,11 @@ function keysSection(app) {
         () => app.manageTools(),
         translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.'),
       ),
-      button(translate('File associations...'), () => app.associationsOpen(), translate('Open file types with Torvane from Explorer (desktop app).')),
+      button(
+        translate('File associations...'),
+        () => app.associations.associationsOpen(),
+        translate('Open file types with Torvane from Explorer (desktop app).'),
+      ),
       button(
         translate('Reset all settings...'),
         () => app.resetSettings(),

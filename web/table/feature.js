@@ -31,7 +31,10 @@ export const feature = {
         this.toast(errorText(err), 'error');
         return;
       }
-      await view.openTableView({ text, name: doc.name, copy: (t) => this.copyText(t, translate('the table')) }, view.delimiterFromName(doc.name));
+      await view.openTableView(
+        { text, name: doc.name, copy: (t) => this['context-menus'].copyText(t, translate('the table')) },
+        view.delimiterFromName(doc.name),
+      );
     },
   },
   install(app) {

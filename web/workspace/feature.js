@@ -230,7 +230,7 @@ export const feature = {
       {
         openFile: (path) => app.openFromTree(path),
         stateChanged: (keys) => app.saveWsTree(keys),
-        copyPath: (text) => app.copyText(text, text),
+        copyPath: (text) => app['context-menus'].copyText(text, text),
         filesChanged: () => app.buildWsIndex(),
         openDocsInside: (folder, name) => app.openDocsInside(folder, name),
         removed: (folder, name) => app.emit('files-removed', app.docsInside(folder, name)),
