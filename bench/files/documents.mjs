@@ -66,7 +66,7 @@ const OPEN = `
       }
     }
   })();
-  await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
+  await app.opening.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   await watch;
   const ed = app.active.editor;
   ed.setSelection(0);

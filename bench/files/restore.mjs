@@ -41,7 +41,7 @@ const openAll = (app) =>
   ctl(
     app,
     `const t0 = performance.now();
-     for (const path of args[0]) await app.openAbsolutePath(path);
+     for (const path of args[0]) await app.opening.openAbsolutePath(path);
      return { ms: performance.now() - t0, tabs: app.docs.filter((d) => d.path).length };`,
     names.map((n) => join(folder, n)),
   );

@@ -44,12 +44,12 @@ describe('binary files', () => {
         fake.put('prog.bin', Uint8Array.from(program));
         const fs = app.documents.nativeFs('C');
 
-        let opening = app.openNativeFile(fs, [], 'prog.bin');
+        let opening = app.opening.openNativeFile(fs, [], 'prog.bin');
         out.cancelTitle = await answer('Cancel');
         await opening;
         out.afterCancel = app.docs.filter((d) => d.name === 'prog.bin').length;
 
-        opening = app.openNativeFile(fs, [], 'prog.bin');
+        opening = app.opening.openNativeFile(fs, [], 'prog.bin');
         await answer('Open read-only');
         await opening;
         const doc = app.active;
@@ -121,7 +121,7 @@ describe('binary files', () => {
       const fake = window.__fake;
       const text = () => new TextDecoder().decode(fake.files.get('mixed.txt').bytes);
       fake.put('mixed.txt', 'a\r\nb\nc\r\n');
-      await app.openNativeFile(app.documents.nativeFs('C'), [], 'mixed.txt');
+      await app.opening.openNativeFile(app.documents.nativeFs('C'), [], 'mixed.txt');
       const doc = app.active;
       const out = { eol: doc.eol };
       app.convertEol('\n');

@@ -67,8 +67,8 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
   await run(
     page,
     `// The timer is set the moment the chosen file reaches the import.
-     const pick = app.pickFiles;
-     app.pickFiles = async function () {
+     const pick = app.opening.pickFiles;
+     app.opening.pickFiles = async function () {
        const got = await pick.call(this);
        setTimeout(() => window.__order.push('timer'), 0);
        return got;
@@ -285,7 +285,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
      }
      window.__lines = lines.length;
      const file = new File([lines.join('\\n')], 'server.log');
-     app.pickFiles = async () => [file];
+     app.opening.pickFiles = async () => [file];
      document.addEventListener('keydown', () => window.__order.push('key'), true);
      const proto = Object.getPrototypeOf(app.panes[0].minimap);
      const keep = proto.keep;
@@ -294,7 +294,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
        return keep.call(this, got, ...rest);
      };
      setTimeout(() => window.__order.push('timer'), 0);
-     window.done = app.openDialog();`,
+     window.done = app.opening.openDialog();`,
   );
   await page.waitForFunction(() => window.__order.includes('timer') && document.querySelector('#app').editorApp.active?.name === 'server.log', null, {
     timeout: 60_000,
@@ -497,7 +497,7 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
      };
      // The progress of the read may hold the focus: the key is counted wherever it goes.
      document.addEventListener('keydown', () => window.__order.push('key'), true);
-     window.done = app.openNativeFile(fs, [], 'big.txt');`,
+     window.done = app.opening.openNativeFile(fs, [], 'big.txt');`,
   );
   await worker.typeThenRelease();
   const got = await run(
@@ -569,7 +569,7 @@ async function openHeldFile(page) {
          return window.__bytes.slice(offset, offset + len);
        },
      };
-     await app.openNativeFile(fs, [], 'big.txt');
+     await app.opening.openNativeFile(fs, [], 'big.txt');
      // The test looks at the disk itself; the page's own look every few
      // seconds would read the file alongside it on a slow machine, and ask
      // a question of its own.

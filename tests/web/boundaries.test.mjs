@@ -131,10 +131,7 @@ test('a field is set up by one feature only', () => {
 });
 
 // Writes into a field another feature owns, and why they stay for now.
-const FOREIGN_WRITES = {
-  'session writes ecBatch of editorconfig':
-    "a restore opens and ends the batch of .editorconfig reads its documents share; the session's tests stand in without editorconfig",
-};
+const FOREIGN_WRITES = {};
 
 test('a feature writes only the controller fields it owns, and a field no feature owns has one writer', () => {
   const assign = String.raw`\s*(?:[-+*/%&|^]|\*\*|<<|>>>?|\?\?|\|\||&&)?=(?![=>])`;
@@ -179,6 +176,10 @@ const OPEN_FIELDS = {
     newEol: 'a new document takes it; the settings dialog sets it',
   },
   editor: {},
+  editorconfig: {
+    ecOn: 'read at each load; the toggle and the settings dialog set it, a test turns it off',
+  },
+  opening: {},
   saving: {},
   workbench: {},
   closing: {},

@@ -643,7 +643,7 @@ function fakeApp(store) {
   app.toast = (text, kind) => app.toasts.push({ text, kind });
   app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
   app.twinOf = () => null;
-  app.loadEditorConfig = async () => {};
+  app.editorconfig = { loadEditorConfig: async () => {}, startSharedReads() {}, endSharedReads() {} };
   app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
   app.normalizePinnedOrder = () => {};
   app.normalizePanes = () => {};

@@ -142,7 +142,7 @@ describe('part files left by a killed save', { skip: harness ? false : why }, ()
     const home = first.home;
     try {
       await ready(first);
-      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await ctl(first, `await app.saveSessionNow();`);
       await killHard(first);
       // What a kill during a save leaves: a part file of the chunks so far;

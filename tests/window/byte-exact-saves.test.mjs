@@ -72,7 +72,7 @@ async function untilFile(file, ok, what, ms = 20000) {
 
 // Opens a file the way the command line does, without waiting for a question it asks.
 async function startOpen(app, file) {
-  await ctl(app, `app.openAbsolutePath(arguments[0]); return true;`, file);
+  await ctl(app, `app.opening.openAbsolutePath(arguments[0]); return true;`, file);
 }
 
 // Ctrl+S through X, then the save's toast.

@@ -70,7 +70,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
       await watching(app, 'kept-time.txt');
 
       rewriteKeepingTime(file, 'other version\n');
@@ -124,7 +124,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
       await watching(app, 'behind.txt');
       // Counts the checks asked for while a dialog is open (the change event's).
       await ctl(
@@ -198,7 +198,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       assert.equal(readFileSync(pathOf(second), 'utf8'), 'saved from a second launch\n');
 
       // The folder as the workspace; the row shows the name and a real click opens it.
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, dir), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, dir), true);
       const row = `[...document.querySelectorAll('.ws-row')].find((r) => r.textContent.includes('tr\uFFFDs'))`;
       await until(app, `return !!${row}`, 'the tree row');
       assert.equal(await ctl(app, `return ${row}.querySelector('.ws-name').textContent;`), 'tr\uFFFDs.txt');

@@ -19,7 +19,7 @@ describe('the Encoding menu in the window', { skip: harness ? false : why }, () 
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(app, `return app.active?.name === 'latin.txt' && app.active.encoding === 'latin1'`, 'the file as Windows-1252');
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'café\n');
 

@@ -58,7 +58,7 @@ describe('private storage', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(app, `return app.active?.name === 'secret.env'`, 'the file');
       for (const word of ['hunter2', 'hunter3']) {
         const saved = await ctl(app, `app.active.editor.setValue('password=' + arguments[0] + '\\n'); return app.saving.saveDoc(app.active);`, word);

@@ -87,7 +87,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, clean), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, clean), true);
       await watching(app, 'clean.txt');
 
       // Deleted, then (well after the tab noticed) made again with new content.
@@ -108,7 +108,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       assert.equal(readFileSync(clean, 'utf8'), 'the other program wrote this\n');
 
       // A tab with edits of its own asks, and only the user's answer writes.
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, edited), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, edited), true);
       await watching(app, 'edited.txt');
       await typeAtStart(app, 'mine ');
       rmSync(edited);
@@ -149,7 +149,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, locked), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, locked), true);
       await watching(app, 'locked.txt');
       await typeAtStart(app, 'mine ');
       chmodSync(locked, 0o444);
@@ -170,7 +170,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       assert.equal(readFileSync(locked, 'utf8'), 'mine locked text\n');
       assert.equal(statSync(locked).mode & 0o777, 0o444, 'the file stays read-only');
 
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, link), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, link), true);
       await watching(app, 'link.txt');
       await typeAtStart(app, 'mine ');
       // Another program points the link at b.txt in one step.
@@ -206,7 +206,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0], 'cp:windows-1253');`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0], 'cp:windows-1253');`, file), true);
       assert.equal(await ctl(app, `return app.active.encoding;`), 'cp:windows-1253');
       await clickOn(app, '.cm-content');
       xdo(app, 'key', 'ctrl+s');
@@ -265,7 +265,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     };
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
 
       // A folder that is not there: refused in the dialog before any question.
       await saveAsTyping(join(app.home, 'nowhere', 'two.txt'));
@@ -320,7 +320,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       if (!refusedLocked) mounted.push(locked);
 
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
       await typeAtStart(app, 'edited ');
       for (const folder of mounted) {
         const target = join(folder, 'copy.txt');
@@ -375,7 +375,7 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
     const home = first.home;
     try {
       await ready(first);
-      await ctl(first, `app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(first, dialogIs('Binary file'), 'the binary question');
       await clickButton(first, 'Edit anyway');
       await until(first, `return app.active?.name === 'data.bin'`, 'the tab');
@@ -420,10 +420,10 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
       // A few at a time: one script call of 150 opens can outlast the
       // driver's script limit on a busy machine.
       for (let at = 0; at < paths.length; at += 15) {
-        await ctl(first, `for (const p of arguments[0]) await app.openAbsolutePath(p);`, paths.slice(at, at + 15));
+        await ctl(first, `for (const p of arguments[0]) await app.opening.openAbsolutePath(p);`, paths.slice(at, at + 15));
       }
       assert.equal(await ctl(first, `return app.docs.length;`), TABS + 1);
-      assert.equal(await ctl(first, `return app.openAbsolutePath(arguments[0]);`, notes), true);
+      assert.equal(await ctl(first, `return app.opening.openAbsolutePath(arguments[0]);`, notes), true);
       await ctl(first, `await app.saveSessionNow();`);
       await killHard(first);
 

@@ -72,7 +72,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     let home = first.home;
     try {
       await ready(first);
-      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'typed ');
       await ctl(first, `app.setPinned(app.active, true); app.newDoc();`);
       await typeAtStart(first, 'untitled words');
@@ -137,7 +137,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
       let killed = false;
       try {
         await ready(first);
-        await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+        await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
         await typeAtStart(first, 'typed ');
         await idle(first);
         const want = 'typed ' + body;
@@ -182,7 +182,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     const home = first.home;
     try {
       await ready(first);
-      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'lost ');
       await ctl(first, `await app.saveSessionNow();`);
       await killHard(first);
@@ -258,7 +258,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
       assert.deepEqual(await ctl(app, `return [app.active.encoding, app.active.editor.getValue()];`), ['cp:windows-1251', 'ПРИВЕТ\n']);
       await watching(app, 'ru.txt');
       const later = new Date(Date.now() + 3000);
@@ -292,7 +292,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
     });
     try {
       await ready(app);
-      for (const f of [gone, dirty, clean]) await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+      for (const f of [gone, dirty, clean]) await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, f);
       await watching(app, 'clean.txt', 'dirty.txt', 'gone.txt');
 
       rewrite(clean, 'new text\n');
@@ -423,7 +423,7 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
       await ctl(app, `app.setAutosaveMinutes(1.4); app.autoReload = false;`);
       assert.equal(await ctl(app, `return [app.autosaveMinutes, !!app.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
       for (const f of [plain, changed, western]) {
-        await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+        await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, f);
         await typeAtStart(app, f === western ? '€ok ' : 'x');
       }
       await ctl(
@@ -457,7 +457,7 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await ctl(app, `await app.exec('file.autoReload');`);
       assert.equal(await toastText(app), 'Files changed by other programs are no longer checked');
       await idle(app);

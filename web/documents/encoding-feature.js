@@ -79,7 +79,7 @@ export const feature = {
       let value;
       try {
         const found = await doc.vfs.stat(path);
-        decoded = await this.readDecoded(doc.vfs, path, doc.name, (found && found.size) || 0, chosen, found);
+        decoded = await this.opening.readDecoded(doc.vfs, path, doc.name, (found && found.size) || 0, chosen, found);
         entry = decoded.entry ?? (await doc.vfs.stat(path).catch(() => null));
         if (typeof ed.prepareValue === 'function' && this.docs.includes(doc) && doc.editor === ed) {
           value = await ed.prepareValue(decoded.pieces, () => nextFrameTurn('reopening a file'));

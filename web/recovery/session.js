@@ -313,7 +313,7 @@ export const feature = {
         progress = showProgress(translate('Reopening your tabs...'), false);
         report();
       }, RESTORE_PROGRESS_MS);
-      this.ecBatch = new Map();
+      this.editorconfig.startSharedReads();
       // The tabs in view are read first and shown as soon as they are there;
       // the others go on meanwhile and join them in the record's order.
       const inView = new Set(entries.map((entry, i) => i).filter((i) => i === stored.active || entries[i].shown));
@@ -351,7 +351,7 @@ export const feature = {
       } finally {
         clearTimeout(timer);
         progress?.close();
-        this.ecBatch = null;
+        this.editorconfig.endSharedReads();
       }
 
       // Only what was really read counts as taken over from the old run: a
@@ -533,7 +533,7 @@ export const feature = {
       if (Array.isArray(entry.bookmarks) && typeof doc.editor.setBookmarks === 'function') doc.editor.setBookmarks(entry.bookmarks);
       if (entry.pinned) doc.pinned = true;
       try {
-        await this.loadEditorConfig(doc);
+        await this.editorconfig.loadEditorConfig(doc);
       } catch {
         // the document opens without its EditorConfig
       }

@@ -266,7 +266,7 @@ export const feature = {
       put(this.statusEol, eolLabel(doc.eol));
       if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
         put(this.statusEc, 'EditorConfig');
-        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + this.describeEditorConfig(doc.ecProps));
+        putTitle(this.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + this.editorconfig.describeEditorConfig(doc.ecProps));
       } else {
         put(this.statusEc, '');
         putTitle(this.statusEc, '');

@@ -116,7 +116,7 @@ export const feature = {
         if (this.focusPane === 1) doc.pane = 1;
         this.workbench.add(doc);
         this.workbench.activate(doc);
-        this.addRecent({ drive: fs.drive, path: folder, name });
+        this.opening.addRecent({ drive: fs.drive, path: folder, name });
         return doc;
       } catch (err) {
         editor.dispose();
@@ -180,7 +180,7 @@ export const feature = {
         this.workbench.activate(doc);
         // The dump is measured once it is in the page.
         hex.scheduleFit();
-        this.addRecent({ drive: fs.drive, path: folder, name });
+        this.opening.addRecent({ drive: fs.drive, path: folder, name });
         return doc;
       } catch (err) {
         editor.dispose();
