@@ -124,13 +124,13 @@ describe('binary files', () => {
       await app.opening.openNativeFile(app.documents.nativeFs('C'), [], 'mixed.txt');
       const doc = app.active;
       const out = { eol: doc.eol };
-      app.convertEol('\n');
+      app.encodings.convertEol('\n');
       out.dirtyAway = doc.dirty;
-      app.convertEol('\r\n');
+      app.encodings.convertEol('\r\n');
       out.dirtyBack = doc.dirty;
       await app.saving.saveDoc(doc);
       out.afterBack = text();
-      app.convertEol('\r\n');
+      app.encodings.convertEol('\r\n');
       out.toast = app.toastEl.textContent;
       await app.saving.saveDoc(doc);
       out.afterOne = text();

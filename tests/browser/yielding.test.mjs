@@ -602,7 +602,7 @@ test('reopening a file of three megabytes in another encoding decodes it in the 
   const page = await boot();
   const file = await openHeldFile(page);
   file.hold();
-  await run(page, `window.__order = []; setTimeout(() => window.__order.push('timer'), 0); window.done = app.reopenWithEncoding('latin1');`);
+  await run(page, `window.__order = []; setTimeout(() => window.__order.push('timer'), 0); window.done = app.encodings.reopenWithEncoding('latin1');`);
   await file.typeThenRelease();
   await page.waitForFunction(() => window.__order.includes('asked'), null, { timeout: 60_000 });
   assert.ok(file.asked() > 0, 'the file was decoded in the worker');
@@ -617,7 +617,7 @@ test('reopening a file of three megabytes in another encoding decodes it in the 
   assert.deepEqual(kept, { order: ['timer', 'key', 'asked'], encoding: 'utf-8', start: 'kline 0 café', dirty: true }, 'Cancel keeps the key typed meanwhile');
 
   // Asked first (the tab has unsaved changes) and said yes: the file in Latin-1, clean.
-  await run(page, `window.done = app.reopenWithEncoding('latin1');`);
+  await run(page, `window.done = app.encodings.reopenWithEncoding('latin1');`);
   await page.waitForSelector('.dialog .msg');
   await answer(page, 'Reopen');
   const got = await run(

@@ -176,6 +176,7 @@ const OPEN_FIELDS = {
     newEol: 'a new document takes it; the settings dialog sets it',
   },
   editor: {},
+  encodings: {},
   editorconfig: {
     ecOn: 'read at each load; the toggle and the settings dialog set it, a test turns it off',
   },

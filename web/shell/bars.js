@@ -206,10 +206,10 @@ export const feature = {
       this.statusLang.addEventListener('click', () => this.exec('lang.pick'));
       this.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
       pressKeepsFocus(this.statusEnc);
-      this.statusEnc.addEventListener('click', () => this.encodingStatusClick());
+      this.statusEnc.addEventListener('click', () => this.encodings.encodingStatusClick());
       this.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
       pressKeepsFocus(this.statusEol);
-      this.statusEol.addEventListener('click', () => this.eolStatusClick());
+      this.statusEol.addEventListener('click', () => this.encodings.eolStatusClick());
     },
 
     buildFkeyBar() {
