@@ -182,6 +182,7 @@ const OPEN_FIELDS = {
   },
   opening: {},
   saving: {},
+  viewers: {},
   workbench: {},
   closing: {},
   history: {

@@ -202,7 +202,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
          for (const name of args[1]) {
            const [found] = await window.__TORVANE__.invoke('fs_locate', { paths: [args[0] + '/' + name] });
            const fs = app.documents.nativeFs(found.drive);
-           const doc = await app.openViewer(fs, found.path.slice(0, -1), name);
+           const doc = await app.viewers.openViewer(fs, found.path.slice(0, -1), name);
            const v = doc.viewer;
            while (v.scanning) await v.scanning;
            const pick = (ix) => ({ marks: ix.marks, breaks: ix.breaks, scanned: ix.scanned });

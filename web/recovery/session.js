@@ -375,7 +375,7 @@ export const feature = {
         if (outcome.result !== 'big') continue;
         const entry = entries[i];
         try {
-          await this.openViewer(this.documents.nativeFs(entry.drive), [...entry.path], entry.name);
+          await this.viewers.openViewer(this.documents.nativeFs(entry.drive), [...entry.path], entry.name);
         } catch {
           failed += 1;
         }

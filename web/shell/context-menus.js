@@ -74,7 +74,7 @@ export const feature = {
         {
           title: translate('Open in hex editor'),
           disabled: !file || isViewer(doc),
-          run: () => this.openHex(doc.vfs, doc.path, doc.name),
+          run: () => this.viewers.openHex(doc.vfs, doc.path, doc.name),
         },
         { sep: true, title: translate('Move tab left'), keys: k('tab.moveLeft'), disabled: at <= 0, run: () => this.moveActiveTab(-1) },
         { title: translate('Move tab right'), keys: k('tab.moveRight'), disabled: last, run: () => this.moveActiveTab(1) },
@@ -131,7 +131,7 @@ export const feature = {
           title: translate('Open in hex editor'),
           keys: k('file.viewHex'),
           disabled: !hasFile(doc) || viewer,
-          run: () => this.openHex(doc.vfs, doc.path, doc.name),
+          run: () => this.viewers.openHex(doc.vfs, doc.path, doc.name),
         },
       ];
       if (!this.minimapOn && doc && !viewer) {
