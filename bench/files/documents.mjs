@@ -132,7 +132,7 @@ const SAVE = `
   // "backup": a session backup of the same text is under way when the key comes.
   let backup = null;
   if (way === 'backup') {
-    backup = app.saveSessionNow();
+    backup = app.session.saveSessionNow();
     await new Promise((r) => setTimeout(r, 50));
   }
   const t0 = performance.now();

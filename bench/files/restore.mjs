@@ -56,7 +56,7 @@ try {
   const first = await launchApp({ home, keepHome: true });
   await ready(first);
   await openAll(first);
-  await ctl(first, `await app.saveSessionNow();`);
+  await ctl(first, `await app.session.saveSessionNow();`);
   first.process.kill('SIGKILL');
   await first.exited;
   await first.close();

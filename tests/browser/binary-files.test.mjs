@@ -82,7 +82,7 @@ describe('binary files', () => {
         await app.saving.saveDoc(back);
         out.savedReopened = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
-        const restored = await app.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
+        const restored = await app.session.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
         out.restoredReadOnly = restored.editor.isReadOnly();
         app.workbench.add(restored);
         await app.closing.closeDoc(back);

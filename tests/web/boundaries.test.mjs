@@ -182,6 +182,10 @@ const OPEN_FIELDS = {
   },
   opening: {},
   saving: {},
+  session: {
+    sessionOn: 'whether the tabs are kept; the toggle and the settings dialog set it, a test turns it off',
+    sessionReady: 'saves wait for the restore at start; a test that restores by hand sets it',
+  },
   viewers: {},
   workbench: {},
   closing: {},

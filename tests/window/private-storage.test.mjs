@@ -70,9 +70,9 @@ describe('private storage', { skip: harness ? false : why }, () => {
       await until(app, `return (await app.history.keptVersions(app.active)).length >= 2;`, 'the kept versions');
       await ctl(
         app,
-        `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.saveSessionNow();`,
+        `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.session.saveSessionNow();`,
       );
-      await until(app, `return !app.sessionSaving && [...app.written.keys()].length > 0;`, 'the backup');
+      await until(app, `return !app.session.sessionSaving && [...app.session.written.keys()].length > 0;`, 'the backup');
 
       const folders = [join(app.home, '.local/share/Torvane'), join(app.home, '.local/share/torvane'), join(app.home, '.cache/torvane')];
       for (const dir of folders.slice(0, 2)) assert.ok(existsSync(dir), `${dir} exists`);

@@ -380,13 +380,13 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
       await clickButton(first, 'Edit anyway');
       await until(first, `return app.active?.name === 'data.bin'`, 'the tab');
       assert.equal(await ctl(first, `return app.active.editor.isReadOnly();`), false);
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
 
       const second = await harness.launchApp({ home, keepHome: true });
       try {
         await ready(second);
-        await until(second, `return app.sessionReady && app.active?.name === 'data.bin'`, 'the restored tab');
+        await until(second, `return app.session.sessionReady && app.active?.name === 'data.bin'`, 'the restored tab');
         assert.equal(await ctl(second, `return app.active.editor.isReadOnly();`), false, 'the choice is kept');
         await typeAtStart(second, 'X');
         assert.equal(await ctl(second, `return app.active.dirty;`), true);
@@ -424,7 +424,7 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
       }
       assert.equal(await ctl(first, `return app.docs.length;`), TABS + 1);
       assert.equal(await ctl(first, `return app.opening.openAbsolutePath(arguments[0]);`, notes), true);
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
 
       const second = await harness.launchApp({ home, keepHome: true });
@@ -439,8 +439,8 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
             .script(
               `const app = document.querySelector('#app')?.editorApp;
                const shown = performance.getEntriesByName('torvane:restore-shown')[0];
-               if (!app || (!shown && !app.sessionReady)) return null;
-               if (app.sessionReady) return { late: true };
+               if (!app || (!shown && !app.session.sessionReady)) return null;
+               if (app.session.sessionReady) return { late: true };
                if (performance.now() < shown.startTime + 400) return null;
                return { late: false };`,
             )
@@ -455,7 +455,7 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
         await clickOn(second, '.cm-content');
         xdo(second, 'type', '--delay', '30', 'typed ');
         xdo(second, 'key', 'ctrl+s');
-        await until(second, `return app.sessionReady`, 'the end of the restore', 60000);
+        await until(second, `return app.session.sessionReady`, 'the end of the restore', 60000);
         await until(second, `return !app.docs.find((d) => d.name === 'notes.txt').dirty`, 'the save', 20000);
         assert.equal(readFileSync(notes, 'utf8'), 'notes\ntyped ', 'typed where the click put the caret, and saved');
       } finally {

@@ -99,11 +99,11 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
           { text: 'untitled words', dirty: true, pane: 1, caret: [3, 8], active: true },
         );
         assert.equal(readFileSync(file, 'utf8'), 'disk line\n', 'the file itself was never written');
-        await ctl(second, `await app.saveSessionNow();`);
+        await ctl(second, `await app.session.saveSessionNow();`);
         const newFiles = backupFiles(second);
         assert.equal(newFiles.length, 2, `${newFiles}`);
         for (const name of oldFiles) assert.equal(newFiles.includes(name), false, `${name} of the old run is gone`);
-        const run = await ctl(second, `return app.run;`);
+        const run = await ctl(second, `return app.session.run;`);
         for (const name of newFiles) assert.ok(name.startsWith(`vb-${run}-`), name);
       } finally {
         await second.close();
@@ -184,7 +184,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
       await ready(first);
       await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'lost ');
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
       rmSync(join(home, '.local/share/Torvane/backups'), { recursive: true, force: true });
       const second = await harness.launchApp({ home, keepHome: true });
@@ -208,7 +208,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     try {
       await ready(first);
       await typeAtStart(first, 'precious');
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       const [name] = backupFiles(first);
       assert.ok(name, 'the untitled text is backed up');
       await killHard(first);
@@ -222,7 +222,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
         await ready(second);
         await until(second, `return document.querySelector('.toast')?.textContent.includes('could not be read')`, 'the toast');
         assert.match(await toastText(second), /^The unsaved text of "Untitled" could not be read now; its backup is kept/);
-        await ctl(second, `await app.saveSessionNow();`);
+        await ctl(second, `await app.session.saveSessionNow();`);
         assert.ok(existsSync(path), 'the unread backup is still there after a save');
         await second.close();
       } catch (err) {
@@ -346,11 +346,11 @@ describe('quitting, in the window', { skip: harness ? false : why }, () => {
       await ready(app);
       await ctl(
         app,
-        `const t = app.toggleSession(); await new Promise((r) => setTimeout(r, 200));
+        `const t = app.session.toggleSession(); await new Promise((r) => setTimeout(r, 200));
         const ok = [...document.querySelectorAll('.overlay .dlg-btns button')].find((b) => b.textContent === 'Switch off');
         if (ok) ok.click(); await t;`,
       );
-      assert.equal(await ctl(app, `return app.sessionOn;`), false);
+      assert.equal(await ctl(app, `return app.session.sessionOn;`), false);
       await typeAtStart(app, 'unsaved');
       await ctl(app, `app.newDoc();`);
       await typeAtStart(app, 'second');

@@ -16,7 +16,7 @@ export const feature = {
       try {
         // A session that could not be saved would lose unsaved text with the
         // window: then every unsaved document is asked about instead.
-        const saved = this.sessionOn ? await this.saveSessionNow() : false;
+        const saved = this.session.sessionOn ? await this.session.saveSessionNow() : false;
         if (!saved && !(await this.closing.resolveUnsaved())) return;
         if (!isNative()) {
           this.toast(translate('Close this browser tab or window to exit.'));
@@ -31,7 +31,7 @@ export const feature = {
     listenCloseRequest() {
       if (!isNative()) return;
       const stop = listenEvent('window-close-requested', () => {
-        if (this.sessionOn || this.docs.some((d) => d.dirty)) this.quit();
+        if (this.session.sessionOn || this.docs.some((d) => d.dirty)) this.quit();
         // The back end holds the close while the page listens: nothing to keep, so it goes now.
         else invoke('plugin:window|destroy', {}).catch(() => {});
       });
