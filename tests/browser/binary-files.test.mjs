@@ -64,7 +64,7 @@ describe('binary files', () => {
 
         // Another program rewrites the file: the read-only tab follows it.
         fake.put('prog.bin', Uint8Array.from(changed));
-        await app.checkDiskChanges();
+        await app['disk-watch'].checkDiskChanges();
         const text = String.fromCharCode(...changed)
           .replace(/\r\n?/g, '\n')
           .replace('\x9d', '\u009d');
@@ -78,7 +78,7 @@ describe('binary files', () => {
         const back = app.active;
         out.reopenedReadOnly = back.name === 'prog.bin' && back.editor.isReadOnly();
         fake.put('prog.bin', Uint8Array.from(program));
-        await app.checkDiskChanges();
+        await app['disk-watch'].checkDiskChanges();
         await app.saving.saveDoc(back);
         out.savedReopened = JSON.stringify(bytesOf()) === JSON.stringify(program);
 

@@ -573,8 +573,7 @@ async function openHeldFile(page) {
      // The test looks at the disk itself; the page's own look every few
      // seconds would read the file alongside it on a slow machine, and ask
      // a question of its own.
-     clearInterval(app.diskTimer);
-     window.removeEventListener('focus', app.onFocusCheck);
+     app['disk-watch'].dispose();
      const ed = app.active.editor;
      ed.setSelection(0, 0);
      ed.focus();
@@ -638,7 +637,10 @@ test('a file of three megabytes changed on disk is read again between keys, and 
      window.__version++;
      const info = await app.active.vfs.stat(['big.txt']);`;
   file.hold();
-  await run(page, `window.__order = []; ${change} setTimeout(() => window.__order.push('timer'), 0); window.done = app.onDiskChange(app.active, info);`);
+  await run(
+    page,
+    `window.__order = []; ${change} setTimeout(() => window.__order.push('timer'), 0); window.done = app['disk-watch'].onDiskChange(app.active, info);`,
+  );
   await file.typeThenRelease();
   await page.waitForFunction(() => window.__order.includes('asked'), null, { timeout: 60_000 });
   assert.ok(file.asked() > 0, 'the file was decoded in the worker');
@@ -647,7 +649,7 @@ test('a file of three megabytes changed on disk is read again between keys, and 
   assert.deepEqual(kept, { order: ['timer', 'key', 'asked'], start: 'kline 0 ' }, 'the tab kept the key typed while the file was read');
 
   // Changed once more, and this time reloaded: one edit, which undo takes back to the typed text.
-  await run(page, `window.__kept = app.active.editor.getValue(); ${change} window.done = app.onDiskChange(app.active, info);`);
+  await run(page, `window.__kept = app.active.editor.getValue(); ${change} window.done = app['disk-watch'].onDiskChange(app.active, info);`);
   await page.waitForSelector('.dialog .msg');
   await answer(page, 'Reload from disk');
   const got = await run(

@@ -85,6 +85,13 @@ function scanFeatures() {
         if (!used.has(m[1])) used.set(m[1], `${relative(WEB, path)}:${text.slice(0, m.index).split('\n').length}`);
       }
       if (path !== file) continue;
+      // A feature whose name is no identifier is reached by its name in brackets: `this['disk-watch']`.
+      const raw = read(path)
+        .replace(/\/\*[\s\S]*?\*\//g, blank)
+        .replace(/(^|[^:\\])(\/\/.*)$/gm, (_, before, comment) => before + blank(comment));
+      for (const m of raw.matchAll(/\b(?:this|app|a|ctx|this\.#ctx)\[(['"])([\w-]+)\1\]/g)) {
+        if (!used.has(m[2])) used.set(m[2], `${relative(WEB, path)}:${raw.slice(0, m.index).split('\n').length}`);
+      }
       const install = text.indexOf('install(app)');
       if (install < 0) continue;
       for (const m of text.slice(install).matchAll(/\bapp\.([A-Za-z_$][\w$]*)\s*=[^=>]/g)) {
@@ -171,6 +178,12 @@ test('a feature writes only the controller fields it owns, and a field no featur
 // The fields a feature object shows on purpose, and why; the rest of its
 // state is in private fields.
 const OPEN_FIELDS = {
+  'disk-watch': {
+    autoReload: 'read at each check; the toggle and the settings dialog set it, a test turns it off',
+  },
+  autosave: {
+    autosaveOnBlur: 'read at each blur; the settings dialog sets it',
+  },
   documents: {
     newEncoding: 'a new document takes it; the settings dialog sets it',
     newEol: 'a new document takes it; the settings dialog sets it',

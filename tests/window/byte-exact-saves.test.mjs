@@ -209,7 +209,7 @@ describe('local history of saves', { skip }, () => {
          window.fileCalls = [];
          for (const name of ['stat', 'readBytes', 'read']) {
            const own = vfs[name].bind(vfs);
-           vfs[name] = (...args) => (window.fileCalls.push(app.checkingDisk ? 'watcher ' + name : name), own(...args));
+           vfs[name] = (...args) => (window.fileCalls.push(app['disk-watch'].checkingDisk ? 'watcher ' + name : name), own(...args));
          }
          return true;`,
       );

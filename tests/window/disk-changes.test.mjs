@@ -54,7 +54,7 @@ function rewrite(file, text) {
 }
 
 async function watching(app, name) {
-  await until(app, `return app.watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
+  await until(app, `return app['disk-watch'].watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
 }
 
 describe('changes behind the editor, in the window', { skip: harness ? false : why }, () => {
@@ -78,8 +78,8 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
 
       // With the automatic check off, only the save's own question stands
       // between the tab and the other program's bytes.
-      await ctl(app, `app.toggleAutoReload();`);
-      assert.equal(await ctl(app, `return app.autoReload;`), false);
+      await ctl(app, `app['disk-watch'].toggleAutoReload();`);
+      assert.equal(await ctl(app, `return app['disk-watch'].autoReload;`), false);
       await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
       await app.keys('mine ');
       await until(app, `return app.active.dirty`, 'the edit');
@@ -94,7 +94,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       assert.equal(readFileSync(file, 'utf8'), 'third version\n');
 
       // The check back on finds the change for the dirty tab and asks.
-      await ctl(app, `app.toggleAutoReload();`);
+      await ctl(app, `app['disk-watch'].toggleAutoReload();`);
       await until(app, dialogIs('File changed on disk'), 'the dirty tab asks');
       await clickButton(app, 'Keep mine');
       await until(app, noDialog, 'the question to close');
@@ -106,7 +106,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       const disk = statSync(file, { bigint: true });
       assert.deepEqual([taken.ino, taken.ctimeNs, taken.mtimeNs], [String(disk.ino), String(disk.ctimeNs), String(disk.mtimeNs)]);
       await ctl(app, `app.toast('after the save');`);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await ctl(app, `return document.querySelector('.toast')?.textContent;`), 'after the save', 'nothing reported');
       assert.equal(await ctl(app, `return app.active.dirty;`), false);
     } finally {
@@ -129,8 +129,8 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       // Counts the checks asked for while a dialog is open (the change event's).
       await ctl(
         app,
-        `app.checksUnderDialog = 0; const check = app.checkDiskChanges;
-        app.checkDiskChanges = function (...a) {
+        `app.checksUnderDialog = 0; const check = app['disk-watch'].checkDiskChanges;
+        app['disk-watch'].checkDiskChanges = function (...a) {
           if (document.querySelector('.overlay')) app.checksUnderDialog += 1;
           return check.apply(this, a);
         };`,

@@ -51,7 +51,7 @@ async function typeAtStart(app, text) {
 }
 
 async function watching(app, name) {
-  await until(app, `return app.watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
+  await until(app, `return app['disk-watch'].watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
 }
 
 // Mounts a small tmpfs (options as mount takes them); the reason when mounting is refused.
@@ -101,7 +101,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       );
       await until(app, toastIs('"clean.txt" was changed by another program and has been reloaded.'), 'the reload toast');
       // Neither autosave nor a real Ctrl+S brings the old text back.
-      assert.equal(await ctl(app, `return app.autosaveTick();`), 0);
+      assert.equal(await ctl(app, `return app.autosave.autosaveTick();`), 0);
       await clickOn(app, '.cm-content');
       xdo(app, 'key', 'ctrl+s');
       await until(app, toastIs('Saved clean.txt'), 'the save');
@@ -116,7 +116,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       writeFileSync(edited, 'second version\n');
       await until(app, dialogIs('File changed on disk'), 'the question');
       assert.match(await dialogText(app), /"edited\.txt" was changed by another program, and it has unsaved changes here/);
-      assert.equal(await ctl(app, `return app.autosaveTick();`), 0, 'autosave waits for the answer');
+      assert.equal(await ctl(app, `return app.autosave.autosaveTick();`), 0, 'autosave waits for the answer');
       await clickButton(app, 'Keep mine');
       await until(app, noDialog, 'the question to close');
       assert.equal(readFileSync(edited, 'utf8'), 'second version\n', 'nothing written by the answer itself');

@@ -49,7 +49,7 @@ function rewrite(file, text) {
 
 // Waits until the watch list with these files went to the back end.
 async function watching(app, ...names) {
-  await until(app, `return ${JSON.stringify(names)}.every((n) => app.watchedKey.includes(n))`, 'the watch list', 20000);
+  await until(app, `return ${JSON.stringify(names)}.every((n) => app['disk-watch'].watchedKey.includes(n))`, 'the watch list', 20000);
   await idle(app);
 }
 
@@ -264,7 +264,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       const later = new Date(Date.now() + 3000);
       utimesSync(file, later, later);
       await until(app, `return Math.abs(app.active.mtime - ${later.getTime()}) <= 1`, 'the change event and its check');
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       const taken = await ctl(app, `return app.active.mtime;`);
       assert.ok(Math.abs(taken - later.getTime()) <= 1, `the new time is taken: ${taken}`);
       assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
@@ -328,7 +328,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       await until(app, `return app.docs.find((d) => d.name === 'gone.txt').dirty`, 'the deleted tab turning dirty');
       assert.equal(await toastText(app), '"gone.txt" was deleted or moved by another program. The tab is kept: save it to write the file again.');
       await ctl(app, `app.toast('marker');`);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await toastText(app), 'marker', 'later checks say nothing more');
       // The same text back on disk: clean again.
       writeFileSync(gone, 'soon gone\n');
@@ -420,8 +420,8 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
     try {
       await ready(app);
       // The timer would take a minute; the pass it runs is the same.
-      await ctl(app, `app.setAutosaveMinutes(1.4); app.autoReload = false;`);
-      assert.equal(await ctl(app, `return [app.autosaveMinutes, !!app.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
+      await ctl(app, `app.autosave.setAutosaveMinutes(1.4); app['disk-watch'].autoReload = false;`);
+      assert.equal(await ctl(app, `return [app.autosave.autosaveMinutes, !!app.autosave.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
       for (const f of [plain, changed, western]) {
         await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, f);
         await typeAtStart(app, f === western ? '€ok ' : 'x');
@@ -434,14 +434,14 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
       await ctl(app, `app.workbench.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
       await app.keys('draft');
       rewrite(changed, 'theirs\n');
-      assert.equal(await ctl(app, `return app.autosaveTick();`), 1);
+      assert.equal(await ctl(app, `return app.autosave.autosaveTick();`), 1);
       assert.equal(readFileSync(plain, 'utf8'), 'xplain\n');
       assert.equal(readFileSync(changed, 'utf8'), 'theirs\n', 'a file changed on disk is never overwritten');
       assert.deepEqual(readFileSync(western), Buffer.from('caf\xe9\n', 'latin1'));
       const dirty = await ctl(app, `return app.docs.filter((d) => d.dirty).map((d) => d.name).sort();`);
       assert.deepEqual(dirty, ['Untitled', 'changed.txt', 'western.txt']);
-      await ctl(app, `app.setAutosaveMinutes(0);`);
-      assert.equal(await ctl(app, `return app.autosaveTimer;`), 0);
+      await ctl(app, `app.autosave.setAutosaveMinutes(0);`);
+      assert.equal(await ctl(app, `return app.autosave.autosaveTimer;`), 0);
     } finally {
       await app.close();
     }
@@ -463,7 +463,7 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
       await idle(app);
       rewrite(file, 'two\n');
       await sleep(1500);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'one\n');
       await ctl(app, `await app.exec('file.autoReload');`);
       await until(app, `return app.active.editor.getValue() === 'two\\n'`, 'the reload after switching on');

@@ -256,7 +256,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
         'the tab kept',
       );
       assert.deepEqual(kept, ['precious\n', '* keep.txt']);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.doesNotMatch(await ctl(app, `return document.querySelector('.toast').textContent`), /another program/);
 
       // Ctrl+B hides the sidebar and brings it back; the status field stays.

@@ -295,7 +295,7 @@ export const feature = {
         match.dispose();
         progress.close();
       }
-      await this.checkDiskChanges();
+      await this['disk-watch'].checkDiskChanges();
       this.lastFif = null;
       this.findPanel.clearActions();
       this.findPanel.hide();
