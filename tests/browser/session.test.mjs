@@ -100,7 +100,7 @@ describe('session in the browser', () => {
     assert.deepEqual(after, { on: false, keys: [], record: 'null' });
 
     // Session off and a dirty document: quit asks; "Don't save" ends in the browser toast.
-    await run(page, `window.quitting = app.quit(); return null;`);
+    await run(page, `window.quitting = app.quit.quit(); return null;`);
     await page.locator('.overlay .dlg-btns button', { hasText: "Don't save" }).click();
     await run(page, `await window.quitting;`);
     assert.equal(await page.locator('.toast').textContent(), 'Close this browser tab or window to exit.');

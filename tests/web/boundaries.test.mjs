@@ -194,6 +194,7 @@ const OPEN_FIELDS = {
     ecOn: 'read at each load; the toggle and the settings dialog set it, a test turns it off',
   },
   opening: {},
+  quit: {},
   saving: {},
   session: {
     sessionOn: 'whether the tabs are kept; the toggle and the settings dialog set it, a test turns it off',

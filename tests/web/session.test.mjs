@@ -916,9 +916,7 @@ describe('quit', () => {
   test('a session save that fails falls back to asking about each unsaved document; Cancel keeps everything', async () => {
     const { feature: quit } = await import('../../web/shell/quit.js');
     const calls = [];
-    const app = Object.create(quit.methods);
-    Object.assign(app, {
-      quitting: false,
+    const app = {
       session: {
         sessionOn: true,
         saveSessionNow: async () => {
@@ -933,18 +931,19 @@ describe('quit', () => {
         },
       },
       toast: (text) => calls.push(text),
-    });
-    const twice = [app.quit(), app.quit()];
+    };
+    app.quit = quit.create(app);
+    const twice = [app.quit.quit(), app.quit.quit()];
     await Promise.all(twice);
     assert.deepEqual(calls, ['save', 'ask'], 'one quit at a time, and nothing closes after Cancel');
-    assert.equal(app.quitting, false);
+    assert.equal(app.quit.quitting, false);
 
     calls.length = 0;
     app.session.saveSessionNow = async () => {
       calls.push('save');
       return true;
     };
-    await app.quit();
+    await app.quit.quit();
     assert.deepEqual(calls, ['save', 'Close this browser tab or window to exit.'], 'a saved session asks nothing');
   });
 });
