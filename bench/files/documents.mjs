@@ -66,7 +66,7 @@ const OPEN = `
       }
     }
   })();
-  await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
+  await app.opening.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   await watch;
   const ed = app.active.editor;
   ed.setSelection(0);
@@ -132,7 +132,7 @@ const SAVE = `
   // "backup": a session backup of the same text is under way when the key comes.
   let backup = null;
   if (way === 'backup') {
-    backup = app.saveSessionNow();
+    backup = app.session.saveSessionNow();
     await new Promise((r) => setTimeout(r, 50));
   }
   const t0 = performance.now();

@@ -46,7 +46,7 @@ const OPEN = `
   const fs = app.documents.nativeFs(found.drive);
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const t0 = performance.now();
-  const doc = await app.openHex(fs, found.path.slice(0, -1), found.path.at(-1));
+  const doc = await app.viewers.openHex(fs, found.path.slice(0, -1), found.path.at(-1));
   await frames();
   const ms = performance.now() - t0;
   return { ms, rows: document.querySelectorAll('.hex-wrap .hex-row').length, cells: document.querySelectorAll('.hex-wrap .hex-byte').length, per: doc.hex.perRow };

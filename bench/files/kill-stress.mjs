@@ -177,8 +177,8 @@ for (let run = 1; run <= runs; run++) {
       const ed = app.active.editor;
       ed.focus();
       window.confirmed = '';
-      const put = app.store.put.bind(app.store);
-      app.store.put = async (key, text) => {
+      const put = app.session.store.put.bind(app.session.store);
+      app.session.store.put = async (key, text) => {
         await put(key, text);
         const s = typeof text === 'string' ? text : text.sliceString(0);
         if (s.length >= window.confirmed.length) window.confirmed = s;
@@ -210,7 +210,7 @@ for (let run = 1; run <= runs; run++) {
     try {
       await ready(second);
       for (let i = 0; i < 100; i++) {
-        if (await second.script(`${APP} return !!app.sessionReady;`)) break;
+        if (await second.script(`${APP} return !!app.session.sessionReady;`)) break;
         await sleep(100);
       }
       if (mode === 'webfull') {

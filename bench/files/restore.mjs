@@ -41,7 +41,7 @@ const openAll = (app) =>
   ctl(
     app,
     `const t0 = performance.now();
-     for (const path of args[0]) await app.openAbsolutePath(path);
+     for (const path of args[0]) await app.opening.openAbsolutePath(path);
      return { ms: performance.now() - t0, tabs: app.docs.filter((d) => d.path).length };`,
     names.map((n) => join(folder, n)),
   );
@@ -56,7 +56,7 @@ try {
   const first = await launchApp({ home, keepHome: true });
   await ready(first);
   await openAll(first);
-  await ctl(first, `await app.saveSessionNow();`);
+  await ctl(first, `await app.session.saveSessionNow();`);
   first.process.kill('SIGKILL');
   await first.exited;
   await first.close();

@@ -48,7 +48,7 @@ const makeTabs = (app, sizes) =>
     sizes,
   );
 
-const timeSave = (app) => ctl(app, `const t0 = performance.now(); await app.saveSessionNow(); return (performance.now() - t0) / 1000;`);
+const timeSave = (app) => ctl(app, `const t0 = performance.now(); await app.session.saveSessionNow(); return (performance.now() - t0) / 1000;`);
 
 // Big restored tabs in MB: node bench/files/session.mjs 50 200
 const big = process.argv
@@ -84,13 +84,13 @@ try {
     await ctl(
       app,
       `const doc = app.active; window.putBytes = 0; window.saves = 0;
-       const put = app.store.put.bind(app.store);
-       app.store.put = async (k, t) => { window.putBytes += new TextEncoder().encode(t).length; window.saves += 1; return put(k, t); };
+       const put = app.session.store.put.bind(app.session.store);
+       app.session.store.put = async (k, t) => { window.putBytes += new TextEncoder().encode(t).length; window.saves += 1; return put(k, t); };
        window.typer = setInterval(() => { doc.editor.setSelection(0); doc.editor.replaceSelection('x'); }, 100);`,
     );
     const seconds = 20;
     await sleep(seconds * 1000);
-    const typed = await ctl(app, `clearInterval(window.typer); await app.saveSessionNow(); return { bytes: window.putBytes, saves: window.saves };`);
+    const typed = await ctl(app, `clearInterval(window.typer); await app.session.saveSessionNow(); return { bytes: window.putBytes, saves: window.saves };`);
     console.log(`typing into 20 MB for ${seconds} s: ${typed.saves} backups, ${(((typed.bytes / seconds) * 60) / MB).toFixed(0)} MB written per minute`);
   }
 
@@ -99,7 +99,7 @@ try {
   // typed just after a backup began (the worst moment to stop), then the
   // file watched (its first byte) until it holds that letter. The
   // page's longest turn meanwhile is what a probe timer saw late.
-  const { key } = await ctl(app, `return { key: app.run + '-' + app.active.id };`);
+  const { key } = await ctl(app, `return { key: app.session.run + '-' + app.active.id };`);
   const file = join(app.dataDir, 'backups', `vb-${key.replace(/[^A-Za-z0-9._-]/g, (c) => '~' + c.charCodeAt(0).toString(16).padStart(2, '0'))}.txt`);
   const head = () => {
     const b = Buffer.alloc(1);
@@ -124,10 +124,10 @@ try {
       app,
       `const doc = app.active; const keys = Math.round(args[0] * 10); let n = 0;
        window.lastKeyAt = 0; window.turn = 0; window.putAt = 0;
-       const own = app.store.put;
+       const own = app.session.store.put;
        window.putMs = [];
-       app.store.put = async function (...a) { const t = window.putAt = Date.now(); try { return await own.apply(this, a); } finally { window.putMs.push(Date.now() - t); } };
-       window.unhook = () => { app.store.put = own; };
+       app.session.store.put = async function (...a) { const t = window.putAt = Date.now(); try { return await own.apply(this, a); } finally { window.putMs.push(Date.now() - t); } };
+       window.unhook = () => { app.session.store.put = own; };
        let probe = performance.now();
        window.prober = setInterval(() => { const t = performance.now(); window.turn = Math.max(window.turn, t - probe - 10); probe = t; }, 10);
        let prev = 0;
@@ -154,7 +154,7 @@ try {
     }
     const r = await ctl(
       app,
-      `clearInterval(window.prober); window.unhook(); await app.saveSessionNow(); return { at: window.lastKeyAt, turn: window.turn, puts: window.putMs };`,
+      `clearInterval(window.prober); window.unhook(); await app.session.saveSessionNow(); return { at: window.lastKeyAt, turn: window.turn, puts: window.putMs };`,
     );
     const lag = seen && r.at ? (seen - r.at) / 1000 : NaN;
     lags.push(lag);
@@ -170,7 +170,7 @@ try {
     await ctl(app, `for (const d of [...app.docs].reverse()) { app.workbench.remove(d); d.editor.dispose(); } app.renderEmpty();`);
     const restoreSizes = [...big.map((n) => n * MB), ...Array(30 - big.length).fill(100 * 1000)];
     await makeTabs(app, restoreSizes);
-    await ctl(app, `await app.saveSessionNow();`);
+    await ctl(app, `await app.session.saveSessionNow();`);
     app.process.kill('SIGKILL');
     await app.exited;
     await app.close();

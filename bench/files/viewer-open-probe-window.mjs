@@ -140,7 +140,7 @@ const PROBE = `
   let frames = 0;
   const tick = () => { mark('frame'); if (++frames < 4) requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
-  const doc = await app.openViewer(fs, found.path.slice(0, -1), found.path.at(-1));
+  const doc = await app.viewers.openViewer(fs, found.path.slice(0, -1), found.path.at(-1));
   mark('opened');
   while (doc.viewer.scanning) await doc.viewer.scanning;
   mark('counted');

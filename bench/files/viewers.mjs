@@ -105,7 +105,7 @@ const OPEN = `
     }
   };
   const t0 = performance.now();
-  const doc = await app.openViewer(fs, found.path.slice(0, -1), found.path.at(-1));
+  const doc = await app.viewers.openViewer(fs, found.path.slice(0, -1), found.path.at(-1));
   await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const painted = performance.now() - t0;
   const lines = document.querySelectorAll('.huge-wrap .cm-line').length;

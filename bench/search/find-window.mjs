@@ -73,7 +73,7 @@ const OPEN = `
     if (b) b.click();
   });
   answer.observe(document.body, { childList: true, subtree: true });
-  await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
+  await app.opening.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), name);
   answer.disconnect();
   // Reading and decoding 100 MB takes well over half a minute at a load of 40.
   for (let i = 0; i < 4800 && !(app.active?.name === name && app.active.editor?.view); i++) await new Promise((r) => setTimeout(r, 50));

@@ -95,7 +95,7 @@ try {
   execFileSync('sh', ['-c', `yes 'the quick brown fox jumps over the lazy dog 0123456789' | head -c 1000000 > '${file}'`]);
   const saves = await page(
     app,
-    `await app.openAbsolutePath(arguments[0]);
+    `await app.opening.openAbsolutePath(arguments[0]);
      const doc = app.active;
      const once = async () => {
        doc.editor.replaceAll(doc.editor.getValue().replace(/^./, (c) => (c === 't' ? 'T' : 't')));

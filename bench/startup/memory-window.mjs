@@ -93,7 +93,7 @@ try {
     for (let i = 0; i < arguments[1]; i++) {
       const file = arguments[0] + '/file-' + String(i).padStart(3, '0') + '.js';
       const where = await app.sys.locate(file);
-      await app.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), where.path[where.path.length - 1]);
+      await app.opening.openNativeFile(app.documents.nativeFs(where.drive), where.path.slice(0, -1), where.path[where.path.length - 1]);
       const doc = app.active;
       gone.register(doc.editor, 0);
       window.__benchMade++;

@@ -69,7 +69,7 @@ try {
       await page(app, `if (!app.minimapOn) app.toggleMinimap(); return null;`);
       let t0 = Date.now();
       await page(app, WATCH);
-      await page(app, `await app.openAbsolutePath(arguments[0]); return null;`, file);
+      await page(app, `await app.opening.openAbsolutePath(arguments[0]); return null;`, file);
       await page(app, SETTLED);
       let gap = await page(app, STOP);
       rows.push({ input: name, step: 'open', gap, idle: await idle(app, Math.min(20_000, Date.now() - t0)) });
@@ -100,7 +100,7 @@ try {
       );
       const t0 = Date.now();
       await page(app, WATCH);
-      await page(app, `app.pickFiles = async () => [window.__file]; await app.importSkinCmd(); return null;`);
+      await page(app, `app.opening.pickFiles = async () => [window.__file]; await app.importSkinCmd(); return null;`);
       await new Promise((r) => setTimeout(r, 1000));
       const gap = await page(app, STOP);
       rows.push({

@@ -112,7 +112,7 @@ async function holdFile(page, name, text) {
 
 // Opens the held file through the page's own open command, as a user picking it does.
 async function openHeld(page, command) {
-  await run(page, `app.pickFiles = async () => [window.__file]; window.__opened = ${command};`);
+  await run(page, `app.opening.pickFiles = async () => [window.__file]; window.__opened = ${command};`);
   await run(page, `await window.__opened;`);
 }
 
@@ -163,7 +163,7 @@ async function main() {
       await holdFile(page, name, text);
       const t0 = Date.now();
       await run(page, WATCH);
-      await openHeld(page, 'app.openDialog()');
+      await openHeld(page, 'app.opening.openDialog()');
       await settle(page);
       const got = await run(page, STOP);
       const idle = await idleFloor(page, Math.min(20_000, Date.now() - t0));

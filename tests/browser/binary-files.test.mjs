@@ -44,12 +44,12 @@ describe('binary files', () => {
         fake.put('prog.bin', Uint8Array.from(program));
         const fs = app.documents.nativeFs('C');
 
-        let opening = app.openNativeFile(fs, [], 'prog.bin');
+        let opening = app.opening.openNativeFile(fs, [], 'prog.bin');
         out.cancelTitle = await answer('Cancel');
         await opening;
         out.afterCancel = app.docs.filter((d) => d.name === 'prog.bin').length;
 
-        opening = app.openNativeFile(fs, [], 'prog.bin');
+        opening = app.opening.openNativeFile(fs, [], 'prog.bin');
         await answer('Open read-only');
         await opening;
         const doc = app.active;
@@ -64,7 +64,7 @@ describe('binary files', () => {
 
         // Another program rewrites the file: the read-only tab follows it.
         fake.put('prog.bin', Uint8Array.from(changed));
-        await app.checkDiskChanges();
+        await app['disk-watch'].checkDiskChanges();
         const text = String.fromCharCode(...changed)
           .replace(/\r\n?/g, '\n')
           .replace('\x9d', '\u009d');
@@ -78,11 +78,11 @@ describe('binary files', () => {
         const back = app.active;
         out.reopenedReadOnly = back.name === 'prog.bin' && back.editor.isReadOnly();
         fake.put('prog.bin', Uint8Array.from(program));
-        await app.checkDiskChanges();
+        await app['disk-watch'].checkDiskChanges();
         await app.saving.saveDoc(back);
         out.savedReopened = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
-        const restored = await app.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
+        const restored = await app.session.restoreDoc({ name: 'prog.bin', drive: 'C', path: [], encoding: 'latin1', bom: false, eol: '\n', dirty: false });
         out.restoredReadOnly = restored.editor.isReadOnly();
         app.workbench.add(restored);
         await app.closing.closeDoc(back);
@@ -121,16 +121,16 @@ describe('binary files', () => {
       const fake = window.__fake;
       const text = () => new TextDecoder().decode(fake.files.get('mixed.txt').bytes);
       fake.put('mixed.txt', 'a\r\nb\nc\r\n');
-      await app.openNativeFile(app.documents.nativeFs('C'), [], 'mixed.txt');
+      await app.opening.openNativeFile(app.documents.nativeFs('C'), [], 'mixed.txt');
       const doc = app.active;
       const out = { eol: doc.eol };
-      app.convertEol('\n');
+      app.encodings.convertEol('\n');
       out.dirtyAway = doc.dirty;
-      app.convertEol('\r\n');
+      app.encodings.convertEol('\r\n');
       out.dirtyBack = doc.dirty;
       await app.saving.saveDoc(doc);
       out.afterBack = text();
-      app.convertEol('\r\n');
+      app.encodings.convertEol('\r\n');
       out.toast = app.toastEl.textContent;
       await app.saving.saveDoc(doc);
       out.afterOne = text();

@@ -66,7 +66,7 @@ async function desktop(files = {}, git = {}) {
 }
 
 const open = (page, path) =>
-  run(page, `const p = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), p.slice(0, -1), p[p.length - 1]);`, path);
+  run(page, `const p = arg.split('/'); await app.opening.openNativeFile(app.documents.nativeFs('C'), p.slice(0, -1), p[p.length - 1]);`, path);
 
 // What a person sees of the compare: the bar, both sides' coloured lines, the toast.
 const view = (page) =>

@@ -51,7 +51,7 @@ const info = (page) =>
 const openFile = (page, path, forced) =>
   run(
     page,
-    `const parts = arg.path.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1], arg.forced);`,
+    `const parts = arg.path.split('/'); await app.opening.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1], arg.forced);`,
     {
       path,
       forced,
@@ -63,7 +63,7 @@ const dialogTitle = (page) => page.textContent('.overlay:last-child .dlg-title-t
 describe('file dialog', () => {
   test('keyboard: arrows and Enter walk into folders and open a file; a typed path chooses; Escape cancels', async () => {
     const page = await desktop({ 'work/notes.txt': 'hello', 'work/Zed.md': '# z', 'work/sub/deep.txt': 'deep', 'b.txt': 'b' });
-    await run(page, `window.opened = app.openDialog();`);
+    await run(page, `window.opened = app.opening.openDialog();`);
     await page.waitForSelector('.fb-dlg .fb-row.dir');
     assert.equal(await dialogTitle(page), 'Open file');
     assert.equal(await page.inputValue('.fb-path'), 'C:\\');
@@ -84,7 +84,7 @@ describe('file dialog', () => {
     assert.deepEqual([s.name, s.text, s.path, s.dirty], ['notes.txt', 'hello', ['work'], false]);
 
     // Typed path to a file: Enter opens it, as in other file dialogs.
-    await run(page, `window.opened = app.openDialog();`);
+    await run(page, `window.opened = app.opening.openDialog();`);
     await page.waitForSelector('.fb-dlg .fb-row');
     await page.fill('.fb-path', 'C:/work/sub/../sub/deep.txt');
     await page.press('.fb-path', 'Enter');
@@ -94,7 +94,7 @@ describe('file dialog', () => {
     assert.deepEqual([s.name, s.text], ['deep.txt', 'deep']);
 
     // A typed network path: the share's drive joins the selector, labelled with server and share.
-    await run(page, `window.opened = app.openDialog();`);
+    await run(page, `window.opened = app.opening.openDialog();`);
     await page.waitForSelector('.fb-dlg .fb-row');
     await page.fill('.fb-path', '\\\\srv\\share\\work');
     await page.press('.fb-path', 'Enter');
@@ -112,7 +112,7 @@ describe('file dialog', () => {
     await page.evaluate(() => window.opened);
 
     // A listing failure shows inside the list; Escape gives nothing.
-    await run(page, `window.opened = app.openDialog();`);
+    await run(page, `window.opened = app.opening.openDialog();`);
     await page.waitForSelector('.fb-dlg .fb-row');
     await page.fill('.fb-path', 'C:\\nowhere');
     await page.press('.fb-path', 'Enter');
@@ -407,7 +407,7 @@ describe('opening', () => {
 
     // A drop while a dialog is open is ignored.
     await page.evaluate(() => window.__fake.put('p/three.txt', 'a\nb\nc\nd'));
-    await run(page, `window.asking = app.recentPicker();`);
+    await run(page, `window.asking = app.opening.recentPicker();`);
     await page.waitForSelector('.overlay');
     await page.evaluate(() => window.__fake.emit('window-file-drop', { paths: ['/p/three.txt'] }));
     await page.keyboard.press('Escape');
@@ -417,7 +417,7 @@ describe('opening', () => {
     await page.evaluate(() => window.__fake.emit('torvane-cli-args', ['-n3', '/p/three.txt']));
     await page.waitForFunction(() => document.querySelector('#app').editorApp.active.name === 'three.txt');
     assert.equal(await run(page, `return app.active.editor.status().line;`), 3);
-    await run(page, `return app.openAbsolutePath('/');`);
+    await run(page, `return app.opening.openAbsolutePath('/');`);
     assert.equal((await info(page)).toast, 'Cannot open "/".');
     await page.context().close();
   });
@@ -439,7 +439,7 @@ describe('opening', () => {
         if (a[1] === 0 && changes-- > 0) window.__fake.put('big.txt', new Uint8Array(size + 5 - changes).fill(98));
         return got;
       };
-      await app.openNativeFile(fs, [], 'big.txt');
+      await app.opening.openNativeFile(fs, [], 'big.txt');
       return { ranges, length: app.active.editor.getValue().length, toast: document.querySelector('.toast').textContent };
     }, big);
     assert.equal(result.ranges, 4, 'two reads of two pieces each');
@@ -470,7 +470,7 @@ describe('size limits', () => {
       };
       window.viewer = [];
       app.on('open-viewer', (_fs, folder, name, forced) => window.viewer.push([folder, name, forced]));
-      window.opening = app.openNativeFile(fs, [], 'huge.log', 'latin1');
+      window.opening = app.opening.openNativeFile(fs, [], 'huge.log', 'latin1');
     });
     await page.waitForSelector('.dialog');
     assert.equal(await dialogTitle(page), 'Large file');

@@ -189,7 +189,7 @@ describe('the local history list', () => {
     const page = await desktop({ 'h/f.txt': 'one\n' });
     await run(
       page,
-      `await app.openNativeFile(app.documents.nativeFs('C'), ['h'], 'f.txt'); app.active.editor.setValue('two\\n'); await app.saving.saveActive(); app.history.openHistory();`,
+      `await app.opening.openNativeFile(app.documents.nativeFs('C'), ['h'], 'f.txt'); app.active.editor.setValue('two\\n'); await app.saving.saveActive(); app.history.openHistory();`,
     );
     await page.waitForSelector('.history-dlg .hist-row.on .hist-what');
     const low = await page.evaluate(async () => {
@@ -229,7 +229,7 @@ describe('the compare bar', () => {
       'right-side-file-name.txt': 'one\nTWO\nthree\nfour\nsix\nseven',
     });
     for (const name of ['left-side-file-name.txt', 'right-side-file-name.txt']) {
-      await run(page, `await app.openNativeFile(app.documents.nativeFs('C'), [], arg);`, name);
+      await run(page, `await app.opening.openNativeFile(app.documents.nativeFs('C'), [], arg);`, name);
     }
     await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'left-side-file-name.txt')); window.picking = app.exec('compare.tabs');`);
     await page.waitForSelector('.pick-in');

@@ -80,7 +80,7 @@ const run = (p, body, arg) =>
   );
 
 const open = (p, path) =>
-  run(p, `const parts = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
+  run(p, `const parts = arg.split('/'); await app.opening.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
 
 const waitFor = (p, body, arg) =>
   p.waitForFunction(

@@ -17,12 +17,12 @@ after(async () => {
 describe('session in the browser', () => {
   test('typed text is kept in IndexedDB and comes back after a reload, dirty, with its caret', async () => {
     const page = await site.boot();
-    assert.equal(await run(page, `return app.store.factory === indexedDB;`), true, 'the browser store is IndexedDB');
+    assert.equal(await run(page, `return app.session.store.factory === indexedDB;`), true, 'the browser store is IndexedDB');
     await page.locator('.cm-content').first().click();
     await page.keyboard.type('kept in the browser');
     await run(page, `app.active.editor.setSelection(4, 7); app.newDoc('second'); app.active.editor.focus();`);
     await page.keyboard.type('two');
-    await run(page, `await app.saveSessionNow();`);
+    await run(page, `await app.session.saveSessionNow();`);
     const keys = await page.evaluate(
       () =>
         new Promise((resolve, reject) => {
@@ -82,22 +82,25 @@ describe('session in the browser', () => {
     const page = await site.boot();
     await page.locator('.cm-content').first().click();
     await page.keyboard.type('draft');
-    await run(page, `await app.saveSessionNow();`);
-    await run(page, `window.toggled = app.toggleSession(); return null;`);
+    await run(page, `await app.session.saveSessionNow();`);
+    await run(page, `window.toggled = app.session.toggleSession(); return null;`);
     await page.waitForSelector('.overlay .dlg-title-text');
     assert.equal(await page.locator('.overlay .dlg-title-text').textContent(), 'Forget unsaved changes?');
     await page.locator('.overlay .dlg-btns button', { hasText: 'Cancel' }).click();
     await run(page, `await window.toggled;`);
-    assert.equal(await run(page, `return app.sessionOn;`), true, 'Cancel keeps it on');
+    assert.equal(await run(page, `return app.session.sessionOn;`), true, 'Cancel keeps it on');
 
-    await run(page, `window.toggled = app.toggleSession(); return null;`);
+    await run(page, `window.toggled = app.session.toggleSession(); return null;`);
     await page.locator('.overlay .dlg-btns button', { hasText: 'Switch off' }).click();
     await run(page, `await window.toggled;`);
-    const after = await run(page, `return { on: app.sessionOn, keys: await app.store.keys(), record: localStorage.getItem('torvane.session') };`);
+    const after = await run(
+      page,
+      `return { on: app.session.sessionOn, keys: await app.session.store.keys(), record: localStorage.getItem('torvane.session') };`,
+    );
     assert.deepEqual(after, { on: false, keys: [], record: 'null' });
 
     // Session off and a dirty document: quit asks; "Don't save" ends in the browser toast.
-    await run(page, `window.quitting = app.quit(); return null;`);
+    await run(page, `window.quitting = app.quit.quit(); return null;`);
     await page.locator('.overlay .dlg-btns button', { hasText: "Don't save" }).click();
     await run(page, `await window.quitting;`);
     assert.equal(await page.locator('.toast').textContent(), 'Close this browser tab or window to exit.');

@@ -117,7 +117,7 @@ test('"Reset this section" in Editor and Files brings back the described default
     app.toggleWrap();
     app.toggleLineNumbers();
     app.toggleCommandBar();
-    app.setAutosaveMinutes(5);
+    app.autosave.setAutosaveMinutes(5);
     app.settingApplier('newEol').set('\\r\\n');
     app.settingApplier('historyPerFile').set(3);
     const [editor, files] = app.settingsSections();

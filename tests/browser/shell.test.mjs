@@ -169,7 +169,7 @@ describe('controller fields', () => {
         tabWidth: app.tabWidth,
         engine: app.editor.engine,
         fifHistory: app.fifHistory,
-        sessionOn: app.sessionOn,
+        sessionOn: app.session.sessionOn,
         fontSize: app.fontSize,
         firstId: app.workbench.newDocument().id,
         attached: root.childNodes.length + (app.toastEl.isConnected ? 1 : 0),

@@ -68,9 +68,8 @@ async function countReads(page) {
      // The crash backup is a timed pass of its own, 1.5 s after the first
      // key, and reads the text in slices by design; on a busy machine it
      // falls inside a key's frames. Only the keys are counted here.
-     app.sessionOn = false;
-     clearTimeout(app.sessionTimer);
-     app.sessionTimer = 0;
+     app.session.sessionOn = false;
+     clearTimeout(app.session.sessionTimer);
      const reads = (window.__reads = { getValue: 0, snapshot: 0, bigSlices: 0, lines: 0, keys: 0 });
      let counting = 0;
      const count = (obj, name, key, when = () => true) => {

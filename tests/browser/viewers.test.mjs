@@ -550,8 +550,8 @@ describe('printing and export in the plain page', () => {
       const keep = app.toast;
       app.toast = (text, kind) => toasts.push([text, kind]);
       app.newDoc();
-      await app.openViewerDialog();
-      await app.viewHexDialog();
+      await app.viewers.openViewerDialog();
+      await app.viewers.viewHexDialog();
       app.toast = keep;
       return toasts;
     });

@@ -25,7 +25,7 @@ async function desktop(files = {}) {
 }
 
 const openFile = (page, path) =>
-  run(page, `const parts = arg.split('/'); await app.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
+  run(page, `const parts = arg.split('/'); await app.opening.openNativeFile(app.documents.nativeFs('C'), parts.slice(0, -1), parts[parts.length - 1]);`, path);
 
 const until = (page, body, what, ms = 8000) => untilTrue(() => run(page, body), what, ms);
 
@@ -181,8 +181,8 @@ describe('the plain page', () => {
       ['await app.openWorkspaceCmd()', 'A workspace needs the desktop app.'],
       ['app.toggleWorkspacePane()', 'No folder is open. Files > Open folder... starts a workspace.'],
       ['await app.history.openHistory()', `"${await run(page, 'return app.active.name')}" is not saved to a file yet: there is no history.`],
-      ['await app.toggleEditorConfig()', '.editorconfig files are ignored'],
-      ['await app.toggleEditorConfig()', '.editorconfig files are used'],
+      ['await app.editorconfig.toggleEditorConfig()', '.editorconfig files are ignored'],
+      ['await app.editorconfig.toggleEditorConfig()', '.editorconfig files are used'],
     ];
     for (const [call, toast] of cases) {
       assert.equal(await run(page, `${call}; return document.querySelector('.toast').textContent;`), toast, call);

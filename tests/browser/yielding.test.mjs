@@ -67,8 +67,8 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
   await run(
     page,
     `// The timer is set the moment the chosen file reaches the import.
-     const pick = app.pickFiles;
-     app.pickFiles = async function () {
+     const pick = app.opening.pickFiles;
+     app.opening.pickFiles = async function () {
        const got = await pick.call(this);
        setTimeout(() => window.__order.push('timer'), 0);
        return got;
@@ -285,7 +285,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
      }
      window.__lines = lines.length;
      const file = new File([lines.join('\\n')], 'server.log');
-     app.pickFiles = async () => [file];
+     app.opening.pickFiles = async () => [file];
      document.addEventListener('keydown', () => window.__order.push('key'), true);
      const proto = Object.getPrototypeOf(app.panes[0].minimap);
      const keep = proto.keep;
@@ -294,7 +294,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
        return keep.call(this, got, ...rest);
      };
      setTimeout(() => window.__order.push('timer'), 0);
-     window.done = app.openDialog();`,
+     window.done = app.opening.openDialog();`,
   );
   await page.waitForFunction(() => window.__order.includes('timer') && document.querySelector('#app').editorApp.active?.name === 'server.log', null, {
     timeout: 60_000,
@@ -497,7 +497,7 @@ test('a file of ten megabytes opens between keys, its text, encoding, line ends 
      };
      // The progress of the read may hold the focus: the key is counted wherever it goes.
      document.addEventListener('keydown', () => window.__order.push('key'), true);
-     window.done = app.openNativeFile(fs, [], 'big.txt');`,
+     window.done = app.opening.openNativeFile(fs, [], 'big.txt');`,
   );
   await worker.typeThenRelease();
   const got = await run(
@@ -569,12 +569,11 @@ async function openHeldFile(page) {
          return window.__bytes.slice(offset, offset + len);
        },
      };
-     await app.openNativeFile(fs, [], 'big.txt');
+     await app.opening.openNativeFile(fs, [], 'big.txt');
      // The test looks at the disk itself; the page's own look every few
      // seconds would read the file alongside it on a slow machine, and ask
      // a question of its own.
-     clearInterval(app.diskTimer);
-     window.removeEventListener('focus', app.onFocusCheck);
+     app['disk-watch'].dispose();
      const ed = app.active.editor;
      ed.setSelection(0, 0);
      ed.focus();
@@ -602,7 +601,7 @@ test('reopening a file of three megabytes in another encoding decodes it in the 
   const page = await boot();
   const file = await openHeldFile(page);
   file.hold();
-  await run(page, `window.__order = []; setTimeout(() => window.__order.push('timer'), 0); window.done = app.reopenWithEncoding('latin1');`);
+  await run(page, `window.__order = []; setTimeout(() => window.__order.push('timer'), 0); window.done = app.encodings.reopenWithEncoding('latin1');`);
   await file.typeThenRelease();
   await page.waitForFunction(() => window.__order.includes('asked'), null, { timeout: 60_000 });
   assert.ok(file.asked() > 0, 'the file was decoded in the worker');
@@ -617,7 +616,7 @@ test('reopening a file of three megabytes in another encoding decodes it in the 
   assert.deepEqual(kept, { order: ['timer', 'key', 'asked'], encoding: 'utf-8', start: 'kline 0 café', dirty: true }, 'Cancel keeps the key typed meanwhile');
 
   // Asked first (the tab has unsaved changes) and said yes: the file in Latin-1, clean.
-  await run(page, `window.done = app.reopenWithEncoding('latin1');`);
+  await run(page, `window.done = app.encodings.reopenWithEncoding('latin1');`);
   await page.waitForSelector('.dialog .msg');
   await answer(page, 'Reopen');
   const got = await run(
@@ -638,7 +637,10 @@ test('a file of three megabytes changed on disk is read again between keys, and 
      window.__version++;
      const info = await app.active.vfs.stat(['big.txt']);`;
   file.hold();
-  await run(page, `window.__order = []; ${change} setTimeout(() => window.__order.push('timer'), 0); window.done = app.onDiskChange(app.active, info);`);
+  await run(
+    page,
+    `window.__order = []; ${change} setTimeout(() => window.__order.push('timer'), 0); window.done = app['disk-watch'].onDiskChange(app.active, info);`,
+  );
   await file.typeThenRelease();
   await page.waitForFunction(() => window.__order.includes('asked'), null, { timeout: 60_000 });
   assert.ok(file.asked() > 0, 'the file was decoded in the worker');
@@ -647,7 +649,7 @@ test('a file of three megabytes changed on disk is read again between keys, and 
   assert.deepEqual(kept, { order: ['timer', 'key', 'asked'], start: 'kline 0 ' }, 'the tab kept the key typed while the file was read');
 
   // Changed once more, and this time reloaded: one edit, which undo takes back to the typed text.
-  await run(page, `window.__kept = app.active.editor.getValue(); ${change} window.done = app.onDiskChange(app.active, info);`);
+  await run(page, `window.__kept = app.active.editor.getValue(); ${change} window.done = app['disk-watch'].onDiskChange(app.active, info);`);
   await page.waitForSelector('.dialog .msg');
   await answer(page, 'Reload from disk');
   const got = await run(

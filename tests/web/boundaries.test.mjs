@@ -142,10 +142,7 @@ test('a field is set up by one feature only', () => {
 });
 
 // Writes into a field another feature owns, and why they stay for now.
-const FOREIGN_WRITES = {
-  'session writes ecBatch of editorconfig':
-    "a restore opens and ends the batch of .editorconfig reads its documents share; the session's tests stand in without editorconfig",
-};
+const FOREIGN_WRITES = {};
 
 test('a feature writes only the controller fields it owns, and a field no feature owns has one writer', () => {
   const assign = String.raw`\s*(?:[-+*/%&|^]|\*\*|<<|>>>?|\?\?|\|\||&&)?=(?![=>])`;
@@ -185,6 +182,12 @@ test('a feature writes only the controller fields it owns, and a field no featur
 // The fields a feature object shows on purpose, and why; the rest of its
 // state is in private fields.
 const OPEN_FIELDS = {
+  'disk-watch': {
+    autoReload: 'read at each check; the toggle and the settings dialog set it, a test turns it off',
+  },
+  autosave: {
+    autosaveOnBlur: 'read at each blur; the settings dialog sets it',
+  },
   documents: {
     newEncoding: 'a new document takes it; the settings dialog sets it',
     newEol: 'a new document takes it; the settings dialog sets it',
@@ -200,7 +203,18 @@ const OPEN_FIELDS = {
   'text-tools': {},
   help: {},
   associations: {},
+  encodings: {},
+  editorconfig: {
+    ecOn: 'read at each load; the toggle and the settings dialog set it, a test turns it off',
+  },
+  opening: {},
+  quit: {},
   saving: {},
+  session: {
+    sessionOn: 'whether the tabs are kept; the toggle and the settings dialog set it, a test turns it off',
+    sessionReady: 'saves wait for the restore at start; a test that restores by hand sets it',
+  },
+  viewers: {},
   workbench: {},
   closing: {},
   history: {

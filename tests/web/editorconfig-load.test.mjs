@@ -30,16 +30,15 @@ function countingFs(files, drive = 'C') {
 }
 
 function controller() {
-  const app = { ecOn: true, ecBatch: null, tabWidth: 4, insertSpaces: false };
-  // The documents are the workbench's, read through the controller as in the page.
+  const app = { tabWidth: 4, insertSpaces: false };
+  // The documents are the workbench's, as in the page.
   app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
-  Object.defineProperty(app, 'active', { get: () => app.workbench.active });
-  for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn.bind(app);
-  // What the controller's other features lend: the tab settings, put on an engine when asked, and no clones.
+  // What the page's other features lend: the tab settings, put on an engine when asked, and no clones.
   app.applyEditorPrefs = viewOptions.methods.applyEditorPrefs.bind(app);
   app.emit = (name, ...args) => name === 'apply-prefs' && app.applyEditorPrefs(...args);
-  app.twinOf = () => null;
+  app.editorconfig = feature.create({ workbench: app.workbench, panes: { twinOf: () => null }, emit: app.emit });
+  app.editorconfig.ecOn = true;
   return app;
 }
 
@@ -66,9 +65,9 @@ describe('loadEditorConfig', () => {
     const app = controller();
     const docs = Array.from({ length: 10 }, (_, i) => doc(fs, ['p', 'src'], `f${i}.js`));
     for (const d of docs) app.workbench.add(d);
-    app.ecBatch = new Map();
-    await Promise.all(docs.map((d) => app.loadEditorConfig(d)));
-    app.ecBatch = null;
+    app.editorconfig.startSharedReads();
+    await Promise.all(docs.map((d) => app.editorconfig.loadEditorConfig(d)));
+    app.editorconfig.endSharedReads();
     assert.deepEqual([...fs.reads].sort(), ['p', 'p/src']);
     for (const d of docs) {
       assert.deepEqual(d.ec, { insertSpaces: true, tabWidth: 2 });
@@ -86,10 +85,10 @@ describe('loadEditorConfig', () => {
     const app = controller();
     const d = doc(fs, ['a', 'b'], 'x.c');
     app.workbench.add(d);
-    await app.loadEditorConfig(d);
+    await app.editorconfig.loadEditorConfig(d);
     assert.deepEqual(d.ec, { tabWidth: 3 });
-    app.ecOn = false;
-    await app.loadEditorConfig(d);
+    app.editorconfig.ecOn = false;
+    await app.editorconfig.loadEditorConfig(d);
     assert.equal(d.ec, undefined);
     assert.equal(d.ecProps.size, 0);
     assert.deepEqual(d.prefs, { tab: 4, spaces: false });
@@ -109,7 +108,7 @@ describe('loadEditorConfig', () => {
     const app = controller();
     const d = doc(fs, ['p'], 'a.txt');
     app.workbench.add(doc(fs, ['p'], 'other.txt'));
-    await app.loadEditorConfig(d);
+    await app.editorconfig.loadEditorConfig(d);
     assert.equal(d.ecProps, undefined);
   });
 });

@@ -626,41 +626,41 @@ function fakeEditor() {
 }
 
 function fakeApp(store) {
-  const app = Object.create(session.methods);
-  Object.assign(app, {
+  const app = {
     panes: [{ active: null }, { active: null }],
-    focusPane: 0,
     toasts: [],
-    hooks: [],
     services: { store },
-  });
-  app.emit = () => {};
-  app.on = () => {};
-  app.onStart = () => {};
-  app.addDisposer = () => {};
-  app.addCommands = () => {};
-  app.addSettings = () => {};
-  app.toast = (text, kind) => app.toasts.push({ text, kind });
-  app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
-  app.twinOf = () => null;
-  app.loadEditorConfig = async () => {};
-  app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
-  app.normalizePinnedOrder = () => {};
-  app.normalizePanes = () => {};
-  app.showInPane = (i, d) => {
-    app.panes[i].active = d;
   };
+  app.emit = () => {};
+  app.toast = (text, kind) => app.toasts.push({ text, kind });
   // The documents are the workbench's, read through the controller as in the page;
   // what it asks of the panes and tabs while activating draws nothing here.
   app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
   Object.defineProperty(app, 'active', { get: () => app.workbench.active });
-  app.cycling = null;
-  app.touchMru = () => {};
-  app.drawTabs = () => {};
-  app.updateTitle = () => {};
-  app.documents = documents.create(app);
-  session.install(app);
+  app.documents = documents.create({ addSettings() {}, on() {}, emit: (...args) => app.emit(...args) });
+  app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
+  // What the session asks of the features it requires.
+  app.session = session.create({
+    emit: (...args) => app.emit(...args),
+    toast: app.toast,
+    services: app.services,
+    shell: {},
+    workbench: app.workbench,
+    documents: app.documents,
+    editor: app.editor,
+    editorconfig: { loadEditorConfig: async () => {}, startSharedReads() {}, endSharedReads() {} },
+    panes: {
+      twinOf: () => null,
+      docsIn: (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i),
+      normalizePanes: () => {},
+      showInPane: (i, d) => {
+        app.panes[i].active = d;
+      },
+    },
+    tabs: { normalizePinnedOrder: () => {} },
+    viewers: {},
+  });
   return app;
 }
 
@@ -685,7 +685,7 @@ describe('restoring a session', () => {
     };
     storeRecord([untitled('one', `${old}-1`), untitled('two', `${old}-2`), untitled('three', `${old}-3`)]);
     const app = fakeApp(store);
-    await app.restoreSession();
+    await app.session.restoreSession();
 
     assert.deepEqual(
       app.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]),
@@ -700,16 +700,16 @@ describe('restoring a session', () => {
       app.toasts.some((t) => t.kind === 'error' && t.text.includes('"two"')),
       JSON.stringify(app.toasts),
     );
-    assert.equal(app.restoredKeys.has(`${old}-2`), false);
-    assert.equal(app.adoptedKeys.has(`b:${old}-2`), false);
+    assert.equal(app.session.restoredKeys.has(`${old}-2`), false);
+    assert.equal(app.session.adoptedKeys.has(`b:${old}-2`), false);
 
-    app.sessionReady = true;
+    app.session.sessionReady = true;
     app.docs[0].changeCount = 1;
-    assert.equal(await app.saveSessionNow(), true);
+    assert.equal(await app.session.saveSessionNow(), true);
     const keys = await store.keys();
     assert.ok(keys.includes(`${old}-2`), 'the unread backup stays');
     assert.equal(keys.includes(`${old}-1`), false, 'the restored backup goes once nothing names it');
-    const mine = `${app.run}-${app.docs[0].id}`;
+    const mine = `${app.session.run}-${app.docs[0].id}`;
     assert.ok(keys.includes(mine), 'this run keeps the restored text under its own key');
     assert.equal(await realGet(mine), 'first text');
     const record = JSON.parse(localStorage.getItem('torvane.session'));
@@ -724,7 +724,7 @@ describe('restoring a session', () => {
     await store.put(`${old}-1`, '');
     storeRecord([untitled('empty', `${old}-1`, true), untitled('gone', `${old}-9`, true)]);
     const app = fakeApp(store);
-    await app.restoreSession();
+    await app.session.restoreSession();
     assert.deepEqual(
       app.docs.map((d) => d.name),
       ['empty'],
@@ -739,37 +739,37 @@ describe('restoring a session', () => {
     const { disk, fill } = fillingFolder();
     const idb = new MemoryBackupStore();
     const first = fakeApp(new TwoLevelBackupStore(disk, idb));
-    first.sessionReady = true;
+    first.session.sessionReady = true;
     const ed = fakeEditor();
     ed.setValue('typed');
     const doc = { id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed };
     first.workbench.add(doc);
-    assert.equal(await first.saveSessionNow(), true);
+    assert.equal(await first.session.saveSessionNow(), true);
     fill(true);
     const pasted = 'typed' + 'pasted text\n'.repeat(25000);
     ed.setValue(pasted);
     doc.changeCount = 2;
-    assert.equal(await first.saveSessionNow(), true);
-    assert.equal(first.backupNote?.text, 'Backups in web storage');
-    assert.match(first.backupNote.title, /^The backup folder cannot be written \(No space left on device \(os error 28\)\)/);
+    assert.equal(await first.session.saveSessionNow(), true);
+    assert.equal(first.session.backupNote?.text, 'Backups in web storage');
+    assert.match(first.session.backupNote.title, /^The backup folder cannot be written \(No space left on device \(os error 28\)\)/);
 
     // Killed here; the next run starts over the same folder and IndexedDB.
     const second = fakeApp(new TwoLevelBackupStore(disk, idb));
-    await second.restoreSession();
+    await second.session.restoreSession();
     assert.equal(second.docs.length, 1);
     assert.equal(second.docs[0].editor.getValue(), pasted, 'the newer text, not the file in the folder');
     assert.equal(second.docs[0].dirty, true);
-    second.sessionReady = true;
-    assert.equal(await second.saveSessionNow(), true);
-    const mine = `${second.run}-${second.docs[0].id}`;
+    second.session.sessionReady = true;
+    assert.equal(await second.session.saveSessionNow(), true);
+    const mine = `${second.session.run}-${second.docs[0].id}`;
     assert.equal(await idb.get(mine), pasted, 'the folder is still full: this run keeps the text in IndexedDB');
-    assert.deepEqual(await second.store.keys(), [mine], 'the old key goes only once the text is under the new one');
+    assert.deepEqual(await second.session.store.keys(), [mine], 'the old key goes only once the text is under the new one');
   });
 
   test('a failing backup write is reported and tried again by the next save', async () => {
     const store = new MemoryBackupStore();
     const app = fakeApp(store);
-    app.sessionReady = true;
+    app.session.sessionReady = true;
     const ed = fakeEditor();
     ed.setValue('unsaved');
     app.workbench.add({ id: 1, name: 'u', encoding: 'utf-8', bom: false, eol: '\n', dirty: true, changeCount: 1, editor: ed });
@@ -777,11 +777,11 @@ describe('restoring a session', () => {
     store.put = async () => {
       throw new Error('No space left on device (os error 28)');
     };
-    assert.equal(await app.saveSessionNow(), false);
+    assert.equal(await app.session.saveSessionNow(), false);
     assert.match(app.toasts.at(-1).text, /^Could not save the session backup: No space left/);
     store.put = put;
-    assert.equal(await app.saveSessionNow(), true);
-    assert.equal(await store.get(`${app.run}-1`), 'unsaved');
+    assert.equal(await app.session.saveSessionNow(), true);
+    assert.equal(await store.get(`${app.session.run}-1`), 'unsaved');
   });
 
   test("restored tabs take the engine's snapshot as their baseline and never read the whole text back", async () => {
@@ -811,7 +811,7 @@ describe('restoring a session', () => {
     storeRecord([untitled('clean', `${old}-1`, false), untitled('dirty', `${old}-2`, true), untitled('short', `${old}-3`, false)]);
     const app = fakeApp(store);
     app.editor.makeEditor = textEditor;
-    await app.restoreSession();
+    await app.session.restoreSession();
     assert.deepEqual(
       app.docs.map((d) => [d.name, d.dirty, d.editor.reads]),
       [
@@ -843,7 +843,7 @@ describe('restoring a session', () => {
       if (key.endsWith('-1')) await gate;
       return get(key);
     };
-    const restoring = app.restoreSession();
+    const restoring = app.session.restoreSession();
     for (let i = 0; i < 1000 && app.active?.name !== 'tab 3'; i++) await new Promise((r) => setImmediate(r));
     assert.equal(app.active?.name, 'tab 3', 'the active tab is shown before the slow one is read');
     assert.equal(reads[0], '3');
@@ -871,7 +871,7 @@ describe('restoring a session', () => {
         if (key.endsWith('-1')) await gate;
         return get(key);
       };
-      const restoring = app.restoreSession();
+      const restoring = app.session.restoreSession();
       for (let i = 0; i < 1000 && app.docs.length < 2; i++) await new Promise((r) => setImmediate(r));
       assert.deepEqual(
         app.docs.map((d) => d.name),
@@ -890,7 +890,7 @@ describe('restoring a session', () => {
   test('saves never overlap', async () => {
     const store = new MemoryBackupStore();
     const app = fakeApp(store);
-    app.sessionReady = true;
+    app.session.sessionReady = true;
     let running = 0;
     let most = 0;
     const put = store.put.bind(store);
@@ -905,7 +905,7 @@ describe('restoring a session', () => {
     ed.setValue('x');
     const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
     app.workbench.add(doc);
-    const saves = [app.saveSessionNow(), app.saveSessionNow(), app.saveSessionNow()];
+    const saves = [app.session.saveSessionNow(), app.session.saveSessionNow(), app.session.saveSessionNow()];
     doc.changeCount = 2;
     await Promise.all(saves);
     assert.equal(most, 1);
@@ -916,13 +916,13 @@ describe('quit', () => {
   test('a session save that fails falls back to asking about each unsaved document; Cancel keeps everything', async () => {
     const { feature: quit } = await import('../../web/shell/quit.js');
     const calls = [];
-    const app = Object.create(quit.methods);
-    Object.assign(app, {
-      quitting: false,
-      sessionOn: true,
-      saveSessionNow: async () => {
-        calls.push('save');
-        return false;
+    const app = {
+      session: {
+        sessionOn: true,
+        saveSessionNow: async () => {
+          calls.push('save');
+          return false;
+        },
       },
       closing: {
         resolveUnsaved: async () => {
@@ -931,18 +931,19 @@ describe('quit', () => {
         },
       },
       toast: (text) => calls.push(text),
-    });
-    const twice = [app.quit(), app.quit()];
+    };
+    app.quit = quit.create(app);
+    const twice = [app.quit.quit(), app.quit.quit()];
     await Promise.all(twice);
     assert.deepEqual(calls, ['save', 'ask'], 'one quit at a time, and nothing closes after Cancel');
-    assert.equal(app.quitting, false);
+    assert.equal(app.quit.quitting, false);
 
     calls.length = 0;
-    app.saveSessionNow = async () => {
+    app.session.saveSessionNow = async () => {
       calls.push('save');
       return true;
     };
-    await app.quit();
+    await app.quit.quit();
     assert.deepEqual(calls, ['save', 'Close this browser tab or window to exit.'], 'a saved session asks nothing');
   });
 });
@@ -958,19 +959,19 @@ describe('scheduleSession', () => {
     const app = fakeApp(new MemoryBackupStore());
     const savedAt = [];
     let saveTakes = 0;
-    app.writeSession = async () => {
+    app.session.writeSession = async () => {
       savedAt.push(Date.now() - NOW);
       await new Promise((r) => setTimeout(r, saveTakes));
       return true;
     };
-    app.sessionReady = true;
+    app.session.sessionReady = true;
     const ed = fakeEditor();
     ed.setValue('x'.repeat(BIG));
     const doc = { id: 1, name: 'u', encoding: 'utf-8', dirty: true, changeCount: 1, editor: ed };
     app.workbench.add(doc);
     const change = () => {
       doc.changeCount += 1;
-      app.scheduleSession();
+      app.session.scheduleSession();
     };
 
     // No save of this size yet: 20 million characters at the first save's
@@ -1020,19 +1021,19 @@ describe('scheduleSession', () => {
     t.mock.timers.enable({ apis: ['setTimeout'] });
     const app = fakeApp(new MemoryBackupStore());
     let saves = 0;
-    app.saveSessionNow = async () => {
+    app.session.saveSessionNow = async () => {
       saves += 1;
     };
-    app.sessionReady = true;
+    app.session.sessionReady = true;
     for (let ms = 0; ms < 1300; ms += 100) {
-      app.scheduleSession();
+      app.session.scheduleSession();
       t.mock.timers.tick(100);
     }
     assert.equal(saves, 0);
     t.mock.timers.tick(100);
     assert.equal(saves, 1, 'typing every 100 ms still saves, 1.4 s after the first key with only the record to write');
-    app.sessionOn = false;
-    app.scheduleSession();
+    app.session.sessionOn = false;
+    app.session.scheduleSession();
     t.mock.timers.tick(5000);
     assert.equal(saves, 1, 'nothing while session restore is off');
   });
@@ -1116,24 +1117,24 @@ describe('a session record the web storage refuses', () => {
       );
 
       const app = fakeApp(s.store());
-      await app.restoreSession();
-      app.sessionReady = true;
+      await app.session.restoreSession();
+      app.session.sessionReady = true;
       assert.equal(app.docs[0].editor.getValue(), 'earlier safe text');
       refuse(storage, s);
       // What the disk holds from here on: a write the page's copy took never reaches it.
       const onDisk = new Map(storage.map);
       app.docs[0].editor.setValue('earlier safe text and newer typing');
       app.docs[0].changeCount = 1;
-      assert.equal(await app.saveSessionNow(), false, 'the record is not known to be stored');
-      assert.equal(await app.saveSessionNow(), false);
-      assert.equal(app.storageNote?.text, 'Settings not kept');
+      assert.equal(await app.session.saveSessionNow(), false, 'the record is not known to be stored');
+      assert.equal(await app.session.saveSessionNow(), false);
+      assert.equal(app.session.storageNote?.text, 'Settings not kept');
       assert.match(
-        app.storageNote.title,
+        app.session.storageNote.title,
         /^The web view's storage cannot be written \((.*)\); settings and the list of open tabs are not kept until it can, and no backup of unsaved text is deleted meanwhile\.$/,
       );
-      assert.match(app.storageNote.title.match(/\((.*)\);/)[1], reason);
+      assert.match(app.session.storageNote.title.match(/\((.*)\);/)[1], reason);
       assert.equal(app.toasts.length, 0, `no toast on every save: ${JSON.stringify(app.toasts)}`);
-      const mine = `${app.run}-${app.docs[0].id}`;
+      const mine = `${app.session.run}-${app.docs[0].id}`;
       assert.deepEqual((await s.folder.keys()).sort(), [`${old}-1`, mine].sort(), 'the earlier backup stays beside the newer one');
 
       // Killed; the next start reads the record the storage still holds.
@@ -1146,12 +1147,12 @@ describe('a session record the web storage refuses', () => {
         asked.push([title, text]);
         return true;
       };
-      await next.restoreSession();
+      await next.session.restoreSession();
       assert.deepEqual(
         next.docs.map((d) => d.editor.getValue()),
         ['earlier safe text'],
       );
-      await next.unnamedOffer();
+      await next.session.offerUnnamed();
       assert.deepEqual(asked, [['Unsaved text found', 'A backup of unsaved text is not in the list of tabs the last session kept. Open it in a new tab?']]);
       assert.deepEqual(
         next.docs.map((d) => [d.name, d.editor.getValue(), d.dirty]),
@@ -1160,8 +1161,8 @@ describe('a session record the web storage refuses', () => {
           ['Recovered text', 'earlier safe text and newer typing', true],
         ],
       );
-      next.sessionReady = true;
-      assert.equal(await next.saveSessionNow(), true);
+      next.session.sessionReady = true;
+      assert.equal(await next.session.saveSessionNow(), true);
       const keys = await s.folder.keys();
       assert.equal(keys.includes(mine), false, 'the offered backup goes once the record names the new tab');
       assert.equal(keys.includes(`${old}-1`), false);
@@ -1175,10 +1176,10 @@ describe('a session record the web storage refuses', () => {
     await s.folder.put(`${old}-4`, 'left by a run whose record was refused');
     const app = fakeApp(s.store());
     app.services.confirm = async () => false;
-    await app.restoreSession();
-    await app.unnamedOffer();
-    app.sessionReady = true;
-    assert.equal(await app.saveSessionNow(), true);
+    await app.session.restoreSession();
+    await app.session.offerUnnamed();
+    app.session.sessionReady = true;
+    assert.equal(await app.session.saveSessionNow(), true);
     assert.deepEqual(await s.folder.keys(), [`${old}-4`]);
   });
 });

@@ -41,8 +41,8 @@ async function killHard(app) {
 }
 
 // Every dirty tab's current text is in a store and no save is pending.
-const BACKED_UP = `return !app.sessionSaving && !app.sessionTimer &&
-  app.docs.every((d) => !d.dirty || app.written.get(app.run + '-' + d.id) === (d.changeCount || 0));`;
+const BACKED_UP = `return !app.session.sessionSaving && !app.session.sessionTimer &&
+  app.docs.every((d) => !d.dirty || app.session.written.get(app.session.run + '-' + d.id) === (d.changeCount || 0));`;
 
 // The untitled tab's text once restored, or null.
 const restoredText = (app) => ctl(app, `const d = app.docs.find((x) => x.dirty); return d ? d.editor.getValue() : null;`);
@@ -108,11 +108,11 @@ describe('backups when the backup folder cannot be written', { skip: noMount || 
           const next = await harness.launchApp({ home, keepHome: true });
           try {
             await ready(next);
-            await until(next, `return app.sessionReady && app.docs.some((d) => d.dirty)`, `the restored tab (start ${round})`);
+            await until(next, `return app.session.sessionReady && app.docs.some((d) => d.dirty)`, `the restored tab (start ${round})`);
             const got = await restoredText(next);
             assert.equal(got.length, want.length, `start ${round}: ${want.length - got.length} characters lost`);
             assert.equal(got, want);
-            assert.equal(await ctl(next, `return await app.saveSessionNow();`), true);
+            assert.equal(await ctl(next, `return await app.session.saveSessionNow();`), true);
           } finally {
             await killHard(next);
           }
@@ -142,8 +142,8 @@ describe('part files left by a killed save', { skip: harness ? false : why }, ()
     const home = first.home;
     try {
       await ready(first);
-      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
       // What a kill during a save leaves: a part file of the chunks so far;
       // and the complete new text an in-place save keeps until its copy is done.

@@ -72,7 +72,7 @@ async function untilFile(file, ok, what, ms = 20000) {
 
 // Opens a file the way the command line does, without waiting for a question it asks.
 async function startOpen(app, file) {
-  await ctl(app, `app.openAbsolutePath(arguments[0]); return true;`, file);
+  await ctl(app, `app.opening.openAbsolutePath(arguments[0]); return true;`, file);
 }
 
 // Ctrl+S through X, then the save's toast.
@@ -209,7 +209,7 @@ describe('local history of saves', { skip }, () => {
          window.fileCalls = [];
          for (const name of ['stat', 'readBytes', 'read']) {
            const own = vfs[name].bind(vfs);
-           vfs[name] = (...args) => (window.fileCalls.push(app.checkingDisk ? 'watcher ' + name : name), own(...args));
+           vfs[name] = (...args) => (window.fileCalls.push(app['disk-watch'].checkingDisk ? 'watcher ' + name : name), own(...args));
          }
          return true;`,
       );

@@ -203,7 +203,9 @@ describe('git in the window', { skip: harness ? gitMissing || false : why }, () 
       assert.equal(await until(first, `${APP} return app.active && app.active.name`, 'f.txt'), 'f.txt');
       assert.equal(await until(first, `return document.querySelector('.st-git').textContent`, 'main'), 'main');
       assert.equal(
-        await first.asyncScript(`${APP} const done = arguments[arguments.length - 1]; app.saveSessionNow().then(() => done(true), (e) => done(String(e)));`),
+        await first.asyncScript(
+          `${APP} const done = arguments[arguments.length - 1]; app.session.saveSessionNow().then(() => done(true), (e) => done(String(e)));`,
+        ),
         true,
       );
       await first.close();

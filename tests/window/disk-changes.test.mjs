@@ -54,7 +54,7 @@ function rewrite(file, text) {
 }
 
 async function watching(app, name) {
-  await until(app, `return app.watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
+  await until(app, `return app['disk-watch'].watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
 }
 
 describe('changes behind the editor, in the window', { skip: harness ? false : why }, () => {
@@ -70,7 +70,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
       await watching(app, 'kept-time.txt');
 
       rewriteKeepingTime(file, 'other version\n');
@@ -78,8 +78,8 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
 
       // With the automatic check off, only the save's own question stands
       // between the tab and the other program's bytes.
-      await ctl(app, `app.toggleAutoReload();`);
-      assert.equal(await ctl(app, `return app.autoReload;`), false);
+      await ctl(app, `app['disk-watch'].toggleAutoReload();`);
+      assert.equal(await ctl(app, `return app['disk-watch'].autoReload;`), false);
       await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
       await app.keys('mine ');
       await until(app, `return app.active.dirty`, 'the edit');
@@ -94,7 +94,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       assert.equal(readFileSync(file, 'utf8'), 'third version\n');
 
       // The check back on finds the change for the dirty tab and asks.
-      await ctl(app, `app.toggleAutoReload();`);
+      await ctl(app, `app['disk-watch'].toggleAutoReload();`);
       await until(app, dialogIs('File changed on disk'), 'the dirty tab asks');
       await clickButton(app, 'Keep mine');
       await until(app, noDialog, 'the question to close');
@@ -106,7 +106,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       const disk = statSync(file, { bigint: true });
       assert.deepEqual([taken.ino, taken.ctimeNs, taken.mtimeNs], [String(disk.ino), String(disk.ctimeNs), String(disk.mtimeNs)]);
       await ctl(app, `app.toast('after the save');`);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await ctl(app, `return document.querySelector('.toast')?.textContent;`), 'after the save', 'nothing reported');
       assert.equal(await ctl(app, `return app.active.dirty;`), false);
     } finally {
@@ -124,13 +124,13 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
       await watching(app, 'behind.txt');
       // Counts the checks asked for while a dialog is open (the change event's).
       await ctl(
         app,
-        `app.checksUnderDialog = 0; const check = app.checkDiskChanges;
-        app.checkDiskChanges = function (...a) {
+        `app.checksUnderDialog = 0; const check = app['disk-watch'].checkDiskChanges;
+        app['disk-watch'].checkDiskChanges = function (...a) {
           if (document.querySelector('.overlay')) app.checksUnderDialog += 1;
           return check.apply(this, a);
         };`,
@@ -198,7 +198,7 @@ describe('changes behind the editor, in the window', { skip: harness ? false : w
       assert.equal(readFileSync(pathOf(second), 'utf8'), 'saved from a second launch\n');
 
       // The folder as the workspace; the row shows the name and a real click opens it.
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, dir), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, dir), true);
       const row = `[...document.querySelectorAll('.ws-row')].find((r) => r.textContent.includes('tr\uFFFDs'))`;
       await until(app, `return !!${row}`, 'the tree row');
       assert.equal(await ctl(app, `return ${row}.querySelector('.ws-name').textContent;`), 'tr\uFFFDs.txt');

@@ -35,7 +35,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       let s = await activeInfo(app);
       assert.deepEqual([s.name, s.encoding, s.bom, s.eol, s.text, s.dirty], ['u16.txt', 'utf-16le', true, '\r\n', 'héllo\nwörld\n', false]);
       await pressKeys(app, 'Ä');
@@ -71,7 +71,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await pressKeys(app, 'x');
       writeFileSync(file, 'theirs\n');
       utimesSync(file, new Date(), new Date(Date.now() + 5000));
@@ -101,7 +101,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
     let locked = false;
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await pressKeys(app, 'n');
       chmodSync(dir, 0o555);
       try {
@@ -194,7 +194,7 @@ describe('documents in the window', { skip: harness ? false : why }, () => {
            fs.readBytes = (...a) => (counts.read++, whole(...a));
            fs.readRange = (...a) => (counts.range++, range(...a));
            window.counts = counts;
-           window.opening = app.openNativeFile(fs, where.path.slice(0, -1), where.path[where.path.length - 1]);
+           window.opening = app.opening.openNativeFile(fs, where.path.slice(0, -1), where.path[where.path.length - 1]);
            return null;`,
           join(home, name),
         );

@@ -19,11 +19,11 @@ describe('the Encoding menu in the window', { skip: harness ? false : why }, () 
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(app, `return app.active?.name === 'latin.txt' && app.active.encoding === 'latin1'`, 'the file as Windows-1252');
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'café\n');
 
-      await ctl(app, `await app.reopenWithEncoding('utf-8');`);
+      await ctl(app, `await app.encodings.reopenWithEncoding('utf-8');`);
       assert.deepEqual(await ctl(app, `return [app.active.editor.getValue(), app.active.encoding, app.active.dirty, app.toastEl.textContent];`), [
         'caf\uFFFD\n',
         'utf-8',
@@ -39,7 +39,7 @@ describe('the Encoding menu in the window', { skip: harness ? false : why }, () 
       await until(app, `return app.active.encoding === 'latin1' && app.active.editor.getValue() === 'café\\n'`, 'read again as Windows-1252');
       assert.equal(await ctl(app, `return app.toastEl.textContent;`), 'Reopened as Windows-1252');
 
-      await ctl(app, `await app.convertEncoding('utf-8', false);`);
+      await ctl(app, `await app.encodings.convertEncoding('utf-8', false);`);
       assert.equal(await ctl(app, `return app.active.dirty;`), true);
       await ctl(app, `await app.saving.saveActive();`);
       assert.deepEqual([...readFileSync(file)], [0x63, 0x61, 0x66, 0xc3, 0xa9, 0x0d, 0x0a]);

@@ -64,7 +64,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
   test('Ctrl+F counts and steps, replace all from the bar is one edit that Ctrl+Z undoes', async () => {
     const file = join(tree, 'bar.txt');
     writeFileSync(file, 'one two one\nthree one\n');
-    await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+    await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
     await until(app, `return app.active?.name === 'bar.txt';`, 'the file');
     await app.chord(CTRL, 'f');
     await until(app, `return document.activeElement?.classList.contains('search-in');`, 'the find field');
@@ -92,7 +92,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
   test('Ctrl+G goes to line:column; Ctrl+P goes to a symbol and to another tab', async () => {
     const js = join(tree, 'code.js');
     writeFileSync(js, 'function first() {}\n\nfunction second() {\n  return 2;\n}\n');
-    await ctl(app, `await app.openAbsolutePath(arguments[0]);`, js);
+    await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, js);
     await until(app, `return app.active?.name === 'code.js';`, 'code.js');
     await app.chord(CTRL, 'g');
     await until(app, `return !!document.querySelector('.dialog input');`, 'the go-to-line prompt');
@@ -163,7 +163,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       writeFileSync(join(dir, 'open.txt'), 'cat one\ncat two\n');
       writeFileSync(join(dir, 'closed.txt'), 'a cat\r\nno\r\n');
       writeFileSync(join(dir, 'moving.txt'), 'cat\n');
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(dir, 'open.txt'));
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, join(dir, 'open.txt'));
       await until(app, `return app.active?.name === 'open.txt';`, 'open.txt');
       await ctl(
         app,

@@ -178,7 +178,7 @@ test('closing a file closes it at the server, reopening opens it once', async ()
         .some((l) => l.startsWith('textDocument/didClose')),
     ),
   );
-  await app.script(`${ctl} a.openAbsolutePath(arguments[0]);`, join(proj, 'b.py'));
+  await app.script(`${ctl} a.opening.openAbsolutePath(arguments[0]);`, join(proj, 'b.py'));
   await until(() =>
     logLines()
       .slice(before)

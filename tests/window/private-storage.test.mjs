@@ -58,7 +58,7 @@ describe('private storage', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(app, `return app.active?.name === 'secret.env'`, 'the file');
       for (const word of ['hunter2', 'hunter3']) {
         const saved = await ctl(app, `app.active.editor.setValue('password=' + arguments[0] + '\\n'); return app.saving.saveDoc(app.active);`, word);
@@ -70,9 +70,9 @@ describe('private storage', { skip: harness ? false : why }, () => {
       await until(app, `return (await app.history.keptVersions(app.active)).length >= 2;`, 'the kept versions');
       await ctl(
         app,
-        `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.saveSessionNow();`,
+        `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.session.saveSessionNow();`,
       );
-      await until(app, `return !app.sessionSaving && [...app.written.keys()].length > 0;`, 'the backup');
+      await until(app, `return !app.session.sessionSaving && [...app.session.written.keys()].length > 0;`, 'the backup');
 
       const folders = [join(app.home, '.local/share/Torvane'), join(app.home, '.local/share/torvane'), join(app.home, '.cache/torvane')];
       for (const dir of folders.slice(0, 2)) assert.ok(existsSync(dir), `${dir} exists`);

@@ -51,7 +51,7 @@ async function typeAtStart(app, text) {
 }
 
 async function watching(app, name) {
-  await until(app, `return app.watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
+  await until(app, `return app['disk-watch'].watchedKey.includes(${JSON.stringify(name)})`, 'the watch list');
 }
 
 // Mounts a small tmpfs (options as mount takes them); the reason when mounting is refused.
@@ -87,7 +87,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, clean), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, clean), true);
       await watching(app, 'clean.txt');
 
       // Deleted, then (well after the tab noticed) made again with new content.
@@ -101,14 +101,14 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       );
       await until(app, toastIs('"clean.txt" was changed by another program and has been reloaded.'), 'the reload toast');
       // Neither autosave nor a real Ctrl+S brings the old text back.
-      assert.equal(await ctl(app, `return app.autosaveTick();`), 0);
+      assert.equal(await ctl(app, `return app.autosave.autosaveTick();`), 0);
       await clickOn(app, '.cm-content');
       xdo(app, 'key', 'ctrl+s');
       await until(app, toastIs('Saved clean.txt'), 'the save');
       assert.equal(readFileSync(clean, 'utf8'), 'the other program wrote this\n');
 
       // A tab with edits of its own asks, and only the user's answer writes.
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, edited), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, edited), true);
       await watching(app, 'edited.txt');
       await typeAtStart(app, 'mine ');
       rmSync(edited);
@@ -116,7 +116,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       writeFileSync(edited, 'second version\n');
       await until(app, dialogIs('File changed on disk'), 'the question');
       assert.match(await dialogText(app), /"edited\.txt" was changed by another program, and it has unsaved changes here/);
-      assert.equal(await ctl(app, `return app.autosaveTick();`), 0, 'autosave waits for the answer');
+      assert.equal(await ctl(app, `return app.autosave.autosaveTick();`), 0, 'autosave waits for the answer');
       await clickButton(app, 'Keep mine');
       await until(app, noDialog, 'the question to close');
       assert.equal(readFileSync(edited, 'utf8'), 'second version\n', 'nothing written by the answer itself');
@@ -149,7 +149,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, locked), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, locked), true);
       await watching(app, 'locked.txt');
       await typeAtStart(app, 'mine ');
       chmodSync(locked, 0o444);
@@ -170,7 +170,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       assert.equal(readFileSync(locked, 'utf8'), 'mine locked text\n');
       assert.equal(statSync(locked).mode & 0o777, 0o444, 'the file stays read-only');
 
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, link), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, link), true);
       await watching(app, 'link.txt');
       await typeAtStart(app, 'mine ');
       // Another program points the link at b.txt in one step.
@@ -206,7 +206,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     });
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0], 'cp:windows-1253');`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0], 'cp:windows-1253');`, file), true);
       assert.equal(await ctl(app, `return app.active.encoding;`), 'cp:windows-1253');
       await clickOn(app, '.cm-content');
       xdo(app, 'key', 'ctrl+s');
@@ -265,7 +265,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
     };
     try {
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
 
       // A folder that is not there: refused in the dialog before any question.
       await saveAsTyping(join(app.home, 'nowhere', 'two.txt'));
@@ -320,7 +320,7 @@ describe('saves never write over what the tab has not seen, in the window', { sk
       if (!refusedLocked) mounted.push(locked);
 
       await ready(app);
-      assert.equal(await ctl(app, `return app.openAbsolutePath(arguments[0]);`, file), true);
+      assert.equal(await ctl(app, `return app.opening.openAbsolutePath(arguments[0]);`, file), true);
       await typeAtStart(app, 'edited ');
       for (const folder of mounted) {
         const target = join(folder, 'copy.txt');
@@ -375,18 +375,18 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
     const home = first.home;
     try {
       await ready(first);
-      await ctl(first, `app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(first, dialogIs('Binary file'), 'the binary question');
       await clickButton(first, 'Edit anyway');
       await until(first, `return app.active?.name === 'data.bin'`, 'the tab');
       assert.equal(await ctl(first, `return app.active.editor.isReadOnly();`), false);
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
 
       const second = await harness.launchApp({ home, keepHome: true });
       try {
         await ready(second);
-        await until(second, `return app.sessionReady && app.active?.name === 'data.bin'`, 'the restored tab');
+        await until(second, `return app.session.sessionReady && app.active?.name === 'data.bin'`, 'the restored tab');
         assert.equal(await ctl(second, `return app.active.editor.isReadOnly();`), false, 'the choice is kept');
         await typeAtStart(second, 'X');
         assert.equal(await ctl(second, `return app.active.dirty;`), true);
@@ -420,11 +420,11 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
       // A few at a time: one script call of 150 opens can outlast the
       // driver's script limit on a busy machine.
       for (let at = 0; at < paths.length; at += 15) {
-        await ctl(first, `for (const p of arguments[0]) await app.openAbsolutePath(p);`, paths.slice(at, at + 15));
+        await ctl(first, `for (const p of arguments[0]) await app.opening.openAbsolutePath(p);`, paths.slice(at, at + 15));
       }
       assert.equal(await ctl(first, `return app.docs.length;`), TABS + 1);
-      assert.equal(await ctl(first, `return app.openAbsolutePath(arguments[0]);`, notes), true);
-      await ctl(first, `await app.saveSessionNow();`);
+      assert.equal(await ctl(first, `return app.opening.openAbsolutePath(arguments[0]);`, notes), true);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
 
       const second = await harness.launchApp({ home, keepHome: true });
@@ -439,8 +439,8 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
             .script(
               `const app = document.querySelector('#app')?.editorApp;
                const shown = performance.getEntriesByName('torvane:restore-shown')[0];
-               if (!app || (!shown && !app.sessionReady)) return null;
-               if (app.sessionReady) return { late: true };
+               if (!app || (!shown && !app.session.sessionReady)) return null;
+               if (app.session.sessionReady) return { late: true };
                if (performance.now() < shown.startTime + 400) return null;
                return { late: false };`,
             )
@@ -455,7 +455,7 @@ describe('what a restore brings back is usable at once, in the window', { skip: 
         await clickOn(second, '.cm-content');
         xdo(second, 'type', '--delay', '30', 'typed ');
         xdo(second, 'key', 'ctrl+s');
-        await until(second, `return app.sessionReady`, 'the end of the restore', 60000);
+        await until(second, `return app.session.sessionReady`, 'the end of the restore', 60000);
         await until(second, `return !app.docs.find((d) => d.name === 'notes.txt').dirty`, 'the save', 20000);
         assert.equal(readFileSync(notes, 'utf8'), 'notes\ntyped ', 'typed where the click put the caret, and saved');
       } finally {

@@ -49,7 +49,7 @@ function rewrite(file, text) {
 
 // Waits until the watch list with these files went to the back end.
 async function watching(app, ...names) {
-  await until(app, `return ${JSON.stringify(names)}.every((n) => app.watchedKey.includes(n))`, 'the watch list', 20000);
+  await until(app, `return ${JSON.stringify(names)}.every((n) => app['disk-watch'].watchedKey.includes(n))`, 'the watch list', 20000);
   await idle(app);
 }
 
@@ -72,7 +72,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     let home = first.home;
     try {
       await ready(first);
-      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'typed ');
       await ctl(first, `app.setPinned(app.active, true); app.newDoc();`);
       await typeAtStart(first, 'untitled words');
@@ -99,11 +99,11 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
           { text: 'untitled words', dirty: true, pane: 1, caret: [3, 8], active: true },
         );
         assert.equal(readFileSync(file, 'utf8'), 'disk line\n', 'the file itself was never written');
-        await ctl(second, `await app.saveSessionNow();`);
+        await ctl(second, `await app.session.saveSessionNow();`);
         const newFiles = backupFiles(second);
         assert.equal(newFiles.length, 2, `${newFiles}`);
         for (const name of oldFiles) assert.equal(newFiles.includes(name), false, `${name} of the old run is gone`);
-        const run = await ctl(second, `return app.run;`);
+        const run = await ctl(second, `return app.session.run;`);
         for (const name of newFiles) assert.ok(name.startsWith(`vb-${run}-`), name);
       } finally {
         await second.close();
@@ -137,7 +137,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
       let killed = false;
       try {
         await ready(first);
-        await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+        await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
         await typeAtStart(first, 'typed ');
         await idle(first);
         const want = 'typed ' + body;
@@ -182,9 +182,9 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     const home = first.home;
     try {
       await ready(first);
-      await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'lost ');
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       await killHard(first);
       rmSync(join(home, '.local/share/Torvane/backups'), { recursive: true, force: true });
       const second = await harness.launchApp({ home, keepHome: true });
@@ -208,7 +208,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
     try {
       await ready(first);
       await typeAtStart(first, 'precious');
-      await ctl(first, `await app.saveSessionNow();`);
+      await ctl(first, `await app.session.saveSessionNow();`);
       const [name] = backupFiles(first);
       assert.ok(name, 'the untitled text is backed up');
       await killHard(first);
@@ -222,7 +222,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
         await ready(second);
         await until(second, `return document.querySelector('.toast')?.textContent.includes('could not be read')`, 'the toast');
         assert.match(await toastText(second), /^The unsaved text of "Untitled" could not be read now; its backup is kept/);
-        await ctl(second, `await app.saveSessionNow();`);
+        await ctl(second, `await app.session.saveSessionNow();`);
         assert.ok(existsSync(path), 'the unread backup is still there after a save');
         await second.close();
       } catch (err) {
@@ -258,13 +258,13 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0], 'cp:windows-1251');`, file);
       assert.deepEqual(await ctl(app, `return [app.active.encoding, app.active.editor.getValue()];`), ['cp:windows-1251', 'ПРИВЕТ\n']);
       await watching(app, 'ru.txt');
       const later = new Date(Date.now() + 3000);
       utimesSync(file, later, later);
       await until(app, `return Math.abs(app.active.mtime - ${later.getTime()}) <= 1`, 'the change event and its check');
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       const taken = await ctl(app, `return app.active.mtime;`);
       assert.ok(Math.abs(taken - later.getTime()) <= 1, `the new time is taken: ${taken}`);
       assert.deepEqual(await ctl(app, `return [app.active.dirty, app.active.encoding];`), [false, 'cp:windows-1251']);
@@ -292,7 +292,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
     });
     try {
       await ready(app);
-      for (const f of [gone, dirty, clean]) await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+      for (const f of [gone, dirty, clean]) await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, f);
       await watching(app, 'clean.txt', 'dirty.txt', 'gone.txt');
 
       rewrite(clean, 'new text\n');
@@ -328,7 +328,7 @@ describe('files changed by other programs, in the window', { skip: harness ? fal
       await until(app, `return app.docs.find((d) => d.name === 'gone.txt').dirty`, 'the deleted tab turning dirty');
       assert.equal(await toastText(app), '"gone.txt" was deleted or moved by another program. The tab is kept: save it to write the file again.');
       await ctl(app, `app.toast('marker');`);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await toastText(app), 'marker', 'later checks say nothing more');
       // The same text back on disk: clean again.
       writeFileSync(gone, 'soon gone\n');
@@ -346,11 +346,11 @@ describe('quitting, in the window', { skip: harness ? false : why }, () => {
       await ready(app);
       await ctl(
         app,
-        `const t = app.toggleSession(); await new Promise((r) => setTimeout(r, 200));
+        `const t = app.session.toggleSession(); await new Promise((r) => setTimeout(r, 200));
         const ok = [...document.querySelectorAll('.overlay .dlg-btns button')].find((b) => b.textContent === 'Switch off');
         if (ok) ok.click(); await t;`,
       );
-      assert.equal(await ctl(app, `return app.sessionOn;`), false);
+      assert.equal(await ctl(app, `return app.session.sessionOn;`), false);
       await typeAtStart(app, 'unsaved');
       await ctl(app, `app.newDoc();`);
       await typeAtStart(app, 'second');
@@ -420,10 +420,10 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
     try {
       await ready(app);
       // The timer would take a minute; the pass it runs is the same.
-      await ctl(app, `app.setAutosaveMinutes(1.4); app.autoReload = false;`);
-      assert.equal(await ctl(app, `return [app.autosaveMinutes, !!app.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
+      await ctl(app, `app.autosave.setAutosaveMinutes(1.4); app['disk-watch'].autoReload = false;`);
+      assert.equal(await ctl(app, `return [app.autosave.autosaveMinutes, !!app.autosave.autosaveTimer];`).then((v) => JSON.stringify(v)), '[1,true]');
       for (const f of [plain, changed, western]) {
-        await ctl(app, `await app.openAbsolutePath(arguments[0]);`, f);
+        await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, f);
         await typeAtStart(app, f === western ? '€ok ' : 'x');
       }
       await ctl(
@@ -434,14 +434,14 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
       await ctl(app, `app.workbench.activate(app.docs.find((d) => d.name === 'Untitled')); app.active.editor.focus();`);
       await app.keys('draft');
       rewrite(changed, 'theirs\n');
-      assert.equal(await ctl(app, `return app.autosaveTick();`), 1);
+      assert.equal(await ctl(app, `return app.autosave.autosaveTick();`), 1);
       assert.equal(readFileSync(plain, 'utf8'), 'xplain\n');
       assert.equal(readFileSync(changed, 'utf8'), 'theirs\n', 'a file changed on disk is never overwritten');
       assert.deepEqual(readFileSync(western), Buffer.from('caf\xe9\n', 'latin1'));
       const dirty = await ctl(app, `return app.docs.filter((d) => d.dirty).map((d) => d.name).sort();`);
       assert.deepEqual(dirty, ['Untitled', 'changed.txt', 'western.txt']);
-      await ctl(app, `app.setAutosaveMinutes(0);`);
-      assert.equal(await ctl(app, `return app.autosaveTimer;`), 0);
+      await ctl(app, `app.autosave.setAutosaveMinutes(0);`);
+      assert.equal(await ctl(app, `return app.autosave.autosaveTimer;`), 0);
     } finally {
       await app.close();
     }
@@ -457,13 +457,13 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await ctl(app, `await app.exec('file.autoReload');`);
       assert.equal(await toastText(app), 'Files changed by other programs are no longer checked');
       await idle(app);
       rewrite(file, 'two\n');
       await sleep(1500);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'one\n');
       await ctl(app, `await app.exec('file.autoReload');`);
       await until(app, `return app.active.editor.getValue() === 'two\\n'`, 'the reload after switching on');

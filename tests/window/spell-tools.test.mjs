@@ -80,7 +80,7 @@ test("teh in a text file is marked, and its first suggestion from the editor's m
 test('Run with Python runs the file in its folder under its own name, and nothing in the name runs', async () => {
   await app.asyncScript(
     `const done = arguments[arguments.length - 1];
-    ${APP}.openAbsolutePath(arguments[0]).then(() => done(true), (e) => done(String(e)));`,
+    ${APP}.opening.openAbsolutePath(arguments[0]).then(() => done(true), (e) => done(String(e)));`,
     odd,
   );
   await eventually(() => app.script(`return ${APP}.active?.name === arguments[0]`, 'x$(touch pwned).py'));
@@ -121,7 +121,7 @@ test("Open a terminal here opens one in the document's folder", async () => {
   writeFileSync(join(folder, 'a.txt'), 'x\n');
   await app.asyncScript(
     `const done = arguments[arguments.length - 1];
-    ${APP}.openAbsolutePath(arguments[0]).then(() => done(true), (e) => done(String(e)));`,
+    ${APP}.opening.openAbsolutePath(arguments[0]).then(() => done(true), (e) => done(String(e)));`,
     join(folder, 'a.txt'),
   );
   await eventually(() => app.script(`return ${APP}.active?.name === 'a.txt'`));

@@ -52,7 +52,7 @@ describe('UTF-8 saves made in the web process', { skip: harness ? false : why },
       for (const [name, seed, eol, bom] of files) {
         const file = join(app.home, name);
         writeFileSync(file, seed);
-        await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+        await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
         for (const [what, text] of CASES) {
           for (const lines of [true, false]) {
             const r = await ctl(
@@ -90,7 +90,7 @@ describe('UTF-8 saves made in the web process', { skip: harness ? false : why },
       const file = join(app.home, 'large.txt');
       const line = 'a line of the large file, with \u00e9 and \u20ac in it\n';
       writeFileSync(file, 'start\n');
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await ctl(app, `app.active.editor.setValue(arguments[0].repeat(400000));`, line);
       const x = realInput(app);
       await x.click('.cm-content');

@@ -53,7 +53,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
     try {
       await ready(app);
       // The size question offers only the viewer above 256 MiB.
-      ctl(app, `app.openAbsolutePath(arguments[0]);`, file);
+      ctl(app, `app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(
         app,
         `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`,
@@ -140,7 +140,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
 
       // Closing the tab of a viewer whose scan runs stops the scan.
       await ctl(app, `app.closing.closeDoc(app.active);`);
-      await ctl(app, `app.openAbsolutePath(arguments[0]);`, file);
+      await ctl(app, `app.opening.openAbsolutePath(arguments[0]);`, file);
       await until(
         app,
         `return [...document.querySelectorAll('.overlay button')].some((b) => b.textContent === 'Open in the viewer')`,
@@ -202,7 +202,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
          for (const name of args[1]) {
            const [found] = await window.__TORVANE__.invoke('fs_locate', { paths: [args[0] + '/' + name] });
            const fs = app.documents.nativeFs(found.drive);
-           const doc = await app.openViewer(fs, found.path.slice(0, -1), name);
+           const doc = await app.viewers.openViewer(fs, found.path.slice(0, -1), name);
            const v = doc.viewer;
            while (v.scanning) await v.scanning;
            const pick = (ix) => ({ marks: ix.marks, breaks: ix.breaks, scanned: ix.scanned });

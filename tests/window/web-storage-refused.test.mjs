@@ -56,8 +56,8 @@ async function killHard(app) {
 }
 
 // Every dirty tab's current text is in a store and no save is pending.
-const BACKED_UP = `return !app.sessionSaving && !app.sessionTimer &&
-  app.docs.every((d) => !d.dirty || app.written.get(app.run + '-' + d.id) === (d.changeCount || 0));`;
+const BACKED_UP = `return !app.session.sessionSaving && !app.session.sessionTimer &&
+  app.docs.every((d) => !d.dirty || app.session.written.get(app.session.run + '-' + d.id) === (d.changeCount || 0));`;
 
 // Fills the tmpfs at `dir` to its last byte.
 function fill(dir) {
@@ -87,7 +87,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         await ready(first);
         await ctl(
           first,
-          `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.saveSessionNow();`,
+          `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.session.saveSessionNow();`,
         );
         await until(first, BACKED_UP, 'the first backup');
         await killHard(first);
@@ -95,13 +95,17 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         const second = await harness.launchApp({ home, keepHome: true });
         try {
           await ready(second);
-          await until(second, `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`, 'the restored tab');
+          await until(
+            second,
+            `return app.session.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`,
+            'the restored tab',
+          );
           // The disk fills now: a save of this run may or may not have
           // stored its record first (the node tests hold the order fixed).
           block(web);
           await ctl(
             second,
-            `const d = app.docs.find((x) => x.dirty); app.workbench.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.scheduleSession();`,
+            `const d = app.docs.find((x) => x.dirty); app.workbench.activate(d); d.editor.setValue('earlier safe text and newer typing'); d.changeCount = 2; app.documents.computeDirty(d); app.session.scheduleSession();`,
           );
           const [text, title] = await until(
             second,
@@ -115,7 +119,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
           );
           await until(second, BACKED_UP, 'the newer backup in the folder');
           // Saving on while the storage stays blocked adds no second note or toast.
-          assert.equal(await ctl(second, `return app.saveSessionNow();`), false);
+          assert.equal(await ctl(second, `return app.session.saveSessionNow();`), false);
           assert.equal(await ctl(second, `return document.querySelectorAll('.statusbar .st-backup').length;`), 1);
           assert.equal(await ctl(second, `return [...document.querySelectorAll('.toast')].map((t) => t.textContent).join('|');`), '');
         } finally {
@@ -131,7 +135,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
           const newest = `d.dirty && d.editor.getValue() === 'earlier safe text and newer typing'`;
           const how = await until(
             third,
-            `if (!app.sessionReady) return null;
+            `if (!app.session.sessionReady) return null;
              if (app.docs.some((d) => ${newest})) return 'restored';
              return document.querySelector('.dialog .dlg-body')?.textContent ?? null;`,
             'the newest text or the offer',
@@ -186,7 +190,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
       await ready(first);
       await ctl(
         first,
-        `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.saveSessionNow();`,
+        `app.active.editor.setValue('earlier safe text'); app.active.changeCount = 1; app.documents.computeDirty(app.active); await app.session.saveSessionNow();`,
       );
       await until(first, BACKED_UP, 'the first backup');
       await killHard(first);
@@ -205,7 +209,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         );
         await ctl(
           second,
-          `const d = app.docs.find((x) => x.name === 'Recovered text'); d.editor.setValue('earlier safe text, then more'); d.changeCount = 5; app.documents.computeDirty(d); app.scheduleSession();`,
+          `const d = app.docs.find((x) => x.name === 'Recovered text'); d.editor.setValue('earlier safe text, then more'); d.changeCount = 5; app.documents.computeDirty(d); app.session.scheduleSession();`,
         );
         const [text, title] = await until(
           second,
@@ -230,7 +234,7 @@ describe('the web storage refuses writes', { skip: noMount || false }, () => {
         await ready(third);
         await until(
           third,
-          `return app.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`,
+          `return app.session.sessionReady && app.docs.some((d) => d.dirty && d.editor.getValue() === 'earlier safe text')`,
           'the earlier text, restored from its record',
         );
         await until(third, `return document.querySelector('.dialog .dlg-body')?.textContent ?? null`, 'the offer');

@@ -51,7 +51,7 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(dir, 'notes.txt'));
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, join(dir, 'notes.txt'));
       for (const v of ['v2', 'v3', 'v4']) {
         await ctl(app, `app.active.editor.setValue(arguments[0] + '\\n');`, v);
         await save(app, 'notes.txt');
@@ -83,7 +83,7 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
         ['Read.me', 'upper 2\n'],
         ['read.ME', 'lower 2\n'],
       ]) {
-        await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`, join(dir, name), text);
+        await ctl(app, `await app.opening.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`, join(dir, name), text);
         await save(app, name);
       }
       const kept = await ctl(
@@ -117,7 +117,7 @@ describe('EditorConfig in the window', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(proj, 'a.txt'));
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, join(proj, 'a.txt'));
       await until(app, `return app.active.ec && app.active.ec.tabWidth === 4`, 'the options');
       assert.equal(await app.text('.st-ec'), 'EditorConfig');
       await ctl(app, `app.active.editor.setSelection(0); app.active.editor.focus();`);
@@ -139,7 +139,7 @@ describe('EditorConfig in the window', { skip: harness ? false : why }, () => {
       // Saving the .editorconfig re-applies it to the other tab.
       await ctl(
         app,
-        `await app.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`,
+        `await app.opening.openAbsolutePath(arguments[0]); app.active.editor.setValue(arguments[1]);`,
         join(proj, '.editorconfig'),
         rules.replace('indent_size = 4', 'indent_size = 2'),
       );
@@ -212,7 +212,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.equal(readFileSync(join(proj, 'keep.txt'), 'utf8'), 'precious\n');
 
       // Rename an open dirty file from the tree's menu: Ctrl+S writes only the new name.
-      await ctl(app, `await app.openAbsolutePath(arguments[0]); app.active.editor.replaceAll('changed\\n');`, join(proj, 'a.txt'));
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]); app.active.editor.replaceAll('changed\\n');`, join(proj, 'a.txt'));
       await until(app, `return app.active.dirty`, 'the edit');
       await ctl(
         app,
@@ -239,7 +239,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.ok(!existsSync(join(proj, 'a.txt')), 'the old name is not written back');
 
       // Delete to the trash of the throw-away HOME, with the file open in a tab.
-      await ctl(app, `await app.openAbsolutePath(arguments[0]);`, join(proj, 'keep.txt'));
+      await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, join(proj, 'keep.txt'));
       await until(app, `return app.active.name === 'keep.txt'`, 'keep.txt open');
       await ctl(app, `app.wsPanel.deleteEntry(app.wsPanel.rows.find((r) => r.name === 'keep.txt'));`);
       await until(app, `return /recycle bin/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the question');
@@ -256,7 +256,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
         'the tab kept',
       );
       assert.deepEqual(kept, ['precious\n', '* keep.txt']);
-      await ctl(app, `await app.checkDiskChanges();`);
+      await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.doesNotMatch(await ctl(app, `return document.querySelector('.toast').textContent`), /another program/);
 
       // Ctrl+B hides the sidebar and brings it back; the status field stays.

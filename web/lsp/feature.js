@@ -333,7 +333,7 @@ export const feature = {
         return;
       }
       const path = fileUriToPath(target.uri);
-      const opened = path !== null && (await this.openAbsolutePath(path, undefined, line, col));
+      const opened = path !== null && (await this.opening.openAbsolutePath(path, undefined, line, col));
       if (!opened) this.toast(translate('Cannot open {name}.', { name: target.uri }), 'error');
     },
 
@@ -371,7 +371,7 @@ export const feature = {
         if (!other) {
           const path = fileUriToPath(target);
           if (path === null) continue;
-          if (!(await this.openAbsolutePath(path))) continue;
+          if (!(await this.opening.openAbsolutePath(path))) continue;
           other = this.active;
         }
         if (!other || isViewer(other) || !other.editor) continue;

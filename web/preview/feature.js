@@ -425,7 +425,7 @@ export const feature = {
       const path = this.resolveRelative(doc, href);
       if (!path || !doc.vfs) return;
       try {
-        await this.openNativeFile(doc.vfs, path.slice(0, -1), path[path.length - 1]);
+        await this.opening.openNativeFile(doc.vfs, path.slice(0, -1), path[path.length - 1]);
       } catch (err) {
         if (err?.name !== 'CancelError') this.toast(errorText(err), 'error');
       }

@@ -16,66 +16,89 @@ export function autosaveMinutesOf(value) {
   return Number.isFinite(n) ? Math.min(AUTOSAVE_MAX_MINUTES, Math.max(0, n)) : 0;
 }
 
+/** Dirty documents with a file, saved on a timer and when the window loses the focus. */
+class Autosave {
+  #ctx;
+  #minutes;
+  #timer = 0;
+  #onBlur = () => {
+    if (this.autosaveOnBlur) this.autosaveTick();
+  };
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+    this.#minutes = readSetting('autosaveMinutes');
+    /** Whether leaving the window saves; the settings dialog sets it. */
+    this.autosaveOnBlur = readSetting('autosaveOnBlur');
+  }
+
+  /** The minutes between two passes; 0 is off. */
+  get autosaveMinutes() {
+    return this.#minutes;
+  }
+
+  /** The timer of the passes, or 0. */
+  get autosaveTimer() {
+    return this.#timer;
+  }
+
+  startAutosave() {
+    clearInterval(this.#timer);
+    this.#timer = 0;
+    if (this.#minutes > 0) this.#timer = setInterval(() => this.autosaveTick(), this.#minutes * 60000);
+  }
+
+  /** Once running: the timer, and the save when the window loses the focus. */
+  start() {
+    this.startAutosave();
+    window.addEventListener('blur', this.#onBlur);
+  }
+
+  setAutosaveMinutes(minutes) {
+    this.#minutes = autosaveMinutesOf(minutes);
+    setSetting('autosaveMinutes', this.#minutes);
+    this.startAutosave();
+  }
+
+  /** One autosave pass; answers how many documents it saved. */
+  async autosaveTick() {
+    const ctx = this.#ctx;
+    if (document.querySelector('.overlay') || ctx.saving.savesUnderWay()) return 0;
+    let count = 0;
+    for (const doc of [...ctx.workbench.docs]) {
+      if (!doc.dirty || doc.temp || doc.viewer || doc.hex || !hasFile(doc)) continue;
+      if (doc.isClone && ctx.panes.twinOf(doc)) continue;
+      if (ctx.saving.isSaving(doc)) continue;
+      let info = null;
+      try {
+        info = await doc.vfs.stat([...doc.path, doc.name]);
+      } catch {
+        info = null;
+      }
+      if (!info || info.isDir) continue;
+      if (knowsDiskVersion(doc) && changedOnDisk(doc, info)) continue; // changed on disk: never overwritten
+      if (!ctx.workbench.docs.includes(doc) || !doc.dirty || ctx.saving.isSaving(doc)) continue;
+      // Characters the encoding cannot store wait for a save that asks.
+      if (unsavableChars(doc.editor.getValue(), doc, ctx.documents.baselineOf(doc)).count) continue;
+      if (await ctx.saving.saveDoc(doc, true)) count += 1;
+    }
+    return count;
+  }
+
+  dispose() {
+    clearInterval(this.#timer);
+    this.#timer = 0;
+    window.removeEventListener('blur', this.#onBlur);
+  }
+}
+
 export const feature = {
   name: 'autosave',
-  requires: ['documents', 'panes', 'saving'],
-  methods: {
-    startAutosave() {
-      clearInterval(this.autosaveTimer);
-      this.autosaveTimer = 0;
-      if (this.autosaveMinutes > 0) this.autosaveTimer = setInterval(() => this.autosaveTick(), this.autosaveMinutes * 60000);
-    },
-
-    setAutosaveMinutes(minutes) {
-      this.autosaveMinutes = autosaveMinutesOf(minutes);
-      setSetting('autosaveMinutes', this.autosaveMinutes);
-      this.startAutosave();
-    },
-
-    /** One autosave pass; answers how many documents it saved. */
-    async autosaveTick() {
-      if (document.querySelector('.overlay') || this.saving.savesUnderWay()) return 0;
-      let count = 0;
-      for (const doc of [...this.docs]) {
-        if (!doc.dirty || doc.temp || doc.viewer || doc.hex || !hasFile(doc)) continue;
-        if (doc.isClone && this.twinOf(doc)) continue;
-        if (this.saving.isSaving(doc)) continue;
-        let info = null;
-        try {
-          info = await doc.vfs.stat([...doc.path, doc.name]);
-        } catch {
-          info = null;
-        }
-        if (!info || info.isDir) continue;
-        if (knowsDiskVersion(doc) && changedOnDisk(doc, info)) continue; // changed on disk: never overwritten
-        if (!this.docs.includes(doc) || !doc.dirty || this.saving.isSaving(doc)) continue;
-        // Characters the encoding cannot store wait for a save that asks.
-        if (unsavableChars(doc.editor.getValue(), doc, this.documents.baselineOf(doc)).count) continue;
-        if (await this.saving.saveDoc(doc, true)) count += 1;
-      }
-      return count;
-    },
-  },
-
-  install(app) {
-    app.autosaveMinutes = readSetting('autosaveMinutes');
-    app.autosaveOnBlur = readSetting('autosaveOnBlur');
-    app.addSettings({
-      autosaveMinutes: { get: () => app.autosaveMinutes, set: (n) => app.setAutosaveMinutes(n) },
-      autosaveOnBlur: fieldApplier(app, 'autosaveOnBlur', setSetting),
-    });
-    app.autosaveTimer = 0;
-    app.onBlurAutosave = () => {
-      if (app.autosaveOnBlur) app.autosaveTick();
-    };
-    app.onStart('running', () => {
-      app.startAutosave();
-      window.addEventListener('blur', app.onBlurAutosave);
-    });
-    app.addDisposer(() => {
-      clearInterval(app.autosaveTimer);
-      app.autosaveTimer = 0;
-      window.removeEventListener('blur', app.onBlurAutosave);
-    });
-  },
+  requires: ['documents', 'panes', 'saving', 'workbench'],
+  create: (ctx) => new Autosave(ctx),
+  settings: (autosave) => ({
+    autosaveMinutes: { get: () => autosave.autosaveMinutes, set: (n) => autosave.setAutosaveMinutes(n) },
+    autosaveOnBlur: fieldApplier(autosave, 'autosaveOnBlur', setSetting),
+  }),
+  start: (autosave) => ({ running: () => autosave.start() }),
 };

@@ -295,7 +295,7 @@ export const feature = {
         match.dispose();
         progress.close();
       }
-      await this.checkDiskChanges();
+      await this['disk-watch'].checkDiskChanges();
       this.lastFif = null;
       this.findPanel.clearActions();
       this.findPanel.hide();
@@ -418,7 +418,7 @@ export const feature = {
       } else {
         doc = this.docForFile(file);
         if (!doc && this.fifFs) {
-          await this.openNativeFile(this.fifFs, file.path, file.name);
+          await this.opening.openNativeFile(this.fifFs, file.path, file.name);
           doc = this.docForFile(file);
         }
         if (!doc) return;

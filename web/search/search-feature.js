@@ -448,7 +448,7 @@ export const feature = {
         }
       }
       const recent = [];
-      for (const e of this.recent ?? []) {
+      for (const e of this.opening.recent ?? []) {
         if (!e || openKeys.has(fileKeyText(e.drive, e.path, e.name))) continue;
         const where = nativePathText(e.drive, [...e.path, e.name]);
         recent.push({ text: `${e.name} ${where}`, label: e.name, hint: where, value: { kind: 'recent', entry: e } });
@@ -480,7 +480,7 @@ export const feature = {
         if (this.docs.includes(chosen.doc)) this.workbench.activate(chosen.doc);
       } else if (chosen.kind === 'recent') {
         const e = chosen.entry;
-        await this.openNativeFile(this.documents.nativeFs(e.drive), e.path, e.name);
+        await this.opening.openNativeFile(this.documents.nativeFs(e.drive), e.path, e.name);
       } else if (chosen.kind === 'ws') {
         const e = chosen.entry;
         await this.openFromTree([...e.path, e.name]);

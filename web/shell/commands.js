@@ -137,8 +137,8 @@ export const feature = {
       const command = typeof id === 'string' ? this.cmdById.get(id) : undefined;
       if (!command) return;
       const doc = this.active;
-      if (doc?.viewer && this.viewerCommand(id, doc.viewer)) return;
-      if (doc?.hex && this.hexCommand(id, doc.hex)) return;
+      if (doc?.viewer && this.viewers.viewerCommand(id, doc.viewer)) return;
+      if (doc?.hex && this.viewers.hexCommand(id, doc.hex)) return;
       this.emit('command-run', id);
       try {
         if (!command.when || command.when(this)) await command.run();

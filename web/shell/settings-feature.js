@@ -252,7 +252,7 @@ export const feature = {
 
     /** Keeps the session (or asks about unsaved text), then runs the action that ends the page. */
     async restart(action) {
-      if (this.sessionOn) await this.saveSessionNow();
+      if (this.session.sessionOn) await this.session.saveSessionNow();
       else if (!(await this.closing.resolveUnsaved())) return false;
       await action();
       return true;
@@ -268,7 +268,7 @@ export const feature = {
       if (!ok) return false;
       return this.restart(() => {
         const session = getSetting('session', null);
-        const keep = this.sessionOn && session;
+        const keep = this.session.sessionOn && session;
         clearAllSettings();
         if (keep) setSetting('session', session);
         globalThis.location.reload();

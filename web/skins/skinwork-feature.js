@@ -18,7 +18,7 @@ import { makeElement } from '../shell/dom.js';
 const UNREADABLE = 'unreadable';
 
 async function firstFileText(app) {
-  const files = await app.pickFiles();
+  const files = await app.opening.pickFiles();
   return files && files.length ? files[0] : null;
 }
 

@@ -191,7 +191,7 @@ export const feature = {
 
     async openFromTree(path) {
       if (!this.ws) return;
-      await this.openNativeFile(this.documents.nativeFs(this.ws.drive), path.slice(0, -1), path[path.length - 1]);
+      await this.opening.openNativeFile(this.documents.nativeFs(this.ws.drive), path.slice(0, -1), path[path.length - 1]);
       await this.wsPanel.revealFile(path);
     },
 
