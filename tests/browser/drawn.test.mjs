@@ -231,7 +231,7 @@ describe('the compare bar', () => {
     for (const name of ['left-side-file-name.txt', 'right-side-file-name.txt']) {
       await run(page, `await app.openNativeFile(app.documents.nativeFs('C'), [], arg);`, name);
     }
-    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'left-side-file-name.txt')); window.picking = app.exec('compare.tabs');`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'left-side-file-name.txt')); window.picking = app.commands.exec('compare.tabs');`);
     await page.waitForSelector('.pick-in');
     await page.keyboard.type('right-side');
     await page.keyboard.press('Enter');

@@ -252,7 +252,7 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
   await page.evaluate(async () => {
     const { setSetting } = await import('/src/shell/settings.js');
     setSetting('keymap', { 'file.save': ['Ctrl+Shift+K'], 'edit.copy': ['Ctrl+Alt+C'] });
-    app.rebuildKeymap();
+    app.commands.rebuildKeymap();
   });
   await chooseFile(page, 'importNppShortcutsCmd', 'shortcuts.xml', fixture('shortcuts.xml'));
   await page.waitForFunction(() => document.querySelector('.toast.show')?.textContent.startsWith('Shortcuts imported'));
@@ -271,7 +271,7 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
     ran = id;
   });
   await page.evaluate(() => {
-    const cmd = app.cmdById.get('view.wrap');
+    const cmd = app.commands.cmdById.get('view.wrap');
     const run = cmd.run;
     cmd.run = (...a) => {
       window.__ran('view.wrap');

@@ -221,7 +221,7 @@ describe('minimap', () => {
     await page.click('text=Remove preview');
     assert.equal(await run(page, `return [app.minimapOn, app.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify), '[false,false]');
     assert.equal(await toast(page), 'Minimap off');
-    await run(page, `app.exec('view.minimap');`);
+    await run(page, `app.commands.exec('view.minimap');`);
     assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
     assert.equal(await toast(page), 'Minimap on');
     await page.close();
@@ -233,7 +233,7 @@ const PY = 'import os\n\nclass Shape:\n    def area(self):\n        return 0\n\n
 describe('outline and breadcrumbs', () => {
   test('the panel lists symbols, filters, walks with keys and opens lines; crumbs follow the caret', async () => {
     const page = await pageWithText(PY, 'python', 'app.py');
-    await run(page, `app.exec('view.outline');`);
+    await run(page, `app.commands.exec('view.outline');`);
     assert.equal(await toast(page), 'Outline on');
     const panel = () =>
       run(
@@ -322,7 +322,7 @@ describe('outline and breadcrumbs', () => {
 
   test('no symbols, names as text, and the Markdown trail', async () => {
     const page = await pageWithText('# <img src=x onerror=alert(1)>\n## Two\n### Three\nbody\n## Four\n', 'markdown', 'n.md');
-    await run(page, `app.exec('view.outline');`);
+    await run(page, `app.commands.exec('view.outline');`);
     const names = await run(page, `return [...document.querySelectorAll('.out-row .ws-name')].map((e) => e.textContent);`);
     assert.deepEqual(names, ['<img src=x onerror=alert(1)>', 'Two', 'Three', 'Four']);
     assert.equal(await run(page, `return document.querySelectorAll('.out-panel img, .crumbs img').length;`), 0);
@@ -340,7 +340,7 @@ describe('outline and breadcrumbs', () => {
     // 30,000 lines, a function on every other one: outlined in slices, 15,000 rows.
     const text = Array.from({ length: 30_000 }, (_, i) => (i % 2 ? '  work();' : `function f${i}() {`)).join('\n');
     const page = await pageWithText(text, 'javascript', 'long.js');
-    await run(page, `app.exec('view.outline');`);
+    await run(page, `app.commands.exec('view.outline');`);
     await until(page, `return document.querySelector('.out-panel .ws-title').textContent;`, 'long.js (15000)', 60000);
     const shape = () =>
       run(
@@ -379,14 +379,14 @@ describe('outline and breadcrumbs', () => {
   test('typing computes the outline only while it or the crumbs are shown, once per pause', async () => {
     const page = await pageWithText('function a() {}\n', 'javascript', 'a.js');
     await run(page, `window.__passes = 0; const orig = app.outlineOf.bind(app); app.outlineOf = (d) => { window.__passes++; return orig(d); };`);
-    await run(page, `app.exec('view.breadcrumbs');`);
+    await run(page, `app.commands.exec('view.breadcrumbs');`);
     assert.equal(await toast(page), 'Breadcrumbs off');
     await idle(page);
     await run(page, `window.__passes = 0; app.active.editor.focus();`);
     for (let i = 0; i < 20; i++) await page.keyboard.type('x');
     await idle(page);
     assert.equal(await run(page, `return window.__passes;`), 0);
-    await run(page, `app.exec('view.breadcrumbs');`);
+    await run(page, `app.commands.exec('view.breadcrumbs');`);
     await idle(page);
     // Twenty edits with no pause between them (keys sent one by one may be
     // spread over several pauses on a busy machine): one pass.
@@ -465,7 +465,7 @@ describe('snippets', () => {
 describe('bookmarks and view commands', () => {
   test('the 22 commands are real rows with their keys', async () => {
     const page = await site.boot();
-    const rows = await run(page, `return app.commands.filter((c) => arg.includes(c.id)).map((c) => [c.id, c.placeholder, c.keys.join(' ')]);`, [
+    const rows = await run(page, `return app.commands.commands.filter((c) => arg.includes(c.id)).map((c) => [c.id, c.placeholder, c.keys.join(' ')]);`, [
       'bookmark.toggle',
       'bookmark.next',
       'bookmark.prev',
@@ -534,28 +534,28 @@ describe('bookmarks and view commands', () => {
       await run(page, body);
       return toast(page);
     };
-    assert.equal(await say(`app.active.editor.gotoLine(6); await app.exec('bookmark.toggle');`), 'Bookmark added: line 6');
-    assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmark removed: line 6');
+    assert.equal(await say(`app.active.editor.gotoLine(6); await app.commands.exec('bookmark.toggle');`), 'Bookmark added: line 6');
+    assert.equal(await say(`await app.commands.exec('bookmark.toggle');`), 'Bookmark removed: line 6');
     await run(page, `app.toggleBookmarkAtLine(4); app.toggleBookmarkAtLine(19);`);
     assert.deepEqual(await run(page, `return app.bookmarksOf(app.active);`), [4, 19]);
-    assert.equal(await say(`app.active.editor.gotoLine(25); await app.exec('bookmark.next');`), 'Bookmark 1 of 2');
+    assert.equal(await say(`app.active.editor.gotoLine(25); await app.commands.exec('bookmark.next');`), 'Bookmark 1 of 2');
     assert.equal(await run(page, `return app.active.editor.status().line;`), 5);
-    assert.equal(await say(`await app.exec('bookmark.next');`), 'Bookmark 2 of 2');
-    assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 1 of 2');
-    assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 2 of 2');
-    assert.equal(await say(`await app.exec('bookmark.clear');`), '2 bookmarks removed.');
-    assert.equal(await say(`await app.exec('bookmark.next');`), 'No bookmarks in this file.');
+    assert.equal(await say(`await app.commands.exec('bookmark.next');`), 'Bookmark 2 of 2');
+    assert.equal(await say(`await app.commands.exec('bookmark.prev');`), 'Bookmark 1 of 2');
+    assert.equal(await say(`await app.commands.exec('bookmark.prev');`), 'Bookmark 2 of 2');
+    assert.equal(await say(`await app.commands.exec('bookmark.clear');`), '2 bookmarks removed.');
+    assert.equal(await say(`await app.commands.exec('bookmark.next');`), 'No bookmarks in this file.');
     await run(page, `app.editor.toggleEngine();`);
-    assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmarks need the new editor engine (Config menu)');
-    assert.equal(await say(`await app.exec('view.fold');`), 'Folding needs the new editor engine (Config menu)');
-    assert.equal(await say(`await app.exec('edit.selectNext');`), 'Several cursors need the new editor engine (Settings > Editor).');
+    assert.equal(await say(`await app.commands.exec('bookmark.toggle');`), 'Bookmarks need the new editor engine (Config menu)');
+    assert.equal(await say(`await app.commands.exec('view.fold');`), 'Folding needs the new editor engine (Config menu)');
+    assert.equal(await say(`await app.commands.exec('edit.selectNext');`), 'Several cursors need the new editor engine (Settings > Editor).');
     await page.close();
   });
 
   test('tab width prompt, EditorConfig wins, wrap and spaces toggles are kept', async () => {
     const page = await pageWithText('a\tb');
     const prompt = async (value) => {
-      const pending = run(page, `await app.exec('tabwidth');`);
+      const pending = run(page, `await app.commands.exec('tabwidth');`);
       await page.waitForSelector('.overlay input');
       await page.fill('.overlay input', value);
       await page.keyboard.press('Enter');
@@ -570,13 +570,13 @@ describe('bookmarks and view commands', () => {
     );
     await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app.setTabWidth(8);`);
     assert.equal(await run(page, `return app.active.editor.getTabWidth();`), 2);
-    await run(page, `app.exec('view.wrap');`);
+    await run(page, `app.commands.exec('view.wrap');`);
     assert.equal(await toast(page), 'Word wrap on');
     assert.equal(
       await run(page, `return [app.active.editor.getWordWrap(), JSON.parse(localStorage.getItem('torvane.wordWrap'))];`).then(JSON.stringify),
       '[true,true]',
     );
-    await run(page, `app.exec('indent.spaces');`);
+    await run(page, `app.commands.exec('indent.spaces');`);
     assert.equal(await toast(page), 'Tab inserts spaces');
     await page.close();
   });
@@ -586,11 +586,11 @@ describe('bookmarks and view commands', () => {
     await run(page, `app.active.editor.edit(0, 0, 'x'.repeat(300000));`);
     const seen = run(
       page,
-      `const p = app.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`,
+      `const p = app.commands.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`,
     );
     assert.match(await seen, /Undoing/);
     assert.equal(await run(page, `return [app.active.editor.getValue().length, !!document.querySelector('.overlay')];`).then(JSON.stringify), '[0,false]');
-    await run(page, `app.active.manualLanguage = true; await app.exec('lang.detect');`);
+    await run(page, `app.active.manualLanguage = true; await app.commands.exec('lang.detect');`);
     assert.equal(await toast(page), 'Language: JavaScript');
     assert.deepEqual(await run(page, `return [app.active.language, app.active.manualLanguage];`), ['javascript', false]);
     await page.close();

@@ -14,7 +14,8 @@ import { EditorApp } from '../../web/shell/app.js';
 import { checkAcyclic, checkRequires, installOrder, requiresCycles } from '../../web/shell/feature.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;
-const read = (path) => readFileSync(path, 'utf8');
+// A feature whose name is no identifier is reached with brackets (`ctx['view-options']`): read as a dot.
+const read = (path) => readFileSync(path, 'utf8').replace(/\[\s*'([a-z]+(?:-[a-z]+)+)'\s*\]/g, '.$1');
 
 // Comments and strings name methods without calling them; their line breaks stay.
 const blank = (text) => text.replace(/[^\n]/g, ' ');
@@ -72,8 +73,10 @@ function scanFeatures() {
   for (const [name, file] of featureFile) {
     const used = new Map();
     // An object reaches others only through its context: `ctx.saving`, `this.#ctx.panes`.
-    const sources = [[file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
-    for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*)/g]);
+    const sources = [
+      [file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g],
+    ];
+    for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g]);
     for (const [path, pattern] of sources) {
       const text = code(read(path));
       for (const m of text.matchAll(pattern)) {
@@ -182,6 +185,7 @@ const OPEN_FIELDS = {
   saving: {},
   workbench: {},
   closing: {},
+  commands: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',

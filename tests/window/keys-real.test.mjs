@@ -79,13 +79,13 @@ describe('input method and shortcuts', { skip }, () => {
     await editorWith(app, x, 'abc');
     await ctl(app, `app.active.editor.setSelection(3, 3);`);
     // The VS Code preset gives UPPER CASE no key.
-    await ctl(app, `app.setKeymapPreset('vscode');`);
+    await ctl(app, `app.commands.setKeymapPreset('vscode');`);
     try {
       // Unicode entry: Ctrl+Shift+U, the code, then space ends it.
       await x.key('ctrl+shift+u', '4', '1', 'space');
       await untilEqual(app, `return app.active.editor.getValue();`, 'abcA', 'U+0041 entered through the input method');
     } finally {
-      await ctl(app, `app.setKeymapPreset('torvane');`);
+      await ctl(app, `app.commands.setKeymapPreset('torvane');`);
     }
     assert.equal(await editorText(app), 'abcA');
   });

@@ -208,15 +208,15 @@ export const feature = {
 
     buildCompareBar() {
       const tip = (id) => {
-        const title = this.cmdById?.get(id)?.title ?? '';
-        const key = this.keymap?.keysFor(id)?.[0];
+        const title = this.commands.cmdById?.get(id)?.title ?? '';
+        const key = this.commands.keymap?.keysFor(id)?.[0];
         return key ? `${title} (${key})` : title;
       };
       const button = (id, text, cls = 'btn') => {
         const el = makeElement('button', { cls, text, attrs: { type: 'button', tabindex: '-1', title: tip(id), 'data-cmd': id } });
         // A press keeps the focus in the editor.
         el.addEventListener('mousedown', (e) => e.preventDefault());
-        el.addEventListener('click', () => this.exec(id));
+        el.addEventListener('click', () => this.commands.exec(id));
         return el;
       };
       const close = button('compare.end', '×', 'btn dlg-x cmp-x');

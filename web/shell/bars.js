@@ -150,7 +150,9 @@ export const feature = {
     menuList() {
       return MENU_NAMES.map((name) => ({
         name: menuLabel(name),
-        items: this.commands.filter((c) => c.menu === name).map((c) => ({ title: c.title, keys: this.keysText(c.id), id: c.id, run: () => this.exec(c.id) })),
+        items: this.commands.commands
+          .filter((c) => c.menu === name)
+          .map((c) => ({ title: c.title, keys: this.commands.keysText(c.id), id: c.id, run: () => this.commands.exec(c.id) })),
       }));
     },
 
@@ -167,7 +169,7 @@ export const feature = {
     buildTopButtons() {
       const wire = (btn, id) => {
         pressKeepsFocus(btn);
-        btn.addEventListener('click', () => this.exec(id));
+        btn.addEventListener('click', () => this.commands.exec(id));
       };
       const lang = languageInfo(currentLanguage());
       this.langBtn.replaceChildren(
@@ -203,7 +205,7 @@ export const feature = {
       // The zoom box is wired by the zoom feature, which also keeps its label.
 
       pressKeepsFocus(this.statusLang);
-      this.statusLang.addEventListener('click', () => this.exec('lang.pick'));
+      this.statusLang.addEventListener('click', () => this.commands.exec('lang.pick'));
       this.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
       pressKeepsFocus(this.statusEnc);
       this.statusEnc.addEventListener('click', () => this.encodingStatusClick());
@@ -222,7 +224,7 @@ export const feature = {
           makeElement('span', { cls: 'fkey-t', text }),
         );
         pressKeepsFocus(btn);
-        btn.addEventListener('click', () => this.exec(id));
+        btn.addEventListener('click', () => this.commands.exec(id));
         return btn;
       });
       this.fkeyBar.replaceChildren(...buttons);

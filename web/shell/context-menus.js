@@ -38,7 +38,7 @@ export const feature = {
   methods: {
     /** The first combo of a command in the key map, for context-menu items. */
     firstKey(id) {
-      return this.keymap?.keysFor(id)[0] ?? '';
+      return this.commands.keymap?.keysFor(id)[0] ?? '';
     },
 
     tabMenu(doc, x, y) {
@@ -117,15 +117,15 @@ export const feature = {
         { sep: spelling.length > 0, title: translate('Cut'), keys: k('edit.cut'), disabled: !ed || viewer || !selection, run: () => this.clipboard('cut') },
         { title: translate('Copy'), keys: k('edit.copy'), disabled: !ed || !selection, run: () => this.clipboard('copy') },
         { title: translate('Paste'), keys: k('edit.paste'), disabled: !ed || viewer, run: () => this.clipboard('paste') },
-        { title: translate('Select all'), keys: k('edit.selectAll'), disabled: !ed, run: () => this.exec('edit.selectAll') },
+        { title: translate('Select all'), keys: k('edit.selectAll'), disabled: !ed, run: () => this.commands.exec('edit.selectAll') },
         {
           sep: true,
           title: translate('Toggle bookmark'),
           keys: k('bookmark.toggle'),
           disabled: !doc || viewer,
-          run: () => this.exec('bookmark.toggle'),
+          run: () => this.commands.exec('bookmark.toggle'),
         },
-        { title: translate('Bookmarks...'), disabled: !doc || viewer, run: () => this.exec('bookmark.list') },
+        { title: translate('Bookmarks...'), disabled: !doc || viewer, run: () => this.commands.exec('bookmark.list') },
         {
           sep: true,
           title: translate('Open in hex editor'),
@@ -135,7 +135,7 @@ export const feature = {
         },
       ];
       if (!this.minimapOn && doc && !viewer) {
-        items.push({ sep: true, title: translate('Open preview'), run: () => this.exec('view.minimap') });
+        items.push({ sep: true, title: translate('Open preview'), run: () => this.commands.exec('view.minimap') });
       }
       return showContextMenu(items, x, y);
     },

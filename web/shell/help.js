@@ -62,12 +62,12 @@ export const feature = {
         }),
       );
       for (const menu of HELP_MENUS) {
-        const commands = this.commands.filter((c) => c.menu === menu);
+        const commands = this.commands.commands.filter((c) => c.menu === menu);
         if (!commands.length) continue;
         body.append(makeElement('h3', { text: menuLabel(menu) }));
         const table = makeElement('table', { cls: 'keys' });
         for (const c of commands) {
-          const keys = this.keymap ? this.keymap.keysFor(c.id) : [];
+          const keys = this.commands.keymap ? this.commands.keymap.keysFor(c.id) : [];
           table.append(
             makeElement('tr', {}, makeElement('td', { cls: 'k', text: keys.length ? keys.join('  /  ') : '-' }), makeElement('td', { text: c.title })),
           );

@@ -59,7 +59,7 @@ export const feature = {
 
     /** Performs one step on a document's editor; a command step answers its run. */
     replayStep(doc, step) {
-      if (step.k === 'cmd') return this.exec(step.id);
+      if (step.k === 'cmd') return this.commands.exec(step.id);
       const ed = doc?.editor;
       if (!ed) return undefined;
       const from = ed.selectionStart();

@@ -151,13 +151,13 @@ export const feature = {
   methods: {
     /** Every command as {id, title, hint}, in table order. */
     commandItems() {
-      return this.commands.map((c) => ({ id: c.id, title: c.title, hint: this.keysText(c.id) || c.id }));
+      return this.commands.commands.map((c) => ({ id: c.id, title: c.title, hint: this.commands.keysText(c.id) || c.id }));
     },
 
     async palette() {
       const items = this.commandItems().map((c) => ({ label: c.title, hint: c.hint, value: c.id }));
       const id = await pickFromList(translate('Command palette'), items, { placeholder: translate('Type a command...') });
-      if (id) await this.exec(id);
+      if (id) await this.commands.exec(id);
     },
 
     toggleCommandBar() {
@@ -178,7 +178,7 @@ export const feature = {
     });
     app.commandBar = new CommandBar(
       () => app.commandItems(),
-      (id) => app.exec(id),
+      (id) => app.commands.exec(id),
     );
     app.addCommands({
       palette: () => app.palette(),

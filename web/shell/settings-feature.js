@@ -196,7 +196,7 @@ function keysSection(app) {
           'Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.',
         ),
       }),
-      button(translate('Edit keyboard shortcuts...'), () => app.keymapEditor()),
+      button(translate('Edit keyboard shortcuts...'), () => app.commands.keymapEditor()),
       button(
         translate('Manage tools...'),
         () => app.manageTools(),

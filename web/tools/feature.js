@@ -91,9 +91,9 @@ export const feature = {
         platform: this.platform(),
         ctx,
         keyOwner: (combo, toolId) => {
-          const id = this.keymap?.commandFor(combo);
+          const id = this.commands.keymap?.commandFor(combo);
           if (!id || id === `tool.${toolId}`) return '';
-          return this.cmdById?.get(id)?.title ?? id;
+          return this.commands.cmdById?.get(id)?.title ?? id;
         },
         ...extra,
       };
