@@ -278,7 +278,7 @@ async function runEditor(name, ext, text, variant = '', place = middle(text)) {
     for (let i = 0; i < 100 && (await app.script('return window.__lat.length')) < want; i++) await sleep(200);
     const geometry = await app.script(`${ctl} const v = a.active.editor.view; const s = v.dom.getBoundingClientRect();
       const f = getComputedStyle(v.scrollDOM);
-      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a.wordWrap,
+      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a['view-options'].wordWrap,
         font: { family: f.fontFamily, size: f.fontSize, lineHeight: f.lineHeight } };`);
     return { ...stats(await app.script('return window.__lat')), box: geometry };
   } finally {

@@ -259,7 +259,7 @@ test("a definition in the same file moves the caret; formatting applies the serv
   assert.deepEqual(await run(p, `return [app.active.editor.getValue(), app.active.dirty, L.formatOptions]`), [
     'def f():\n    pass\nf()\n',
     true,
-    { tabSize: await run(p, `return app.tabWidth`), insertSpaces: await run(p, `return app.insertSpaces`) },
+    { tabSize: await run(p, `return app['view-options'].tabWidth`), insertSpaces: await run(p, `return app['view-options'].insertSpaces`) },
   ]);
   await run(p, `L.answers['textDocument/formatting'] = () => null;`);
   assert.equal(await run(p, `return app.lspFormat()`), false);

@@ -113,9 +113,9 @@ test('"Reset this section" in Editor and Files brings back the described default
     `
     const { settingOf } = await import('/src/shell/setting-table.js');
     app.setFont(20);
-    app.setTabWidth(8);
-    app.toggleWrap();
-    app.toggleLineNumbers();
+    app['view-options'].setTabWidth(8);
+    app['view-options'].toggleWrap();
+    app['view-options'].toggleLineNumbers();
     app.toggleCommandBar();
     app.setAutosaveMinutes(5);
     app.settingApplier('newEol').set('\\r\\n');

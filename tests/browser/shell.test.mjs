@@ -166,7 +166,7 @@ describe('controller fields', () => {
         splitRatio: app.splitRatio,
         wsWidth: app.wsWidth,
         minimapWidth: app.minimapWidth,
-        tabWidth: app.tabWidth,
+        tabWidth: app['view-options'].tabWidth,
         engine: app.editor.engine,
         fifHistory: app.fifHistory,
         sessionOn: app.sessionOn,

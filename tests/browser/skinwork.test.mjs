@@ -265,7 +265,7 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
     'view.wrap': ['F12'],
   });
   // F12 now toggles wrapping.
-  const wrapBefore = await page.evaluate(() => app.wrap ?? app.wordWrap ?? null);
+  const wrapBefore = await page.evaluate(() => app.wrap ?? app['view-options']?.wordWrap ?? null);
   let ran = null;
   await page.exposeFunction('__ran', (id) => {
     ran = id;

@@ -536,8 +536,8 @@ describe('bookmarks and view commands', () => {
     };
     assert.equal(await say(`app.active.editor.gotoLine(6); await app.commands.exec('bookmark.toggle');`), 'Bookmark added: line 6');
     assert.equal(await say(`await app.commands.exec('bookmark.toggle');`), 'Bookmark removed: line 6');
-    await run(page, `app.toggleBookmarkAtLine(4); app.toggleBookmarkAtLine(19);`);
-    assert.deepEqual(await run(page, `return app.bookmarksOf(app.active);`), [4, 19]);
+    await run(page, `app['view-options'].toggleBookmarkAtLine(4); app['view-options'].toggleBookmarkAtLine(19);`);
+    assert.deepEqual(await run(page, `return app['view-options'].bookmarksOf(app.active);`), [4, 19]);
     assert.equal(await say(`app.active.editor.gotoLine(25); await app.commands.exec('bookmark.next');`), 'Bookmark 1 of 2');
     assert.equal(await run(page, `return app.active.editor.status().line;`), 5);
     assert.equal(await say(`await app.commands.exec('bookmark.next');`), 'Bookmark 2 of 2');
@@ -565,10 +565,10 @@ describe('bookmarks and view commands', () => {
     for (const bad of ['0', '101', 'abc']) assert.equal(await prompt(bad), 'Tab width must be a number between 1 and 100.');
     await prompt('2.6');
     assert.deepEqual(
-      await run(page, `return [app.tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`),
+      await run(page, `return [app['view-options'].tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`),
       [3, 3, 3],
     );
-    await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app.setTabWidth(8);`);
+    await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app['view-options'].setTabWidth(8);`);
     assert.equal(await run(page, `return app.active.editor.getTabWidth();`), 2);
     await run(page, `app.commands.exec('view.wrap');`);
     assert.equal(await toast(page), 'Word wrap on');

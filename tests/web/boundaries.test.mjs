@@ -186,6 +186,7 @@ const OPEN_FIELDS = {
   workbench: {},
   closing: {},
   commands: {},
+  'view-options': {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',
@@ -195,7 +196,15 @@ const OPEN_FIELDS = {
 
 // A feature object made on a controller that offers only the registries.
 function objectOf(feature) {
-  return feature.create({ services: {}, addSettings() {}, addCommands() {}, on() {}, emit() {}, makePane: (index) => ({ index, active: null }) });
+  return feature.create({
+    services: {},
+    platform: () => 'linux',
+    addSettings() {},
+    addCommands() {},
+    on() {},
+    emit() {},
+    makePane: (index) => ({ index, active: null }),
+  });
 }
 
 /** What a feature object offers: its methods and getters, and its open fields. */

@@ -197,7 +197,7 @@ describe('format, minify and unminify in the window', { skip: harness ? false : 
       assert.equal(await until(app, `${APP} return app.active.editor.getValue()`, '{"a":1,"b":[1,2]}'), '{"a":1,"b":[1,2]}');
       await app.chord('\uE009', '\uE00A', 'u');
       const wide = '{\n    "a": 1,\n    "b": [\n        1,\n        2\n    ]\n}\n';
-      const tabWidth = await app.script(`${APP} return app.tabWidth`);
+      const tabWidth = await app.script(`${APP} return app['view-options'].tabWidth`);
       const want = tabWidth === 4 ? wide : wide.replace(/ {4}/g, ' '.repeat(tabWidth));
       assert.equal(await until(app, `${APP} return app.active.editor.getValue()`, want), want);
       assert.equal(await app.script(`return document.querySelector('.toast').textContent`), 'Unminified. Press Undo to revert.');

@@ -63,7 +63,7 @@ export const feature = {
       this.editor.applyDocLanguage(doc);
       this.documents.markSaved(doc, text);
       doc.editor.setReadOnly(true);
-      this.applyEditorPrefs(doc);
+      this['view-options'].applyEditorPrefs(doc);
       return doc;
     },
 

@@ -83,7 +83,7 @@ export const feature = {
           ed.edit(from, to, '\n' + indentBefore(ed.getValue(), from));
           break;
         case 'tab':
-          if (!this.insertSpaces) ed.edit(from, to, '\t');
+          if (!this['view-options'].insertSpaces) ed.edit(from, to, '\t');
           else ed.edit(from, to, ' '.repeat(spacesToTabStop(ed.lineColOf(from).col, ed.getTabWidth())));
           break;
         case 'outdent':

@@ -23,7 +23,9 @@ export const feature = {
     /** Render options of a document: the print palette on white, or the skin's colours. */
     async htmlOptions(doc, forPrint) {
       const pe = await loadPrintExport();
-      return pe.htmlOptions(doc, !!forPrint, { lineNumbers: this.lineNumbers, tabSize: this.tabWidth }, () => pe.colorsFromCss());
+      return pe.htmlOptions(doc, !!forPrint, { lineNumbers: this['view-options'].lineNumbers, tabSize: this['view-options'].tabWidth }, () =>
+        pe.colorsFromCss(),
+      );
     },
 
     async printActive() {
