@@ -17,7 +17,7 @@
 // TYPING_VARIANTS, a JSON list of [label, script], runs the editor again in
 // each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
-// thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
+// thing off at a time: TYPING_VARIANTS='[["outline off", "a.outline.toggleOutline()"]]'.
 // The bare page is run once more in a box of the editor's size, font and wrap
 // setting, and that ratio printed too.
 // Usage: node bench/typing/typing-window.mjs [--rounds N] [case name part...]   (build first: scripts/build.sh)

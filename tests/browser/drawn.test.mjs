@@ -103,12 +103,12 @@ describe('the breadcrumbs row', () => {
     await run(
       page,
       `const doc = app.active; doc.editor.setValue(arg); doc.language = 'c'; app.editor.applyDocLanguage(doc);
-       if (!app.breadcrumbsOn) app.toggleBreadcrumbs(); doc.editor.focus();`,
+       if (!app.outline.breadcrumbsOn) app.outline.toggleBreadcrumbs(); doc.editor.focus();`,
       text,
     );
     const kit = drawnInPage(page);
     const at = async (line) => {
-      await run(page, `app.active.editor.gotoLine(arg); app.refreshOutlineNow(); await app.idle();`, line);
+      await run(page, `app.active.editor.gotoLine(arg); app.outline.refreshOutlineNow(); await app.idle();`, line);
       const bar = await kit.rect('.pane-0 .crumbs');
       const names = await page.$$eval('.pane-0 .crumbs .crumb', (els) => els.map((e) => (e.lastElementChild || e).textContent));
       const editor = await kit.rect('.pane-0 .cm-content');

@@ -260,7 +260,7 @@ describe('outline and breadcrumbs', () => {
     await until(page, `return document.querySelector('.out-row.cur')?.textContent ?? null;`, 'ƒarea');
 
     // Crumbs on the line inside the method: file › class › method.
-    await run(page, `app.refreshOutlineNow();`);
+    await run(page, `app.outline.refreshOutlineNow();`);
     const crumbs = await run(
       page,
       `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`,
@@ -275,7 +275,7 @@ describe('outline and breadcrumbs', () => {
 
     // The caret before the first symbol leaves the file's name alone in the
     // bar, which keeps its row so the text does not move.
-    await run(page, `app.active.editor.setSelection(0); app.refreshOutlineNow();`);
+    await run(page, `app.active.editor.setSelection(0); app.outline.refreshOutlineNow();`);
     assert.deepEqual(
       await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent) };`),
       { hidden: false, parts: ['crumb file:app.py'] },
@@ -312,7 +312,7 @@ describe('outline and breadcrumbs', () => {
     // The close button turns the outline off.
     await page.click('.out-panel .ws-head .tb-btn');
     assert.equal(
-      await run(page, `return [app.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(
+      await run(page, `return [app.outline.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(
         JSON.stringify,
       ),
       '[false,true,false]',
@@ -328,10 +328,10 @@ describe('outline and breadcrumbs', () => {
     assert.equal(await run(page, `return document.querySelectorAll('.out-panel img, .crumbs img').length;`), 0);
     const indents = await run(page, `return [...document.querySelectorAll('.out-row .ws-indent')].map((e) => e.style.width);`);
     assert.deepEqual(indents, ['4px', '17px', '30px', '17px']);
-    await run(page, `app.active.editor.gotoLine(4); app.refreshOutlineNow();`);
+    await run(page, `app.active.editor.gotoLine(4); app.outline.refreshOutlineNow();`);
     const trail = await run(page, `return [...app.panes[0].crumbs.querySelectorAll('button.crumb')].map((e) => e.textContent);`);
     assert.deepEqual(trail, ['§<img src=x onerror=alert(1)>', '§Two', '§Three']);
-    await run(page, `app.active.editor.setValue('no symbols here'); app.refreshOutlineNow();`);
+    await run(page, `app.active.editor.setValue('no symbols here'); app.outline.refreshOutlineNow();`);
     assert.equal(await run(page, `return document.querySelector('.out-tree').textContent;`), 'No symbols in this file.');
     await page.close();
   });
@@ -378,7 +378,10 @@ describe('outline and breadcrumbs', () => {
 
   test('typing computes the outline only while it or the crumbs are shown, once per pause', async () => {
     const page = await pageWithText('function a() {}\n', 'javascript', 'a.js');
-    await run(page, `window.__passes = 0; const orig = app.outlineOf.bind(app); app.outlineOf = (d) => { window.__passes++; return orig(d); };`);
+    await run(
+      page,
+      `window.__passes = 0; const orig = app.outline.outlineOf.bind(app.outline); app.outline.outlineOf = (d) => { window.__passes++; return orig(d); };`,
+    );
     await run(page, `app.commands.exec('view.breadcrumbs');`);
     assert.equal(await toast(page), 'Breadcrumbs off');
     await idle(page);

@@ -187,6 +187,7 @@ const OPEN_FIELDS = {
   closing: {},
   commands: {},
   'view-options': {},
+  outline: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',
