@@ -412,13 +412,13 @@ describe('snippets', () => {
     await page.keyboard.type('index');
     await page.keyboard.press('Tab');
     assert.equal(await run(page, `return app.active.editor.getValue().split('\\n')[0];`), 'for (let index = 0; i < n; i++) {');
-    assert.equal(await run(page, `return app.snippetIndex;`), 1);
+    assert.equal(await run(page, `return app.snippets.snippetIndex;`), 1);
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
     assert.equal(await sel(), 'n');
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Escape');
-    assert.equal(await run(page, `return app.snippetStops;`), null);
+    assert.equal(await run(page, `return app.snippets.snippetStops;`), null);
     await page.close();
   });
 
@@ -431,7 +431,7 @@ describe('snippets', () => {
     await page.keyboard.press('Tab');
     const value = await run(page, `return app.active.editor.getValue();`);
     assert.match(value, /^zz\(\t\d{4}-\d\d-\d\d$/);
-    assert.equal(await run(page, `return app.snippetStops;`), null, 'a snippet without stops ends the session at once');
+    assert.equal(await run(page, `return app.snippets.snippetStops;`), null, 'a snippet without stops ends the session at once');
     await page.close();
   });
 
@@ -441,7 +441,7 @@ describe('snippets', () => {
       page,
       `const out = [];
        for (const text of ['[]', '{"python": 3}', '{"python": [{"name": 1}]}', '{oops', '{"python": [{"name": "def", "body": "mine"}, {"name": "hey", "body": "hi $1!"}]}']) {
-         out.push([app.saveSnippetText(text), document.querySelector('.toast').textContent]);
+         out.push([app.snippets.saveSnippetText(text), document.querySelector('.toast').textContent]);
        }
        return out;`,
     );
@@ -457,7 +457,7 @@ describe('snippets', () => {
     await page.keyboard.type('def');
     await page.keyboard.press('Tab');
     assert.match(await run(page, `return app.active.editor.getValue();`), /^def /);
-    await run(page, `app.active.editor.setValue(''); app.clearSnippetSession();`);
+    await run(page, `app.active.editor.setValue(''); app.snippets.clearSnippetSession();`);
     await page.keyboard.type('HEY');
     await page.keyboard.press('Tab');
     assert.equal(await run(page, `return app.active.editor.getValue();`), 'hi !');

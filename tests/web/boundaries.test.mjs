@@ -188,6 +188,7 @@ const OPEN_FIELDS = {
   commands: {},
   'view-options': {},
   outline: {},
+  snippets: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',
