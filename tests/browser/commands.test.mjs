@@ -99,7 +99,7 @@ describe('the command table', () => {
       ids: app.commands.commands.map((c) => c.id),
       withoutRun: app.commands.commands.filter((c) => c.placeholder).map((c) => c.id),
       runs: [...app.commandRuns().keys()],
-      tools: app.tools.map((t) => 'tool.' + t.id),
+      tools: app.tools.tools.map((t) => 'tool.' + t.id),
     };`,
     );
     const table = COMMAND_TABLE.map((c) => c.id);

@@ -116,7 +116,7 @@ test('"Reset this section" in Editor and Files brings back the described default
     app['view-options'].setTabWidth(8);
     app['view-options'].toggleWrap();
     app['view-options'].toggleLineNumbers();
-    app.toggleCommandBar();
+    app.palette.toggleCommandBar();
     app.setAutosaveMinutes(5);
     app.settingApplier('newEol').set('\\r\\n');
     app.settingApplier('historyPerFile').set(3);
@@ -128,7 +128,7 @@ test('"Reset this section" in Editor and Files brings back the described default
       live: keys.map((k) => [k, app.settingApplier(k).get()]),
       want: keys.map((k) => [k, settingOf(k).default]),
       stored: keys.map((k) => [k, JSON.parse(localStorage.getItem('torvane.' + k))]),
-      commandBar: app.commandBarOn,
+      commandBar: app.palette.commandBarOn,
     };`,
   );
   assert.deepEqual(out.live, out.want);

@@ -189,6 +189,10 @@ const OPEN_FIELDS = {
   'view-options': {},
   outline: {},
   snippets: {},
+  printing: {},
+  tools: {},
+  macros: {},
+  palette: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',

@@ -371,7 +371,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       );
       assert.deepEqual(printed, { count: 1, code: '1int main(void) { return 0; }\n2\n', numbered: 2 });
       // Printing twice never leaves two containers; the page's "afterprint" takes it away.
-      await ctl(app, `await app.printActive();`);
+      await ctl(app, `await app.printing.printActive();`);
       assert.equal(await ctl(app, `return document.querySelectorAll('#tv-print').length`), 1);
       await ctl(app, `window.dispatchEvent(new Event('afterprint'));`);
       assert.equal(await ctl(app, `return document.querySelectorAll('#tv-print').length`), 0);

@@ -199,7 +199,7 @@ function keysSection(app) {
       button(translate('Edit keyboard shortcuts...'), () => app.commands.keymapEditor()),
       button(
         translate('Manage tools...'),
-        () => app.manageTools(),
+        () => app.tools.manageTools(),
         translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.'),
       ),
       button(translate('File associations...'), () => app.associationsOpen(), translate('Open file types with Torvane from Explorer (desktop app).')),
