@@ -30,14 +30,14 @@ test('font size 60 stores 48, tab width 2.6 stores 3, an empty entry shows the v
   const tab = row(page, 'Tab width').locator('input');
   await tab.fill('2.6');
   await tab.dispatchEvent('change');
-  await page.waitForFunction(() => document.querySelector('#app').editorApp.tabWidth === 3);
+  await page.waitForFunction(() => document.querySelector('#app').editorApp['view-options'].tabWidth === 3);
   await tab.fill('');
   await tab.dispatchEvent('change');
   await page.waitForFunction(() => [...document.querySelectorAll('.set-num')][1].value === '3');
   // A check box goes through its toggle, and the row reads the truth afterwards.
   const wrap = row(page, 'Word wrap').locator('input');
   await wrap.check();
-  await page.waitForFunction(() => document.querySelector('#app').editorApp.wordWrap === true);
+  await page.waitForFunction(() => document.querySelector('#app').editorApp['view-options'].wordWrap === true);
   assert.equal(await wrap.isChecked(), true);
   await page.close();
 });
