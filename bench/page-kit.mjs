@@ -54,8 +54,8 @@ export async function startTyping(app, name) {
   }
   const box = await app.script(`${ctl}
     if (!a.minimapOn) a.toggleMinimap();
-    if (!a.outlineOn) a.toggleOutline();
-    if (!a.breadcrumbsOn) a.toggleBreadcrumbs();
+    if (!a.outline.outlineOn) a.outline.toggleOutline();
+    if (!a.outline.breadcrumbsOn) a.outline.toggleBreadcrumbs();
     const r = a.active.editor.view.contentDOM.getBoundingClientRect();
     const s = a.active.editor.view.scrollDOM.getBoundingClientRect();
     return { x: Math.round(window.screenX + Math.max(r.left, s.left) + 40), y: Math.round(window.screenY + s.top + s.height / 2) };`);

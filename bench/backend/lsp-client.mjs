@@ -48,7 +48,7 @@ const app = await launchApp({ args: [join(work, 'a.py')], env: { PATH: `${join(w
 try {
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   for (let i = 0; i < 100 && !(await app.script(`${ctl} return a.docs.length === 1`)); i++) await sleep(100);
-  await app.script(`${ctl} a.exec('editor.lsp')`);
+  await app.script(`${ctl} a.commands.exec('editor.lsp')`);
   for (let i = 0; i < 200 && !(await app.script(`${ctl} return !!a.lspClients.get('python')`)); i++) await sleep(100);
   const page = await app.asyncScript(
     `const done = arguments[arguments.length - 1]; ${ctl}
@@ -109,7 +109,7 @@ if (existsSync('/usr/bin/clangd')) {
     const ctl = `const a = document.querySelector('#app').editorApp;`;
     for (let i = 0; i < 100 && !(await capp.script(`${ctl} return a.docs.some((d) => d.name === 'big.c')`)); i++) await sleep(100);
     const off = await keysToPaint(capp);
-    await capp.script(`${ctl} a.exec('editor.lsp')`);
+    await capp.script(`${ctl} a.commands.exec('editor.lsp')`);
     for (let i = 0; i < 600 && !(await capp.script(`${ctl} return a.lspDocState.size === 1`)); i++) await sleep(100);
     await sleep(3000);
     const on = await keysToPaint(capp);

@@ -120,7 +120,7 @@ async function sourceControl(base) {
       const ms = await app.asyncScript(`const done = arguments[arguments.length - 1];
         const app = document.querySelector('#app').editorApp;
         const t0 = performance.now();
-        app.exec('git.panel');
+        app.commands.exec('git.panel');
         const wait = () => {
           if (document.querySelectorAll('.pick-row').length === 50) {
             const ms = performance.now() - t0;

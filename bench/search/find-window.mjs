@@ -123,7 +123,7 @@ async function findRun(file, size) {
     const grep = timed('grep', ['-c', 'needle', file]);
     const grepI = timed('grep', ['-ci', 'needle', file]);
     const first = await page(app, `return app.active.editor.getValue().indexOf('needle')`);
-    await page(app, `app.exec('search.find'); return true;`);
+    await page(app, `app.commands.exec('search.find'); return true;`);
     await x.untilFocus((t) => t.element?.includes('search-in'), 'the find field');
     await page(app, WATCH_FIND, Number(grep.out), first);
     await x.type('needle', { delay: 120 });
@@ -175,7 +175,7 @@ async function replaceRun(file) {
   try {
     const x = realInput(app);
     await page(app, OPEN, file);
-    await page(app, `app.exec('search.replace'); return true;`);
+    await page(app, `app.commands.exec('search.replace'); return true;`);
     await x.untilFocus((t) => t.element?.includes('search-in'), 'the replace field');
     await page(
       app,
@@ -239,7 +239,7 @@ async function regexRun(file) {
   const app = await launchApp();
   try {
     await page(app, OPEN, file);
-    await page(app, `app.exec('search.find'); return true;`);
+    await page(app, `app.commands.exec('search.find'); return true;`);
     const rows = [];
     for (const query of REGEX_QUERIES) {
       const r = await page(app, FIND_REGEX, query);

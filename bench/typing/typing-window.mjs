@@ -17,7 +17,7 @@
 // TYPING_VARIANTS, a JSON list of [label, script], runs the editor again in
 // each round once per entry, the script run in the
 // page (with `a` the controller) before the caret is placed, to switch one
-// thing off at a time: TYPING_VARIANTS='[["outline off", "a.toggleOutline()"]]'.
+// thing off at a time: TYPING_VARIANTS='[["outline off", "a.outline.toggleOutline()"]]'.
 // The bare page is run once more in a box of the editor's size, font and wrap
 // setting, and that ratio printed too.
 // Usage: node bench/typing/typing-window.mjs [--rounds N] [case name part...]   (build first: scripts/build.sh)
@@ -278,7 +278,7 @@ async function runEditor(name, ext, text, variant = '', place = middle(text)) {
     for (let i = 0; i < 100 && (await app.script('return window.__lat.length')) < want; i++) await sleep(200);
     const geometry = await app.script(`${ctl} const v = a.active.editor.view; const s = v.dom.getBoundingClientRect();
       const f = getComputedStyle(v.scrollDOM);
-      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a.wordWrap,
+      return { left: Math.round(s.left), width: Math.round(s.width), wrap: !!a['view-options'].wordWrap,
         font: { family: f.fontFamily, size: f.fontSize, lineHeight: f.lineHeight } };`);
     return { ...stats(await app.script('return window.__lat')), box: geometry };
   } finally {

@@ -60,12 +60,12 @@ const app = await launchApp({ args: [file] });
 try {
   await until(app, `return app.active?.name === 'big.js'`, 'the document');
   await app.script(`const app = document.querySelector('#app').editorApp;
-    app.active.editor.gotoLine(Math.ceil(app.active.editor.status().totalLines / 2)); app.exec('view.cloneOther');`);
+    app.active.editor.gotoLine(Math.ceil(app.active.editor.status().totalLines / 2)); app.commands.exec('view.cloneOther');`);
   await until(app, `return document.querySelectorAll('.cm-content').length === 2 && app.panes[1].el.hidden === false`, 'the second view');
   await sleep(2500);
 
   // The designer: the Background colour moves through a ramp of shades, as a drag does.
-  await app.script(`document.querySelector('#app').editorApp.exec('skin.design');`);
+  await app.script(`document.querySelector('#app').editorApp.commands.exec('skin.design');`);
   await until(app, `return !!document.querySelector('.sd-dlg .sd-color')`, 'the designer');
   await sleep(500);
   const designer = await page(
@@ -89,7 +89,7 @@ try {
   await sleep(500);
 
   // The ordinary switch: the skin picker's highlight moving between two built-in skins.
-  await app.script(`document.querySelector('#app').editorApp.exec('skin');`);
+  await app.script(`document.querySelector('#app').editorApp.commands.exec('skin');`);
   await until(app, `return !!document.querySelector('.picker-dlg .pick-row.on')`, 'the skin picker');
   await sleep(500);
   const picker = await page(

@@ -63,7 +63,7 @@ function referenceMs(script, file) {
 const OPEN_DIALOG = `
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const t0 = performance.now();
-  app.exec('tools.text');
+  app.commands.exec('tools.text');
   while (!document.querySelector('.tt-dlg .tt-row.on')) await new Promise((r) => requestAnimationFrame(r));
   await frames();
   const shown = performance.now() - t0;

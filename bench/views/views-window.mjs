@@ -31,8 +31,8 @@ async function run(ext, text, on) {
     await app.script(
       `${ctl}
       if (a.minimapOn !== arguments[0]) a.toggleMinimap();
-      if (a.outlineOn !== arguments[0]) a.toggleOutline();
-      if (a.breadcrumbsOn !== arguments[0]) a.toggleBreadcrumbs();
+      if (a.outline.outlineOn !== arguments[0]) a.outline.toggleOutline();
+      if (a.outline.breadcrumbsOn !== arguments[0]) a.outline.toggleBreadcrumbs();
       a.active.editor.gotoLine(Math.ceil(a.active.editor.status().totalLines / 2));`,
       on,
     );

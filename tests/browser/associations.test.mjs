@@ -16,7 +16,7 @@ after(async () => {
 
 test('in a plain browser only the notice shows', async () => {
   const page = await site.boot();
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('assoc'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('assoc'));
   await page.waitForSelector('.dialog .msg');
   assert.equal(await page.textContent('.dialog .msg'), 'File associations can only be managed by the desktop app on Windows.');
   assert.equal(await page.$$eval('.assoc', (a) => a.length), 0);

@@ -65,7 +65,7 @@ async function setUp(page) {
     const app = new EditorApp(document.querySelector('#app'));
     await app.start();
     // A duplicate-line command that takes a while, like a command that works in the background.
-    const duplicate = app.cmdById.get('edit.duplicateLine');
+    const duplicate = app.commands.cmdById.get('edit.duplicateLine');
     duplicate.placeholder = false;
     duplicate.run = async () => {
       await sleep(80);
@@ -96,10 +96,10 @@ describe('the command table', () => {
     const out = await run(
       page,
       `return {
-      ids: app.commands.map((c) => c.id),
-      withoutRun: app.commands.filter((c) => c.placeholder).map((c) => c.id),
+      ids: app.commands.commands.map((c) => c.id),
+      withoutRun: app.commands.commands.filter((c) => c.placeholder).map((c) => c.id),
       runs: [...app.commandRuns().keys()],
-      tools: app.tools.map((t) => 'tool.' + t.id),
+      tools: app.tools.tools.map((t) => 'tool.' + t.id),
     };`,
     );
     const table = COMMAND_TABLE.map((c) => c.id);
@@ -124,10 +124,10 @@ describe('the command table', () => {
       app.toastEl.textContent = '';
       const doc = app.active;
       app.workbench.showActive(null);
-      await app.exec('edit.duplicateLine');
-      await app.exec('edit.toggleComment');
+      await app.commands.exec('edit.duplicateLine');
+      await app.commands.exec('edit.toggleComment');
       app.workbench.showActive(doc);
-      await app.exec('edit.duplicateLine');
+      await app.commands.exec('edit.duplicateLine');
       return { toast: app.toastEl.textContent, text: doc.editor.getValue() };`,
     );
     assert.deepEqual(out, { toast: '', text: '\n' }, 'held back without a document, run with one');
@@ -210,11 +210,11 @@ describe('keys and bars', () => {
     const page = await fixture();
     await page.evaluate(() => {
       window.ran = [];
-      window.t.app.cmdById.get('view.focusOther').run = () => window.ran.push('view.focusOther');
+      window.t.app.commands.cmdById.get('view.focusOther').run = () => window.ran.push('view.focusOther');
     });
     await page.keyboard.press('F8');
     assert.deepEqual(await page.evaluate(() => window.ran), ['view.focusOther']);
-    await page.evaluate(() => window.t.app.setKeymapPreset('vscode'));
+    await page.evaluate(() => window.t.app.commands.setKeymapPreset('vscode'));
     assert.equal(await toastText(page), 'Shortcuts: VS Code');
     await page.keyboard.press('F1');
     await page.waitForSelector('.picker-dlg');
@@ -263,7 +263,7 @@ describe('keys and bars', () => {
       await navigator.clipboard.writeText('a\r\nb\rc\n');
       window.t.area.value = '[]';
       window.t.area.setSelectionRange(1, 1);
-      await window.t.app.exec('edit.paste');
+      await window.t.app.commands.exec('edit.paste');
     });
     assert.equal(await page.evaluate(() => window.t.area.value), '[a\nb\nc\n]');
     assert.equal(await page.evaluate(() => window.t.area.selectionStart), 7);
@@ -289,7 +289,7 @@ describe('keys and bars', () => {
       eol: 'LF',
     });
     await page.evaluate(() => {
-      window.t.app.exec('view.stats'); // resolves when the dialog closes
+      window.t.app.commands.exec('view.stats'); // resolves when the dialog closes
     });
     await page.waitForSelector('.dialog .msg');
     const lines = await page.evaluate(() => [...document.querySelectorAll('.dialog .msg p')].map((p) => p.textContent));
@@ -320,7 +320,7 @@ describe('palette and command bar', () => {
     assert.ok(rows.length <= 12);
     await page.evaluate(() => {
       window.ran = [];
-      window.t.app.exec = async (id) => window.ran.push(id);
+      window.t.app.commands.exec = async (id) => window.ran.push(id);
     });
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
@@ -380,7 +380,7 @@ describe('macros', () => {
 
   test('no macro: an error toast', async () => {
     const page = await fixture();
-    await page.evaluate(() => window.t.app.exec('macro.play'));
+    await page.evaluate(() => window.t.app.commands.exec('macro.play'));
     assert.equal(await toastText(page), 'No macro recorded.');
     await page.context().close();
   });
@@ -417,7 +417,7 @@ describe('context menus', () => {
     for (const title of ['Close', 'Copy file name', 'Pin the tab', 'Clone to other view']) assert.equal(disabled[title], false, title);
     await page.keyboard.press('Escape');
     // "Copy full path" of an untitled document refuses with a toast.
-    await page.evaluate(() => window.t.app.exec('file.copyPath'));
+    await page.evaluate(() => window.t.app.commands.exec('file.copyPath'));
     assert.equal(await toastText(page), '"Untitled" is not saved to a file yet.');
     await page.context().close();
   });
@@ -483,12 +483,12 @@ describe('paths and openers', () => {
   test('on the desktop "Copy full path" and "Copy folder path" copy the absolute path the system uses', async () => {
     const page = await fixture({ init: fakeBridge });
     await withFile(page);
-    await page.evaluate(() => window.t.app.exec('file.copyPath'));
+    await page.evaluate(() => window.t.app.commands.exec('file.copyPath'));
     await page.evaluate(() => window.t.app['context-menus'].copyPath('folder'));
     await page.evaluate(() => window.t.app['context-menus'].copyPath('name'));
     assert.deepEqual(await page.evaluate(() => window.copied), ['/home/a/b.txt', '/home/a', 'b.txt']);
     assert.equal(await toastText(page), 'Copied: b.txt');
-    await page.evaluate(() => window.t.app.exec('file.openFolder'));
+    await page.evaluate(() => window.t.app.commands.exec('file.openFolder'));
     await page.evaluate(() => window.t.app.openers.openUrl('https://example.org/x'));
     const calls = await page.evaluate(() => window.calls.filter(([cmd]) => cmd !== 'fs_info'));
     assert.deepEqual(calls.slice(-2), [

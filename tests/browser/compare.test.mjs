@@ -96,7 +96,7 @@ describe('compare two tabs', () => {
     const page = await desktop({ 'a.txt': 'one\ntwo\nthree\nfour\nfive\nsix', 'b.txt': 'one\nTWO\nthree\nfour\nsix\nseven' });
     await open(page, 'a.txt');
     await open(page, 'b.txt');
-    await run(page, `app.workbench.activate(app.docs[0]); window.picking = app.exec('compare.tabs');`);
+    await run(page, `app.workbench.activate(app.docs[0]); window.picking = app.commands.exec('compare.tabs');`);
     await page.waitForSelector('.pick-in');
     assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Compare "a.txt" with');
     await page.keyboard.press('Enter');
@@ -132,18 +132,18 @@ describe('compare two tabs', () => {
 
     // The caret on an unchanged line: nothing to copy.
     await run(page, `app.docs[0].editor.gotoLine(1);`);
-    await run(page, `await app.exec('compare.copyRight');`);
+    await run(page, `await app.commands.exec('compare.copyRight');`);
     assert.equal((await view(page)).toast, 'Put the caret in a coloured change first (Alt+F5 goes to the next one).');
 
     // Copy the first change to the right: one change fewer; undo on the right brings it back.
-    await run(page, `app.docs[0].editor.gotoLine(2); await app.exec('compare.copyRight');`);
+    await run(page, `app.docs[0].editor.gotoLine(2); await app.commands.exec('compare.copyRight');`);
     s = await view(page);
     assert.equal(await run(page, `return app.docs[1].editor.getValue();`), 'one\ntwo\nthree\nfour\nsix\nseven');
     assert.equal(s.title, 'a.txt ↔ b.txt: 2 changes (+1 −1)');
     await run(page, `app.docs[1].editor.undo();`);
     await page.waitForFunction(() => document.querySelector('.cmp-title').textContent.includes('3 changes'));
     // Copy the deletion to the left from the right side: "five" goes from the left.
-    await run(page, `app.workbench.activate(app.docs[1]); app.docs[1].editor.gotoLine(5); await app.exec('compare.copyLeft');`);
+    await run(page, `app.workbench.activate(app.docs[1]); app.docs[1].editor.gotoLine(5); await app.commands.exec('compare.copyLeft');`);
     assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'one\ntwo\nthree\nfour\nsix');
     assert.equal((await view(page)).left, '1:mod');
     await run(page, `app.docs[0].editor.undo();`);
@@ -168,9 +168,9 @@ describe('compare two tabs', () => {
   test('refusals: one tab only, the classic engine for every compare command', async () => {
     const page = await desktop({ 'a.txt': 'a' });
     await open(page, 'a.txt');
-    await run(page, `await app.exec('compare.tabs');`);
+    await run(page, `await app.commands.exec('compare.tabs');`);
     assert.equal((await view(page)).toast, 'Open a second tab to compare with.');
-    await run(page, `app.newDoc(); await app.exec('compare.disk');`);
+    await run(page, `app.newDoc(); await app.commands.exec('compare.disk');`);
     assert.equal((await view(page)).toast, '"Untitled" is not saved to a file yet.');
     await run(page, `app.editor.toggleEngine();`);
     for (const id of [
@@ -184,7 +184,7 @@ describe('compare two tabs', () => {
       'compare.copyLeft',
       'compare.end',
     ]) {
-      await run(page, `document.querySelector('.toast').textContent = ''; await app.exec(arg);`, id);
+      await run(page, `document.querySelector('.toast').textContent = ''; await app.commands.exec(arg);`, id);
       assert.equal((await view(page)).toast, 'Compare needs the new editor engine (Settings > Editor).', id);
     }
     await page.context().close();
@@ -196,24 +196,24 @@ describe('compare with the file on disk', () => {
     const page = await desktop({ 'w/n.txt': 'alpha\nbeta\ngamma' });
     await open(page, 'w/n.txt');
     await page.evaluate(() => window.__fake.put('w/n.txt', 'alpha\nBETA\ngamma'));
-    await run(page, `await app.exec('compare.disk');`);
+    await run(page, `await app.commands.exec('compare.disk');`);
     let s = await view(page);
     assert.deepEqual(s.panes, ['n.txt', 'n.txt (on disk)']);
     assert.equal(s.title, 'n.txt ↔ n.txt (on disk): 1 change (+1 −1)');
     assert.deepEqual([s.left, s.right], ['1:mod', '1:mod']);
     const temp = await run(page, `const t = app.docs[1]; return { temp: t.temp, ro: t.editor.isReadOnly(), dirty: t.dirty, lang: t.manualLanguage };`);
     assert.deepEqual(temp, { temp: true, ro: true, dirty: false, lang: true });
-    await run(page, `app.docs[0].editor.gotoLine(2); await app.exec('compare.copyRight');`);
+    await run(page, `app.docs[0].editor.gotoLine(2); await app.commands.exec('compare.copyRight');`);
     assert.equal((await view(page)).toast, 'That side is a read-only copy; copy the change the other way.');
     // Copying from the disk version into the document works.
-    await run(page, `await app.exec('compare.copyLeft');`);
+    await run(page, `await app.commands.exec('compare.copyLeft');`);
     assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'alpha\nBETA\ngamma');
     // Closing the temporary tab ends the compare and clears the other side's marks.
     await run(page, `await app.closing.closeDoc(app.docs[1]);`);
     s = await view(page);
     assert.deepEqual([s.bar, s.left, s.docs, s.panes], [false, '', ['n.txt'], ['n.txt', null]]);
     // A new compare with the disk ends and replaces the old one (and its temporary side).
-    await run(page, `await app.exec('compare.disk'); await app.exec('compare.disk');`);
+    await run(page, `await app.commands.exec('compare.disk'); await app.commands.exec('compare.disk');`);
     s = await view(page);
     assert.deepEqual(s.docs, ['n.txt', 'n.txt (on disk)']);
     assert.equal(s.title, 'n.txt ↔ n.txt (on disk): no differences');
@@ -234,13 +234,13 @@ describe('compare with the file on disk', () => {
       const fs = app.docs[0].vfs;
       fs.stat = async () => ({ name: 'h.txt', isDir: false, size: 256 * 1024 * 1024 + 1, mtime: 1 });
       fs.readBytes = async () => { window.reads++; return new Uint8Array(0); };
-      await app.exec('compare.disk');`,
+      await app.commands.exec('compare.disk');`,
     );
     let s = await view(page);
     assert.equal(s.toast, '"h.txt" on disk is larger than 256 MiB: too big to compare.');
     assert.deepEqual([s.bar, s.docs, await page.evaluate(() => window.reads)], [false, ['h.txt'], 0]);
     await page.evaluate(() => window.__fake.files.delete('h.txt'));
-    await run(page, `delete app.docs[0].vfs.stat; delete app.docs[0].vfs.readBytes; await app.exec('compare.disk');`);
+    await run(page, `delete app.docs[0].vfs.stat; delete app.docs[0].vfs.readBytes; await app.commands.exec('compare.disk');`);
     s = await view(page);
     assert.deepEqual([s.toast, s.bar, s.docs], ['Not found', false, ['h.txt']]);
     assert.equal(await page.evaluate(() => document.querySelector('.toast').classList.contains('error')), true);
@@ -267,7 +267,7 @@ describe('compare with a kept version', () => {
   test('no versions, then the picker of versions newest first and its temporary side', async () => {
     const page = await desktop({ 'v/k.txt': 'now\nsame' });
     await open(page, 'v/k.txt');
-    await run(page, `app.history.store = { list: async () => [], get: async () => null }; await app.exec('compare.version');`);
+    await run(page, `app.history.store = { list: async () => [], get: async () => null }; await app.commands.exec('compare.version');`);
     assert.equal((await view(page)).toast, 'No earlier version of "k.txt" yet. Torvane keeps the version on disk each time it saves over it.');
     await run(
       page,
@@ -279,7 +279,7 @@ describe('compare with a kept version', () => {
       const texts = { 1: 'first\\nsame', 2: 'second\\nsame\\nmore' };
       window.asked = [];
       app.history.store = { list: async (key) => (window.asked.push(key), records), get: async (id) => ({ ...records[id - 1], text: texts[id] }) };
-      window.picking = app.exec('compare.version');`,
+      window.picking = app.commands.exec('compare.version');`,
     );
     await page.waitForSelector('.pick-row');
     assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Compare with a kept version');
@@ -294,7 +294,7 @@ describe('compare with a kept version', () => {
     // The key the local history keeps the file's versions under, letter case and all.
     assert.deepEqual(await page.evaluate(() => window.asked), ['C:/v/k.txt']);
     // The temporary side cannot be compared with git.
-    await run(page, `app.workbench.activate(app.docs[1]); await app.exec('compare.git');`);
+    await run(page, `app.workbench.activate(app.docs[1]); await app.commands.exec('compare.git');`);
     assert.equal((await view(page)).toast, 'That side is a read-only copy.');
     await page.context().close();
   });
@@ -396,14 +396,14 @@ describe('git marks and the branch', () => {
       { 'r/a.txt': 'a1\na2\na3', 'r/new.txt': 'n', 'out/x.txt': 'x' },
       { 'r/a.txt': { branch: 'dev', head: 'a0\na1\na2' }, 'r/new.txt': { branch: 'dev', head: null } },
     );
-    await run(page, `await app.exec('git.panel');`);
+    await run(page, `await app.commands.exec('git.panel');`);
     assert.equal((await view(page)).toast, 'No file of a git repository is open.');
     await open(page, 'out/x.txt');
-    await run(page, `await app.exec('git.panel');`);
+    await run(page, `await app.commands.exec('git.panel');`);
     assert.equal((await view(page)).toast, 'None of the open files is in a git repository.');
     await open(page, 'r/a.txt');
     await open(page, 'r/new.txt');
-    await run(page, `window.picking = app.exec('git.panel');`);
+    await run(page, `window.picking = app.commands.exec('git.panel');`);
     await page.waitForSelector('.pick-in');
     assert.equal(await page.textContent('.overlay:last-child .dlg-title-text'), 'Source control');
     assert.equal(await page.getAttribute('.pick-in', 'placeholder'), 'Filter...');
@@ -415,9 +415,9 @@ describe('git marks and the branch', () => {
     assert.deepEqual(s.panes, ['a.txt', 'a.txt (last commit)']);
     assert.equal(s.title, 'a.txt ↔ a.txt (last commit): 2 changes (+1 −1)');
     // Compare with the last commit refuses a file that is not committed.
-    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'new.txt')); await app.exec('compare.git');`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'new.txt')); await app.commands.exec('compare.git');`);
     assert.equal((await view(page)).toast, '"new.txt" is not committed yet: there is no earlier version in git.');
-    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'x.txt')); await app.exec('compare.git');`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'x.txt')); await app.commands.exec('compare.git');`);
     assert.equal((await view(page)).toast, '"x.txt" is not in a git repository.');
     await page.context().close();
   });

@@ -103,12 +103,12 @@ describe('the breadcrumbs row', () => {
     await run(
       page,
       `const doc = app.active; doc.editor.setValue(arg); doc.language = 'c'; app.editor.applyDocLanguage(doc);
-       if (!app.breadcrumbsOn) app.toggleBreadcrumbs(); doc.editor.focus();`,
+       if (!app.outline.breadcrumbsOn) app.outline.toggleBreadcrumbs(); doc.editor.focus();`,
       text,
     );
     const kit = drawnInPage(page);
     const at = async (line) => {
-      await run(page, `app.active.editor.gotoLine(arg); app.refreshOutlineNow(); await app.idle();`, line);
+      await run(page, `app.active.editor.gotoLine(arg); app.outline.refreshOutlineNow(); await app.idle();`, line);
       const bar = await kit.rect('.pane-0 .crumbs');
       const names = await page.$$eval('.pane-0 .crumbs .crumb', (els) => els.map((e) => (e.lastElementChild || e).textContent));
       const editor = await kit.rect('.pane-0 .cm-content');
@@ -231,7 +231,7 @@ describe('the compare bar', () => {
     for (const name of ['left-side-file-name.txt', 'right-side-file-name.txt']) {
       await run(page, `await app.opening.openNativeFile(app.documents.nativeFs('C'), [], arg);`, name);
     }
-    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'left-side-file-name.txt')); window.picking = app.exec('compare.tabs');`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'left-side-file-name.txt')); window.picking = app.commands.exec('compare.tabs');`);
     await page.waitForSelector('.pick-in');
     await page.keyboard.type('right-side');
     await page.keyboard.press('Enter');

@@ -633,7 +633,7 @@ describe('the controller', () => {
         engine: app.editor.engine,
         stored: localStorage.getItem('torvane.editorEngine'),
         toast: app.toastEl.textContent,
-        commands: app.commands.filter((c) => c.id === 'editor.engine').map((c) => [c.title, c.menu]),
+        commands: app.commands.commands.filter((c) => c.id === 'editor.engine').map((c) => [c.title, c.menu]),
       };
     });
     assert.equal(out.count, 1);

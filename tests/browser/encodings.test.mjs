@@ -32,7 +32,7 @@ test('convert there and back, line ends, the unencodable question, no reopen wit
   });
   assert.equal((await state(page)).dirty, false);
 
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.toUtf16le'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('enc.toUtf16le'));
   await page.waitForFunction(() => document.querySelector('#app').editorApp.active.encoding === 'utf-16le');
   assert.deepEqual(await state(page), {
     encoding: 'utf-16le',
@@ -42,20 +42,20 @@ test('convert there and back, line ends, the unencodable question, no reopen wit
     text: 'café Ā\n',
     toast: '"Untitled" will be saved as UTF-16 LE',
   });
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.toUtf8'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('enc.toUtf8'));
   await page.waitForFunction(() => document.querySelector('#app').editorApp.active.encoding === 'utf-8');
   assert.equal((await state(page)).dirty, false, 'back to the saved encoding is clean again');
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.toUtf8'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('enc.toUtf8'));
   assert.equal((await state(page)).toast, '"Untitled" is already UTF-8.');
 
   // Windows-1252 has no byte for Ā: asked first; Cancel keeps UTF-8.
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.toAnsi'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('enc.toAnsi'));
   await page.waitForSelector('.dialog .msg');
   assert.equal(await page.textContent('.dialog .msg'), 'Windows-1252 cannot store 1 character(s) of "Untitled": Ā. They would be saved as "?".');
   await page.click('.dialog .dlg-btns button:text-is("Cancel")');
   assert.equal((await state(page)).encoding, 'utf-8');
 
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('eol.crlf'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('eol.crlf'));
   assert.deepEqual(await state(page), {
     encoding: 'utf-8',
     bom: false,
@@ -64,10 +64,10 @@ test('convert there and back, line ends, the unencodable question, no reopen wit
     text: 'café Ā\n',
     toast: '"Untitled" will be saved with CRLF line endings',
   });
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('eol.crlf'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('eol.crlf'));
   assert.equal((await state(page)).toast, '"Untitled" already uses CRLF line endings.');
 
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('enc.reopen'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('enc.reopen'));
   assert.equal((await state(page)).toast, 'Only a file saved on disk can be reopened. Use Convert to encoding to change how this document is saved.');
   await page.close();
 });

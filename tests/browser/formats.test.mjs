@@ -144,7 +144,7 @@ describe('Markdown in the page', () => {
     page.on('request', (r) => {
       if (!r.url().startsWith(site.url)) outside.push(r.url());
     });
-    await run(page, `app.exec('view.mdPreview');`);
+    await run(page, `app.commands.exec('view.mdPreview');`);
     const shown = await run(
       page,
       `await new Promise((r) => setTimeout(r, 300));
@@ -186,7 +186,7 @@ describe('Markdown in the page', () => {
     // Closing the preview gives the pane back.
     const closed = await run(
       page,
-      `app.exec('view.mdPreview'); return [!!app.preview, document.querySelectorAll('.md-preview').length, document.querySelector('.pane-1').hidden];`,
+      `app.commands.exec('view.mdPreview'); return [!!app.preview, document.querySelectorAll('.md-preview').length, document.querySelector('.pane-1').hidden];`,
     );
     assert.deepEqual(closed, [false, 0, true]);
   });
@@ -414,9 +414,9 @@ describe('Format in the page', () => {
     const page = await pageWithDoc('a:  1\n', 'yaml');
     const r = await run(
       page,
-      `await app.exec('edit.format'); const t1 = document.querySelector('.toast').textContent;
+      `await app.commands.exec('edit.format'); const t1 = document.querySelector('.toast').textContent;
        app.active.language = 'markdown'; app.editor.applyDocLanguage(app.active);
-       await app.exec('edit.minify'); return [t1, document.querySelector('.toast').textContent];`,
+       await app.commands.exec('edit.minify'); return [t1, document.querySelector('.toast').textContent];`,
     );
     assert.deepEqual(r, ['Code format is not available for YAML files.', 'Nothing to minify.']);
   });

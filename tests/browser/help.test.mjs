@@ -17,14 +17,14 @@ after(async () => {
 test('with the vscode preset the help lists "-" for help itself, and the palette has both keys', async () => {
   const page = await site.boot({ storage: { 'torvane.keymapPreset': '"vscode"' } });
   // F1 belongs to the palette in this preset.
-  await page.evaluate(() => void document.querySelector('#app').editorApp.exec('help'));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('help'));
   await page.waitForSelector('.help .keys');
   const rows = await page.$$eval('.help tr', (trs) => trs.map((tr) => [...tr.children].map((td) => td.textContent)));
   const row = (title) => rows.find((r) => r[1] === title);
   assert.deepEqual(row('Help and shortcuts'), ['-', 'Help and shortcuts']);
   assert.deepEqual(row('Save'), ['Ctrl+S  /  F2', 'Save']);
   assert.deepEqual(await page.$$eval('.help h3', (hs) => hs.map((h) => h.textContent)), ['Files', 'Edit', 'Search', 'View', 'Language', 'Config', 'Help']);
-  assert.equal(await page.evaluate(() => document.querySelector('#app').editorApp.keysText('palette', 5)), 'Ctrl+Shift+P / F1');
+  assert.equal(await page.evaluate(() => document.querySelector('#app').editorApp.commands.keysText('palette', 5)), 'Ctrl+Shift+P / F1');
   await page.close();
 });
 
@@ -55,7 +55,7 @@ test('About: the version, the site button opens the site and closes the box', as
     const app = document.querySelector('#app').editorApp;
     window.opened = [];
     app.openers.openUrl = async (url) => window.opened.push(url);
-    void app.exec('about');
+    void app.commands.exec('about');
   });
   await page.waitForSelector('.about-dlg');
   assert.equal(await page.textContent('.about-ver'), 'Version 1.17.1');

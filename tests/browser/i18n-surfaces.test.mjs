@@ -50,7 +50,7 @@ test('no surface shows an English text its language translates', async () => {
       untranslated(`menu ${i + 1}`, await page.evaluate(SHOWN, '.menu-overlay'));
       await page.keyboard.press('Escape');
     }
-    await page.evaluate(() => void document.querySelector('#app').editorApp.exec('settings.open'));
+    await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('settings.open'));
     await page.waitForSelector('.set-tab');
     const sections = await page.locator('.set-tab').count();
     for (let i = 0; i < sections; i++) {
@@ -58,11 +58,11 @@ test('no surface shows an English text its language translates', async () => {
       untranslated(`settings ${i + 1}`, await page.evaluate(SHOWN, '.overlay'));
     }
     await page.keyboard.press('Escape');
-    await page.evaluate(() => void document.querySelector('#app').editorApp.exec('palette'));
+    await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('palette'));
     await page.waitForSelector('.pick-in');
     untranslated('palette', await page.evaluate(SHOWN, '.overlay'));
     await page.keyboard.press('Escape');
-    await page.evaluate(() => void document.querySelector('#app').editorApp.exec('search.find'));
+    await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('search.find'));
     untranslated('find bar', await page.evaluate(SHOWN, '.findbar, .find-bar'));
     await page.context().close();
   }

@@ -229,15 +229,15 @@ test('the commands say why they cannot run: off, no server, no capability, nothi
     await run(p, body);
     return run(p, `return L.toasts.slice(arg)`, before);
   };
-  assert.deepEqual(await said(`await app.exec('lsp.definition');`), [['Turn the language server on first (Config > Settings).', 'error']]);
+  assert.deepEqual(await said(`await app.commands.exec('lsp.definition');`), [['Turn the language server on first (Config > Settings).', 'error']]);
   await run(p, `app.toggleLsp();`);
   // The first command waits for the start under way.
   await run(p, `L.answers['textDocument/definition'] = () => [];`);
-  assert.deepEqual(await said(`await app.exec('lsp.definition');`), [['No definition found.', 'info']]);
-  assert.deepEqual(await said(`await app.exec('lsp.rename');`), [['The language server for Python cannot do this.', 'error']]);
+  assert.deepEqual(await said(`await app.commands.exec('lsp.definition');`), [['No definition found.', 'info']]);
+  assert.deepEqual(await said(`await app.commands.exec('lsp.rename');`), [['The language server for Python cannot do this.', 'error']]);
   assert.equal(await run(p, `return L.transports[0].notices('initialize').length`), 1);
   await open(p, 'w/n.txt');
-  assert.deepEqual(await said(`await app.exec('lsp.definition');`), [['No language server for Plain text.', 'error']]);
+  assert.deepEqual(await said(`await app.commands.exec('lsp.definition');`), [['No language server for Plain text.', 'error']]);
   assert.equal(await run(p, `return L.transports.length`), 1);
 });
 
@@ -253,13 +253,13 @@ test("a definition in the same file moves the caret; formatting applies the serv
       return [{ range: { start: { line: 0, character: 8 }, end: { line: 0, character: 10 } }, newText: '' }]; };
     app.active.editor.setSelection(22);`,
   );
-  await run(p, `await app.exec('lsp.definition');`);
+  await run(p, `await app.commands.exec('lsp.definition');`);
   assert.deepEqual(await run(p, `const s = app.active.editor.status(); return [s.line, s.col]`), [1, 5]);
   assert.equal(await run(p, `return app.lspFormat()`), true);
   assert.deepEqual(await run(p, `return [app.active.editor.getValue(), app.active.dirty, L.formatOptions]`), [
     'def f():\n    pass\nf()\n',
     true,
-    { tabSize: await run(p, `return app.tabWidth`), insertSpaces: await run(p, `return app.insertSpaces`) },
+    { tabSize: await run(p, `return app['view-options'].tabWidth`), insertSpaces: await run(p, `return app['view-options'].insertSpaces`) },
   ]);
   await run(p, `L.answers['textDocument/formatting'] = () => null;`);
   assert.equal(await run(p, `return app.lspFormat()`), false);

@@ -25,7 +25,7 @@ test('closed documents leave no editor, view or text behind', async () => {
     page,
     `
     if (!app.minimapOn) app.toggleMinimap();
-    if (!app.outlineOn) app.toggleOutline();
+    if (!app.outline.outlineOn) app.outline.toggleOutline();
     const line = 'function f(a, b) { return a + b; } // the quick brown fox\\n';
     window.__refs = [];
     for (let i = 0; i < 30; i++) {

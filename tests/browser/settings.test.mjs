@@ -30,14 +30,14 @@ test('font size 60 stores 48, tab width 2.6 stores 3, an empty entry shows the v
   const tab = row(page, 'Tab width').locator('input');
   await tab.fill('2.6');
   await tab.dispatchEvent('change');
-  await page.waitForFunction(() => document.querySelector('#app').editorApp.tabWidth === 3);
+  await page.waitForFunction(() => document.querySelector('#app').editorApp['view-options'].tabWidth === 3);
   await tab.fill('');
   await tab.dispatchEvent('change');
   await page.waitForFunction(() => [...document.querySelectorAll('.set-num')][1].value === '3');
   // A check box goes through its toggle, and the row reads the truth afterwards.
   const wrap = row(page, 'Word wrap').locator('input');
   await wrap.check();
-  await page.waitForFunction(() => document.querySelector('#app').editorApp.wordWrap === true);
+  await page.waitForFunction(() => document.querySelector('#app').editorApp['view-options'].wordWrap === true);
   assert.equal(await wrap.isChecked(), true);
   await page.close();
 });
@@ -113,10 +113,10 @@ test('"Reset this section" in Editor and Files brings back the described default
     `
     const { settingOf } = await import('/src/shell/setting-table.js');
     app.setFont(20);
-    app.setTabWidth(8);
-    app.toggleWrap();
-    app.toggleLineNumbers();
-    app.toggleCommandBar();
+    app['view-options'].setTabWidth(8);
+    app['view-options'].toggleWrap();
+    app['view-options'].toggleLineNumbers();
+    app.palette.toggleCommandBar();
     app.autosave.setAutosaveMinutes(5);
     app.settingApplier('newEol').set('\\r\\n');
     app.settingApplier('historyPerFile').set(3);
@@ -128,7 +128,7 @@ test('"Reset this section" in Editor and Files brings back the described default
       live: keys.map((k) => [k, app.settingApplier(k).get()]),
       want: keys.map((k) => [k, settingOf(k).default]),
       stored: keys.map((k) => [k, JSON.parse(localStorage.getItem('torvane.' + k))]),
-      commandBar: app.commandBarOn,
+      commandBar: app.palette.commandBarOn,
     };`,
   );
   assert.deepEqual(out.live, out.want);

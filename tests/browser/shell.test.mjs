@@ -166,7 +166,7 @@ describe('controller fields', () => {
         splitRatio: app.splitRatio,
         wsWidth: app.wsWidth,
         minimapWidth: app.minimapWidth,
-        tabWidth: app.tabWidth,
+        tabWidth: app['view-options'].tabWidth,
         engine: app.editor.engine,
         fifHistory: app.fifHistory,
         sessionOn: app.session.sessionOn,
@@ -213,26 +213,24 @@ describe('tool list', () => {
       // The unbundled modules have their own bridge, which has not read fs_info yet.
       const { EditorApp } = await import('/src/shell/app.js');
       const { platformFromText } = await import('/src/shell/platform.js');
-      const stored = [];
-      class App extends EditorApp {
-        loadTools() {
-          return [{ id: 'shell', platform: this.platform() }];
-        }
-        setTools(list, store = true) {
-          stored.push(store);
-          super.setTools(list, store);
-        }
-      }
+      const { defaultTools } = await import('/src/tools/tools.js');
       const root = document.createElement('div');
       document.body.append(root);
-      const app = new App(root);
-      const before = app.tools.map((t) => t.platform);
+      const app = new EditorApp(root);
+      const before = JSON.stringify(app.tools.tools);
+      const stored = [];
+      const setTools = app.tools.setTools.bind(app.tools);
+      app.tools.setTools = (list, store = true) => {
+        stored.push(store);
+        setTools(list, store);
+      };
       await app.start();
       app.stop();
       const guess = platformFromText(navigator.platform || navigator.userAgent);
-      return { guessed: before[0] === guess && guess !== 'windows', after: app.tools.map((t) => t.platform), stored };
+      const same = (platform, list) => JSON.stringify(defaultTools(platform)) === list;
+      return { guessed: same(guess, before) && guess !== 'windows', after: same('windows', JSON.stringify(app.tools.tools)), stored };
     });
-    assert.deepEqual(seen, { guessed: true, after: ['windows'], stored: [false] });
+    assert.deepEqual(seen, { guessed: true, after: true, stored: [false] });
     await page.context().close();
   });
 });

@@ -252,7 +252,7 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
   await page.evaluate(async () => {
     const { setSetting } = await import('/src/shell/settings.js');
     setSetting('keymap', { 'file.save': ['Ctrl+Shift+K'], 'edit.copy': ['Ctrl+Alt+C'] });
-    app.rebuildKeymap();
+    app.commands.rebuildKeymap();
   });
   await chooseFile(page, 'importNppShortcutsCmd', 'shortcuts.xml', fixture('shortcuts.xml'));
   await page.waitForFunction(() => document.querySelector('.toast.show')?.textContent.startsWith('Shortcuts imported'));
@@ -265,13 +265,13 @@ test('Notepad++ theme and shortcuts: the imported combo runs its command, other 
     'view.wrap': ['F12'],
   });
   // F12 now toggles wrapping.
-  const wrapBefore = await page.evaluate(() => app.wrap ?? app.wordWrap ?? null);
+  const wrapBefore = await page.evaluate(() => app.wrap ?? app['view-options']?.wordWrap ?? null);
   let ran = null;
   await page.exposeFunction('__ran', (id) => {
     ran = id;
   });
   await page.evaluate(() => {
-    const cmd = app.cmdById.get('view.wrap');
+    const cmd = app.commands.cmdById.get('view.wrap');
     const run = cmd.run;
     cmd.run = (...a) => {
       window.__ran('view.wrap');

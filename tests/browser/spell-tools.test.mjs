@@ -137,7 +137,7 @@ describe('spell checking', () => {
 describe('the tool dialog', () => {
   test('a bare letter is no shortcut, a taken combination names its owner, Ctrl+Alt+R is kept, an invalid tool turns Save off', async () => {
     const page = await site.boot();
-    await page.evaluate(() => void document.querySelector('#app').editorApp.exec('tools.manage'));
+    await page.evaluate(() => void document.querySelector('#app').editorApp.commands.exec('tools.manage'));
     await page.waitForSelector('.tools-dlg .tool-row');
     assert.deepEqual(await page.$$eval('.tools-dlg .tool-row .tool-row-top span:first-child', (els) => els.map((e) => e.textContent)), [
       'Open a terminal here',
@@ -181,13 +181,13 @@ describe('the tool dialog', () => {
       keys: 'Ctrl+Alt+R',
     });
     // The tool is a command now, with its key.
-    assert.equal(await page.evaluate(() => document.querySelector('#app').editorApp.keymap.commandFor('Ctrl+Alt+R')), 'tool.tool6');
+    assert.equal(await page.evaluate(() => document.querySelector('#app').editorApp.commands.keymap.commandFor('Ctrl+Alt+R')), 'tool.tool6');
     await page.close();
   });
 
   test('running a tool in a plain browser says it needs the desktop app', async () => {
     const page = await site.boot();
-    await page.evaluate(() => document.querySelector('#app').editorApp.exec('tool.git-status'));
+    await page.evaluate(() => document.querySelector('#app').editorApp.commands.exec('tool.git-status'));
     assert.equal(await toastText(page), 'Tools start programs: that needs the desktop app.');
     await page.close();
   });

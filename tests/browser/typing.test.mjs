@@ -33,8 +33,8 @@ async function openMillionLines(col) {
      app.documents.markSaved(doc, doc.editor.getValue());
      app.documents.computeDirty(doc);
      if (!app.minimapOn) app.toggleMinimap();
-     if (!app.outlineOn) app.toggleOutline();
-     if (!app.breadcrumbsOn) app.toggleBreadcrumbs();
+     if (!app.outline.outlineOn) app.outline.toggleOutline();
+     if (!app.outline.breadcrumbsOn) app.outline.toggleBreadcrumbs();
      app.workbench.renderTabs();
      app.syncMinimaps();`,
     { lines: LINES },
@@ -50,7 +50,7 @@ async function openMillionLines(col) {
     () => {
       const a = document.querySelector('#app').editorApp;
       const map = a.panes[0].minimap;
-      return map.built && !map.job && !a.outlineJob && !a.outlineTimer && !a.bars.counting;
+      return map.built && !map.job && !a.outline.outlineJob && !a.outline.outlineTimer && !a.bars.counting;
     },
     null,
     { timeout: 120_000 },

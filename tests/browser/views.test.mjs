@@ -221,7 +221,7 @@ describe('minimap', () => {
     await page.click('text=Remove preview');
     assert.equal(await run(page, `return [app.minimapOn, app.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify), '[false,false]');
     assert.equal(await toast(page), 'Minimap off');
-    await run(page, `app.exec('view.minimap');`);
+    await run(page, `app.commands.exec('view.minimap');`);
     assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
     assert.equal(await toast(page), 'Minimap on');
     await page.close();
@@ -233,7 +233,7 @@ const PY = 'import os\n\nclass Shape:\n    def area(self):\n        return 0\n\n
 describe('outline and breadcrumbs', () => {
   test('the panel lists symbols, filters, walks with keys and opens lines; crumbs follow the caret', async () => {
     const page = await pageWithText(PY, 'python', 'app.py');
-    await run(page, `app.exec('view.outline');`);
+    await run(page, `app.commands.exec('view.outline');`);
     assert.equal(await toast(page), 'Outline on');
     const panel = () =>
       run(
@@ -260,7 +260,7 @@ describe('outline and breadcrumbs', () => {
     await until(page, `return document.querySelector('.out-row.cur')?.textContent ?? null;`, 'ƒarea');
 
     // Crumbs on the line inside the method: file › class › method.
-    await run(page, `app.refreshOutlineNow();`);
+    await run(page, `app.outline.refreshOutlineNow();`);
     const crumbs = await run(
       page,
       `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`,
@@ -275,7 +275,7 @@ describe('outline and breadcrumbs', () => {
 
     // The caret before the first symbol leaves the file's name alone in the
     // bar, which keeps its row so the text does not move.
-    await run(page, `app.active.editor.setSelection(0); app.refreshOutlineNow();`);
+    await run(page, `app.active.editor.setSelection(0); app.outline.refreshOutlineNow();`);
     assert.deepEqual(
       await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent) };`),
       { hidden: false, parts: ['crumb file:app.py'] },
@@ -312,7 +312,7 @@ describe('outline and breadcrumbs', () => {
     // The close button turns the outline off.
     await page.click('.out-panel .ws-head .tb-btn');
     assert.equal(
-      await run(page, `return [app.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(
+      await run(page, `return [app.outline.outlineOn, document.querySelector('.out-panel').hidden, JSON.parse(localStorage.getItem('torvane.outline'))];`).then(
         JSON.stringify,
       ),
       '[false,true,false]',
@@ -322,16 +322,16 @@ describe('outline and breadcrumbs', () => {
 
   test('no symbols, names as text, and the Markdown trail', async () => {
     const page = await pageWithText('# <img src=x onerror=alert(1)>\n## Two\n### Three\nbody\n## Four\n', 'markdown', 'n.md');
-    await run(page, `app.exec('view.outline');`);
+    await run(page, `app.commands.exec('view.outline');`);
     const names = await run(page, `return [...document.querySelectorAll('.out-row .ws-name')].map((e) => e.textContent);`);
     assert.deepEqual(names, ['<img src=x onerror=alert(1)>', 'Two', 'Three', 'Four']);
     assert.equal(await run(page, `return document.querySelectorAll('.out-panel img, .crumbs img').length;`), 0);
     const indents = await run(page, `return [...document.querySelectorAll('.out-row .ws-indent')].map((e) => e.style.width);`);
     assert.deepEqual(indents, ['4px', '17px', '30px', '17px']);
-    await run(page, `app.active.editor.gotoLine(4); app.refreshOutlineNow();`);
+    await run(page, `app.active.editor.gotoLine(4); app.outline.refreshOutlineNow();`);
     const trail = await run(page, `return [...app.panes[0].crumbs.querySelectorAll('button.crumb')].map((e) => e.textContent);`);
     assert.deepEqual(trail, ['§<img src=x onerror=alert(1)>', '§Two', '§Three']);
-    await run(page, `app.active.editor.setValue('no symbols here'); app.refreshOutlineNow();`);
+    await run(page, `app.active.editor.setValue('no symbols here'); app.outline.refreshOutlineNow();`);
     assert.equal(await run(page, `return document.querySelector('.out-tree').textContent;`), 'No symbols in this file.');
     await page.close();
   });
@@ -340,7 +340,7 @@ describe('outline and breadcrumbs', () => {
     // 30,000 lines, a function on every other one: outlined in slices, 15,000 rows.
     const text = Array.from({ length: 30_000 }, (_, i) => (i % 2 ? '  work();' : `function f${i}() {`)).join('\n');
     const page = await pageWithText(text, 'javascript', 'long.js');
-    await run(page, `app.exec('view.outline');`);
+    await run(page, `app.commands.exec('view.outline');`);
     await until(page, `return document.querySelector('.out-panel .ws-title').textContent;`, 'long.js (15000)', 60000);
     const shape = () =>
       run(
@@ -378,15 +378,18 @@ describe('outline and breadcrumbs', () => {
 
   test('typing computes the outline only while it or the crumbs are shown, once per pause', async () => {
     const page = await pageWithText('function a() {}\n', 'javascript', 'a.js');
-    await run(page, `window.__passes = 0; const orig = app.outlineOf.bind(app); app.outlineOf = (d) => { window.__passes++; return orig(d); };`);
-    await run(page, `app.exec('view.breadcrumbs');`);
+    await run(
+      page,
+      `window.__passes = 0; const orig = app.outline.outlineOf.bind(app.outline); app.outline.outlineOf = (d) => { window.__passes++; return orig(d); };`,
+    );
+    await run(page, `app.commands.exec('view.breadcrumbs');`);
     assert.equal(await toast(page), 'Breadcrumbs off');
     await idle(page);
     await run(page, `window.__passes = 0; app.active.editor.focus();`);
     for (let i = 0; i < 20; i++) await page.keyboard.type('x');
     await idle(page);
     assert.equal(await run(page, `return window.__passes;`), 0);
-    await run(page, `app.exec('view.breadcrumbs');`);
+    await run(page, `app.commands.exec('view.breadcrumbs');`);
     await idle(page);
     // Twenty edits with no pause between them (keys sent one by one may be
     // spread over several pauses on a busy machine): one pass.
@@ -409,13 +412,13 @@ describe('snippets', () => {
     await page.keyboard.type('index');
     await page.keyboard.press('Tab');
     assert.equal(await run(page, `return app.active.editor.getValue().split('\\n')[0];`), 'for (let index = 0; i < n; i++) {');
-    assert.equal(await run(page, `return app.snippetIndex;`), 1);
+    assert.equal(await run(page, `return app.snippets.snippetIndex;`), 1);
     await page.keyboard.press('Tab');
     await page.keyboard.press('Tab');
     assert.equal(await sel(), 'n');
     await page.keyboard.press('Shift+Tab');
     await page.keyboard.press('Escape');
-    assert.equal(await run(page, `return app.snippetStops;`), null);
+    assert.equal(await run(page, `return app.snippets.snippetStops;`), null);
     await page.close();
   });
 
@@ -428,7 +431,7 @@ describe('snippets', () => {
     await page.keyboard.press('Tab');
     const value = await run(page, `return app.active.editor.getValue();`);
     assert.match(value, /^zz\(\t\d{4}-\d\d-\d\d$/);
-    assert.equal(await run(page, `return app.snippetStops;`), null, 'a snippet without stops ends the session at once');
+    assert.equal(await run(page, `return app.snippets.snippetStops;`), null, 'a snippet without stops ends the session at once');
     await page.close();
   });
 
@@ -438,7 +441,7 @@ describe('snippets', () => {
       page,
       `const out = [];
        for (const text of ['[]', '{"python": 3}', '{"python": [{"name": 1}]}', '{oops', '{"python": [{"name": "def", "body": "mine"}, {"name": "hey", "body": "hi $1!"}]}']) {
-         out.push([app.saveSnippetText(text), document.querySelector('.toast').textContent]);
+         out.push([app.snippets.saveSnippetText(text), document.querySelector('.toast').textContent]);
        }
        return out;`,
     );
@@ -454,7 +457,7 @@ describe('snippets', () => {
     await page.keyboard.type('def');
     await page.keyboard.press('Tab');
     assert.match(await run(page, `return app.active.editor.getValue();`), /^def /);
-    await run(page, `app.active.editor.setValue(''); app.clearSnippetSession();`);
+    await run(page, `app.active.editor.setValue(''); app.snippets.clearSnippetSession();`);
     await page.keyboard.type('HEY');
     await page.keyboard.press('Tab');
     assert.equal(await run(page, `return app.active.editor.getValue();`), 'hi !');
@@ -465,7 +468,7 @@ describe('snippets', () => {
 describe('bookmarks and view commands', () => {
   test('the 22 commands are real rows with their keys', async () => {
     const page = await site.boot();
-    const rows = await run(page, `return app.commands.filter((c) => arg.includes(c.id)).map((c) => [c.id, c.placeholder, c.keys.join(' ')]);`, [
+    const rows = await run(page, `return app.commands.commands.filter((c) => arg.includes(c.id)).map((c) => [c.id, c.placeholder, c.keys.join(' ')]);`, [
       'bookmark.toggle',
       'bookmark.next',
       'bookmark.prev',
@@ -534,28 +537,28 @@ describe('bookmarks and view commands', () => {
       await run(page, body);
       return toast(page);
     };
-    assert.equal(await say(`app.active.editor.gotoLine(6); await app.exec('bookmark.toggle');`), 'Bookmark added: line 6');
-    assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmark removed: line 6');
-    await run(page, `app.toggleBookmarkAtLine(4); app.toggleBookmarkAtLine(19);`);
-    assert.deepEqual(await run(page, `return app.bookmarksOf(app.active);`), [4, 19]);
-    assert.equal(await say(`app.active.editor.gotoLine(25); await app.exec('bookmark.next');`), 'Bookmark 1 of 2');
+    assert.equal(await say(`app.active.editor.gotoLine(6); await app.commands.exec('bookmark.toggle');`), 'Bookmark added: line 6');
+    assert.equal(await say(`await app.commands.exec('bookmark.toggle');`), 'Bookmark removed: line 6');
+    await run(page, `app['view-options'].toggleBookmarkAtLine(4); app['view-options'].toggleBookmarkAtLine(19);`);
+    assert.deepEqual(await run(page, `return app['view-options'].bookmarksOf(app.active);`), [4, 19]);
+    assert.equal(await say(`app.active.editor.gotoLine(25); await app.commands.exec('bookmark.next');`), 'Bookmark 1 of 2');
     assert.equal(await run(page, `return app.active.editor.status().line;`), 5);
-    assert.equal(await say(`await app.exec('bookmark.next');`), 'Bookmark 2 of 2');
-    assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 1 of 2');
-    assert.equal(await say(`await app.exec('bookmark.prev');`), 'Bookmark 2 of 2');
-    assert.equal(await say(`await app.exec('bookmark.clear');`), '2 bookmarks removed.');
-    assert.equal(await say(`await app.exec('bookmark.next');`), 'No bookmarks in this file.');
+    assert.equal(await say(`await app.commands.exec('bookmark.next');`), 'Bookmark 2 of 2');
+    assert.equal(await say(`await app.commands.exec('bookmark.prev');`), 'Bookmark 1 of 2');
+    assert.equal(await say(`await app.commands.exec('bookmark.prev');`), 'Bookmark 2 of 2');
+    assert.equal(await say(`await app.commands.exec('bookmark.clear');`), '2 bookmarks removed.');
+    assert.equal(await say(`await app.commands.exec('bookmark.next');`), 'No bookmarks in this file.');
     await run(page, `app.editor.toggleEngine();`);
-    assert.equal(await say(`await app.exec('bookmark.toggle');`), 'Bookmarks need the new editor engine (Config menu)');
-    assert.equal(await say(`await app.exec('view.fold');`), 'Folding needs the new editor engine (Config menu)');
-    assert.equal(await say(`await app.exec('edit.selectNext');`), 'Several cursors need the new editor engine (Settings > Editor).');
+    assert.equal(await say(`await app.commands.exec('bookmark.toggle');`), 'Bookmarks need the new editor engine (Config menu)');
+    assert.equal(await say(`await app.commands.exec('view.fold');`), 'Folding needs the new editor engine (Config menu)');
+    assert.equal(await say(`await app.commands.exec('edit.selectNext');`), 'Several cursors need the new editor engine (Settings > Editor).');
     await page.close();
   });
 
   test('tab width prompt, EditorConfig wins, wrap and spaces toggles are kept', async () => {
     const page = await pageWithText('a\tb');
     const prompt = async (value) => {
-      const pending = run(page, `await app.exec('tabwidth');`);
+      const pending = run(page, `await app.commands.exec('tabwidth');`);
       await page.waitForSelector('.overlay input');
       await page.fill('.overlay input', value);
       await page.keyboard.press('Enter');
@@ -565,18 +568,18 @@ describe('bookmarks and view commands', () => {
     for (const bad of ['0', '101', 'abc']) assert.equal(await prompt(bad), 'Tab width must be a number between 1 and 100.');
     await prompt('2.6');
     assert.deepEqual(
-      await run(page, `return [app.tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`),
+      await run(page, `return [app['view-options'].tabWidth, app.active.editor.getTabWidth(), JSON.parse(localStorage.getItem('torvane.tabWidth'))];`),
       [3, 3, 3],
     );
-    await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app.setTabWidth(8);`);
+    await run(page, `app.active.ec = { tabWidth: 2, insertSpaces: true }; app['view-options'].setTabWidth(8);`);
     assert.equal(await run(page, `return app.active.editor.getTabWidth();`), 2);
-    await run(page, `app.exec('view.wrap');`);
+    await run(page, `app.commands.exec('view.wrap');`);
     assert.equal(await toast(page), 'Word wrap on');
     assert.equal(
       await run(page, `return [app.active.editor.getWordWrap(), JSON.parse(localStorage.getItem('torvane.wordWrap'))];`).then(JSON.stringify),
       '[true,true]',
     );
-    await run(page, `app.exec('indent.spaces');`);
+    await run(page, `app.commands.exec('indent.spaces');`);
     assert.equal(await toast(page), 'Tab inserts spaces');
     await page.close();
   });
@@ -586,11 +589,11 @@ describe('bookmarks and view commands', () => {
     await run(page, `app.active.editor.edit(0, 0, 'x'.repeat(300000));`);
     const seen = run(
       page,
-      `const p = app.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`,
+      `const p = app.commands.exec('edit.undo'); await new Promise((r) => setTimeout(r, 5)); const title = document.querySelector('.overlay')?.textContent ?? ''; await p; return title;`,
     );
     assert.match(await seen, /Undoing/);
     assert.equal(await run(page, `return [app.active.editor.getValue().length, !!document.querySelector('.overlay')];`).then(JSON.stringify), '[0,false]');
-    await run(page, `app.active.manualLanguage = true; await app.exec('lang.detect');`);
+    await run(page, `app.active.manualLanguage = true; await app.commands.exec('lang.detect');`);
     assert.equal(await toast(page), 'Language: JavaScript');
     assert.deepEqual(await run(page, `return [app.active.language, app.active.manualLanguage];`), ['javascript', false]);
     await page.close();

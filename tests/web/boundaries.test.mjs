@@ -14,7 +14,8 @@ import { EditorApp } from '../../web/shell/app.js';
 import { checkAcyclic, checkRequires, installOrder, requiresCycles } from '../../web/shell/feature.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;
-const read = (path) => readFileSync(path, 'utf8');
+// A feature whose name is no identifier is reached with brackets (`ctx['view-options']`): read as a dot.
+const read = (path) => readFileSync(path, 'utf8').replace(/\[\s*'([a-z]+(?:-[a-z]+)+)'\s*\]/g, '.$1');
 
 // Comments and strings name methods without calling them; their line breaks stay.
 const blank = (text) => text.replace(/[^\n]/g, ' ');
@@ -77,8 +78,10 @@ function scanFeatures() {
   for (const [name, file] of featureFile) {
     const used = new Map();
     // An object reaches others only through its context: `ctx.saving`, `this.#ctx.panes`.
-    const sources = [[file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
-    for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*)/g]);
+    const sources = [
+      [file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g],
+    ];
+    for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g]);
     for (const [path, pattern] of sources) {
       const text = code(read(path));
       for (const m of text.matchAll(pattern)) {
@@ -217,6 +220,14 @@ const OPEN_FIELDS = {
   viewers: {},
   workbench: {},
   closing: {},
+  commands: {},
+  'view-options': {},
+  outline: {},
+  snippets: {},
+  printing: {},
+  tools: {},
+  macros: {},
+  palette: {},
   history: {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',
@@ -226,7 +237,15 @@ const OPEN_FIELDS = {
 
 // A feature object made on a controller that offers only the registries.
 function objectOf(feature) {
-  return feature.create({ services: {}, addSettings() {}, addCommands() {}, on() {}, emit() {}, makePane: (index) => ({ index, active: null }) });
+  return feature.create({
+    services: {},
+    platform: () => 'linux',
+    addSettings() {},
+    addCommands() {},
+    on() {},
+    emit() {},
+    makePane: (index) => ({ index, active: null }),
+  });
 }
 
 /** What a feature object offers: its methods and getters, and its open fields. */

@@ -30,13 +30,13 @@ function countingFs(files, drive = 'C') {
 }
 
 function controller() {
-  const app = { tabWidth: 4, insertSpaces: false };
+  const app = {};
   // The documents are the workbench's, as in the page.
   app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
-  // What the page's other features lend: the tab settings, put on an engine when asked, and no clones.
-  app.applyEditorPrefs = viewOptions.methods.applyEditorPrefs.bind(app);
-  app.emit = (name, ...args) => name === 'apply-prefs' && app.applyEditorPrefs(...args);
+  // What the page's other features lend: the tab settings in force (4, tabs), put on an engine when asked, and no clones.
+  const prefs = viewOptions.create({ workbench: app.workbench });
+  app.emit = (name, ...args) => name === 'apply-prefs' && prefs.applyEditorPrefs(...args);
   app.editorconfig = feature.create({ workbench: app.workbench, panes: { twinOf: () => null }, emit: app.emit });
   app.editorconfig.ecOn = true;
   return app;

@@ -43,7 +43,7 @@ describe('compare views in the window', { skip: harness ? false : why }, () => {
     });
     try {
       assert.equal(await until(app, `return document.querySelectorAll('.tab').length`, 2), 2);
-      await app.script(`${APP} app.workbench.activate(app.docs[0]); app.exec('compare.tabs');`);
+      await app.script(`${APP} app.workbench.activate(app.docs[0]); app.commands.exec('compare.tabs');`);
       await until(app, `return !!document.querySelector('.pick-in')`, true);
       await app.keys(ENTER);
       let v = await until(app, `return document.querySelector('.cmp-title').textContent`, 'a.txt ↔ b.txt: 2 changes (+2 −1)');
@@ -82,7 +82,7 @@ describe('compare views in the window', { skip: harness ? false : why }, () => {
     try {
       assert.equal(await until(app, `${APP} return app.active && app.active.encoding`, 'latin1'), 'latin1');
       writeFileSync(file, Buffer.from([0xc3, 0xa9, 0x0a, 0x41, 0x0a, 0x62, 0x0a]));
-      await app.script(`${APP} app.exec('compare.disk')`);
+      await app.script(`${APP} app.commands.exec('compare.disk')`);
       const title = await until(app, `return document.querySelector('.cmp-title').textContent`, 'l1.txt ↔ l1.txt (on disk): 1 change (+1 −1)');
       assert.equal(title, 'l1.txt ↔ l1.txt (on disk): 1 change (+1 −1)');
       const v = await app.script(VIEW);

@@ -65,7 +65,7 @@ describe('underlines in the real window', { skip: harness ? false : why }, () =>
   });
 
   test('a misspelt word: the computed decoration is a wavy underline and its colour is drawn under the word', async () => {
-    await ctl(app, `if (!app.spelling.spellOn) await app.exec('editor.spell'); app.active.editor.focus();`);
+    await ctl(app, `if (!app.spelling.spellOn) await app.commands.exec('editor.spell'); app.active.editor.focus();`);
     await untilEqual(app, `return [...document.querySelectorAll('.cm-spell')].map((e) => e.textContent)`, ['teh'], 'the spelling mark');
     await idle(app);
     const kit = drawnInWindow(app);

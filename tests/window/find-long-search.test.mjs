@@ -49,7 +49,7 @@ test(
       await until(app, `return app.active?.name === 'long.c' && app.active.editor.docLength() > 40 * 1024 * 1024 - 100`, 'the long file', 300_000);
       const x = realInput(app);
       await x.hover();
-      await ctl(app, `app.exec('search.replace');`);
+      await ctl(app, `app.commands.exec('search.replace');`);
       await x.click('.searchbar .search-in:first-child');
       await x.untilFocus((t) => t.element?.startsWith('input.input.search-in') && t.typing, 'the find field');
       // Each letter starts a search of 40 MB; the replace field is clicked while they run.

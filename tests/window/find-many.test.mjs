@@ -72,7 +72,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
   });
 
   test('every row is listed and End, Enter opens the last file at its line', async () => {
-    await ctl(app, `app.exec('search.findInFiles');`);
+    await ctl(app, `app.commands.exec('search.findInFiles');`);
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the find-in-files form');
     await fillForm(app, ['zebrafish', '', '*.txt', tree, '']);
     await clickButton(app, 'Find all');
@@ -95,7 +95,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     // and shown again, gives the list the focus for End and Enter.
     await xclick(`return app.findPanel.list.querySelector('.fif-row .fif-tx');`, 'the first row');
     await until(app, `return app.active?.name === '${name(0)}';`, 'the first file to open');
-    await ctl(app, `await app.exec('search.results'); await app.exec('search.results');`);
+    await ctl(app, `await app.commands.exec('search.results'); await app.commands.exec('search.results');`);
     await until(app, `return document.activeElement === app.findPanel.list;`, 'the list to have the focus');
     xdo('key', 'End');
     const last = await until(
@@ -115,7 +115,7 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
 
   test('Replace checked writes only the files and lines left checked', async () => {
     await ctl(app, `window.__kept = []; app.history.keepFromDisk = async (reader, path) => { window.__kept.push(path[path.length - 1]); };`);
-    await ctl(app, `app.exec('search.findInFiles');`);
+    await ctl(app, `app.commands.exec('search.findInFiles');`);
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the form');
     await fillForm(app, ['swapme', 'SWAPPED', '*.txt', tree, '']);
     await clickButton(app, 'Replace in files');

@@ -147,11 +147,11 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     const st = await active(app);
     assert.deepEqual([st.line, st.col, st.sel], [3, 14, 'beta']);
     // The toggle hides the panel and shows it again.
-    await ctl(app, `await app.exec('search.results');`);
+    await ctl(app, `await app.commands.exec('search.results');`);
     assert.equal(await ctl(app, `return app.findPanel.isOpen();`), false);
-    await ctl(app, `await app.exec('search.results');`);
+    await ctl(app, `await app.commands.exec('search.results');`);
     assert.equal(await ctl(app, `return app.findPanel.isOpen();`), true);
-    await ctl(app, `await app.exec('search.prevResult');`);
+    await ctl(app, `await app.commands.exec('search.prevResult');`);
     // The other file's tab may come a moment after the command answers.
     await until(app, `return app.active?.name === 'notes.txt';`, 'notes.txt again');
     assert.equal((await active(app)).line, 3);
@@ -211,7 +211,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
   });
 
   test("find in open documents lists the tabs' matches; the replace preview shows what will be written", async () => {
-    await ctl(app, `app.exec('search.findInOpenDocs');`);
+    await ctl(app, `app.commands.exec('search.findInOpenDocs');`);
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the open-documents form');
     await fillForm(app, ['beta']);
     await clickButton(app, 'Find all');
@@ -233,7 +233,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     const dir = mkdtempSync(join(tmpdir(), 'tv-prev-'));
     try {
       writeFileSync(join(dir, 'p.txt'), 'keep cat here\nno\n');
-      await ctl(app, `app.exec('search.findInFiles');`);
+      await ctl(app, `app.commands.exec('search.findInFiles');`);
       await until(app, `return !!document.querySelector('.fif-dlg');`, 'the form');
       await fillForm(app, ['cat', 'dog', '', dir, '']);
       await clickButton(app, 'Replace in files');

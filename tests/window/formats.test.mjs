@@ -115,7 +115,7 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
     const app = await harness.launchApp({ home, args: ['README.md'] });
     try {
       assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'README.md'), 'README.md');
-      await app.script(`${APP} app.exec('view.mdPreview');`);
+      await app.script(`${APP} app.commands.exec('view.mdPreview');`);
       const want = { web: ['https://ci.example/job', '[build]'], local: ['docs.md', true], raw: false, fits: true };
       const got = await until(
         app,
@@ -143,7 +143,7 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
     const app = await harness.launchApp({ args: ['long.md'], beforeStart: ({ home }) => writeFileSync(join(home, 'long.md'), lines.join('\n')) });
     try {
       assert.equal(await until(app, `${APP} return app.active ? app.active.name : null`, 'long.md'), 'long.md');
-      await app.script(`${APP} app.exec('view.mdPreview');`);
+      await app.script(`${APP} app.commands.exec('view.mdPreview');`);
       // Only the blocks near the view are drawn: the first heading, not all 120.
       assert.equal(await until(app, `return document.querySelector('.md-preview h2')?.textContent`, 'Part 0'), 'Part 0');
       assert.ok((await app.script(`return document.querySelectorAll('.md-preview h2').length`)) < 120);
@@ -197,7 +197,7 @@ describe('format, minify and unminify in the window', { skip: harness ? false : 
       assert.equal(await until(app, `${APP} return app.active.editor.getValue()`, '{"a":1,"b":[1,2]}'), '{"a":1,"b":[1,2]}');
       await app.chord('\uE009', '\uE00A', 'u');
       const wide = '{\n    "a": 1,\n    "b": [\n        1,\n        2\n    ]\n}\n';
-      const tabWidth = await app.script(`${APP} return app.tabWidth`);
+      const tabWidth = await app.script(`${APP} return app['view-options'].tabWidth`);
       const want = tabWidth === 4 ? wide : wide.replace(/ {4}/g, ' '.repeat(tabWidth));
       assert.equal(await until(app, `${APP} return app.active.editor.getValue()`, want), want);
       assert.equal(await app.script(`return document.querySelector('.toast').textContent`), 'Unminified. Press Undo to revert.');

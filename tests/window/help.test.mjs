@@ -36,12 +36,12 @@ test('Shift+F1 opens the guide with its contents, About names the version', asyn
   assert.equal(toc[0], 'The window');
   assert.equal(toc.length, 46);
   await app.script("document.querySelector('.guide-dlg .dlg-x').click()");
-  await app.script("document.querySelector('#app').editorApp.exec('about')");
+  await app.script("document.querySelector('#app').editorApp.commands.exec('about')");
   assert.equal(await eventually(() => app.script("return document.querySelector('.about-ver')?.textContent")), 'Version 1.17.1');
 });
 
 test('File associations on Linux says they are managed on Windows only', async () => {
-  await app.script("document.querySelectorAll('.overlay .dlg-x').forEach((x) => x.click()); document.querySelector('#app').editorApp.exec('assoc')");
+  await app.script("document.querySelectorAll('.overlay .dlg-x').forEach((x) => x.click()); document.querySelector('#app').editorApp.commands.exec('assoc')");
   const text = await eventually(() => app.script("return document.querySelector('.dialog .msg')?.textContent"));
   assert.equal(text, 'File associations can only be managed by the desktop app on Windows.');
 });

@@ -202,7 +202,12 @@ describe('chords inside a text field that is not the editor', { skip }, () => {
     { name: 'the find bar', open: { keys: ['ctrl+f'] }, field: 'input.search-in', close: ['Escape'] },
     { name: 'the palette', open: { keys: ['ctrl+shift+p'] }, field: '.overlay input', close: ['Escape'] },
     { name: 'a dialog', open: { keys: ['ctrl+g'] }, field: '.overlay .dialog input', close: ['Escape'] },
-    { name: 'the command bar', open: { script: 'if (!app.commandBarOn) app.toggleCommandBar();', click: '.cmdb-input' }, field: '.cmdb-input', close: [] },
+    {
+      name: 'the command bar',
+      open: { script: 'if (!app.palette.commandBarOn) app.palette.toggleCommandBar();', click: '.cmdb-input' },
+      field: '.cmdb-input',
+      close: [],
+    },
   ];
   for (const f of fields) {
     test(`in ${f.name}: Ctrl+Shift+U is Unicode entry and Ctrl+D, Ctrl+U leave the document alone`, async () => {

@@ -79,13 +79,13 @@ describe('input method and shortcuts', { skip }, () => {
     await editorWith(app, x, 'abc');
     await ctl(app, `app.active.editor.setSelection(3, 3);`);
     // The VS Code preset gives UPPER CASE no key.
-    await ctl(app, `app.setKeymapPreset('vscode');`);
+    await ctl(app, `app.commands.setKeymapPreset('vscode');`);
     try {
       // Unicode entry: Ctrl+Shift+U, the code, then space ends it.
       await x.key('ctrl+shift+u', '4', '1', 'space');
       await untilEqual(app, `return app.active.editor.getValue();`, 'abcA', 'U+0041 entered through the input method');
     } finally {
-      await ctl(app, `app.setKeymapPreset('torvane');`);
+      await ctl(app, `app.commands.setKeymapPreset('torvane');`);
     }
     assert.equal(await editorText(app), 'abcA');
   });
@@ -127,13 +127,13 @@ describe('macros replay the keys that move the caret', { skip }, () => {
       await x.untilEditorFocused();
       await ctl(app, `app.active.editor.setSelection(0, 0);`);
       await x.key('ctrl+shift+r');
-      await untilEqual(app, `return Array.isArray(app.recording);`, true, 'recording');
+      await untilEqual(app, `return Array.isArray(app.macros.recording);`, true, 'recording');
       for (const k of c.keys) {
         if (k.type) await x.type(k.type);
         else await x.key(k.key);
       }
       await x.key('ctrl+shift+r');
-      await untilEqual(app, `return app.recording === null && app.lastMacro.length;`, c.keys.length, 'the macro stored, a step a key');
+      await untilEqual(app, `return app.macros.recording === null && app.macros.lastMacro.length;`, c.keys.length, 'the macro stored, a step a key');
       for (let i = 0; i < c.runs; i++) {
         const before = await editorText(app);
         await x.key('ctrl+shift+m');

@@ -83,7 +83,7 @@ test('off by default; turning it on starts one server for the three Python files
   await idle(app);
   await sleep(300);
   assert.deepEqual(logLines(), []);
-  await app.script(`${ctl} a.exec('editor.lsp')`);
+  await app.script(`${ctl} a.commands.exec('editor.lsp')`);
   const opened = await until(() => logLines().filter((l) => l.startsWith('textDocument/didOpen')).length === 3);
   assert.ok(opened, logLines().join('\n'));
   const lines = logLines();
@@ -151,7 +151,7 @@ test('rename edits the open files and a closed one, saves none, and says how man
   // util.py is open now (from F12); b.py names "helper" nowhere, a closed file does.
   writeFileSync(join(proj, 'd.py'), 'from util import helper\nhelper(3)\n');
   await activate('util.py');
-  await app.script(`${ctl} const ed = a.active.editor; ed.setSelection(5); a.exec('lsp.rename');`);
+  await app.script(`${ctl} const ed = a.active.editor; ed.setSelection(5); a.commands.exec('lsp.rename');`);
   const input = await until(() => app.script(`const i = document.querySelector('.dialog input'); return i ? i.value : null`));
   assert.equal(input, 'helper');
   await app.script(`const i = document.querySelector('.dialog input'); i.value = 'twice';

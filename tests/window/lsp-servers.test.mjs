@@ -60,7 +60,7 @@ test(
     try {
       await until(() => app.script(`${ctl} return a.docs.some((d) => d.name === 'main.c')`));
       await app.script(RECORD_DIAGNOSTICS);
-      await app.script(`${ctl} a.workbench.activate(a.docs.find((d) => d.name === 'main.c')); a.exec('editor.lsp');`);
+      await app.script(`${ctl} a.workbench.activate(a.docs.find((d) => d.name === 'main.c')); a.commands.exec('editor.lsp');`);
       const got = await until(() => messages(app, 'main.c').then((m) => (m.length ? m : null)));
       // clangd writes the sentence with a capital first letter.
       assert.ok(got && got.some((m) => /^error: [Uu]se of undeclared identifier 'missing'$/.test(m)), JSON.stringify(got));
@@ -106,7 +106,7 @@ test(
     try {
       await until(() => app.script(`${ctl} return a.docs.filter((d) => d.name.endsWith('.py')).length === 3`));
       await app.script(RECORD_DIAGNOSTICS);
-      await app.script(`${ctl} a.workbench.activate(a.docs.find((d) => d.name === 'a.py')); a.exec('editor.lsp');`);
+      await app.script(`${ctl} a.workbench.activate(a.docs.find((d) => d.name === 'a.py')); a.commands.exec('editor.lsp');`);
       const got = await until(() => messages(app, 'a.py').then((m) => (m.some((x) => x.includes('missing')) ? m : null)));
       assert.ok(got && got.some((m) => m.includes("undefined name 'missing'")), JSON.stringify(got));
       assert.ok(await until(() => app.script(`return document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning').length > 0`)));

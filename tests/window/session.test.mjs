@@ -458,14 +458,14 @@ describe('autosave and the switches, in the window', { skip: harness ? false : w
     try {
       await ready(app);
       await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, file);
-      await ctl(app, `await app.exec('file.autoReload');`);
+      await ctl(app, `await app.commands.exec('file.autoReload');`);
       assert.equal(await toastText(app), 'Files changed by other programs are no longer checked');
       await idle(app);
       rewrite(file, 'two\n');
       await sleep(1500);
       await ctl(app, `await app['disk-watch'].checkDiskChanges();`);
       assert.equal(await ctl(app, `return app.active.editor.getValue();`), 'one\n');
-      await ctl(app, `await app.exec('file.autoReload');`);
+      await ctl(app, `await app.commands.exec('file.autoReload');`);
       await until(app, `return app.active.editor.getValue() === 'two\\n'`, 'the reload after switching on');
       assert.equal(await ctl(app, `return JSON.parse(localStorage.getItem('torvane.autoReload'));`), true);
     } finally {

@@ -30,7 +30,7 @@ const rgb = (hex) => {
 // Runs a command that asks for a file with the page's file input and gives the
 // chooser `path`, the way a person picks a file in the dialog.
 async function chooseFileFor(app, command, path) {
-  await ctl(app, `document.querySelectorAll('body > input[type=file]').forEach((i) => i.remove()); app.exec(arguments[0]);`, command);
+  await ctl(app, `document.querySelectorAll('body > input[type=file]').forEach((i) => i.remove()); app.commands.exec(arguments[0]);`, command);
   await until(app, `return document.querySelectorAll('body > input[type=file]').length`, 1, 'the file chooser');
   await app.sendKeys('body > input[type=file]', path);
 }
@@ -259,7 +259,7 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
   const skinNow = `return document.documentElement.dataset.skin`;
   const editorBg = `const el = document.querySelector('.editor-host .ed'); return el ? getComputedStyle(el).backgroundColor : null;`;
   const openGallery = async () => {
-    await ctl(app, `app.exec('skin.gallery');`);
+    await ctl(app, `app.commands.exec('skin.gallery');`);
     await until(
       app,
       `return [...document.querySelectorAll('.picker-dlg .pick-label')].map((e) => e.textContent)`,
@@ -323,7 +323,7 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
 
     // The site down: the gallery says so with the status.
     indexStatus = 503;
-    await ctl(app, `app.exec('skin.gallery');`);
+    await ctl(app, `app.commands.exec('skin.gallery');`);
     assert.equal(
       await until(app, toast, 'The skin gallery is not reachable: 503 Service Unavailable', 'the unreachable toast'),
       'The skin gallery is not reachable: 503 Service Unavailable',

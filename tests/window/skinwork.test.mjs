@@ -27,7 +27,7 @@ test('exporting onto an existing file asks, then writes exactly the skin file un
     await until(app, `return document.querySelector('#app')?.dataset.boot ?? null`, 'native', 'the start');
     await until(app, `return app.active?.name ?? null`, 'notes.txt', 'the file');
     const exportOnce = async (answer) => {
-      await ctl(app, `app.exec('skin.export');`);
+      await ctl(app, `app.commands.exec('skin.export');`);
       await until(app, `return document.querySelector('.fb-name input')?.value ?? null`, 'Pellory-Blue-default.skin.json', 'the proposed name');
       await ctl(
         app,
@@ -62,7 +62,7 @@ test('the designer recolours the window live, saves a skin, and Cancel restores 
         label,
         value,
       );
-    await ctl(app, `app.exec('skin.design');`);
+    await ctl(app, `app.commands.exec('skin.design');`);
     await until(app, `return !!document.querySelector('.sd-dlg')`, true, 'the designer');
     await setHex('Accent', '#E0457B');
     assert.equal(await until(app, accent, '#e0457b', 'the live accent'), '#e0457b');
@@ -70,7 +70,7 @@ test('the designer recolours the window live, saves a skin, and Cancel restores 
     assert.equal(await until(app, `return document.documentElement.dataset.skin`, 'pellory', 'the skin restored'), 'pellory');
     assert.equal(await ctl(app, accent), '#1E9BFF');
 
-    await ctl(app, `app.exec('skin.design');`);
+    await ctl(app, `app.commands.exec('skin.design');`);
     await until(app, `return !!document.querySelector('.sd-dlg')`, true, 'the designer again');
     await ctl(app, `const n = document.querySelector('.sd-name'); n.value = 'Rose'; n.dispatchEvent(new Event('input'));`);
     await setHex('Accent', '#E0457B');

@@ -84,7 +84,7 @@ test('Run with Python runs the file in its folder under its own name, and nothin
     odd,
   );
   await eventually(() => app.script(`return ${APP}.active?.name === arguments[0]`, 'x$(touch pwned).py'));
-  await app.script(`${APP}.exec('tool.python')`);
+  await app.script(`${APP}.commands.exec('tool.python')`);
   assert.ok(await eventually(() => existsSync(join(work, 'ran.txt'))), 'the script ran');
   assert.equal(readFileSync(join(work, 'ran.txt'), 'utf8'), 'ran');
   assert.equal(await toastText(app), 'Started: Run with Python');
@@ -95,7 +95,7 @@ test('Run with Python runs the file in its folder under its own name, and nothin
 
 test('a tool that needs a file refuses an untitled tab; twenty runs leave no zombie behind', async () => {
   await app.script(`${APP}.newDoc()`);
-  await app.script(`${APP}.exec('tool.python')`);
+  await app.script(`${APP}.commands.exec('tool.python')`);
   assert.equal(await toastText(app), '"Run with Python" needs a file saved on disk: save this tab first.');
 
   await app.script(
@@ -126,7 +126,7 @@ test("Open a terminal here opens one in the document's folder", async () => {
   );
   await eventually(() => app.script(`return ${APP}.active?.name === 'a.txt'`));
   const before = new Set(processes().map((p) => p.pid));
-  await app.script(`${APP}.exec('tool.terminal')`);
+  await app.script(`${APP}.commands.exec('tool.terminal')`);
   const term = await eventually(() => processes().find((p) => !before.has(p.pid) && p.cmd.some((c) => c.endsWith('xterm')) && p.state !== 'Z'));
   assert.ok(term, 'a terminal started');
   assert.equal(readlinkSync(`/proc/${term.pid}/cwd`), folder);

@@ -244,7 +244,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       await ready(app);
       await until(app, `return app.active?.name ?? null`, 'data.bin', 'the file in the editor');
       // Ctrl+H opens the active document's file as hex.
-      await ctl(app, `app.exec('file.viewHex');`);
+      await ctl(app, `app.commands.exec('file.viewHex');`);
       const dump = await until(
         app,
         `const d = app.active; if (!d?.hex?.page) return null; const rows = [...document.querySelectorAll('.hex-wrap .hex-row')];
@@ -303,7 +303,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       await app.typeKeys('.hex-offbox', '40\uE007');
       assert.equal(await until(app, toast, 'The file has 40 bytes.', 'the size message'), 'The file has 40 bytes.');
       // A command that would change the text is refused with the viewer's sentence.
-      await ctl(app, `app.exec('lines.sortAsc');`);
+      await ctl(app, `app.commands.exec('lines.sortAsc');`);
       assert.equal(
         await until(app, toast, 'This tab is the read-only hex viewer: open the file in the editor to change it.', 'the refusal'),
         'This tab is the read-only hex viewer: open the file in the editor to change it.',
@@ -322,7 +322,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       await ready(app);
       await until(app, `return app.active?.name ?? null`, 'notes.js', 'the file');
       const exportOnce = async (answer) => {
-        await ctl(app, `app.exec('file.exportHtml');`);
+        await ctl(app, `app.commands.exec('file.exportHtml');`);
         await until(app, `return document.querySelector('.fb-dlg .fb-name input')?.value ?? null`, 'notes.html', 'the proposed name');
         await ctl(app, `document.querySelector('.fb-dlg .fb-btns .btn.primary').click();`);
         if (answer) {
@@ -371,7 +371,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
       );
       assert.deepEqual(printed, { count: 1, code: '1int main(void) { return 0; }\n2\n', numbered: 2 });
       // Printing twice never leaves two containers; the page's "afterprint" takes it away.
-      await ctl(app, `await app.printActive();`);
+      await ctl(app, `await app.printing.printActive();`);
       assert.equal(await ctl(app, `return document.querySelectorAll('#tv-print').length`), 1);
       await ctl(app, `window.dispatchEvent(new Event('afterprint'));`);
       assert.equal(await ctl(app, `return document.querySelectorAll('#tv-print').length`), 0);

@@ -26,7 +26,7 @@ describe('two views in the window', { skip: harness ? false : why }, () => {
       assert.equal(await until(app, `return document.querySelector('#app').dataset.boot`, 'native'), 'native');
       assert.equal(await until(app, `return document.querySelectorAll('.tab').length`, 2), 2);
       // The active document is the last opened; the command moves it.
-      await app.script(`document.querySelector('#app').editorApp.exec('view.moveOther')`);
+      await app.script(`document.querySelector('#app').editorApp.commands.exec('view.moveOther')`);
       const views = await until(
         app,
         `const seen = (el) => { const r = el.getBoundingClientRect(); return r.width > 50 && r.height > 50; };

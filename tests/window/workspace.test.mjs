@@ -57,7 +57,7 @@ describe('local history in the window', { skip: harness ? false : why }, () => {
         await save(app, 'notes.txt');
       }
       assert.equal(readFileSync(join(dir, 'notes.txt'), 'utf8'), 'v4\n');
-      await ctl(app, `app.exec('file.history');`);
+      await ctl(app, `app.commands.exec('file.history');`);
       await until(app, `return document.querySelectorAll('.history-dlg .hist-row').length === 3`, 'three versions');
       // The oldest is the last row; its change view shows what changed since.
       await ctl(app, `document.querySelectorAll('.history-dlg .hist-row')[2].click();`);

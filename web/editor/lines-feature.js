@@ -116,7 +116,7 @@ export const feature = {
     },
   },
   install(app) {
-    app.addCommands(engineCommandRuns(app), hasEngine);
+    app.addCommands(engineCommandRuns(app), () => hasEngine(app));
     app.addCommands(lineCommandRuns(app));
   },
 };

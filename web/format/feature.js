@@ -47,7 +47,7 @@ export const feature = {
         return;
       }
       const text = ed.getValue();
-      const indent = clampIndent(this.tabWidth);
+      const indent = clampIndent(this['view-options'].tabWidth);
       let out;
       if (text.length < ASYNC_FROM) {
         out = formatCode(text, lang, indent);
@@ -103,7 +103,7 @@ export const feature = {
       const ed = writableEngine(this);
       if (!ed) return;
       const text = ed.getValue();
-      const out = unminifyCode(text, doc.language, clampIndent(this.tabWidth));
+      const out = unminifyCode(text, doc.language, clampIndent(this['view-options'].tabWidth));
       if (out === text) {
         this.toast(translate('Nothing to unminify.'));
         return;

@@ -401,7 +401,7 @@ export const feature = {
       try {
         edits = await client.request('textDocument/formatting', {
           textDocument: { uri },
-          options: { tabSize: this.tabWidth, insertSpaces: !!this.insertSpaces },
+          options: { tabSize: this['view-options'].tabWidth, insertSpaces: !!this['view-options'].insertSpaces },
         });
       } catch {
         return false;

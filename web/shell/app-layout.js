@@ -97,7 +97,7 @@ export function mountShell(app) {
     { cls: 'statusbar' },
     app.statusLine,
     app.statusLen,
-    app.commandBar?.el ?? null,
+    app.palette?.commandBar?.el ?? null,
     makeElement('span', { cls: 'grow' }),
     app.statusLarge,
     app.statusWs,

@@ -51,7 +51,7 @@
 //   app.onStart(phase, fn)   run fn at a fixed step of `start` (see START_PHASES)
 //   app.addCommands(runs, when)  runs maps command ids of the table (command-table.js)
 //                            to their functions; the table alone gives titles, menus
-//                            and keys. An optional when(app) answers whether the
+//                            and keys. An optional when() answers whether the
 //                            commands can run now; while it answers false they do nothing
 //   app.addUserCommands(rowsOf)  rowsOf(app) answers the rows {id, title, keys, run} of
 //                            commands the user made (the tools); asked at every rebuild

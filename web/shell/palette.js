@@ -145,47 +145,67 @@ export class CommandBar {
   }
 }
 
+/** The command palette and the command bar. */
+class Palette {
+  #ctx;
+  #commandBarOn = readSetting('commandBar');
+  #commandBar = null;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+  }
+
+  get commandBarOn() {
+    return this.#commandBarOn;
+  }
+
+  /** The command bar, which the layout puts into the status bar; made when first asked for. */
+  get commandBar() {
+    this.#commandBar ??= new CommandBar(
+      () => this.commandItems(),
+      (id) => this.#ctx.commands.exec(id),
+    );
+    return this.#commandBar;
+  }
+
+  /** Every command as {id, title, hint}, in table order. */
+  commandItems() {
+    const commands = this.#ctx.commands;
+    return commands.commands.map((c) => ({ id: c.id, title: c.title, hint: commands.keysText(c.id) || c.id }));
+  }
+
+  async palette() {
+    const items = this.commandItems().map((c) => ({ label: c.title, hint: c.hint, value: c.id }));
+    const id = await pickFromList(translate('Command palette'), items, { placeholder: translate('Type a command...') });
+    if (id) await this.#ctx.commands.exec(id);
+  }
+
+  toggleCommandBar() {
+    this.#commandBarOn = !this.#commandBarOn;
+    setSetting('commandBar', this.#commandBarOn);
+    this.commandBar.el.hidden = !this.#commandBarOn;
+    this.#ctx.toast(this.#commandBarOn ? translate('Command bar on') : translate('Command bar off'));
+  }
+
+  /** The bar shows as the setting says once the layout is mounted. */
+  showBar() {
+    this.commandBar.el.hidden = !this.#commandBarOn;
+  }
+}
+
 export const feature = {
   name: 'palette',
   requires: ['commands'],
-  methods: {
-    /** Every command as {id, title, hint}, in table order. */
-    commandItems() {
-      return this.commands.map((c) => ({ id: c.id, title: c.title, hint: this.keysText(c.id) || c.id }));
-    },
-
-    async palette() {
-      const items = this.commandItems().map((c) => ({ label: c.title, hint: c.hint, value: c.id }));
-      const id = await pickFromList(translate('Command palette'), items, { placeholder: translate('Type a command...') });
-      if (id) await this.exec(id);
-    },
-
-    toggleCommandBar() {
-      this.commandBarOn = !this.commandBarOn;
-      setSetting('commandBar', this.commandBarOn);
-      this.commandBar.el.hidden = !this.commandBarOn;
-      this.toast(this.commandBarOn ? translate('Command bar on') : translate('Command bar off'));
-    },
-  },
-
-  install(app) {
-    app.commandBarOn = readSetting('commandBar');
-    app.addSettings({
-      commandBar: flagApplier(
-        () => app.commandBarOn,
-        () => app.toggleCommandBar(),
-      ),
-    });
-    app.commandBar = new CommandBar(
-      () => app.commandItems(),
-      (id) => app.exec(id),
-    );
-    app.addCommands({
-      palette: () => app.palette(),
-      'command.bar': () => app.toggleCommandBar(),
-    });
-    app.onStart('layout', () => {
-      app.commandBar.el.hidden = !app.commandBarOn;
-    });
-  },
+  create: (ctx) => new Palette(ctx),
+  settings: (palette) => ({
+    commandBar: flagApplier(
+      () => palette.commandBarOn,
+      () => palette.toggleCommandBar(),
+    ),
+  }),
+  commands: (palette) => ({
+    palette: () => palette.palette(),
+    'command.bar': () => palette.toggleCommandBar(),
+  }),
+  start: (palette) => ({ layout: () => palette.showBar() }),
 };

@@ -196,10 +196,10 @@ function keysSection(app) {
           'Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.',
         ),
       }),
-      button(translate('Edit keyboard shortcuts...'), () => app.keymapEditor()),
+      button(translate('Edit keyboard shortcuts...'), () => app.commands.keymapEditor()),
       button(
         translate('Manage tools...'),
-        () => app.manageTools(),
+        () => app.tools.manageTools(),
         translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.'),
       ),
       button(

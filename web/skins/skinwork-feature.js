@@ -221,7 +221,7 @@ export const feature = {
         const changed = Object.keys(keys);
         for (const id of changed) overrides[id] = keys[id];
         setSetting('keymap', overrides);
-        this.rebuildKeymap();
+        this.commands.rebuildKeymap();
         this.toast(translate('Shortcuts imported from Notepad++: {n} commands.', { n: changed.length }));
       } catch (err) {
         this.toast(translate('Could not import: {err}', { err: err?.message ?? String(err) }), 'error');

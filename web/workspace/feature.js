@@ -123,14 +123,14 @@ export const feature = {
       const tree = !!(this.ws && show);
       if (!tree) this.wsPanel.release();
       this.wsPanel.el.hidden = !tree;
-      const outline = !!(this.outlineOn && this.outlinePanel);
-      if (!outline) this.outlinePanel?.release?.();
-      if (this.outlinePanel?.el) this.outlinePanel.el.hidden = !outline;
+      const outline = !!(this.outline.outlineOn && this.outline.outlinePanel);
+      if (!outline) this.outline.outlinePanel?.release?.();
+      if (this.outline.outlinePanel?.el) this.outline.outlinePanel.el.hidden = !outline;
       const column = tree || outline;
       this.sideCol.hidden = !column;
       this.mainRow.classList.toggle('has-ws', column);
       this.applyWsWidth();
-      if (outline) this.scheduleOutline();
+      if (outline) this.outline.scheduleOutline();
     },
 
     applyWsWidth() {
