@@ -71,11 +71,12 @@ function scanFeatures() {
   const written = new Map();
   for (const [name, file] of featureFile) {
     const used = new Map();
-    // An object reaches others only through its context: `ctx.saving`, `this.#ctx.panes`.
-    const sources = [[file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
+    // An object reaches others only through its context: `ctx.saving`, `this.#ctx.panes`, `ctx['disk-watch']`.
+    const sources = [[file, isObjectFile(file) ? /\b(?:ctx|this\.#ctx)\.([A-Za-z_$][\w$-]*)/g : /\b(?:this|app|a)\.([A-Za-z_$][\w$]*)/g]];
     for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*)/g]);
     for (const [path, pattern] of sources) {
-      const text = code(read(path));
+      // A feature whose name is no identifier is reached as `ctx['disk-watch']`: read as `ctx.disk-watch`.
+      const text = code(read(path).replace(/\b(ctx|this\.#ctx)\[\s*'([a-z][\w-]*)'\s*\]/g, '$1.$2'));
       for (const m of text.matchAll(pattern)) {
         if (text[m.index - 1] === '.') continue;
         if (/^\s*=[^=>]/.test(text.slice(m.index + m[0].length, m.index + m[0].length + 4))) {
@@ -186,6 +187,15 @@ const OPEN_FIELDS = {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',
     historyPerFile: 'the settings dialog sets it',
+  },
+  lsp: {
+    lspClients: 'the running clients; tests look at them',
+    lspDocState: 'what each server has of a document; tests look at it',
+    lspUris: 'the URI each server knows a document by; a bench reads it',
+    lspTransport: 'makes the channel to a server; a test puts a stand-in there',
+  },
+  workspace: {
+    wsIndex: 'the files go to anything searches; a test puts another list there',
   },
 };
 

@@ -42,7 +42,7 @@ export const feature = {
       if (!ed) return;
       const lang = doc.language;
       if (formatterFamily(lang) === 'plain') {
-        if (await this.lspFormat(doc)) return;
+        if (await this.lsp.lspFormat(doc)) return;
         this.toast(translate('Code format is not available for {lang} files.', { lang: translate(languageById(lang).name) }));
         return;
       }
