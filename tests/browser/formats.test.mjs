@@ -373,7 +373,7 @@ describe('Format in the page', () => {
     const cancelled = await run(
       page,
       `const sliced = app.nextWork('a slice of the formatter');
-       const p = app.formatActive();
+       const p = app.formats.formatActive();
        await sliced;
        const dlg = document.querySelector('.dialog');
        const title = dlg?.querySelector('.dlg-title-text')?.textContent;
@@ -385,7 +385,7 @@ describe('Format in the page', () => {
     assert.deepEqual(cancelled, { title: 'Formatting code', same: true, toast: 'Formatting cancelled.' });
     const done = await run(
       page,
-      `await app.formatActive();
+      `await app.formats.formatActive();
        const formatted = app.active.editor.getValue();
        const toast = document.querySelector('.toast').textContent;
        app.active.editor.undo();
@@ -401,7 +401,7 @@ describe('Format in the page', () => {
     const r = await run(
       page,
       `const sliced = app.nextWork('a slice of the formatter');
-       const p = app.formatActive();
+       const p = app.formats.formatActive();
        await sliced;
        app.active.editor.edit(0, 0, '// x\\n');
        await p;

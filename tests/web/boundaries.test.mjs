@@ -180,6 +180,7 @@ const OPEN_FIELDS = {
     newEol: 'a new document takes it; the settings dialog sets it',
   },
   editor: {},
+  formats: {},
   saving: {},
   workbench: {},
   closing: {},
