@@ -195,6 +195,8 @@ const OPEN_FIELDS = {
     lspUris: 'the URI each server knows a document by; a bench reads it',
     lspTransport: 'makes the channel to a server; a test puts a stand-in there',
   },
+  preview: {},
+  table: {},
   workspace: {
     wsIndex: 'the files go to anything searches; a test puts another list there',
   },
