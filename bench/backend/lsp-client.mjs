@@ -49,10 +49,10 @@ try {
   const ctl = `const a = document.querySelector('#app').editorApp;`;
   for (let i = 0; i < 100 && !(await app.script(`${ctl} return a.docs.length === 1`)); i++) await sleep(100);
   await app.script(`${ctl} a.commands.exec('editor.lsp')`);
-  for (let i = 0; i < 200 && !(await app.script(`${ctl} return !!a.lspClients.get('python')`)); i++) await sleep(100);
+  for (let i = 0; i < 200 && !(await app.script(`${ctl} return !!a.lsp.lspClients.get('python')`)); i++) await sleep(100);
   const page = await app.asyncScript(
     `const done = arguments[arguments.length - 1]; ${ctl}
-    const c = a.lspClients.get('python'); const uri = a.lspUris.get(a.active.id);
+    const c = a.lsp.lspClients.get('python'); const uri = a.lsp.lspUris.get(a.active.id);
     (async () => {
       let items = 0;
       const t0 = performance.now();
@@ -110,7 +110,7 @@ if (existsSync('/usr/bin/clangd')) {
     for (let i = 0; i < 100 && !(await capp.script(`${ctl} return a.docs.some((d) => d.name === 'big.c')`)); i++) await sleep(100);
     const off = await keysToPaint(capp);
     await capp.script(`${ctl} a.commands.exec('editor.lsp')`);
-    for (let i = 0; i < 600 && !(await capp.script(`${ctl} return a.lspDocState.size === 1`)); i++) await sleep(100);
+    for (let i = 0; i < 600 && !(await capp.script(`${ctl} return a.lsp.lspDocState.size === 1`)); i++) await sleep(100);
     await sleep(3000);
     const on = await keysToPaint(capp);
     if (off.error || on.error) throw new Error(off.error || on.error);

@@ -39,13 +39,13 @@ try {
     runs.push(
       await page(
         app,
-        `await app.setWorkspace(null, false, false);
+        `await app.workspace.setWorkspace(null, false, false);
          const t0 = performance.now();
          // The index is built in the background from here; it is done when it is stored.
-         await app.setWorkspace({ drive: arguments[0], path: arguments[1], name: 'bench' }, false, false);
+         await app.workspace.setWorkspace({ drive: arguments[0], path: arguments[1], name: 'bench' }, false, false);
          const shown = performance.now() - t0;
-         while (!app.wsIndex.length && performance.now() - t0 < 60000) await new Promise((r) => setTimeout(r, 1));
-         return { shown: shown / 1000, index: (performance.now() - t0) / 1000, files: app.wsIndex.length };`,
+         while (!app.workspace.wsIndex.length && performance.now() - t0 < 60000) await new Promise((r) => setTimeout(r, 1));
+         return { shown: shown / 1000, index: (performance.now() - t0) / 1000, files: app.workspace.wsIndex.length };`,
         drive,
         path,
       ),
@@ -59,7 +59,7 @@ try {
      proto.walkIndex = undefined;
      try {
        const t0 = performance.now();
-       await app.buildWsIndex();
+       await app.workspace.buildWsIndex();
        return (performance.now() - t0) / 1000;
      } finally {
        proto.walkIndex = walk;

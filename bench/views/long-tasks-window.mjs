@@ -41,7 +41,7 @@ const STOP = `
 `;
 const SETTLED = `
   for (;;) {
-    const p = app.preview;
+    const p = app.preview.shown;
     const map = app.panes[0].minimap;
     if ((!p || (p.model.done && !p.timer)) && (!map || !app.minimapOn || (map.built && !map.job && !map.timer))) break;
     await new Promise((r) => setTimeout(r, 100));
@@ -76,7 +76,7 @@ try {
       if (name.endsWith('.md')) {
         t0 = Date.now();
         await page(app, WATCH);
-        await page(app, `app.togglePreview(); return null;`);
+        await page(app, `app.preview.togglePreview(); return null;`);
         await page(app, SETTLED);
         gap = await page(app, STOP);
         rows.push({ input: name, step: 'preview on', gap, idle: await idle(app, Math.min(20_000, Date.now() - t0)) });

@@ -119,7 +119,7 @@ async function openHeld(page, command) {
 // Waits until the page says the work is over: parsing, colouring and the minimap done.
 const SETTLED = `
   const a = document.querySelector('#app').editorApp;
-  const p = a.preview;
+  const p = a.preview.shown;
   const map = a.panes[0].minimap;
   return (!p || (p.model.done && !p.timer)) && (!map || !a.minimapOn || (map.built && !map.job && !map.timer));
 `;
@@ -171,7 +171,7 @@ async function main() {
       if (name.endsWith('.md')) {
         const t1 = Date.now();
         await run(page, WATCH);
-        await run(page, `app.togglePreview();`);
+        await run(page, `app.preview.togglePreview();`);
         await settle(page);
         const shown = await run(page, STOP);
         const idle2 = await idleFloor(page, Math.min(20_000, Date.now() - t1));

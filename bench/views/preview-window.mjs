@@ -183,7 +183,7 @@ async function run(name, text) {
     // A long document is parsed in the background after the first blocks are drawn.
     await answer(
       app,
-      `${CTL} const w = window.__pv; const iv = setInterval(() => { if (a.preview?.model?.done) { w.whole = performance.now() - w.openedAt; clearInterval(iv); } }, 20);`,
+      `${CTL} const w = window.__pv; const iv = setInterval(() => { if (a.preview.shown?.model?.done) { w.whole = performance.now() - w.openedAt; clearInterval(iv); } }, 20);`,
     );
     step('typing, preview open');
     const open = await typing(app, rounds.bursts);

@@ -28,7 +28,7 @@ async function desktop(files = {}) {
 describe('the shell as drawn', () => {
   test('the workspace panel: every button and the shape it holds at its size', async () => {
     const page = await desktop({ 'w/a.txt': 'a', 'w/src/b.js': 'b' });
-    await run(page, `await app.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
+    await run(page, `await app.workspace.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
     await page.waitForSelector('.ws-row');
     const kit = drawnInPage(page);
     assert.deepEqual(await kit.boxProblems({ root: '.ws-head' }), []);

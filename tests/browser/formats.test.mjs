@@ -173,7 +173,7 @@ describe('Markdown in the page', () => {
     // A click on a web link asks the opener and never navigates the page.
     const opened = await run(
       page,
-      `app.active.editor.replaceAll('[w](https://site.example/x)\\n'); app.renderPreviewNow();
+      `app.active.editor.replaceAll('[w](https://site.example/x)\\n'); app.preview.renderPreviewNow();
        const urls = []; app.openers.openUrl = async (u) => { urls.push(u); };
        const a = document.querySelector('.md-preview a');
        a.dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
@@ -186,7 +186,7 @@ describe('Markdown in the page', () => {
     // Closing the preview gives the pane back.
     const closed = await run(
       page,
-      `app.commands.exec('view.mdPreview'); return [!!app.preview, document.querySelectorAll('.md-preview').length, document.querySelector('.pane-1').hidden];`,
+      `app.commands.exec('view.mdPreview'); return [!!app.preview.shown, document.querySelectorAll('.md-preview').length, document.querySelector('.pane-1').hidden];`,
     );
     assert.deepEqual(closed, [false, 0, true]);
   });
@@ -204,8 +204,8 @@ describe('Markdown in the page', () => {
     const page = await pageWithDoc(lines.join('\n'), 'markdown', 'n.md');
     const r = await run(
       page,
-      `app.togglePreview();
-       const el = app.preview.el;
+      `app.preview.togglePreview();
+       const el = app.preview.shown.el;
        el.style.height = '200px';
        // A busy machine draws a long text over several slices.
        await app.idle();
@@ -213,7 +213,7 @@ describe('Markdown in the page', () => {
        const target = el.querySelector('#tv-md-far-away');
        const near = Math.abs(target.getBoundingClientRect().top - el.getBoundingClientRect().top) < 4;
        // back to the top, where the editor is
-       app.syncPreviewScroll();
+       app.preview.syncPreviewScroll();
        el.querySelector('input.md-task').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const line3 = app.active.editor.getValue().split('\\n')[3];
        // an edit schedules a render; a click before it lands only renders
@@ -221,7 +221,7 @@ describe('Markdown in the page', () => {
        el.querySelector('input.md-task').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const afterPending = app.active.editor.getValue().split('\\n')[4];
        const box = el.querySelector('input.md-task');
-       return { near, line3, afterPending, task: box.getAttribute('data-task'), checked: box.checked, pending: !!app.preview.timer };`,
+       return { near, line3, afterPending, task: box.getAttribute('data-task'), checked: box.checked, pending: !!app.preview.shown.timer };`,
     );
     assert.deepEqual(r, { near: true, line3: '  - [x] nested', afterPending: '  - [x] nested', task: '4', checked: true, pending: false });
   });
@@ -264,8 +264,8 @@ describe('Markdown in the page', () => {
       `const { renderMarkdown } = await import('/src/preview/markdown.js');
        const { safeFragment } = await import('/src/preview/safe-dom.js');
        const ed = app.active.editor;
-       app.togglePreview();
-       const el = app.preview.el;
+       app.preview.togglePreview();
+       const el = app.preview.shown.el;
        const drawn = () => [...el.children].filter((c) => !c.classList.contains('md-gap'));
        const fresh = (text) => {
          const d = document.createElement('div');
@@ -277,7 +277,7 @@ describe('Markdown in the page', () => {
        for (const [what, edit, keep] of arg) {
          const before = keep && blockWith(keep);
          ed.replaceAll((0, eval)(edit)(ed.getValue()));
-         app.renderPreviewNow();
+         app.preview.renderPreviewNow();
          await app.idle();
          out.push({ what, same: drawn().map((c) => c.outerHTML).join('') === fresh(ed.getValue()), kept: keep ? !!before && blockWith(keep) === before : null });
        }
@@ -311,21 +311,21 @@ describe('Markdown in the page', () => {
          const end = performance.now() + 20000;
          while (!ok() && performance.now() < end) await new Promise((r) => setTimeout(r, 10));
        };
-       app.togglePreview();
-       await until(() => app.preview?.el.querySelector('img')?.src.startsWith('blob:'));
-       const img = app.preview.el.querySelector('img');
+       app.preview.togglePreview();
+       await until(() => app.preview.shown?.el.querySelector('img')?.src.startsWith('blob:'));
+       const img = app.preview.shown.el.querySelector('img');
        const url = img?.src ?? '';
        doc.editor.replaceAll(doc.editor.getValue().replace('some text', 'some other text'));
-       app.renderPreviewNow();
+       app.preview.renderPreviewNow();
        await app.idle();
-       const kept = !!img && app.preview.el.querySelector('img') === img && img.src === url && app.preview.blobs.includes(url);
+       const kept = !!img && app.preview.shown.el.querySelector('img') === img && img.src === url && app.preview.shown.blobs.includes(url);
        const alive = await fetch(url).then(() => true, () => false);
        doc.editor.replaceAll('# Pic\\n');
-       app.renderPreviewNow();
+       app.preview.renderPreviewNow();
        await app.idle();
-       await until(() => app.preview.blobs.length === 0);
+       await until(() => app.preview.shown.blobs.length === 0);
        const gone = await fetch(url).then(() => false, () => true);
-       return { blob: url.startsWith('blob:'), kept, alive, gone, reads, blobs: app.preview.blobs.length };`,
+       return { blob: url.startsWith('blob:'), kept, alive, gone, reads, blobs: app.preview.shown.blobs.length };`,
     );
     assert.deepEqual(r, { blob: true, kept: true, alive: true, gone: true, reads: 1, blobs: 0 });
   });
@@ -351,15 +351,15 @@ describe('Markdown in the page', () => {
     const page = await pageWithDoc(text, 'markdown', 't.md');
     const layered = await run(
       page,
-      `app.togglePreview();
+      `app.preview.togglePreview();
        await app.idle();
        const found = [];
-       const els = [...app.preview.el.querySelectorAll('*')];
+       const els = [...app.preview.shown.el.querySelectorAll('*')];
        for (const el of els) {
          const cs = getComputedStyle(el);
          if (cs.filter !== 'none' || cs.opacity !== '1' || cs.transform !== 'none' || cs.willChange !== 'auto') found.push(el.localName + '.' + el.className);
        }
-       return { tokens: app.preview.el.querySelectorAll('pre span[class^="tok-"]').length > 3, found: found.slice(0, 5) };`,
+       return { tokens: app.preview.shown.el.querySelectorAll('pre span[class^="tok-"]').length > 3, found: found.slice(0, 5) };`,
     );
     assert.deepEqual(layered, { tokens: true, found: [] });
   });
@@ -373,7 +373,7 @@ describe('Format in the page', () => {
     const cancelled = await run(
       page,
       `const sliced = app.nextWork('a slice of the formatter');
-       const p = app.formatActive();
+       const p = app.formats.formatActive();
        await sliced;
        const dlg = document.querySelector('.dialog');
        const title = dlg?.querySelector('.dlg-title-text')?.textContent;
@@ -385,7 +385,7 @@ describe('Format in the page', () => {
     assert.deepEqual(cancelled, { title: 'Formatting code', same: true, toast: 'Formatting cancelled.' });
     const done = await run(
       page,
-      `await app.formatActive();
+      `await app.formats.formatActive();
        const formatted = app.active.editor.getValue();
        const toast = document.querySelector('.toast').textContent;
        app.active.editor.undo();
@@ -401,7 +401,7 @@ describe('Format in the page', () => {
     const r = await run(
       page,
       `const sliced = app.nextWork('a slice of the formatter');
-       const p = app.formatActive();
+       const p = app.formats.formatActive();
        await sliced;
        app.active.editor.edit(0, 0, '// x\\n');
        await p;
@@ -432,7 +432,7 @@ describe('table view in the page', () => {
       page,
       `window.__copied = [];
        app['context-menus'].copyText = async (t) => { window.__copied.push(t); };
-       window.__table = app.tableView();
+       window.__table = app.table.tableView();
        for (let i = 0; i < 100 && !document.querySelector('.csv-dlg'); i++) await new Promise((r) => setTimeout(r, 20));
        const dlg = document.querySelector('.csv-dlg');
        const count0 = dlg.querySelector('.csv-count').textContent;
@@ -484,7 +484,7 @@ describe('table view in the page', () => {
       page,
       `let copied = null;
        app['context-menus'].copyText = async (t, what) => { copied = [t, what]; };
-       const p = app.tableView();
+       const p = app.table.tableView();
        for (let i = 0; i < 50 && !document.querySelector('.csv-dlg'); i++) await new Promise((r) => setTimeout(r, 10));
        const dlg = document.querySelector('.csv-dlg');
        const sel = dlg.querySelector('select').value;

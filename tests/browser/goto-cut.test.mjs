@@ -25,7 +25,7 @@ async function workspace(files) {
   await page.evaluate((names) => {
     for (const n of names) window.__fake.put(n, '');
   }, files);
-  await run(page, `await app.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
+  await run(page, `await app.workspace.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
   return page;
 }
 
@@ -50,7 +50,7 @@ describe('go to anything over a cut index', () => {
     for (let d = 0; d < 101; d++) for (let f = 0; f < 200; f++) files.push(`w/d${String(d).padStart(3, '0')}/f${String(d * 200 + f).padStart(5, '0')}.c`);
     files.push('w/zz/deeper/e1000_main.c', 'w/d000/unique_name.c');
     const page = await workspace(files);
-    await until(page, `return app.wsIndex.length === 20000`, 'the index');
+    await until(page, `return app.workspace.wsIndex.length === 20000`, 'the index');
     await page.keyboard.press('Control+p');
     await page.waitForSelector('.picker-dlg .pick-in');
     assert.deepEqual(await ask(page, 'e1000_main'), { rows: [], empty: 'Nothing matches.', note: NOTE });
@@ -62,7 +62,7 @@ describe('go to anything over a cut index', () => {
     await page.close();
 
     const small = await workspace(['w/a.c', 'w/b/c.c']);
-    await until(small, `return app.wsIndex.length === 2`, 'the small index');
+    await until(small, `return app.workspace.wsIndex.length === 2`, 'the small index');
     await small.keyboard.press('Control+p');
     await small.waitForSelector('.picker-dlg .pick-in');
     assert.deepEqual(await ask(small, 'e1000_main'), { rows: [], empty: 'Nothing matches.', note: null });

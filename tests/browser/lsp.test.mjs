@@ -36,7 +36,7 @@ function installScriptedServer(capabilities) {
     fs.absPath = async (path) => '/' + path.join('/');
     return fs;
   };
-  app.lspTransport = () => {
+  app.lsp.lspTransport = () => {
     const t = {
       sent: [],
       stopped: 0,
@@ -91,7 +91,7 @@ test('three Python files share one client; three quick edits are one didChange, 
   const p = await page({ 'w/a.py': 'a = 1\n', 'w/b.py': 'b = 2\n', 'w/c.py': 'c = 3\n', 'w/n.txt': 'text' });
   for (const f of ['w/a.py', 'w/b.py', 'w/c.py', 'w/n.txt']) await open(p, f);
   assert.equal(await run(p, `return L.transports.length`), 0);
-  await run(p, `app.toggleLsp();`);
+  await run(p, `app.lsp.toggleLsp();`);
   await waitFor(p, `return L.transports.length === 1 && L.transports[0].notices('textDocument/didOpen').length === 3`);
   assert.deepEqual(
     await run(p, `const t = L.transports[0]; return [t.cmd, t.cwd, t.notices('textDocument/didOpen').map((m) => m.params.textDocument.uri).sort()]`),
@@ -113,7 +113,7 @@ test('three Python files share one client; three quick edits are one didChange, 
 test('the whole text goes out when the server does not take incremental changes', async () => {
   const p = await page({ 'w/a.py': 'a = 1\n' }, { textDocumentSync: { change: 1 } });
   await open(p, 'w/a.py');
-  await run(p, `app.toggleLsp();`);
+  await run(p, `app.lsp.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
   await run(p, `app.active.editor.edit(0, 0, '# ');`);
   await waitFor(p, `return L.transports[0].notices('textDocument/didChange').length === 1`);
@@ -123,7 +123,7 @@ test('the whole text goes out when the server does not take incremental changes'
 test('closing sends didClose, reopening one didOpen; save as reopens under the new URI', async () => {
   const p = await page({ 'w/a.py': 'a = 1\n' });
   await open(p, 'w/a.py');
-  await run(p, `app.toggleLsp();`);
+  await run(p, `app.lsp.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
   await run(p, `await app.closing.closeDoc(app.active);`);
   assert.equal(await run(p, `return L.transports[0].notices('textDocument/didClose').length`), 1);
@@ -146,7 +146,7 @@ test('rename edits two open files and a closed one, saves nothing, and counts th
   const p = await page({ 'w/a.py': 'def f():\n    pass\nf()\n', 'w/b.py': 'from a import f\n', 'w/c.py': 'f()\nf()\n' });
   await open(p, 'w/a.py');
   await open(p, 'w/b.py');
-  await run(p, `app.toggleLsp();`);
+  await run(p, `app.lsp.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 2`);
   await run(
     p,
@@ -157,7 +157,7 @@ test('rename edits two open files and a closed one, saves nothing, and counts th
     });
     app.workbench.activate(app.docs.find((d) => d.name === 'a.py')); app.active.editor.setSelection(5);`,
   );
-  await run(p, `window.renaming = app.lspRename();`);
+  await run(p, `window.renaming = app.lsp.lspRename();`);
   await p.waitForSelector('.dialog input');
   assert.equal(await p.inputValue('.dialog input'), 'f');
   await p.fill('.dialog input', 'g');
@@ -184,20 +184,20 @@ test('rename edits two open files and a closed one, saves nothing, and counts th
 test('a server that ends rejects what is pending and is reported once; turning off reports nothing', async () => {
   const p = await page({ 'w/a.py': 'a = 1\n' });
   await open(p, 'w/a.py');
-  await run(p, `app.toggleLsp();`);
-  await waitFor(p, `return !!app.lspClients.get('python')`);
+  await run(p, `app.lsp.toggleLsp();`);
+  await waitFor(p, `return !!app.lsp.lspClients.get('python')`);
   const got = await run(
     p,
-    `const c = app.lspClients.get('python'); const pending = c.request('x', {});
+    `const c = app.lsp.lspClients.get('python'); const pending = c.request('x', {});
     const t = L.transports[0]; t.cb('{"jsonrpc":"2.0","method":"$/exit"}'); t.cb('{"jsonrpc":"2.0","method":"$/exit"}');
     const why = await pending.catch((e) => e.message);
-    return [why, L.toasts.filter(([m]) => m.includes('exited')), app.lspClients.size, app.lspDocState.size];`,
+    return [why, L.toasts.filter(([m]) => m.includes('exited')), app.lsp.lspClients.size, app.lsp.lspDocState.size];`,
   );
   assert.deepEqual(got, ['The language server was stopped.', [['The language server for Python exited.', 'info']], 0, 0]);
   // A new one starts on the next need; turning off stops it without a word of its end.
-  await run(p, `app.syncLspSource(app.active);`);
-  await waitFor(p, `return !!app.lspClients.get('python')`);
-  await run(p, `app.toggleLsp(); L.transports[1].cb('{"jsonrpc":"2.0","method":"$/exit"}');`);
+  await run(p, `app.lsp.syncLspSource(app.active);`);
+  await waitFor(p, `return !!app.lsp.lspClients.get('python')`);
+  await run(p, `app.lsp.toggleLsp(); L.transports[1].cb('{"jsonrpc":"2.0","method":"$/exit"}');`);
   assert.deepEqual(await run(p, `return [L.toasts.filter(([m]) => m.includes('exited')).length, L.toasts.at(-1), L.transports[1].stopped]`), [
     1,
     ['Language server off', 'info'],
@@ -208,7 +208,7 @@ test('a server that ends rejects what is pending and is reported once; turning o
 test('diagnostics published under another escape of the URI reach the document', async () => {
   const p = await page({ 'p (1)/a.py': 'value = missing\n' });
   await open(p, 'p (1)/a.py');
-  await run(p, `app.toggleLsp();`);
+  await run(p, `app.lsp.toggleLsp();`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
   assert.equal(await run(p, `return L.transports[0].notices('textDocument/didOpen')[0].params.textDocument.uri`), 'file:///p%20%281%29/a.py');
   await run(
@@ -230,7 +230,7 @@ test('the commands say why they cannot run: off, no server, no capability, nothi
     return run(p, `return L.toasts.slice(arg)`, before);
   };
   assert.deepEqual(await said(`await app.commands.exec('lsp.definition');`), [['Turn the language server on first (Config > Settings).', 'error']]);
-  await run(p, `app.toggleLsp();`);
+  await run(p, `app.lsp.toggleLsp();`);
   // The first command waits for the start under way.
   await run(p, `L.answers['textDocument/definition'] = () => [];`);
   assert.deepEqual(await said(`await app.commands.exec('lsp.definition');`), [['No definition found.', 'info']]);
@@ -244,8 +244,8 @@ test('the commands say why they cannot run: off, no server, no capability, nothi
 test("a definition in the same file moves the caret; formatting applies the server's edits", async () => {
   const p = await page({ 'w/a.py': 'def f():  \n    pass\nf()\n' }, { textDocumentSync: 2, definitionProvider: true, documentFormattingProvider: true });
   await open(p, 'w/a.py');
-  await run(p, `app.toggleLsp();`);
-  await waitFor(p, `return !!app.lspClients.get('python')`);
+  await run(p, `app.lsp.toggleLsp();`);
+  await waitFor(p, `return !!app.lsp.lspClients.get('python')`);
   await run(
     p,
     `L.answers['textDocument/definition'] = () => ({ uri: 'file:///w/a.py', range: { start: { line: 0, character: 4 }, end: { line: 0, character: 5 } } });
@@ -255,21 +255,21 @@ test("a definition in the same file moves the caret; formatting applies the serv
   );
   await run(p, `await app.commands.exec('lsp.definition');`);
   assert.deepEqual(await run(p, `const s = app.active.editor.status(); return [s.line, s.col]`), [1, 5]);
-  assert.equal(await run(p, `return app.lspFormat()`), true);
+  assert.equal(await run(p, `return app.lsp.lspFormat()`), true);
   assert.deepEqual(await run(p, `return [app.active.editor.getValue(), app.active.dirty, L.formatOptions]`), [
     'def f():\n    pass\nf()\n',
     true,
     { tabSize: await run(p, `return app['view-options'].tabWidth`), insertSpaces: await run(p, `return app['view-options'].insertSpaces`) },
   ]);
   await run(p, `L.answers['textDocument/formatting'] = () => null;`);
-  assert.equal(await run(p, `return app.lspFormat()`), false);
+  assert.equal(await run(p, `return app.lsp.lspFormat()`), false);
 });
 
 test('TypeScript and JavaScript run as two clients of one program', async () => {
   const p = await page({ 'w/a.ts': 'let a = 1;\n', 'w/b.js': 'let b = 2;\n', 'w/c.ts': 'let c = 3;\n' });
   for (const f of ['w/a.ts', 'w/b.js', 'w/c.ts']) await open(p, f);
-  await run(p, `app.toggleLsp();`);
-  await waitFor(p, `return app.lspClients.size === 2 && app.lspDocState.size === 3`);
+  await run(p, `app.lsp.toggleLsp();`);
+  await waitFor(p, `return app.lsp.lspClients.size === 2 && app.lsp.lspDocState.size === 3`);
   const opened = await run(
     p,
     `return L.transports.map((t) => [t.cmd, t.notices('textDocument/didOpen').map((m) => [m.params.textDocument.uri, m.params.textDocument.languageId])])`,
@@ -290,7 +290,7 @@ test('TypeScript and JavaScript run as two clients of one program', async () => 
 test('a document whose language changes closes at the old client before it opens at the new one', async () => {
   const p = await page({ 'w/a.txt': 'x = 1\n' });
   await open(p, 'w/a.txt');
-  await run(p, `app.toggleLsp(); app.active.language = 'python'; app.editor.applyDocLanguage(app.active);`);
+  await run(p, `app.lsp.toggleLsp(); app.active.language = 'python'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[0]?.notices('textDocument/didOpen').length === 1`);
   await run(p, `app.active.language = 'ruby'; app.editor.applyDocLanguage(app.active);`);
   await waitFor(p, `return L.transports[1]?.notices('textDocument/didOpen').length === 1`);
@@ -302,5 +302,5 @@ test('a document whose language changes closes at the old client before it opens
     [1, ['solargraph', 'stdio'], 'ruby'],
   );
   await run(p, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active);`);
-  assert.deepEqual(await run(p, `return [L.transports[1].notices('textDocument/didClose').length, app.lspDocState.size]`), [1, 0]);
+  assert.deepEqual(await run(p, `return [L.transports[1].notices('textDocument/didClose').length, app.lsp.lspDocState.size]`), [1, 0]);
 });

@@ -31,11 +31,11 @@ const SETTLE = `
   const frames = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
   const settled = async () => {
     await app.idle(120000);
-    if (!app.preview.model.done) throw new Error('the page came to rest with the preview not parsed whole');
+    if (!app.preview.shown.model.done) throw new Error('the page came to rest with the preview not parsed whole');
     await frames();
   };
   await settled();
-  const el = app.preview.el;
+  const el = app.preview.shown.el;
   const drawn = () => [...el.children].filter((c) => !c.classList.contains('md-gap'));
   const topOf = (node) => node.getBoundingClientRect().top - el.getBoundingClientRect().top;
 `;
@@ -46,8 +46,8 @@ async function longPreview() {
   const opened = await run(
     page,
     `app.newDoc('long.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
-     app.togglePreview();
-     return { parsedAtOnce: app.preview.model.blocks.length };`,
+     app.preview.togglePreview();
+     return { parsedAtOnce: app.preview.shown.model.blocks.length };`,
     longDoc(),
   );
   return { page, opened };
@@ -68,13 +68,13 @@ describe('the preview of a long document', () => {
        const line = 2 + 1500 * 4;
        app.active.editor.scrollToLine(line);
        await frames();
-       app.syncPreviewScroll();
+       app.preview.syncPreviewScroll();
        const h = drawn().find((c) => c.dataset.line === String(line));
        const synced = !!h && Math.abs(topOf(h) - 8) < 3 && h.textContent === 'Section 1500';
        // Back to the top and the "#" link to the last heading.
        app.active.editor.scrollToLine(0);
        await frames();
-       app.syncPreviewScroll();
+       app.preview.syncPreviewScroll();
        el.querySelector('a').dispatchEvent(new MouseEvent('click', { bubbles: true, cancelable: true, button: 0 }));
        const target = el.querySelector('#tv-md-section-2500');
        const far = !!target && Math.abs(topOf(target)) < 4;
@@ -94,21 +94,21 @@ describe('the preview of a long document', () => {
        ed.setSelection(caret, caret);
        ed.scrollToLine(line);
        await frames();
-       app.syncPreviewScroll();
+       app.preview.syncPreviewScroll();
        await frames();
        const h = drawn().find((c) => c.dataset.line === String(line));
        const before = topOf(h);
        // Three lines put at the top of the document (the caret stays in the view).
        const three = 'one\\ntwo\\nthree\\n';
        ed.edit(0, 0, three, [caret + three.length, caret + three.length]);
-       app.renderPreviewNow();
+       app.preview.renderPreviewNow();
        await settled();
        const still = h.isConnected && Math.abs(topOf(h) - before) < 2 && h.dataset.line === String(line + 3);
        // Many words typed into that heading: the heading made anew grows downwards from where it was.
        const tall = h.getBoundingClientRect().height;
        const at2 = ed.getValue().indexOf('## Section 2000') + 3;
        ed.edit(at2, at2, 'many words '.repeat(40), [at2, at2]);
-       app.renderPreviewNow();
+       app.preview.renderPreviewNow();
        await settled();
        const h2 = drawn().find((c) => c.textContent.startsWith('many words'));
        const grows = !!h2 && h2 !== h && Math.abs(topOf(h2) - before) < 2 && h2.getBoundingClientRect().height > 3 * tall;
@@ -120,10 +120,10 @@ describe('the preview of a long document', () => {
        // Typing in a block in the view shows in the preview.
        const at = ed.getValue().indexOf('text 2001 with');
        ed.edit(at, at, 'typed ');
-       app.renderPreviewNow();
+       app.preview.renderPreviewNow();
        await settled();
        const typed = drawn().some((c) => c.textContent.startsWith('typed text 2001'));
-       return { still, grows, boxLine, written, typed, wholeAgain: app.preview.model.blocks.length };`,
+       return { still, grows, boxLine, written, typed, wholeAgain: app.preview.shown.model.blocks.length };`,
     );
     assert.deepEqual(r, {
       still: true,
@@ -141,10 +141,10 @@ describe('the preview of a long document', () => {
     const r = await run(
       page,
       `app.newDoc('big.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
-       app.togglePreview();
-       const first = { parsed: app.preview.model.blocks.length, drawn: app.preview.el.querySelectorAll('p').length > 0 };
+       app.preview.togglePreview();
+       const first = { parsed: app.preview.shown.model.blocks.length, drawn: app.preview.shown.el.querySelectorAll('p').length > 0 };
        ${SETTLE}
-       return { partly: first.parsed < 20000, drawn: first.drawn, all: app.preview.model.blocks.length, inPage: drawn().length < 150 };`,
+       return { partly: first.parsed < 20000, drawn: first.drawn, all: app.preview.shown.model.blocks.length, inPage: drawn().length < 150 };`,
       text,
     );
     assert.deepEqual(r, { partly: true, drawn: true, all: 20000, inPage: true });

@@ -32,10 +32,10 @@ describe('a wide table in the preview', () => {
     const got = await run(
       page,
       `app.newDoc('wide.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
-       app.togglePreview();
-       for (let i = 0; i < 300 && !(app.preview.model.done && app.preview.el.querySelector('.table-wrap')); i++) await new Promise((r) => setTimeout(r, 20));
+       app.preview.togglePreview();
+       for (let i = 0; i < 300 && !(app.preview.shown.model.done && app.preview.shown.el.querySelector('.table-wrap')); i++) await new Promise((r) => setTimeout(r, 20));
        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-       const el = app.preview.el;
+       const el = app.preview.shown.el;
        const wrap = el.querySelector('.table-wrap');
        const table = wrap.querySelector('table');
        const before = wrap.scrollLeft;

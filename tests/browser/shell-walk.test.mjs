@@ -57,7 +57,7 @@ async function walkLanguage(code, problems) {
   await page.evaluate(() => {
     for (const name of ['w/src/main.c', 'w/README.md']) window.__fake.put(name, 'x');
   });
-  await run(page, `await app.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
+  await run(page, `await app.workspace.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
   await page.waitForSelector('.ws-row');
   const kit = drawnInPage(page);
   const skins = await page.evaluate(async () => (await import('/src/skins/engine.js')).allSkins().map((s) => s.id));

@@ -164,7 +164,7 @@ describe('controller fields', () => {
       const app = new EditorApp(root);
       const out = {
         splitRatio: app.splitRatio,
-        wsWidth: app.wsWidth,
+        wsWidth: app.workspace.wsWidth,
         minimapWidth: app.minimapWidth,
         tabWidth: app['view-options'].tabWidth,
         engine: app.editor.engine,

@@ -112,13 +112,13 @@ describe('workspace tree', () => {
       'w/file2.txt': '',
       'w/.git/HEAD': 'ref',
     });
-    await run(page, `await app.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
+    await run(page, `await app.workspace.setWorkspace({ drive: 'C', path: ['w'], name: 'w' });`);
     const names = () => page.$$eval('.ws-row .ws-name', (els) => els.map((e) => e.textContent));
     assert.deepEqual(await names(), ['.git', 'node_modules', 'src', 'file2.txt', 'File10.txt']);
     assert.equal(await page.textContent('.ws-title'), 'w');
     assert.equal(await page.getAttribute('.ws-title', 'title'), 'C:\\w');
-    await until(page, `return app.wsIndex.length === 3`, 'the index');
-    assert.deepEqual(await run(page, `return app.wsIndex.map((e) => e.rel)`), ['file2.txt', 'File10.txt', 'src/a.js']);
+    await until(page, `return app.workspace.wsIndex.length === 3`, 'the index');
+    assert.deepEqual(await run(page, `return app.workspace.wsIndex.map((e) => e.rel)`), ['file2.txt', 'File10.txt', 'src/a.js']);
 
     await page.click('.ws-row:nth-child(2)');
     await page.waitForSelector('.overlay .dlg-title-text');
@@ -156,7 +156,7 @@ describe('workspace tree', () => {
 
   test('keys: Down, Right expands, Left goes to the parent; Ctrl+B hides the sidebar', async () => {
     const page = await desktop({ 'k/d/one.txt': '1', 'k/z.txt': 'z' });
-    await run(page, `await app.setWorkspace({ drive: 'C', path: ['k'], name: 'k' }, false); app.wsPanel.focus();`);
+    await run(page, `await app.workspace.setWorkspace({ drive: 'C', path: ['k'], name: 'k' }, false); app.workspace.wsPanel.focus();`);
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('ArrowRight');
     await page.waitForFunction(() => document.querySelectorAll('.ws-row').length === 3);
@@ -165,10 +165,10 @@ describe('workspace tree', () => {
     await page.keyboard.press('ArrowLeft');
     assert.equal(await page.textContent('.ws-row.on .ws-name'), 'd');
     assert.ok(await page.$eval('.main-row', (el) => el.classList.contains('has-ws')));
-    await run(page, `app.toggleWorkspacePane();`);
+    await run(page, `app.workspace.toggleWorkspacePane();`);
     assert.ok(!(await page.$eval('.main-row', (el) => el.classList.contains('has-ws'))));
     assert.equal(await page.textContent('.st-ws'), 'k');
-    await run(page, `await app.closeWorkspace();`);
+    await run(page, `await app.workspace.closeWorkspace();`);
     assert.equal(await page.textContent('.toast'), 'Workspace closed: k');
     assert.equal(await run(page, `return localStorage.getItem('torvane.workspace')`), 'null');
   });
@@ -178,8 +178,8 @@ describe('the plain page', () => {
   test('the command messages without a desktop, a workspace or a file', async () => {
     const page = await site.boot();
     const cases = [
-      ['await app.openWorkspaceCmd()', 'A workspace needs the desktop app.'],
-      ['app.toggleWorkspacePane()', 'No folder is open. Files > Open folder... starts a workspace.'],
+      ['await app.workspace.openWorkspaceCmd()', 'A workspace needs the desktop app.'],
+      ['app.workspace.toggleWorkspacePane()', 'No folder is open. Files > Open folder... starts a workspace.'],
       ['await app.history.openHistory()', `"${await run(page, 'return app.active.name')}" is not saved to a file yet: there is no history.`],
       ['await app.editorconfig.toggleEditorConfig()', '.editorconfig files are ignored'],
       ['await app.editorconfig.toggleEditorConfig()', '.editorconfig files are used'],

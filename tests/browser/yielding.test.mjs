@@ -214,8 +214,8 @@ async function previewBetweenKeys(name, heading, count, make, tally) {
      doc.editor.setValue([...arg.heading, ...body, '', 'the end'].join('\\n'));
      doc.editor.focus();
      setTimeout(() => window.__order.push('timer'), 0);
-     app.togglePreview();
-     const model = app.preview.model;
+     app.preview.togglePreview();
+     const model = app.preview.shown.model;
      if (model.done) window.__order.push('parsed');
      else {
        const advance = model.advance;
@@ -228,10 +228,12 @@ async function previewBetweenKeys(name, heading, count, make, tally) {
     { name, heading, count, make },
   );
   await typeWhenTimerFired(page);
-  await page.waitForFunction(() => window.__order.includes('parsed') && !document.querySelector('#app').editorApp.preview.timer, null, { timeout: 120_000 });
+  await page.waitForFunction(() => window.__order.includes('parsed') && !document.querySelector('#app').editorApp.preview.shown.timer, null, {
+    timeout: 120_000,
+  });
   return run(
     page,
-    `const model = app.preview.model;
+    `const model = app.preview.shown.model;
      return { order: window.__order, done: model.done, first: app.active.editor.lineText(0), ...(${tally})(model) };`,
   );
 }

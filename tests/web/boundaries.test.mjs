@@ -83,7 +83,8 @@ function scanFeatures() {
     ];
     for (const helper of helpersOf(file)) sources.push([helper, /\bapp\.([A-Za-z_$][\w$]*(?:-[a-z]+)*)/g]);
     for (const [path, pattern] of sources) {
-      const text = code(read(path));
+      // A feature whose name is no identifier is reached as `ctx['disk-watch']`: read as `ctx.disk-watch`.
+      const text = code(read(path).replace(/\b(ctx|this\.#ctx)\[\s*'([a-z][\w-]*)'\s*\]/g, '$1.$2'));
       for (const m of text.matchAll(pattern)) {
         if (text[m.index - 1] === '.') continue;
         if (/^\s*=[^=>]/.test(text.slice(m.index + m[0].length, m.index + m[0].length + 4))) {
@@ -212,6 +213,7 @@ const OPEN_FIELDS = {
   },
   opening: {},
   quit: {},
+  formats: {},
   saving: {},
   session: {
     sessionOn: 'whether the tabs are kept; the toggle and the settings dialog set it, a test turns it off',
@@ -232,6 +234,17 @@ const OPEN_FIELDS = {
     store: 'the kept versions themselves; a test puts a stand-in there',
     historyOn: 'the settings dialog sets it',
     historyPerFile: 'the settings dialog sets it',
+  },
+  lsp: {
+    lspClients: 'the running clients; tests look at them',
+    lspDocState: 'what each server has of a document; tests look at it',
+    lspUris: 'the URI each server knows a document by; a bench reads it',
+    lspTransport: 'makes the channel to a server; a test puts a stand-in there',
+  },
+  preview: {},
+  table: {},
+  workspace: {
+    wsIndex: 'the files go to anything searches; a test puts another list there',
   },
 };
 

@@ -153,7 +153,7 @@ describe('Markdown preview in the window', { skip: harness ? false : why }, () =
       await app.script(`${APP} app.active.editor.scrollToLine(200);`);
       const synced = await until(
         app,
-        `${APP} const el = app.preview.el; const top = app.active.editor.topLine();
+        `${APP} const el = app.preview.shown.el; const top = app.active.editor.topLine();
          const block = [...el.children].filter((c) => Number(c.dataset.line) <= top).pop();
          return !!block && el.scrollTop > 0 && Math.abs(block.getBoundingClientRect().top - el.getBoundingClientRect().top - 8) < 3;`,
         true,

@@ -79,7 +79,7 @@ const toasts = () => app.script(`${ctl} return a.seenToasts`);
 const activate = (name) => app.script(`${ctl} a.workbench.activate(a.docs.find((d) => d.name === arguments[0]));`, name);
 
 test('off by default; turning it on starts one server for the three Python files', async () => {
-  assert.equal(await app.script(`${ctl} return a.lspOn`), false);
+  assert.equal(await app.script(`${ctl} return a.lsp.lspOn`), false);
   await idle(app);
   await sleep(300);
   assert.deepEqual(logLines(), []);
@@ -197,7 +197,7 @@ test('closing a file closes it at the server, reopening opens it once', async ()
 test('a server that ends shows its sentence once; quitting leaves no server', async () => {
   await activate('c.py');
   const pending = app.asyncScript(`const done = arguments[arguments.length - 1];
-    ${ctl} const c = a.lspClients.get('python');
+    ${ctl} const c = a.lsp.lspClients.get('python');
     const p = c.request('torvane/hold', {});
     a.active.editor.edit(0, 0, 'QUIT_SERVER = 1\\n');
     p.then(() => done('answered'), (e) => done(e.message));`);
@@ -206,9 +206,9 @@ test('a server that ends shows its sentence once; quitting leaves no server', as
   await idle(app); // a second sentence would come with the same exit
   const exited = (await toasts()).filter(([m]) => m.startsWith('The language server for'));
   assert.deepEqual(exited, [['The language server for Python exited.', 'info']]);
-  assert.equal(await app.script(`${ctl} return a.lspClients.size`), 0);
+  assert.equal(await app.script(`${ctl} return a.lsp.lspClients.size`), 0);
   // The next need starts a new one; quitting stops it.
-  await app.script(`${ctl} a.syncLspSource(a.docs.find((d) => d.name === 'b.py'));`);
+  await app.script(`${ctl} a.lsp.syncLspSource(a.docs.find((d) => d.name === 'b.py'));`);
   assert.ok(await until(() => fakeServers().length === 1));
   app.invoke('plugin:window|destroy').catch(() => {});
   await app.exited;

@@ -111,7 +111,7 @@ test(
       assert.ok(got && got.some((m) => m.includes("undefined name 'missing'")), JSON.stringify(got));
       assert.ok(await until(() => app.script(`return document.querySelectorAll('.cm-lintRange-error, .cm-lintRange-warning').length > 0`)));
       assert.equal(serversIn(proj, 'pylsp').length, 1);
-      assert.equal(await app.script(`${ctl} return [...a.lspDocState.values()].filter((s) => s.client === a.lspClients.get('python')).length`), 3);
+      assert.equal(await app.script(`${ctl} return [...a.lsp.lspDocState.values()].filter((s) => s.client === a.lsp.lspClients.get('python')).length`), 3);
       app.invoke('plugin:window|destroy').catch(() => {});
       await app.exited;
       assert.ok(await until(() => serversIn(proj, 'pylsp').length === 0, 15000), 'pylsp outlived the program');

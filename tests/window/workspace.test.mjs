@@ -179,13 +179,13 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.equal(
         await ctl(
           app,
-          `return document.querySelector('.ws-title').textContent + '|' + app.wsPanel.el.hidden + '|' + app.mainRow.className + '|' + getComputedStyle(app.sideCol).display`,
+          `return document.querySelector('.ws-title').textContent + '|' + app.workspace.wsPanel.el.hidden + '|' + app.mainRow.className + '|' + getComputedStyle(app.sideCol).display`,
         ),
         'proj|false|main-row has-ws|flex',
       );
       assert.deepEqual(await rows(), ['.git', 'docs', 'node_modules', 'src', 'a.txt', 'keep.txt']);
-      await until(app, `return app.wsIndex.length === 4`, 'the index');
-      assert.deepEqual(await ctl(app, `return app.wsIndex.map((e) => e.rel).sort()`), ['a.txt', 'docs/guide.md', 'keep.txt', 'src/lib/deep.js']);
+      await until(app, `return app.workspace.wsIndex.length === 4`, 'the index');
+      assert.deepEqual(await ctl(app, `return app.workspace.wsIndex.map((e) => e.rel).sort()`), ['a.txt', 'docs/guide.md', 'keep.txt', 'src/lib/deep.js']);
       await clickRow('src');
       await until(app, `return document.querySelectorAll('.ws-row').length === 7`, 'src expanded');
       await clickRow('lib');
@@ -204,7 +204,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       assert.deepEqual(await rows(), ['.git', 'docs', 'node_modules', 'src', 'lib', 'deep.js', 'a.txt', 'keep.txt']);
 
       // New file onto an existing name: refused, the file keeps its content.
-      await ctl(app, `app.wsPanel.newEntryIn(app.ws.path, false);`);
+      await ctl(app, `app.workspace.wsPanel.newEntryIn(app.workspace.ws.path, false);`);
       await answer(app, 'OK', 'keep.txt');
       await until(app, `return /already exists here/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the refusal');
       assert.equal(await app.text('.overlay .msg'), '"keep.txt" already exists here.');
@@ -216,7 +216,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       await until(app, `return app.active.dirty`, 'the edit');
       await ctl(
         app,
-        `const row = app.wsPanel.rows.find((r) => r.name === 'a.txt'); const el = document.querySelectorAll('.ws-row')[app.wsPanel.rows.indexOf(row)];
+        `const row = app.workspace.wsPanel.rows.find((r) => r.name === 'a.txt'); const el = document.querySelectorAll('.ws-row')[app.workspace.wsPanel.rows.indexOf(row)];
          const box = el.getBoundingClientRect();
          el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, clientX: box.left + 5, clientY: box.top + 5 }));`,
       );
@@ -241,14 +241,14 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       // Delete to the trash of the throw-away HOME, with the file open in a tab.
       await ctl(app, `await app.opening.openAbsolutePath(arguments[0]);`, join(proj, 'keep.txt'));
       await until(app, `return app.active.name === 'keep.txt'`, 'keep.txt open');
-      await ctl(app, `app.wsPanel.deleteEntry(app.wsPanel.rows.find((r) => r.name === 'keep.txt'));`);
+      await ctl(app, `app.workspace.wsPanel.deleteEntry(app.workspace.wsPanel.rows.find((r) => r.name === 'keep.txt'));`);
       await until(app, `return /recycle bin/.test(document.querySelector('.overlay .msg')?.textContent || '')`, 'the question');
       await answer(app, 'Delete');
       await eventually(() => !existsSync(join(proj, 'keep.txt')), 10000, 100);
       assert.ok(!existsSync(join(proj, 'keep.txt')));
       const trash = join(home, '.local/share/Trash/files');
       assert.ok(existsSync(trash) && readdirSync(trash).some((n) => n.startsWith('keep')), 'in the trash');
-      await until(app, `return !app.wsPanel.rows.some((r) => r.name === 'keep.txt')`, 'the row gone');
+      await until(app, `return !app.workspace.wsPanel.rows.some((r) => r.name === 'keep.txt')`, 'the row gone');
       // The tab keeps the text as unsaved, and nothing says another program did it.
       const kept = await until(
         app,
@@ -264,10 +264,10 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
       await app.chord('\uE009', 'b');
       await until(app, `return !app.mainRow.classList.contains('has-ws')`, 'the sidebar hidden');
       await app.chord('\uE009', 'b');
-      await until(app, `return app.mainRow.classList.contains('has-ws') && document.activeElement === app.wsPanel.body`, 'the sidebar back, focused');
+      await until(app, `return app.mainRow.classList.contains('has-ws') && document.activeElement === app.workspace.wsPanel.body`, 'the sidebar back, focused');
       assert.equal(await ctl(app, `return document.querySelector('.st-ws').textContent`), 'proj');
 
-      await ctl(app, `await app.closeWorkspace();`);
+      await ctl(app, `await app.workspace.closeWorkspace();`);
       assert.equal(
         await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify),
         JSON.stringify([true, 'Workspace closed: proj']),
@@ -315,18 +315,18 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
     });
     try {
       await ready(app);
-      await ctl(app, `await app.setWorkspace({ drive: 'C', path: arguments[0].split('/').filter(Boolean), name: 'big' }, false, false);`, proj);
+      await ctl(app, `await app.workspace.setWorkspace({ drive: 'C', path: arguments[0].split('/').filter(Boolean), name: 'big' }, false, false);`, proj);
       await until(app, `return document.querySelectorAll('.ws-row').length > 0`, 'the tree');
       const compared = await ctl(
         app,
-        `const proto = Object.getPrototypeOf(app.documents.nativeFs(app.ws.drive));
+        `const proto = Object.getPrototypeOf(app.documents.nativeFs(app.workspace.ws.drive));
          const walk = proto.walkIndex;
          proto.walkIndex = undefined;
-         try { await app.buildWsIndex(); } finally { proto.walkIndex = walk; }
-         const listed = app.wsIndex;
-         app.wsIndex = [];
-         await app.buildWsIndex();
-         const streamed = app.wsIndex;
+         try { await app.workspace.buildWsIndex(); } finally { proto.walkIndex = walk; }
+         const listed = app.workspace.wsIndex;
+         app.workspace.wsIndex = [];
+         await app.workspace.buildWsIndex();
+         const streamed = app.workspace.wsIndex;
          const same = JSON.stringify(listed) === JSON.stringify(streamed);
          return { same, length: streamed.length, first: streamed.slice(0, 10).map((e) => e.rel), last: streamed[streamed.length - 1].rel,
                   names: streamed.filter((e) => e.rel.startsWith('src/names/')).map((e) => e.name),

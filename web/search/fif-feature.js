@@ -150,7 +150,7 @@ export const feature = {
       }
       const init = initialFifValues(storedObject('fif'), this.selectionText());
       const doc = this.active;
-      const ws = this.ws;
+      const ws = this.workspace.ws;
       const docHasFile = doc && doc.drive && Array.isArray(doc.path);
       const inWs = ws && docHasFile && doc.drive === ws.drive && ws.path.every((seg, i) => doc.path[i] === seg) && doc.path.length >= ws.path.length;
       const candidates = [

@@ -438,9 +438,9 @@ export const feature = {
       });
       const openKeys = new Set(this.docs.filter((d) => d.drive && Array.isArray(d.path)).map((d) => fileKeyText(d.drive, d.path, d.name)));
       const ws = [];
-      const root = this.ws;
-      if (root && Array.isArray(this.wsIndex)) {
-        for (const entry of this.wsIndex) {
+      const root = this.workspace.ws;
+      if (root && Array.isArray(this.workspace.wsIndex)) {
+        for (const entry of this.workspace.wsIndex) {
           if (!entry || openKeys.has(fileKeyText(root.drive, entry.path, entry.name))) continue;
           const rel = String(entry.rel ?? entry.name);
           const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : (root.name ?? '');
@@ -473,7 +473,7 @@ export const feature = {
       const chosen = await pickFromList(translate('Go to anything'), [...groups.tabs, ...groups.ws, ...groups.recent], {
         placeholder: translate('Type a file, @symbol or :line...'),
         filter,
-        note: (query, shown) => gotoIndexNote(query, shown, Array.isArray(this.wsIndex) && this.ws ? this.wsIndex.length : 0),
+        note: (query, shown) => gotoIndexNote(query, shown, Array.isArray(this.workspace.wsIndex) && this.workspace.ws ? this.workspace.wsIndex.length : 0),
       });
       if (!chosen) return;
       if (chosen.kind === 'tab') {
@@ -483,7 +483,7 @@ export const feature = {
         await this.opening.openNativeFile(this.documents.nativeFs(e.drive), e.path, e.name);
       } else if (chosen.kind === 'ws') {
         const e = chosen.entry;
-        await this.openFromTree([...e.path, e.name]);
+        await this.workspace.openFromTree([...e.path, e.name]);
       } else if (chosen.kind === 'symbol' || chosen.kind === 'line') {
         const doc = this.active;
         if (isTextDoc(doc)) doc.editor.gotoLine(chosen.line, 1);
