@@ -42,7 +42,7 @@ const STOP = `
 const SETTLED = `
   for (;;) {
     const p = app.preview;
-    const map = app.panes[0].minimap;
+    const map = app.workbench.panes[0].minimap;
     if ((!p || (p.model.done && !p.timer)) && (!map || !app.minimapOn || (map.built && !map.job && !map.timer))) break;
     await new Promise((r) => setTimeout(r, 100));
   }

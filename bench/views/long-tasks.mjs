@@ -120,7 +120,7 @@ async function openHeld(page, command) {
 const SETTLED = `
   const a = document.querySelector('#app').editorApp;
   const p = a.preview;
-  const map = a.panes[0].minimap;
+  const map = a.workbench.panes[0].minimap;
   return (!p || (p.model.done && !p.timer)) && (!map || !a.minimapOn || (map.built && !map.job && !map.timer));
 `;
 

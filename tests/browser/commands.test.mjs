@@ -80,7 +80,7 @@ async function setUp(page) {
     for (const other of app.docs) app.workbench.remove(other);
     app.workbench.add(doc);
     app.workbench.showActive(doc);
-    app.panes[0].active = doc;
+    app.workbench.panes[0].active = doc;
     window.t = { app, doc, area };
   });
 }

@@ -27,7 +27,7 @@ async function desktop(files = {}) {
       app.workbench.remove(doc);
       doc.editor.dispose();
     }
-    app.renderEmpty();
+    app.panes.renderEmpty();
   }, files);
   return page;
 }
@@ -269,7 +269,7 @@ describe('saving and closing', () => {
 
   test('Save as onto an existing name asks "Replace existing file?"; Cancel writes nothing', async () => {
     const page = await desktop({ 'docs/exists.txt': 'old' });
-    await run(page, `app.newDoc();`);
+    await run(page, `app.panes.newDoc();`);
     await page.keyboard.type('new');
     for (const answer of ['cancel', 'replace']) {
       await run(page, `window.saving = app.saving.saveActiveAs();`);
@@ -377,7 +377,7 @@ describe('every document at once', () => {
     await run(page, `await app.saving.saveAll();`);
     assert.equal((await info(page)).toast, '2 files saved');
     assert.deepEqual(await page.evaluate(() => [window.__fake.text('a.txt'), window.__fake.text('b.txt')]), ['!a', '!b']);
-    await run(page, `app.newDoc();`);
+    await run(page, `app.panes.newDoc();`);
     await page.keyboard.type('u');
     await run(page, `window.saving = app.saving.saveAll();`);
     await page.waitForSelector('.fb-dlg');
@@ -492,7 +492,7 @@ describe('plain page', () => {
   test('Save offers a download under the name and leaves the document as it was', async () => {
     const page = await site.boot();
     await page.evaluate(installFakeEngine);
-    await run(page, `app.newDoc('memo.txt');`);
+    await run(page, `app.panes.newDoc('memo.txt');`);
     await page.keyboard.type('hi');
     const [download] = await Promise.all([page.waitForEvent('download'), run(page, `return app.saving.saveActive();`)]);
     assert.equal(download.suggestedFilename(), 'memo.txt');

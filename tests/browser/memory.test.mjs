@@ -29,7 +29,7 @@ test('closed documents leave no editor, view or text behind', async () => {
     const line = 'function f(a, b) { return a + b; } // the quick brown fox\\n';
     window.__refs = [];
     for (let i = 0; i < 30; i++) {
-      app.newDoc('d' + i + '.js');
+      app.panes.newDoc('d' + i + '.js');
       const doc = app.active;
       doc.editor.setValue('// ' + i + '\\n' + line.repeat(1500));
       app.editor.applyDocLanguage?.(doc);

@@ -163,7 +163,7 @@ describe('controller fields', () => {
       const root = document.createElement('div');
       const app = new EditorApp(root);
       const out = {
-        splitRatio: app.splitRatio,
+        splitRatio: app.panes.splitRatio,
         wsWidth: app.wsWidth,
         minimapWidth: app.minimapWidth,
         tabWidth: app.tabWidth,

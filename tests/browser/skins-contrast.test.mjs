@@ -218,7 +218,7 @@ function measure() {
     roles.push({ role: 'selected text', min: 4.5, ...pair(line, null, s) });
   } else roles.push({ role: 'selected text', missing: '.cm-selectionBackground' });
   // The minimap's bars (drawn at 90 %) on the minimap's own background.
-  const map = document.querySelector('#app').editorApp.panes[0]?.minimap;
+  const map = document.querySelector('#app').editorApp.workbench.panes[0]?.minimap;
   if (map && map.cols && map.el.isConnected) {
     const back = backgrounds(map.el)[0];
     let low = null;
@@ -243,7 +243,7 @@ async function preparedPage() {
   await run(
     page,
     `
-    app.newDoc('simple_compression.c');
+    app.panes.newDoc('simple_compression.c');
     const doc = app.active;
     doc.editor.setValue(arg);
     doc.language = 'c';
@@ -339,7 +339,7 @@ test('the active tab shows a 20-letter file name whole under every skin', { time
 // below the view frame's top edge; null while nothing is painted there.
 function installBarReader() {
   window.firstBar = () => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const map = document.querySelector('#app').editorApp.workbench.panes[0].minimap;
     const dpr = globalThis.devicePixelRatio || 1;
     const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * dpr), 1, 1).data;
     return px[3] ? [px[0], px[1], px[2]].join(',') : null;

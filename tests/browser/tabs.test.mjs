@@ -25,8 +25,8 @@ async function pageWith(n) {
       app.workbench.remove(doc);
       doc.editor.dispose();
     }
-    app.renderEmpty();
-    for (let i = 1; i <= count; i++) app.newDoc(`d${i}`);
+    app.panes.renderEmpty();
+    for (let i = 1; i <= count; i++) app.panes.newDoc(`d${i}`);
   }, n);
   return page;
 }
@@ -57,7 +57,7 @@ async function dirty(page, name) {
 describe('tabs', () => {
   test('new documents, close tab, next tab and the title', async () => {
     const page = await pageWith(0);
-    await run(page, `app.newDoc(); app.newDoc();`);
+    await run(page, `app.panes.newDoc(); app.panes.newDoc();`);
     let s = await state(page);
     assert.deepEqual(s.pane0, ['Untitled', 'Untitled']);
     const ids = await run(page, `return app.docs.map((d) => d.id);`);
@@ -71,7 +71,7 @@ describe('tabs', () => {
       return { gap: Math.round(pane.bottom - ed.bottom), below: ed.top >= tabs.bottom, height: ed.height, paneHeight: pane.height };
     });
     assert.ok(box.below && box.gap <= 1 && box.height > box.paneHeight / 2, JSON.stringify(box));
-    await run(page, `for (const n of ['a.txt', 'b.txt']) app.newDoc(n);`);
+    await run(page, `for (const n of ['a.txt', 'b.txt']) app.panes.newDoc(n);`);
     await dirty(page, 'a.txt');
     s = await state(page);
     assert.equal(s.title, '* a.txt - Torvane');
@@ -117,7 +117,7 @@ describe('tabs', () => {
     assert.equal((await strip()).more, '', 'three tabs fit');
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
-      for (let i = 4; i <= 24; i++) app.newDoc(`a_rather_long_file_name_${i}.c`);
+      for (let i = 4; i <= 24; i++) app.panes.newDoc(`a_rather_long_file_name_${i}.c`);
     });
     await settle('left');
     assert.deepEqual(await strip(), { more: 'left', shown: true, active: 'a_rather_long_file_name_24.c' });
@@ -212,13 +212,13 @@ describe('tabs', () => {
 
   test("move to the other view, and dragging pane 1's only tab onto pane 0 hides pane 1", async () => {
     const page = await pageWith(1);
-    await run(page, `app.moveToOtherView();`);
+    await run(page, `app.panes.moveToOtherView();`);
     assert.equal((await state(page)).toast, 'Open a second tab first: the main view cannot be left empty.');
-    await run(page, `app.newDoc('d2'); app.moveToOtherView();`);
+    await run(page, `app.panes.newDoc('d2'); app.panes.moveToOtherView();`);
     let s = await state(page);
     assert.deepEqual([s.pane0, s.pane1, s.pane1Hidden, s.split], [['d1'], ['d2'], false, true]);
     assert.equal(await page.evaluate(() => document.querySelector('.pane-1').classList.contains('focused')), true);
-    await run(page, `app.focusOtherView();`);
+    await run(page, `app.panes.focusOtherView();`);
     assert.equal((await state(page)).active, 'd1');
 
     const from = await page.locator('.pane-1 .tab').boundingBox();
@@ -248,7 +248,7 @@ describe('tabs', () => {
 
   test('the divider: dragged far left it stops at 0.15, double-click gives half and half, both stored', async () => {
     const page = await pageWith(2);
-    await run(page, `app.moveToOtherView();`);
+    await run(page, `app.panes.moveToOtherView();`);
     const box = await page.locator('.split-divider').boundingBox();
     assert.equal(await page.getAttribute('.split-divider', 'title'), 'Drag to resize the views; double-click for half and half');
     await page.mouse.move(box.x + box.width / 2, box.y + 40);
@@ -256,14 +256,14 @@ describe('tabs', () => {
     await page.mouse.move(2, box.y + 40, { steps: 4 });
     await page.mouse.up();
     const dragged = await page.evaluate(() => ({
-      ratio: document.querySelector('#app').editorApp.splitRatio,
+      ratio: document.querySelector('#app').editorApp.panes.splitRatio,
       stored: localStorage.getItem('torvane.splitRatio'),
       a: document.querySelector('.panes').style.getPropertyValue('--split-a'),
     }));
     assert.deepEqual(dragged, { ratio: 0.15, stored: '0.15', a: '0.15fr' });
     await page.dblclick('.split-divider');
     assert.equal(await page.evaluate(() => localStorage.getItem('torvane.splitRatio')), '0.5');
-    await run(page, `app.toggleSplitStacked();`);
+    await run(page, `app.panes.toggleSplitStacked();`);
     const stacked = await page.evaluate(() => [document.querySelector('.panes').className, localStorage.getItem('torvane.splitStacked')]);
     assert.deepEqual(stacked, ['panes split stacked', 'true']);
     assert.equal((await state(page)).toast, 'Split view: one above the other');
@@ -273,7 +273,7 @@ describe('tabs', () => {
   test('a clone shows one text in both views; an engine that cannot link is refused', async () => {
     const page = await pageWith(1);
     await page.keyboard.type('shared');
-    await run(page, `app.cloneToOtherView();`);
+    await run(page, `app.panes.cloneToOtherView();`);
     let s = await state(page);
     assert.deepEqual([s.pane0, s.pane1, s.active], [['* d1'], ['* d1'], 'd1']);
     const link = await run(page, `const [a, b] = app.docs; return [b.isClone, a.twin === b, b.twin === a, b.pane, b.editor.getValue()];`);
@@ -287,7 +287,7 @@ describe('tabs', () => {
     assert.deepEqual([s.docs, s.pane1Hidden], [['d1'], true]);
     assert.deepEqual(await run(page, `return [app.docs[0].isClone, !!app.docs[0].twin, app.docs[0].dirty];`), [false, false, true]);
     // An engine whose link is refused: the new editor is let go and the sentence shown.
-    await run(page, `const ed = app.docs[0].editor; ed.link = () => false; app.cloneToOtherView(); delete ed.link;`);
+    await run(page, `const ed = app.docs[0].editor; ed.link = () => false; app.panes.cloneToOtherView(); delete ed.link;`);
     assert.equal((await state(page)).toast, 'Clone to other view needs the new editor engine (Config > Classic editor engine: off).');
     assert.equal((await state(page)).docs.length, 1);
     await page.context().close();

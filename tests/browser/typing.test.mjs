@@ -49,7 +49,7 @@ async function openMillionLines(col) {
   await page.waitForFunction(
     () => {
       const a = document.querySelector('#app').editorApp;
-      const map = a.panes[0].minimap;
+      const map = a.workbench.panes[0].minimap;
       return map.built && !map.job && !a.outlineJob && !a.statsJob && !a.outlineTimer && !a.statsTimer;
     },
     null,

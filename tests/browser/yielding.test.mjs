@@ -174,12 +174,12 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
      app.syncMinimaps();`,
   );
   await page.waitForFunction(() => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const map = document.querySelector('#app').editorApp.workbench.panes[0].minimap;
     return map.built && !map.job && map.lines === 300;
   });
   await run(
     page,
-    `const map = app.panes[0].minimap;
+    `const map = app.workbench.panes[0].minimap;
      const keep = map.keep;
      map.keep = function (...args) {
        window.__order.push('analysed');
@@ -192,7 +192,10 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
   );
   await typeWhenTimerFired(page);
   await page.waitForFunction(() => window.__order.includes('analysed'), null, { timeout: 60_000 });
-  const got = await run(page, `const map = app.panes[0].minimap; return { order: window.__order, tones: map.tones.filter(Boolean).length, n: map.n };`);
+  const got = await run(
+    page,
+    `const map = app.workbench.panes[0].minimap; return { order: window.__order, tones: map.tones.filter(Boolean).length, n: map.n };`,
+  );
   assert.deepEqual(got.order, ['timer', 'key', 'analysed'], 'the analysis let the timer and the key through before it ended');
   assert.deepEqual({ tones: got.tones, n: got.n }, { tones: 300, n: 300 });
 });
@@ -287,7 +290,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
      const file = new File([lines.join('\\n')], 'server.log');
      app.pickFiles = async () => [file];
      document.addEventListener('keydown', () => window.__order.push('key'), true);
-     const proto = Object.getPrototypeOf(app.panes[0].minimap);
+     const proto = Object.getPrototypeOf(app.workbench.panes[0].minimap);
      const keep = proto.keep;
      proto.keep = function (got, ...rest) {
        if (got.lines === window.__lines) window.__order.push('analysed');
@@ -304,7 +307,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
   const got = await run(
     page,
     `await window.done;
-     const map = app.panes[0].minimap;
+     const map = app.workbench.panes[0].minimap;
      const cols = map.cols;
      const tones = map.tones.slice(0, 4);
      return {

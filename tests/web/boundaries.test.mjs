@@ -179,6 +179,7 @@ const OPEN_FIELDS = {
     newEol: 'a new document takes it; the settings dialog sets it',
   },
   editor: {},
+  panes: {},
   saving: {},
   workbench: {},
   closing: {},

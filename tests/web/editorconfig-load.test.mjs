@@ -32,14 +32,14 @@ function countingFs(files, drive = 'C') {
 function controller() {
   const app = { ecOn: true, ecBatch: null, tabWidth: 4, insertSpaces: false };
   // The documents are the workbench's, read through the controller as in the page.
-  app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
+  app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => ({ index, active: null }) });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
   Object.defineProperty(app, 'active', { get: () => app.workbench.active });
   for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn.bind(app);
   // What the controller's other features lend: the tab settings, put on an engine when asked, and no clones.
   app.applyEditorPrefs = viewOptions.methods.applyEditorPrefs.bind(app);
   app.emit = (name, ...args) => name === 'apply-prefs' && app.applyEditorPrefs(...args);
-  app.twinOf = () => null;
+  app.panes = { twinOf: () => null };
   return app;
 }
 

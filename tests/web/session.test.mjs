@@ -628,7 +628,6 @@ function fakeEditor() {
 function fakeApp(store) {
   const app = Object.create(session.methods);
   Object.assign(app, {
-    panes: [{ active: null }, { active: null }],
     focusPane: 0,
     toasts: [],
     hooks: [],
@@ -642,23 +641,24 @@ function fakeApp(store) {
   app.addSettings = () => {};
   app.toast = (text, kind) => app.toasts.push({ text, kind });
   app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
-  app.twinOf = () => null;
+  const views = [{ active: null }, { active: null }];
   app.loadEditorConfig = async () => {};
-  app.docsIn = (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i);
   app.normalizePinnedOrder = () => {};
-  app.normalizePanes = () => {};
-  app.showInPane = (i, d) => {
-    app.panes[i].active = d;
+  app.panes = {
+    twinOf: () => null,
+    docsIn: (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i),
+    normalizePanes: () => {},
+    showInPane: (i, d) => {
+      views[i].active = d;
+    },
   };
   // The documents are the workbench's, read through the controller as in the page;
   // what it asks of the panes and tabs while activating draws nothing here.
-  app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => app.panes?.[index] ?? { index, active: null } });
+  app.workbench = workbench.create({ emit: (...args) => app.emit(...args), makePane: (index) => views[index] });
   Object.defineProperty(app, 'docs', { get: () => app.workbench.docs });
   Object.defineProperty(app, 'active', { get: () => app.workbench.active });
   app.cycling = null;
   app.touchMru = () => {};
-  app.drawTabs = () => {};
-  app.updateTitle = () => {};
   app.documents = documents.create(app);
   session.install(app);
   return app;

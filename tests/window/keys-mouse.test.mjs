@@ -30,7 +30,7 @@ function program(options = {}) {
 
 /** A new document holding `text`, clicked into so the keys go there; answers its id. */
 async function editorWith(app, x, text, content = '.cm-content') {
-  const id = await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]); return app.active.id;`, text);
+  const id = await ctl(app, `app.panes.newDoc(); app.active.editor.setValue(arguments[0]); return app.active.id;`, text);
   await x.click(`.pane-0 ${content}`);
   await x.untilEditorFocused();
   return id;

@@ -24,8 +24,8 @@ const EOL_ROWS = [
 
 function refreshDoc(app, doc) {
   app.documents.computeDirty(doc);
-  app.updateTab(doc);
-  app.updateTitle();
+  app.panes.updateTab(doc);
+  app.panes.updateTitle();
   if (doc === app.active) app.emit('status-changed', doc.editor.status());
 }
 
@@ -168,7 +168,7 @@ export const feature = {
       if (doc.eol === eol && form && form.ends) {
         // A file of mixed line ends: the next save writes this one on every line.
         this.documents.replaceBaseline(doc, { ...saved, form: { ...form, ends: null, raw: null } });
-        this.syncTwin(doc);
+        this.panes.syncTwin(doc);
         this.toast(translate('"{name}" will be saved with {eol} line endings', { name: doc.name, eol: label }));
         return;
       }

@@ -23,7 +23,7 @@ const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
 export const feature = {
   name: 'minimap',
-  requires: ['panes'],
+  requires: ['panes', 'workbench'],
   methods: {
     minimapMenu(x, y) {
       return showContextMenu([{ title: translate('Remove preview'), run: () => this.emit('run-command', 'view.minimap') }], x, y);
@@ -37,7 +37,7 @@ export const feature = {
     },
 
     syncMinimapForPane(index) {
-      const pane = this.panes[index];
+      const pane = this.workbench.panes[index];
       if (!pane) return;
       if (!pane.minimap) {
         pane.minimap = new Minimap();
@@ -46,7 +46,7 @@ export const feature = {
         this.setupMinimapGrip(pane);
       }
       const doc = pane.active;
-      const occupied = !!(this.paneGuest && this.paneGuest.pane === index);
+      const occupied = !!(this.panes.paneGuest && this.panes.paneGuest.pane === index);
       const on = !!(this.minimapOn && doc && !isViewer(doc) && !occupied && doc.editor);
       if (on) {
         if (pane.grip.parentNode !== pane.host) pane.host.append(pane.grip);
@@ -59,7 +59,7 @@ export const feature = {
     },
 
     syncMinimaps() {
-      for (let i = 0; i < this.panes.length; i++) this.syncMinimapForPane(i);
+      for (let i = 0; i < this.workbench.panes.length; i++) this.syncMinimapForPane(i);
     },
 
     applyMinimapWidth(pane) {
@@ -87,7 +87,7 @@ export const feature = {
         if (dragging === null) return;
         const box = pane.host.getBoundingClientRect();
         this.minimapWidth = clampMinimapWidth(box.right - e.clientX, box.width, globalThis.innerWidth || box.width);
-        for (const p of this.panes) this.applyMinimapWidth(p);
+        for (const p of this.workbench.panes) this.applyMinimapWidth(p);
       });
       const end = () => {
         if (dragging === null) return;
@@ -114,14 +114,14 @@ export const feature = {
     app.on('pane-shown', (index) => app.syncMinimapForPane(index));
     app.on('empty', () => app.syncMinimaps());
     app.on('engine-switched', () => app.syncMinimaps());
-    app.on('doc-changed', ({ doc }) => app.panes[doc.pane === 1 ? 1 : 0]?.minimap?.changed());
+    app.on('doc-changed', ({ doc }) => app.workbench.panes[doc.pane === 1 ? 1 : 0]?.minimap?.changed());
     // The canvas paints with the skin's colours: a preview, the designer and the
     // gallery change them without selecting a skin.
     app.on('skin-applied', () => {
-      for (const pane of app.panes) pane.minimap?.themeChanged();
+      for (const pane of app.workbench.panes) pane.minimap?.themeChanged();
     });
     app.addDisposer(() => {
-      for (const pane of app.panes) pane.minimap?.dispose();
+      for (const pane of app.workbench.panes) pane.minimap?.dispose();
     });
 
     app.addCommands({

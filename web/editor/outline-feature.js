@@ -66,6 +66,7 @@ function layoutSide(app) {
 
 export const feature = {
   name: 'outline',
+  requires: ['workbench'],
   methods: {
     toggleOutline() {
       this.setOutlineShown(!this.outlineOn);
@@ -85,7 +86,7 @@ export const feature = {
     toggleBreadcrumbs() {
       this.breadcrumbsOn = !this.breadcrumbsOn;
       setSetting('breadcrumbs', this.breadcrumbsOn);
-      for (const pane of this.panes) pane.crumbs.hidden = !this.breadcrumbsOn;
+      for (const pane of this.workbench.panes) pane.crumbs.hidden = !this.breadcrumbsOn;
       this.refreshOutlineNow();
       this.toast(this.breadcrumbsOn ? translate('Breadcrumbs on') : translate('Breadcrumbs off'));
     },
@@ -150,11 +151,11 @@ export const feature = {
         this.outlinePanel.setName(doc ? doc.name : '');
         this.outlinePanel.setItems(items, line);
       }
-      for (let i = 0; i < this.panes.length; i++) this.updateCrumbs(i, items, line);
+      for (let i = 0; i < this.workbench.panes.length; i++) this.updateCrumbs(i, items, line);
     },
 
     updateCrumbs(index, items, line) {
-      const pane = this.panes[index];
+      const pane = this.workbench.panes[index];
       if (!pane) return;
       const bar = pane.crumbs;
       const doc = this.active;
@@ -221,7 +222,7 @@ export const feature = {
       };
       panel.onClose = app.outlineClose;
       app.sideCol.append(panel.el);
-      for (const pane of app.panes) pane.crumbs.hidden = true;
+      for (const pane of app.workbench.panes) pane.crumbs.hidden = true;
       layoutSide(app);
     });
     app.on('activated', () => app.refreshOutlineNow());

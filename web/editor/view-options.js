@@ -82,7 +82,7 @@ const needNewEngine = () => translate('Bookmarks need the new editor engine (Con
 
 export const feature = {
   name: 'view-options',
-  requires: ['editor', 'outline', 'panes'],
+  requires: ['editor', 'outline', 'panes', 'workbench'],
   methods: {
     bookmarksOf(doc) {
       const ed = doc && doc.editor;
@@ -263,7 +263,7 @@ export const feature = {
     languageChanged(doc) {
       this.editor.applyDocLanguage(doc);
       this.outlineCache.delete(doc.id);
-      const pane = this.panes[doc.pane === 1 ? 1 : 0];
+      const pane = this.workbench.panes[doc.pane === 1 ? 1 : 0];
       if (pane?.minimap && pane.active === doc) pane.minimap.refresh();
       if (doc === this.active) {
         this.refreshOutlineNow();
@@ -278,7 +278,7 @@ export const feature = {
       doc.manualLanguage = false;
       doc.language = lang.id;
       this.languageChanged(doc);
-      this.syncTwin(doc);
+      this.panes.syncTwin(doc);
       this.toast(translate('Language: {name}', { name: lang.name }));
     },
 
@@ -300,7 +300,7 @@ export const feature = {
       doc.language = languageById(chosen).id;
       doc.manualLanguage = true;
       this.languageChanged(doc);
-      this.syncTwin(doc);
+      this.panes.syncTwin(doc);
     },
   },
 

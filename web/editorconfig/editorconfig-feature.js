@@ -75,7 +75,7 @@ export const feature = {
 
     async loadEditorConfig(doc) {
       let props = new Map();
-      const twin = doc.isClone ? this.twinOf(doc) : null;
+      const twin = doc.isClone ? this.panes.twinOf(doc) : null;
       if (this.ecOn && doc.vfs && Array.isArray(doc.path) && !twin) {
         const folders = editorConfigFolders(doc.path);
         const files = await Promise.all(folders.map((f) => this.editorConfigIn(doc.vfs, doc.drive, f)));
@@ -89,7 +89,7 @@ export const feature = {
         props = list.length ? await this.resolveEditorConfigProps(list) : new Map();
       }
       if (!this.docs.includes(doc) && this.docs.length) return;
-      for (const target of [doc, this.twinOf(doc)]) {
+      for (const target of [doc, this.panes.twinOf(doc)]) {
         if (!target) continue;
         target.ecProps = props;
         const ec = editorConfigOptions(props);
@@ -99,7 +99,7 @@ export const feature = {
         this.emit('apply-prefs', target);
       }
       const active = this.active;
-      if (active && (active === doc || active === this.twinOf(doc)) && active.editor && !active.viewer && !active.hex) {
+      if (active && (active === doc || active === this.panes.twinOf(doc)) && active.editor && !active.viewer && !active.hex) {
         this.emit('status-changed', active.editor.status());
       }
     },

@@ -123,9 +123,9 @@ export const feature = {
       this.preview = { doc, pane, el, timer: 0, blobs: [], tab: null, model: null, view: null, snap: null, filled: 0, job: 0, syncLater: false };
       this.startPreviewModel(this.preview);
       this.preview.tab = this.previewTab();
-      this.setPaneGuest(this.preview);
-      this.splitEvenly();
-      const host = this.panes[pane].host;
+      this.panes.setPaneGuest(this.preview);
+      this.panes.splitEvenly();
+      const host = this.workbench.panes[pane].host;
       host.replaceChildren(el);
       host.hidden = false;
       doc.editor.onScroll = () => this.syncPreviewScroll();
@@ -185,17 +185,17 @@ export const feature = {
       const p = this.preview;
       if (!p) return;
       this.preview = null;
-      this.setPaneGuest(null);
+      this.panes.setPaneGuest(null);
       this.previewFit?.disconnect?.();
       this.previewFit = null;
       cancelLater(p.timer);
       if (p.doc?.editor) p.doc.editor.onScroll = null;
       this.dropPreviewModel(p);
       p.el.remove();
-      const pane = this.panes[p.pane];
+      const pane = this.workbench.panes[p.pane];
       const own = pane.active && this.docs.includes(pane.active) ? pane.active : null;
-      this.showInPane(p.pane, own);
-      this.normalizePanes();
+      this.panes.showInPane(p.pane, own);
+      this.panes.normalizePanes();
       this.workbench.renderTabs();
     },
 

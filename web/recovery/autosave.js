@@ -38,7 +38,7 @@ export const feature = {
       let count = 0;
       for (const doc of [...this.docs]) {
         if (!doc.dirty || doc.temp || doc.viewer || doc.hex || !hasFile(doc)) continue;
-        if (doc.isClone && this.twinOf(doc)) continue;
+        if (doc.isClone && this.panes.twinOf(doc)) continue;
         if (this.saving.isSaving(doc)) continue;
         let info = null;
         try {

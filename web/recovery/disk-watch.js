@@ -180,7 +180,7 @@ export const feature = {
         for (const doc of [...this.docs]) {
           if (set && !set.has(doc) && !(doc.twin && set.has(doc.twin))) continue;
           if (!hasFile(doc) || this.saving.isSaving(doc) || !this.docs.includes(doc)) continue;
-          const twin = this.twinOf(doc);
+          const twin = this.panes.twinOf(doc);
           if (twin && handled.has(twin)) continue;
           handled.add(doc);
           let info;
@@ -209,11 +209,11 @@ export const feature = {
           }
           if (doc.missing || changedOnDisk(doc, info)) {
             await this.onDiskChange(doc, info);
-            this.syncTwin(doc);
+            this.panes.syncTwin(doc);
           } else if (!doc.stamp) {
             // Restored with its time alone: the same time now names the whole version.
             takeStamp(doc, info);
-            this.syncTwin(doc);
+            this.panes.syncTwin(doc);
           }
         }
       } finally {
@@ -228,8 +228,8 @@ export const feature = {
       beforeMissing.set(doc, { baseline: this.documents.baselineOf(doc), meta: this.documents.savedMetaOf(doc) });
       this.documents.markSaved(doc, DELETED_BASELINE);
       doc.dirty = true;
-      this.updateTab(doc);
-      this.updateTitle();
+      this.panes.updateTab(doc);
+      this.panes.updateTitle();
     },
 
     // A huge-file or hex viewer follows its file; it has no text of its own to keep.
@@ -285,8 +285,8 @@ export const feature = {
         this.documents.markSaved(doc, decoded.text, value ? doc.editor.snapshot() : undefined, diskForm(decoded));
         this.documents.setSavedMeta(doc, metaKey(decoded));
         this.documents.computeDirty(doc);
-        this.updateTab(doc);
-        this.updateTitle();
+        this.panes.updateTab(doc);
+        this.panes.updateTitle();
         return;
       }
       if (!wasMissing && this.holdsDiskVersion(doc, decoded)) {
@@ -321,8 +321,8 @@ export const feature = {
           this.documents.markSaved(doc, decoded.text, null, diskForm(decoded));
           this.documents.setSavedMeta(doc, metaKey(decoded));
           this.documents.computeDirty(doc);
-          this.updateTab(doc);
-          this.updateTitle();
+          this.panes.updateTab(doc);
+          this.panes.updateTitle();
           return;
         }
       }
@@ -356,8 +356,8 @@ export const feature = {
       takeStamp(doc, info);
       this.documents.computeDirty(doc);
       doc.dirty = false;
-      this.updateTab(doc);
-      this.updateTitle();
+      this.panes.updateTab(doc);
+      this.panes.updateTitle();
       if (doc === this.active) this.emit('status-changed', doc.editor.status());
     },
 

@@ -129,10 +129,10 @@ export const feature = {
     sessionItems() {
       const items = [];
       let activeIndex = -1;
-      const current = this.active && this.active.isClone ? this.twinOf(this.active) || this.active : this.active;
+      const current = this.active && this.active.isClone ? this.panes.twinOf(this.active) || this.active : this.active;
       for (const doc of this.docs) {
         if (doc.temp || doc.viewer || doc.hex) continue;
-        if (doc.isClone && this.twinOf(doc)) continue;
+        if (doc.isClone && this.panes.twinOf(doc)) continue;
         const ed = doc.editor;
         if (!ed) continue;
         if (doc === current) activeIndex = items.length;
@@ -157,7 +157,7 @@ export const feature = {
           text: () => (typeof ed.snapshot === 'function' ? ed.snapshot() : ed.getValue()),
           noFile: !hasFile(doc),
           pane,
-          shown: this.panes[pane]?.active === doc,
+          shown: this.workbench.panes[pane]?.active === doc,
         });
       }
       return { items, activeIndex };
@@ -416,11 +416,11 @@ export const feature = {
       for (const { doc } of restored) this.workbench.remove(doc);
       for (const { doc } of restored) this.workbench.add(doc);
       this.normalizePinnedOrder();
-      this.normalizePanes();
+      this.panes.normalizePanes();
       for (const index of [0, 1]) {
-        const list = this.docsIn(index);
+        const list = this.panes.docsIn(index);
         const pick = list.find((d) => shown.has(d)) || list[0];
-        if (pick) this.showInPane(index, pick);
+        if (pick) this.panes.showInPane(index, pick);
       }
       const wanted = restored.find((r) => r.index === active);
       const target = wanted ? wanted.doc : restored[clampOffset(active, restored.length - 1)].doc;

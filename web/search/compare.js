@@ -77,9 +77,9 @@ export const feature = {
       this.workbench.add(right);
       delete left.pane;
       right.pane = 1;
-      this.normalizePanes();
+      this.panes.normalizePanes();
       this.workbench.activate(left);
-      this.showInPane(1, right);
+      this.panes.showInPane(1, right);
       this.workbench.renderTabs();
 
       const c = { left, right, blocks: [], timer: 0, syncing: false };
@@ -237,13 +237,13 @@ export const feature = {
     async compareWithTab() {
       const doc = this.active;
       if (!doc) return;
-      const twin = this.twinOf(doc);
+      const twin = this.panes.twinOf(doc);
       const candidates = this.docs.filter((d) => d !== doc && d !== twin && !d.temp && !isViewer(d));
       if (!candidates.length) {
         this.toast(translate('Open a second tab to compare with.'));
         return;
       }
-      const items = candidates.map((d) => ({ label: (d.dirty ? '* ' : '') + d.name, hint: this.fullPath(d) ?? '', value: d }));
+      const items = candidates.map((d) => ({ label: (d.dirty ? '* ' : '') + d.name, hint: this.panes.fullPath(d) ?? '', value: d }));
       const chosen = await pickFromList(translate('Compare "{name}" with', { name: doc.name }), items);
       if (chosen && this.docs.includes(chosen) && this.docs.includes(doc)) this.startCompare(doc, chosen);
     },

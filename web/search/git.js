@@ -205,7 +205,7 @@ export const feature = {
     // When the window gets the focus, the files shown in a view are asked again
     // (a commit or a checkout made elsewhere).
     const onFocus = () => {
-      for (const pane of app.panes) {
+      for (const pane of app.workbench.panes) {
         const doc = pane.active;
         if (doc && app.docs.includes(doc) && app.gitState.has(doc.id)) app.refreshGit(doc);
       }

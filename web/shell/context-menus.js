@@ -43,11 +43,11 @@ export const feature = {
 
     tabMenu(doc, x, y) {
       const pane = doc.pane === 1 ? 1 : 0;
-      const inPane = this.docsIn(pane);
+      const inPane = this.panes.docsIn(pane);
       const at = inPane.indexOf(doc);
       const last = at === inPane.length - 1;
       const file = hasFile(doc);
-      const twin = this.twinOf(doc);
+      const twin = this.panes.twinOf(doc);
       const k = (id) => this.firstKey(id);
       const items = [
         { title: translate('Close'), keys: k('file.close'), run: () => this.closing.closeDoc(doc) },
@@ -82,13 +82,13 @@ export const feature = {
           title: pane === 0 ? translate('Move to other view') : translate('Move back to the main view'),
           keys: k('view.moveOther'),
           disabled: !!twin || (pane === 0 && inPane.length < 2),
-          run: () => this.moveToOtherView(doc),
+          run: () => this.panes.moveToOtherView(doc),
         },
         {
           title: twin ? translate('Go to the clone in the other view') : translate('Clone to other view'),
           keys: k('view.cloneOther'),
           disabled: this.editor.engine !== 'cm6',
-          run: () => (twin ? this.workbench.activate(twin) : this.cloneToOtherView(doc)),
+          run: () => (twin ? this.workbench.activate(twin) : this.panes.cloneToOtherView(doc)),
         },
       ];
       return showContextMenu(items, x, y);
@@ -97,7 +97,7 @@ export const feature = {
     activeTabMenu() {
       const doc = this.active;
       if (!doc) return undefined;
-      const tab = this.panes[doc.pane === 1 ? 1 : 0]?.tabbar?.querySelector('.tab.on');
+      const tab = this.workbench.panes[doc.pane === 1 ? 1 : 0]?.tabbar?.querySelector('.tab.on');
       if (!tab) return this.tabMenu(doc, 40, 60);
       const box = tab.getBoundingClientRect();
       return this.tabMenu(doc, box.left, box.bottom);
@@ -105,7 +105,7 @@ export const feature = {
 
     editorMenu(pane, x, y) {
       this.workbench.focusView(pane);
-      const doc = this.panes[pane]?.active ?? this.active;
+      const doc = this.workbench.panes[pane]?.active ?? this.active;
       const ed = doc?.editor;
       const viewer = isViewer(doc);
       const selection = ed ? ed.selectionEnd() > ed.selectionStart() : false;
@@ -185,7 +185,7 @@ export const feature = {
         await this.copyText(doc.name, doc.name);
         return;
       }
-      const full = this.fullPath(doc);
+      const full = this.panes.fullPath(doc);
       if (!full) {
         this.toast(translate('"{name}" is not saved to a file yet.', { name: doc.name }));
         return;
@@ -228,7 +228,7 @@ export const feature = {
     // The tab strip and the editor hosts ask for their menus with these events.
     app.on('tab-menu', (doc, x, y) => app.tabMenu(doc, x, y));
     app.on('editor-menu', (e) => {
-      const index = app.panes.findIndex((pane) => pane?.host?.contains(e.target));
+      const index = app.workbench.panes.findIndex((pane) => pane?.host?.contains(e.target));
       app.editorMenu(index < 0 ? app.focusPane : index, e.clientX, e.clientY);
     });
   },

@@ -68,7 +68,7 @@ export const feature = {
     moveActiveTab(step) {
       const doc = this.active;
       if (!doc) return;
-      const list = this.docsIn(paneOf(doc));
+      const list = this.panes.docsIn(paneOf(doc));
       const neighbour = list[list.indexOf(doc) + step];
       if (neighbour) this.moveTab(this.docs.indexOf(doc), this.docs.indexOf(neighbour));
     },
@@ -76,7 +76,7 @@ export const feature = {
     stepTab(step) {
       const doc = this.active;
       if (!doc) return;
-      const list = this.docsIn(paneOf(doc));
+      const list = this.panes.docsIn(paneOf(doc));
       if (list.length < 2) return;
       this.workbench.activate(list[cycleStep(list.indexOf(doc), step, list.length)]);
     },
@@ -85,9 +85,9 @@ export const feature = {
       if (press.button !== 0) return;
       const startX = press.clientX;
       let dragging = false;
-      const tabOf = () => this.panes[paneOf(doc)].tabbar.querySelector(`.tab[data-doc="${doc.id}"]`);
+      const tabOf = () => this.workbench.panes[paneOf(doc)].tabbar.querySelector(`.tab[data-doc="${doc.id}"]`);
       const clearMarks = () => {
-        for (const pane of this.panes) {
+        for (const pane of this.workbench.panes) {
           for (const el of pane.tabbar.querySelectorAll('.dragging, .drop-before, .drop-after')) {
             el.classList.remove('dragging', 'drop-before', 'drop-after');
           }
@@ -118,7 +118,7 @@ export const feature = {
 
     // The document tabs of a pane's bar (the preview's tab left out).
     docTabs(pane) {
-      return [...this.panes[pane].tabbar.querySelectorAll('.tab[data-doc]')];
+      return [...this.workbench.panes[pane].tabbar.querySelectorAll('.tab[data-doc]')];
     },
 
     dropIndexAt(pane, x) {
@@ -131,7 +131,7 @@ export const feature = {
     },
 
     paneAt(x, y, fallback) {
-      for (const [index, pane] of this.panes.entries()) {
+      for (const [index, pane] of this.workbench.panes.entries()) {
         if (pane.el.hidden) continue;
         const r = pane.tabbar.getBoundingClientRect();
         if (r.width && x >= r.left && x <= r.right && y >= r.top && y <= r.bottom) return index;
@@ -143,27 +143,27 @@ export const feature = {
       const from = paneOf(doc);
       let at = index;
       if (pane === from) {
-        const old = this.docsIn(pane).indexOf(doc);
+        const old = this.panes.docsIn(pane).indexOf(doc);
         if (at > old) at -= 1;
         if (at === old) {
           this.workbench.renderTabs();
           return;
         }
       } else {
-        if (from === 0 && this.docsIn(0).length < 2) {
+        if (from === 0 && this.panes.docsIn(0).length < 2) {
           this.workbench.renderTabs();
           return;
         }
-        this.detachFromPane(doc);
+        this.panes.detachFromPane(doc);
       }
-      const targets = this.docsIn(pane).filter((d) => d !== doc);
+      const targets = this.panes.docsIn(pane).filter((d) => d !== doc);
       const rest = this.docs.filter((d) => d !== doc);
       if (targets[at]) this.workbench.place(doc, rest.indexOf(targets[at]));
       else if (targets.length) this.workbench.place(doc, rest.indexOf(targets[targets.length - 1]) + 1);
       else this.workbench.place(doc, rest.length);
       if (pane === 1) doc.pane = 1;
       else delete doc.pane;
-      this.normalizePanes();
+      this.panes.normalizePanes();
       this.normalizePinnedOrder();
       this.workbench.activate(doc);
       // Activation stops early for the document already shown and focused.
@@ -211,7 +211,7 @@ export const feature = {
 
     closeSide(direction, doc = this.active) {
       if (!doc) return undefined;
-      const list = this.docsIn(paneOf(doc));
+      const list = this.panes.docsIn(paneOf(doc));
       const at = list.indexOf(doc);
       const side = direction < 0 ? list.slice(0, at) : list.slice(at + 1);
       return this.closeMany(side.filter((d) => !d.pinned));

@@ -17,7 +17,7 @@ export function setSkin(app, id) {
 
 // Minimaps paint on a canvas, so they re-read the skin's colours when it changes.
 export function syncMinimapTheme(app) {
-  for (const pane of app.panes || []) {
+  for (const pane of app.workbench.panes || []) {
     const map = pane && pane.minimap;
     if (map && typeof map.themeChanged === 'function') map.themeChanged();
   }

@@ -6,6 +6,7 @@ import { currentSkinId, onSkinApplied } from './engine.js';
 
 export const feature = {
   name: 'skins',
+  requires: ['workbench'],
   methods: {
     refreshSkinLabel() {
       skins.refreshSkinLabel(this);

@@ -112,7 +112,7 @@ export const feature = {
     async saveFilesForTool() {
       for (const doc of [...this.docs]) {
         if (!doc.dirty || !hasDiskFile(doc)) continue;
-        if (doc.isClone && this.twinOf(doc)) continue;
+        if (doc.isClone && this.panes.twinOf(doc)) continue;
         if (!(await this.saving.saveDoc(doc))) return false;
       }
       return true;

@@ -207,10 +207,10 @@ export const feature = {
         const path = [...to, ...full.slice(from.length)];
         doc.path = path.slice(0, -1);
         doc.name = path[path.length - 1];
-        this.updateTab(doc);
+        this.panes.updateTab(doc);
         moved.push(doc);
       }
-      this.updateTitle();
+      this.panes.updateTitle();
       this.emit('session-changed');
       // The rename moved each file's status-change time: not a change of its text.
       await Promise.all(moved.map(async (doc) => takeRenamedStamp(doc, await doc.vfs.stat([...doc.path, doc.name]).catch(() => null))));
