@@ -428,7 +428,7 @@ describe('context menus', () => {
       const { app, area } = window.t;
       area.value = 'abc';
       area.setSelectionRange(0, 0);
-      app.minimapOn = false;
+      app.minimap.minimapOn = false;
       app.editorMenu(0, 10, 10);
       return [...document.querySelectorAll('.ctx-menu .menu-item')].map((r) => [
         r.querySelector('.mi-title').textContent,

@@ -308,14 +308,14 @@ describe('saving and closing', () => {
     const page = await desktop({ 'r.txt': 'abc' });
     await openFile(page, 'r.txt');
     await page.keyboard.type('d');
-    await run(page, `window.closing = app.closeActive();`);
+    await run(page, `window.closing = app.tabs.closeActive();`);
     await page.waitForSelector('.dialog');
     assert.equal(await page.textContent('.dialog .msg'), 'Save changes to "r.txt"?');
     await page.click('.dialog .dlg-btns button:has-text("Cancel")');
     await page.evaluate(() => window.closing);
     let s = await info(page);
     assert.deepEqual([s.docs, s.dirty, s.text], [['r.txt'], true, 'dabc']);
-    await run(page, `window.closing = app.closeActive();`);
+    await run(page, `window.closing = app.tabs.closeActive();`);
     await page.waitForSelector('.dialog');
     await page.keyboard.press('d');
     await page.evaluate(() => window.closing);
@@ -328,7 +328,7 @@ describe('saving and closing', () => {
     await run(page, `app.closing.reopenClosed();`);
     assert.equal((await info(page)).toast, 'No closed tab to reopen.');
     // A clean tab reopens clean.
-    await run(page, `await app.saving.saveActive(); await app.closeActive(); app.closing.reopenClosed();`);
+    await run(page, `await app.saving.saveActive(); await app.tabs.closeActive(); app.closing.reopenClosed();`);
     assert.equal((await info(page)).dirty, false);
     await page.context().close();
   });
@@ -338,7 +338,7 @@ describe('every document at once', () => {
   test('"Close all" asks per dirty tab; Cancel at the second keeps every tab, the first saved; pinned tabs stay', async () => {
     const page = await desktop({ 'one.txt': '1', 'two.txt': '2', 'pin.txt': 'p' });
     for (const f of ['one.txt', 'two.txt', 'pin.txt']) await openFile(page, f);
-    await run(page, `app.setPinned(app.docs.find((d) => d.name === 'pin.txt'), true);`);
+    await run(page, `app.tabs.setPinned(app.docs.find((d) => d.name === 'pin.txt'), true);`);
     for (const f of ['one.txt', 'two.txt']) {
       await run(page, `app.workbench.activate(app.docs.find((d) => d.name === arg));`, f);
       await page.keyboard.type('+');

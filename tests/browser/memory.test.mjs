@@ -24,7 +24,7 @@ test('closed documents leave no editor, view or text behind', async () => {
   const opened = await run(
     page,
     `
-    if (!app.minimapOn) app.toggleMinimap();
+    if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
     if (!app.outlineOn) app.toggleOutline();
     const line = 'function f(a, b) { return a + b; } // the quick brown fox\\n';
     window.__refs = [];

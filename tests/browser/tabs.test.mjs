@@ -43,7 +43,7 @@ const state = (page) =>
       pane1Hidden: document.querySelector('.pane-1').hidden,
       split: document.querySelector('.panes').classList.contains('split'),
       title: document.title,
-      mru: app.mru.map((id) => app.docs.find((d) => d.id === id)?.name),
+      mru: app.tabs.mru.map((id) => app.docs.find((d) => d.id === id)?.name),
       toast: document.querySelector('.toast').textContent,
     };
   });
@@ -80,13 +80,13 @@ describe('tabs', () => {
     assert.equal(tip, 'a.txt (not saved to a file yet) — unsaved changes');
 
     // Next tab wraps within the pane; the previous one goes back.
-    await run(page, `app.workbench.activate(app.docs[3]); app.stepTab(1);`);
+    await run(page, `app.workbench.activate(app.docs[3]); app.tabs.stepTab(1);`);
     assert.equal((await state(page)).active, 'Untitled');
-    await run(page, `app.stepTab(-1);`);
+    await run(page, `app.tabs.stepTab(-1);`);
     assert.equal((await state(page)).active, 'b.txt');
 
     // Closing a clean active tab asks nothing and shows its neighbour.
-    await run(page, `await app.closeActive();`);
+    await run(page, `await app.tabs.closeActive();`);
     s = await state(page);
     assert.deepEqual(s.docs, ['Untitled', 'Untitled', 'a.txt']);
     assert.equal(s.active, 'a.txt');
@@ -138,16 +138,16 @@ describe('tabs', () => {
 
   test('Ctrl+Tab twice with Ctrl held goes two steps back; releasing Ctrl makes it the most recent', async () => {
     const page = await pageWith(4); // used in the order d1, d2, d3, d4
-    await run(page, `app.mruStep(1); app.mruStep(1);`);
+    await run(page, `app.tabs.mruStep(1); app.tabs.mruStep(1);`);
     let s = await state(page);
     assert.equal(s.active, 'd2');
     assert.deepEqual(s.mru, ['d4', 'd3', 'd2', 'd1'], 'the order stands while the cycle runs');
     await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Control' })));
     s = await state(page);
     assert.deepEqual(s.mru, ['d2', 'd4', 'd3', 'd1']);
-    assert.equal(await run(page, `return app.cycling;`), null);
+    assert.equal(await run(page, `return app.tabs.cycling;`), null);
     // The other direction wraps from the current document to the oldest; a key press ends the cycle.
-    await run(page, `app.mruStep(-1);`);
+    await run(page, `app.tabs.mruStep(-1);`);
     assert.equal((await state(page)).active, 'd1');
     await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' })));
     assert.deepEqual((await state(page)).mru, ['d1', 'd2', 'd4', 'd3']);
@@ -156,7 +156,7 @@ describe('tabs', () => {
 
   test('pinning the third of four tabs makes it the first; unpinning keeps it first of the unpinned', async () => {
     const page = await pageWith(4);
-    await run(page, `app.setPinned(app.docs[2], true);`);
+    await run(page, `app.tabs.setPinned(app.docs[2], true);`);
     let s = await state(page);
     assert.deepEqual(s.docs, ['d3', 'd1', 'd2', 'd4']);
     assert.equal(s.toast, 'Tab pinned');
@@ -174,9 +174,9 @@ describe('tabs', () => {
     assert.equal(s.docs.length, 4);
     assert.equal(s.toast, 'This tab is pinned: unpin it first (right-click the tab).');
     // Moving an unpinned tab before the pinned one is undone by the pinned order.
-    await run(page, `app.moveTab(3, 0);`);
+    await run(page, `app.tabs.moveTab(3, 0);`);
     assert.deepEqual((await state(page)).docs, ['d3', 'd4', 'd1', 'd2']);
-    await run(page, `app.setPinned(app.docs[0], false);`);
+    await run(page, `app.tabs.setPinned(app.docs[0], false);`);
     s = await state(page);
     assert.deepEqual(s.docs, ['d3', 'd4', 'd1', 'd2']);
     assert.equal(s.toast, 'Tab unpinned');
@@ -188,9 +188,9 @@ describe('tabs', () => {
 
   test('"Close other tabs" keeps the pinned ones and stops at the first Cancel', async () => {
     const page = await pageWith(5);
-    await run(page, `app.setPinned(app.docs[4], true);`); // d5 pinned, first
+    await run(page, `app.tabs.setPinned(app.docs[4], true);`); // d5 pinned, first
     await dirty(page, 'd3');
-    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'd1')); window.closing = app.closeOthers();`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'd1')); window.closing = app.tabs.closeOthers();`);
     // d2 closes without a question; d3 asks.
     await page.waitForSelector('.dialog');
     assert.equal(await page.textContent('.dialog .dlg-title-text'), 'Unsaved changes');
@@ -202,7 +202,7 @@ describe('tabs', () => {
     assert.deepEqual(s.docs, ['d5', 'd1', 'd3', 'd4']);
     assert.equal(await run(page, `return app.docs.find((d) => d.name === 'd3').dirty;`), true);
     // Closing the rest to the right, and "Don't save" by its key.
-    await run(page, `window.closing = app.closeSide(1, app.docs[1]);`);
+    await run(page, `window.closing = app.tabs.closeSide(1, app.docs[1]);`);
     await page.waitForSelector('.dialog');
     await page.keyboard.press('d');
     assert.equal(await page.evaluate(() => window.closing), true);
@@ -282,7 +282,7 @@ describe('tabs', () => {
     await page.keyboard.type('!');
     assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'shared!');
     // Closing one of two clones of a dirty document asks nothing; the other becomes an ordinary tab.
-    await run(page, `await app.closeActive();`);
+    await run(page, `await app.tabs.closeActive();`);
     s = await state(page);
     assert.deepEqual([s.docs, s.pane1Hidden], [['d1'], true]);
     assert.deepEqual(await run(page, `return [app.docs[0].isClone, !!app.docs[0].twin, app.docs[0].dirty];`), [false, false, true]);

@@ -32,11 +32,11 @@ async function openMillionLines(col) {
      doc.editor.setValue(Array.from({ length: arg.lines }, (_, i) => 'static int v' + i + ' = f(' + i + '); /* ' + (i % 7) + ' */').join('\\n'));
      app.documents.markSaved(doc, doc.editor.getValue());
      app.documents.computeDirty(doc);
-     if (!app.minimapOn) app.toggleMinimap();
+     if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
      if (!app.outlineOn) app.toggleOutline();
      if (!app.breadcrumbsOn) app.toggleBreadcrumbs();
      app.workbench.renderTabs();
-     app.syncMinimaps();`,
+     app.minimap.syncMinimaps();`,
     { lines: LINES },
   );
   const box = await run(

@@ -25,7 +25,7 @@ async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
      doc.language = arg.language;
      app.editor.applyDocLanguage(doc);
      app.workbench.renderTabs();
-     app.syncMinimaps();
+     app.minimap.syncMinimaps();
      doc.editor.setSelection(0);
      doc.editor.focus();`,
     { text, language, name },
@@ -211,9 +211,9 @@ describe('minimap', () => {
     await page.mouse.move(grip.x, grip.y);
     await page.mouse.down();
     await page.mouse.move(grip.x + 500, grip.y);
-    assert.equal(await run(page, `return app.minimapWidth;`), 60);
+    assert.equal(await run(page, `return app.minimap.minimapWidth;`), 60);
     await page.mouse.move(5, grip.y);
-    const wide = await run(page, `return app.minimapWidth;`);
+    const wide = await run(page, `return app.minimap.minimapWidth;`);
     assert.ok(wide <= grip.win / 2 && wide > 60, String(wide));
     await page.mouse.up();
     assert.equal(await run(page, `return JSON.parse(localStorage.getItem('torvane.minimapWidth'));`), wide);
@@ -227,7 +227,7 @@ describe('minimap', () => {
     await page.mouse.click(box.x, box.y, { button: 'right' });
     await page.click('text=Remove preview');
     assert.equal(
-      await run(page, `return [app.minimapOn, app.workbench.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify),
+      await run(page, `return [app.minimap.minimapOn, app.workbench.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify),
       '[false,false]',
     );
     assert.equal(await toast(page), 'Minimap off');

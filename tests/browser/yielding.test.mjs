@@ -170,8 +170,8 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
      app.editor.applyDocLanguage(doc);
      const line = 'const a = [' + '"x", 1, '.repeat(1250) + '];';
      doc.editor.setValue(Array.from({ length: 300 }, () => line).join('\\n'));
-     if (!app.minimapOn) app.toggleMinimap();
-     app.syncMinimaps();`,
+     if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
+     app.minimap.syncMinimaps();`,
   );
   await page.waitForFunction(() => {
     const map = document.querySelector('#app').editorApp.workbench.panes[0].minimap;
@@ -277,7 +277,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
   const page = await boot();
   await run(
     page,
-    `if (!app.minimapOn) app.toggleMinimap();
+    `if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
      const levels = ['INFO', 'DEBUG', 'WARN', 'ERROR'];
      const lines = [];
      let length = 0;

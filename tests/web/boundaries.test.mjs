@@ -179,8 +179,15 @@ const OPEN_FIELDS = {
     newEol: 'a new document takes it; the settings dialog sets it',
   },
   editor: {},
+  minimap: {
+    minimapOn: 'the editor menu reads it; a test turns it off without the toggle',
+  },
+  lines: {},
   panes: {},
+  primary: {},
   saving: {},
+  tabs: {},
+  zoom: {},
   workbench: {},
   closing: {},
   history: {

@@ -643,7 +643,7 @@ function fakeApp(store) {
   app.editor = { makeEditor: fakeEditor, applyDocLanguage: () => {} };
   const views = [{ active: null }, { active: null }];
   app.loadEditorConfig = async () => {};
-  app.normalizePinnedOrder = () => {};
+  app.tabs = { normalizePinnedOrder: () => {} };
   app.panes = {
     twinOf: () => null,
     docsIn: (i) => app.docs.filter((d) => (d.pane === 1 ? 1 : 0) === i),

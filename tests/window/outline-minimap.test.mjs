@@ -148,7 +148,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
         await app.script(`const item = [...document.querySelectorAll('button, [role=menuitem], .mi')].find((e) => e.textContent.includes('Remove preview'));
         if (item) item.click(); return !!item;`);
       assert.equal(clicked, true);
-      assert.equal(await until(app, `return ${ctl}.minimapOn`, false), false);
+      assert.equal(await until(app, `return ${ctl}.minimap.minimapOn`, false), false);
       // Alt+0 folds in the new engine.
       await app.chord(ALT, '0');
       await idle(app);
@@ -160,7 +160,10 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
     try {
       await openPy(app);
       assert.equal(await app.script(`return ${ctl}.wordWrap && ${ctl}.active.editor.getWordWrap()`), true);
-      assert.equal(await app.script(`return [${ctl}.minimapOn, ${ctl}.workbench.panes[0].host.classList.contains('has-minimap')].join()`), 'false,false');
+      assert.equal(
+        await app.script(`return [${ctl}.minimap.minimapOn, ${ctl}.workbench.panes[0].host.classList.contains('has-minimap')].join()`),
+        'false,false',
+      );
       // Bookmarks come back through the kept session.
       assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
       await app.script(`${ctl}.active.editor.gotoLine(1)`);

@@ -74,7 +74,7 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
       await ready(first);
       await ctl(first, `await app.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'typed ');
-      await ctl(first, `app.setPinned(app.active, true); app.panes.newDoc();`);
+      await ctl(first, `app.tabs.setPinned(app.active, true); app.panes.newDoc();`);
       await typeAtStart(first, 'untitled words');
       await ctl(first, `app.panes.moveToOtherView(app.active); app.active.editor.setSelection(3, 8);`);
       await ctl(first, `const d = app.docs.find((x) => x.name === 'notes.txt'); d.editor.setSelection(2);`);

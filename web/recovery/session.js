@@ -415,7 +415,7 @@ export const feature = {
       if (!restored.length) return false;
       for (const { doc } of restored) this.workbench.remove(doc);
       for (const { doc } of restored) this.workbench.add(doc);
-      this.normalizePinnedOrder();
+      this.tabs.normalizePinnedOrder();
       this.panes.normalizePanes();
       for (const index of [0, 1]) {
         const list = this.panes.docsIn(index);

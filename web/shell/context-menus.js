@@ -51,10 +51,10 @@ export const feature = {
       const k = (id) => this.firstKey(id);
       const items = [
         { title: translate('Close'), keys: k('file.close'), run: () => this.closing.closeDoc(doc) },
-        { title: translate('Close other tabs'), disabled: this.docs.length < 2, run: () => this.closeOthers(doc) },
-        { title: translate('Close tabs to the left'), disabled: at <= 0, run: () => this.closeSide(-1, doc) },
-        { title: translate('Close tabs to the right'), disabled: last, run: () => this.closeSide(1, doc) },
-        { title: translate('Close saved tabs'), disabled: !this.docs.some((d) => !d.dirty), run: () => this.closeSaved() },
+        { title: translate('Close other tabs'), disabled: this.docs.length < 2, run: () => this.tabs.closeOthers(doc) },
+        { title: translate('Close tabs to the left'), disabled: at <= 0, run: () => this.tabs.closeSide(-1, doc) },
+        { title: translate('Close tabs to the right'), disabled: last, run: () => this.tabs.closeSide(1, doc) },
+        { title: translate('Close saved tabs'), disabled: !this.docs.some((d) => !d.dirty), run: () => this.tabs.closeSaved() },
         {
           title: translate('Reopen closed tab'),
           keys: k('file.reopen'),
@@ -64,7 +64,7 @@ export const feature = {
         {
           sep: true,
           title: doc.pinned ? translate('Unpin the tab') : translate('Pin the tab'),
-          run: () => this.setPinned(doc, !doc.pinned),
+          run: () => this.tabs.setPinned(doc, !doc.pinned),
         },
         { title: translate('File history...'), disabled: !file, run: () => this.history.openHistory(doc) },
         { title: translate('Copy full path'), disabled: !file, run: () => this.copyPath('full', doc) },
@@ -76,8 +76,8 @@ export const feature = {
           disabled: !file || isViewer(doc),
           run: () => this.openHex(doc.vfs, doc.path, doc.name),
         },
-        { sep: true, title: translate('Move tab left'), keys: k('tab.moveLeft'), disabled: at <= 0, run: () => this.moveActiveTab(-1) },
-        { title: translate('Move tab right'), keys: k('tab.moveRight'), disabled: last, run: () => this.moveActiveTab(1) },
+        { sep: true, title: translate('Move tab left'), keys: k('tab.moveLeft'), disabled: at <= 0, run: () => this.tabs.moveActiveTab(-1) },
+        { title: translate('Move tab right'), keys: k('tab.moveRight'), disabled: last, run: () => this.tabs.moveActiveTab(1) },
         {
           title: pane === 0 ? translate('Move to other view') : translate('Move back to the main view'),
           keys: k('view.moveOther'),
@@ -134,7 +134,7 @@ export const feature = {
           run: () => this.openHex(doc.vfs, doc.path, doc.name),
         },
       ];
-      if (!this.minimapOn && doc && !viewer) {
+      if (!this.minimap.minimapOn && doc && !viewer) {
         items.push({ sep: true, title: translate('Open preview'), run: () => this.exec('view.minimap') });
       }
       return showContextMenu(items, x, y);
