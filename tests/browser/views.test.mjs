@@ -82,7 +82,7 @@ describe('minimap', () => {
     // Another skin: new colours without a text change.
     await run(page, `app.active.language = 'javascript'; app.editor.applyDocLanguage(app.active); app.workbench.panes[0].minimap.refresh();`);
     const before = (await column(page, 60)).rows;
-    await run(page, `app.setSkin('dracula');`);
+    await run(page, `app.skins.setSkin('dracula');`);
     const after = await column(page, 60);
     assert.notDeepEqual(after.rows.slice(0, 50), before.slice(0, 50));
     await page.close();

@@ -73,8 +73,8 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
        setTimeout(() => window.__order.push('timer'), 0);
        return got;
      };
-     const setSkin = app.setSkin;
-     app.setSkin = function (id) {
+     const setSkin = app.skins.setSkin;
+     app.skins.setSkin = function (id) {
        window.__order.push('applied');
        return setSkin.call(this, id);
      };`,

@@ -186,6 +186,7 @@ const OPEN_FIELDS = {
   panes: {},
   primary: {},
   saving: {},
+  skins: {},
   tabs: {},
   zoom: {},
   workbench: {},

@@ -60,7 +60,7 @@ describe('skins in the window', { skip: harness ? false : why }, () => {
       for (const id of SKINS) {
         const got = await ctl(
           app,
-          `app.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
+          `app.skins.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
           ${MEASURE}
           const name = document.querySelector('.pane-0 .tab.on .tab-name');
           return { skin: document.documentElement.dataset.skin, lang: document.querySelector(LANG).textContent,
