@@ -53,7 +53,7 @@ export async function startTyping(app, name) {
     await new Promise((r) => setTimeout(r, 200));
   }
   const box = await app.script(`${ctl}
-    if (!a.minimapOn) a.toggleMinimap();
+    if (!a.minimap.minimapOn) a.minimap.toggleMinimap();
     if (!a.outline.outlineOn) a.outline.toggleOutline();
     if (!a.outline.breadcrumbsOn) a.outline.toggleBreadcrumbs();
     const r = a.active.editor.view.contentDOM.getBoundingClientRect();

@@ -42,7 +42,7 @@ function cpSync(sizes) {
 const makeTabs = (app, sizes) =>
   ctl(
     app,
-    `for (const n of args[0]) { app.newDoc(); const line = 'the quick brown fox jumps over the lazy dog 0123456789\\n';
+    `for (const n of args[0]) { app.panes.newDoc(); const line = 'the quick brown fox jumps over the lazy dog 0123456789\\n';
        app.active.editor.replaceAll(line.repeat(Math.ceil(n / line.length)).slice(0, n)); }
      return app.docs.filter((d) => d.dirty).length;`,
     sizes,
@@ -167,7 +167,7 @@ try {
 
   if (!keysOnly) {
     // 30 tabs to restore at the next start: 100 kB each, and the big ones asked for.
-    await ctl(app, `for (const d of [...app.docs].reverse()) { app.workbench.remove(d); d.editor.dispose(); } app.renderEmpty();`);
+    await ctl(app, `for (const d of [...app.docs].reverse()) { app.workbench.remove(d); d.editor.dispose(); } app.panes.renderEmpty();`);
     const restoreSizes = [...big.map((n) => n * MB), ...Array(30 - big.length).fill(100 * 1000)];
     await makeTabs(app, restoreSizes);
     await ctl(app, `await app.session.saveSessionNow();`);

@@ -58,14 +58,14 @@ const PROBE = `
     }
     return p;
   };
-  const wrap = (name, after) => {
-    const fn = app[name];
-    app[name] = function (...args) {
+  const wrap = (name, after, owner = app) => {
+    const fn = owner[name];
+    owner[name] = function (...args) {
       const label = name === 'emit' ? 'emit ' + args[0] : name;
       mark(label + ' start');
       try { return fn.apply(this, args); } finally { mark(label + ' end'); if (after) after(); }
     };
-    return () => { app[name] = fn; };
+    return () => { owner[name] = fn; };
   };
   const undo = [
     wrap('showInPane', () => {
@@ -83,9 +83,9 @@ const PROBE = `
         p.style.display = '';
         flush('layout with its ' + name);
       }
-    }),
+    }, app.panes),
     wrap('emit'),  // the controller's events, each by its name
-    wrap('layoutPanes'),
+    wrap('layoutPanes', undefined, app.panes),
     (() => {
       const siv = Element.prototype.scrollIntoView;
       Element.prototype.scrollIntoView = function (...args) {

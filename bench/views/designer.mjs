@@ -61,7 +61,7 @@ try {
   await until(app, `return app.active?.name === 'big.js'`, 'the document');
   await app.script(`const app = document.querySelector('#app').editorApp;
     app.active.editor.gotoLine(Math.ceil(app.active.editor.status().totalLines / 2)); app.commands.exec('view.cloneOther');`);
-  await until(app, `return document.querySelectorAll('.cm-content').length === 2 && app.panes[1].el.hidden === false`, 'the second view');
+  await until(app, `return document.querySelectorAll('.cm-content').length === 2 && app.workbench.panes[1].el.hidden === false`, 'the second view');
   await sleep(2500);
 
   // The designer: the Background colour moves through a ramp of shades, as a drag does.

@@ -42,8 +42,8 @@ const STOP = `
 const SETTLED = `
   for (;;) {
     const p = app.preview.shown;
-    const map = app.panes[0].minimap;
-    if ((!p || (p.model.done && !p.timer)) && (!map || !app.minimapOn || (map.built && !map.job && !map.timer))) break;
+    const map = app.workbench.panes[0].minimap;
+    if ((!p || (p.model.done && !p.timer)) && (!map || !app.minimap.minimapOn || (map.built && !map.job && !map.timer))) break;
     await new Promise((r) => setTimeout(r, 100));
   }
   await new Promise((r) => setTimeout(r, 2000));
@@ -66,7 +66,7 @@ try {
     writeFileSync(file, make());
     const app = await launchApp();
     try {
-      await page(app, `if (!app.minimapOn) app.toggleMinimap(); return null;`);
+      await page(app, `if (!app.minimap.minimapOn) app.minimap.toggleMinimap(); return null;`);
       let t0 = Date.now();
       await page(app, WATCH);
       await page(app, `await app.opening.openAbsolutePath(arguments[0]); return null;`, file);

@@ -120,8 +120,8 @@ async function openHeld(page, command) {
 const SETTLED = `
   const a = document.querySelector('#app').editorApp;
   const p = a.preview.shown;
-  const map = a.panes[0].minimap;
-  return (!p || (p.model.done && !p.timer)) && (!map || !a.minimapOn || (map.built && !map.job && !map.timer));
+  const map = a.workbench.panes[0].minimap;
+  return (!p || (p.model.done && !p.timer)) && (!map || !a.minimap.minimapOn || (map.built && !map.job && !map.timer));
 `;
 
 async function settle(page) {
@@ -159,7 +159,7 @@ async function main() {
       if (!want(key)) continue;
       const text = make();
       const page = await fresh(site);
-      await run(page, `if (!app.minimapOn) app.toggleMinimap();`);
+      await run(page, `if (!app.minimap.minimapOn) app.minimap.toggleMinimap();`);
       await holdFile(page, name, text);
       const t0 = Date.now();
       await run(page, WATCH);

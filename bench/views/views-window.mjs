@@ -30,7 +30,7 @@ async function run(ext, text, on) {
     for (let i = 0; i < 300 && !(await app.script(`${ctl} return a.active?.name === arguments[0]`, `big.${ext}`)); i++) await sleep(100);
     await app.script(
       `${ctl}
-      if (a.minimapOn !== arguments[0]) a.toggleMinimap();
+      if (a.minimap.minimapOn !== arguments[0]) a.minimap.toggleMinimap();
       if (a.outline.outlineOn !== arguments[0]) a.outline.toggleOutline();
       if (a.outline.breadcrumbsOn !== arguments[0]) a.outline.toggleBreadcrumbs();
       a.active.editor.gotoLine(Math.ceil(a.active.editor.status().totalLines / 2));`,

@@ -58,7 +58,7 @@ describe('binary files', () => {
         await app.saving.saveDoc(doc);
         out.savedUnchanged = JSON.stringify(bytesOf()) === JSON.stringify(program);
 
-        app.cloneToOtherView(doc);
+        app.panes.cloneToOtherView(doc);
         out.cloneReadOnly = app.active !== doc && app.active.editor.isReadOnly();
         await app.closing.closeDoc(app.active);
 

@@ -80,7 +80,7 @@ async function setUp(page) {
     for (const other of app.docs) app.workbench.remove(other);
     app.workbench.add(doc);
     app.workbench.showActive(doc);
-    app.panes[0].active = doc;
+    app.workbench.panes[0].active = doc;
     window.t = { app, doc, area };
   });
 }
@@ -428,7 +428,7 @@ describe('context menus', () => {
       const { app, area } = window.t;
       area.value = 'abc';
       area.setSelectionRange(0, 0);
-      app.minimapOn = false;
+      app.minimap.minimapOn = false;
       app['context-menus'].editorMenu(0, 10, 10);
       return [...document.querySelectorAll('.ctx-menu .menu-item')].map((r) => [
         r.querySelector('.mi-title').textContent,

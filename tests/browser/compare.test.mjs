@@ -58,7 +58,7 @@ async function desktop(files = {}, git = {}) {
         app.workbench.remove(doc);
         doc.editor.dispose();
       }
-      app.renderEmpty();
+      app.panes.renderEmpty();
     },
     [files, git],
   );
@@ -86,7 +86,7 @@ const view = (page) =>
       right: marks(1),
       toast: document.querySelector('.toast').textContent,
       docs: app.docs.map((d) => d.name),
-      panes: app.panes.map((p) => p.active?.name ?? null),
+      panes: app.workbench.panes.map((p) => p.active?.name ?? null),
       active: app.active?.name ?? null,
     };
   });
@@ -170,7 +170,7 @@ describe('compare two tabs', () => {
     await open(page, 'a.txt');
     await run(page, `await app.commands.exec('compare.tabs');`);
     assert.equal((await view(page)).toast, 'Open a second tab to compare with.');
-    await run(page, `app.newDoc(); await app.commands.exec('compare.disk');`);
+    await run(page, `app.panes.newDoc(); await app.commands.exec('compare.disk');`);
     assert.equal((await view(page)).toast, '"Untitled" is not saved to a file yet.');
     await run(page, `app.editor.toggleEngine();`);
     for (const id of [

@@ -177,11 +177,11 @@ export function installFakeEngine() {
     app.editor.makeEditor = function makeEditor() {
       const engine = new TextEngine();
       engine.onChange = () => {
-        const doc = app.docOfEditor(engine);
+        const doc = app.panes.docOfEditor(engine);
         if (!doc) return;
         app.documents.computeDirty(doc);
-        app.updateTab(doc);
-        app.updateTitle();
+        app.panes.updateTab(doc);
+        app.panes.updateTitle();
       };
       return engine;
     };

@@ -27,7 +27,7 @@ async function desktop(files = {}) {
       app.workbench.remove(doc);
       doc.editor.dispose();
     }
-    app.renderEmpty();
+    app.panes.renderEmpty();
   }, files);
   return page;
 }
@@ -269,7 +269,7 @@ describe('saving and closing', () => {
 
   test('Save as onto an existing name asks "Replace existing file?"; Cancel writes nothing', async () => {
     const page = await desktop({ 'docs/exists.txt': 'old' });
-    await run(page, `app.newDoc();`);
+    await run(page, `app.panes.newDoc();`);
     await page.keyboard.type('new');
     for (const answer of ['cancel', 'replace']) {
       await run(page, `window.saving = app.saving.saveActiveAs();`);
@@ -308,14 +308,14 @@ describe('saving and closing', () => {
     const page = await desktop({ 'r.txt': 'abc' });
     await openFile(page, 'r.txt');
     await page.keyboard.type('d');
-    await run(page, `window.closing = app.closeActive();`);
+    await run(page, `window.closing = app.tabs.closeActive();`);
     await page.waitForSelector('.dialog');
     assert.equal(await page.textContent('.dialog .msg'), 'Save changes to "r.txt"?');
     await page.click('.dialog .dlg-btns button:has-text("Cancel")');
     await page.evaluate(() => window.closing);
     let s = await info(page);
     assert.deepEqual([s.docs, s.dirty, s.text], [['r.txt'], true, 'dabc']);
-    await run(page, `window.closing = app.closeActive();`);
+    await run(page, `window.closing = app.tabs.closeActive();`);
     await page.waitForSelector('.dialog');
     await page.keyboard.press('d');
     await page.evaluate(() => window.closing);
@@ -328,7 +328,7 @@ describe('saving and closing', () => {
     await run(page, `app.closing.reopenClosed();`);
     assert.equal((await info(page)).toast, 'No closed tab to reopen.');
     // A clean tab reopens clean.
-    await run(page, `await app.saving.saveActive(); await app.closeActive(); app.closing.reopenClosed();`);
+    await run(page, `await app.saving.saveActive(); await app.tabs.closeActive(); app.closing.reopenClosed();`);
     assert.equal((await info(page)).dirty, false);
     await page.context().close();
   });
@@ -338,7 +338,7 @@ describe('every document at once', () => {
   test('"Close all" asks per dirty tab; Cancel at the second keeps every tab, the first saved; pinned tabs stay', async () => {
     const page = await desktop({ 'one.txt': '1', 'two.txt': '2', 'pin.txt': 'p' });
     for (const f of ['one.txt', 'two.txt', 'pin.txt']) await openFile(page, f);
-    await run(page, `app.setPinned(app.docs.find((d) => d.name === 'pin.txt'), true);`);
+    await run(page, `app.tabs.setPinned(app.docs.find((d) => d.name === 'pin.txt'), true);`);
     for (const f of ['one.txt', 'two.txt']) {
       await run(page, `app.workbench.activate(app.docs.find((d) => d.name === arg));`, f);
       await page.keyboard.type('+');
@@ -377,7 +377,7 @@ describe('every document at once', () => {
     await run(page, `await app.saving.saveAll();`);
     assert.equal((await info(page)).toast, '2 files saved');
     assert.deepEqual(await page.evaluate(() => [window.__fake.text('a.txt'), window.__fake.text('b.txt')]), ['!a', '!b']);
-    await run(page, `app.newDoc();`);
+    await run(page, `app.panes.newDoc();`);
     await page.keyboard.type('u');
     await run(page, `window.saving = app.saving.saveAll();`);
     await page.waitForSelector('.fb-dlg');
@@ -492,7 +492,7 @@ describe('plain page', () => {
   test('Save offers a download under the name and leaves the document as it was', async () => {
     const page = await site.boot();
     await page.evaluate(installFakeEngine);
-    await run(page, `app.newDoc('memo.txt');`);
+    await run(page, `app.panes.newDoc('memo.txt');`);
     await page.keyboard.type('hi');
     const [download] = await Promise.all([page.waitForEvent('download'), run(page, `return app.saving.saveActive();`)]);
     assert.equal(download.suggestedFilename(), 'memo.txt');

@@ -202,7 +202,7 @@ describe('the local history list', () => {
       };
       const toHex = (rgb) => '#' + rgb.map((v) => Math.round(v).toString(16).padStart(2, '0')).join('');
       for (const skin of (await import('/src/skins/engine.js')).allSkins().map((s) => s.id)) {
-        await app.setSkin(skin);
+        await app.skins.setSkin(skin);
         const row = document.querySelector('.history-dlg .hist-row.on');
         const back = hex(getComputedStyle(row).backgroundColor);
         if (!back || back.a < 1) continue;

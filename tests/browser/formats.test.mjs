@@ -20,7 +20,7 @@ async function pageWithDoc(text, language, name = 'doc') {
   const page = await site.boot();
   await run(
     page,
-    `app.newDoc(arg.name); const doc = app.active; doc.language = arg.language; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg.text);`,
+    `app.panes.newDoc(arg.name); const doc = app.active; doc.language = arg.language; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg.text);`,
     { text, language, name },
   );
   return page;

@@ -24,12 +24,12 @@ test('closed documents leave no editor, view or text behind', async () => {
   const opened = await run(
     page,
     `
-    if (!app.minimapOn) app.toggleMinimap();
+    if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
     if (!app.outline.outlineOn) app.outline.toggleOutline();
     const line = 'function f(a, b) { return a + b; } // the quick brown fox\\n';
     window.__refs = [];
     for (let i = 0; i < 30; i++) {
-      app.newDoc('d' + i + '.js');
+      app.panes.newDoc('d' + i + '.js');
       const doc = app.active;
       doc.editor.setValue('// ' + i + '\\n' + line.repeat(1500));
       app.editor.applyDocLanguage?.(doc);

@@ -45,7 +45,7 @@ async function longPreview() {
   await page.setViewportSize({ width: 1200, height: 700 });
   const opened = await run(
     page,
-    `app.newDoc('long.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
+    `app.panes.newDoc('long.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
      app.preview.togglePreview();
      return { parsedAtOnce: app.preview.shown.model.blocks.length };`,
     longDoc(),
@@ -140,7 +140,7 @@ describe('the preview of a long document', () => {
     const text = Array.from({ length: 60000 }, (_, i) => (i % 3 === 2 ? '' : `line ${i} of *a* paragraph with [a link](x.md) and \`code\``)).join('\n');
     const r = await run(
       page,
-      `app.newDoc('big.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
+      `app.panes.newDoc('big.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
        app.preview.togglePreview();
        const first = { parsed: app.preview.shown.model.blocks.length, drawn: app.preview.shown.el.querySelectorAll('p').length > 0 };
        ${SETTLE}

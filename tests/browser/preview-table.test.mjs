@@ -31,7 +31,7 @@ describe('a wide table in the preview', () => {
     await page.setViewportSize({ width: 1000, height: 700 });
     const got = await run(
       page,
-      `app.newDoc('wide.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
+      `app.panes.newDoc('wide.md'); const doc = app.active; doc.language = 'markdown'; app.editor.applyDocLanguage(doc); doc.editor.setValue(arg);
        app.preview.togglePreview();
        for (let i = 0; i < 300 && !(app.preview.shown.model.done && app.preview.shown.el.querySelector('.table-wrap')); i++) await new Promise((r) => setTimeout(r, 20));
        await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));

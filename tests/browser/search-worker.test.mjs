@@ -103,7 +103,7 @@ test('find with a regular expression sends the text to its worker once per versi
   });
   const got = await run(
     page,
-    `if (!app.active) app.newDoc();
+    `if (!app.active) app.panes.newDoc();
     const ed = app.active.editor;
     const lines = [];
     for (let i = 0; i < 40000; i++) lines.push(i + ': the quick brown fox' + (i % 9 === 4 ? ' needle' + (i % 10) : '') + ' jumps');
@@ -193,7 +193,7 @@ test('a plain query in a long document is matched in the worker, its text sent i
   try {
     const got = await run(
       page,
-      `if (!app.active) app.newDoc();
+      `if (!app.active) app.panes.newDoc();
       const ed = app.active.editor;
       ed.setValue((${FIXTURE})(arg.lines));
       app.openSearch(false);

@@ -17,7 +17,7 @@ after(async () => {
 
 async function pageWithText(text) {
   const page = await site.boot();
-  await run(page, `if (!app.active) app.newDoc(); app.active.editor.setValue(arg); app.active.editor.focus();`, text);
+  await run(page, `if (!app.active) app.panes.newDoc(); app.active.editor.setValue(arg); app.active.editor.focus();`, text);
   return page;
 }
 
@@ -267,7 +267,7 @@ describe('find bar', () => {
 
   test('go to anything: :40 and 40 offer the line, @ lists the symbols, a tab is activated', async () => {
     const page = await pageWithText(['function alpha() {', '}', 'function beta() {', '}', ...Array(50).fill('x')].join('\n'));
-    await run(page, `app.active.language = 'javascript'; app.newDoc('other.txt'); app.workbench.activate(app.docs[0]);`);
+    await run(page, `app.active.language = 'javascript'; app.panes.newDoc('other.txt'); app.workbench.activate(app.docs[0]);`);
     await page.keyboard.press('Control+p');
     await page.waitForSelector('.pick-in');
     const labels = () =>

@@ -20,7 +20,7 @@ describe('session in the browser', () => {
     assert.equal(await run(page, `return app.session.store.factory === indexedDB;`), true, 'the browser store is IndexedDB');
     await page.locator('.cm-content').first().click();
     await page.keyboard.type('kept in the browser');
-    await run(page, `app.active.editor.setSelection(4, 7); app.newDoc('second'); app.active.editor.focus();`);
+    await run(page, `app.active.editor.setSelection(4, 7); app.panes.newDoc('second'); app.active.editor.focus();`);
     await page.keyboard.type('two');
     await run(page, `await app.session.saveSessionNow();`);
     const keys = await page.evaluate(

@@ -112,7 +112,7 @@ test('"Reset this section" in Editor and Files brings back the described default
     page,
     `
     const { settingOf } = await import('/src/shell/setting-table.js');
-    app.setFont(20);
+    app.zoom.setFont(20);
     app['view-options'].setTabWidth(8);
     app['view-options'].toggleWrap();
     app['view-options'].toggleLineNumbers();

@@ -84,7 +84,7 @@ async function walkLanguage(code, problems) {
     const id = skins[i];
     const sample = (i + offset * 7) % SAMPLE_EVERY === 0;
     await page.evaluate(async (skin) => {
-      await document.querySelector('#app').editorApp.setSkin(skin);
+      await document.querySelector('#app').editorApp.skins.setSkin(skin);
       await document.fonts.ready;
     }, id);
     await findOpen();

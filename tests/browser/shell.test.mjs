@@ -163,14 +163,14 @@ describe('controller fields', () => {
       const root = document.createElement('div');
       const app = new EditorApp(root);
       const out = {
-        splitRatio: app.splitRatio,
+        splitRatio: app.panes.splitRatio,
         wsWidth: app.workspace.wsWidth,
-        minimapWidth: app.minimapWidth,
+        minimapWidth: app.minimap.minimapWidth,
         tabWidth: app['view-options'].tabWidth,
         engine: app.editor.engine,
         fifHistory: app.fifHistory,
         sessionOn: app.session.sessionOn,
-        fontSize: app.fontSize,
+        fontSize: app.zoom.fontSize,
         firstId: app.workbench.newDocument().id,
         attached: root.childNodes.length + (app.toastEl.isConnected ? 1 : 0),
         calls: window.__calls.length,

@@ -218,7 +218,7 @@ function measure() {
     roles.push({ role: 'selected text', min: 4.5, ...pair(line, null, s) });
   } else roles.push({ role: 'selected text', missing: '.cm-selectionBackground' });
   // The minimap's bars (drawn at 90 %) on the minimap's own background.
-  const map = document.querySelector('#app').editorApp.panes[0]?.minimap;
+  const map = document.querySelector('#app').editorApp.workbench.panes[0]?.minimap;
   if (map && map.cols && map.el.isConnected) {
     const back = backgrounds(map.el)[0];
     let low = null;
@@ -243,7 +243,7 @@ async function preparedPage() {
   await run(
     page,
     `
-    app.newDoc('simple_compression.c');
+    app.panes.newDoc('simple_compression.c');
     const doc = app.active;
     doc.editor.setValue(arg);
     doc.language = 'c';
@@ -303,7 +303,7 @@ test('every built-in skin keeps the texts it draws legible', { timeout: 600_000 
   const failures = [];
   const missing = new Set();
   for (const id of ids) {
-    await run(page, `app.setSkin(arg);`, id);
+    await run(page, `app.skins.setSkin(arg);`, id);
     const roles = await page.evaluate(measure);
     for (const r of roles) {
       if (r.missing) missing.add(`${r.role}: ${r.missing}`);
@@ -323,7 +323,7 @@ test('the active tab shows a 20-letter file name whole under every skin', { time
   for (const id of ids) {
     const got = await run(
       page,
-      `app.setSkin(arg); await document.fonts.ready;
+      `app.skins.setSkin(arg); await document.fonts.ready;
       const name = document.querySelector('.pane-0 .tab.on .tab-name');
       return { text: name.textContent, cut: name.scrollWidth > name.clientWidth + 1 };`,
       id,
@@ -339,7 +339,7 @@ test('the active tab shows a 20-letter file name whole under every skin', { time
 // below the view frame's top edge; null while nothing is painted there.
 function installBarReader() {
   window.firstBar = () => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const map = document.querySelector('#app').editorApp.workbench.panes[0].minimap;
     const dpr = globalThis.devicePixelRatio || 1;
     const px = map.ctx.getImageData(Math.round(map.el.width / 2), Math.round(4 * dpr), 1, 1).data;
     return px[3] ? [px[0], px[1], px[2]].join(',') : null;
@@ -350,18 +350,18 @@ test('the minimap repaints in the colours of a skin put on the page without bein
   const page = await preparedPage();
   await page.evaluate(installBarReader);
   const barIs = (want) => page.waitForFunction((w) => window.firstBar() === w, want, { timeout: 5000 });
-  await run(page, `app.setSkin('pellory');`);
+  await run(page, `app.skins.setSkin('pellory');`);
   await page.waitForFunction(() => window.firstBar());
   const dark = await page.evaluate(() => window.firstBar());
   // What the bars look like once the bright skin is chosen for good.
-  await run(page, `app.setSkin('pellory-light');`);
+  await run(page, `app.skins.setSkin('pellory-light');`);
   await page.waitForFunction((before) => window.firstBar() && window.firstBar() !== before, dark);
   const bright = await page.evaluate(() => window.firstBar());
-  await run(page, `app.setSkin('pellory');`);
+  await run(page, `app.skins.setSkin('pellory');`);
   await barIs(dark);
   // The picker's live preview (the designer and the gallery preview the same way)
   // puts the bright skin on the page without choosing it; the minimap follows.
-  await run(page, `app.chooseSkin();`);
+  await run(page, `app.skins.chooseSkin();`);
   await page.waitForSelector('.skin-swatch');
   await page.keyboard.press('ArrowDown');
   await page.waitForFunction(() => document.documentElement.dataset.skin === 'pellory-light');

@@ -320,7 +320,7 @@ describe('picker and preview card', () => {
       const app = {
         skinLabel: document.createElement('span'),
         themeBtn: document.createElement('button'),
-        panes: [{ minimap: { themeChanged: () => themed.push(0) } }, { minimap: null }],
+        workbench: { panes: [{ minimap: { themeChanged: () => themed.push(0) } }, { minimap: null }] },
       };
       const steps = [];
       for (const start of ['dracula', 'macos-sonoma', 'pellory', 'pellory-light']) {

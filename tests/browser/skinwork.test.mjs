@@ -26,7 +26,7 @@ async function boot() {
     window.app = document.querySelector('#app').editorApp;
     window.skins = await import('/src/skins/engine.js');
     window.files = await import('/src/skins/skinfile.js');
-    if (!document.querySelector('.editor-host .ed')) app.newDoc();
+    if (!document.querySelector('.editor-host .ed')) app.panes.newDoc();
   });
   return page;
 }

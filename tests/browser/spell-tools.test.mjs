@@ -83,7 +83,7 @@ describe('spell checking', () => {
       const first = app.active;
       app.spelling.ignoreInDocument('Zorbly');
       first.spellProbe = true;
-      app.newDoc();
+      app.panes.newDoc();
       app.active.editor.setValue('Zorbly again\n');
       app.active.language = 'plaintext';
       app.editor.applyDocLanguage(app.active);

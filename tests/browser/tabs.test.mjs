@@ -25,8 +25,8 @@ async function pageWith(n) {
       app.workbench.remove(doc);
       doc.editor.dispose();
     }
-    app.renderEmpty();
-    for (let i = 1; i <= count; i++) app.newDoc(`d${i}`);
+    app.panes.renderEmpty();
+    for (let i = 1; i <= count; i++) app.panes.newDoc(`d${i}`);
   }, n);
   return page;
 }
@@ -43,7 +43,7 @@ const state = (page) =>
       pane1Hidden: document.querySelector('.pane-1').hidden,
       split: document.querySelector('.panes').classList.contains('split'),
       title: document.title,
-      mru: app.mru.map((id) => app.docs.find((d) => d.id === id)?.name),
+      mru: app.tabs.mru.map((id) => app.docs.find((d) => d.id === id)?.name),
       toast: document.querySelector('.toast').textContent,
     };
   });
@@ -57,7 +57,7 @@ async function dirty(page, name) {
 describe('tabs', () => {
   test('new documents, close tab, next tab and the title', async () => {
     const page = await pageWith(0);
-    await run(page, `app.newDoc(); app.newDoc();`);
+    await run(page, `app.panes.newDoc(); app.panes.newDoc();`);
     let s = await state(page);
     assert.deepEqual(s.pane0, ['Untitled', 'Untitled']);
     const ids = await run(page, `return app.docs.map((d) => d.id);`);
@@ -71,7 +71,7 @@ describe('tabs', () => {
       return { gap: Math.round(pane.bottom - ed.bottom), below: ed.top >= tabs.bottom, height: ed.height, paneHeight: pane.height };
     });
     assert.ok(box.below && box.gap <= 1 && box.height > box.paneHeight / 2, JSON.stringify(box));
-    await run(page, `for (const n of ['a.txt', 'b.txt']) app.newDoc(n);`);
+    await run(page, `for (const n of ['a.txt', 'b.txt']) app.panes.newDoc(n);`);
     await dirty(page, 'a.txt');
     s = await state(page);
     assert.equal(s.title, '* a.txt - Torvane');
@@ -80,13 +80,13 @@ describe('tabs', () => {
     assert.equal(tip, 'a.txt (not saved to a file yet) — unsaved changes');
 
     // Next tab wraps within the pane; the previous one goes back.
-    await run(page, `app.workbench.activate(app.docs[3]); app.stepTab(1);`);
+    await run(page, `app.workbench.activate(app.docs[3]); app.tabs.stepTab(1);`);
     assert.equal((await state(page)).active, 'Untitled');
-    await run(page, `app.stepTab(-1);`);
+    await run(page, `app.tabs.stepTab(-1);`);
     assert.equal((await state(page)).active, 'b.txt');
 
     // Closing a clean active tab asks nothing and shows its neighbour.
-    await run(page, `await app.closeActive();`);
+    await run(page, `await app.tabs.closeActive();`);
     s = await state(page);
     assert.deepEqual(s.docs, ['Untitled', 'Untitled', 'a.txt']);
     assert.equal(s.active, 'a.txt');
@@ -117,7 +117,7 @@ describe('tabs', () => {
     assert.equal((await strip()).more, '', 'three tabs fit');
     await page.evaluate(() => {
       const app = document.querySelector('#app').editorApp;
-      for (let i = 4; i <= 24; i++) app.newDoc(`a_rather_long_file_name_${i}.c`);
+      for (let i = 4; i <= 24; i++) app.panes.newDoc(`a_rather_long_file_name_${i}.c`);
     });
     await settle('left');
     assert.deepEqual(await strip(), { more: 'left', shown: true, active: 'a_rather_long_file_name_24.c' });
@@ -138,16 +138,16 @@ describe('tabs', () => {
 
   test('Ctrl+Tab twice with Ctrl held goes two steps back; releasing Ctrl makes it the most recent', async () => {
     const page = await pageWith(4); // used in the order d1, d2, d3, d4
-    await run(page, `app.mruStep(1); app.mruStep(1);`);
+    await run(page, `app.tabs.mruStep(1); app.tabs.mruStep(1);`);
     let s = await state(page);
     assert.equal(s.active, 'd2');
     assert.deepEqual(s.mru, ['d4', 'd3', 'd2', 'd1'], 'the order stands while the cycle runs');
     await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keyup', { key: 'Control' })));
     s = await state(page);
     assert.deepEqual(s.mru, ['d2', 'd4', 'd3', 'd1']);
-    assert.equal(await run(page, `return app.cycling;`), null);
+    assert.equal(await run(page, `return app.tabs.cycling;`), null);
     // The other direction wraps from the current document to the oldest; a key press ends the cycle.
-    await run(page, `app.mruStep(-1);`);
+    await run(page, `app.tabs.mruStep(-1);`);
     assert.equal((await state(page)).active, 'd1');
     await page.evaluate(() => window.dispatchEvent(new KeyboardEvent('keydown', { key: 'a' })));
     assert.deepEqual((await state(page)).mru, ['d1', 'd2', 'd4', 'd3']);
@@ -156,7 +156,7 @@ describe('tabs', () => {
 
   test('pinning the third of four tabs makes it the first; unpinning keeps it first of the unpinned', async () => {
     const page = await pageWith(4);
-    await run(page, `app.setPinned(app.docs[2], true);`);
+    await run(page, `app.tabs.setPinned(app.docs[2], true);`);
     let s = await state(page);
     assert.deepEqual(s.docs, ['d3', 'd1', 'd2', 'd4']);
     assert.equal(s.toast, 'Tab pinned');
@@ -174,9 +174,9 @@ describe('tabs', () => {
     assert.equal(s.docs.length, 4);
     assert.equal(s.toast, 'This tab is pinned: unpin it first (right-click the tab).');
     // Moving an unpinned tab before the pinned one is undone by the pinned order.
-    await run(page, `app.moveTab(3, 0);`);
+    await run(page, `app.tabs.moveTab(3, 0);`);
     assert.deepEqual((await state(page)).docs, ['d3', 'd4', 'd1', 'd2']);
-    await run(page, `app.setPinned(app.docs[0], false);`);
+    await run(page, `app.tabs.setPinned(app.docs[0], false);`);
     s = await state(page);
     assert.deepEqual(s.docs, ['d3', 'd4', 'd1', 'd2']);
     assert.equal(s.toast, 'Tab unpinned');
@@ -188,9 +188,9 @@ describe('tabs', () => {
 
   test('"Close other tabs" keeps the pinned ones and stops at the first Cancel', async () => {
     const page = await pageWith(5);
-    await run(page, `app.setPinned(app.docs[4], true);`); // d5 pinned, first
+    await run(page, `app.tabs.setPinned(app.docs[4], true);`); // d5 pinned, first
     await dirty(page, 'd3');
-    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'd1')); window.closing = app.closeOthers();`);
+    await run(page, `app.workbench.activate(app.docs.find((d) => d.name === 'd1')); window.closing = app.tabs.closeOthers();`);
     // d2 closes without a question; d3 asks.
     await page.waitForSelector('.dialog');
     assert.equal(await page.textContent('.dialog .dlg-title-text'), 'Unsaved changes');
@@ -202,7 +202,7 @@ describe('tabs', () => {
     assert.deepEqual(s.docs, ['d5', 'd1', 'd3', 'd4']);
     assert.equal(await run(page, `return app.docs.find((d) => d.name === 'd3').dirty;`), true);
     // Closing the rest to the right, and "Don't save" by its key.
-    await run(page, `window.closing = app.closeSide(1, app.docs[1]);`);
+    await run(page, `window.closing = app.tabs.closeSide(1, app.docs[1]);`);
     await page.waitForSelector('.dialog');
     await page.keyboard.press('d');
     assert.equal(await page.evaluate(() => window.closing), true);
@@ -212,13 +212,13 @@ describe('tabs', () => {
 
   test("move to the other view, and dragging pane 1's only tab onto pane 0 hides pane 1", async () => {
     const page = await pageWith(1);
-    await run(page, `app.moveToOtherView();`);
+    await run(page, `app.panes.moveToOtherView();`);
     assert.equal((await state(page)).toast, 'Open a second tab first: the main view cannot be left empty.');
-    await run(page, `app.newDoc('d2'); app.moveToOtherView();`);
+    await run(page, `app.panes.newDoc('d2'); app.panes.moveToOtherView();`);
     let s = await state(page);
     assert.deepEqual([s.pane0, s.pane1, s.pane1Hidden, s.split], [['d1'], ['d2'], false, true]);
     assert.equal(await page.evaluate(() => document.querySelector('.pane-1').classList.contains('focused')), true);
-    await run(page, `app.focusOtherView();`);
+    await run(page, `app.panes.focusOtherView();`);
     assert.equal((await state(page)).active, 'd1');
 
     const from = await page.locator('.pane-1 .tab').boundingBox();
@@ -248,7 +248,7 @@ describe('tabs', () => {
 
   test('the divider: dragged far left it stops at 0.15, double-click gives half and half, both stored', async () => {
     const page = await pageWith(2);
-    await run(page, `app.moveToOtherView();`);
+    await run(page, `app.panes.moveToOtherView();`);
     const box = await page.locator('.split-divider').boundingBox();
     assert.equal(await page.getAttribute('.split-divider', 'title'), 'Drag to resize the views; double-click for half and half');
     await page.mouse.move(box.x + box.width / 2, box.y + 40);
@@ -256,14 +256,14 @@ describe('tabs', () => {
     await page.mouse.move(2, box.y + 40, { steps: 4 });
     await page.mouse.up();
     const dragged = await page.evaluate(() => ({
-      ratio: document.querySelector('#app').editorApp.splitRatio,
+      ratio: document.querySelector('#app').editorApp.panes.splitRatio,
       stored: localStorage.getItem('torvane.splitRatio'),
       a: document.querySelector('.panes').style.getPropertyValue('--split-a'),
     }));
     assert.deepEqual(dragged, { ratio: 0.15, stored: '0.15', a: '0.15fr' });
     await page.dblclick('.split-divider');
     assert.equal(await page.evaluate(() => localStorage.getItem('torvane.splitRatio')), '0.5');
-    await run(page, `app.toggleSplitStacked();`);
+    await run(page, `app.panes.toggleSplitStacked();`);
     const stacked = await page.evaluate(() => [document.querySelector('.panes').className, localStorage.getItem('torvane.splitStacked')]);
     assert.deepEqual(stacked, ['panes split stacked', 'true']);
     assert.equal((await state(page)).toast, 'Split view: one above the other');
@@ -273,7 +273,7 @@ describe('tabs', () => {
   test('a clone shows one text in both views; an engine that cannot link is refused', async () => {
     const page = await pageWith(1);
     await page.keyboard.type('shared');
-    await run(page, `app.cloneToOtherView();`);
+    await run(page, `app.panes.cloneToOtherView();`);
     let s = await state(page);
     assert.deepEqual([s.pane0, s.pane1, s.active], [['* d1'], ['* d1'], 'd1']);
     const link = await run(page, `const [a, b] = app.docs; return [b.isClone, a.twin === b, b.twin === a, b.pane, b.editor.getValue()];`);
@@ -282,12 +282,12 @@ describe('tabs', () => {
     await page.keyboard.type('!');
     assert.equal(await run(page, `return app.docs[0].editor.getValue();`), 'shared!');
     // Closing one of two clones of a dirty document asks nothing; the other becomes an ordinary tab.
-    await run(page, `await app.closeActive();`);
+    await run(page, `await app.tabs.closeActive();`);
     s = await state(page);
     assert.deepEqual([s.docs, s.pane1Hidden], [['d1'], true]);
     assert.deepEqual(await run(page, `return [app.docs[0].isClone, !!app.docs[0].twin, app.docs[0].dirty];`), [false, false, true]);
     // An engine whose link is refused: the new editor is let go and the sentence shown.
-    await run(page, `const ed = app.docs[0].editor; ed.link = () => false; app.cloneToOtherView(); delete ed.link;`);
+    await run(page, `const ed = app.docs[0].editor; ed.link = () => false; app.panes.cloneToOtherView(); delete ed.link;`);
     assert.equal((await state(page)).toast, 'Clone to other view needs the new editor engine (Config > Classic editor engine: off).');
     assert.equal((await state(page)).docs.length, 1);
     await page.context().close();

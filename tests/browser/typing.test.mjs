@@ -32,11 +32,11 @@ async function openMillionLines(col) {
      doc.editor.setValue(Array.from({ length: arg.lines }, (_, i) => 'static int v' + i + ' = f(' + i + '); /* ' + (i % 7) + ' */').join('\\n'));
      app.documents.markSaved(doc, doc.editor.getValue());
      app.documents.computeDirty(doc);
-     if (!app.minimapOn) app.toggleMinimap();
+     if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
      if (!app.outline.outlineOn) app.outline.toggleOutline();
      if (!app.outline.breadcrumbsOn) app.outline.toggleBreadcrumbs();
      app.workbench.renderTabs();
-     app.syncMinimaps();`,
+     app.minimap.syncMinimaps();`,
     { lines: LINES },
   );
   const box = await run(
@@ -49,7 +49,7 @@ async function openMillionLines(col) {
   await page.waitForFunction(
     () => {
       const a = document.querySelector('#app').editorApp;
-      const map = a.panes[0].minimap;
+      const map = a.workbench.panes[0].minimap;
       return map.built && !map.job && !a.outline.outlineJob && !a.outline.outlineTimer && !a.bars.counting;
     },
     null,

@@ -473,7 +473,7 @@ describe('printing and export in the plain page', () => {
   test('printing leaves no "#tv-print" and never two; viewer tabs are refused', async () => {
     const r = await page.evaluate(async () => {
       const app = document.querySelector('#app').editorApp;
-      app.newDoc();
+      app.panes.newDoc();
       app.active.editor.setValue('const x = 1;\n');
       let during = -1;
       window.print = () => {
@@ -549,7 +549,7 @@ describe('printing and export in the plain page', () => {
       const toasts = [];
       const keep = app.toast;
       app.toast = (text, kind) => toasts.push([text, kind]);
-      app.newDoc();
+      app.panes.newDoc();
       await app.viewers.openViewerDialog();
       await app.viewers.viewHexDialog();
       app.toast = keep;

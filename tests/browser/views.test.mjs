@@ -25,7 +25,7 @@ async function pageWithText(text, language = 'plaintext', name = 'a.txt') {
      doc.language = arg.language;
      app.editor.applyDocLanguage(doc);
      app.workbench.renderTabs();
-     app.syncMinimaps();
+     app.minimap.syncMinimaps();
      doc.editor.setSelection(0);
      doc.editor.focus();`,
     { text, language, name },
@@ -42,7 +42,7 @@ const until = (page, body, want, ms = 30000) => untilEqual(() => run(page, body)
 const column = (page, x) =>
   run(
     page,
-    `const map = app.panes[0].minimap; const c = map.el; const ctx = c.getContext('2d');
+    `const map = app.workbench.panes[0].minimap; const c = map.el; const ctx = c.getContext('2d');
      const d = ctx.getImageData(${x}, 0, 1, c.height).data; const out = [];
      for (let y = 0; y < c.height; y++) out.push([d[y*4], d[y*4+1], d[y*4+2], d[y*4+3]].join(','));
      return { rows: out, dpr: devicePixelRatio, scale: map.scaleY, built: map.built, tones: map.tones };`,
@@ -53,11 +53,11 @@ const JS = ['// a comment', 'let a = 1;', '', 'const s = "text";', '  return 2;'
 describe('minimap', () => {
   test('JavaScript draws 5 px bars in token colours; plain text only the frame; a skin change recolours', async () => {
     const page = await pageWithText(JS, 'javascript', 'a.js');
-    assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 10), 10);
-    assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
+    assert.equal(await until(page, `return app.workbench.panes[0].minimap.built && app.workbench.panes[0].minimap.lines;`, 10), 10);
+    assert.equal(await run(page, `return app.workbench.panes[0].host.classList.contains('has-minimap');`), true);
     const cols = await run(
       page,
-      `const s = getComputedStyle(app.panes[0].minimap.el); return ['comment','keyword','string'].map((t) => s.getPropertyValue('--tok-' + t).trim());`,
+      `const s = getComputedStyle(app.workbench.panes[0].minimap.el); return ['comment','keyword','string'].map((t) => s.getPropertyValue('--tok-' + t).trim());`,
     );
     const got = await column(page, 60);
     assert.equal(got.scale, 5);
@@ -73,16 +73,16 @@ describe('minimap', () => {
     assert.equal(px(2), px(7));
 
     // Plain text: every line untoned, so every row is the frame alone.
-    await run(page, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
+    await run(page, `app.active.language = 'plaintext'; app.editor.applyDocLanguage(app.active); app.workbench.panes[0].minimap.refresh();`);
     const plain = await column(page, 60);
     assert.ok(plain.tones.every((t) => t === null));
     const rows = plain.rows.slice(0, Math.round(48 * plain.dpr));
     assert.equal(new Set(rows.slice(Math.round(4 * plain.dpr))).size, 1, 'one colour inside the frame');
 
     // Another skin: new colours without a text change.
-    await run(page, `app.active.language = 'javascript'; app.editor.applyDocLanguage(app.active); app.panes[0].minimap.refresh();`);
+    await run(page, `app.active.language = 'javascript'; app.editor.applyDocLanguage(app.active); app.workbench.panes[0].minimap.refresh();`);
     const before = (await column(page, 60)).rows;
-    await run(page, `app.setSkin('dracula');`);
+    await run(page, `app.skins.setSkin('dracula');`);
     const after = await column(page, 60);
     assert.notDeepEqual(after.rows.slice(0, 50), before.slice(0, 50));
     await page.close();
@@ -90,26 +90,26 @@ describe('minimap', () => {
 
   test('another document is drawn at the next frame, not in the task that opens it, and the old picture goes at once', async () => {
     const page = await pageWithText(JS, 'javascript', 'a.js');
-    assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 10), 10);
+    assert.equal(await until(page, `return app.workbench.panes[0].minimap.built && app.workbench.panes[0].minimap.lines;`, 10), 10);
     const opened = await run(
       page,
-      `const map = app.panes[0].minimap;
-       app.newDoc();
+      `const map = app.workbench.panes[0].minimap;
+       app.panes.newDoc();
        const px = map.ctx.getImageData(0, 0, map.el.width, map.el.height).data;
        let painted = 0;
        for (let i = 3; i < px.length; i += 4) if (px[i]) painted++;
        return { built: map.built, painted };`,
     );
     assert.deepEqual(opened, { built: false, painted: 0 }, 'in the opening task: not measured or drawn, the old picture cleared');
-    assert.equal(await until(page, `return app.panes[0].minimap.built && app.panes[0].minimap.lines;`, 1), 1, 'drawn for the new document');
+    assert.equal(await until(page, `return app.workbench.panes[0].minimap.built && app.workbench.panes[0].minimap.lines;`, 1), 1, 'drawn for the new document');
     await page.close();
   });
 
   test('a press below the last line scrolls to the last line; a release outside ends the drag', async () => {
     const text = Array.from({ length: 30 }, (_, i) => `line ${i}`).join('\n');
     const page = await pageWithText(text);
-    await until(page, `return app.panes[0].minimap.built;`, true);
-    const box = await run(page, `const r = app.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height };`);
+    await until(page, `return app.workbench.panes[0].minimap.built;`, true);
+    const box = await run(page, `const r = app.workbench.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x, y: r.y, w: r.width, h: r.height };`);
     await run(
       page,
       `const ed = app.active.editor; window.__lines = []; const orig = ed.scrollToLine.bind(ed); ed.scrollToLine = (l) => { window.__lines.push(l); orig(l); };`,
@@ -129,11 +129,15 @@ describe('minimap', () => {
 
   test('a long text is analysed in slices while the old picture stays', async () => {
     const page = await pageWithText(JS, 'javascript', 'a.js');
-    await until(page, `return app.panes[0].minimap.lines;`, 10);
+    await until(page, `return app.workbench.panes[0].minimap.lines;`, 10);
     const long = Array.from({ length: 40_000 }, (_, i) => (i % 2 ? '// note ' + i : 'let v' + i + ' = ' + i + ';')).join('\n');
-    const during = await run(page, `const map = app.panes[0].minimap; app.active.editor.setValue(arg); map.refresh(); return [!!map.job, map.n];`, long);
+    const during = await run(
+      page,
+      `const map = app.workbench.panes[0].minimap; app.active.editor.setValue(arg); map.refresh(); return [!!map.job, map.n];`,
+      long,
+    );
     assert.deepEqual(during, [true, 10], 'the job runs and the old tones are still drawn');
-    assert.equal(await until(page, `const map = app.panes[0].minimap; return !map.job && map.n;`, 40_000), 40_000);
+    assert.equal(await until(page, `const map = app.workbench.panes[0].minimap; return !map.job && map.n;`, 40_000), 40_000);
     await page.close();
   });
 
@@ -142,7 +146,7 @@ describe('minimap', () => {
     const page = await pageWithText(text, 'javascript', 'a.js');
     await page.waitForFunction(
       () => {
-        const map = document.querySelector('#app').editorApp.panes[0].minimap;
+        const map = document.querySelector('#app').editorApp.workbench.panes[0].minimap;
         return map.built && !map.job && map.n === 40_000;
       },
       null,
@@ -173,7 +177,7 @@ describe('minimap', () => {
       run(
         page,
         `const ed = app.active.editor;
-         const map = app.panes[0].minimap;
+         const map = app.workbench.panes[0].minimap;
          if (map.tones[arg] === map.cols.comment) return 'a comment already';
          const from = ed.offsetOf(arg, 0);
          ed.replaceRange(from, from, '// ');
@@ -190,7 +194,10 @@ describe('minimap', () => {
     // Once the edits stop, the picture is of the last text.
     await run(page, `window.__typing.stop = true; clearInterval(window.__typing.timer);`);
     await run(page, `await app.idle(60_000);`);
-    const last = await run(page, `const map = app.panes[0].minimap; return [map.analyzedLen === app.active.editor.docLength(), map.stale, !!map.job];`);
+    const last = await run(
+      page,
+      `const map = app.workbench.panes[0].minimap; return [map.analyzedLen === app.active.editor.docLength(), map.stale, !!map.job];`,
+    );
     assert.deepEqual(last, [true, false, false]);
     await page.close();
   });
@@ -199,30 +206,33 @@ describe('minimap', () => {
     const page = await pageWithText('x\ny', 'plaintext');
     const grip = await run(
       page,
-      `const r = app.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`,
+      `const r = app.workbench.panes[0].grip.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, win: innerWidth };`,
     );
     await page.mouse.move(grip.x, grip.y);
     await page.mouse.down();
     await page.mouse.move(grip.x + 500, grip.y);
-    assert.equal(await run(page, `return app.minimapWidth;`), 60);
+    assert.equal(await run(page, `return app.minimap.minimapWidth;`), 60);
     await page.mouse.move(5, grip.y);
-    const wide = await run(page, `return app.minimapWidth;`);
+    const wide = await run(page, `return app.minimap.minimapWidth;`);
     assert.ok(wide <= grip.win / 2 && wide > 60, String(wide));
     await page.mouse.up();
     assert.equal(await run(page, `return JSON.parse(localStorage.getItem('torvane.minimapWidth'));`), wide);
-    assert.equal(await run(page, `return app.panes[0].host.style.getPropertyValue('--minimap-w');`), `${Math.round(wide)}px`);
+    assert.equal(await run(page, `return app.workbench.panes[0].host.style.getPropertyValue('--minimap-w');`), `${Math.round(wide)}px`);
     await page.close();
   });
 
   test('the minimap menu turns it off; the command turns it back on', async () => {
     const page = await pageWithText('a\nb');
-    const box = await run(page, `const r = app.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x + 5, y: r.y + 5 };`);
+    const box = await run(page, `const r = app.workbench.panes[0].minimap.el.getBoundingClientRect(); return { x: r.x + 5, y: r.y + 5 };`);
     await page.mouse.click(box.x, box.y, { button: 'right' });
     await page.click('text=Remove preview');
-    assert.equal(await run(page, `return [app.minimapOn, app.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify), '[false,false]');
+    assert.equal(
+      await run(page, `return [app.minimap.minimapOn, app.workbench.panes[0].host.classList.contains('has-minimap')];`).then(JSON.stringify),
+      '[false,false]',
+    );
     assert.equal(await toast(page), 'Minimap off');
     await run(page, `app.commands.exec('view.minimap');`);
-    assert.equal(await run(page, `return app.panes[0].host.classList.contains('has-minimap');`), true);
+    assert.equal(await run(page, `return app.workbench.panes[0].host.classList.contains('has-minimap');`), true);
     assert.equal(await toast(page), 'Minimap on');
     await page.close();
   });
@@ -263,7 +273,7 @@ describe('outline and breadcrumbs', () => {
     await run(page, `app.outline.refreshOutlineNow();`);
     const crumbs = await run(
       page,
-      `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`,
+      `const c = app.workbench.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent), tip: c.querySelector('button.crumb')?.title };`,
     );
     assert.equal(crumbs.hidden, false);
     assert.deepEqual(crumbs.parts, ['crumb file:app.py', 'crumb-sep:›', 'crumb:Shape', 'crumb-sep:›', 'crumb:ƒarea']);
@@ -277,7 +287,10 @@ describe('outline and breadcrumbs', () => {
     // bar, which keeps its row so the text does not move.
     await run(page, `app.active.editor.setSelection(0); app.outline.refreshOutlineNow();`);
     assert.deepEqual(
-      await run(page, `const c = app.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent) };`),
+      await run(
+        page,
+        `const c = app.workbench.panes[0].crumbs; return { hidden: c.hidden, parts: [...c.children].map((e) => e.className + ':' + e.textContent) };`,
+      ),
       { hidden: false, parts: ['crumb file:app.py'] },
     );
 
@@ -329,7 +342,7 @@ describe('outline and breadcrumbs', () => {
     const indents = await run(page, `return [...document.querySelectorAll('.out-row .ws-indent')].map((e) => e.style.width);`);
     assert.deepEqual(indents, ['4px', '17px', '30px', '17px']);
     await run(page, `app.active.editor.gotoLine(4); app.outline.refreshOutlineNow();`);
-    const trail = await run(page, `return [...app.panes[0].crumbs.querySelectorAll('button.crumb')].map((e) => e.textContent);`);
+    const trail = await run(page, `return [...app.workbench.panes[0].crumbs.querySelectorAll('button.crumb')].map((e) => e.textContent);`);
     assert.deepEqual(trail, ['§<img src=x onerror=alert(1)>', '§Two', '§Three']);
     await run(page, `app.active.editor.setValue('no symbols here'); app.outline.refreshOutlineNow();`);
     assert.equal(await run(page, `return document.querySelector('.out-tree').textContent;`), 'No symbols in this file.');

@@ -73,8 +73,8 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
        setTimeout(() => window.__order.push('timer'), 0);
        return got;
      };
-     const setSkin = app.setSkin;
-     app.setSkin = function (id) {
+     const setSkin = app.skins.setSkin;
+     app.skins.setSkin = function (id) {
        window.__order.push('applied');
        return setSkin.call(this, id);
      };`,
@@ -170,16 +170,16 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
      app.editor.applyDocLanguage(doc);
      const line = 'const a = [' + '"x", 1, '.repeat(1250) + '];';
      doc.editor.setValue(Array.from({ length: 300 }, () => line).join('\\n'));
-     if (!app.minimapOn) app.toggleMinimap();
-     app.syncMinimaps();`,
+     if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
+     app.minimap.syncMinimaps();`,
   );
   await page.waitForFunction(() => {
-    const map = document.querySelector('#app').editorApp.panes[0].minimap;
+    const map = document.querySelector('#app').editorApp.workbench.panes[0].minimap;
     return map.built && !map.job && map.lines === 300;
   });
   await run(
     page,
-    `const map = app.panes[0].minimap;
+    `const map = app.workbench.panes[0].minimap;
      const keep = map.keep;
      map.keep = function (...args) {
        window.__order.push('analysed');
@@ -192,7 +192,10 @@ test('the minimap of three megabytes in 300 long lines is analysed between keys'
   );
   await typeWhenTimerFired(page);
   await page.waitForFunction(() => window.__order.includes('analysed'), null, { timeout: 60_000 });
-  const got = await run(page, `const map = app.panes[0].minimap; return { order: window.__order, tones: map.tones.filter(Boolean).length, n: map.n };`);
+  const got = await run(
+    page,
+    `const map = app.workbench.panes[0].minimap; return { order: window.__order, tones: map.tones.filter(Boolean).length, n: map.n };`,
+  );
   assert.deepEqual(got.order, ['timer', 'key', 'analysed'], 'the analysis let the timer and the key through before it ended');
   assert.deepEqual({ tones: got.tones, n: got.n }, { tones: 300, n: 300 });
 });
@@ -276,7 +279,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
   const page = await boot();
   await run(
     page,
-    `if (!app.minimapOn) app.toggleMinimap();
+    `if (!app.minimap.minimapOn) app.minimap.toggleMinimap();
      const levels = ['INFO', 'DEBUG', 'WARN', 'ERROR'];
      const lines = [];
      let length = 0;
@@ -289,7 +292,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
      const file = new File([lines.join('\\n')], 'server.log');
      app.opening.pickFiles = async () => [file];
      document.addEventListener('keydown', () => window.__order.push('key'), true);
-     const proto = Object.getPrototypeOf(app.panes[0].minimap);
+     const proto = Object.getPrototypeOf(app.workbench.panes[0].minimap);
      const keep = proto.keep;
      proto.keep = function (got, ...rest) {
        if (got.lines === window.__lines) window.__order.push('analysed');
@@ -306,7 +309,7 @@ test('a log of five megabytes opens, and its minimap is toned by its levels, bet
   const got = await run(
     page,
     `await window.done;
-     const map = app.panes[0].minimap;
+     const map = app.workbench.panes[0].minimap;
      const cols = map.cols;
      const tones = map.tones.slice(0, 4);
      return {

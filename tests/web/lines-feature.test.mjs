@@ -53,16 +53,19 @@ class FakeEngine {
   }
 }
 
+// The lines object on a workbench whose active document has `editor`, with
+// the toasts it shows; the engine's runs are asked of the same workbench.
 function fakeApp(editor, language = 'plaintext') {
-  const app = {
-    active: editor ? { editor, language } : null,
-    toasts: [],
-    toast(m) {
-      this.toasts.push(m);
-    },
+  const toasts = [];
+  const workbench = { active: editor ? { editor, language } : null };
+  const lines = feature.create({ workbench, toast: (m) => toasts.push(m), addCommands() {} });
+  return {
+    active: workbench.active,
+    toasts,
+    lineOp: (tool) => lines.lineOp(tool),
+    caseOp: (mode) => lines.caseOp(mode),
+    moveLines: (direction) => lines.moveLines(direction),
   };
-  for (const [name, fn] of Object.entries(feature.methods)) app[name] = fn;
-  return app;
 }
 
 describe('command rows', () => {

@@ -28,7 +28,7 @@ const VIEW = `${APP}
   const marks = (pane) => [...document.querySelectorAll('.pane-' + pane + ' .cm-line')]
     .map((el, i) => [i, ['add', 'del', 'mod'].find((k) => el.classList.contains('cm-tv-diff-' + k))])
     .filter(([, k]) => k).map(([i, k]) => i + ':' + k).join(' ');
-  return { panes: app.panes.map((p) => p.active ? p.active.name : null), title: document.querySelector('.cmp-title').textContent,
+  return { panes: app.workbench.panes.map((p) => p.active ? p.active.name : null), title: document.querySelector('.cmp-title').textContent,
     bar: !document.querySelector('.cmp-bar').hidden, left: marks(0), right: marks(1), toast: document.querySelector('.toast').textContent };`;
 
 describe('compare views in the window', { skip: harness ? false : why }, () => {

@@ -326,7 +326,7 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
         document.addEventListener('keydown', (e) => { if (e.code === 'Tab') window.__tabKeys++; }, true);`);
       const tabsLanded = async (what) => {
         await untilEqual(app, `return window.__tabKeys;`, tabsSent, `the Tab keys before ${what}`);
-        await untilEqual(app, `return app.cycling === null;`, true, `no Ctrl+Tab cycle before ${what}`);
+        await untilEqual(app, `return app.tabs.cycling === null;`, true, `no Ctrl+Tab cycle before ${what}`);
       };
       const actions = {
         async type() {
@@ -349,7 +349,7 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
         // Ctrl held: Tab, Tab, then Shift+Tab one back; the cycle ends where Ctrl is let go.
         async heldCycle() {
           await tabsLanded('a held cycle');
-          const recent = await ctl(app, `return app.mruDocs().map((d) => d.id);`);
+          const recent = await ctl(app, `return app.tabs.mruDocs().map((d) => d.id);`);
           await x.holding('ctrl', () => x.keyHeld('Tab', 'Tab', 'shift+Tab'));
           tabsSent += 3;
           await tabsLanded('the end of the held cycle');

@@ -30,7 +30,7 @@ function program(options = {}) {
 
 /** A new document holding `text`, clicked into so the keys go there; answers its id. */
 async function editorWith(app, x, text, content = '.cm-content') {
-  const id = await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]); return app.active.id;`, text);
+  const id = await ctl(app, `app.panes.newDoc(); app.active.editor.setValue(arguments[0]); return app.active.id;`, text);
   await x.click(`.pane-0 ${content}`);
   await x.untilEditorFocused();
   return id;
@@ -123,7 +123,7 @@ describe('Shift+Tab, which the web view names "Unidentified"', { skip }, () => {
     // The most recent first: d, c, b, a. Ctrl held: Tab to c, Tab to b, Shift+Tab back to c.
     await x.holding('ctrl', () => x.keyHeld('Tab', 'Tab', 'shift+Tab'));
     await untilEqual(app, `return app.active.id;`, ids[2], 'the tab one back in the cycle');
-    await untilEqual(app, `return app.cycling === null;`, true, 'the cycle over once Ctrl is up');
+    await untilEqual(app, `return app.tabs.cycling === null;`, true, 'the cycle over once Ctrl is up');
     // The tab the cycle ended on is the most recent now: one Ctrl+Tab goes back to d.
     await x.key('ctrl+Tab');
     await untilEqual(app, `return app.active.id;`, ids[3], 'Ctrl+Tab back to the tab before');

@@ -29,7 +29,7 @@ function program(env = {}, prepare = null) {
 
 /** A new document holding `text`, with a real click in its editor so the keys go there. */
 async function editorWith(app, x, text) {
-  await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]);`, text);
+  await ctl(app, `app.panes.newDoc(); app.active.editor.setValue(arguments[0]);`, text);
   await x.click('.pane-0 .cm-content');
   await x.untilEditorFocused();
 }
@@ -122,7 +122,7 @@ describe('macros replay the keys that move the caret', { skip }, () => {
   for (const c of cases) {
     test(c.name, async () => {
       const { app, x } = p;
-      await ctl(app, `app.newDoc(); app.active.editor.setValue(arguments[0]);`, c.text);
+      await ctl(app, `app.panes.newDoc(); app.active.editor.setValue(arguments[0]);`, c.text);
       await x.click('.pane-0 .cm-content');
       await x.untilEditorFocused();
       await ctl(app, `app.active.editor.setSelection(0, 0);`);
@@ -160,7 +160,7 @@ for (const engine of [
       const { app, x } = p;
       const seed = Number(process.env.TORVANE_SEED || 20261216);
       const random = generator(seed);
-      const ids = await ctl(app, `for (let i = 0; i < 4; i++) app.newDoc(); return app.docs.map((d) => d.id);`);
+      const ids = await ctl(app, `for (let i = 0; i < 4; i++) app.panes.newDoc(); return app.docs.map((d) => d.id);`);
       const want = Object.fromEntries(ids.map((id) => [id, '']));
       // The recent order the program keeps, most recent first, and the active tab.
       let active = ids[ids.length - 1];

@@ -83,9 +83,9 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
     const app = await launch();
     try {
       await openPy(app);
-      assert.equal(await until(app, `return !!${ctl}.panes[0].minimap?.built`, true), true);
+      assert.equal(await until(app, `return !!${ctl}.workbench.panes[0].minimap?.built`, true), true);
       const top = await app.script(`
-        const map = ${ctl}.panes[0].minimap; const r = map.el.getBoundingClientRect();
+        const map = ${ctl}.workbench.panes[0].minimap; const r = map.el.getBoundingClientRect();
         const at = (type, y) => map.el.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 7, button: 0, buttons: 1, clientX: r.x + 20, clientY: r.y + y }));
         at('pointerdown', 2);
         at('pointermove', r.height - 1);
@@ -122,7 +122,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
         await until(app, `return [...document.querySelectorAll('.pane-0 .crumbs button.crumb')].map((e) => e.textContent).join(' ')`, 'ƒf50000', 300),
         'ƒf50000',
       );
-      assert.equal(await until(app, `return ${ctl}.panes[0].minimap.built && ${ctl}.panes[0].minimap.lines`, 100_002, 300), 100_002);
+      assert.equal(await until(app, `return ${ctl}.workbench.panes[0].minimap.built && ${ctl}.workbench.panes[0].minimap.lines`, 100_002, 300), 100_002);
     } finally {
       await app.close();
     }
@@ -141,14 +141,14 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       await app.chord(ALT, 'z');
       assert.equal(await until(app, `return ${ctl}.wordWrap`, true), true, 'Alt+Z reaches the page');
       // The minimap's own menu turns it off.
-      await app.script(`const el = ${ctl}.panes[0].minimap.el; const r = el.getBoundingClientRect();
+      await app.script(`const el = ${ctl}.workbench.panes[0].minimap.el; const r = el.getBoundingClientRect();
         el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.x + 10, clientY: r.y + 10 }));`);
       await until(app, `return !!document.querySelector('.ctx-menu, .menu')`, true, 30);
       const clicked =
         await app.script(`const item = [...document.querySelectorAll('button, [role=menuitem], .mi')].find((e) => e.textContent.includes('Remove preview'));
         if (item) item.click(); return !!item;`);
       assert.equal(clicked, true);
-      assert.equal(await until(app, `return ${ctl}.minimapOn`, false), false);
+      assert.equal(await until(app, `return ${ctl}.minimap.minimapOn`, false), false);
       // Alt+0 folds in the new engine.
       await app.chord(ALT, '0');
       await idle(app);
@@ -160,7 +160,10 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
     try {
       await openPy(app);
       assert.equal(await app.script(`return ${ctl}.wordWrap && ${ctl}.active.editor.getWordWrap()`), true);
-      assert.equal(await app.script(`return [${ctl}.minimapOn, ${ctl}.panes[0].host.classList.contains('has-minimap')].join()`), 'false,false');
+      assert.equal(
+        await app.script(`return [${ctl}.minimap.minimapOn, ${ctl}.workbench.panes[0].host.classList.contains('has-minimap')].join()`),
+        'false,false',
+      );
       // Bookmarks come back through the kept session.
       assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
       await app.script(`${ctl}.active.editor.gotoLine(1)`);

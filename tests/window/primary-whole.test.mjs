@@ -173,7 +173,7 @@ describe('PRIMARY holds the whole of a selection made in the editor', { skip }, 
     await x.key('ctrl+a');
     await untilEqual(app, selection, [0, text.length], 'everything selected');
     await untilPrimary(app.display, undefined, Buffer.from(text), 'the file');
-    await ctl(app, `app.newDoc();`);
+    await ctl(app, `app.panes.newDoc();`);
     await x.click('.pane-0 .cm-content');
     await x.untilEditorFocused();
     await x.click('.pane-0 .cm-content', { button: 2 });
@@ -185,7 +185,7 @@ describe('PRIMARY holds the whole of a selection made in the editor', { skip }, 
   // (a word selected just after a select-all): the page then answers that
   // it holds nothing, and the web view's own answer is the one pasted.
   test("a paste the page answers with nothing of its own gets the web view's answer", async () => {
-    await ctl(app, `app.newDoc(); app.active.editor.setValue('word and more\\n');`);
+    await ctl(app, `app.panes.newDoc(); app.active.editor.setValue('word and more\\n');`);
     await x.click('.pane-0 .cm-line', { at: { x: 8, y: 8 }, count: 2 });
     await untilEqual(app, selection, [0, 4], 'the word selected');
     await untilPrimary(app.display, undefined, Buffer.from('word'), 'the word');

@@ -70,7 +70,7 @@ describe('private storage', { skip: harness ? false : why }, () => {
       await until(app, `return (await app.history.keptVersions(app.active)).length >= 2;`, 'the kept versions');
       await ctl(
         app,
-        `app.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.session.saveSessionNow();`,
+        `app.panes.newDoc(); app.active.editor.setValue('password=hunter4 typed, not saved'); app.active.changeCount = 1; app.documents.computeDirty(app.active); return app.session.saveSessionNow();`,
       );
       await until(app, `return !app.session.sessionSaving && [...app.session.written.keys()].length > 0;`, 'the backup');
 

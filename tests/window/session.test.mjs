@@ -74,9 +74,9 @@ describe('session restore in the window', { skip: harness ? false : why }, () =>
       await ready(first);
       await ctl(first, `await app.opening.openAbsolutePath(arguments[0]);`, file);
       await typeAtStart(first, 'typed ');
-      await ctl(first, `app.setPinned(app.active, true); app.newDoc();`);
+      await ctl(first, `app.tabs.setPinned(app.active, true); app.panes.newDoc();`);
       await typeAtStart(first, 'untitled words');
-      await ctl(first, `app.moveToOtherView(app.active); app.active.editor.setSelection(3, 8);`);
+      await ctl(first, `app.panes.moveToOtherView(app.active); app.active.editor.setSelection(3, 8);`);
       await ctl(first, `const d = app.docs.find((x) => x.name === 'notes.txt'); d.editor.setSelection(2);`);
       await idle(first);
       const oldFiles = backupFiles(first);
@@ -352,7 +352,7 @@ describe('quitting, in the window', { skip: harness ? false : why }, () => {
       );
       assert.equal(await ctl(app, `return app.session.sessionOn;`), false);
       await typeAtStart(app, 'unsaved');
-      await ctl(app, `app.newDoc();`);
+      await ctl(app, `app.panes.newDoc();`);
       await typeAtStart(app, 'second');
       await app.chord('\uE009', 'q');
       await until(app, `return document.querySelector('.overlay .dlg-title-text')?.textContent === 'Unsaved changes'`, 'the first question');

@@ -30,7 +30,7 @@ test('a font size set in the dialog survives a restart; Reset all settings resto
     await first.chord('\uE009', ',');
     await eventually(() => first.script("return !!document.querySelector('.settings-dlg .set-num')"));
     await first.script(`const f = document.querySelector('.set-num'); f.value = '21'; f.dispatchEvent(new Event('change'));`);
-    assert.equal(await eventually(() => first.script(`return ${APP}.fontSize === 21`)), true);
+    assert.equal(await eventually(() => first.script(`return ${APP}.zoom.fontSize === 21`)), true);
     await first.script("document.querySelector('.settings-dlg .dlg-x').click()");
     await first.asyncScript(`const done = arguments[arguments.length - 1]; ${APP}.quit().then(() => done(true), (e) => done(String(e)));`).catch(() => {});
     await first.exited?.catch?.(() => {});
@@ -46,7 +46,7 @@ test('a font size set in the dialog survives a restart; Reset all settings resto
     await second.script(`void ${APP}.resetSettings()`);
     await eventually(() => second.script("return !!document.querySelector('.dialog .btn.danger')"));
     await second.script("document.querySelector('.dialog .btn.danger').click()");
-    assert.equal(await eventually(() => second.script(`return ${APP}?.sessionReady && ${APP}.fontSize === 15`)), true);
+    assert.equal(await eventually(() => second.script(`return ${APP}?.sessionReady && ${APP}.zoom.fontSize === 15`)), true);
     assert.equal(await eventually(() => second.script(`return ${APP}.docs.some((d) => d.editor.getValue() === 'kept text')`)), true);
   } finally {
     await second.close();

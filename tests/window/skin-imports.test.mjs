@@ -313,7 +313,7 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
     );
 
     // Back to the default skin, open again, preview Coral, Cancel: the skin in force comes back.
-    await ctl(app, `app.setSkin('pellory');`);
+    await ctl(app, `app.skins.setSkin('pellory');`);
     await openGallery();
     // Coral is kept already, so this copy previews under the gallery's id.
     assert.equal(await until(app, skinNow, 'gallery-coral', 'the preview again'), 'gallery-coral');

@@ -60,7 +60,7 @@ describe('skins in the window', { skip: harness ? false : why }, () => {
       for (const id of SKINS) {
         const got = await ctl(
           app,
-          `app.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
+          `app.skins.setSkin(${JSON.stringify(id)}); await document.fonts.ready;
           ${MEASURE}
           const name = document.querySelector('.pane-0 .tab.on .tab-name');
           return { skin: document.documentElement.dataset.skin, lang: document.querySelector(LANG).textContent,
@@ -72,7 +72,7 @@ describe('skins in the window', { skip: harness ? false : why }, () => {
         assert.ok(got.closeRatio >= 3, `${id}: active tab's close cross ${got.closeRatio}:1`);
         assert.equal(got.cut, false, `${id}: the active tab's name is whole`);
         // The minimap has repainted in this skin's colours before the picture is taken.
-        await untilEqual(app, `const m = app.panes[0].minimap; return !!(m && m.cols && m.built && !m.stale);`, true, 'the minimap');
+        await untilEqual(app, `const m = app.workbench.panes[0].minimap; return !!(m && m.cols && m.built && !m.stale);`, true, 'the minimap');
         await app.screenshot(join(OUT, `${id}.png`));
       }
     } finally {

@@ -94,7 +94,7 @@ test('Run with Python runs the file in its folder under its own name, and nothin
 });
 
 test('a tool that needs a file refuses an untitled tab; twenty runs leave no zombie behind', async () => {
-  await app.script(`${APP}.newDoc()`);
+  await app.script(`${APP}.panes.newDoc()`);
   await app.script(`${APP}.commands.exec('tool.python')`);
   assert.equal(await toastText(app), '"Run with Python" needs a file saved on disk: save this tab first.');
 
@@ -137,7 +137,7 @@ test("Open a terminal here opens one in the document's folder", async () => {
 test('Ctrl+Alt+T: the SHA-256 of the selection is the one sha256sum gives', async () => {
   const text = 'Grüße, 世界 — selected\n';
   await app.script(
-    `${APP}.newDoc(); ${APP}.active.editor.setValue('before ' + arguments[0] + ' after'); ${APP}.active.editor.setSelection(7, 7 + arguments[0].length); ${APP}.active.editor.focus();`,
+    `${APP}.panes.newDoc(); ${APP}.active.editor.setValue('before ' + arguments[0] + ' after'); ${APP}.active.editor.setSelection(7, 7 + arguments[0].length); ${APP}.active.editor.focus();`,
     text,
   );
   await app.chord('\uE009', '\uE00A', 't');

@@ -1,18 +1,19 @@
-// The line and case commands: the controller's `lineOp`, `caseOp` and
-// `moveLines`, and the runs of the Edit and Lines menus' commands that call
-// them or the active engine's own line operations.
+// The line and case commands: `lineOp`, `caseOp` and `moveLines`, and the
+// runs of the Edit and Lines menus' commands that call them or the active
+// engine's own line operations.
 
 import { translate } from '../i18n/index.js';
 import { lineCommentFor } from './languages.js';
 import { applyLineTool, caseTransform, moveLines as moveLineBlock } from './linetools.js';
 
-// The engine of the active document, or null when none is active.
-function activeEngine(app) {
-  return app.active?.editor ?? null;
+// The engine of the active document of `docs` (what has an `active`, the
+// workbench), or null when none is active.
+function activeEngine(docs) {
+  return docs.active?.editor ?? null;
 }
 
 /** Whether the engine's own line operations can run: a document is active. */
-export const hasEngine = (app) => activeEngine(app) !== null;
+export const hasEngine = (docs) => activeEngine(docs) !== null;
 
 const sort = (mode) => ({ kind: 'sort', mode });
 
@@ -38,8 +39,8 @@ const LINE_TOOLS = [
 ];
 
 /** The Edit menu's line commands: the active engine's own operations, run only while `hasEngine`. */
-export function engineCommandRuns(app) {
-  const on = (fn) => () => fn(app.active.editor, app.active);
+export function engineCommandRuns(docs) {
+  const on = (fn) => () => fn(docs.active.editor, docs.active);
   return {
     'edit.duplicateLine': on((ed) => ed.duplicateLine()),
     'edit.selectLine': on((ed) => ed.selectLine()),
@@ -53,70 +54,78 @@ export function engineCommandRuns(app) {
   };
 }
 
-/** The Lines menu's commands: line tools, line moves and case changes. */
-export function lineCommandRuns(app) {
+/** The Lines menu's commands: line tools, line moves and case changes, run by `lines`. */
+export function lineCommandRuns(lines) {
   return {
-    ...Object.fromEntries(LINE_TOOLS.map(([id, tool]) => [id, () => app.lineOp(tool)])),
-    'lines.join': () => app.lineOp({ kind: 'join' }),
-    'lines.moveUp': () => app.moveLines(-1),
-    'lines.moveDown': () => app.moveLines(1),
-    'case.upper': () => app.caseOp('upper'),
-    'case.lower': () => app.caseOp('lower'),
-    'case.title': () => app.caseOp('title'),
-    'case.sentence': () => app.caseOp('sentence'),
-    'case.invert': () => app.caseOp('invert'),
+    ...Object.fromEntries(LINE_TOOLS.map(([id, tool]) => [id, () => lines.lineOp(tool)])),
+    'lines.join': () => lines.lineOp({ kind: 'join' }),
+    'lines.moveUp': () => lines.moveLines(-1),
+    'lines.moveDown': () => lines.moveLines(1),
+    'case.upper': () => lines.caseOp('upper'),
+    'case.lower': () => lines.caseOp('lower'),
+    'case.title': () => lines.caseOp('title'),
+    'case.sentence': () => lines.caseOp('sentence'),
+    'case.invert': () => lines.caseOp('invert'),
   };
+}
+
+/** The line and case changes of the active document. */
+class Lines {
+  #ctx;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+    // The engine's own operations need an active document; the Lines menu's runs check for themselves.
+    ctx.addCommands(engineCommandRuns(ctx.workbench), () => hasEngine(ctx.workbench));
+  }
+
+  /** Runs a line tool on the active document's selected lines (or its whole text). */
+  lineOp(tool) {
+    const ed = activeEngine(this.#ctx.workbench);
+    if (!ed) return;
+    const text = ed.getValue();
+    const r = applyLineTool(text, ed.selectionStart(), ed.selectionEnd(), tool);
+    if (!r) {
+      this.#ctx.toast(translate('Nothing to change.'));
+    } else if (r.whole) {
+      ed.replaceAll(text.slice(0, r.from) + r.text + text.slice(r.to));
+    } else {
+      ed.edit(r.from, r.to, r.text, 'select');
+    }
+    ed.focus();
+  }
+
+  /** Converts the case of the selection, or of the whole text when nothing is selected. */
+  caseOp(mode) {
+    const ed = activeEngine(this.#ctx.workbench);
+    if (!ed) return;
+    const a = ed.selectionStart();
+    const b = ed.selectionEnd();
+    if (a === b) {
+      const text = ed.getValue();
+      const out = caseTransform(text, mode);
+      if (out !== text) ed.replaceAll(out);
+    } else {
+      const sel = ed.getValue().slice(a, b);
+      const out = caseTransform(sel, mode);
+      if (out !== sel) ed.edit(a, b, out, 'select');
+    }
+    ed.focus();
+  }
+
+  /** Moves the selected lines one line up (-1) or down (1). */
+  moveLines(direction) {
+    const ed = activeEngine(this.#ctx.workbench);
+    if (!ed) return;
+    const r = moveLineBlock(ed.getValue(), ed.selectionStart(), ed.selectionEnd(), direction);
+    if (r) ed.edit(r.from, r.to, r.text, r.select);
+    ed.focus();
+  }
 }
 
 export const feature = {
   name: 'lines',
-  requires: [],
-  methods: {
-    /** Runs a line tool on the active document's selected lines (or its whole text). */
-    lineOp(tool) {
-      const ed = activeEngine(this);
-      if (!ed) return;
-      const text = ed.getValue();
-      const r = applyLineTool(text, ed.selectionStart(), ed.selectionEnd(), tool);
-      if (!r) {
-        this.toast(translate('Nothing to change.'));
-      } else if (r.whole) {
-        ed.replaceAll(text.slice(0, r.from) + r.text + text.slice(r.to));
-      } else {
-        ed.edit(r.from, r.to, r.text, 'select');
-      }
-      ed.focus();
-    },
-
-    /** Converts the case of the selection, or of the whole text when nothing is selected. */
-    caseOp(mode) {
-      const ed = activeEngine(this);
-      if (!ed) return;
-      const a = ed.selectionStart();
-      const b = ed.selectionEnd();
-      if (a === b) {
-        const text = ed.getValue();
-        const out = caseTransform(text, mode);
-        if (out !== text) ed.replaceAll(out);
-      } else {
-        const sel = ed.getValue().slice(a, b);
-        const out = caseTransform(sel, mode);
-        if (out !== sel) ed.edit(a, b, out, 'select');
-      }
-      ed.focus();
-    },
-
-    /** Moves the selected lines one line up (-1) or down (1). */
-    moveLines(direction) {
-      const ed = activeEngine(this);
-      if (!ed) return;
-      const r = moveLineBlock(ed.getValue(), ed.selectionStart(), ed.selectionEnd(), direction);
-      if (r) ed.edit(r.from, r.to, r.text, r.select);
-      ed.focus();
-    },
-  },
-  install(app) {
-    app.addCommands(engineCommandRuns(app), () => hasEngine(app));
-    app.addCommands(lineCommandRuns(app));
-  },
+  requires: ['workbench'],
+  create: (ctx) => new Lines(ctx),
+  commands: (lines) => lineCommandRuns(lines),
 };

@@ -21,111 +21,133 @@ export function clampMinimapWidth(width, hostWidth, windowWidth) {
 
 const isViewer = (doc) => !!(doc && (doc.viewer || doc.hex));
 
+/** The minimaps of the two views. */
+class Minimaps {
+  #ctx;
+  #width;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+    /** Whether the views show their minimaps (the editor menu reads it; a test sets it). */
+    this.minimapOn = readSetting('minimap');
+    this.#width = readSetting('minimapWidth');
+  }
+
+  /** The minimaps' width in pixels, as last dragged. */
+  get minimapWidth() {
+    return this.#width;
+  }
+
+  #menu(x, y) {
+    return showContextMenu([{ title: translate('Remove preview'), run: () => this.#ctx.emit('run-command', 'view.minimap') }], x, y);
+  }
+
+  toggleMinimap() {
+    this.minimapOn = !this.minimapOn;
+    setSetting('minimap', this.minimapOn);
+    this.syncMinimaps();
+    this.#ctx.toast(this.minimapOn ? translate('Minimap on') : translate('Minimap off'));
+  }
+
+  syncMinimapForPane(index) {
+    const ctx = this.#ctx;
+    const pane = ctx.workbench.panes[index];
+    if (!pane) return;
+    if (!pane.minimap) {
+      pane.minimap = new Minimap();
+      pane.minimap.listenContextMenu();
+      pane.minimap.onContextMenu = (x, y) => this.#menu(x, y);
+      this.#setupGrip(pane);
+    }
+    const doc = pane.active;
+    const guest = ctx.panes.paneGuest;
+    const occupied = !!(guest && guest.pane === index);
+    const on = !!(this.minimapOn && doc && !isViewer(doc) && !occupied && doc.editor);
+    if (on) {
+      if (pane.grip.parentNode !== pane.host) pane.host.append(pane.grip);
+      if (pane.minimap.el.parentNode !== pane.host) pane.host.append(pane.minimap.el);
+    }
+    pane.host.classList.toggle('has-minimap', on);
+    this.#applyWidth(pane);
+    pane.minimap.bind(on ? doc.editor : null);
+    if (on) pane.minimap.refresh();
+  }
+
+  syncMinimaps() {
+    for (let i = 0; i < this.#ctx.workbench.panes.length; i++) this.syncMinimapForPane(i);
+  }
+
+  /** A document's text changed: the minimap of its view draws it again. */
+  changed(doc) {
+    this.#ctx.workbench.panes[doc.pane === 1 ? 1 : 0]?.minimap?.changed();
+  }
+
+  /** The canvas paints with the skin's colours: a preview, the designer and the gallery change them without selecting a skin. */
+  themeChanged() {
+    for (const pane of this.#ctx.workbench.panes) pane.minimap?.themeChanged();
+  }
+
+  #applyWidth(pane) {
+    const w = Math.round(this.#width);
+    pane.host.style.setProperty('--minimap-w', `${w}px`);
+    pane.grip.style.right = `${w - 4}px`;
+  }
+
+  #setupGrip(pane) {
+    const grip = pane.grip;
+    grip.title = translate('Drag to resize the minimap');
+    let dragging = null;
+    grip.addEventListener('pointerdown', (e) => {
+      if (e.button !== 0) return;
+      e.preventDefault();
+      e.stopPropagation();
+      dragging = e.pointerId;
+      try {
+        grip.setPointerCapture?.(e.pointerId);
+      } catch {
+        // a synthetic pointer cannot be captured
+      }
+    });
+    grip.addEventListener('pointermove', (e) => {
+      if (dragging === null) return;
+      const box = pane.host.getBoundingClientRect();
+      this.#width = clampMinimapWidth(box.right - e.clientX, box.width, globalThis.innerWidth || box.width);
+      for (const p of this.#ctx.workbench.panes) this.#applyWidth(p);
+    });
+    const end = () => {
+      if (dragging === null) return;
+      dragging = null;
+      setSetting('minimapWidth', this.#width);
+      this.syncMinimaps();
+    };
+    grip.addEventListener('pointerup', end);
+    grip.addEventListener('pointercancel', end);
+  }
+
+  dispose() {
+    for (const pane of this.#ctx.workbench.panes) pane.minimap?.dispose();
+  }
+}
+
 export const feature = {
   name: 'minimap',
-  requires: ['panes'],
-  methods: {
-    minimapMenu(x, y) {
-      return showContextMenu([{ title: translate('Remove preview'), run: () => this.emit('run-command', 'view.minimap') }], x, y);
-    },
-
-    toggleMinimap() {
-      this.minimapOn = !this.minimapOn;
-      setSetting('minimap', this.minimapOn);
-      this.syncMinimaps();
-      this.toast(this.minimapOn ? translate('Minimap on') : translate('Minimap off'));
-    },
-
-    syncMinimapForPane(index) {
-      const pane = this.panes[index];
-      if (!pane) return;
-      if (!pane.minimap) {
-        pane.minimap = new Minimap();
-        pane.minimap.listenContextMenu();
-        pane.minimap.onContextMenu = (x, y) => this.minimapMenu(x, y);
-        this.setupMinimapGrip(pane);
-      }
-      const doc = pane.active;
-      const occupied = !!(this.paneGuest && this.paneGuest.pane === index);
-      const on = !!(this.minimapOn && doc && !isViewer(doc) && !occupied && doc.editor);
-      if (on) {
-        if (pane.grip.parentNode !== pane.host) pane.host.append(pane.grip);
-        if (pane.minimap.el.parentNode !== pane.host) pane.host.append(pane.minimap.el);
-      }
-      pane.host.classList.toggle('has-minimap', on);
-      this.applyMinimapWidth(pane);
-      pane.minimap.bind(on ? doc.editor : null);
-      if (on) pane.minimap.refresh();
-    },
-
-    syncMinimaps() {
-      for (let i = 0; i < this.panes.length; i++) this.syncMinimapForPane(i);
-    },
-
-    applyMinimapWidth(pane) {
-      const w = Math.round(this.minimapWidth);
-      pane.host.style.setProperty('--minimap-w', `${w}px`);
-      pane.grip.style.right = `${w - 4}px`;
-    },
-
-    setupMinimapGrip(pane) {
-      const grip = pane.grip;
-      grip.title = translate('Drag to resize the minimap');
-      let dragging = null;
-      grip.addEventListener('pointerdown', (e) => {
-        if (e.button !== 0) return;
-        e.preventDefault();
-        e.stopPropagation();
-        dragging = e.pointerId;
-        try {
-          grip.setPointerCapture?.(e.pointerId);
-        } catch {
-          // a synthetic pointer cannot be captured
-        }
-      });
-      grip.addEventListener('pointermove', (e) => {
-        if (dragging === null) return;
-        const box = pane.host.getBoundingClientRect();
-        this.minimapWidth = clampMinimapWidth(box.right - e.clientX, box.width, globalThis.innerWidth || box.width);
-        for (const p of this.panes) this.applyMinimapWidth(p);
-      });
-      const end = () => {
-        if (dragging === null) return;
-        dragging = null;
-        setSetting('minimapWidth', this.minimapWidth);
-        this.syncMinimaps();
-      };
-      grip.addEventListener('pointerup', end);
-      grip.addEventListener('pointercancel', end);
-    },
-  },
-
-  install(app) {
-    app.minimapOn = readSetting('minimap');
-    app.addSettings({
-      minimap: flagApplier(
-        () => app.minimapOn,
-        () => app.toggleMinimap(),
-      ),
-    });
-    app.minimapWidth = readSetting('minimapWidth');
-
+  requires: ['panes', 'workbench'],
+  create: (ctx) => new Minimaps(ctx),
+  settings: (minimap) => ({
+    minimap: flagApplier(
+      () => minimap.minimapOn,
+      () => minimap.toggleMinimap(),
+    ),
+  }),
+  listeners: (minimap) => ({
     // Whatever a view shows, its minimap follows.
-    app.on('pane-shown', (index) => app.syncMinimapForPane(index));
-    app.on('empty', () => app.syncMinimaps());
-    app.on('engine-switched', () => app.syncMinimaps());
-    app.on('doc-changed', ({ doc }) => app.panes[doc.pane === 1 ? 1 : 0]?.minimap?.changed());
-    // The canvas paints with the skin's colours: a preview, the designer and the
-    // gallery change them without selecting a skin.
-    app.on('skin-applied', () => {
-      for (const pane of app.panes) pane.minimap?.themeChanged();
-    });
-    app.addDisposer(() => {
-      for (const pane of app.panes) pane.minimap?.dispose();
-    });
-
-    app.addCommands({
-      'view.minimap': () => app.toggleMinimap(),
-    });
-  },
+    'pane-shown': (index) => minimap.syncMinimapForPane(index),
+    empty: () => minimap.syncMinimaps(),
+    'engine-switched': () => minimap.syncMinimaps(),
+    'doc-changed': ({ doc }) => minimap.changed(doc),
+    'skin-applied': () => minimap.themeChanged(),
+  }),
+  commands: (minimap) => ({
+    'view.minimap': () => minimap.toggleMinimap(),
+  }),
 };

@@ -8,16 +8,22 @@ import { invoke, isNative } from '../shell/native.js';
 import { listenEvent } from '../documents/native-fs.js';
 import { PrimaryHold } from './primary-hold.js';
 
-export const feature = {
-  name: 'primary',
-  requires: [],
-  install(app) {
+/** The middle button's paste and the PRIMARY selection the editors hold (on the desktop only). */
+class Primary {
+  #ctx;
+  #hold = null;
+  #stopAnswering = null;
+  #listeners = [];
+
+  constructor(ctx) {
+    this.#ctx = ctx;
     if (!isNative()) return;
-    const hold = new PrimaryHold(() => app.docs.map((d) => d.editor));
+    const hold = new PrimaryHold(() => ctx.workbench.docs.map((d) => d.editor));
+    this.#hold = hold;
     const note = () => hold.note();
     // The active editor when `target` is its text.
     const editorAt = (target) => {
-      const ed = app.active?.editor;
+      const ed = ctx.workbench.active?.editor;
       return ed?.el?.contains?.(target) && target.closest?.('.cm-content, .ed-ta') ? ed : null;
     };
     const onDown = (e) => {
@@ -45,27 +51,40 @@ export const feature = {
       e.preventDefault();
       e.stopPropagation();
     };
-    document.addEventListener('mousedown', onDown, true);
-    document.addEventListener('mouseup', onUp, true);
-    document.addEventListener('auxclick', onUp, true);
     // A new selection: in the page's text, a text field's (whose "select"
     // does not bubble) or the editor's, which the editor tells after it set it.
-    document.addEventListener('selectionchange', note);
-    document.addEventListener('select', note, true);
-    app.on('caret-moved', note);
-    app.onStart('listen', () => {
-      try {
-        app.addDisposer(listenEvent('primary-wanted', (payload) => hold.answer(payload?.ask).catch(() => {})));
-      } catch (err) {
-        console.error('Torvane: PRIMARY holds only what the editor draws', err);
-      }
-    });
-    app.addDisposer(() => {
-      document.removeEventListener('mousedown', onDown, true);
-      document.removeEventListener('mouseup', onUp, true);
-      document.removeEventListener('auxclick', onUp, true);
-      document.removeEventListener('selectionchange', note);
-      document.removeEventListener('select', note, true);
-    });
-  },
+    this.#listeners = [
+      ['mousedown', onDown, true],
+      ['mouseup', onUp, true],
+      ['auxclick', onUp, true],
+      ['selectionchange', note, false],
+      ['select', note, true],
+    ];
+    for (const [type, fn, capture] of this.#listeners) document.addEventListener(type, fn, capture);
+    ctx.on('caret-moved', note);
+  }
+
+  /** The back end's asks for the held selection are answered from here on. */
+  listen() {
+    if (!this.#hold) return;
+    try {
+      this.#stopAnswering = listenEvent('primary-wanted', (payload) => this.#hold.answer(payload?.ask).catch(() => {}));
+    } catch (err) {
+      console.error('Torvane: PRIMARY holds only what the editor draws', err);
+    }
+  }
+
+  dispose() {
+    this.#stopAnswering?.();
+    this.#stopAnswering = null;
+    for (const [type, fn, capture] of this.#listeners) document.removeEventListener(type, fn, capture);
+    this.#listeners = [];
+  }
+}
+
+export const feature = {
+  name: 'primary',
+  requires: ['workbench'],
+  create: (ctx) => new Primary(ctx),
+  start: (primary) => ({ listen: () => primary.listen() }),
 };

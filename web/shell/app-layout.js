@@ -88,7 +88,7 @@ export function mountShell(app) {
   );
   const topbar = makeElement('div', { cls: 'topbar' }, brand, app.menuBarEl, right);
 
-  app.panesEl.replaceChildren(...[app.panes[0]?.el, app.divider, app.panes[1]?.el].filter(Boolean));
+  app.panesEl.replaceChildren(...[app.workbench.panes[0]?.el, app.divider, app.workbench.panes[1]?.el].filter(Boolean));
   app.mainRow.replaceChildren(...[app.sideCol, app.wsGrip, app.panesEl].filter(Boolean));
   app.cmpBar.replaceChildren(app.cmpTitle);
 

@@ -1,5 +1,5 @@
 // The application controller: one per page load, built on "#app" and
-// started by `start`. The core holds the panes, the shell's elements and the
+// started by `start`. The core holds the shell's elements and the
 // start order, and shows the workbench's documents and active one to every
 // feature, read-only; every feature adds its own object (or methods),
 // commands and start-up steps (see feature.js and features.js).
@@ -26,9 +26,9 @@ export class EditorApp extends FeatureMethods {
     this.services = services;
     this.hooks = new FeatureHooks();
 
-    // The panes are the panes feature's; the documents are the workbench's
-    // (`docs`, `active` below), and so is `focusPane`, the index of the pane
-    // that has the focus.
+    // The documents are the workbench's (`docs`, `active` below), and so are
+    // its two panes and `focusPane`, the index of the pane that has the
+    // focus; the panes feature (`this.panes`) draws them.
 
     // Platform services for the tools, the workspace and the file dialog.
     const app = this;
@@ -91,11 +91,6 @@ export class EditorApp extends FeatureMethods {
     return this.workbench.active;
   }
 
-  /** The two panes: the workbench's. */
-  get panes() {
-    return this.workbench.panes;
-  }
-
   /** The index of the pane that has the focus: the workbench's. */
   get focusPane() {
     return this.workbench.focusPane;
@@ -103,12 +98,12 @@ export class EditorApp extends FeatureMethods {
 
   /** The tab bar of the focused pane. */
   get tabbar() {
-    return this.panes[this.focusPane]?.tabbar ?? null;
+    return this.workbench.panes[this.focusPane]?.tabbar ?? null;
   }
 
   /** The editor host of the focused pane. */
   get editorHost() {
-    return this.panes[this.focusPane]?.host ?? null;
+    return this.workbench.panes[this.focusPane]?.host ?? null;
   }
 
   onStart(phase, fn) {
@@ -227,8 +222,8 @@ export class EditorApp extends FeatureMethods {
     if (!root.hasAttribute('tabindex')) root.setAttribute('tabindex', '-1');
     // The keys go to the active editor from the first one on.
     setFocusHome({
-      focus: () => this.focusActive(),
-      owns: (el) => this.panes.some((pane) => pane.host.contains(el)),
+      focus: () => this.panes.focusActive(),
+      owns: (el) => this.workbench.panes.some((pane) => pane.host.contains(el)),
     });
     const unwatch = watchFocus();
     this.addDisposer(() => {
@@ -250,7 +245,7 @@ export class EditorApp extends FeatureMethods {
   // The first key an editor takes, once drawn ("torvane:key-shown").
   markFirstKey() {
     const onKey = (event) => {
-      if (!this.panes.some((pane) => pane.host.contains(event.target))) return;
+      if (!this.workbench.panes.some((pane) => pane.host.contains(event.target))) return;
       window.removeEventListener('keydown', onKey, true);
       requestAnimationFrame(() => requestAnimationFrame(() => mark('key-shown')));
     };

@@ -174,7 +174,7 @@ function appearanceSection(app) {
     title: translate('Appearance'),
     items: [
       settingItem(app, 'skin', translate('Skin'), { options: allSkins().map((s) => ({ value: s.id, label: s.name })) }),
-      button(translate('Bright / dark colours'), () => app.toggleTheme()),
+      button(translate('Bright / dark colours'), () => app.skins.toggleTheme()),
       settingItem(app, 'zoom', translate('Window zoom'), {
         options: ZOOM_STEPS.map((step) => ({ value: step, label: zoomLabel(step) })),
         hint: translate('Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).'),

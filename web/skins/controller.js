@@ -1,5 +1,5 @@
-// The controller's skin methods, written as functions of the controller so the
-// application class can delegate to them: setSkin, syncMinimapTheme, toggleTheme,
+// The skin functions, written over the record of what they draw (the skin
+// label, the theme button and the workbench's views): setSkin, syncMinimapTheme, toggleTheme,
 // refreshSkinLabel, refreshThemeBtn, skinSwatch and skinPicker.
 import { translate } from '../i18n/index.js';
 import { currentSkin, selectSkin } from './engine.js';
@@ -17,7 +17,7 @@ export function setSkin(app, id) {
 
 // Minimaps paint on a canvas, so they re-read the skin's colours when it changes.
 export function syncMinimapTheme(app) {
-  for (const pane of app.panes || []) {
+  for (const pane of app.workbench.panes || []) {
     const map = pane && pane.minimap;
     if (map && typeof map.themeChanged === 'function') map.themeChanged();
   }

@@ -32,10 +32,10 @@ export const feature = {
       const { openSkinDesigner } = await import('./designer.js');
       const saved = await openSkinDesigner({ before, apply: (id) => selectSkin(id) }, customise ? before : null, customise);
       if (saved) {
-        this.setSkin(saved.id);
+        this.skins.setSkin(saved.id);
         this.toast(translate('Skin "{name}" saved.', { name: saved.name }));
       } else {
-        this.setSkin(before.id);
+        this.skins.setSkin(before.id);
       }
     },
 
@@ -97,7 +97,7 @@ export const feature = {
           if (answer === 'drop') delete skin.css;
         }
         await addCustomSkinSliced(skin);
-        await this.setSkin(skin.id);
+        await this.skins.setSkin(skin.id);
         this.toast(translate('Skin "{name}" imported.', { name: skin.name }));
       } catch (err) {
         this.toast(translate('Invalid skin file: {err}', { err: err?.message ?? String(err) }), 'error');
@@ -174,18 +174,18 @@ export const feature = {
       if (chosen) {
         const skin = await load(chosen);
         if (skin === UNREADABLE) {
-          this.setSkin(entry.id);
+          this.skins.setSkin(entry.id);
           this.toast(translate('That skin could not be read.'), 'error');
         } else {
           addCustomSkin(skin);
-          this.setSkin(skin.id);
+          this.skins.setSkin(skin.id);
           this.toast(translate('Skin "{name}" is in your skins.', { name: skin.name }));
         }
       } else {
         applySkin(entry);
       }
-      this.refreshSkinLabel();
-      this.refreshThemeButton();
+      this.skins.refreshSkinLabel();
+      this.skins.refreshThemeButton();
     },
 
     async importNppThemeCmd() {
@@ -197,7 +197,7 @@ export const feature = {
         if (!npp.isNppFile(text)) throw new Error(translate('Not a Notepad++ stylers.xml file.'));
         const name = String(file.name || '').replace(/\.xml$/i, '');
         const skin = addCustomSkin(npp.stylersToSkin(npp.parseStylers(text, name)));
-        this.setSkin(skin.id);
+        this.skins.setSkin(skin.id);
         this.toast(translate('Theme "{name}" imported from Notepad++.', { name: skin.name }));
       } catch (err) {
         this.toast(translate('Invalid skin file: {err}', { err: err?.message ?? String(err) }), 'error');
