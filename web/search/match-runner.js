@@ -25,11 +25,13 @@ const START_LIMIT_MS = 60000;
 const EDIT_SHARE = 1 / 8;
 /**
  * A text longer than this is read and sent in parts of this many code
- * units, a turn each, so that no key waits behind joining a long text.
+ * units, a few a turn, so that no key waits behind reading a long text:
+ * on a busy machine reading and encoding a million units holds the page
+ * for a tenth of a second.
  */
-export const LOAD_PART = 1 << 20;
+export const LOAD_PART = 1 << 16;
 /** How long the page reads parts before it lets keys through (ms). */
-const LOAD_TURN_MS = 12;
+const LOAD_TURN_MS = 6;
 /** Texts longer than this go in parts; a shorter one is joined and sent at once. */
 export const LOAD_IN_PARTS = 1 << 22;
 
@@ -171,9 +173,15 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     loading = me;
     const going = () => w === worker && loading === me;
     const encoder = new TextEncoder();
-    let turn = performance.now();
+    let turn = 0;
     me.done = (async () => {
+      // The first part waits for a turn of its own too: the search that
+      // asked for the text shows its matches first.
       for (let at = 0; at < reader.length;) {
+        if (!turn) {
+          await yieldToLoop('the text to the matching worker');
+          turn = performance.now();
+        }
         if (!going()) return;
         let text = reader.slice(at, Math.min(reader.length, at + LOAD_PART));
         const last = text.charCodeAt(text.length - 1);
