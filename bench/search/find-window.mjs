@@ -1,6 +1,7 @@
 // The find bar in the real window, typed through X:
-//   - Ctrl+F in a 100 MB document: "needle" typed into the find field at a
-//     person's pace; from the last key's time stamp to the counter showing
+//   - Ctrl+F in a 100 MB document just opened: "needle" typed into the find
+//     field at a person's pace, so the first search of the text is made in
+//     place; from the last key's time stamp to the counter showing
 //     the whole count with the caret on the first match, beside `grep -c`
 //     (and `grep -ci`, as the bar ignores case) of the same file; and how
 //     long each typed key waited before the page saw it (a key waiting
@@ -261,8 +262,8 @@ try {
       const waits = [...r.waits].sort((a, b) => a - b);
       const ms = r.got ?? NaN;
       console.log(
-        `Ctrl+F "needle" in ${r.size / MB} MB (${r.length} characters): count ${r.counter} with the caret on the first match ${ms.toFixed(0)} ms after the last key; ` +
-          `grep -c ${r.grep.ms.toFixed(0)} ms (${r.grep.out}), grep -ci ${r.grepI.ms.toFixed(0)} ms; ratio ${(ms / r.grep.ms).toFixed(1)}x grep -c, ${(ms / r.grepI.ms).toFixed(1)}x grep -ci; ` +
+        `Ctrl+F "needle" in ${r.size / MB} MB (${r.length} characters), the first search after opening: count ${r.counter} with the caret on the first match ${ms.toFixed(0)} ms after the last key; ` +
+          `grep -c ${r.grep.ms.toFixed(0)} ms (${r.grep.out}) in the same run, grep -ci ${r.grepI.ms.toFixed(0)} ms; ratio ${(ms / r.grep.ms).toFixed(1)}x grep -c, ${(ms / r.grepI.ms).toFixed(1)}x grep -ci; ` +
           `keys waited ${waits.map((v) => v.toFixed(0)).join(', ')} ms (longest ${waits.at(-1)?.toFixed(0)}); load ${load()}`,
       );
       for (const l of r.later)

@@ -3,6 +3,7 @@
 // query ends an older scan.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { Text } from '@codemirror/state';
 import { findMatches } from '../../web/search/matcher.js';
 import { matchesInRange, plainScan, scanPlain } from '../../web/search/slice-scan.js';
 
@@ -41,6 +42,45 @@ test('every slice size gives the matches of the whole-text matcher', () => {
         assert.deepEqual(scan.matches(), want, `${query} ${JSON.stringify(options)} seed ${seed} slice ${slice}`);
       }
     }
+  }
+});
+
+// The engine's document is matched line by line on the strings it keeps:
+// lines in many leaves, empty lines, lines longer than a slice (matched in
+// slices of the line), a word at a line's very start and end.
+test("the lines of the engine's document give the matches of the whole-text matcher", () => {
+  const LINE_CASES = [
+    // [query, options, alphabet (a line break among them)]
+    ['aa', {}, 'aab\n'],
+    ['aba', {}, 'ab\n\n'],
+    ['AB', {}, 'aAbB \n'],
+    ['AB', { caseSensitive: true }, 'aAbB\n'],
+    ['ab', { wholeWord: true }, 'ab ab_.\n'],
+    ['x', { wholeWord: true }, 'xx x\n'],
+    ['a.b', {}, 'a.bx\n'],
+    ['\u00e9t\u00e9', {}, '\u00e9t\u00c9 \n'],
+    ['\ud83d\ude00a', {}, '\ud83d\ude00a\n'],
+  ];
+  for (const [query, options, alphabet] of LINE_CASES) {
+    for (let seed = 1; seed <= 5; seed++) {
+      // Short lines over many leaves, then one line of 3,000 units.
+      const text = randomText(seed, 6000, alphabet) + randomText(seed + 50, 3000, alphabet.replace('\n', ''));
+      const doc = Text.of(text.split('\n'));
+      assert.ok(doc.children, 'the document has more than one leaf');
+      const want = findMatches(text, query, options);
+      for (const slice of [1, 5, 64, 1000, 1 << 15]) {
+        const scan = plainScan({ length: doc.length, slice: (a, b) => doc.sliceString(a, b), doc }, query, options, slice);
+        while (!scan.step(slice * 3));
+        assert.deepEqual(scan.matches(), want, `${query} ${JSON.stringify(options)} seed ${seed} slice ${slice}`);
+      }
+    }
+  }
+  // An empty document, and one that ends with a line break.
+  for (const text of ['', 'ab\n', '\nab']) {
+    const doc = Text.of(text.split('\n'));
+    const scan = plainScan({ length: doc.length, slice: (a, b) => doc.sliceString(a, b), doc }, 'ab', {});
+    while (!scan.step());
+    assert.deepEqual(scan.matches(), findMatches(text, 'ab'), JSON.stringify(text));
   }
 });
 

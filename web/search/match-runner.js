@@ -24,12 +24,17 @@ const START_LIMIT_MS = 60000;
 /** Edits are sent instead of the text while they insert at most this share of it. */
 const EDIT_SHARE = 1 / 8;
 /**
- * A text longer than this is read and sent in parts of this many code
- * units, a turn each, so that no key waits behind joining a long text.
+ * A text longer than this is sent in parts of at most this many code
+ * units, read a stretch of `LOAD_READ` at a time, a few a turn, so that
+ * no key waits behind reading a long text: on a busy machine reading and
+ * encoding a million units at once holds the page for a tenth of a
+ * second, while the worker takes in a few large parts much sooner than
+ * many small ones.
  */
 export const LOAD_PART = 1 << 20;
-/** How long the page reads parts before it lets keys through (ms). */
-const LOAD_TURN_MS = 12;
+const LOAD_READ = 1 << 16;
+/** How long the page reads before it lets keys through (ms). */
+const LOAD_TURN_MS = 6;
 /** Texts longer than this go in parts; a shorter one is joined and sent at once. */
 export const LOAD_IN_PARTS = 1 << 22;
 
@@ -161,9 +166,9 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     return w;
   }
 
-  // A long text to the worker in parts, a turn each, as UTF-8 bytes handed
-  // over (a string is copied slowly between threads; bytes are not copied
-  // at all); a part never ends between the two halves of a surrogate pair,
+  // A long text to the worker in parts, as UTF-8 bytes handed over (a
+  // string is copied slowly between threads; bytes are not copied at all);
+  // no stretch read, so no part, ends between the two halves of a surrogate pair,
   // so the worker decodes the very text. The parts of a load that another
   // took over are not sent on.
   function load(w, reader) {
@@ -171,21 +176,43 @@ export function createMatchRunner({ budgetMs = MATCH_BUDGET_MS, graceMs = SUPERS
     loading = me;
     const going = () => w === worker && loading === me;
     const encoder = new TextEncoder();
-    let turn = performance.now();
+    let turn = 0;
     me.done = (async () => {
+      // The part being filled: its bytes (room for the UTF-8 of a whole
+      // part), how many are used and how many code units they hold.
+      let bytes = null;
+      let used = 0;
+      let units = 0;
+      let first = true;
+      const send = () => {
+        if (!units) return;
+        w.postMessage({ part: bytes.subarray(0, used), first }, [bytes.buffer]);
+        first = false;
+        bytes = null;
+        used = 0;
+        units = 0;
+      };
+      // The first stretch waits for a turn of its own too: the search that
+      // asked for the text shows its matches first.
       for (let at = 0; at < reader.length;) {
+        if (!turn) {
+          await yieldToLoop('the text to the matching worker');
+          turn = performance.now();
+        }
         if (!going()) return;
-        let text = reader.slice(at, Math.min(reader.length, at + LOAD_PART));
+        if (units + LOAD_READ > LOAD_PART) send();
+        let text = reader.slice(at, Math.min(reader.length, at + LOAD_READ));
         const last = text.charCodeAt(text.length - 1);
         if (text.length > 1 && last >= 0xd800 && last <= 0xdbff) text = text.slice(0, -1);
-        const part = encoder.encode(text);
-        w.postMessage({ part, first: at === 0 }, [part.buffer]);
+        if (!bytes) bytes = new Uint8Array(LOAD_PART * 3);
+        used += encoder.encodeInto(text, bytes.subarray(used)).written;
+        units += text.length;
         at += text.length;
         if (performance.now() - turn < LOAD_TURN_MS) continue;
-        await yieldToLoop('the text to the matching worker');
-        turn = performance.now();
+        turn = 0;
       }
       if (!going()) return;
+      send();
       w.postMessage({ loaded: true });
       loading = null;
     })();

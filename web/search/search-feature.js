@@ -19,7 +19,7 @@ import { outlineSymbols } from '../editor/outline.js';
 import { kindLabel } from '../editor/outline-panel.js';
 import { expandReplacement, findMatches } from './matcher.js';
 import { changeEdits, createMatchRunner } from './match-runner.js';
-import { matchesInRange, plainScan, scanPlain, textReader } from './slice-scan.js';
+import { matchesInRange, offsetMatches, plainScan, scanPlain, textReader } from './slice-scan.js';
 import { SearchBar, parseGotoLine } from './find-bar.js';
 import { yieldToLoop } from '../shell/yield.js';
 import { inFrameTurn } from '../shell/frame-turn.js';
@@ -32,30 +32,9 @@ export const VIEW_FIRST_UNITS = 1 << 20;
 const VIEW_UNITS = 1 << 18;
 /** How often the count follows a running scan (ms). */
 const COUNT_EVERY_MS = 100;
-/** Matches made into {start, end} between two turns of the window. */
-const MATCHES_PER_TURN = 1 << 16;
 export const GOTO_RANKED_ITEMS = 40;
 
 const isTextDoc = (doc) => !!(doc && doc.editor && !doc.viewer && !doc.hex);
-
-/**
- * The {starts, ends} of the worker as {start, end} matches, a stretch a
- * turn, so that a million matches of one letter hold no key; null when
- * `stale` () says a newer search took over.
- */
-export async function offsetMatches(found, stale = () => false) {
-  if (Array.isArray(found)) return found;
-  const { starts, ends } = found;
-  const out = new Array(starts.length);
-  for (let i = 0; i < starts.length; i++) {
-    if (i && i % MATCHES_PER_TURN === 0) {
-      await yieldToLoop('the matches of the find');
-      if (stale()) return null;
-    }
-    out[i] = { start: starts[i], end: ends[i] };
-  }
-  return out;
-}
 
 /** The key of an open or listed file: drive, ":", folder segments joined by "/", "/", name. */
 export function fileKeyText(drive, folder, name) {
