@@ -35,7 +35,10 @@ class TableView {
       this.#ctx.toast(errorText(err), 'error');
       return;
     }
-    await view.openTableView({ text, name: doc.name, copy: (t) => this.#ctx['context-menus'].copyText(t, translate('the table')) }, view.delimiterFromName(doc.name));
+    await view.openTableView(
+      { text, name: doc.name, copy: (t) => this.#ctx['context-menus'].copyText(t, translate('the table')) },
+      view.delimiterFromName(doc.name),
+    );
   }
 }
 
