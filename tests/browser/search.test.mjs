@@ -202,7 +202,7 @@ describe('find bar', () => {
         open: `document.querySelector('.topmenu .mb').dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));`,
         css: '.menu-overlay',
       },
-      { name: 'go to line', open: `void app.exec('search.gotoLine');`, css: '.overlay' },
+      { name: 'go to line', open: `void app.commands.exec('search.gotoLine');`, css: '.overlay' },
     ];
     for (const c of cases) {
       const page = await pageWithText('one needle two\nthe needle again');

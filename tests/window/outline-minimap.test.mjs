@@ -54,7 +54,7 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
     try {
       await openPy(app);
       await app.chord(CTRL, ALT, 'o');
-      assert.equal(await until(app, `return ${ctl}.outlineOn`, true), true, 'Ctrl+Alt+O reaches the page');
+      assert.equal(await until(app, `return ${ctl}.outline.outlineOn`, true), true, 'Ctrl+Alt+O reaches the page');
       const rows = await until(app, `return [...document.querySelectorAll('.out-row')].map((r) => r.textContent)`, ['Shape', 'ƒarea', 'ƒmain']);
       assert.deepEqual(rows, ['Shape', 'ƒarea', 'ƒmain']);
       await app.script(`document.querySelectorAll('.out-row')[1].click()`);
@@ -137,9 +137,9 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       await app.chord(CTRL, F2);
       await app.script(`${ctl}.active.editor.gotoLine(20)`);
       await app.chord(CTRL, F2);
-      assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19], 'Ctrl+F2 reaches the page');
+      assert.deepEqual(await until(app, `return ${ctl}['view-options'].bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19], 'Ctrl+F2 reaches the page');
       await app.chord(ALT, 'z');
-      assert.equal(await until(app, `return ${ctl}.wordWrap`, true), true, 'Alt+Z reaches the page');
+      assert.equal(await until(app, `return ${ctl}['view-options'].wordWrap`, true), true, 'Alt+Z reaches the page');
       // The minimap's own menu turns it off.
       await app.script(`const el = ${ctl}.workbench.panes[0].minimap.el; const r = el.getBoundingClientRect();
         el.dispatchEvent(new MouseEvent('contextmenu', { bubbles: true, cancelable: true, clientX: r.x + 10, clientY: r.y + 10 }));`);
@@ -152,20 +152,20 @@ describe('outline, minimap, snippets and bookmarks in the window', { skip: harne
       // Alt+0 folds in the new engine.
       await app.chord(ALT, '0');
       await idle(app);
-      await app.script(`return ${ctl}.saveSessionNow()`);
+      await app.script(`return ${ctl}.session.saveSessionNow()`);
     } finally {
       await app.close();
     }
     app = await launch({ home });
     try {
       await openPy(app);
-      assert.equal(await app.script(`return ${ctl}.wordWrap && ${ctl}.active.editor.getWordWrap()`), true);
+      assert.equal(await app.script(`return ${ctl}['view-options'].wordWrap && ${ctl}.active.editor.getWordWrap()`), true);
       assert.equal(
         await app.script(`return [${ctl}.minimap.minimapOn, ${ctl}.workbench.panes[0].host.classList.contains('has-minimap')].join()`),
         'false,false',
       );
       // Bookmarks come back through the kept session.
-      assert.deepEqual(await until(app, `return ${ctl}.bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
+      assert.deepEqual(await until(app, `return ${ctl}['view-options'].bookmarksOf(${ctl}.active)`, [4, 19]), [4, 19]);
       await app.script(`${ctl}.active.editor.gotoLine(1)`);
       const walk = [];
       for (const want of [5, 20, 5]) {
