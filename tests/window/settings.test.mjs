@@ -40,13 +40,13 @@ test('a font size set in the dialog survives a restart; Reset all settings resto
 
   const second = await launchApp({ home, keepHome: true });
   try {
-    assert.equal(await eventually(() => second.script(`return ${APP}?.fontSize`)), 21);
+    assert.equal(await eventually(() => second.script(`return ${APP}?.zoom.fontSize`)), 21);
     assert.equal(await eventually(() => second.script(`return ${APP}.docs.some((d) => d.editor.getValue() === 'kept text')`)), true);
     // The reset asks, then reloads the page with every setting at its default.
     await second.script(`void ${APP}.resetSettings()`);
     await eventually(() => second.script("return !!document.querySelector('.dialog .btn.danger')"));
     await second.script("document.querySelector('.dialog .btn.danger').click()");
-    assert.equal(await eventually(() => second.script(`return ${APP}?.sessionReady && ${APP}.zoom.fontSize === 15`)), true);
+    assert.equal(await eventually(() => second.script(`return ${APP}?.session.sessionReady && ${APP}.zoom.fontSize === 15`)), true);
     assert.equal(await eventually(() => second.script(`return ${APP}.docs.some((d) => d.editor.getValue() === 'kept text')`)), true);
   } finally {
     await second.close();

@@ -99,12 +99,12 @@ test('a tool that needs a file refuses an untitled tab; twenty runs leave no zom
   assert.equal(await toastText(app), '"Run with Python" needs a file saved on disk: save this tab first.');
 
   await app.script(
-    `${APP}.setTools([...${APP}.tools, { id: 'nop', name: 'Nothing', command: 'true', dir: arguments[0], save: 'none', keepOpen: true, keys: '' }])`,
+    `${APP}.tools.setTools([...${APP}.tools.tools, { id: 'nop', name: 'Nothing', command: 'true', dir: arguments[0], save: 'none', keepOpen: true, keys: '' }])`,
     work,
   );
   for (let i = 0; i < 20; i++) {
     await app.asyncScript(
-      `const done = arguments[arguments.length - 1]; ${APP}.runTool(${APP}.tools.find((t) => t.id === 'nop')).then(done, (e) => done(String(e)))`,
+      `const done = arguments[arguments.length - 1]; ${APP}.tools.runTool(${APP}.tools.tools.find((t) => t.id === 'nop')).then(done, (e) => done(String(e)))`,
     );
   }
   assert.equal(await toastText(app), 'Started: Nothing');
