@@ -32,7 +32,7 @@ test('a font size set in the dialog survives a restart; Reset all settings resto
     await first.script(`const f = document.querySelector('.set-num'); f.value = '21'; f.dispatchEvent(new Event('change'));`);
     assert.equal(await eventually(() => first.script(`return ${APP}.zoom.fontSize === 21`)), true);
     await first.script("document.querySelector('.settings-dlg .dlg-x').click()");
-    await first.asyncScript(`const done = arguments[arguments.length - 1]; ${APP}.quit().then(() => done(true), (e) => done(String(e)));`).catch(() => {});
+    await first.asyncScript(`const done = arguments[arguments.length - 1]; ${APP}.quit.quit().then(() => done(true), (e) => done(String(e)));`).catch(() => {});
     await first.exited?.catch?.(() => {});
   } finally {
     await first.close();
