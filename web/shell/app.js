@@ -49,7 +49,6 @@ export class EditorApp extends FeatureMethods {
     };
 
     this.toastTimer = 0;
-    this.quitting = false;
 
     const shell = createShellElements(this);
 
