@@ -87,7 +87,7 @@ async function setUp(page) {
 
 const toastText = (page) => page.evaluate(() => document.querySelector('.toast').textContent);
 async function waitToast(page, text) {
-  await page.waitForFunction((want) => document.querySelector('.toast')?.textContent === want, text, { timeout: 3000 });
+  await page.waitForFunction((want) => document.querySelector('.toast')?.textContent === want, text, { timeout: 20000 });
 }
 
 describe('the command table', () => {

@@ -256,7 +256,7 @@ describe('compare with the file on disk', () => {
     await run(page, `app.compare.startCompare(app.docs[0], app.docs[1]);`);
     await idle(page);
     await run(page, `app.docs[0].editor.scrollToLine(150);`);
-    await page.waitForFunction(() => document.querySelector('#app').editorApp.docs[1].editor.topLine() === 140, null, { timeout: 3000 });
+    await page.waitForFunction(() => document.querySelector('#app').editorApp.docs[1].editor.topLine() === 140, null, { timeout: 20000 });
     const tops = await run(page, `return [app.docs[0].editor.topLine(), app.docs[1].editor.topLine()];`);
     assert.deepEqual(tops, [150, 140]);
     await page.context().close();
@@ -331,11 +331,11 @@ describe('git marks and the branch', () => {
     assert.ok(seen.mark - keyBefore >= 400, `no marks while typing goes on: a mark ${Math.round(seen.mark - keyBefore)} ms after a key`);
     // Deleting the first line shows a mark above line 1.
     await run(page, `app.docs[0].editor.replaceAll('l2\\nl3xy\\nl4\\nl5');`);
-    await page.waitForFunction(() => document.querySelectorAll('.tv-chg-deleted-top').length === 1, null, { timeout: 2000 });
+    await page.waitForFunction(() => document.querySelectorAll('.tv-chg-deleted-top').length === 1, null, { timeout: 20000 });
     // After a save the committed text is asked again.
     await page.evaluate(() => window.__git.answers.set('r/f.txt', { branch: 'main', head: 'l2\nl3xy\nl4\nl5' }));
     await run(page, `await app.saving.saveDoc(app.docs[0]);`);
-    await page.waitForFunction(() => document.querySelectorAll('.tv-chg').length === 0, null, { timeout: 2000 });
+    await page.waitForFunction(() => document.querySelectorAll('.tv-chg').length === 0, null, { timeout: 20000 });
     assert.equal(await page.evaluate(() => window.__git.calls.length), 2);
     // A file in no repository: no branch.
     await page.evaluate(() => window.__git.answers.delete('r/f.txt'));

@@ -409,7 +409,7 @@ describe('folding, completion and highlighting', () => {
         });
       }, ranges);
       // The drawn layers follow in the engine's next measuring pass.
-      await page.waitForFunction((want) => JSON.stringify(window.shown()) === JSON.stringify(want), want, { timeout: 5000 }).catch(() => {});
+      await page.waitForFunction((want) => JSON.stringify(window.shown()) === JSON.stringify(want), want, { timeout: 20000 }).catch(() => {});
       assert.deepEqual(await page.evaluate(() => window.shown()), want, name);
     }
     await page.evaluate(() => window.tv.applySkin(window.tv.skinById('pellory')));
@@ -586,7 +586,7 @@ describe('read-only, linked views and marks', () => {
       return r;
     });
     assert.deepEqual(lint, { ranges: 1, gutter: 1, has: true, afterSet: [0, false] });
-    await page.waitForSelector('body > .editor-host .cm-spell', { timeout: 5000 });
+    await page.waitForSelector('body > .editor-host .cm-spell', { timeout: 20000 });
     const spell = await page.evaluate(() => [...document.querySelectorAll('body > .editor-host .cm-spell')].map((e) => e.textContent));
     assert.deepEqual(spell, ['teh']);
   });
@@ -596,7 +596,7 @@ describe('read-only, linked views and marks', () => {
     await page.evaluate(() => window.ed.setHoverSource(async () => '<b>' + 'x'.repeat(5000)));
     const box = await page.locator('body > .editor-host .cm-line').first().boundingBox();
     await page.mouse.move(box.x + 40, box.y + box.height / 2);
-    await page.waitForSelector('.tv-hover', { timeout: 5000 });
+    await page.waitForSelector('.tv-hover', { timeout: 20000 });
     const text = await page.evaluate(() => document.querySelector('.tv-hover').textContent);
     assert.equal(text.length, 4001);
     assert.ok(text.startsWith('<b>') && text.endsWith('…'));

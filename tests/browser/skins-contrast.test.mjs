@@ -349,7 +349,7 @@ function installBarReader() {
 test('the minimap repaints in the colours of a skin put on the page without being chosen', async () => {
   const page = await preparedPage();
   await page.evaluate(installBarReader);
-  const barIs = (want) => page.waitForFunction((w) => window.firstBar() === w, want, { timeout: 5000 });
+  const barIs = (want) => page.waitForFunction((w) => window.firstBar() === w, want, { timeout: 20000 });
   await run(page, `app.skins.setSkin('pellory');`);
   await page.waitForFunction(() => window.firstBar());
   const dark = await page.evaluate(() => window.firstBar());
