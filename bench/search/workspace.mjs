@@ -8,7 +8,7 @@
 import { execFileSync } from 'node:child_process';
 import { launchApp } from '../../tests/window/harness.mjs';
 import { rankWorkspaceFiles } from '../../web/workspace/workspace.js';
-import { fuzzyScore } from '../../web/shell/fuzzy.js';
+import { fuzzyScore } from '../../web/ui/fuzzy.js';
 import { page } from '../page-kit.mjs';
 import { median } from '../kit.mjs';
 

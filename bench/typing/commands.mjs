@@ -12,7 +12,7 @@ import { mkdtempSync, writeFileSync, rmSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { COMMAND_TABLE } from '../../web/shell/command-table.js';
-import { fuzzyFilter } from '../../web/shell/fuzzy.js';
+import { fuzzyFilter } from '../../web/ui/fuzzy.js';
 import { launchChromium } from '../../tests/browser/harness.mjs';
 import { median } from '../kit.mjs';
 
@@ -52,7 +52,7 @@ const chrome = await launchChromium();
 try {
   const page = await chrome.browser.newPage();
   // The module as a plain script: the word count itself imports nothing.
-  const source = readFileSync(new URL('../../web/shell/text-stats.js', import.meta.url), 'utf8')
+  const source = readFileSync(new URL('../../web/commands/text-stats.js', import.meta.url), 'utf8')
     .replace(/^import .*$/gm, '')
     .replace(/^export /gm, '');
   const [segmented, runs] = await page.evaluate(

@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { analyseText, analysisJob, minimapScale, INDENT_PX } from '../../web/editor/minimap.js';
-import { outlineInSlices } from '../../web/editor/outline-feature.js';
+import { outlineInSlices } from '../../web/editor/outline.feature.js';
 import { outlineItems } from '../../web/editor/outline.js';
 import { sourceCases } from '../gather.mjs';
 import { median } from '../kit.mjs';

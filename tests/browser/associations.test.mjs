@@ -49,7 +49,7 @@ test('on Windows: Select all + Associate sends all 71, the selection survives, a
     };
     const native = await import('/src/shell/native.js');
     await native.loadNativeInfo();
-    const { openAssociationsDialog } = await import('/src/shell/associations.js');
+    const { openAssociationsDialog } = await import('/src/desktop/associations.feature.js');
     void openAssociationsDialog();
   });
   await page.waitForSelector('.assoc-dlg .assoc-row');

@@ -33,7 +33,7 @@ async function fixture(options = {}) {
 async function setUp(page) {
   await page.evaluate(async () => {
     const { EditorApp } = await import('/src/shell/app.js');
-    const { sleep } = await import('/src/shell/dom.js');
+    const { sleep } = await import('/src/ui/dom.js');
     const area = document.createElement('textarea');
     area.className = 'ed-ta';
     area.setAttribute('spellcheck', 'false');

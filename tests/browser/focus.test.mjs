@@ -29,7 +29,7 @@ after(async () => {
 async function fixture() {
   await page.evaluate(async () => {
     window.fx?.unwatch();
-    const focus = await import(`/src/shell/focus.js?fresh=${Math.random()}`);
+    const focus = await import(`/src/ui/focus.js?fresh=${Math.random()}`);
     document.querySelector('#fx')?.remove();
     const fx = document.createElement('div');
     fx.id = 'fx';

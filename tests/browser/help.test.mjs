@@ -71,7 +71,7 @@ test('About: the version, the site button opens the site and closes the box', as
 
 test('what the manual says of the window is what the page shows', async () => {
   const page = await site.boot();
-  const manual = await page.evaluate(async () => (await import('/src/shell/guide-manual.js')).MANUALS.en);
+  const manual = await page.evaluate(async () => (await import('/src/help/guide-manual.js')).MANUALS.en);
   const line = (label) => manual.split('\n').find((l) => l.startsWith(`- **${label}**`)) ?? '';
   // the mark of unsaved tabs, as the manual quotes it
   const mark = /"([^"]+)" before the name marks unsaved changes/.exec(line('Tabs'))?.[1];

@@ -23,9 +23,9 @@ async function toolkit(page, lang) {
     await i18n.loadLanguage(code);
     window.tk = {
       ...(await import('/src/shell/dialogs.js')),
-      ...(await import('/src/shell/picker.js')),
+      ...(await import('/src/ui/picker.js')),
       ...(await import('/src/shell/progress.js')),
-      ...(await import('/src/shell/menus.js')),
+      ...(await import('/src/ui/menus.js')),
       i18n,
     };
   }, lang);

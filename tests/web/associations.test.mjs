@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { ASSOC_EXTENSIONS, ASSOC_GROUPS, assocStateText, assocSummary } from '../../web/shell/associations.js';
+import { ASSOC_EXTENSIONS, ASSOC_GROUPS, assocStateText, assocSummary } from '../../web/desktop/associations.feature.js';
 
 test('71 extensions in group order, none twice', () => {
   assert.deepEqual(

@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 
 import { COMMAND_TABLE, MENU_NAMES, PRESETS, presetFor, mergePresetKeys, mergeCommandRows } from '../../web/shell/command-table.js';
 import { Keymap, normalizeCombo } from '../../web/shell/keymap.js';
-import { overridesFromText } from '../../web/shell/commands.js';
+import { overridesFromText } from '../../web/commands/commands.feature.js';
 import { FeatureHooks } from '../../web/shell/feature.js';
-import { isRecordable, keyStep, spacesToTabStop, macroSteps, indentBefore, charBefore } from '../../web/shell/macro-steps.js';
+import { isRecordable, keyStep, spacesToTabStop, macroSteps, indentBefore, charBefore } from '../../web/commands/macro-steps.js';
 
 const defaults = Object.fromEntries(COMMAND_TABLE.map((c) => [c.id, c.keys]));
 const keymapOf = (presetId, overrides = {}) => new Keymap(mergePresetKeys(defaults, presetFor(presetId).keys), overrides);

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 import { countedLines, diffLines } from '../../web/search/diff.js';
-import { gitFileState } from '../../web/search/git.js';
+import { gitFileState } from '../../web/search/git.feature.js';
 import { blockAtLine, compareBlocks, compareCounts, compareLineMarks, copyBlock, mapLineAcross, stepBlock } from '../../web/search/compare-core.js';
 
 const blocksOf = (a, b) => compareBlocks(diffLines(a.split('\n'), b.split('\n')));

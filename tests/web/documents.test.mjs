@@ -9,9 +9,9 @@ import { parseNativePath, isNetworkPath, sortEntries } from '../../web/documents
 import { parseCliArgs } from '../../web/documents/cli-args.js';
 import { NativeFS, WRITE_CHUNK_SIZE, newWriteTag, nativeCall } from '../../web/documents/native-fs.js';
 import { Utf8Text } from '../../web/encodings/encoding.js';
-import { withRecent } from '../../web/documents/opening.js';
-import { clampSplitRatio } from '../../web/shell/panes.js';
-import { touchOrder, recentOrder, cycleStep, pinnedOrder } from '../../web/shell/tabs.js';
+import { withRecent } from '../../web/documents/opening.feature.js';
+import { clampSplitRatio } from '../../web/workbench/panes.feature.js';
+import { touchOrder, recentOrder, cycleStep, pinnedOrder } from '../../web/workbench/tabs.feature.js';
 import { until } from '../wait-kit.mjs';
 
 // A text engine as small as the dirty rule needs; `snapshots` adds the

@@ -3,11 +3,11 @@
 // save's clean-up.
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
-import { cleanedOffset, editorConfigFolders, feature } from '../../web/editorconfig/editorconfig-feature.js';
-import { feature as viewOptions } from '../../web/editor/view-options.js';
+import { cleanedOffset, editorConfigFolders, feature } from '../../web/editorconfig/editorconfig.feature.js';
+import { feature as viewOptions } from '../../web/editor/view-options.feature.js';
 import { applyEditorConfigCleanup, editorConfigMatch } from '../../web/editorconfig/editorconfig.js';
 import { createEcMatcher } from '../../web/editorconfig/ec-match.js';
-import { feature as workbench } from '../../web/shell/workbench.js';
+import { feature as workbench } from '../../web/workbench/workbench.feature.js';
 
 // A file layer that counts reads; `files` maps a folder key to .editorconfig text.
 function countingFs(files, drive = 'C') {

@@ -8,7 +8,7 @@ import { join, relative } from 'node:path';
 
 import { EVENTS } from '../../web/shell/events.js';
 import { FeatureHooks } from '../../web/shell/feature.js';
-import { feature as documents } from '../../web/documents/documents.js';
+import { feature as documents } from '../../web/documents/documents.feature.js';
 import { FEATURES } from '../../web/shell/features.js';
 
 const WEB = new URL('../../web/', import.meta.url).pathname;

@@ -3,8 +3,8 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { renderGuideMarkdown, renderInline, slugOf } from '../../web/shell/guide-markdown.js';
-import { MANUALS } from '../../web/shell/guide-manual.js';
+import { renderGuideMarkdown, renderInline, slugOf } from '../../web/help/guide-markdown.js';
+import { MANUALS } from '../../web/help/guide-manual.js';
 
 describe('inline text', () => {
   const CASES = [

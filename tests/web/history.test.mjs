@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { MemoryHistoryStore, historyFileKey, lineCount, pruneHistory } from '../../web/recovery/history.js';
 import { historyView } from '../../web/recovery/history-dialog.js';
 import { versionTimeText } from '../../web/shell/format.js';
-import { feature } from '../../web/recovery/history-feature.js';
+import { feature } from '../../web/recovery/history.feature.js';
 
 function controller(options = {}) {
   const history = feature.create({ services: { history: new MemoryHistoryStore() }, addSettings: () => {} });

@@ -3,7 +3,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { feature, engineCommandRuns, hasEngine, lineCommandRuns } from '../../web/editor/lines-feature.js';
+import { feature, engineCommandRuns, hasEngine, lineCommandRuns } from '../../web/editor/lines.feature.js';
 import { COMMAND_TABLE } from '../../web/shell/command-table.js';
 
 // A minimal engine over a string: edit and replaceAll as the interface

@@ -2,8 +2,8 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { fuzzyScore, fuzzyFilter } from '../../web/shell/fuzzy.js';
-import { textStats, countWords, countWordsInSlices, wordsAfterEdit, WORD_REACH } from '../../web/shell/text-stats.js';
+import { fuzzyScore, fuzzyFilter } from '../../web/ui/fuzzy.js';
+import { textStats, countWords, countWordsInSlices, wordsAfterEdit, WORD_REACH } from '../../web/commands/text-stats.js';
 import { EditorState } from '@codemirror/state';
 import { lineReader } from '../../web/editor/line-reader.js';
 

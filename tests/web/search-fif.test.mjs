@@ -20,8 +20,8 @@ import {
   linesOfPicked,
 } from '../../web/search/fif.js';
 import { parseGotoLine } from '../../web/search/find-bar.js';
-import { gotoAnythingFilter, rankWsEntries } from '../../web/search/search-feature.js';
-import { initialFifValues, matcherPool, replaceReport } from '../../web/search/fif-feature.js';
+import { gotoAnythingFilter, rankWsEntries } from '../../web/search/search.feature.js';
+import { initialFifValues, matcherPool, replaceReport } from '../../web/search/find-in-files.feature.js';
 import { resultTitle, clampPanelHeight } from '../../web/search/results-panel.js';
 import { encodeText } from '../../web/encodings/encoding.js';
 

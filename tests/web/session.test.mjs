@@ -18,11 +18,11 @@ import { MemoryBackupStore, TwoLevelBackupStore, DiskBackupStore, IdbBackupStore
 import { Text } from '@codemirror/state';
 import { decodeAs } from '../../web/documents/disk-text.js';
 import { encodeText } from '../../web/encodings/encoding.js';
-import { autosaveMinutesOf } from '../../web/recovery/autosave.js';
-import { feature as session } from '../../web/recovery/session.js';
+import { autosaveMinutesOf } from '../../web/recovery/autosave.feature.js';
+import { feature as session } from '../../web/recovery/session.feature.js';
 import { SavePace } from '../../web/recovery/save-pace.js';
-import { feature as documents } from '../../web/documents/documents.js';
-import { feature as workbench } from '../../web/shell/workbench.js';
+import { feature as documents } from '../../web/documents/documents.feature.js';
+import { feature as workbench } from '../../web/workbench/workbench.feature.js';
 
 const DAY = 86400000;
 const NOW = Date.UTC(2026, 11, 16);
@@ -914,7 +914,7 @@ describe('restoring a session', () => {
 
 describe('quit', () => {
   test('a session save that fails falls back to asking about each unsaved document; Cancel keeps everything', async () => {
-    const { feature: quit } = await import('../../web/shell/quit.js');
+    const { feature: quit } = await import('../../web/workbench/quit.feature.js');
     const calls = [];
     const app = {
       session: {

@@ -5,8 +5,8 @@ import assert from 'node:assert/strict';
 
 import { nativePathText, formatSize, formatCount } from '../../web/shell/format.js';
 import { errorText, CancelError } from '../../web/shell/errors.js';
-import { filterItems, movePick } from '../../web/shell/picker.js';
-import { placeMenu } from '../../web/shell/menus.js';
+import { filterItems, movePick } from '../../web/ui/picker.js';
+import { placeMenu } from '../../web/ui/menus.js';
 import { clampDragShift, baseNameEnd } from '../../web/shell/dialogs.js';
 import { makeDrawGate, progressView } from '../../web/shell/progress.js';
 import { showToast } from '../../web/shell/toast.js';

@@ -21,9 +21,9 @@ import {
 import { tokenizeDocument } from '../../web/editor/highlight/index.js';
 import { lineReader } from '../../web/editor/line-reader.js';
 import { Text } from '@codemirror/state';
-import { clampMinimapWidth, minimapMaxWidth } from '../../web/editor/minimap-feature.js';
+import { clampMinimapWidth, minimapMaxWidth } from '../../web/editor/minimap.feature.js';
 import { filterOutline } from '../../web/editor/outline-panel.js';
-import { outlineInSlices } from '../../web/editor/outline-feature.js';
+import { outlineInSlices } from '../../web/editor/outline.feature.js';
 import { outlineItems, outlineTrail } from '../../web/editor/outline.js';
 import {
   normalizeBookmarks,
@@ -33,8 +33,8 @@ import {
   linePreview,
   parseTabWidth,
   clampTabWidth,
-} from '../../web/editor/view-options.js';
-import { wordBefore } from '../../web/editor/snippet-feature.js';
+} from '../../web/editor/view-options.feature.js';
+import { wordBefore } from '../../web/editor/snippets.feature.js';
 
 const COLS = { plain: 'P', comment: 'C', string: 'S', keyword: 'K', number: 'N', type: 'T', tag: 'G', heading: 'H', constant: 'X', del: 'D', add: 'A' };
 

@@ -4,7 +4,7 @@
 import { test, describe } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { feature } from '../../web/shell/workbench.js';
+import { feature } from '../../web/workbench/workbench.feature.js';
 import { EditorApp } from '../../web/shell/app.js';
 
 // A workbench on a controller that records its events and draws nothing;

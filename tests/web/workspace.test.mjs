@@ -15,8 +15,8 @@ import {
   workspaceDisplayPath,
   badEntryName,
 } from '../../web/workspace/workspace.js';
-import { clampWsWidth } from '../../web/workspace/feature.js';
-import { fuzzyScore } from '../../web/shell/fuzzy.js';
+import { clampWsWidth } from '../../web/workspace/workspace.feature.js';
+import { fuzzyScore } from '../../web/ui/fuzzy.js';
 
 const ws = (path = ['w']) => ({ drive: 'C', path, name: path[path.length - 1] });
 

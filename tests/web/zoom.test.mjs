@@ -3,8 +3,8 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { ZOOM_STEPS, clampZoom, nextZoomStep, zoomLabel, wheelZoomDirection } from '../../web/shell/zoom.js';
-import { clampFontSize } from '../../web/shell/zoom-feature.js';
+import { ZOOM_STEPS, clampZoom, nextZoomStep, zoomLabel, wheelZoomDirection } from '../../web/desktop/zoom.js';
+import { clampFontSize } from '../../web/desktop/zoom.feature.js';
 
 test('fifteen steps from a quarter to three, with 0.33 and 0.67 rather than thirds', () => {
   assert.equal(ZOOM_STEPS.length, 15);

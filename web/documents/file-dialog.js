@@ -3,7 +3,7 @@
 // chooses; the caller reads or writes. Every name and error goes in as text.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showDialog } from '../shell/dialogs.js';
 import { formatSize, shownName } from '../shell/format.js';
 import { nativeInfo } from '../shell/native.js';

@@ -3,9 +3,9 @@
 // so they are only ever element text.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
-import { focusOn, holdFocus } from '../shell/focus.js';
-import { fuzzyScore } from '../shell/fuzzy.js';
+import { makeElement } from '../ui/dom.js';
+import { focusOn, holdFocus } from '../ui/focus.js';
+import { fuzzyScore } from '../ui/fuzzy.js';
 import { OUTLINE_KINDS } from './outline.js';
 
 /** The translated label of a symbol kind. */

@@ -3,7 +3,7 @@
 // first use. Version texts are outside text and only ever go in as text.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { versionTimeText } from '../shell/format.js';
 import { showDialog } from '../shell/dialogs.js';
 import { diffHunks, diffLines, diffStats } from '../search/diff.js';

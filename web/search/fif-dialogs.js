@@ -3,7 +3,7 @@
 // paths, line texts) goes in as text.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showDialog } from '../shell/dialogs.js';
 
 let fieldSeq = 0;

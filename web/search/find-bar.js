@@ -3,7 +3,7 @@
 // buttons. It only gathers input; the controller's callbacks do the work.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 
 export class SearchBar {
   /**

@@ -5,9 +5,9 @@
 // from files, so they go in only as text nodes.
 
 import { translate, translatePlural } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
-import { twisty } from '../shell/twisty.js';
-import { focusOn, holdFocus } from '../shell/focus.js';
+import { makeElement } from '../ui/dom.js';
+import { twisty } from '../ui/twisty.js';
+import { focusOn, holdFocus } from '../ui/focus.js';
 
 export const FIF_HEIGHT_MIN = 90;
 /** Every file head and row of the list is this tall (the style sheet says so too). */

@@ -2,7 +2,7 @@
 // the containers the bars, panes and panels are built into.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from './dom.js';
+import { makeElement } from '../ui/dom.js';
 
 /**
  * Creates the controller's own elements, none attached to the page yet, as

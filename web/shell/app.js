@@ -12,7 +12,7 @@ import { platformFromText } from './platform.js';
 import { createShellElements, mountShell, showPortableBadge } from './app-layout.js';
 import { FeatureHooks, FeatureMethods, installFeature } from './feature.js';
 import { FEATURES } from './features.js';
-import { focusHome, setFocusHome, watchFocus } from './focus.js';
+import { focusHome, setFocusHome, watchFocus } from '../ui/focus.js';
 import { takeKeys } from './page-shortcuts.js';
 import { whenBegins, whenIdle } from './pending.js';
 

@@ -2,8 +2,8 @@
 // message, confirm, choice and text-prompt dialogs built on it.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from './dom.js';
-import { focusOn, openLayer } from './focus.js';
+import { makeElement } from '../ui/dom.js';
+import { focusOn, openLayer } from '../ui/focus.js';
 import { eventKey } from './keymap.js';
 
 let openDialogs = 0;

@@ -3,7 +3,7 @@
 // per 40 ms so a flood of progress messages does not stall the page.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from './dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showDialog } from './dialogs.js';
 import { formatCount } from './format.js';
 

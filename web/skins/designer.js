@@ -1,7 +1,7 @@
 // The skin designer dialog: twelve colours and a radius, with the whole page as the
 // live preview. Loaded on demand; its one export is openSkinDesigner.
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showDialog, showAlert } from '../shell/dialogs.js';
 import {
   allSkins,

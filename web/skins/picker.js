@@ -1,6 +1,6 @@
 // The skin picker: a list of every skin that previews the highlighted one live.
 import { translate } from '../i18n/index.js';
-import { pickFromList } from '../shell/picker.js';
+import { pickFromList } from '../ui/picker.js';
 import { allSkins, applySkin, currentSkin, isCustomSkin, removeCustomSkin, skinById } from './engine.js';
 import { skinSwatch } from './swatch.js';
 

@@ -4,7 +4,7 @@
 // document.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showDialog } from '../shell/dialogs.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { filterRows, nextSort, parseTable, sortRows, writeTable } from './table-core.js';

@@ -2,7 +2,7 @@
 // the live result on the right. Loaded the first time it opens.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showDialog } from '../shell/dialogs.js';
 import { TEXT_TOOLS, createTextToolRunner, textToolById } from './texttools.js';
 

@@ -2,7 +2,7 @@
 // list of tools with its side buttons. Loaded the first time either opens.
 
 import { translate, translatePlural } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { showConfirm, showDialog } from '../shell/dialogs.js';
 import { comboFromEvent, eventKey } from '../shell/keymap.js';
 import { TOOL_VARIABLES, defaultTools, expandToolVariables, nextToolId, toolCommandLine, validateTool } from './tools.js';

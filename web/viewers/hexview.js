@@ -7,7 +7,7 @@
 // Loaded on demand.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { errorText } from '../shell/errors.js';
 import { barButton as button, pagingControls } from './viewer-bar.js';
 import { formatSize } from '../shell/format.js';

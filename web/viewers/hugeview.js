@@ -4,7 +4,7 @@
 // the lines. Only byte ranges are ever read. Loaded on demand.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { CancelError, errorText } from '../shell/errors.js';
 import { yieldToLoop } from '../shell/yield.js';
 import { textPieces } from '../encodings/decode-pieces.js';

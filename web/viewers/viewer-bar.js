@@ -2,9 +2,9 @@
 // previous, next and last page, and the 0–1,000 position slider.
 
 import { translate } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
+import { makeElement } from '../ui/dom.js';
 import { sliderOffset } from './hugefile.js';
-import { icon } from '../shell/icons.js';
+import { icon } from '../ui/icons.js';
 
 export function barButton(text, title, cls = 'btn hv-btn') {
   return makeElement('button', { cls, text, attrs: { type: 'button', title, 'aria-label': title } });

@@ -3,12 +3,12 @@
 // File names are outside text and only ever go in as text.
 
 import { translate, translatePlural } from '../i18n/index.js';
-import { makeElement } from '../shell/dom.js';
-import { icon } from '../shell/icons.js';
-import { twisty } from '../shell/twisty.js';
-import { focusOn, holdFocus } from '../shell/focus.js';
+import { makeElement } from '../ui/dom.js';
+import { icon } from '../ui/icons.js';
+import { twisty } from '../ui/twisty.js';
+import { focusOn, holdFocus } from '../ui/focus.js';
 import { promptText, showAlert, showConfirm } from '../shell/dialogs.js';
-import { showContextMenu } from '../shell/menus.js';
+import { showContextMenu } from '../ui/menus.js';
 import { errorText } from '../shell/errors.js';
 import { nativePathText, shownName } from '../shell/format.js';
 import { badEntryName, folderKey, isIgnoredFolder, treeRows, workspaceDisplayPath } from './workspace.js';
