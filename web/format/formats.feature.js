@@ -37,83 +37,78 @@ class Formats {
     this.#ctx = ctx;
   }
 
-  async formatActive() {
+  formatActive() {
+    return this.#rewrite(formatter, translate('Code is already formatted.'), translate('Code formatted. Press Undo to revert.'), (code, doc, ed, text) =>
+      this.#formatted(code, doc, ed, text),
+    );
+  }
+
+  minifyActive() {
+    return this.#rewrite(minifier, translate('Nothing to minify.'), translate('Minified. Press Undo to revert.'), ({ minifyCode }, doc, ed, text) =>
+      minifyCode(text, doc.language),
+    );
+  }
+
+  unminifyActive() {
+    const both = async () => ({ ...(await formatter()), ...(await minifier()) });
+    return this.#rewrite(
+      both,
+      translate('Nothing to unminify.'),
+      translate('Unminified. Press Undo to revert.'),
+      ({ clampIndent, unminifyCode }, doc, ed, text) => unminifyCode(text, doc.language, clampIndent(this.#ctx['view-options'].tabWidth)),
+    );
+  }
+
+  // The frame the three share: load the code the change needs, take the
+  // active document's engine when it may be changed, work out the new text
+  // and put it in as one undoable edit, saying so (or that the text was
+  // already so). `change` answers undefined when it has said why nothing
+  // changed.
+  async #rewrite(load, sameText, doneText, change) {
     if (!this.#ctx.workbench.active) return;
-    const { clampIndent, formatCode, formatCodeAsync, formatterFamily } = await formatter();
+    const code = await load();
     const doc = this.#ctx.workbench.active;
     if (!doc) return;
     const ed = writableEngine(this.#ctx);
     if (!ed) return;
+    const text = ed.getValue();
+    const out = await change(code, doc, ed, text);
+    if (out === undefined) return;
+    if (out === text) {
+      this.#ctx.toast(sameText);
+      return;
+    }
+    ed.replaceAll(out);
+    this.#ctx.toast(doneText);
+  }
+
+  // The formatted text, or undefined after the toast that says why there is none.
+  async #formatted({ clampIndent, formatCode, formatCodeAsync, formatterFamily }, doc, ed, text) {
     const lang = doc.language;
     if (formatterFamily(lang) === 'plain') {
-      if (await this.#ctx.lsp.lspFormat(doc)) return;
+      if (await this.#ctx.lsp.lspFormat(doc)) return undefined;
       this.#ctx.toast(translate('Code format is not available for {lang} files.', { lang: translate(languageById(lang).name) }));
-      return;
+      return undefined;
     }
-    const text = ed.getValue();
     const indent = clampIndent(this.#ctx['view-options'].tabWidth);
-    let out;
-    if (text.length < ASYNC_FROM) {
-      out = formatCode(text, lang, indent);
-    } else {
-      const changes = doc.changeCount || 0;
-      const dlg = showProgress(translate('Formatting code'), true);
-      await track(sleep(30), 'the formatter');
-      const line = translate('Formatting code…');
-      out = await formatCodeAsync(text, lang, indent, (done, total) => {
-        if (dlg.cancelled()) return false;
-        dlg.update({ file: `${line} ${translate('{done} of {total} lines', { done, total })}`, done, total });
-        return true;
-      });
-      const cancelled = dlg.cancelled();
-      dlg.close();
-      const same = this.#ctx.workbench.docs.includes(doc) && (doc.changeCount || 0) === changes && doc.editor === ed && ed.getValue() === text;
-      if (out === null || cancelled || !same) {
-        this.#ctx.toast(translate('Formatting cancelled.'));
-        return;
-      }
+    if (text.length < ASYNC_FROM) return formatCode(text, lang, indent);
+    const changes = doc.changeCount || 0;
+    const dlg = showProgress(translate('Formatting code'), true);
+    await track(sleep(30), 'the formatter');
+    const line = translate('Formatting code…');
+    const out = await formatCodeAsync(text, lang, indent, (done, total) => {
+      if (dlg.cancelled()) return false;
+      dlg.update({ file: `${line} ${translate('{done} of {total} lines', { done, total })}`, done, total });
+      return true;
+    });
+    const cancelled = dlg.cancelled();
+    dlg.close();
+    const same = this.#ctx.workbench.docs.includes(doc) && (doc.changeCount || 0) === changes && doc.editor === ed && ed.getValue() === text;
+    if (out === null || cancelled || !same) {
+      this.#ctx.toast(translate('Formatting cancelled.'));
+      return undefined;
     }
-    if (out === text) {
-      this.#ctx.toast(translate('Code is already formatted.'));
-      return;
-    }
-    ed.replaceAll(out);
-    this.#ctx.toast(translate('Code formatted. Press Undo to revert.'));
-  }
-
-  async minifyActive() {
-    if (!this.#ctx.workbench.active) return;
-    const { minifyCode } = await minifier();
-    const doc = this.#ctx.workbench.active;
-    if (!doc) return;
-    const ed = writableEngine(this.#ctx);
-    if (!ed) return;
-    const text = ed.getValue();
-    const out = minifyCode(text, doc.language);
-    if (out === text) {
-      this.#ctx.toast(translate('Nothing to minify.'));
-      return;
-    }
-    ed.replaceAll(out);
-    this.#ctx.toast(translate('Minified. Press Undo to revert.'));
-  }
-
-  async unminifyActive() {
-    if (!this.#ctx.workbench.active) return;
-    const { clampIndent } = await formatter();
-    const { unminifyCode } = await minifier();
-    const doc = this.#ctx.workbench.active;
-    if (!doc) return;
-    const ed = writableEngine(this.#ctx);
-    if (!ed) return;
-    const text = ed.getValue();
-    const out = unminifyCode(text, doc.language, clampIndent(this.#ctx['view-options'].tabWidth));
-    if (out === text) {
-      this.#ctx.toast(translate('Nothing to unminify.'));
-      return;
-    }
-    ed.replaceAll(out);
-    this.#ctx.toast(translate('Unminified. Press Undo to revert.'));
+    return out;
   }
 }
 

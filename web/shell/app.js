@@ -75,6 +75,9 @@ export class EditorApp extends FeatureMethods {
       root: this.root,
       shell,
     });
+    // The automated tests' way in: a browser driven by WebDriver finds the
+    // controller on "#app" (as `editorApp`), and no other page ever does.
+    if (globalThis.navigator?.webdriver) this.root.editorApp = this;
     const byName = new Map(FEATURES.map((f) => [f.name, f]));
     for (const feature of FEATURES) installFeature(this, feature, byName);
     this.emit('constructed');

@@ -8,7 +8,6 @@ import { feature as zoom } from '../desktop/zoom.feature.js';
 import { feature as documents } from '../documents/documents.feature.js';
 import { feature as editor } from '../editor/editor.feature.js';
 import { feature as panes } from '../workbench/panes.feature.js';
-import { feature as testDriver } from '../desktop/test-driver.feature.js';
 import { feature as opening } from '../documents/opening.feature.js';
 import { feature as encodings } from '../documents/encodings.feature.js';
 import { feature as history } from '../recovery/history.feature.js';
@@ -63,7 +62,6 @@ export const FEATURES = Object.freeze(
     documents,
     editor,
     panes,
-    testDriver,
     opening,
     encodings,
     history,
