@@ -100,7 +100,7 @@ try {
       );
       const t0 = Date.now();
       await page(app, WATCH);
-      await page(app, `app.opening.pickFiles = async () => [window.__file]; await app.importSkinCmd(); return null;`);
+      await page(app, `app.opening.pickFiles = async () => [window.__file]; await app.skinwork.importSkinCmd(); return null;`);
       await new Promise((r) => setTimeout(r, 1000));
       const gap = await page(app, STOP);
       rows.push({

@@ -187,7 +187,7 @@ async function main() {
       const parse = await run(page, `const t = await window.__file.text(); const t0 = performance.now(); JSON.parse(t); return performance.now() - t0;`);
       const t0 = Date.now();
       await run(page, WATCH);
-      await openHeld(page, 'app.importSkinCmd()');
+      await openHeld(page, 'app.skinwork.importSkinCmd()');
       await page.waitForTimeout(1000);
       const got = await run(page, STOP);
       const idle = await idleFloor(page, Math.min(20_000, Date.now() - t0));

@@ -42,9 +42,9 @@ describe('the shell as drawn', () => {
   test('every settings section shows sentences only, never a value name, in boxes that hold them', async () => {
     const page = await desktop();
     const kit = drawnInPage(page);
-    const sections = await run(page, `return app.settingsSections().length`);
+    const sections = await run(page, `return app.settings.settingsSections().length`);
     for (let i = 0; i < sections; i++) {
-      await run(page, `app.openSettings(arg); return null`, i);
+      await run(page, `app.settings.openSettings(arg); return null`, i);
       await page.waitForSelector('.settings-dlg .set-tab.on');
       assert.deepEqual(await kit.strayWords('.settings-dlg'), [], `section ${i}`);
       assert.deepEqual(await kit.boxProblems({ root: '.settings-dlg' }), [], `section ${i}`);
@@ -168,7 +168,7 @@ describe('a right-to-left language', () => {
   test('Arabic: the settings dialog has its section list on the right and each check box right of its label', async () => {
     const page = await site.boot({ storage: { 'torvane.lang': JSON.stringify('ar') } });
     await page.setViewportSize({ width: 1280, height: 800 });
-    await page.evaluate(() => void document.querySelector('#app').editorApp.openSettings(0));
+    await page.evaluate(() => void document.querySelector('#app').editorApp.settings.openSettings(0));
     await page.waitForSelector('.settings-dlg .set-tab.on');
     const at = await page.evaluate(() => {
       const box = (el) => el.getBoundingClientRect();

@@ -44,7 +44,7 @@ test('font size 60 stores 48, tab width 2.6 stores 3, an empty entry shows the v
 
 test('Appearance: "Reset this section" sets the default skin and 100 % zoom, and the rows show them at once', async () => {
   const page = await site.boot();
-  await page.evaluate(() => void document.querySelector('#app').editorApp.openSettings(2));
+  await page.evaluate(() => void document.querySelector('#app').editorApp.settings.openSettings(2));
   await page.waitForSelector('.set-title');
   assert.equal(await page.textContent('.set-title'), 'Appearance');
   const skin = row(page, 'Skin').locator('select');
@@ -67,7 +67,7 @@ test('the language picker: the language in force changes nothing', async () => {
     app.restart = async () => {
       window.restarts += 1;
     };
-    window.picked = app.interfaceLanguagePicker();
+    window.picked = app.settings.interfaceLanguagePicker();
   });
   await page.waitForSelector('.pick-row.on');
   assert.equal(await page.textContent('.pick-row.on .pick-label'), 'English');
@@ -81,7 +81,7 @@ test('the rows of described settings take kind and range from the description, a
   const page = await site.boot();
   const rows = await run(
     page,
-    `return app.settingsSections().flatMap((section) => section.items.filter((item) => item.key).map((item) => ({
+    `return app.settings.settingsSections().flatMap((section) => section.items.filter((item) => item.key).map((item) => ({
     section: section.id, key: item.key, kind: item.kind, min: item.min, max: item.max, options: item.options?.map((o) => o.value), shown: item.get(),
   })));`,
   );
@@ -120,7 +120,7 @@ test('"Reset this section" in Editor and Files brings back the described default
     app.autosave.setAutosaveMinutes(5);
     app.settingApplier('newEol').set('\\r\\n');
     app.settingApplier('historyPerFile').set(3);
-    const [editor, files] = app.settingsSections();
+    const [editor, files] = app.settings.settingsSections();
     await editor.reset();
     await files.reset();
     const keys = ['fontSize', 'tabWidth', 'wordWrap', 'lineNumbers', 'autosaveMinutes', 'newEol', 'historyPerFile'];

@@ -101,7 +101,7 @@ async function walkLanguage(code, problems) {
     // Each skin shows the next section of the dialog, so every section is seen in many skins.
     await page.evaluate((n) => {
       const app = document.querySelector('#app').editorApp;
-      void app.openSettings(n % app.settingsSections().length);
+      void app.settings.openSettings(n % app.settings.settingsSections().length);
     }, i);
     await page.waitForSelector('.settings-dlg .set-tab.on');
     note(`${id} settings`, [...(await kit.boxProblems('.overlay')), ...(await kit.strayWords('.overlay'))]);

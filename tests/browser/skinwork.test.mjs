@@ -47,7 +47,7 @@ async function chooseFile(page, method, name, buffer) {
   const [chooser] = await Promise.all([
     page.waitForEvent('filechooser'),
     page.evaluate((m) => {
-      window.done = app[m]();
+      window.done = app.skinwork[m]();
     }, method),
   ]);
   await chooser.setFiles({ name, mimeType: 'application/octet-stream', buffer: Buffer.from(buffer) });
@@ -57,7 +57,7 @@ test('the designer previews live, Cancel restores, an empty name is refused then
   const page = await boot();
   const startBg = await editorBg(page);
   await page.evaluate(() => {
-    window.done = app.designSkin(false);
+    window.done = app.skinwork.designSkin(false);
   });
   const dlg = page.locator('.sd-dlg');
   await dlg.waitFor();
@@ -86,7 +86,7 @@ test('the designer previews live, Cancel restores, an empty name is refused then
   assert.equal(await editorBg(page), startBg);
 
   await page.evaluate(() => {
-    window.done = app.designSkin(false);
+    window.done = app.skinwork.designSkin(false);
   });
   await dlg.waitFor();
   await dlg.locator('.sd-seg-btn', { hasText: 'Bright' }).click();
@@ -109,7 +109,7 @@ test('the designer previews live, Cancel restores, an empty name is refused then
 test('customising opens the skin in force without its name', async () => {
   const page = await boot();
   await page.evaluate(() => {
-    window.done = app.designSkin(true);
+    window.done = app.skinwork.designSkin(true);
   });
   const dlg = page.locator('.sd-dlg');
   await dlg.waitFor();
@@ -122,7 +122,7 @@ test('customising opens the skin in force without its name', async () => {
 
 test('export downloads exactly the skin file; import asks about the style sheet', async () => {
   const page = await boot();
-  const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => app.exportSkin())]);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.evaluate(() => app.skinwork.exportSkin())]);
   assert.equal(download.suggestedFilename(), 'Pellory-Blue-default.skin.json');
   const body = readFileSync(await download.path(), 'utf8');
   assert.equal(body, await page.evaluate(() => files.skinToJson(skins.skinById('pellory'))));
@@ -194,7 +194,7 @@ test('the gallery lists https entries, previews, keeps, and Cancel re-applies', 
   });
   const open = async () => {
     await page.evaluate(() => {
-      window.done = app.skinGallery();
+      window.done = app.skinwork.skinGallery();
     });
     const dlg = page.locator('.picker-dlg', { hasText: 'Skin gallery' });
     await dlg.waitFor();
@@ -232,7 +232,7 @@ test('the gallery lists https entries, previews, keeps, and Cancel re-applies', 
 
   await page.unroute('https://torvane.app/**');
   await page.route('https://torvane.app/**', (route) => route.fulfill({ status: 503, body: 'down' }));
-  await page.evaluate(() => app.skinGallery());
+  await page.evaluate(() => app.skinwork.skinGallery());
   assert.equal(await toastText(page), 'The skin gallery is not reachable: 503 Service Unavailable');
 });
 

@@ -80,7 +80,7 @@ test('a skin of 100,000 variables is read and stored between keys, and what the 
      };`,
   );
   const typeThenRelease = await holdSheetsUntilKey(page);
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), run(page, `window.done = app.importSkinCmd();`)]);
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), run(page, `window.done = app.skinwork.importSkinCmd();`)]);
   await chooser.setFiles({ name: 'many.skin.json', mimeType: 'application/json', buffer: Buffer.from(file) });
   await typeThenRelease();
   await run(page, `await window.done;`);

@@ -252,6 +252,8 @@ const OPEN_FIELDS = {
   },
   preview: {},
   table: {},
+  skinwork: {},
+  settings: {},
   workspace: {
     wsIndex: 'the files go to anything searches; a test puts another list there',
   },

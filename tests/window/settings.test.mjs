@@ -43,7 +43,7 @@ test('a font size set in the dialog survives a restart; Reset all settings resto
     assert.equal(await eventually(() => second.script(`return ${APP}?.zoom.fontSize`)), 21);
     assert.equal(await eventually(() => second.script(`return ${APP}.docs.some((d) => d.editor.getValue() === 'kept text')`)), true);
     // The reset asks, then reloads the page with every setting at its default.
-    await second.script(`void ${APP}.resetSettings()`);
+    await second.script(`void ${APP}.settings.resetSettings()`);
     await eventually(() => second.script("return !!document.querySelector('.dialog .btn.danger')"));
     await second.script("document.querySelector('.dialog .btn.danger').click()");
     assert.equal(await eventually(() => second.script(`return ${APP}?.session.sessionReady && ${APP}.zoom.fontSize === 15`)), true);

@@ -25,9 +25,9 @@ const optionText = (option) => option.id ?? String(option.value);
  * description, the value in force and the change from the feature that
  * applies it. `options` ({value, label, id?}) list what a choice offers.
  */
-function settingItem(app, key, label, { hint, options } = {}) {
+function settingItem(ctx, key, label, { hint, options } = {}) {
   const row = settingOf(key);
-  const applier = app.settingApplier(key);
+  const applier = ctx.settingApplier(key);
   if (!row || !applier) throw new Error(`Setting ${key} has no description or nothing that applies it`);
   if (options) {
     const shown = () => {
@@ -44,13 +44,13 @@ function settingItem(app, key, label, { hint, options } = {}) {
 }
 
 /** Puts the described defaults back, in the order given, through the features that apply them. */
-async function resetSettingsOf(app, keys) {
-  const pending = keys.map((key) => app.settingApplier(key).set(settingOf(key).default));
+async function resetSettingsOf(ctx, keys) {
+  const pending = keys.map((key) => ctx.settingApplier(key).set(settingOf(key).default));
   await Promise.all(pending);
 }
 
-function editorSection(app) {
-  const item = (key, label, hint) => settingItem(app, key, label, { hint });
+function editorSection(ctx) {
+  const item = (key, label, hint) => settingItem(ctx, key, label, { hint });
   return {
     id: 'editor',
     title: translate('Editor'),
@@ -78,8 +78,8 @@ function editorSection(app) {
           'Marks the words a 163,000-word English dictionary does not know, in plain text, Markdown, HTML, LaTeX and similar files. Right-click a marked word for suggestions.',
         ),
       ),
-      button(translate('Words added to the dictionary...'), () => app.spelling.spellWordsDialog()),
-      settingItem(app, 'editorEngine', translate('Editor engine'), {
+      button(translate('Words added to the dictionary...'), () => ctx.spelling.spellWordsDialog()),
+      settingItem(ctx, 'editorEngine', translate('Editor engine'), {
         options: [
           { value: 'cm6', label: translate('New (recommended)') },
           { value: 'classic', label: translate('Classic (1.2)') },
@@ -89,7 +89,7 @@ function editorSection(app) {
     ],
     // The command bar and the language server are left as they are.
     reset: () =>
-      resetSettingsOf(app, [
+      resetSettingsOf(ctx, [
         'fontSize',
         'tabWidth',
         'insertSpaces',
@@ -106,8 +106,8 @@ function editorSection(app) {
   };
 }
 
-function filesSection(app) {
-  const item = (key, label, hint) => settingItem(app, key, label, { hint });
+function filesSection(ctx) {
+  const item = (key, label, hint) => settingItem(ctx, key, label, { hint });
   return {
     id: 'files',
     title: translate('Files'),
@@ -135,16 +135,16 @@ function filesSection(app) {
         translate('Files > File history shows them and restores one. Kept in Torvane, not next to your files.'),
       ),
       item('historyPerFile', translate('Versions kept per file')),
-      button(translate('Delete all local history...'), () => app.history.clearHistory()),
+      button(translate('Delete all local history...'), () => ctx.history.clearHistory()),
       item(
         'editorConfig',
         translate('Use .editorconfig files'),
         translate("Indentation, line endings and clean-ups on save from the project's .editorconfig") + ` (${EDITORCONFIG_SITE}).`,
       ),
-      settingItem(app, 'newEncoding', translate('Encoding of new files'), {
+      settingItem(ctx, 'newEncoding', translate('Encoding of new files'), {
         options: encodingTable.map((row) => ({ value: row.encoding, label: translate(row.name) })),
       }),
-      settingItem(app, 'newEol', translate('Line endings of new files'), {
+      settingItem(ctx, 'newEol', translate('Line endings of new files'), {
         options: [
           { id: 'crlf', value: '\r\n', label: translate('Windows (CRLF)') },
           { id: 'lf', value: '\n', label: translate('Unix (LF)') },
@@ -154,7 +154,7 @@ function filesSection(app) {
     ],
     // Reopening the folder is left as it is.
     reset: () =>
-      resetSettingsOf(app, [
+      resetSettingsOf(ctx, [
         'sessionRestore',
         'autoReload',
         'autosaveMinutes',
@@ -168,118 +168,131 @@ function filesSection(app) {
   };
 }
 
-function appearanceSection(app) {
+function appearanceSection(ctx, settings) {
   return {
     id: 'appearance',
     title: translate('Appearance'),
     items: [
-      settingItem(app, 'skin', translate('Skin'), { options: allSkins().map((s) => ({ value: s.id, label: s.name })) }),
-      button(translate('Bright / dark colours'), () => app.skins.toggleTheme()),
-      settingItem(app, 'zoom', translate('Window zoom'), {
+      settingItem(ctx, 'skin', translate('Skin'), { options: allSkins().map((s) => ({ value: s.id, label: s.name })) }),
+      button(translate('Bright / dark colours'), () => ctx.skins.toggleTheme()),
+      settingItem(ctx, 'zoom', translate('Window zoom'), {
         options: ZOOM_STEPS.map((step) => ({ value: step, label: zoomLabel(step) })),
         hint: translate('Everything grows, like Ctrl+ / Ctrl- in a browser. The editor font has its own size (Editor).'),
       }),
-      button(translate('Interface language...'), () => app.interfaceLanguagePicker(), translate('Torvane restarts in that language; your tabs come back.')),
+      button(
+        translate('Interface language...'),
+        () => settings.interfaceLanguagePicker(),
+        translate('Torvane restarts in that language; your tabs come back.'),
+      ),
     ],
-    reset: () => resetSettingsOf(app, ['skin', 'zoom']),
+    reset: () => resetSettingsOf(ctx, ['skin', 'zoom']),
   };
 }
 
-function keysSection(app) {
+function keysSection(ctx, settings) {
   return {
     id: 'keys',
     title: translate('Keys and system'),
     items: [
-      settingItem(app, 'keymapPreset', translate('Shortcut preset'), {
+      settingItem(ctx, 'keymapPreset', translate('Shortcut preset'), {
         options: PRESETS.map((p) => ({ value: p.id, label: p.name })),
         hint: translate(
           'Use the shortcuts you know: Notepad++ (Ctrl+Q comment, Ctrl+Shift+L delete line...) or VS Code (Ctrl+D next occurrence, Alt+Up/Down move line...). Your own changes stay on top.',
         ),
       }),
-      button(translate('Edit keyboard shortcuts...'), () => app.commands.keymapEditor()),
+      button(translate('Edit keyboard shortcuts...'), () => ctx.commands.keymapEditor()),
       button(
         translate('Manage tools...'),
-        () => app.tools.manageTools(),
+        () => ctx.tools.manageTools(),
         translate('Your own commands in the Tools menu: run the file with Python, git status... with a shortcut each.'),
       ),
       button(
         translate('File associations...'),
-        () => app.associations.associationsOpen(),
+        () => ctx.associations.associationsOpen(),
         translate('Open file types with Torvane from Explorer (desktop app).'),
       ),
       button(
         translate('Reset all settings...'),
-        () => app.resetSettings(),
+        () => settings.resetSettings(),
         translate('Skin, shortcuts, font size, recent files... Your open tabs and documents are kept.'),
       ),
     ],
   };
 }
 
+/** The settings dialog, the interface language and the reset of every setting. */
+class Settings {
+  #ctx;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+  }
+
+  settingsSections() {
+    const ctx = this.#ctx;
+    return [editorSection(ctx), filesSection(ctx), appearanceSection(ctx, this), keysSection(ctx, this)];
+  }
+
+  async openSettings(index = 0) {
+    const { settingsDialog } = await import('./settings-dialog.js');
+    return settingsDialog(this.settingsSections(), index);
+  }
+
+  async interfaceLanguagePicker() {
+    const now = currentLanguage();
+    const items = UI_LANGUAGES.map((lang) => ({
+      label: lang.native,
+      hint: lang.code === 'en' ? '' : lang.name,
+      icon: LANGUAGE_FLAGS[lang.code] || '',
+      value: lang.code,
+    }));
+    const code = await pickFromList(translate('Language'), items, {
+      noFilter: true,
+      start: Math.max(
+        0,
+        UI_LANGUAGES.findIndex((l) => l.code === now),
+      ),
+      help: translate('Enter selects; Torvane restarts in that language.'),
+      stayOpen: { ok: translate('OK'), cancel: translate('Cancel') },
+    });
+    if (typeof code !== 'string' || code === now) return false;
+    return this.#restart(() => switchLanguage(code));
+  }
+
+  /** Keeps the session (or asks about unsaved text), then runs the action that ends the page. */
+  async #restart(action) {
+    const ctx = this.#ctx;
+    if (ctx.session.sessionOn) await ctx.session.saveSessionNow();
+    else if (!(await ctx.closing.resolveUnsaved())) return false;
+    await action();
+    return true;
+  }
+
+  async resetSettings() {
+    const ok = await showConfirm(
+      translate('Reset settings'),
+      translate('Reset skin, shortcuts, font size and remembered files? Your documents are not touched.'),
+      translate('Reset'),
+      true,
+    );
+    if (!ok) return false;
+    return this.#restart(() => {
+      const session = getSetting('session', null);
+      const keep = this.#ctx.session.sessionOn && session;
+      clearAllSettings();
+      if (keep) setSetting('session', session);
+      globalThis.location.reload();
+    });
+  }
+}
+
 export const feature = {
   name: 'settings',
   requires: ['associations', 'closing', 'commands', 'history', 'session', 'skins', 'spelling', 'tools'],
-  methods: {
-    settingsSections() {
-      return [editorSection(this), filesSection(this), appearanceSection(this), keysSection(this)];
-    },
-
-    async openSettings(index = 0) {
-      const { settingsDialog } = await import('./settings-dialog.js');
-      return settingsDialog(this.settingsSections(), index);
-    },
-
-    async interfaceLanguagePicker() {
-      const now = currentLanguage();
-      const items = UI_LANGUAGES.map((lang) => ({
-        label: lang.native,
-        hint: lang.code === 'en' ? '' : lang.name,
-        icon: LANGUAGE_FLAGS[lang.code] || '',
-        value: lang.code,
-      }));
-      const code = await pickFromList(translate('Language'), items, {
-        noFilter: true,
-        start: Math.max(
-          0,
-          UI_LANGUAGES.findIndex((l) => l.code === now),
-        ),
-        help: translate('Enter selects; Torvane restarts in that language.'),
-        stayOpen: { ok: translate('OK'), cancel: translate('Cancel') },
-      });
-      if (typeof code !== 'string' || code === now) return false;
-      return this.restart(() => switchLanguage(code));
-    },
-
-    /** Keeps the session (or asks about unsaved text), then runs the action that ends the page. */
-    async restart(action) {
-      if (this.session.sessionOn) await this.session.saveSessionNow();
-      else if (!(await this.closing.resolveUnsaved())) return false;
-      await action();
-      return true;
-    },
-
-    async resetSettings() {
-      const ok = await showConfirm(
-        translate('Reset settings'),
-        translate('Reset skin, shortcuts, font size and remembered files? Your documents are not touched.'),
-        translate('Reset'),
-        true,
-      );
-      if (!ok) return false;
-      return this.restart(() => {
-        const session = getSetting('session', null);
-        const keep = this.session.sessionOn && session;
-        clearAllSettings();
-        if (keep) setSetting('session', session);
-        globalThis.location.reload();
-      });
-    },
-  },
-  install(app) {
-    app.addCommands({
-      'settings.open': () => app.openSettings(0),
-      lang: () => app.interfaceLanguagePicker(),
-      'settings.reset': () => app.resetSettings(),
-    });
-  },
+  create: (ctx) => new Settings(ctx),
+  commands: (settings) => ({
+    'settings.open': () => settings.openSettings(0),
+    lang: () => settings.interfaceLanguagePicker(),
+    'settings.reset': () => settings.resetSettings(),
+  }),
 };
