@@ -63,10 +63,10 @@ const FIND = `
                   subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex };
   const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
   const t0 = performance.now();
-  await app.runFindInFiles(fs, segments, query, null);
-  const res = app.lastFif.res;
+  await app['find-in-files'].runFindInFiles(fs, segments, query, null);
+  const res = app['find-in-files'].lastFif.res;
   const searched = performance.now() - t0;
-  const panel = app.findPanel;
+  const panel = app['find-in-files'].findPanel;
   const listed = res.files.reduce((s, f) => s + f.lines.length, 0);
   while (panel.rows.length < listed) await new Promise((r) => setTimeout(r, 5));
   let lastRow = searched;
@@ -93,7 +93,7 @@ const FIND = `
 // the panel itself took to draw.
 const SCROLL = `
   const [floor] = arguments;
-  const panel = app.findPanel;
+  const panel = app['find-in-files'].findPanel;
   let list = panel.list;
   let undo = () => {};
   let longestDraw = 0;

@@ -59,7 +59,10 @@ describe('a find in files result drawn where it is', () => {
   test('a file whose EditorConfig sets tabs of 8: the selection and the caret sit over the match, not over the tabs', async () => {
     const lines = Array.from({ length: 80 }, (_, i) => (i === 56 ? '\t\t/* Mutex held */' : `\tline ${i + 1}`));
     const page = await desktop({ 'p/.editorconfig': '[*]\nindent_style = tab\nindent_size = 8\n', 'p/a.c': lines.join('\n') });
-    await run(page, `app.fifFs = app.documents.nativeFs('C'); await app.openResult({ path: ['p'], name: 'a.c' }, { line: 57, col: 5, len: 5 });`);
+    await run(
+      page,
+      `app['find-in-files'].fifFs = app.documents.nativeFs('C'); await app['find-in-files'].openResult({ path: ['p'], name: 'a.c' }, { line: 57, col: 5, len: 5 });`,
+    );
     await page.waitForFunction(() => document.querySelector('#app').editorApp.active?.editor?.getTabWidth() === 8);
     await run(page, `await app.idle(); await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
     const at = await run(

@@ -334,8 +334,8 @@ describe('results panel', () => {
     const got = await page.evaluate(async (res) => {
       const app = document.querySelector('#app').editorApp;
       const opened = [];
-      app.openResult = (file, line) => opened.push(`${file.name}:${line.line}`);
-      const panel = app.findPanel;
+      app['find-in-files'].openResult = (file, line) => opened.push(`${file.name}:${line.line}`);
+      const panel = app['find-in-files'].findPanel;
       panel.show(res, 'one', 'C:\\w', { replace: true });
       const out = { title: panel.title.textContent, bold: panel.list.querySelectorAll('b').length };
       out.hit = panel.list.querySelector('.fif-hit').textContent;
@@ -389,7 +389,7 @@ describe('results panel', () => {
     const page = await site.boot();
     const got = await page.evaluate(async () => {
       const app = document.querySelector('#app').editorApp;
-      const panel = app.findPanel;
+      const panel = app['find-in-files'].findPanel;
       panel.show({ files: [], matches: 0, skippedBinary: 0, skippedLarge: 0, unreadable: 0, truncated: false, cancelled: false }, 'q', 'open documents');
       const out = { title: panel.title.textContent, rows: panel.list.children.length, actions: panel.el.classList.contains('fif-has-actions') };
       const grip = panel.el.querySelector('.fif-grip');
@@ -399,7 +399,7 @@ describe('results panel', () => {
       ev('pointermove', 400);
       ev('pointerup', 400);
       out.h1 = panel.height;
-      out.stored = JSON.parse(localStorage.getItem('torvane.fifHeight') ?? 'null') ?? app.fifHeight;
+      out.stored = JSON.parse(localStorage.getItem('torvane.fifHeight') ?? 'null') ?? app['find-in-files'].fifHeight;
       ev('pointerdown', 500);
       ev('pointermove', -5000);
       ev('pointerup', -5000);
@@ -432,14 +432,14 @@ describe('results panel', () => {
       }
       window.__res = { files, matches: 22500, skippedBinary: 0, skippedLarge: 0, unreadable: 0, truncated: false, cancelled: false };
       window.__opened = [];
-      app.openResult = (file, line) => window.__opened.push(file.name + ':' + line.line);
-      app.findPanel.setHeight(300);
-      app.findPanel.show(window.__res, 'hit', 'C:\\w', { replace: true });`,
+      app['find-in-files'].openResult = (file, line) => window.__opened.push(file.name + ':' + line.line);
+      app['find-in-files'].findPanel.setHeight(300);
+      app['find-in-files'].findPanel.show(window.__res, 'hit', 'C:\\w', { replace: true });`,
     );
     const state = () =>
       run(
         page,
-        `const p = app.findPanel;
+        `const p = app['find-in-files'].findPanel;
         const on = p.list.querySelector('.fif-row.on .fif-tx');
         const lr = p.list.getBoundingClientRect();
         const rr = on?.parentNode.getBoundingClientRect();
@@ -465,29 +465,29 @@ describe('results panel', () => {
     assert.deepEqual(await run(page, `return window.__opened;`), ['f0.c:1', 'f1499.c:15']);
 
     // A scroll to the middle draws the rows there (on the next frame).
-    await run(page, `const l = app.findPanel.list; l.scrollTop = 4 + 16 * 750 * 20;`);
+    await run(page, `const l = app['find-in-files'].findPanel.list; l.scrollTop = 4 + 16 * 750 * 20;`);
     await page.waitForFunction(() => [...document.querySelectorAll('.fif-list .fif-row .fif-tx')].some((e) => e.textContent === 'a hit in f750 line 1'));
 
     // The last file's box unchecks its 15 rows, drawn or not; the counts and
     // the checked result agree.
-    await run(page, `app.findPanel.list.focus();`);
+    await run(page, `app['find-in-files'].findPanel.list.focus();`);
     await page.keyboard.press('End');
     await page.locator('.fif-file', { hasText: 'd1499\\f1499.c' }).locator('.fif-pick').click();
     const checked = await run(
       page,
-      `const p = app.findPanel; const r = p.checkedResult(window.__res);
+      `const p = app['find-in-files'].findPanel; const r = p.checkedResult(window.__res);
       return { label: p.countLabel.textContent, files: r.files.length, matches: r.matches, last: r.files[r.files.length - 1].name,
         rowBoxes: [...p.list.querySelectorAll('.fif-row .fif-pick')].slice(-15).map((b) => b.checked) };`,
     );
     assert.deepEqual(checked, { label: '22485 of 22500 matches checked', files: 1499, matches: 22485, last: 'f1498.c', rowBoxes: Array(15).fill(false) });
     // One row of the first file, unchecked far from view, makes its head mixed when it is drawn again.
     await page.keyboard.press('Home');
-    await run(page, `const p = app.findPanel; p.list.querySelectorAll('.fif-row .fif-pick')[3].click();`);
+    await run(page, `const p = app['find-in-files'].findPanel; p.list.querySelectorAll('.fif-row .fif-pick')[3].click();`);
     await page.keyboard.press('End');
     await page.keyboard.press('Home');
     const head = await run(
       page,
-      `const b = app.findPanel.list.querySelector('.fif-file .fif-pick'); return [b.checked, b.indeterminate, app.findPanel.countLabel.textContent];`,
+      `const b = app['find-in-files'].findPanel.list.querySelector('.fif-file .fif-pick'); return [b.checked, b.indeterminate, app['find-in-files'].findPanel.countLabel.textContent];`,
     );
     assert.deepEqual(head, [false, true, '22484 of 22500 matches checked']);
 
@@ -498,7 +498,7 @@ describe('results panel', () => {
     s = await state();
     assert.equal(s.cur, 22484);
     assert.equal(s.onText, 'a hit in f1498 line 15');
-    assert.equal(await run(page, `const p = app.findPanel; p.step(1); return p.cur;`), 22485);
+    assert.equal(await run(page, `const p = app['find-in-files'].findPanel; p.step(1); return p.cur;`), 22485);
   });
 
   // A scroll keeps the rows and heads still in range: a kept row must open
@@ -517,21 +517,25 @@ describe('results panel', () => {
       }
       window.__res = { files, matches: 1500, skippedBinary: 0, skippedLarge: 0, unreadable: 0, truncated: false, cancelled: false };
       window.__opened = [];
-      app.openResult = (file, line) => window.__opened.push(file.name + ':' + line.line);
-      app.findPanel.setHeight(300);
-      app.findPanel.show(window.__res, 'hit', 'C:\\w', { replace: true });`,
+      app['find-in-files'].openResult = (file, line) => window.__opened.push(file.name + ':' + line.line);
+      app['find-in-files'].findPanel.setHeight(300);
+      app['find-in-files'].findPanel.show(window.__res, 'hit', 'C:\\w', { replace: true });`,
     );
     const frame = () => run(page, `await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));`);
-    const rowOf = (text) => `[...app.findPanel.list.querySelectorAll('.fif-row')].find((r) => r.textContent.endsWith(${JSON.stringify(text)}))`;
+    const rowOf = (text) =>
+      `[...app['find-in-files'].findPanel.list.querySelectorAll('.fif-row')].find((r) => r.textContent.endsWith(${JSON.stringify(text)}))`;
     // Items: f0's head, its 15 rows, f1's head, ... Select f0's tenth row
     // (in view), uncheck its fifteenth and scroll so that the fifteenth is
     // the top row: the list is drawn again and keeps both.
     await page.locator('.fif-row', { hasText: 'hit f0 line 10' }).locator('.fif-tx').click();
-    await run(page, `window.__kept = ${rowOf('hit f0 line 15')}; window.__kept.querySelector('.fif-pick').click(); app.findPanel.list.scrollTop = 300;`);
+    await run(
+      page,
+      `window.__kept = ${rowOf('hit f0 line 15')}; window.__kept.querySelector('.fif-pick').click(); app['find-in-files'].findPanel.list.scrollTop = 300;`,
+    );
     await frame();
     const kept = await run(
       page,
-      `const p = app.findPanel; const rows = [...p.list.querySelectorAll('.fif-row')];
+      `const p = app['find-in-files'].findPanel; const rows = [...p.list.querySelectorAll('.fif-row')];
        return { redrawn: p.drawn.first > 0, same: rows.includes(window.__kept), tenth: rows.includes(${rowOf('hit f0 line 10')}),
                 box: window.__kept.querySelector('.fif-pick').checked, label: p.countLabel.textContent };`,
     );
@@ -540,24 +544,30 @@ describe('results panel', () => {
     await page.locator('.fif-row', { hasText: 'hit f0 line 15' }).locator('.fif-tx').click();
     await page.waitForFunction(() => window.__opened.length === 2);
     assert.deepEqual(
-      await run(page, `return [window.__opened, app.findPanel.cur, [...app.findPanel.list.querySelectorAll('.fif-row.on')].map((r) => r.textContent)];`),
+      await run(
+        page,
+        `return [window.__opened, app['find-in-files'].findPanel.cur, [...app['find-in-files'].findPanel.list.querySelectorAll('.fif-row.on')].map((r) => r.textContent)];`,
+      ),
       [['f0.c:10', 'f0.c:15'], 14, ['15hit f0 line 15']],
     );
     // The head of f1, kept across a scroll of 12 rows: its box unchecks every
     // line of its file, the kept rows too, and a click on its name folds it.
     await run(
       page,
-      `window.__head = [...app.findPanel.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c')); app.findPanel.list.scrollTop = 300 + 240;`,
+      `window.__head = [...app['find-in-files'].findPanel.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c')); app['find-in-files'].findPanel.list.scrollTop = 300 + 240;`,
     );
     await frame();
     assert.deepEqual(
-      await run(page, `const p = app.findPanel; return [p.drawn.first > 4, [...p.list.querySelectorAll('.fif-file')].includes(window.__head)];`),
+      await run(
+        page,
+        `const p = app['find-in-files'].findPanel; return [p.drawn.first > 4, [...p.list.querySelectorAll('.fif-file')].includes(window.__head)];`,
+      ),
       [true, true],
     );
     await run(page, `window.__head.querySelector('.fif-pick').click();`);
     const boxes = await run(
       page,
-      `const p = app.findPanel; const f1 = [...p.list.querySelectorAll('.fif-row')].filter((r) => / f1 /.test(r.textContent));
+      `const p = app['find-in-files'].findPanel; const f1 = [...p.list.querySelectorAll('.fif-row')].filter((r) => / f1 /.test(r.textContent));
        return { label: p.countLabel.textContent, drawn: f1.length, off: f1.every((r) => !r.querySelector('.fif-pick').checked) };`,
     );
     assert.deepEqual(boxes, { label: '1484 of 1500 matches checked', drawn: 15, off: true });
@@ -567,15 +577,15 @@ describe('results panel', () => {
     await run(page, `window.__head.querySelector('.fif-path').click();`);
     const folded = await run(
       page,
-      `const p = app.findPanel; const head = [...p.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c'));
+      `const p = app['find-in-files'].findPanel; const head = [...p.list.querySelectorAll('.fif-file')].find((h) => h.textContent.includes('f1.c'));
        return [p.groups[1].closed, p.items.length, [...p.list.querySelectorAll('.fif-row')].some((r) => / f1 /.test(r.textContent)), head.querySelector('.fif-tw').className];`,
     );
     assert.deepEqual(folded, [true, 1500 + 100 - 15, false, 'twisty closed fif-tw']);
     // Scrolled far away and back, f0's fifteenth row is made anew, still
     // unchecked and still the selected one.
-    await run(page, `app.findPanel.list.scrollTop = 20000;`);
+    await run(page, `app['find-in-files'].findPanel.list.scrollTop = 20000;`);
     await frame();
-    await run(page, `app.findPanel.list.scrollTop = 300;`);
+    await run(page, `app['find-in-files'].findPanel.list.scrollTop = 300;`);
     await frame();
     const back = await run(
       page,

@@ -168,7 +168,7 @@ describe('controller fields', () => {
         minimapWidth: app.minimap.minimapWidth,
         tabWidth: app['view-options'].tabWidth,
         engine: app.editor.engine,
-        fifHistory: app.fifHistory,
+        fifHistory: app['find-in-files'].fifHistory,
         sessionOn: app.session.sessionOn,
         fontSize: app.zoom.fontSize,
         firstId: app.workbench.newDocument().id,

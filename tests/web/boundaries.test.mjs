@@ -214,6 +214,9 @@ const OPEN_FIELDS = {
   opening: {},
   quit: {},
   formats: {},
+  'find-in-files': {
+    fifFs: 'the drive the listed files open from; a test sets it to open one without a search',
+  },
   minimap: {
     minimapOn: 'the editor menu reads it; a test turns it off without the toggle',
   },

@@ -135,14 +135,14 @@ describe('find in files up to 5,000 files with matches', { skip: harness ? false
         `const [folder, q] = arguments;
          const segments = folder.split('/').filter(Boolean);
          const fs = app.documents.nativeFs('C');
-         await app.runFindInFiles(fs, segments, { replaceText: '', filters: '*.txt', folder, exclude: '', subfolders: true, gitignore: false, ...q }, null);
-         const res = app.lastFif.res;
+         await app['find-in-files'].runFindInFiles(fs, segments, { replaceText: '', filters: '*.txt', folder, exclude: '', subfolders: true, gitignore: false, ...q }, null);
+         const res = app['find-in-files'].lastFif.res;
          return {
            files: res.files.map((f) => ({ path: [...f.path.slice(segments.length), f.name].join('/'), count: f.count })),
            matches: res.matches,
            binary: res.skippedBinary,
            truncated: res.truncated,
-           title: app.findPanel.title.textContent,
+           title: app['find-in-files'].findPanel.title.textContent,
          };`,
         tree,
         query,

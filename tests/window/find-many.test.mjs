@@ -78,14 +78,14 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     await clickButton(app, 'Find all');
     const title = await until(
       app,
-      `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"zebrafish"') && p.title.textContent;`,
+      `const p = app['find-in-files'].findPanel; return p.isOpen() && p.title.textContent.startsWith('"zebrafish"') && p.title.textContent;`,
       'the results',
       180000,
     );
     assert.match(title, /: 20000 matches in 4000 files$/);
     const listed = await ctl(
       app,
-      `const p = app.findPanel; const byFile = new Map();
+      `const p = app['find-in-files'].findPanel; const byFile = new Map();
        for (const r of p.rows) byFile.set(r.file.name, (byFile.get(r.file.name) ?? 0) + 1);
        return { rows: p.rows.length, files: byFile.size, five: [...byFile.values()].every((c) => c === 5), drawn: p.list.querySelectorAll('.fif-row').length };`,
     );
@@ -93,14 +93,14 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
 
     // A real click on the first row opens it; the panel's toggle, hidden
     // and shown again, gives the list the focus for End and Enter.
-    await xclick(`return app.findPanel.list.querySelector('.fif-row .fif-tx');`, 'the first row');
+    await xclick(`return app['find-in-files'].findPanel.list.querySelector('.fif-row .fif-tx');`, 'the first row');
     await until(app, `return app.active?.name === '${name(0)}';`, 'the first file to open');
     await ctl(app, `await app.commands.exec('search.results'); await app.commands.exec('search.results');`);
-    await until(app, `return document.activeElement === app.findPanel.list;`, 'the list to have the focus');
+    await until(app, `return document.activeElement === app['find-in-files'].findPanel.list;`, 'the list to have the focus');
     xdo('key', 'End');
     const last = await until(
       app,
-      `const on = app.findPanel.list.querySelector('.fif-row.on'); return on && on.querySelector('.fif-tx').textContent;`,
+      `const on = app['find-in-files'].findPanel.list.querySelector('.fif-row.on'); return on && on.querySelector('.fif-tx').textContent;`,
       'the last row drawn',
     );
     assert.equal(last, 'line 10 of 19995 has zebrafish here');
@@ -121,20 +121,24 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
     await clickButton(app, 'Replace in files');
     await until(app, `return !!document.querySelector('.dialog .msg');`, 'the question', 180000);
     await clickButton(app, 'Cancel');
-    await until(app, `return app.findPanel.el.classList.contains('fif-has-actions') && !document.querySelector('.overlay');`, 'the check boxes');
-    const files = await ctl(app, `return app.findPanel.groups.map((g) => g.file.name);`);
+    await until(
+      app,
+      `return app['find-in-files'].findPanel.el.classList.contains('fif-has-actions') && !document.querySelector('.overlay');`,
+      'the check boxes',
+    );
+    const files = await ctl(app, `return app['find-in-files'].findPanel.groups.map((g) => g.file.name);`);
     const expected = [];
     for (let n = 0; n < FOLDERS * PER_FOLDER; n++) if (swaps(n)) expected.push(name(n));
     assert.deepEqual(files, expected);
 
     // Uncheck the first file's box and the second line of the second file.
-    await xclick(`return app.findPanel.list.querySelector('.fif-file .fif-pick');`, 'the first file box');
-    await xclick(`return app.findPanel.list.querySelectorAll('.fif-lines')[1].querySelectorAll('.fif-row .fif-pick')[1];`, 'a line box');
-    await until(app, `return app.findPanel.countLabel.textContent === '21 of 24 matches checked';`, 'the count');
-    await xclick(`return app.findPanel.replaceBtn;`, 'Replace checked');
+    await xclick(`return app['find-in-files'].findPanel.list.querySelector('.fif-file .fif-pick');`, 'the first file box');
+    await xclick(`return app['find-in-files'].findPanel.list.querySelectorAll('.fif-lines')[1].querySelectorAll('.fif-row .fif-pick')[1];`, 'a line box');
+    await until(app, `return app['find-in-files'].findPanel.countLabel.textContent === '21 of 24 matches checked';`, 'the count');
+    await xclick(`return app['find-in-files'].findPanel.replaceBtn;`, 'Replace checked');
     await until(app, `return !!document.querySelector('.dialog .msg');`, 'the second question');
     await clickButton(app, 'Replace');
-    await until(app, `return !app.findPanel.isOpen() && !document.querySelector('.overlay .dialog .msg');`, 'the replace to end', 60000);
+    await until(app, `return !app['find-in-files'].findPanel.isOpen() && !document.querySelector('.overlay .dialog .msg');`, 'the replace to end', 60000);
 
     const path = (n) => join(tree, folder(n), name(n));
     const [first, second, ...rest] = expected.map((f) => Number(f.slice(1, 6)));
@@ -153,10 +157,10 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
        const segments = folder.split('/').filter(Boolean);
        const fs = app.documents.nativeFs('C');
        const query = (q) => ({ query: q, replaceText: '', filters: '*.txt', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive: false, wholeWord: false, regex: true });
-       const first = app.runFindInFiles(fs, segments, query('line \\d+ of'), null);
-       await app.runFindInFiles(fs, segments, query('zebra(fish)'), null);
+       const first = app['find-in-files'].runFindInFiles(fs, segments, query('line \\d+ of'), null);
+       await app['find-in-files'].runFindInFiles(fs, segments, query('zebra(fish)'), null);
        await first;
-       return { title: app.findPanel.title.textContent, query: app.lastFif.opts.query, rows: app.findPanel.rows.length, overlays: document.querySelectorAll('.overlay').length };`,
+       return { title: app['find-in-files'].findPanel.title.textContent, query: app['find-in-files'].lastFif.opts.query, rows: app['find-in-files'].findPanel.rows.length, overlays: document.querySelectorAll('.overlay').length };`,
       tree,
     );
     // The expression's plain run "zebra" is the walk's needle: all 4,000 files holding it are listed.
@@ -220,10 +224,10 @@ describe('find in files over 20,000 files', { skip: harness ? false : why }, () 
                const query = { query: needle, replaceText: '', filters: '', folder, exclude: '', subfolders: true, gitignore: false, caseSensitive, wholeWord, regex };
                const res = [];
                for (const layer of [counting, reading, oneByOne]) {
-                 await app.runFindInFiles(layer, segments, query, null);
-                 res.push(JSON.stringify(app.lastFif.res));
+                 await app['find-in-files'].runFindInFiles(layer, segments, query, null);
+                 res.push(JSON.stringify(app['find-in-files'].lastFif.res));
                }
-               const last = app.lastFif.res;
+               const last = app['find-in-files'].lastFif.res;
                if (!caseSensitive && !wholeWord) edges = last.files.filter((f) => f.name === 'f063.txt' || f.name === 'f064.txt').map((f) => [f.name, f.lines[0].line, f.lines[0].text, f.lines[0].textCol]);
                out.push({ mode: needle + (regex ? ' regex' : '') + (caseSensitive ? ' case' : '') + (wholeWord ? ' word' : ''), same: res[0] === res[2] && res[1] === res[2],
                           matches: last.matches, skipped: [last.skippedBinary, last.skippedLarge] });

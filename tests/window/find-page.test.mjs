@@ -124,11 +124,11 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     await until(app, `return !!document.querySelector('.fif-dlg');`, 'the find-in-files form');
     await fillForm(app, ['beta', '', '*.txt', tree, 'node_modules;.git']);
     await clickButton(app, 'Find all');
-    const title = await until(app, `const p = app.findPanel; return p.isOpen() && p.title.textContent;`, 'the results');
+    const title = await until(app, `const p = app['find-in-files'].findPanel; return p.isOpen() && p.title.textContent;`, 'the results');
     assert.match(title, /^"beta" in .+: 4 matches in 2 files$/);
     const rows = await ctl(
       app,
-      `return [...app.findPanel.list.querySelectorAll('.fif-row')].map((row) => [row.parentNode.previousSibling.querySelector('.fif-path').textContent, Number(row.querySelector('.fif-ln').textContent), row.querySelector('.fif-hit').textContent]);`,
+      `return [...app['find-in-files'].findPanel.list.querySelectorAll('.fif-row')].map((row) => [row.parentNode.previousSibling.querySelector('.fif-path').textContent, Number(row.querySelector('.fif-ln').textContent), row.querySelector('.fif-hit').textContent]);`,
     );
     const base = tree.split('/').pop();
     const rel = (p) => p.split('\\').slice(-2).join('/');
@@ -141,16 +141,16 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
         ['sub/deep.txt', 3, 'beta'],
       ],
     );
-    await ctl(app, `app.findPanel.list.querySelectorAll('.fif-row')[3].click();`);
+    await ctl(app, `app['find-in-files'].findPanel.list.querySelectorAll('.fif-row')[3].click();`);
     const s = await until(app, `return app.active?.name === 'deep.txt';`, 'deep.txt to open');
     assert.ok(s);
     const st = await active(app);
     assert.deepEqual([st.line, st.col, st.sel], [3, 14, 'beta']);
     // The toggle hides the panel and shows it again.
     await ctl(app, `await app.commands.exec('search.results');`);
-    assert.equal(await ctl(app, `return app.findPanel.isOpen();`), false);
+    assert.equal(await ctl(app, `return app['find-in-files'].findPanel.isOpen();`), false);
     await ctl(app, `await app.commands.exec('search.results');`);
-    assert.equal(await ctl(app, `return app.findPanel.isOpen();`), true);
+    assert.equal(await ctl(app, `return app['find-in-files'].findPanel.isOpen();`), true);
     await ctl(app, `await app.commands.exec('search.prevResult');`);
     // The other file's tab may come a moment after the command answers.
     await until(app, `return app.active?.name === 'notes.txt';`, 'notes.txt again');
@@ -177,11 +177,11 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       const question = await until(app, `const m = document.querySelector('.dialog .msg'); return m && m.textContent;`, 'the question');
       assert.match(question, /^Replace 4 matches of "cat" with "dog" in 3 files\?1 of them is open in a tab/);
       await clickButton(app, 'Cancel');
-      await until(app, `return app.findPanel.el.classList.contains('fif-has-actions');`, 'the check boxes');
+      await until(app, `return app['find-in-files'].findPanel.el.classList.contains('fif-has-actions');`, 'the check boxes');
 
       // The file changes after the search: its checked match is no longer where it was.
       writeFileSync(join(dir, 'moving.txt'), 'the cat\n');
-      await ctl(app, `app.findPanel.replaceBtn.click();`);
+      await ctl(app, `app['find-in-files'].findPanel.replaceBtn.click();`);
       await until(app, `return !!document.querySelector('.dialog .msg');`, 'the second question');
       await clickButton(app, 'Replace');
       const report = await until(
@@ -201,7 +201,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       assert.deepEqual(await ctl(app, `return window.__kept;`), [['closed.txt', 'replace', 'a dog\nno\n']]);
       let s = await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); return { text: d.editor.getValue(), dirty: d.dirty };`);
       assert.deepEqual(s, { text: 'dog one\ndog two\n', dirty: true });
-      assert.equal(await ctl(app, `return app.findPanel.isOpen();`), false);
+      assert.equal(await ctl(app, `return app['find-in-files'].findPanel.isOpen();`), false);
       await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); app.workbench.activate(d); d.editor.undo();`);
       s = await ctl(app, `const d = app.docs.find((x) => x.name === 'open.txt'); return { text: d.editor.getValue(), dirty: d.dirty };`);
       assert.deepEqual(s, { text: 'cat one\ncat two\n', dirty: false });
@@ -217,15 +217,15 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     await clickButton(app, 'Find all');
     const title = await until(
       app,
-      `const p = app.findPanel; return p.isOpen() && p.title.textContent.startsWith('"beta" in open documents') && p.title.textContent;`,
+      `const p = app['find-in-files'].findPanel; return p.isOpen() && p.title.textContent.startsWith('"beta" in open documents') && p.title.textContent;`,
       'the results',
     );
     assert.match(title, /: \d+ matches in \d+ files$/);
-    const names = await ctl(app, `return [...new Set(app.findPanel.rows.map((r) => r.file.name))];`);
+    const names = await ctl(app, `return [...new Set(app['find-in-files'].findPanel.rows.map((r) => r.file.name))];`);
     assert.ok(names.includes('notes.txt') && names.includes('deep.txt'), names.join());
     await ctl(
       app,
-      `[...app.findPanel.list.querySelectorAll('.fif-row')].find((row) => row.parentNode.previousSibling.textContent.includes('deep.txt')).click();`,
+      `[...app['find-in-files'].findPanel.list.querySelectorAll('.fif-row')].find((row) => row.parentNode.previousSibling.textContent.includes('deep.txt')).click();`,
     );
     assert.equal((await active(app)).name, 'deep.txt');
     assert.equal((await active(app)).sel, 'beta');
@@ -239,7 +239,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
       await clickButton(app, 'Replace in files');
       await until(app, `return !!document.querySelector('.dialog .msg');`, 'the question');
       await clickButton(app, 'Cancel');
-      await ctl(app, `app.findPanel.previewBtn.click();`);
+      await ctl(app, `app['find-in-files'].findPanel.previewBtn.click();`);
       const rows = await until(
         app,
         `const r = [...document.querySelectorAll('.fif-prev-row')]; return r.length && r.map((x) => [...x.children].map((c) => c.textContent));`,

@@ -110,7 +110,11 @@ export function mountShell(app) {
     app.statusEol,
   );
 
-  app.root.append(...[topbar, app.mainRow, app.cmpBar, app.findPanel?.el ?? null, app.searchBar?.el ?? null, status, app.fkeyBar, app.toastEl].filter(Boolean));
+  app.root.append(
+    ...[topbar, app.mainRow, app.cmpBar, app['find-in-files']?.findPanel?.el ?? null, app.searchBar?.el ?? null, status, app.fkeyBar, app.toastEl].filter(
+      Boolean,
+    ),
+  );
   return { topbar, status };
 }
 
