@@ -252,6 +252,7 @@ const OPEN_FIELDS = {
   },
   preview: {},
   table: {},
+  search: {},
   workspace: {
     wsIndex: 'the files go to anything searches; a test puts another list there',
   },

@@ -110,7 +110,9 @@ export function mountShell(app) {
     app.statusEol,
   );
 
-  app.root.append(...[topbar, app.mainRow, app.cmpBar, app.findPanel?.el ?? null, app.searchBar?.el ?? null, status, app.fkeyBar, app.toastEl].filter(Boolean));
+  app.root.append(
+    ...[topbar, app.mainRow, app.cmpBar, app.findPanel?.el ?? null, app.search?.searchBar.el ?? null, status, app.fkeyBar, app.toastEl].filter(Boolean),
+  );
   return { topbar, status };
 }
 
