@@ -86,7 +86,7 @@ const OPEN = `
 // time stamp), and the moment the counter shows the whole count with the
 // caret on the first match, from the last key.
 const WATCH_FIND = `
-  const bar = app.searchBar;
+  const bar = app.search.searchBar;
   const w = (window.__find = { waits: [], last: 0, done: null, want: arguments[0], first: arguments[1] });
   bar.findInput.addEventListener('keydown', (e) => {
     const t = performance.now();
@@ -110,10 +110,10 @@ const WATCH_FIND = `
 const LATER_QUERIES = ['needl', 'needle', 'quick brown fox'];
 const FIND_PLAIN = `
   const [query] = arguments;
-  const options = { ...app.searchBar.options(), regex: false };
+  const options = { ...app.search.searchBar.options(), regex: false };
   const t0 = performance.now();
-  await app.runFind(query, options);
-  return { ms: performance.now() - t0, count: app.searchMatches.length };
+  await app.search.runFind(query, options);
+  return { ms: performance.now() - t0, count: app.search.matches.length };
 `;
 
 async function findRun(file, size) {
@@ -134,9 +134,9 @@ async function findRun(file, size) {
       if (got === null) await sleep(25);
     }
     const waits = await app.script('return window.__find.waits');
-    const counter = await page(app, 'return app.searchBar.count.textContent').catch(() => '?');
+    const counter = await page(app, 'return app.search.searchBar.count.textContent').catch(() => '?');
     // The next plain queries on the same text, as the bar runs them once typed.
-    await page(app, 'await app.searchRunner?.loaded?.(); return true;');
+    await page(app, 'await app.search.workerLoaded(); return true;');
     const later = [];
     for (const query of LATER_QUERIES) later.push({ query, ...(await page(app, FIND_PLAIN, query)), grep: timed('grep', ['-ci', query, file]) });
     return { size, length, got, waits, grep, grepI, counter, later };
@@ -147,7 +147,7 @@ async function findRun(file, size) {
 
 const WATCH_REPLACE = `
   const doc = app.active;
-  const bar = app.searchBar;
+  const bar = app.search.searchBar;
   const w = (window.__rep = { t0: 0, text: null, settled: null });
   const btn = [...bar.el.querySelectorAll('button')].find((b) => b.textContent === 'Replace all');
   btn.addEventListener('mousedown', (e) => { w.t0 = e.timeStamp > 0 ? e.timeStamp : performance.now(); }, true);
@@ -180,7 +180,7 @@ async function replaceRun(file) {
     await x.untilFocus((t) => t.element?.includes('search-in'), 'the replace field');
     await page(
       app,
-      `const bar = app.searchBar; bar.findInput.value = 'the'; bar.wordBtn.click(); bar.replaceInput.value = 'thy';
+      `const bar = app.search.searchBar; bar.findInput.value = 'the'; bar.wordBtn.click(); bar.replaceInput.value = 'thy';
       await new Promise((r) => setTimeout(r, 3000)); return true;`,
     );
     await page(app, WATCH_REPLACE);
@@ -230,10 +230,10 @@ async function replaceRun(file) {
 const REGEX_QUERIES = ['ne', 'nee', 'need', 'needl', 'needle', 'needle\\b'];
 const FIND_REGEX = `
   const [query] = arguments;
-  const options = { ...app.searchBar.options(), regex: true };
+  const options = { ...app.search.searchBar.options(), regex: true };
   const t0 = performance.now();
-  await app.runFind(query, options);
-  return { ms: performance.now() - t0, count: app.searchMatches.length, shown: app.searchBar.count.textContent };
+  await app.search.runFind(query, options);
+  return { ms: performance.now() - t0, count: app.search.matches.length, shown: app.search.searchBar.count.textContent };
 `;
 
 async function regexRun(file) {

@@ -108,14 +108,14 @@ test('find with a regular expression sends the text to its worker once per versi
     const lines = [];
     for (let i = 0; i < 40000; i++) lines.push(i + ': the quick brown fox' + (i % 9 === 4 ? ' needle' + (i % 10) : '') + ' jumps');
     ed.setValue(lines.join('\\n'));
-    app.openSearch(false);
-    const options = { ...app.searchBar.options(), regex: true };
+    app.search.openSearch(false);
+    const options = { ...app.search.searchBar.options(), regex: true };
     const steps = [];
     const find = async (query) => {
       const from = window.__posted.length;
-      await app.runFind(query, options);
+      await app.search.runFind(query, options);
       const want = [...ed.getValue().matchAll(new RegExp(query, 'gi'))].length;
-      steps.push({ query, count: app.searchMatches.length, want, posted: window.__posted.slice(from) });
+      steps.push({ query, count: app.search.matches.length, want, posted: window.__posted.slice(from) });
     };
     for (const q of ['ne', 'nee', 'needle\\\\d']) await find(q);
     const first = ed.docLength();
@@ -196,18 +196,18 @@ test('a plain query in a long document is matched in the worker, its text sent i
       `if (!app.active) app.panes.newDoc();
       const ed = app.active.editor;
       ed.setValue((${FIXTURE})(arg.lines));
-      app.openSearch(false);
-      const bar = app.searchBar;
+      app.search.openSearch(false);
+      const bar = app.search.searchBar;
       const rows = [];
       for (const [query, cs, word] of arg.cases) {
         if ((bar.caseBtn.dataset.on === '1') !== cs) bar.caseBtn.dataset.on = cs ? '1' : '0';
         if ((bar.wordBtn.dataset.on === '1') !== word) bar.wordBtn.dataset.on = word ? '1' : '0';
         bar.findInput.value = query;
         const from = window.__posted.length;
-        await app.runFind(query, bar.options());
-        rows.push({ count: app.searchMatches.length, first: ed.selectionStart(), shown: bar.count.textContent, posted: window.__posted.slice(from) });
+        await app.search.runFind(query, bar.options());
+        rows.push({ count: app.search.matches.length, first: ed.selectionStart(), shown: bar.count.textContent, posted: window.__posted.slice(from) });
         // The first search is made in place and then sends the text.
-        await app.searchRunner?.loaded();
+        await app.search.workerLoaded();
       }
       return { rows, all: window.__posted, length: ed.docLength() };`,
       { lines, cases },

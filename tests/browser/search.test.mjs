@@ -26,7 +26,7 @@ const barState = (page) =>
     page,
     `return { count: document.querySelector('.search-count').textContent, open: document.querySelector('.searchbar').classList.contains('open'),
       text: app.active.editor.getValue(), sel: [app.active.editor.selectionStart(), app.active.editor.selectionEnd()],
-      caret: app.active.editor.selectionStart(), toast: document.querySelector('.toast').textContent, index: app.searchIndex };`,
+      caret: app.active.editor.selectionStart(), toast: document.querySelector('.toast').textContent, index: app.search.matchIndex };`,
   );
 
 async function waitFor(page, fn, what) {
@@ -67,7 +67,7 @@ describe('find bar', () => {
     // F3 keeps stepping through the matches the closed bar left.
     await page.keyboard.press('F3');
     s = await waitFor(page, (v) => v.count === '1 / 3' && v.caret === 0, 'F3 after closing');
-    assert.equal(await run(page, `return app.searchMatches.length;`), 3);
+    assert.equal(await run(page, `return app.search.matches.length;`), 3);
   });
 
   test('the toggles: case, whole word and a plain a.b that never matches axb', async () => {
@@ -132,7 +132,7 @@ describe('find bar', () => {
       `const ed = app.active.editor;
        const count = (s) => (s.match(/\\bcat\\b/gi) || []).length;
        await new Promise((r) => { const t = setInterval(() => { if (/\\d+ \\/ \\d+/.test(document.querySelector('.search-count').textContent)) { clearInterval(t); r(); } }, 20); });
-       const before = app.searchMatches.length;
+       const before = app.search.matches.length;
        [...document.querySelectorAll('.searchbar .btn')].find((b) => b.textContent === 'Replace all').click();
        for (let i = 0; i < 400 && ed.getValue() === arg.text; i++) await new Promise((r) => setTimeout(r, 20));
        const replaced = ed.getValue();
@@ -176,7 +176,7 @@ describe('find bar', () => {
     assert.equal(await field(), 'bar');
     s = await barState(page);
     assert.equal(s.count, '');
-    assert.equal(await run(page, `return app.searchMatches.length;`), 0);
+    assert.equal(await run(page, `return app.search.matches.length;`), 0);
     // Replace on a query whose matches were never shown shows them first.
     await page.fill('.searchbar .search-in:nth-of-type(2)', 'Y');
     const replaceBtn = page.locator('.searchbar .btn', { hasText: /^Replace$/ });
@@ -210,7 +210,7 @@ describe('find bar', () => {
       // The find starts; the layer opens before its matches come back.
       const where = await run(
         page,
-        `const done = app.runFind('needle', app.searchBar.options()); ${c.open}
+        `const done = app.search.runFind('needle', app.search.searchBar.options()); ${c.open}
          const before = document.activeElement.className; await done; await new Promise((r) => setTimeout(r, 0));
          return { before, inside: !!document.activeElement.closest(arg), same: document.activeElement.className === before };`,
         c.css,

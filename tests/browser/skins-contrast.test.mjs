@@ -261,7 +261,7 @@ test('every built-in skin keeps the texts it draws legible', { timeout: 600_000 
   const ids = await page.evaluate(() => window.skins.BUILTIN_SKINS.map((s) => s.id));
   assert.equal(ids.length, 89);
   // The find bar with the matches of "int" (a type, and inside names), the first one current.
-  await run(page, `app.openSearch(false); `);
+  await run(page, `app.search.openSearch(false); `);
   await page.fill('.search-in', 'int');
   await page.keyboard.press('Enter');
   await page.waitForFunction(() => document.querySelectorAll('.pane-0 .cm-tv-search-cur').length > 0);

@@ -257,6 +257,7 @@ const OPEN_FIELDS = {
   table: {},
   skinwork: {},
   settings: {},
+  search: {},
   workspace: {
     wsIndex: 'the files go to anything searches; a test puts another list there',
   },

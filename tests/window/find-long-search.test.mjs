@@ -57,7 +57,7 @@ test(
       await x.type('X', { delay: 40 });
       const got = await until(
         app,
-        `const bar = app.searchBar; const count = bar.count.textContent;
+        `const bar = app.search.searchBar; const count = bar.count.textContent;
        if (!/^\\d+ \\/ \\d+$/.test(count) || bar.query() !== 'struct' || bar.replaceInput.value !== 'X') return null;
        return { find: bar.query(), replace: bar.replaceInput.value, count, focus: document.activeElement === bar.replaceInput,
          marks: document.querySelectorAll('.cm-content .cm-tv-search').length,
@@ -67,7 +67,7 @@ test(
       ).catch(async (err) => {
         const bar = await ctl(
           app,
-          `return { find: app.searchBar.query(), replace: app.searchBar.replaceInput.value, count: app.searchBar.count.textContent };`,
+          `return { find: app.search.searchBar.query(), replace: app.search.searchBar.replaceInput.value, count: app.search.searchBar.count.textContent };`,
         );
         throw new Error(`${err.message}: ${JSON.stringify(bar)}`);
       });

@@ -76,7 +76,7 @@ describe('find and replace in the window', { skip: harness ? false : why }, () =
     assert.equal(s.col, 9);
     await ctl(app, `app.active.editor.setSelection(0, 3);`);
     await app.chord('\uE034'); // F4 opens the replace field with the selection to find
-    await until(app, `return document.activeElement === app.searchBar.replaceInput;`, 'the replace field');
+    await until(app, `return document.activeElement === app.search.searchBar.replaceInput;`, 'the replace field');
     await app.pressKeys('1');
     await ctl(app, `[...document.querySelectorAll('.searchbar .btn')].find((b) => b.textContent === 'Replace all').click();`);
     s = await until(app, `return app.active.editor.getValue() === '1 two 1\\nthree 1\\n' && document.querySelector('.toast').textContent;`, 'replace all');

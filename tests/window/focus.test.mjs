@@ -452,7 +452,7 @@ describe('a seeded session of real input', { skip: harness ? false : why }, () =
           await x.untilFocus((t) => t.element === 'input.input.search-in', 'the find field');
           await x.type('w1');
           await x.key('Escape');
-          await untilEqual(app, `return app.searchBar.isOpen();`, false, 'the find bar closed');
+          await untilEqual(app, `return app.search.searchBar.isOpen();`, false, 'the find bar closed');
         },
         async contextMenu() {
           await x.click('.pane-' + (await ctl(app, `return app.focusPane;`)) + ' .cm-content', { button: 3 });

@@ -107,405 +107,450 @@ export function gotoIndexNote(query, shown, indexed) {
   return translate('The file index holds the first {n} files of the workspace; deeper files are not in it.', { n: indexed });
 }
 
+/** The find bar of the active document, its matches, go to line and go to anything. */
+class Search {
+  #ctx;
+  #bar = null;
+  /** The matches shown, {start, end}, and which one is current. */
+  #matches = [];
+  #index = 0;
+  /** The query and options the matches were found for. */
+  #made = null;
+  /** The matching worker, made when first needed. */
+  #runner = null;
+  /** Counts the searches, so that an older one that ends late is dropped. */
+  #ticket = 0;
+
+  constructor(ctx) {
+    this.#ctx = ctx;
+  }
+
+  /** The find bar, which the layout puts below the panes; made when first asked for. */
+  get searchBar() {
+    this.#bar ??= new SearchBar({
+      find: (query, options) => this.runFind(query, options),
+      next: (d) => this.nextMatch(d),
+      replace: (text) => this.replaceOne(text),
+      replaceAll: (text) => this.replaceAllMatches(text),
+      close: () => {
+        this.#bar.close();
+        this.#runner?.release();
+        if (isTextDoc(this.#ctx.workbench.active)) focusHome();
+      },
+    });
+    return this.#bar;
+  }
+
+  /** The matches the bar counts, {start, end}, in text order. */
+  get matches() {
+    return this.#matches;
+  }
+
+  /** The index of the current match among `matches`. */
+  get matchIndex() {
+    return this.#index;
+  }
+
+  /** Settles when the text on its way to the matching worker is there (at once when none is). */
+  workerLoaded() {
+    return this.#runner ? this.#runner.loaded() : Promise.resolve();
+  }
+
+  /**
+   * Matches of a query in a text, or in a document's text ({owner,
+   * snapshot, text()} as `matchSource` gives it): in place for plain text,
+   * in the worker for a regular expression.
+   */
+  #matchText(source, query, options) {
+    const text = () => (typeof source === 'string' ? source : source.text());
+    if (!options || !options.regex) return Promise.resolve(findMatches(text(), query, options || {}));
+    if (!this.#runner) this.#runner = createMatchRunner();
+    return this.#runner.run(source, query, options);
+  }
+
+  /** A document's text as the matching worker takes it: joined only when the worker lacks it. */
+  #matchSource(doc) {
+    const ed = doc.editor;
+    return {
+      owner: doc,
+      snapshot: typeof ed.snapshot === 'function' ? ed.snapshot() : null,
+      text: () => ed.getValue(),
+      reader: () => textReader(ed),
+    };
+  }
+
+  /** The matches of a plain query in the worker, {start, end}; null when a newer search took over. */
+  async #plainInWorker(doc, query, options, stale, progress) {
+    const found = await this.#runner.run(this.#matchSource(doc), query, options, { offsets: true, progress });
+    if (stale()) return null;
+    return offsetMatches(found, stale);
+  }
+
+  /**
+   * Opens the bar on the selection; without a one-line selection the field
+   * keeps the query it holds, so Find then Replace goes on with the same
+   * text. A count made for another text than the one now in the field is
+   * dropped with its matches.
+   */
+  openSearch(withReplace) {
+    const doc = this.#ctx.workbench.active;
+    if (!isTextDoc(doc)) return;
+    const ed = doc.editor;
+    const a = ed.selectionStart();
+    const b = ed.selectionEnd();
+    // Only the selection is read: a long text is not joined to find it.
+    const selected = b > a ? textReader(ed).slice(a, b) : '';
+    const text = selected && !selected.includes('\n') ? selected : this.searchBar.query();
+    if (text !== this.searchBar.query()) this.#dropMatches();
+    this.searchBar.open(text, !!withReplace);
+  }
+
+  /** True when the matches held were found for the query and options the bar shows. */
+  #matchesShown() {
+    const made = this.#made;
+    if (!made || made.query !== this.searchBar.query()) return false;
+    const now = this.searchBar.options();
+    return Object.keys(now).every((k) => now[k] === made.options[k]);
+  }
+
+  /** Forgets the matches, their marks and the count. */
+  #dropMatches() {
+    this.#matches = [];
+    this.#index = 0;
+    this.#made = null;
+    this.#bar?.clearCount();
+    for (const doc of this.#ctx.workbench.docs) if (isTextDoc(doc)) doc.editor.clearSearchMarks();
+  }
+
+  /**
+   * The matches of the query in the active document, with the editor's
+   * search length set. Answers false when the search ended without an
+   * answer (a newer search took over, the document changed, the budget
+   * ran out). With `live` the marks in view come first and the counter
+   * follows the scan.
+   */
+  async #collectMatches(query, options, live = false) {
+    const doc = this.#ctx.workbench.active;
+    if (!isTextDoc(doc)) return false;
+    const ticket = ++this.#ticket;
+    const stale = () => ticket !== this.#ticket || doc !== this.#ctx.workbench.active;
+    let matches;
+    try {
+      if (live) {
+        // The key that changed the query is done with before anything is
+        // matched, and keys typed in the meantime leave only the newest query.
+        await yieldToLoop('the find of a typed query');
+        if (stale()) return false;
+      }
+      if (options && !options.regex) {
+        const reader = textReader(doc.editor);
+        let scanned = false;
+        // The marks in view redraw the lines in view: that runs in a turn of
+        // its own after the second frame, so keys typed faster than the
+        // window draws (the next one is often on its way) leave only the
+        // newest query's marks to draw.
+        if (live && query && reader.length > VIEW_FIRST_UNITS) {
+          const mark = () => {
+            if (!scanned && !stale()) this.#markInView(doc, reader, query, options);
+          };
+          inFrameTurn(() => !scanned && !stale() && inFrameTurn(mark, 'the find marks in view'), 'the find marks in view');
+        }
+        let shown = performance.now();
+        const progress = live
+          ? (found) => {
+              const now = performance.now();
+              if (now - shown < COUNT_EVERY_MS || !found || stale()) return;
+              shown = now;
+              this.searchBar.setCount(found, 0, true);
+            }
+          : null;
+        // A long text is matched away from the window, in the worker that
+        // keeps it between queries, once the worker has it; a short one
+        // here. The first search of a long text is made here too, and only
+        // then is the text sent, so that sending it slows no search.
+        const long = reader.length > VIEW_FIRST_UNITS && typeof Worker === 'function';
+        if (long && !this.#runner) this.#runner = createMatchRunner();
+        if (long && this.#runner.holds(this.#matchSource(doc))) {
+          matches = await this.#plainInWorker(doc, query, options, stale, progress);
+        } else {
+          matches = await scanPlain(reader, query, options, { stale, progress });
+          if (long && matches && !stale()) this.#runner.prepare(this.#matchSource(doc));
+        }
+        scanned = true;
+        if (!matches) return false;
+      } else {
+        matches = await this.#matchText(this.#matchSource(doc), query, options);
+      }
+    } catch (err) {
+      if (err?.name === 'AbortError') return false;
+      matches = [];
+      this.#ctx.toast(errorText(err), 'error');
+    }
+    if (doc !== this.#ctx.workbench.active || ticket !== this.#ticket) return false;
+    this.#matches = matches;
+    this.#made = { query, options: { ...options } };
+    doc.editor.setSearchLen(query ? query.length : 1);
+    return true;
+  }
+
+  /** Marks the matches in and around the view of a long text at once, before the whole scan. */
+  #markInView(doc, reader, query, options) {
+    const ed = doc.editor;
+    if (typeof ed.topLine !== 'function' || typeof ed.offsetOf !== 'function') return;
+    const top = ed.topLine();
+    const from = ed.offsetOf(top, 0);
+    const to = Math.min(from + VIEW_UNITS, ed.offsetOf(top + ed.visibleLines() + 1, 0));
+    const near = matchesInRange(reader, query, options, from, to);
+    ed.setSearchLen(query.length);
+    ed.setSearchMatches(
+      near.map((m) => m.start),
+      -1,
+      near.map((m) => m.end - m.start),
+    );
+  }
+
+  async runFind(query, options) {
+    if (!(await this.#collectMatches(query, options, true))) return;
+    this.#index = 0;
+    this.#refreshSearch();
+  }
+
+  #refreshSearch() {
+    const doc = this.#ctx.workbench.active;
+    if (!isTextDoc(doc)) return;
+    const matches = this.#matches;
+    const mark = () =>
+      doc.editor.setSearchMatches(
+        matches.map((m) => m.start),
+        this.#index,
+        matches.map((m) => m.end - m.start),
+      );
+    this.searchBar.setCount(matches.length, this.#index);
+    if (!matches.length) {
+      mark();
+      return;
+    }
+    // Moving the caret focuses the editor; typing in the bar goes on in the
+    // bar, and a menu or dialog opened while the find ran keeps the keys.
+    const typing = globalThis.document?.activeElement;
+    const keeps = !!typing && (this.searchBar.el.contains(typing) || inModalLayer(typing));
+    doc.editor.gotoOffset(matches[this.#index].start);
+    // The marks come last: they scroll the current match to the middle of
+    // the view, where the caret's own scroll would leave it on the last line
+    // (or under the find bar).
+    mark();
+    if (keeps && typing !== globalThis.document.activeElement) typing.focus();
+  }
+
+  async nextMatch(d) {
+    if (!isTextDoc(this.#ctx.workbench.active)) return;
+    const n = this.#matches.length;
+    if (!n) {
+      await this.runFind(this.searchBar.query(), this.searchBar.options());
+      return;
+    }
+    this.#index = (((this.#index + d) % n) + n) % n;
+    this.#refreshSearch();
+  }
+
+  async replaceOne(replacement) {
+    const doc = this.#ctx.workbench.active;
+    if (!isTextDoc(doc) || !this.#replaceReady()) return;
+    if (!this.#matchesShown()) {
+      // The matches held were not made for the text in the field: show
+      // that text's matches first; the next Replace replaces.
+      await this.runFind(this.searchBar.query(), this.searchBar.options());
+      return;
+    }
+    if (!this.#matches.length) return;
+    const query = this.searchBar.query();
+    const options = this.searchBar.options();
+    const old = this.#matches[Math.min(this.#index, this.#matches.length - 1)];
+    let fresh;
+    try {
+      fresh = await this.#matchText(this.#matchSource(doc), query, options);
+    } catch (err) {
+      if (err?.name !== 'AbortError') this.#ctx.toast(errorText(err), 'error');
+      return;
+    }
+    if (doc !== this.#ctx.workbench.active) return;
+    const match = fresh.find((m) => m.start === old.start) ?? old;
+    const insert = expandReplacement(String(replacement ?? ''), match, !!options.regex);
+    doc.editor.replaceRange(match.start, match.end, insert);
+    if (!(await this.#collectMatches(query, options))) return;
+    const after = match.start + insert.length;
+    const next = this.#matches.findIndex((m) => m.start >= after);
+    this.#index = next < 0 ? 0 : next;
+    this.#refreshSearch();
+  }
+
+  /** Replacing needs a query the user sees; with an empty field the field takes the focus. */
+  #replaceReady() {
+    if (this.searchBar.query()) return true;
+    this.searchBar.clearCount();
+    this.searchBar.findInput.focus();
+    return false;
+  }
+
+  async replaceAllMatches(replacement) {
+    const doc = this.#ctx.workbench.active;
+    if (!isTextDoc(doc) || !this.#replaceReady()) return;
+    const query = this.searchBar.query();
+    const options = this.searchBar.options();
+    const ed = doc.editor;
+    // A plain query on an engine that replaces ranges needs no joined copy of the text.
+    const byRanges = typeof ed.replaceRanges === 'function';
+    const text = byRanges ? null : ed.getValue();
+    let matches;
+    try {
+      if (byRanges && !options.regex) {
+        const scan = plainScan(textReader(ed), query, options);
+        scan.step(Infinity);
+        matches = scan.matches();
+      } else matches = await this.#matchText(text ?? this.#matchSource(doc), query, options);
+    } catch (err) {
+      if (err?.name !== 'AbortError') this.#ctx.toast(errorText(err), 'error');
+      return;
+    }
+    if (doc !== this.#ctx.workbench.active) return;
+    if (!matches.length) {
+      await this.runFind(query, options);
+      return;
+    }
+    const rep = String(replacement ?? '');
+    if (byRanges) {
+      // Only the matches change: one edit of many ranges, one undo step.
+      ed.replaceRanges(matches.map((m) => ({ from: m.start, to: m.end, insert: expandReplacement(rep, m, !!options.regex) })));
+    } else {
+      const parts = [];
+      let at = 0;
+      for (const m of matches) {
+        parts.push(text.slice(at, m.start), expandReplacement(rep, m, !!options.regex));
+        at = m.end;
+      }
+      parts.push(text.slice(at));
+      ed.replaceAll(parts.join(''));
+    }
+    this.#ctx.toast(translatePlural('Replaced {n} occurrence', 'Replaced {n} occurrences', matches.length));
+    await this.runFind(query, options);
+  }
+
+  clearSearch() {
+    this.#dropMatches();
+    this.#bar?.close();
+    // The matching worker keeps a document's text only while the bar is open.
+    this.#runner?.release();
+  }
+
+  async gotoLine() {
+    const doc = this.#ctx.workbench.active;
+    if (!isTextDoc(doc)) return;
+    const answer = await promptText(translate('Go to line'), translate('Line number (or line:column):'), String(doc.editor.status().line), {
+      ok: translate('Go'),
+    });
+    const at = parseGotoLine(answer);
+    if (!at || doc !== this.#ctx.workbench.active || !this.#ctx.workbench.docs.includes(doc)) return;
+    doc.editor.gotoLine(at.line, at.col);
+  }
+
+  /** Item groups of go to anything (see gotoAnythingFilter). */
+  #gotoItems() {
+    const listed = this.#ctx.workbench.docs.filter((d) => d.editor && !d.temp && !d.viewer && !d.hex && !d.isClone);
+    const tabs = listed.map((d) => {
+      const where = d.drive && Array.isArray(d.path) ? nativePathText(d.drive, [...d.path, d.name]) : '';
+      return { text: `${d.name} ${where}`, label: d.name, hint: where, value: { kind: 'tab', doc: d } };
+    });
+    const openKeys = new Set(this.#ctx.workbench.docs.filter((d) => d.drive && Array.isArray(d.path)).map((d) => fileKeyText(d.drive, d.path, d.name)));
+    const ws = [];
+    const root = this.#ctx.workspace.ws;
+    if (root && Array.isArray(this.#ctx.workspace.wsIndex)) {
+      for (const entry of this.#ctx.workspace.wsIndex) {
+        if (!entry || openKeys.has(fileKeyText(root.drive, entry.path, entry.name))) continue;
+        const rel = String(entry.rel ?? entry.name);
+        const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : (root.name ?? '');
+        ws.push({ text: rel, label: entry.name, hint: folder, value: { kind: 'ws', entry } });
+      }
+    }
+    const recent = [];
+    for (const e of this.#ctx.opening.recent ?? []) {
+      if (!e || openKeys.has(fileKeyText(e.drive, e.path, e.name))) continue;
+      const where = nativePathText(e.drive, [...e.path, e.name]);
+      recent.push({ text: `${e.name} ${where}`, label: e.name, hint: where, value: { kind: 'recent', entry: e } });
+    }
+    const symbols = [];
+    const doc = this.#ctx.workbench.active;
+    if (isTextDoc(doc)) {
+      for (const s of outlineSymbols(doc.language, doc.editor.getValue())) {
+        symbols.push({
+          label: s.name,
+          hint: `${kindLabel(s.kind)} · ${translate('line')} ${s.line + 1}`,
+          value: { kind: 'symbol', line: s.line + 1 },
+        });
+      }
+    }
+    return { tabs, ws, recent, symbols };
+  }
+
+  async gotoAnything() {
+    const groups = this.#gotoItems();
+    const filter = gotoAnythingFilter(groups, this.#ctx.workbench.active?.name ?? '');
+    const chosen = await pickFromList(translate('Go to anything'), [...groups.tabs, ...groups.ws, ...groups.recent], {
+      placeholder: translate('Type a file, @symbol or :line...'),
+      filter,
+      note: (query, shown) =>
+        gotoIndexNote(query, shown, Array.isArray(this.#ctx.workspace.wsIndex) && this.#ctx.workspace.ws ? this.#ctx.workspace.wsIndex.length : 0),
+    });
+    if (!chosen) return;
+    if (chosen.kind === 'tab') {
+      if (this.#ctx.workbench.docs.includes(chosen.doc)) this.#ctx.workbench.activate(chosen.doc);
+    } else if (chosen.kind === 'recent') {
+      const e = chosen.entry;
+      await this.#ctx.opening.openNativeFile(this.#ctx.documents.nativeFs(e.drive), e.path, e.name);
+    } else if (chosen.kind === 'ws') {
+      const e = chosen.entry;
+      await this.#ctx.workspace.openFromTree([...e.path, e.name]);
+    } else if (chosen.kind === 'symbol' || chosen.kind === 'line') {
+      const doc = this.#ctx.workbench.active;
+      if (isTextDoc(doc)) doc.editor.gotoLine(chosen.line, 1);
+    }
+  }
+
+  /** Another document made active: its search starts afresh, with the bar closed. */
+  onActivated() {
+    if (this.#matches.length || this.#bar?.isOpen()) this.clearSearch();
+  }
+
+  /** The worker holding a document's text follows its edits. */
+  noteEdits({ doc, changes, before }) {
+    if (this.#runner && isTextDoc(doc)) this.#runner.noteEdits(doc, before, doc.editor.snapshot?.() ?? null, () => changeEdits(changes));
+  }
+
+  /** The worker lets go of a closed document's text. */
+  forget(doc) {
+    this.#runner?.release(doc);
+  }
+
+  dispose() {
+    this.#runner?.dispose();
+  }
+}
+
 export const feature = {
   name: 'search',
   requires: ['documents', 'opening', 'workbench', 'workspace'],
-  methods: {
-    /**
-     * Matches of a query in a text, or in a document's text ({owner,
-     * snapshot, text()} as `matchSource` gives it): in place for plain text,
-     * in the worker for a regular expression.
-     */
-    matchText(source, query, options) {
-      const text = () => (typeof source === 'string' ? source : source.text());
-      if (!options || !options.regex) return Promise.resolve(findMatches(text(), query, options || {}));
-      if (!this.searchRunner) this.searchRunner = createMatchRunner();
-      return this.searchRunner.run(source, query, options);
-    },
-
-    /** A document's text as the matching worker takes it: joined only when the worker lacks it. */
-    matchSource(doc) {
-      const ed = doc.editor;
-      return {
-        owner: doc,
-        snapshot: typeof ed.snapshot === 'function' ? ed.snapshot() : null,
-        text: () => ed.getValue(),
-        reader: () => textReader(ed),
-      };
-    },
-
-    /** The matches of a plain query in the worker, {start, end}; null when a newer search took over. */
-    async plainInWorker(doc, query, options, stale, progress) {
-      const found = await this.searchRunner.run(this.matchSource(doc), query, options, { offsets: true, progress });
-      if (stale()) return null;
-      return offsetMatches(found, stale);
-    },
-
-    /**
-     * Opens the bar on the selection; without a one-line selection the field
-     * keeps the query it holds, so Find then Replace goes on with the same
-     * text. A count made for another text than the one now in the field is
-     * dropped with its matches.
-     */
-    openSearch(withReplace) {
-      const doc = this.active;
-      if (!isTextDoc(doc)) return;
-      const ed = doc.editor;
-      const a = ed.selectionStart();
-      const b = ed.selectionEnd();
-      // Only the selection is read: a long text is not joined to find it.
-      const selected = b > a ? textReader(ed).slice(a, b) : '';
-      const text = selected && !selected.includes('\n') ? selected : this.searchBar.query();
-      if (text !== this.searchBar.query()) this.dropMatches();
-      this.searchBar.open(text, !!withReplace);
-    },
-
-    /** True when the matches held were found for the query and options the bar shows. */
-    matchesShown() {
-      const made = this.searchMade;
-      if (!made || made.query !== this.searchBar.query()) return false;
-      const now = this.searchBar.options();
-      return Object.keys(now).every((k) => now[k] === made.options[k]);
-    },
-
-    /** Forgets the matches, their marks and the count. */
-    dropMatches() {
-      this.searchMatches = [];
-      this.searchIndex = 0;
-      this.searchMade = null;
-      this.searchBar?.clearCount();
-      for (const doc of this.docs) if (isTextDoc(doc)) doc.editor.clearSearchMarks();
-    },
-
-    /**
-     * The matches of the query in the active document, with the editor's
-     * search length set. Answers false when the search ended without an
-     * answer (a newer search took over, the document changed, the budget
-     * ran out). With `live` the marks in view come first and the counter
-     * follows the scan.
-     */
-    async collectMatches(query, options, live = false) {
-      const doc = this.active;
-      if (!isTextDoc(doc)) return false;
-      const ticket = ++this.searchTicket;
-      const stale = () => ticket !== this.searchTicket || doc !== this.active;
-      let matches;
-      try {
-        if (live) {
-          // The key that changed the query is done with before anything is
-          // matched, and keys typed in the meantime leave only the newest query.
-          await yieldToLoop('the find of a typed query');
-          if (stale()) return false;
-        }
-        if (options && !options.regex) {
-          const reader = textReader(doc.editor);
-          let scanned = false;
-          // The marks in view redraw the lines in view: that runs in a turn of
-          // its own after the second frame, so keys typed faster than the
-          // window draws (the next one is often on its way) leave only the
-          // newest query's marks to draw.
-          if (live && query && reader.length > VIEW_FIRST_UNITS) {
-            const mark = () => {
-              if (!scanned && !stale()) this.markInView(doc, reader, query, options);
-            };
-            inFrameTurn(() => !scanned && !stale() && inFrameTurn(mark, 'the find marks in view'), 'the find marks in view');
-          }
-          let shown = performance.now();
-          const progress = live
-            ? (found) => {
-                const now = performance.now();
-                if (now - shown < COUNT_EVERY_MS || !found || stale()) return;
-                shown = now;
-                this.searchBar.setCount(found, 0, true);
-              }
-            : null;
-          // A long text is matched away from the window, in the worker that
-          // keeps it between queries, once the worker has it; a short one
-          // here. The first search of a long text is made here too, and only
-          // then is the text sent, so that sending it slows no search.
-          const long = reader.length > VIEW_FIRST_UNITS && typeof Worker === 'function';
-          if (long && !this.searchRunner) this.searchRunner = createMatchRunner();
-          if (long && this.searchRunner.holds(this.matchSource(doc))) {
-            matches = await this.plainInWorker(doc, query, options, stale, progress);
-          } else {
-            matches = await scanPlain(reader, query, options, { stale, progress });
-            if (long && matches && !stale()) this.searchRunner.prepare(this.matchSource(doc));
-          }
-          scanned = true;
-          if (!matches) return false;
-        } else {
-          matches = await this.matchText(this.matchSource(doc), query, options);
-        }
-      } catch (err) {
-        if (err?.name === 'AbortError') return false;
-        matches = [];
-        this.toast(errorText(err), 'error');
-      }
-      if (doc !== this.active || ticket !== this.searchTicket) return false;
-      this.searchMatches = matches;
-      this.searchMade = { query, options: { ...options } };
-      doc.editor.setSearchLen(query ? query.length : 1);
-      return true;
-    },
-
-    /** Marks the matches in and around the view of a long text at once, before the whole scan. */
-    markInView(doc, reader, query, options) {
-      const ed = doc.editor;
-      if (typeof ed.topLine !== 'function' || typeof ed.offsetOf !== 'function') return;
-      const top = ed.topLine();
-      const from = ed.offsetOf(top, 0);
-      const to = Math.min(from + VIEW_UNITS, ed.offsetOf(top + ed.visibleLines() + 1, 0));
-      const near = matchesInRange(reader, query, options, from, to);
-      ed.setSearchLen(query.length);
-      ed.setSearchMatches(
-        near.map((m) => m.start),
-        -1,
-        near.map((m) => m.end - m.start),
-      );
-    },
-
-    async runFind(query, options) {
-      if (!(await this.collectMatches(query, options, true))) return;
-      this.searchIndex = 0;
-      this.refreshSearch();
-    },
-
-    refreshSearch() {
-      const doc = this.active;
-      if (!isTextDoc(doc)) return;
-      const matches = this.searchMatches;
-      const mark = () =>
-        doc.editor.setSearchMatches(
-          matches.map((m) => m.start),
-          this.searchIndex,
-          matches.map((m) => m.end - m.start),
-        );
-      this.searchBar.setCount(matches.length, this.searchIndex);
-      if (!matches.length) {
-        mark();
-        return;
-      }
-      // Moving the caret focuses the editor; typing in the bar goes on in the
-      // bar, and a menu or dialog opened while the find ran keeps the keys.
-      const typing = globalThis.document?.activeElement;
-      const keeps = !!typing && (this.searchBar.el.contains(typing) || inModalLayer(typing));
-      doc.editor.gotoOffset(matches[this.searchIndex].start);
-      // The marks come last: they scroll the current match to the middle of
-      // the view, where the caret's own scroll would leave it on the last line
-      // (or under the find bar).
-      mark();
-      if (keeps && typing !== globalThis.document.activeElement) typing.focus();
-    },
-
-    async nextMatch(d) {
-      if (!isTextDoc(this.active)) return;
-      const n = this.searchMatches.length;
-      if (!n) {
-        await this.runFind(this.searchBar.query(), this.searchBar.options());
-        return;
-      }
-      this.searchIndex = (((this.searchIndex + d) % n) + n) % n;
-      this.refreshSearch();
-    },
-
-    async replaceOne(replacement) {
-      const doc = this.active;
-      if (!isTextDoc(doc) || !this.replaceReady()) return;
-      if (!this.matchesShown()) {
-        // The matches held were not made for the text in the field: show
-        // that text's matches first; the next Replace replaces.
-        await this.runFind(this.searchBar.query(), this.searchBar.options());
-        return;
-      }
-      if (!this.searchMatches.length) return;
-      const query = this.searchBar.query();
-      const options = this.searchBar.options();
-      const old = this.searchMatches[Math.min(this.searchIndex, this.searchMatches.length - 1)];
-      let fresh;
-      try {
-        fresh = await this.matchText(this.matchSource(doc), query, options);
-      } catch (err) {
-        if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
-        return;
-      }
-      if (doc !== this.active) return;
-      const match = fresh.find((m) => m.start === old.start) ?? old;
-      const insert = expandReplacement(String(replacement ?? ''), match, !!options.regex);
-      doc.editor.replaceRange(match.start, match.end, insert);
-      if (!(await this.collectMatches(query, options))) return;
-      const after = match.start + insert.length;
-      const next = this.searchMatches.findIndex((m) => m.start >= after);
-      this.searchIndex = next < 0 ? 0 : next;
-      this.refreshSearch();
-    },
-
-    /** Replacing needs a query the user sees; with an empty field the field takes the focus. */
-    replaceReady() {
-      if (this.searchBar.query()) return true;
-      this.searchBar.clearCount();
-      this.searchBar.findInput.focus();
-      return false;
-    },
-
-    async replaceAllMatches(replacement) {
-      const doc = this.active;
-      if (!isTextDoc(doc) || !this.replaceReady()) return;
-      const query = this.searchBar.query();
-      const options = this.searchBar.options();
-      const ed = doc.editor;
-      // A plain query on an engine that replaces ranges needs no joined copy of the text.
-      const byRanges = typeof ed.replaceRanges === 'function';
-      const text = byRanges ? null : ed.getValue();
-      let matches;
-      try {
-        if (byRanges && !options.regex) {
-          const scan = plainScan(textReader(ed), query, options);
-          scan.step(Infinity);
-          matches = scan.matches();
-        } else matches = await this.matchText(text ?? this.matchSource(doc), query, options);
-      } catch (err) {
-        if (err?.name !== 'AbortError') this.toast(errorText(err), 'error');
-        return;
-      }
-      if (doc !== this.active) return;
-      if (!matches.length) {
-        await this.runFind(query, options);
-        return;
-      }
-      const rep = String(replacement ?? '');
-      if (byRanges) {
-        // Only the matches change: one edit of many ranges, one undo step.
-        ed.replaceRanges(matches.map((m) => ({ from: m.start, to: m.end, insert: expandReplacement(rep, m, !!options.regex) })));
-      } else {
-        const parts = [];
-        let at = 0;
-        for (const m of matches) {
-          parts.push(text.slice(at, m.start), expandReplacement(rep, m, !!options.regex));
-          at = m.end;
-        }
-        parts.push(text.slice(at));
-        ed.replaceAll(parts.join(''));
-      }
-      this.toast(translatePlural('Replaced {n} occurrence', 'Replaced {n} occurrences', matches.length));
-      await this.runFind(query, options);
-    },
-
-    clearSearch() {
-      this.dropMatches();
-      this.searchBar?.close();
-      // The matching worker keeps a document's text only while the bar is open.
-      this.searchRunner?.release();
-    },
-
-    async gotoLine() {
-      const doc = this.active;
-      if (!isTextDoc(doc)) return;
-      const answer = await promptText(translate('Go to line'), translate('Line number (or line:column):'), String(doc.editor.status().line), {
-        ok: translate('Go'),
-      });
-      const at = parseGotoLine(answer);
-      if (!at || doc !== this.active || !this.docs.includes(doc)) return;
-      doc.editor.gotoLine(at.line, at.col);
-    },
-
-    /** Item groups of go to anything (see gotoAnythingFilter). */
-    gotoItems() {
-      const listed = this.docs.filter((d) => d.editor && !d.temp && !d.viewer && !d.hex && !d.isClone);
-      const tabs = listed.map((d) => {
-        const where = d.drive && Array.isArray(d.path) ? nativePathText(d.drive, [...d.path, d.name]) : '';
-        return { text: `${d.name} ${where}`, label: d.name, hint: where, value: { kind: 'tab', doc: d } };
-      });
-      const openKeys = new Set(this.docs.filter((d) => d.drive && Array.isArray(d.path)).map((d) => fileKeyText(d.drive, d.path, d.name)));
-      const ws = [];
-      const root = this.workspace.ws;
-      if (root && Array.isArray(this.workspace.wsIndex)) {
-        for (const entry of this.workspace.wsIndex) {
-          if (!entry || openKeys.has(fileKeyText(root.drive, entry.path, entry.name))) continue;
-          const rel = String(entry.rel ?? entry.name);
-          const folder = rel.includes('/') ? rel.slice(0, rel.lastIndexOf('/')) : (root.name ?? '');
-          ws.push({ text: rel, label: entry.name, hint: folder, value: { kind: 'ws', entry } });
-        }
-      }
-      const recent = [];
-      for (const e of this.opening.recent ?? []) {
-        if (!e || openKeys.has(fileKeyText(e.drive, e.path, e.name))) continue;
-        const where = nativePathText(e.drive, [...e.path, e.name]);
-        recent.push({ text: `${e.name} ${where}`, label: e.name, hint: where, value: { kind: 'recent', entry: e } });
-      }
-      const symbols = [];
-      const doc = this.active;
-      if (isTextDoc(doc)) {
-        for (const s of outlineSymbols(doc.language, doc.editor.getValue())) {
-          symbols.push({
-            label: s.name,
-            hint: `${kindLabel(s.kind)} · ${translate('line')} ${s.line + 1}`,
-            value: { kind: 'symbol', line: s.line + 1 },
-          });
-        }
-      }
-      return { tabs, ws, recent, symbols };
-    },
-
-    async gotoAnything() {
-      const groups = this.gotoItems();
-      const filter = gotoAnythingFilter(groups, this.active?.name ?? '');
-      const chosen = await pickFromList(translate('Go to anything'), [...groups.tabs, ...groups.ws, ...groups.recent], {
-        placeholder: translate('Type a file, @symbol or :line...'),
-        filter,
-        note: (query, shown) => gotoIndexNote(query, shown, Array.isArray(this.workspace.wsIndex) && this.workspace.ws ? this.workspace.wsIndex.length : 0),
-      });
-      if (!chosen) return;
-      if (chosen.kind === 'tab') {
-        if (this.docs.includes(chosen.doc)) this.workbench.activate(chosen.doc);
-      } else if (chosen.kind === 'recent') {
-        const e = chosen.entry;
-        await this.opening.openNativeFile(this.documents.nativeFs(e.drive), e.path, e.name);
-      } else if (chosen.kind === 'ws') {
-        const e = chosen.entry;
-        await this.workspace.openFromTree([...e.path, e.name]);
-      } else if (chosen.kind === 'symbol' || chosen.kind === 'line') {
-        const doc = this.active;
-        if (isTextDoc(doc)) doc.editor.gotoLine(chosen.line, 1);
-      }
-    },
-  },
-
-  install(app) {
-    app.searchMatches = [];
-    app.searchIndex = 0;
-    app.searchMade = null;
-    app.searchRunner = null;
-    app.searchTicket = 0;
-    app.searchBar = new SearchBar({
-      find: (query, options) => app.runFind(query, options),
-      next: (d) => app.nextMatch(d),
-      replace: (text) => app.replaceOne(text),
-      replaceAll: (text) => app.replaceAllMatches(text),
-      close: () => {
-        app.searchBar.close();
-        app.searchRunner?.release();
-        if (isTextDoc(app.active)) focusHome();
-      },
-    });
-    app.on('activated', () => {
-      if (app.searchMatches.length || app.searchBar.isOpen()) app.clearSearch();
-    });
-    // The marks belong to the engines about to go.
-    app.on('engine-switching', () => app.clearSearch());
-    app.addDisposer(() => app.searchRunner?.dispose());
-    // The worker holding a document's text follows its edits.
-    app.on('doc-changed', ({ doc, changes, before }) => {
-      if (app.searchRunner && isTextDoc(doc)) app.searchRunner.noteEdits(doc, before, doc.editor.snapshot?.() ?? null, () => changeEdits(changes));
-    });
-    app.on('doc-closed', (doc) => app.searchRunner?.release(doc));
-
-    app.addCommands({
-      'search.find': () => app.openSearch(false),
-      'search.replace': () => app.openSearch(true),
-      'search.next': () => app.nextMatch(1),
-      'search.prev': () => app.nextMatch(-1),
-      'search.gotoLine': () => app.gotoLine(),
-      'file.goto': () => app.gotoAnything(),
-    });
-  },
+  create: (ctx) => new Search(ctx),
+  listeners: (search) => ({
+    activated: () => search.onActivated(),
+    'engine-switching': () => search.clearSearch(),
+    'doc-changed': (change) => search.noteEdits(change),
+    'doc-closed': (doc) => search.forget(doc),
+  }),
+  commands: (search) => ({
+    'search.find': () => search.openSearch(false),
+    'search.replace': () => search.openSearch(true),
+    'search.next': () => search.nextMatch(1),
+    'search.prev': () => search.nextMatch(-1),
+    'search.gotoLine': () => search.gotoLine(),
+    'file.goto': () => search.gotoAnything(),
+  }),
 };

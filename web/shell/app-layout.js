@@ -111,9 +111,16 @@ export function mountShell(app) {
   );
 
   app.root.append(
-    ...[topbar, app.mainRow, app.cmpBar, app['find-in-files']?.findPanel?.el ?? null, app.searchBar?.el ?? null, status, app.fkeyBar, app.toastEl].filter(
-      Boolean,
-    ),
+    ...[
+      topbar,
+      app.mainRow,
+      app.cmpBar,
+      app['find-in-files']?.findPanel?.el ?? null,
+      app.search?.searchBar.el ?? null,
+      status,
+      app.fkeyBar,
+      app.toastEl,
+    ].filter(Boolean),
   );
   return { topbar, status };
 }
