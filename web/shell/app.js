@@ -1,8 +1,8 @@
 // The application controller: one per page load, built on "#app" and
-// started by `start`. The core holds the shell's elements and the
-// start order, and shows the workbench's documents and active one to every
-// feature, read-only; every feature adds its own object (or methods),
-// commands and start-up steps (see feature.js and features.js).
+// started by `start`. The core holds the kernel every feature's context is
+// made from (events, the command and setting tables, start steps, clean-up,
+// the shell's elements) and the start order; every feature adds its own
+// object, commands and start-up steps (see feature.js and features.js).
 
 import { applyStartupSkin } from '../skins/engine.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';
@@ -10,7 +10,7 @@ import { isNative, loadNativeInfo, nativeInfo, invoke } from './native.js';
 import { showToast } from './toast.js';
 import { platformFromText } from './platform.js';
 import { createShellElements, mountShell, showPortableBadge } from './app-layout.js';
-import { FeatureHooks, FeatureMethods, installFeature } from './feature.js';
+import { FeatureHooks, installFeature } from './feature.js';
 import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from '../ui/focus.js';
 import { takeKeys } from './page-shortcuts.js';
@@ -19,9 +19,8 @@ import { whenBegins, whenIdle } from './pending.js';
 // Start-up timing marks for benchmarks ("torvane:phase-restore", ...).
 const mark = (name) => globalThis.performance?.mark?.(`torvane:${name}`);
 
-export class EditorApp extends FeatureMethods {
+export class EditorApp {
   constructor(root, services = {}) {
-    super();
     this.root = root;
     this.services = services;
     this.hooks = new FeatureHooks();
@@ -78,8 +77,7 @@ export class EditorApp extends FeatureMethods {
     // The automated tests' way in: a browser driven by WebDriver finds the
     // controller on "#app" (as `editorApp`), and no other page ever does.
     if (globalThis.navigator?.webdriver) this.root.editorApp = this;
-    const byName = new Map(FEATURES.map((f) => [f.name, f]));
-    for (const feature of FEATURES) installFeature(this, feature, byName);
+    for (const feature of FEATURES) installFeature(this, feature);
     this.emit('constructed');
   }
 

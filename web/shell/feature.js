@@ -18,21 +18,15 @@
 // feature (on, emit, onStart, addCommands, addUserCommands, addSettings,
 // settingApplier, commandRuns, userCommandRows, addDisposer, toast, idle,
 // nextWork, platform, sys, services, root and the shell's elements as
-// `shell`), and under its own name each feature it requires: that
-// feature's object, or, for a feature not yet made an object, its surface
-// (its methods and the fields its install set up, read-only; anything else
-// throws). A feature therefore holds a reference to nothing it did not
-// require. The object keeps its state in private fields and offers a few
-// methods; a field it shows on purpose is listed in
-// tests/web/boundaries.test.mjs. Its record's commands, settings,
-// listeners and start steps are data, wired when the object is made, and
-// its `dispose()` runs when the page stops. The object also becomes the
-// controller's field of the feature's name, for the page's driver and the
-// tests; no feature reaches it that way.
-//
-// Features not yet made objects give `methods` instead: controller methods
-// whose `this` is the app, set onto one shared prototype layer (below), and
-// an `install(app)` that sets their fields and registers their commands.
+// `shell`), and under its own name the object of each feature it requires.
+// A feature therefore holds a reference to nothing it did not require. The
+// object keeps its state in private fields and offers a few methods; a
+// field it shows on purpose is listed in tests/web/boundaries.test.mjs.
+// Its record's commands, settings, listeners and start steps are data,
+// wired when the object is made, and its `dispose()` runs when the page
+// stops. The object also becomes the controller's field of the feature's
+// name, for the page's driver and the tests; no feature reaches it that
+// way.
 //
 // `requires` is checked at load: a feature whose required one is missing
 // from web/shell/features.js fails there, and so do features that require
@@ -40,27 +34,22 @@
 // must reach a higher one emits an event the higher one listens to
 // (web/shell/events.js declares them).
 //
-// `methods` go onto one shared prototype layer under `EditorApp`, once per page
-// load, so a subclass (a test's stand-in, say) can still override them and call
-// `super`. A method name can belong to one feature only: a second claim is a
-// programming error and throws at load.
-//
-// Features install in the constructor, in `installOrder`: every feature
+// Features are made in the constructor, in `installOrder`: every feature
 // after the ones it requires, otherwise in the order of the feature list.
-// An install uses:
-//   app.onStart(phase, fn)   run fn at a fixed step of `start` (see START_PHASES)
-//   app.addCommands(runs, when)  runs maps command ids of the table (command-table.js)
+// What the kernel's members do:
+//   onStart(phase, fn)       run fn at a fixed step of `start` (see START_PHASES)
+//   addCommands(runs, when)  runs maps command ids of the table (command-table.js)
 //                            to their functions; the table alone gives titles, menus
 //                            and keys. An optional when() answers whether the
 //                            commands can run now; while it answers false they do nothing
-//   app.addUserCommands(rowsOf)  rowsOf(app) answers the rows {id, title, keys, run} of
+//   addUserCommands(rowsOf)  rowsOf() answers the rows {id, title, keys, run} of
 //                            commands the user made (the tools); asked at every rebuild
-//   app.addSettings(appliers)  appliers maps settings keys (setting-table.js) this feature
+//   addSettings(appliers)    appliers maps settings keys (setting-table.js) a feature
 //                            applies to {get, set}: the value in force and how to change it
-//   app.on(event, fn)        listen to a controller event; answers the unsubscribe
-//   app.emit(event, ...args) tell the listeners of an event
+//   on(event, fn)            listen to a controller event; answers the unsubscribe
+//   emit(event, ...args)     tell the listeners of an event
 //                            (both throw on a name web/shell/events.js does not declare)
-//   app.addDisposer(fn)      clean-up that `stop` runs, last added first
+//   addDisposer(fn)          clean-up that `stop` runs, last added first
 
 import { checkEvent } from './events.js';
 import { settingOf } from './setting-table.js';
@@ -84,70 +73,14 @@ export const START_PHASES = Object.freeze([
   'running', // timers and watchers: autosave, disk watch, update check
 ]);
 
-/** The prototype layer that holds the methods of the features not yet objects. */
-export class FeatureMethods {}
-
-const owners = new Map();
-
-/** Puts a feature's methods on the shared layer; each name may be taken once. */
-export function defineFeatureMethods(feature) {
-  const methods = feature.methods || {};
-  for (const name of Object.getOwnPropertyNames(methods)) {
-    const owner = owners.get(name);
-    if (owner === feature) continue;
-    if (owner) throw new Error(`Controller method ${name} is claimed by ${owner.name} and ${feature.name}`);
-    owners.set(name, feature);
-    Object.defineProperty(FeatureMethods.prototype, name, {
-      ...Object.getOwnPropertyDescriptor(methods, name),
-      enumerable: false,
-    });
-  }
-}
-
-// Per controller: the fields each installed feature's `install` set up, so
-// that its surface (below) shows them, and only them, to the features that
-// require it.
-const fieldsOf = new WeakMap();
-
-/**
- * What a feature that is no object yet shows the features that require it:
- * its methods, run on the controller, and its fields, read-only. Anything
- * else it is asked for, and any write, throws, naming both features.
- */
-function surfaceOf(app, feature, asker) {
-  const fields = fieldsOf.get(app)?.get(feature.name) ?? new Set();
-  const methods = feature.methods ?? {};
-  const offered = (name) => Object.hasOwn(methods, name) || fields.has(name) || (feature.fields ?? []).includes(name);
-  return new Proxy(Object.freeze({}), {
-    get(_, name) {
-      if (typeof name !== 'string' || !offered(name)) {
-        if (name === Symbol.toStringTag || name === 'then') return undefined;
-        throw new Error(`The ${asker} feature asks the ${feature.name} feature for ${String(name)}, which it does not offer`);
-      }
-      const value = app[name];
-      return Object.hasOwn(methods, name) ? value.bind(app) : value;
-    },
-    has: (_, name) => typeof name === 'string' && offered(name),
-    set(_, name) {
-      throw new Error(`The ${asker} feature writes ${String(name)} of the ${feature.name} feature`);
-    },
-    defineProperty(_, name) {
-      throw new Error(`The ${asker} feature writes ${String(name)} of the ${feature.name} feature`);
-    },
-  });
-}
-
 /**
  * The context a feature's `create` gets: the kernel (every feature's) and,
- * under their names, the features it requires: each one's object, or the
- * surface of one that is no object yet. Nothing else of the controller.
+ * under their names, the objects of the features it requires. Nothing else
+ * of the controller.
  */
-export function contextFor(app, feature, byName) {
+export function contextFor(app, feature) {
   const ctx = { ...app.kernel };
-  for (const name of feature.requires ?? []) {
-    const required = byName.get(name);
-    ctx[name] = typeof required.create === 'function' ? app[name] : surfaceOf(app, required, feature.name);
-  }
+  for (const name of feature.requires ?? []) ctx[name] = app[name];
   return Object.freeze(ctx);
 }
 
@@ -168,24 +101,16 @@ function wireRecord(app, feature, obj) {
 }
 
 /**
- * Installs one feature. A feature with `create` gets its context and its
- * object becomes `app[name]` (for tests and the page's driver); the rest of
- * its record is wired as data. A feature not yet an object runs
- * `install(app)`, and the fields that sets up become its surface.
+ * Makes one feature's object from its context; the object becomes
+ * `app[name]` (for tests and the page's driver) and the rest of its record
+ * is wired as data.
  */
-export function installFeature(app, feature, byName) {
-  if (typeof feature.create === 'function') {
-    if (feature.name in app) throw new Error(`The ${feature.name} feature's object would replace a controller field`);
-    const obj = feature.create(contextFor(app, feature, byName));
-    Object.defineProperty(app, feature.name, { value: obj, enumerable: true });
-    wireRecord(app, feature, obj);
-  }
-  if (typeof feature.install !== 'function') return;
-  if (typeof feature.create === 'function') throw new Error(`The ${feature.name} feature is an object and has an install`);
-  const before = new Set(Object.keys(app));
-  feature.install(app);
-  if (!fieldsOf.has(app)) fieldsOf.set(app, new Map());
-  fieldsOf.get(app).set(feature.name, new Set(Object.keys(app).filter((key) => !before.has(key))));
+export function installFeature(app, feature) {
+  if (typeof feature.create !== 'function') throw new Error(`The ${feature.name} feature has no create(ctx)`);
+  if (feature.name in app) throw new Error(`The ${feature.name} feature's object would replace a controller field`);
+  const obj = feature.create(contextFor(app, feature));
+  Object.defineProperty(app, feature.name, { value: obj, enumerable: true });
+  wireRecord(app, feature, obj);
 }
 
 /** Throws when a feature requires one the list does not hold. */

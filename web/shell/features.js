@@ -1,7 +1,7 @@
-// The features of the page, in the order they install. A feature's object
-// (or methods), commands and start-up steps arrive with it (see feature.js).
+// The features of the page, in the order they install. A feature's object,
+// commands and start-up steps arrive with it (see feature.js).
 
-import { defineFeatureMethods, installOrder } from './feature.js';
+import { installOrder } from './feature.js';
 import { feature as workbench } from '../workbench/workbench.feature.js';
 import { feature as skins } from '../skins/skins.feature.js';
 import { feature as zoom } from '../desktop/zoom.feature.js';
@@ -106,5 +106,3 @@ export const FEATURES = Object.freeze(
     skinwork,
   ]),
 );
-
-for (const feature of FEATURES) defineFeatureMethods(feature);
