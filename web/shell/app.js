@@ -1,8 +1,8 @@
 // The application controller: one per page load, built on "#app" and
-// started by `start`. The core holds the shell's elements and the
-// start order, and shows the workbench's documents and active one to every
+// started by `start`. The core holds the page's skeleton and the start
+// order, and shows the workbench's documents and active one to every
 // feature, read-only; every feature adds its own object (or methods),
-// commands and start-up steps (see feature.js and features.js).
+// commands, start-up steps and elements (see feature.js and features.js).
 
 import { applyStartupSkin } from '../skins/engine.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';

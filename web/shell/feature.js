@@ -78,7 +78,7 @@ import { settingOf } from './setting-table.js';
  */
 export const START_PHASES = Object.freeze([
   'skin', // after the stored skin is applied: zoom and fonts
-  'layout', // the shell is mounted: bars, panes, divider, compare bar
+  'layout', // the page is mounted: every feature's parts in their places
   'native', // the back end's information record is known (or the page is plain)
   'listen', // subscriptions to back-end events, not awaited
   'keys', // the document's key handler
