@@ -1,7 +1,8 @@
 // The architecture table of the page, docs/architecture.md: one row per
 // feature of web/shell/features.js with its file, the features it requires,
-// the commands it gives runs for, the settings it applies and the events it
-// emits and listens to, and below it the features that require one another
+// the commands it gives runs for, the settings it applies, the events it
+// emits and listens to and the places of the page its elements go into
+// (the `place` and `order` of the parts its record declares), and below it the features that require one another
 // in a cycle. `requires` comes from the records; the rest is read from each
 // feature's source and the modules of its own it imports (acorn's tree of
 // the `addCommands`, `addSettings`, `emit` and `on` calls), as that is where
@@ -18,6 +19,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { FEATURES } from '../web/shell/features.js';
 import { requiresCycles } from '../web/shell/feature.js';
+import { PLACES } from '../web/shell/app-layout.js';
 import { EVENTS } from '../web/shell/events.js';
 
 const ROOT = join(dirname(fileURLToPath(import.meta.url)), '..');
@@ -98,7 +100,7 @@ function declarations(paths) {
       if (node.type === 'VariableDeclarator' && node.id.type === 'Identifier' && node.init) named.set(node.id.name, node.init);
     }
   }
-  const found = { commands: new Set(), settings: new Set(), emits: new Set(), listens: new Set(), computed: [], userCommands: false };
+  const found = { commands: new Set(), settings: new Set(), emits: new Set(), listens: new Set(), places: [], computed: [], userCommands: false };
   const keysOf = (node, into, where) => {
     if (node.type === 'ObjectExpression') {
       for (const prop of node.properties) {
@@ -142,6 +144,13 @@ function declarations(paths) {
         if (node.key.name === 'userCommands') found.userCommands = true;
         continue;
       }
+      // A part of the page: { place: 'status-right', order: 30, el }.
+      if (node.type === 'ObjectExpression') {
+        const literal = (key) =>
+          node.properties.find((p) => p.type === 'Property' && !p.computed && p.key.name === key && p.value.type === 'Literal')?.value.value;
+        if (typeof literal('place') === 'string') found.places.push({ place: literal('place'), order: literal('order') ?? null });
+        continue;
+      }
       if (node.type !== 'CallExpression' || node.callee.type !== 'MemberExpression' || node.callee.computed) continue;
       const method = node.callee.property.name;
       const first = node.arguments[0];
@@ -158,7 +167,8 @@ function declarations(paths) {
 
 /**
  * The table's data: per feature {name, file, requires, commands, settings,
- * emits, listens, computed, userCommands}; the events the controller itself
+ * emits, listens, places ([{place, order}] in page order), parts (whether
+ * its record declares them), computed, userCommands}; the events the controller itself
  * emits; the groups of features that
  * require one another; and, inside each group, the `requires` that point at
  * a feature installed later (without them the install order would be one
@@ -178,6 +188,8 @@ export function architecture() {
       settings: [...found.settings].sort(),
       emits: [...found.emits].sort(),
       listens: [...found.listens].sort(),
+      places: found.places.sort((a, b) => PLACES.indexOf(a.place) - PLACES.indexOf(b.place) || a.order - b.order),
+      parts: typeof feature.parts === 'function',
       computed: found.computed,
       userCommands: found.userCommands,
     };
@@ -196,12 +208,19 @@ export function architecture() {
 
 const cell = (names) => (names.length ? names.map((n) => `\`${n}\``).join(', ') : '—');
 
+/** The places of a feature's parts, each with the orders its parts take there: "`side` 10, `main` 10, 20". */
+function placesCell(places) {
+  const orders = new Map();
+  for (const { place, order } of places) orders.set(place, [...(orders.get(place) ?? []), order ?? '?']);
+  return orders.size ? [...orders].map(([place, list]) => `\`${place}\` ${list.join(', ')}`).join('; ') : '—';
+}
+
 /** The table row of one feature; its first cell is the feature's name. */
 export function rowOf(row) {
   let commands = cell(row.commands);
   if (row.userCommands) commands += `${row.commands.length ? ', ' : ''}the user's own commands`;
   if (row.computed.length) commands += ` (and keys this script cannot read at ${row.computed.join(', ')})`;
-  return `| \`${row.name}\` | \`${row.file}\` | ${cell(row.requires)} | ${commands} | ${cell(row.settings)} | ${cell(row.emits)} | ${cell(row.listens)} |`;
+  return `| \`${row.name}\` | \`${row.file}\` | ${cell(row.requires)} | ${commands} | ${cell(row.settings)} | ${cell(row.emits)} | ${cell(row.listens)} | ${placesCell(row.places)} |`;
 }
 
 /** The whole of docs/architecture.md. */
@@ -212,11 +231,12 @@ export function renderArchitecture({ rows, controller, cycles, later } = archite
     `Written by \`${REGENERATE}\` from the feature list (\`web/shell/features.js\`): do not edit it by hand.`,
     "`requires` is the feature's record; the commands (ids of `web/shell/command-table.js`), the settings",
     '(keys of `web/shell/setting-table.js`) and the events (names of `web/shell/events.js`) are read from the',
-    "feature's file and the modules of its own it imports. Rows are in install order: every feature after",
-    'the features it requires.',
+    "feature's file and the modules of its own it imports, and so are the places of the page the feature's",
+    'own elements go into, each with the orders they take there (places of `web/shell/app-layout.js`,',
+    'in page order). Rows are in install order: every feature after the features it requires.',
     '',
-    '| Feature | File | Requires | Commands | Settings | Emits | Listens to |',
-    '| --- | --- | --- | --- | --- | --- | --- |',
+    '| Feature | File | Requires | Commands | Settings | Emits | Listens to | Places |',
+    '| --- | --- | --- | --- | --- | --- | --- | --- |',
     ...rows.map(rowOf),
     '',
     `The controller itself (\`web/shell/app.js\`) emits ${cell(controller)}.`,

@@ -277,9 +277,15 @@ describe('keys and bars', () => {
       area.value = 'one two\nthree';
       area.setSelectionRange(4, 7);
       app.bars.updateStatus();
-      const before = [app.statusLine.textContent, app.statusLen.textContent];
+      const before = [document.querySelector('.st-lncol').textContent, document.querySelector('.st-len').textContent];
       await new Promise((r) => setTimeout(r, 600));
-      return { before, after: app.statusLen.textContent, lang: app.statusLang.textContent, enc: app.statusEnc.textContent, eol: app.statusEol.textContent };
+      return {
+        before,
+        after: document.querySelector('.st-len').textContent,
+        lang: document.querySelector('.st-lang.tb-btn:not(.st-ws)').textContent,
+        enc: document.querySelector('.st-enc').textContent,
+        eol: document.querySelector('.st-eol').textContent,
+      };
     });
     assert.deepEqual(status, {
       before: ['Ln 1, Col 8 · 3 selected', '2 lines · 13 chars'],

@@ -371,7 +371,7 @@ describe('git marks and the branch', () => {
     await run(page, `app.docs[0].name = 'c.txt';`);
     await page.evaluate(() => window.__git.release());
     await idle(page);
-    const s = await run(page, `return { states: app.git.keptIds(), git: app.statusGit.textContent };`);
+    const s = await run(page, `return { states: app.git.keptIds(), git: document.querySelector('.st-git').textContent };`);
     assert.deepEqual(s, { states: [], git: '' });
     await page.context().close();
   });

@@ -8,6 +8,7 @@ import { existsSync, readFileSync } from 'node:fs';
 import { ARCHITECTURE_FILE, REGENERATE, architecture, renderArchitecture, staleRows } from '../../tools/architecture.mjs';
 import { COMMAND_TABLE } from '../../web/shell/command-table.js';
 import { settingOf } from '../../web/shell/setting-table.js';
+import { PLACES } from '../../web/shell/app-layout.js';
 
 const ROOT = new URL('../../', import.meta.url).pathname;
 
@@ -38,6 +39,21 @@ test('the table gives every command of the command table to one feature, and onl
   );
   assert.deepEqual(
     rows.flatMap((row) => row.settings.filter((key) => !settingOf(key)).map((key) => `${row.name}: ${key}`)),
+    [],
+  );
+});
+
+test("the table shows the places of every feature that puts elements on the page, and only the page's places", () => {
+  const { rows } = architecture();
+  assert.deepEqual(
+    rows.filter((row) => row.parts !== row.places.length > 0).map((row) => row.name),
+    [],
+    'features whose record declares parts without places read, or places read without parts',
+  );
+  assert.deepEqual(
+    rows.flatMap((row) =>
+      row.places.filter(({ place, order }) => !PLACES.includes(place) || !Number.isFinite(order)).map(({ place }) => `${row.name}: ${place}`),
+    ),
     [],
   );
 });

@@ -52,7 +52,7 @@ function helpersOf(file, seen = new Set()) {
 }
 
 // What the controller itself offers every feature: its methods, its fields
-// and the shell's elements.
+// and the page's skeleton.
 const CORE = new Set(Object.getOwnPropertyNames(EditorApp.prototype));
 for (const m of read(join(WEB, 'shell/app.js')).matchAll(/\bthis\.(\w+)\s*=[^=]/g)) CORE.add(m[1]);
 for (const m of read(join(WEB, 'shell/app-layout.js')).matchAll(/\bapp\.(\w+)\s*=[^=]/g)) CORE.add(m[1]);

@@ -64,7 +64,7 @@ test('a Notepad++ theme from disk recolours the window and its code', async () =
         editorText: style('.cm-content', 'color'),
         keyword: style('.cm-content .tok-keyword', 'color'), comment: style('.cm-content .tok-comment', 'color'),
         string: style('.cm-content .tok-string', 'color'), number: style('.cm-content .tok-number', 'color'),
-        label: app.skinLabel?.textContent ?? null,
+        label: document.querySelector('.skin-label')?.textContent ?? null,
       };`,
     );
     assert.deepEqual(seen, {
@@ -298,7 +298,7 @@ test('the skin gallery over https: lists, previews, keeps a skin without its css
     const kept = await ctl(
       app,
       `return { skin: document.documentElement.dataset.skin, sheet: document.getElementById('skin-css')?.textContent ?? null,
-      label: app.skinLabel?.textContent ?? null, hidden: getComputedStyle(document.querySelector('.editor-host')).display === 'none' }`,
+      label: document.querySelector('.skin-label')?.textContent ?? null, hidden: getComputedStyle(document.querySelector('.editor-host')).display === 'none' }`,
     );
     assert.deepEqual(kept, { skin: 'coral', sheet: '', label: 'Coral', hidden: false });
     assert.equal(await ctl(app, editorBg), rgb('#FFF6EE'));

@@ -59,7 +59,7 @@ test('keys typed into the middle of a 2 MB line', async () => {
       at: middle + 9,
       tab: '* min.js',
     });
-    await until(app, `${ctl} return app.statusLine.textContent === 'Ln 1, Col ${middle + 10}'`, 'the status bar');
+    await until(app, `${ctl} return document.querySelector('.st-lncol').textContent === 'Ln 1, Col ${middle + 10}'`, 'the status bar');
     // The word typed is coloured once the line is tokenized again after the typing.
     await until(
       app,
@@ -93,7 +93,11 @@ test('a line typed past the right edge stays inside the content, its colour to t
     await until(app, `return window.__tvClicked`, 'the click');
     const end = lines[20].length + 1;
     await app.script(`${ctl} app.active.editor.gotoLine(21, ${end});`);
-    await until(app, `${ctl} return app.active.editor.hasFocus() && app.statusLine.textContent === 'Ln 21, Col ${end}'`, "the caret at the line's end");
+    await until(
+      app,
+      `${ctl} return app.active.editor.hasFocus() && document.querySelector('.st-lncol').textContent === 'Ln 21, Col ${end}'`,
+      "the caret at the line's end",
+    );
     execFileSync('xdotool', ['type', '--delay', '30', ' more words typed at the end'], { env: x });
     // The content's width follows the line in the editor's next measure, a
     // frame or two after the key: the answer once it has, or the last one.

@@ -250,7 +250,7 @@ describe('viewers, printing and export in the window', { skip: harness ? false :
         `const d = app.active; if (!d?.hex?.page) return null; const rows = [...document.querySelectorAll('.hex-wrap .hex-row')];
          return { per: d.hex.perRow, rows: rows.length, first: rows[0].querySelector('.hex-off').textContent,
            cells: document.querySelectorAll('.hex-byte:not(.hex-gap)').length, ascii: rows.map((r) => r.querySelector('.hex-ascii').textContent).join(''),
-           overflow: document.querySelector('.hex-dump').scrollWidth - document.querySelector('.hex-dump').clientWidth, status: app.statusLine.textContent };`,
+           overflow: document.querySelector('.hex-dump').scrollWidth - document.querySelector('.hex-dump').clientWidth, status: document.querySelector('.st-lncol').textContent };`,
         undefined,
         'the dump',
       );

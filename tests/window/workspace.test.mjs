@@ -269,7 +269,7 @@ describe('the workspace in the window', { skip: harness ? false : why }, () => {
 
       await ctl(app, `await app.workspace.closeWorkspace();`);
       assert.equal(
-        await ctl(app, `return [app.statusWs.hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify),
+        await ctl(app, `return [document.querySelector('.st-ws').hidden, document.querySelector('.toast').textContent]`).then(JSON.stringify),
         JSON.stringify([true, 'Workspace closed: proj']),
       );
     } finally {

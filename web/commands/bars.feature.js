@@ -126,6 +126,32 @@ export function statsLines(stats, selected) {
 
 const isEditorDoc = (doc) => !!doc && !doc.viewer && !doc.hex && !!doc.editor;
 
+/**
+ * The elements of the bars, none on the page yet: the menu bar, the
+ * top-bar buttons, the status fields and the F-key bar.
+ */
+function barElements() {
+  // Top-bar buttons stay out of the tab order so Tab never leaves the editor.
+  const barButton = (cls) => makeElement('button', { cls, attrs: { type: 'button', tabindex: '-1' } });
+  return {
+    menuBarEl: makeElement('div', { cls: 'topmenu', attrs: { role: 'menubar' } }),
+    formatBtn: barButton('tb-btn fmt-btn'),
+    undoBtn: barButton('tb-btn undo-btn'),
+    langBtn: barButton('tb-btn lang-btn'),
+    guideBtn: barButton('tb-btn guide-btn'),
+    infoBtn: barButton('tb-btn icon'),
+    themeBtn: barButton('tb-btn icon'),
+    fkeyBar: makeElement('div', { cls: 'fkeybar', attrs: { role: 'toolbar', 'aria-label': translate('Quick access') } }),
+    statusLine: makeElement('span', { cls: 'st-lncol' }),
+    statusLen: makeElement('span', { cls: 'st-len muted' }),
+    statusLarge: makeElement('span', { cls: 'st-large' }),
+    statusEc: makeElement('span', { cls: 'st-ec muted' }),
+    statusLang: makeElement('button', { cls: 'st-lang tb-btn', attrs: { type: 'button' } }),
+    statusEnc: makeElement('button', { cls: 'st-lang st-enc', attrs: { type: 'button' } }),
+    statusEol: makeElement('button', { cls: 'st-lang st-eol', attrs: { type: 'button' } }),
+  };
+}
+
 function pressKeepsFocus(el) {
   el.addEventListener('mousedown', (e) => e.preventDefault());
 }
@@ -138,9 +164,37 @@ class Bars {
   #statusFrame = 0;
   #statsTimer = 0;
   #statsJob = null;
+  #elements = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
+  }
+
+  // The bars' own elements, made on first use.
+  get #el() {
+    return (this.#elements ??= barElements());
+  }
+
+  /** Where the bars' elements go on the page. */
+  parts() {
+    const el = this.#el;
+    return [
+      { place: 'menu', order: 10, el: el.menuBarEl },
+      { place: 'top-right', order: 20, el: el.formatBtn },
+      { place: 'top-right', order: 30, el: el.undoBtn },
+      { place: 'top-right', order: 50, el: el.langBtn },
+      { place: 'top-right', order: 60, el: el.guideBtn },
+      { place: 'top-right', order: 70, el: el.infoBtn },
+      { place: 'top-right', order: 80, el: el.themeBtn },
+      { place: 'status-left', order: 10, el: el.statusLine },
+      { place: 'status-left', order: 20, el: el.statusLen },
+      { place: 'status-right', order: 10, el: el.statusLarge },
+      { place: 'status-right', order: 40, el: el.statusEc },
+      { place: 'status-right', order: 80, el: el.statusLang },
+      { place: 'status-right', order: 90, el: el.statusEnc },
+      { place: 'status-right', order: 100, el: el.statusEol },
+      { place: 'bottom', order: 10, el: el.fkeyBar },
+    ];
   }
 
   /** Whether a word count waits to run or is under way. */
@@ -184,7 +238,7 @@ class Bars {
       });
       return el;
     });
-    this.#ctx.shell.menuBarEl.replaceChildren(...names);
+    this.#el.menuBarEl.replaceChildren(...names);
   }
 
   /** The ten menus from the command table, in table order. */
@@ -202,9 +256,24 @@ class Bars {
     if (chosen) await chosen.run();
   }
 
-  /** Draws a named icon into the theme button (the skin names it). */
+  /** Shows the skin's state on the theme button: its tip and its icon. */
+  themeState({ icon, title }) {
+    const btn = this.#el.themeBtn;
+    btn.title = title;
+    btn.setAttribute('aria-label', title);
+    btn.dataset.icon = icon;
+    this.themeIcon(icon);
+  }
+
+  /** Draws a named icon into the theme button. */
   themeIcon(name) {
-    if (this.#ctx.shell.themeBtn) this.#ctx.shell.themeBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg(name) }));
+    this.#el.themeBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg(name) }));
+  }
+
+  /** The views show no document: the fields that describe one are emptied. */
+  clearStatus() {
+    const el = this.#el;
+    for (const field of [el.statusLine, el.statusLen, el.statusLang, el.statusEnc, el.statusEol, el.statusLarge]) field.textContent = '';
   }
 
   buildTopButtons() {
@@ -213,46 +282,46 @@ class Bars {
       btn.addEventListener('click', () => this.#ctx.commands.exec(id));
     };
     const lang = languageInfo(currentLanguage());
-    this.#ctx.shell.langBtn.replaceChildren(
+    this.#el.langBtn.replaceChildren(
       makeElement('span', { cls: 'tb-flag', html: LANGUAGE_FLAGS[lang.code] || '' }),
       makeElement('span', { cls: 'tb-text', text: lang.native }),
     );
-    this.#ctx.shell.langBtn.title = translate('Language');
-    wire(this.#ctx.shell.langBtn, 'lang');
+    this.#el.langBtn.title = translate('Language');
+    wire(this.#el.langBtn, 'lang');
 
-    this.#ctx.shell.infoBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg('info') }));
-    this.#ctx.shell.infoBtn.title = translate('About Torvane');
-    this.#ctx.shell.infoBtn.setAttribute('aria-label', this.#ctx.shell.infoBtn.title);
-    wire(this.#ctx.shell.infoBtn, 'about');
+    this.#el.infoBtn.replaceChildren(makeElement('span', { cls: 'tb-icon', html: iconSvg('info') }));
+    this.#el.infoBtn.title = translate('About Torvane');
+    this.#el.infoBtn.setAttribute('aria-label', this.#el.infoBtn.title);
+    wire(this.#el.infoBtn, 'about');
 
-    this.#ctx.shell.guideBtn.replaceChildren(
+    this.#el.guideBtn.replaceChildren(
       makeElement('span', { cls: 'tb-icon', html: iconSvg('book') }),
       makeElement('span', { cls: 'tb-text', text: translate('Help') }),
     );
-    this.#ctx.shell.guideBtn.title = translate('Documentation') + ' (Shift+F1)';
-    wire(this.#ctx.shell.guideBtn, 'guide');
+    this.#el.guideBtn.title = translate('Documentation') + ' (Shift+F1)';
+    wire(this.#el.guideBtn, 'guide');
 
-    this.#ctx.shell.formatBtn.textContent = translate('Format code');
-    this.#ctx.shell.formatBtn.title = translate('Format code') + ' (Shift+Alt+F)';
-    wire(this.#ctx.shell.formatBtn, 'edit.format');
+    this.#el.formatBtn.textContent = translate('Format code');
+    this.#el.formatBtn.title = translate('Format code') + ' (Shift+Alt+F)';
+    wire(this.#el.formatBtn, 'edit.format');
 
-    this.#ctx.shell.undoBtn.textContent = translate('Undo');
-    this.#ctx.shell.undoBtn.title = translate('Undo') + ' (Ctrl+Z)';
-    wire(this.#ctx.shell.undoBtn, 'edit.undo');
+    this.#el.undoBtn.textContent = translate('Undo');
+    this.#el.undoBtn.title = translate('Undo') + ' (Ctrl+Z)';
+    wire(this.#el.undoBtn, 'edit.undo');
 
-    wire(this.#ctx.shell.themeBtn, 'theme.toggle');
-    if (!this.#ctx.shell.themeBtn.firstChild) this.themeIcon(this.#ctx.shell.themeBtn.dataset.icon || 'sun');
+    wire(this.#el.themeBtn, 'theme.toggle');
+    if (!this.#el.themeBtn.firstChild) this.themeIcon(this.#el.themeBtn.dataset.icon || 'sun');
 
     // The zoom box is wired by the zoom feature, which also keeps its label.
 
-    pressKeepsFocus(this.#ctx.shell.statusLang);
-    this.#ctx.shell.statusLang.addEventListener('click', () => this.#ctx.commands.exec('lang.pick'));
-    this.#ctx.shell.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
-    pressKeepsFocus(this.#ctx.shell.statusEnc);
-    this.#ctx.shell.statusEnc.addEventListener('click', () => this.#ctx.encodings.encodingStatusClick());
-    this.#ctx.shell.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
-    pressKeepsFocus(this.#ctx.shell.statusEol);
-    this.#ctx.shell.statusEol.addEventListener('click', () => this.#ctx.encodings.eolStatusClick());
+    pressKeepsFocus(this.#el.statusLang);
+    this.#el.statusLang.addEventListener('click', () => this.#ctx.commands.exec('lang.pick'));
+    this.#el.statusEnc.title = translate('Encoding: reopen with or convert to another encoding');
+    pressKeepsFocus(this.#el.statusEnc);
+    this.#el.statusEnc.addEventListener('click', () => this.#ctx.encodings.encodingStatusClick());
+    this.#el.statusEol.title = translate('Line endings: convert to Windows, Unix or classic Mac');
+    pressKeepsFocus(this.#el.statusEol);
+    this.#el.statusEol.addEventListener('click', () => this.#ctx.encodings.eolStatusClick());
   }
 
   buildFkeyBar() {
@@ -268,7 +337,7 @@ class Bars {
       btn.addEventListener('click', () => this.#ctx.commands.exec(id));
       return btn;
     });
-    this.#ctx.shell.fkeyBar.replaceChildren(...buttons);
+    this.#el.fkeyBar.replaceChildren(...buttons);
   }
 
   lenLabel(status, doc) {
@@ -281,41 +350,38 @@ class Bars {
     const editorDoc = isEditorDoc(doc);
     const selected = editorDoc ? Math.abs(doc.editor.selectionEnd() - doc.editor.selectionStart()) : 0;
     if (doc?.hex) {
-      put(this.#ctx.shell.statusLine, doc.hex.hexStatus());
-      put(this.#ctx.shell.statusLen, doc.hex.sizeLabel());
-      put(this.#ctx.shell.statusLarge, translate('hex viewer'));
+      put(this.#el.statusLine, doc.hex.hexStatus());
+      put(this.#el.statusLen, doc.hex.sizeLabel());
+      put(this.#el.statusLarge, translate('hex viewer'));
     } else if (doc?.viewer) {
-      put(this.#ctx.shell.statusLine, st ? doc.viewer.lineLabel(st) : '');
-      put(this.#ctx.shell.statusLen, doc.viewer.sizeLabel());
-      put(this.#ctx.shell.statusLarge, translate('read-only viewer'));
+      put(this.#el.statusLine, st ? doc.viewer.lineLabel(st) : '');
+      put(this.#el.statusLen, doc.viewer.sizeLabel());
+      put(this.#el.statusLarge, translate('read-only viewer'));
     } else if (st) {
       let line = translate('Ln {line}, Col {col}', { line: st.line, col: st.col });
       if (selected) line += ' · ' + translate('{n} selected', { n: grouping(selected) });
-      put(this.#ctx.shell.statusLine, line);
-      put(this.#ctx.shell.statusLen, this.lenLabel(st, doc));
-      put(this.#ctx.shell.statusLarge, st.large ? translate('large file') : '');
+      put(this.#el.statusLine, line);
+      put(this.#el.statusLen, this.lenLabel(st, doc));
+      put(this.#el.statusLarge, st.large ? translate('large file') : '');
       const count = doc ? this.#wordCounts.get(doc.id) : null;
       if (editorDoc && (!count || count.len !== st.length || count.version !== versionOf(doc))) this.scheduleStats(doc);
     } else {
-      put(this.#ctx.shell.statusLine, '');
-      put(this.#ctx.shell.statusLen, '');
-      put(this.#ctx.shell.statusLarge, '');
+      put(this.#el.statusLine, '');
+      put(this.#el.statusLen, '');
+      put(this.#el.statusLarge, '');
     }
     if (!doc) return;
     const langName = translate(languageById(doc.language).name);
-    put(this.#ctx.shell.statusLang, langName);
-    putTitle(this.#ctx.shell.statusLang, `${translate('Document language')} (${langName})`);
-    put(this.#ctx.shell.statusEnc, encodingDisplayName(doc.encoding, doc.bom));
-    put(this.#ctx.shell.statusEol, eolLabel(doc.eol));
+    put(this.#el.statusLang, langName);
+    putTitle(this.#el.statusLang, `${translate('Document language')} (${langName})`);
+    put(this.#el.statusEnc, encodingDisplayName(doc.encoding, doc.bom));
+    put(this.#el.statusEol, eolLabel(doc.eol));
     if (doc.ecProps && (doc.ecProps instanceof Map ? doc.ecProps.size : Object.keys(doc.ecProps).length)) {
-      put(this.#ctx.shell.statusEc, 'EditorConfig');
-      putTitle(
-        this.#ctx.shell.statusEc,
-        translate('Settings from .editorconfig for this file:') + '\n' + this.#ctx.editorconfig.describeEditorConfig(doc.ecProps),
-      );
+      put(this.#el.statusEc, 'EditorConfig');
+      putTitle(this.#el.statusEc, translate('Settings from .editorconfig for this file:') + '\n' + this.#ctx.editorconfig.describeEditorConfig(doc.ecProps));
     } else {
-      put(this.#ctx.shell.statusEc, '');
-      putTitle(this.#ctx.shell.statusEc, '');
+      put(this.#el.statusEc, '');
+      putTitle(this.#el.statusEc, '');
     }
     this.#ctx.emit('status-drawn', doc);
   }
@@ -424,8 +490,10 @@ export const feature = {
     'view.stats': () => bars.statsDialog(),
   }),
   start: (bars) => ({ layout: () => bars.build() }),
+  parts: (bars) => bars.parts(),
   listeners: (bars) => ({
-    'theme-icon': (name) => bars.themeIcon(name),
+    'theme-state': (state) => bars.themeState(state),
+    'status-cleared': () => bars.clearStatus(),
     activated: () => bars.updateStatus(),
     'status-changed': (status) => bars.updateStatus(status),
     'caret-moved': () => bars.scheduleStatus(),

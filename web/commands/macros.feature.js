@@ -2,6 +2,7 @@
 // recording in setting "macro", replay it on the active document.
 
 import { translate, translatePlural } from '../i18n/index.js';
+import { makeElement } from '../ui/dom.js';
 import { getSetting, setSetting } from '../shell/settings.js';
 import { errorText } from '../shell/errors.js';
 import { isRecordable, keyStep, macroSteps, spacesToTabStop, charBefore, charAfter, indentBefore } from './macro-steps.js';
@@ -12,9 +13,20 @@ class Macros {
   // The steps recorded so far while recording, else null.
   #recording = null;
   #lastMacro = macroSteps(getSetting('macro'));
+  #recField = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
+  }
+
+  // The status bar's field that shows a recording under way, made on first use.
+  get #statusRec() {
+    return (this.#recField ??= makeElement('span', { cls: 'st-rec' }));
+  }
+
+  /** Where the recording field goes on the page. */
+  parts() {
+    return [{ place: 'status-right', order: 70, el: this.#statusRec }];
   }
 
   /** The steps recorded so far while recording, else null. */
@@ -41,11 +53,11 @@ class Macros {
       this.#recording = null;
       this.#lastMacro = steps;
       setSetting('macro', steps);
-      this.#ctx.shell.statusRec.textContent = '';
+      this.#statusRec.textContent = '';
       this.#ctx.toast(translatePlural('Macro recorded: {n} step.', 'Macro recorded: {n} steps.', steps.length));
     } else {
       this.#recording = [];
-      this.#ctx.shell.statusRec.textContent = translate('● REC');
+      this.#statusRec.textContent = translate('● REC');
       this.#ctx.toast(translate('Recording — do your changes, then stop with the same shortcut.'));
     }
   }
@@ -58,7 +70,7 @@ class Macros {
     }
     if (this.#recording) {
       this.#recording = null;
-      this.#ctx.shell.statusRec.textContent = '';
+      this.#statusRec.textContent = '';
     }
     const doc = this.#ctx.workbench.active;
     if (!doc) return;
@@ -131,6 +143,7 @@ export const feature = {
   name: 'macros',
   requires: ['commands', 'view-options', 'workbench'],
   create: (ctx) => new Macros(ctx),
+  parts: (macros) => macros.parts(),
   listeners: (macros) => ({
     'key-unbound': (e) => macros.keyUnbound(e),
     'command-run': (id) => macros.commandRun(id),

@@ -159,7 +159,7 @@ class Palette {
     return this.#commandBarOn;
   }
 
-  /** The command bar, which the layout puts into the status bar; made when first asked for. */
+  /** The command bar in the status bar; made when first asked for. */
   get commandBar() {
     this.#commandBar ??= new CommandBar(
       () => this.commandItems(),
@@ -187,6 +187,11 @@ class Palette {
     this.#ctx.toast(this.#commandBarOn ? translate('Command bar on') : translate('Command bar off'));
   }
 
+  /** Where the command bar goes on the page. */
+  parts() {
+    return [{ place: 'status-left', order: 30, el: this.commandBar.el }];
+  }
+
   /** The bar shows as the setting says once the layout is mounted. */
   showBar() {
     this.commandBar.el.hidden = !this.#commandBarOn;
@@ -208,4 +213,5 @@ export const feature = {
     'command.bar': () => palette.toggleCommandBar(),
   }),
   start: (palette) => ({ layout: () => palette.showBar() }),
+  parts: (palette) => palette.parts(),
 };

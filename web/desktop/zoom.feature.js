@@ -2,6 +2,7 @@
 // zoom box that shows the factor in force.
 
 import { translate } from '../i18n/index.js';
+import { makeElement } from '../ui/dom.js';
 import { readSetting, setSetting } from '../shell/settings.js';
 import { COMMAND_TABLE } from '../shell/command-table.js';
 import { settingOf } from '../shell/setting-table.js';
@@ -17,9 +18,20 @@ export function clampFontSize(size) {
   return Math.min(FONT_MAX, Math.max(FONT_MIN, n));
 }
 
-function refreshZoomBox(shell, factor) {
-  if (shell.zoomPctBtn) shell.zoomPctBtn.textContent = zoomLabel(factor);
-  if (shell.zoomBox) shell.zoomBox.classList.toggle('zoomed', factor !== 1);
+/** The zoom box, none of it on the page yet: out, the factor (a reset), in. */
+function zoomElements() {
+  // Out of the tab order, as every top-bar button: Tab never leaves the editor.
+  const button = (cls, text) => makeElement('button', { cls, text, attrs: { type: 'button', tabindex: '-1' } });
+  const zoomOutBtn = button('zoom-btn', '−');
+  const zoomPctBtn = button('zoom-pct');
+  const zoomInBtn = button('zoom-btn', '+');
+  const zoomBox = makeElement('div', { cls: 'tb-zoom', attrs: { role: 'group' } }, zoomOutBtn, zoomPctBtn, zoomInBtn);
+  return { zoomBox, zoomOutBtn, zoomPctBtn, zoomInBtn };
+}
+
+function refreshZoomBox(box, factor) {
+  box.zoomPctBtn.textContent = zoomLabel(factor);
+  box.zoomBox.classList.toggle('zoomed', factor !== 1);
 }
 
 // The key map last built, as "keymap-changed" hands it over, or null before the first.
@@ -37,12 +49,23 @@ class Zoom {
   // the key map last built, for the buttons' tips
   #keys = null;
   #unwatch;
+  #elements = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
     // Read without a range check: a stored size outside the limits is used until the first change.
     this.#fontSize = readSetting('fontSize');
-    this.#unwatch = onZoom((factor) => refreshZoomBox(ctx.shell, factor));
+    this.#unwatch = onZoom((factor) => refreshZoomBox(this.#box, factor));
+  }
+
+  // The zoom box's elements, made on first use.
+  get #box() {
+    return (this.#elements ??= zoomElements());
+  }
+
+  /** Where the zoom box goes on the page. */
+  parts() {
+    return [{ place: 'top-right', order: 40, el: this.#box.zoomBox }];
   }
 
   /** The editors' font size in pixels. */
@@ -59,11 +82,11 @@ class Zoom {
 
   /** The layout step: the zoom box shows the factor, its buttons zoom. */
   mount() {
-    const { zoomOutBtn, zoomInBtn, zoomPctBtn } = this.#ctx.shell;
-    refreshZoomBox(this.#ctx.shell, currentZoom());
-    zoomOutBtn?.addEventListener('click', () => zoomOut());
-    zoomInBtn?.addEventListener('click', () => zoomIn());
-    zoomPctBtn?.addEventListener('click', () => zoomReset());
+    const { zoomOutBtn, zoomInBtn, zoomPctBtn } = this.#box;
+    refreshZoomBox(this.#box, currentZoom());
+    zoomOutBtn.addEventListener('click', () => zoomOut());
+    zoomInBtn.addEventListener('click', () => zoomIn());
+    zoomPctBtn.addEventListener('click', () => zoomReset());
     this.#updateTips();
   }
 
@@ -75,13 +98,13 @@ class Zoom {
 
   // The zoom buttons' tooltips: the command titles with their combos in the key map last built.
   #updateTips() {
-    const { zoomOutBtn, zoomInBtn, zoomPctBtn } = this.#ctx.shell;
+    const { zoomOutBtn, zoomInBtn, zoomPctBtn } = this.#box;
     const pairs = [
       [zoomOutBtn, 'zoom.out'],
       [zoomInBtn, 'zoom.in'],
       [zoomPctBtn, 'zoom.reset'],
     ];
-    for (const [btn, id] of pairs) if (btn) btn.title = tipOf(this.#keys, id);
+    for (const [btn, id] of pairs) btn.title = tipOf(this.#keys, id);
   }
 
   dispose() {
@@ -105,6 +128,7 @@ export const feature = {
     'font.out': () => zoom.setFont(zoom.fontSize - 1),
     'font.reset': () => zoom.setFont(FONT_DEFAULT),
   }),
+  parts: (zoom) => zoom.parts(),
   listeners: (zoom) => ({ 'keymap-changed': (keys) => zoom.keymapChanged(keys) }),
   start: (zoom) => ({
     skin: () => initZoom(),

@@ -64,6 +64,7 @@ class Outline {
   #outlineOn = readSetting('outline');
   #breadcrumbsOn = readSetting('breadcrumbs');
   #outlinePanel = null;
+  #madePanel = null;
   // document id -> {version, len, lang, items} of its text as last outlined
   #outlineCache = new Map();
   // document id -> the items last outlined, shown while a sliced pass runs
@@ -87,6 +88,16 @@ class Outline {
   /** The panel in the side column, once the layout is mounted. */
   get outlinePanel() {
     return this.#outlinePanel;
+  }
+
+  // The panel, made on first use; it is put in the side column hidden.
+  get #panel() {
+    return (this.#madePanel ??= new OutlinePanel((line) => this.gotoOutlineLine(line)));
+  }
+
+  /** Where the outline panel goes on the page: under the workspace's tree. */
+  parts() {
+    return [{ place: 'side', order: 20, el: this.#panel.el }];
   }
 
   /** The outlines of the documents by id, each kept while its text is unchanged. */
@@ -236,14 +247,13 @@ class Outline {
     ed.focus();
   }
 
-  /** Puts the panel into the side column; the breadcrumb bars start hidden. */
+  /** The panel in the side column comes into use; the breadcrumb bars start hidden. */
   mount() {
-    const panel = new OutlinePanel((line) => this.gotoOutlineLine(line));
+    const panel = this.#panel;
     this.#outlinePanel = panel;
     panel.onClose = () => {
       if (this.#outlineOn) this.toggleOutline();
     };
-    this.#ctx.shell.sideCol.append(panel.el);
     for (const pane of this.#ctx.workbench.panes) pane.crumbs.hidden = true;
     this.#layoutSide();
   }
@@ -287,6 +297,7 @@ export const feature = {
     ),
   }),
   start: (outline) => ({ layout: () => outline.mount() }),
+  parts: (outline) => outline.parts(),
   listeners: (outline) => ({
     activated: () => outline.refreshOutlineNow(),
     empty: () => outline.refreshOutlineNow(),

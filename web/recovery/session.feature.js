@@ -5,7 +5,7 @@
 import { translate, translatePlural } from '../i18n/index.js';
 import { showConfirm } from '../shell/dialogs.js';
 import { CancelError, errorText } from '../shell/errors.js';
-import { isNative, storageProblem } from '../shell/native.js';
+import { isNative, nativeInfo, storageProblem } from '../shell/native.js';
 import { cancelLater, later } from '../shell/pending.js';
 import { paneOf } from '../workbench/panes.feature.js';
 import { showProgress } from '../shell/progress.js';
@@ -99,9 +99,12 @@ class Session {
   #savePace = new SavePace();
   #due = 0;
   #armedAt = 0;
-  // Said once, in the status bar, while backups cannot reach the folder
-  // or the web view's storage refuses writes (the graver of the two).
-  #statusBackup = null;
+  // The status bar's backup note and portable badge, made on first use.
+  #fields = null;
+  // The note is said once the shell is laid out, in the status bar, while
+  // backups cannot reach the folder or the web view's storage refuses
+  // writes (the graver of the two).
+  #noteMounted = false;
   #backupNote = null;
   #storageNote = null;
   #storageCheckedAt = 0;
@@ -182,11 +185,26 @@ class Session {
     return this.#storageNote;
   }
 
+  get #status() {
+    return (this.#fields ??= {
+      backup: makeElement('span', { cls: 'st-backup' }),
+      portable: makeElement('span', { cls: 'st-portable' }),
+    });
+  }
+
+  /** Where the backup note and the portable badge go on the page. */
+  parts() {
+    return [
+      { place: 'status-right', order: 50, el: this.#status.backup },
+      { place: 'status-right', order: 60, el: this.#status.portable },
+    ];
+  }
+
   #showNote() {
-    if (!this.#statusBackup) return;
+    if (!this.#noteMounted) return;
     const note = this.#storageNote ?? this.#backupNote;
-    this.#statusBackup.textContent = note?.text ?? '';
-    this.#statusBackup.title = note?.title ?? '';
+    this.#status.backup.textContent = note?.text ?? '';
+    this.#status.backup.title = note?.title ?? '';
   }
 
   #noteStorageRefused(err) {
@@ -201,11 +219,22 @@ class Session {
     this.#showNote();
   }
 
-  /** The status bar's place for the backup note, once the shell is laid out. */
+  /** The backup note is said from the layout on. */
   mountNote() {
-    this.#statusBackup = makeElement('span', { cls: 'st-backup' });
-    this.#ctx.shell.statusPortable?.before(this.#statusBackup);
+    this.#noteMounted = true;
     this.#showNote();
+  }
+
+  /** The portable badge: shown only when the back end runs from a portable folder. */
+  showPortableBadge() {
+    const el = this.#status.portable;
+    if (nativeInfo()?.portable) {
+      el.textContent = translate('Portable');
+      el.title = translate('Portable mode: settings, session and history are kept in a data folder next to the program.');
+    } else {
+      el.textContent = '';
+      el.title = '';
+    }
   }
 
   /** The start's restore step: the last session back when it is kept. */
@@ -767,10 +796,12 @@ export const feature = {
   }),
   start: (session) => ({
     layout: () => session.mountNote(),
+    native: () => session.showPortableBadge(),
     keys: () => session.watchUnload(),
     restore: () => session.restoreAtStart(),
     running: () => session.startRunning(),
   }),
+  parts: (session) => session.parts(),
   commands: (session) => ({
     'session.restore': () => session.toggleSession(),
   }),

@@ -46,9 +46,26 @@ class Compare {
   #ctx;
   /** The compare shown: {left, right, blocks, timer, syncing}, or null. */
   #cmp = null;
+  #elements = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
+  }
+
+  // The compare bar under the views, hidden until a compare starts, and its title; made on first use.
+  get #el() {
+    if (!this.#elements) {
+      const cmpTitle = makeElement('span', { cls: 'cmp-title' });
+      const cmpBar = makeElement('div', { cls: 'cmp-bar', attrs: { role: 'toolbar' } }, cmpTitle);
+      cmpBar.hidden = true;
+      this.#elements = { cmpBar, cmpTitle };
+    }
+    return this.#elements;
+  }
+
+  /** Where the compare bar goes on the page. */
+  parts() {
+    return [{ place: 'rows', order: 10, el: this.#el.cmpBar }];
   }
 
   /** Whether a compare is shown. */
@@ -161,7 +178,7 @@ class Compare {
     const marks = compareLineMarks(c.blocks);
     c.left.editor.setLineMarks(marks.left);
     c.right.editor.setLineMarks(marks.right);
-    this.#ctx.shell.cmpTitle.textContent = `${c.left.name} ↔ ${c.right.name}: ${note}`;
+    this.#el.cmpTitle.textContent = `${c.left.name} ↔ ${c.right.name}: ${note}`;
   }
 
   /** One pending refresh, 250 ms after the last edit of either side. */
@@ -207,7 +224,7 @@ class Compare {
     side.editor.gotoLine(here + 1);
     other.editor.scrollToLine(Math.max(0, there - STEP_CONTEXT));
     side.editor.scrollToLine(Math.max(0, here - STEP_CONTEXT));
-    this.#ctx.shell.cmpTitle.dataset.at = String(index + 1);
+    this.#el.cmpTitle.dataset.at = String(index + 1);
     this.#ctx.toast(translate('Change {i} of {n}', { i: index + 1, n: c.blocks.length }));
   }
 
@@ -245,8 +262,8 @@ class Compare {
       side.editor.onScroll = null;
       if (this.#ctx.workbench.docs.includes(side)) side.editor.setLineMarks([]);
     }
-    this.#ctx.shell.cmpBar.hidden = true;
-    delete this.#ctx.shell.cmpTitle.dataset.at;
+    this.#el.cmpBar.hidden = true;
+    delete this.#el.cmpTitle.dataset.at;
     for (const side of [c.left, c.right]) if (side.temp && this.#ctx.workbench.docs.includes(side)) this.#ctx.closing.closeDoc(side);
   }
 
@@ -265,8 +282,8 @@ class Compare {
     };
     const close = button('compare.end', '×', 'btn dlg-x cmp-x');
     close.setAttribute('aria-label', tip('compare.end'));
-    this.#ctx.shell.cmpBar.replaceChildren(
-      this.#ctx.shell.cmpTitle,
+    this.#el.cmpBar.replaceChildren(
+      this.#el.cmpTitle,
       makeElement('span', { cls: 'grow' }),
       button('compare.prev', '▲ ' + translate('Previous')),
       button('compare.next', translate('Next') + ' ▼'),
@@ -274,8 +291,8 @@ class Compare {
       button('compare.copyLeft', '← ' + translate('Copy to the left')),
       close,
     );
-    this.#ctx.shell.cmpBar.setAttribute('aria-label', translate('Compare'));
-    this.#ctx.shell.cmpBar.hidden = false;
+    this.#el.cmpBar.setAttribute('aria-label', translate('Compare'));
+    this.#el.cmpBar.hidden = false;
   }
 
   async compareWithTab() {
@@ -390,6 +407,7 @@ export const feature = {
       'compare.end': guarded(() => compare.endCompare()),
     };
   },
+  parts: (compare) => compare.parts(),
   listeners: (compare) => ({
     'compare-text': (doc, name, text) => compare.compareText(doc, name, text),
     'before-close': (doc) => compare.beforeClose(doc),

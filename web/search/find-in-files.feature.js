@@ -505,6 +505,8 @@ export const feature = {
   name: 'find-in-files',
   requires: ['disk-watch', 'documents', 'history', 'opening', 'workbench', 'workspace'],
   create: (ctx) => new FindInFiles(ctx),
+  // The results panel goes under the views, below the compare bar.
+  parts: (fif) => [{ place: 'rows', order: 20, el: fif.findPanel.el }],
   commands: (fif) => ({
     'search.findInFiles': () => fif.findInFilesCmd(),
     'search.findInOpenDocs': () => fif.findInOpenDocsCmd(),

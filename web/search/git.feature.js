@@ -4,6 +4,7 @@
 // `git_info` finds the repository and answers {branch, head} or null.
 
 import { translate } from '../i18n/index.js';
+import { makeElement } from '../ui/dom.js';
 import { invoke, isNative } from '../shell/native.js';
 import { pickFromList } from '../ui/picker.js';
 import { showProgress } from '../shell/progress.js';
@@ -53,9 +54,20 @@ class Git {
   /** Documents whose baseline came before they joined the tabs. */
   #waiting = new Set();
   #onFocus = () => this.windowFocused();
+  #branchField = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
+  }
+
+  // The status bar's branch field, made on first use.
+  get #statusGit() {
+    return (this.#branchField ??= makeElement('span', { cls: 'st-git muted drawn-mark' }));
+  }
+
+  /** Where the branch field goes on the page. */
+  parts() {
+    return [{ place: 'status-right', order: 30, el: this.#statusGit }];
   }
 
   /** Git's kept answer about a document, or null. */
@@ -70,7 +82,7 @@ class Git {
 
   /** The status bar's branch field, drawn with the rest of the bar. */
   drawBranch(doc) {
-    const statusGit = this.#ctx.shell.statusGit;
+    const statusGit = this.#statusGit;
     const git = this.#gitState.get(doc.id);
     const branch = git && git.branch ? git.branch : '';
     if (statusGit.textContent !== branch) statusGit.textContent = branch;
@@ -250,6 +262,7 @@ export const feature = {
   create: (ctx) => new Git(ctx),
   commands: (git) => ({ 'git.panel': () => git.gitPanel() }),
   start: (git) => ({ running: () => git.watchFocus() }),
+  parts: (git) => git.parts(),
   listeners: (git) => ({
     'status-drawn': (doc) => git.drawBranch(doc),
     baseline: (doc) => git.baselineSet(doc),

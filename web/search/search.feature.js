@@ -539,6 +539,8 @@ export const feature = {
   name: 'search',
   requires: ['documents', 'opening', 'workbench', 'workspace'],
   create: (ctx) => new Search(ctx),
+  // The find bar goes under the views, below the find-in-files results.
+  parts: (search) => [{ place: 'rows', order: 30, el: search.searchBar.el }],
   listeners: (search) => ({
     activated: () => search.onActivated(),
     'engine-switching': () => search.clearSearch(),

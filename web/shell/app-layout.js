@@ -1,137 +1,74 @@
-// The skeleton of the page that the controller owns: the rows of "#app" and
-// the containers the bars, panes and panels are built into.
+// The skeleton of the page that the controller owns: the rows of "#app"
+// and the named places in them. Every other element belongs to a feature,
+// which makes it and says where it goes: its record's `parts(obj)` answers
+// [{ place, order, el }], and the elements of a place stand in their order
+// (features of the same order in install order).
 
-import { translate } from '../i18n/index.js';
 import { makeElement } from '../ui/dom.js';
 
+/** The places a feature may put its elements into, in page order. */
+export const PLACES = Object.freeze([
+  'menu', // the top bar, between the brand and the right-hand group
+  'top-right', // the top bar's right-hand group
+  'side', // the side column, first in the main row
+  'main', // the main row, after the side column
+  'rows', // the rows under the main row
+  'status-left', // the status bar, before its stretch
+  'status-right', // the status bar, after its stretch
+  'bottom', // the rows under the status bar
+]);
+
 /**
- * Creates the controller's own elements, none attached to the page yet, as
- * its fields and as the frozen record it answers.
+ * Checks the parts a feature declares: each an element for a place of the
+ * page, with a number for its order. Throws a sentence naming the feature.
  */
-export function createShellElements(app) {
-  const before = new Set(Object.keys(app));
-  app.menuBarEl = makeElement('div', { cls: 'topmenu', attrs: { role: 'menubar' } });
-
-  // Top-bar group; the bar builder fills in icons, texts and actions.
-  // Its buttons stay out of the tab order so Tab never leaves the editor.
-  const barButton = (cls, text) => makeElement('button', { cls, text, attrs: { type: 'button', tabindex: '-1' } });
-  app.skinLabel = makeElement('span', { cls: 'skin-label muted' });
-  app.formatBtn = barButton('tb-btn fmt-btn');
-  app.undoBtn = barButton('tb-btn undo-btn');
-  app.zoomOutBtn = barButton('zoom-btn', '−');
-  app.zoomPctBtn = barButton('zoom-pct');
-  app.zoomInBtn = barButton('zoom-btn', '+');
-  app.zoomBox = makeElement('div', { cls: 'tb-zoom', attrs: { role: 'group' } }, app.zoomOutBtn, app.zoomPctBtn, app.zoomInBtn);
-  app.langBtn = barButton('tb-btn lang-btn');
-  app.guideBtn = barButton('tb-btn guide-btn');
-  app.infoBtn = barButton('tb-btn icon');
-  app.themeBtn = barButton('tb-btn icon');
-  app.fkeyBar = makeElement('div', { cls: 'fkeybar', attrs: { role: 'toolbar', 'aria-label': translate('Quick access') } });
-
-  // Panes and their divider; the panes themselves are built by the tab module.
-  app.divider = makeElement('div', { cls: 'split-divider', attrs: { role: 'separator' } });
-  app.panesEl = makeElement('div', { cls: 'panes' });
-  app.sideCol = makeElement('div', { cls: 'side' });
-  app.mainRow = makeElement('div', { cls: 'main-row' });
-  // Shown by the style sheet only while the workspace column is.
-  app.wsGrip = makeElement('div', {
-    cls: 'ws-grip',
-    attrs: { role: 'separator', 'aria-orientation': 'vertical', title: translate('Drag to resize the sidebar') },
-  });
-
-  app.cmpTitle = makeElement('span', { cls: 'cmp-title' });
-  app.cmpBar = makeElement('div', { cls: 'cmp-bar', attrs: { role: 'toolbar' } });
-  app.cmpBar.hidden = true;
-
-  // Status fields; their texts are written by the status updater.
-  app.statusLine = makeElement('span', { cls: 'st-lncol' });
-  app.statusLen = makeElement('span', { cls: 'st-len muted' });
-  app.statusLarge = makeElement('span', { cls: 'st-large' });
-  app.statusWs = makeElement('button', { cls: 'st-ws st-lang tb-btn drawn-mark', attrs: { type: 'button' } });
-  app.statusGit = makeElement('span', { cls: 'st-git muted drawn-mark' });
-  app.statusEc = makeElement('span', { cls: 'st-ec muted' });
-  app.statusPortable = makeElement('span', { cls: 'st-portable' });
-  app.statusRec = makeElement('span', { cls: 'st-rec' });
-  app.statusLang = makeElement('button', { cls: 'st-lang tb-btn', attrs: { type: 'button' } });
-  app.statusEnc = makeElement('button', { cls: 'st-lang st-enc', attrs: { type: 'button' } });
-  app.statusEol = makeElement('button', { cls: 'st-lang st-eol', attrs: { type: 'button' } });
-
-  app.toastEl = makeElement('div', { cls: 'toast', attrs: { role: 'status', 'aria-live': 'polite' } });
-  return Object.freeze(
-    Object.fromEntries(
-      Object.keys(app)
-        .filter((key) => !before.has(key))
-        .map((key) => [key, app[key]]),
-    ),
-  );
+export function checkParts(name, parts) {
+  if (!Array.isArray(parts)) throw new Error(`The ${name} feature's parts are no list`);
+  for (const part of parts) {
+    if (part?.place === undefined) throw new Error(`The ${name} feature puts an element in no place`);
+    if (!PLACES.includes(part?.place)) throw new Error(`The ${name} feature puts an element in the place "${part.place}", which the page does not have`);
+    if (!Number.isFinite(part.order)) throw new Error(`The ${name} feature puts an element in the place "${part.place}" without an order`);
+    if (!part.el) throw new Error(`The ${name} feature puts no element in the place "${part.place}"`);
+  }
+  return parts;
 }
 
-/** Appends the rows of the page to the root, in their fixed order. */
-export function mountShell(app) {
+/** The elements of each place, in their order; parts of one order keep the order given. */
+export function arrangeParts(parts) {
+  const places = new Map(PLACES.map((place) => [place, []]));
+  const sorted = parts.map((part, index) => ({ part, index })).sort((a, b) => a.part.order - b.part.order || a.index - b.index);
+  for (const { part } of sorted) places.get(part.place).push(part.el);
+  return places;
+}
+
+/**
+ * Creates the controller's own elements, none attached to the page yet:
+ * the main row with its side column, and the toast.
+ */
+export function createShellElements(app) {
+  app.sideCol = makeElement('div', { cls: 'side' });
+  app.mainRow = makeElement('div', { cls: 'main-row' });
+  app.toastEl = makeElement('div', { cls: 'toast', attrs: { role: 'status', 'aria-live': 'polite' } });
+  return Object.freeze({ mainRow: app.mainRow, sideCol: app.sideCol });
+}
+
+/** Appends the rows of the page to the root, in their fixed order, each place's parts in it. */
+export function mountShell(app, parts) {
+  const at = arrangeParts(parts);
   const brand = makeElement(
     'div',
     { cls: 'brand' },
     makeElement('span', { cls: 'brand-mark', attrs: { 'aria-hidden': 'true' } }),
     makeElement('span', { cls: 'brand-name', text: 'Torvane' }),
   );
-  const right = makeElement(
-    'div',
-    { cls: 'topbar-right' },
-    app.skinLabel,
-    app.formatBtn,
-    app.undoBtn,
-    app.zoomBox,
-    app.langBtn,
-    app.guideBtn,
-    app.infoBtn,
-    app.themeBtn,
-  );
-  const topbar = makeElement('div', { cls: 'topbar' }, brand, app.menuBarEl, right);
+  const right = makeElement('div', { cls: 'topbar-right' }, ...at.get('top-right'));
+  const topbar = makeElement('div', { cls: 'topbar' }, brand, ...at.get('menu'), right);
 
-  app.panesEl.replaceChildren(...[app.workbench.panes[0]?.el, app.divider, app.workbench.panes[1]?.el].filter(Boolean));
-  app.mainRow.replaceChildren(...[app.sideCol, app.wsGrip, app.panesEl].filter(Boolean));
-  app.cmpBar.replaceChildren(app.cmpTitle);
+  app.sideCol.replaceChildren(...at.get('side'));
+  app.mainRow.replaceChildren(app.sideCol, ...at.get('main'));
 
-  const status = makeElement(
-    'div',
-    { cls: 'statusbar' },
-    app.statusLine,
-    app.statusLen,
-    app.palette?.commandBar?.el ?? null,
-    makeElement('span', { cls: 'grow' }),
-    app.statusLarge,
-    app.statusWs,
-    app.statusGit,
-    app.statusEc,
-    app.statusPortable,
-    app.statusRec,
-    app.statusLang,
-    app.statusEnc,
-    app.statusEol,
-  );
+  const status = makeElement('div', { cls: 'statusbar' }, ...at.get('status-left'), makeElement('span', { cls: 'grow' }), ...at.get('status-right'));
 
-  app.root.append(
-    ...[
-      topbar,
-      app.mainRow,
-      app.cmpBar,
-      app['find-in-files']?.findPanel?.el ?? null,
-      app.search?.searchBar.el ?? null,
-      status,
-      app.fkeyBar,
-      app.toastEl,
-    ].filter(Boolean),
-  );
+  app.root.append(...[topbar, app.mainRow, ...at.get('rows'), status, ...at.get('bottom'), app.toastEl]);
   return { topbar, status };
-}
-
-/** The portable badge: shown only when the back end runs from a portable folder. */
-export function showPortableBadge(el, info) {
-  if (info && info.portable) {
-    el.textContent = translate('Portable');
-    el.title = translate('Portable mode: settings, session and history are kept in a data folder next to the program.');
-  } else {
-    el.textContent = '';
-    el.title = '';
-  }
 }

@@ -1,15 +1,16 @@
 // The application controller: one per page load, built on "#app" and
 // started by `start`. The core holds the kernel every feature's context is
 // made from (events, the command and setting tables, start steps, clean-up,
-// the shell's elements) and the start order; every feature adds its own
-// object, commands and start-up steps (see feature.js and features.js).
+// the page's skeleton) and the start order; every feature adds its own
+// object, commands, start-up steps and elements (see feature.js and
+// features.js).
 
 import { applyStartupSkin } from '../skins/engine.js';
 import { currentLanguage, languageInfo } from '../i18n/index.js';
 import { isNative, loadNativeInfo, nativeInfo, invoke } from './native.js';
 import { showToast } from './toast.js';
 import { platformFromText } from './platform.js';
-import { createShellElements, mountShell, showPortableBadge } from './app-layout.js';
+import { checkParts, createShellElements, mountShell } from './app-layout.js';
 import { FeatureHooks, installFeature } from './feature.js';
 import { FEATURES } from './features.js';
 import { focusHome, setFocusHome, watchFocus } from '../ui/focus.js';
@@ -50,10 +51,13 @@ export class EditorApp {
     this.toastTimer = 0;
 
     const shell = createShellElements(this);
+    // The elements the features put into the page's places, in install order.
+    this.parts = [];
 
     // What every feature's object gets, whatever it requires: the events,
     // the command and setting tables, the start steps, clean-up, messages,
-    // the pending-work clock, the platform and the shell's elements.
+    // the pending-work clock, the platform and the main row with its side
+    // column (every other element is a feature's own).
     this.kernel = Object.freeze({
       on: (event, fn) => this.on(event, fn),
       emit: (event, ...args) => this.emit(event, ...args),
@@ -149,6 +153,11 @@ export class EditorApp {
     this.hooks.addDisposer(fn);
   }
 
+  /** Takes a feature's elements for the page's places; an unknown place throws, naming the feature. */
+  addParts(name, parts) {
+    this.parts.push(...checkParts(name, parts));
+  }
+
   async runPhase(phase) {
     for (const fn of this.hooks.hooksOf(phase)) await fn();
     mark(`phase-${phase}`);
@@ -192,7 +201,7 @@ export class EditorApp {
       el.classList.toggle('rtl-text', !!lang.rtl);
     }
 
-    mountShell(this);
+    mountShell(this, this.parts);
     await this.runPhase('layout');
 
     if (isNative()) {
@@ -202,7 +211,6 @@ export class EditorApp {
         // without the record the page behaves as in a browser
       }
     }
-    showPortableBadge(this.statusPortable, nativeInfo());
     await this.runPhase('native');
 
     // Subscriptions are not awaited; an event sent before one stands is lost.

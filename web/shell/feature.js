@@ -12,21 +12,26 @@
 //     settings: (marks) => ({ bookmarksOn: { get: ..., set: ... } }),
 //     listeners: (marks) => ({ 'doc-closed': (doc) => marks.forget(doc) }),
 //     start: (marks) => ({ restore: () => marks.load() }),
+//     parts: (marks) => [{ place: 'status-right', order: 45, el: marks.field }],
 //   };
 //
 // `create(ctx)` gets a frozen context: the kernel, the same for every
 // feature (on, emit, onStart, addCommands, addUserCommands, addSettings,
 // settingApplier, commandRuns, userCommandRows, addDisposer, toast, idle,
-// nextWork, platform, sys, services, root and the shell's elements as
-// `shell`), and under its own name the object of each feature it requires.
-// A feature therefore holds a reference to nothing it did not require. The
-// object keeps its state in private fields and offers a few methods; a
-// field it shows on purpose is listed in tests/web/boundaries.test.mjs.
-// Its record's commands, settings, listeners and start steps are data,
-// wired when the object is made, and its `dispose()` runs when the page
-// stops. The object also becomes the controller's field of the feature's
-// name, for the page's driver and the tests; no feature reaches it that
-// way.
+// nextWork, platform, sys, services, root and, as `shell`, the page's
+// main row and side column), and under its own name the object of each
+// feature it requires. A feature therefore holds a reference to nothing it
+// did not require. The object keeps its state in private fields and offers
+// a few methods; a field it shows on purpose is listed in
+// tests/web/boundaries.test.mjs. Its record's commands, settings,
+// listeners, start steps and parts are data, wired when the object is
+// made, and its `dispose()` runs when the page stops. The object makes the
+// elements it owns itself; `parts(obj)` says where they go: a list of
+// { place, order, el }, a place of web/shell/app-layout.js's `PLACES`
+// (another place stops the load with a sentence naming the feature), the
+// lower order first. The object also becomes the controller's field of the
+// feature's name, for the page's driver and the tests; no feature reaches
+// it that way.
 //
 // `requires` is checked at load: a feature whose required one is missing
 // from web/shell/features.js fails there, and so do features that require
@@ -62,7 +67,7 @@ import { settingOf } from './setting-table.js';
  */
 export const START_PHASES = Object.freeze([
   'skin', // after the stored skin is applied: zoom and fonts
-  'layout', // the shell is mounted: bars, panes, divider, compare bar
+  'layout', // the page is mounted: every feature's parts in their places
   'native', // the back end's information record is known (or the page is plain)
   'listen', // subscriptions to back-end events, not awaited
   'keys', // the document's key handler
@@ -88,8 +93,9 @@ export function contextFor(app, feature) {
  * Wires what a feature object's record declares as data: `commands(obj)`
  * ({command id: run}, with `when(obj)` as their predicate), `settings(obj)`
  * ({key: {get, set}}), `listeners(obj)` ({event: fn}), `start(obj)` ({phase:
- * fn}), `userCommands(obj)` (the rows of the user's own commands) and the
- * object's `dispose()`, run when the page stops.
+ * fn}), `userCommands(obj)` (the rows of the user's own commands), `parts(obj)`
+ * ([{place, order, el}], the elements it puts on the page) and the object's
+ * `dispose()`, run when the page stops.
  */
 function wireRecord(app, feature, obj) {
   if (feature.commands) app.addCommands(feature.commands(obj), feature.when?.(obj));
@@ -97,6 +103,7 @@ function wireRecord(app, feature, obj) {
   for (const [event, fn] of Object.entries(feature.listeners?.(obj) ?? {})) app.on(event, fn);
   for (const [phase, fn] of Object.entries(feature.start?.(obj) ?? {})) app.onStart(phase, fn);
   if (feature.userCommands) app.addUserCommands(() => feature.userCommands(obj));
+  if (feature.parts) app.addParts(feature.name, feature.parts(obj));
   if (typeof obj.dispose === 'function') app.addDisposer(() => obj.dispose());
 }
 

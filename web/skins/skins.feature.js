@@ -2,11 +2,13 @@
 
 import * as skins from './controller.js';
 import { currentSkinId, onSkinApplied } from './engine.js';
+import { makeElement } from '../ui/dom.js';
 
-/** The skin choice and the top bar's skin label and theme button. */
+/** The skin choice and the top bar's skin label; the theme button is told the skin's state. */
 class Skins {
   #ctx;
   #unwatch;
+  #label = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
@@ -14,10 +16,19 @@ class Skins {
     this.#unwatch = onSkinApplied((skin) => ctx.emit('skin-applied', skin));
   }
 
-  // What the skin functions read: the top bar's label and button, and the views.
+  // The top bar's label of the skin in force, made on first use.
+  get #skinLabel() {
+    return (this.#label ??= makeElement('span', { cls: 'skin-label muted' }));
+  }
+
+  /** Where the skin's label goes on the page. */
+  parts() {
+    return [{ place: 'top-right', order: 10, el: this.#skinLabel }];
+  }
+
+  // What the skin functions read: the top bar's label and the views.
   get #bar() {
-    const ctx = this.#ctx;
-    return { skinLabel: ctx.shell.skinLabel, themeBtn: ctx.shell.themeBtn, workbench: ctx.workbench };
+    return { skinLabel: this.#skinLabel, workbench: this.#ctx.workbench };
   }
 
   refreshSkinLabel() {
@@ -25,8 +36,7 @@ class Skins {
   }
 
   refreshThemeButton() {
-    const state = skins.refreshThemeBtn(this.#bar);
-    if (state) this.#ctx.emit('theme-icon', state.icon);
+    this.#ctx.emit('theme-state', skins.themeButtonState());
   }
 
   /** Applies and stores a skin by id; answers a promise that settles once it is on the page. */
@@ -39,8 +49,8 @@ class Skins {
 
   /** Switches between the default dark and bright skins. */
   toggleTheme() {
-    const state = skins.toggleTheme(this.#bar);
-    if (state) this.#ctx.emit('theme-icon', state.icon);
+    skins.toggleTheme(this.#bar);
+    this.refreshThemeButton();
   }
 
   /** The skin picker dialog. */
@@ -68,6 +78,7 @@ export const feature = {
     skin: () => skin.chooseSkin(),
     'theme.toggle': () => skin.toggleTheme(),
   }),
+  parts: (skin) => skin.parts(),
   start: (skin) => ({
     layout: () => {
       skin.refreshSkinLabel();

@@ -55,11 +55,28 @@ class Panes {
   #splitStacked;
   #windowTitle = '';
   #paneGuest = null;
+  #elements = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
     this.#splitRatio = readSetting('splitRatio');
     this.#splitStacked = readSetting('splitStacked');
+  }
+
+  // The box of the two views and the divider between them, made on first use.
+  get #el() {
+    if (!this.#elements) {
+      const { panes } = this.#ctx.workbench;
+      const divider = makeElement('div', { cls: 'split-divider', attrs: { role: 'separator' } });
+      const panesEl = makeElement('div', { cls: 'panes' }, panes[0]?.el, divider, panes[1]?.el);
+      this.#elements = { panesEl, divider };
+    }
+    return this.#elements;
+  }
+
+  /** Where the views go on the page. */
+  parts() {
+    return [{ place: 'main', order: 20, el: this.#el.panesEl }];
   }
 
   /** The share of the first view while the divider has not moved since. */
@@ -77,8 +94,8 @@ class Panes {
     const ctx = this.#ctx;
     const { panes } = ctx.workbench;
     panes[1].el.hidden = true;
-    ctx.shell.divider.hidden = true;
-    ctx.shell.divider.setAttribute('aria-orientation', 'vertical');
+    this.#el.divider.hidden = true;
+    this.#el.divider.setAttribute('aria-orientation', 'vertical');
     panes.forEach((pane, index) => {
       watchTabOverflow(pane.tabbar);
       pane.tabbar.addEventListener(
@@ -185,7 +202,7 @@ class Panes {
 
   layoutPanes() {
     const ctx = this.#ctx;
-    const { panesEl, divider } = ctx.shell;
+    const { panesEl, divider } = this.#el;
     const { panes } = ctx.workbench;
     const split = ctx.workbench.docs.some((d) => paneOf(d) === 1) || (this.#paneGuest && this.#paneGuest.pane === 1);
     panesEl.classList.toggle('split', !!split);
@@ -387,7 +404,7 @@ class Panes {
   }
 
   #setupDivider() {
-    const { divider, panesEl } = this.#ctx.shell;
+    const { divider, panesEl } = this.#el;
     divider.title = translate('Drag to resize the views; double-click for half and half');
     let dragging = null;
     const ratioAt = (e) => {
@@ -434,10 +451,7 @@ class Panes {
     ctx.workbench.focusFirstPane();
     ctx.workbench.panes[0].host.hidden = true;
     this.layoutPanes();
-    const { statusLine, statusLen, statusLang, statusEnc, statusEol, statusLarge } = ctx.shell;
-    for (const el of [statusLine, statusLen, statusLang, statusEnc, statusEol, statusLarge]) {
-      if (el) el.textContent = '';
-    }
+    ctx.emit('status-cleared');
     this.#setTitle(TITLE);
     ctx.emit('empty');
   }
@@ -496,6 +510,7 @@ export const feature = {
     'view.focusOther': () => panes.focusOtherView(),
     'view.splitStacked': () => panes.toggleSplitStacked(),
   }),
+  parts: (panes) => panes.parts(),
   start: (panes) => ({
     layout: () => panes.mount(),
     // No document after the restore and the command line: one untitled one.

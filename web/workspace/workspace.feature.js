@@ -3,6 +3,7 @@
 // and the file index "Go to anything" searches.
 
 import { translate } from '../i18n/index.js';
+import { makeElement } from '../ui/dom.js';
 import { isNative } from '../shell/native.js';
 import { getSetting, readSetting, setSetting } from '../shell/settings.js';
 import { settingOf } from '../shell/setting-table.js';
@@ -44,6 +45,7 @@ class Workspace {
   #paneOn = readSetting('workspacePane');
   #panel = null;
   #unwatchGrip = null;
+  #elements = null;
 
   constructor(ctx) {
     this.#ctx = ctx;
@@ -63,7 +65,28 @@ class Workspace {
     return this.#width;
   }
 
-  /** The side tree, made (and put first in the side column) on first use. */
+  // The sidebar's grip and the status bar's workspace button, made on first use.
+  get #el() {
+    return (this.#elements ??= {
+      // Shown by the style sheet only while the side column is.
+      wsGrip: makeElement('div', {
+        cls: 'ws-grip',
+        attrs: { role: 'separator', 'aria-orientation': 'vertical', title: translate('Drag to resize the sidebar') },
+      }),
+      statusWs: makeElement('button', { cls: 'st-ws st-lang tb-btn drawn-mark', attrs: { type: 'button' } }),
+    });
+  }
+
+  /** Where the tree, the grip and the workspace button go on the page. */
+  parts() {
+    return [
+      { place: 'side', order: 10, el: this.wsPanel.el },
+      { place: 'main', order: 10, el: this.#el.wsGrip },
+      { place: 'status-right', order: 20, el: this.#el.statusWs },
+    ];
+  }
+
+  /** The side tree, made on first use; it goes first in the side column. */
   get wsPanel() {
     if (this.#panel) return this.#panel;
     const ctx = this.#ctx;
@@ -80,7 +103,6 @@ class Workspace {
       () => this.closeWorkspace(),
       (drive) => ctx.documents.nativeFs(drive),
     );
-    ctx.shell.sideCol.prepend(this.#panel.el);
     return this.#panel;
   }
 
@@ -99,7 +121,7 @@ class Workspace {
 
   async setWorkspace(record, announce = true, store = true) {
     const ctx = this.#ctx;
-    const statusWs = ctx.shell.statusWs;
+    const statusWs = this.#el.statusWs;
     const ws = record ? validateWorkspace(record) : null;
     this.#ws = ws;
     if (store) setSetting('workspace', ws);
@@ -202,7 +224,7 @@ class Workspace {
   }
 
   #setupGrip() {
-    const grip = this.#ctx.shell.wsGrip;
+    const grip = this.#el.wsGrip;
     let from = null;
     const move = (e) => {
       if (!from) return;
@@ -279,12 +301,12 @@ class Workspace {
         }
       }
     }
-    this.#ctx.shell.statusWs.addEventListener('click', () => this.toggleWorkspacePane());
+    this.#el.statusWs.addEventListener('click', () => this.toggleWorkspacePane());
     this.#setupGrip();
   }
 
   layout() {
-    this.#ctx.shell.statusWs.hidden = true;
+    this.#el.statusWs.hidden = true;
     this.applyWsPane(this.#paneOn);
   }
 
@@ -314,6 +336,7 @@ export const feature = {
       workspace.setWorkspace({ drive: record.drive, path: [...record.path], name: record.name }, true).catch(() => {});
     },
   }),
+  parts: (workspace) => workspace.parts(),
   start: (workspace) => ({
     layout: () => workspace.layout(),
     workspace: () => workspace.reopen(),
