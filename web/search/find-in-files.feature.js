@@ -351,14 +351,21 @@ class FindInFiles {
     return this.findPanel.checkedResult(last.res);
   }
 
+  // The checked matches of the last replace search; null when there is none,
+  // after saying so when nothing is checked.
+  #checkedToReplace() {
+    const checked = this.#checkedFifResult();
+    if (checked && !checked.files.length) {
+      this.#ctx.toast(translate('No matches checked.'));
+      return null;
+    }
+    return checked;
+  }
+
   async #replaceChecked() {
     const last = this.#lastFif;
-    const checked = this.#checkedFifResult();
+    const checked = this.#checkedToReplace();
     if (!checked) return;
-    if (!checked.files.length) {
-      this.#ctx.toast(translate('No matches checked.'));
-      return;
-    }
     if (await this.#confirmReplace(checked, last.opts, last.replaceWith)) await this.#applyReplace(checked, last.opts, last.replaceWith, true);
   }
 
@@ -368,12 +375,8 @@ class FindInFiles {
    */
   async #previewFifChanges() {
     const last = this.#lastFif;
-    const checked = this.#checkedFifResult();
+    const checked = this.#checkedToReplace();
     if (!checked) return;
-    if (!checked.files.length) {
-      this.#ctx.toast(translate('No matches checked.'));
-      return;
-    }
     const match = matcherPool(1);
     const files = [];
     try {
