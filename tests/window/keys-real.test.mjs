@@ -6,6 +6,7 @@ import assert from 'node:assert/strict';
 
 import { harness, why, ctl, ready, seededRandom as generator, untilEqual } from './page-kit.mjs';
 import { realInput } from './real-input.mjs';
+import { until } from '../wait-kit.mjs';
 
 const skip = harness ? false : why;
 
@@ -146,6 +147,37 @@ describe('macros replay the keys that move the caret', { skip }, () => {
 
 const DOCS_TEXT = `return Object.fromEntries(app.docs.map((d) => [d.id, d.editor.getValue()]));`;
 
+/**
+ * Polls a body until it answers `want` (deep-equal), for as long as keys
+ * keep landing in the page: throws once none has landed for `quiet` ms.
+ * The web view hands the page one key at a time, the next once the page
+ * has handled the last, so on a machine whose every core is busy the keys
+ * typed at a person's pace queue up, a minute deep, while each still lands
+ * in order. A lost key stops them; a slow page does not.
+ * The page counts the keys in `window.__keysLanded`.
+ */
+async function untilLanded(app, body, want, what, quiet = 20000) {
+  const text = JSON.stringify(want);
+  let keys = null;
+  let last;
+  for (;;) {
+    const got = await until(
+      async () => {
+        const r = await ctl(app, `return { keys: window.__keysLanded, value: await (async () => { ${body} })() };`);
+        last = r.value;
+        if (JSON.stringify(last) === text) return 'there';
+        const moved = keys !== null && r.keys !== keys;
+        keys = r.keys;
+        return moved && 'moving';
+      },
+      () => `${what} to be ${text} (it is ${JSON.stringify(last)}, and no key landed for ${quiet} ms)`,
+      quiet,
+      100,
+    );
+    if (got === 'there') return last;
+  }
+}
+
 // Both editing engines: the classic one is a text area, the other CodeMirror.
 for (const engine of [
   { name: 'the editor', classic: false, content: '.cm-content' },
@@ -172,9 +204,13 @@ for (const engine of [
       await x.click(`.pane-0 ${engine.content}`);
       await x.untilEditorFocused();
       // The page counts the switch keys it has seen, so the test knows when
-      // every key sent so far has landed.
+      // every key sent so far has landed, and every key (a repeat aside), so
+      // the waits know that keys are still landing.
       await app.script(`window.__switchKeys = 0;
-        document.addEventListener('keydown', (e) => { if (e.ctrlKey && /^(PageUp|PageDown|Tab)$/.test(e.code)) window.__switchKeys++; }, true);`);
+        window.__keysLanded = 0;
+        const landed = (e) => { if (!e.repeat) window.__keysLanded++; };
+        document.addEventListener('keydown', (e) => { landed(e); if (e.ctrlKey && /^(PageUp|PageDown|Tab)$/.test(e.code)) window.__switchKeys++; }, true);
+        document.addEventListener('keyup', landed, true);`);
       let switchKeys = 0;
 
       // Typing at a person's pace, switching by every tab key and by clicks
@@ -211,19 +247,19 @@ for (const engine of [
           // typing and the last switch show, and the typing goes on once the
           // tab shows.
           const id = ids[Math.floor(random() * ids.length)];
-          await untilEqual(app, `return window.__switchKeys;`, switchKeys, `the switch keys before the click of action ${i} (seed ${seed})`);
-          await untilEqual(app, DOCS_TEXT, want, `the texts before the click of action ${i} (seed ${seed})`, 10000);
+          await untilLanded(app, `return window.__switchKeys;`, switchKeys, `the switch keys before the click of action ${i} (seed ${seed})`);
+          await untilLanded(app, DOCS_TEXT, want, `the texts before the click of action ${i} (seed ${seed})`);
           await x.click(`.pane-0 .tab[data-doc="${id}"] .tab-name`);
           activate(id);
           await x.untilFocus((t) => t.active === id && t.editor === id, `the editor of tab ${id}`);
         }
         if (i % 50 === 49) {
           // The keys may still be on their way; the texts must come out as typed.
-          await untilEqual(app, `return app.active.id;`, active, `tab ${active} active after action ${i} (seed ${seed})`);
-          await untilEqual(app, DOCS_TEXT, want, `the texts after action ${i} (seed ${seed})`, 10000);
+          await untilLanded(app, `return app.active.id;`, active, `tab ${active} active after action ${i} (seed ${seed})`);
+          await untilLanded(app, DOCS_TEXT, want, `the texts after action ${i} (seed ${seed})`);
         }
       }
-      await untilEqual(app, DOCS_TEXT, want, `the texts (seed ${seed})`);
+      await untilLanded(app, DOCS_TEXT, want, `the texts (seed ${seed})`);
     });
   });
 }
