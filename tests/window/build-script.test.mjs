@@ -36,7 +36,10 @@ test('build.sh exits non-zero when a source file does not compile, despite an ol
     writeFileSync(join(copy, 'build/app/torvane'), '#!/bin/sh\nexit 0\n');
     chmodSync(join(copy, 'build/app/torvane'), 0o755);
 
-    const run = spawnSync('bash', ['scripts/build.sh'], { cwd: copy, encoding: 'utf8', timeout: 300_000 });
+    // The limit only keeps a hung build from holding the suite: on a machine
+    // whose cores are all busy, configuring and the first compiles take minutes.
+    const run = spawnSync('bash', ['scripts/build.sh'], { cwd: copy, encoding: 'utf8', timeout: 1_800_000, killSignal: 'SIGKILL' });
+    assert.equal(run.error, undefined, `build.sh did not finish: ${run.error?.message}`);
     assert.notEqual(run.status, 0, `build.sh reported success:\n${run.stdout}\n${run.stderr}`);
     assert.match(run.stderr, /the build failed/);
   } finally {
