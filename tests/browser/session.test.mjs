@@ -53,7 +53,10 @@ describe('session in the browser', () => {
   });
 
   test('the IndexedDB store: put, get, keys, delete; a missing key is null and the empty text a text', async () => {
-    const page = await site.boot();
+    // A page of the site that runs no editor: a running session would prune
+    // keys it does not name while the test uses the store.
+    const page = await site.newPage();
+    await page.goto(site.url + '/src/recovery/backup-stores.js');
     const got = await page.evaluate(async () => {
       const { IdbBackupStore } = await import('/src/recovery/backup-stores.js');
       const store = new IdbBackupStore();
