@@ -201,9 +201,7 @@ class Skinwork {
     const file = await firstFileText(ctx.opening);
     if (!file) return;
     try {
-      const text = await file.text();
-      const npp = await import('./npp.js');
-      if (!npp.isNppFile(text)) throw new Error(translate('Not a Notepad++ stylers.xml file.'));
+      const { text, npp } = await nppFile(file, translate('Not a Notepad++ stylers.xml file.'));
       const name = String(file.name || '').replace(/\.xml$/i, '');
       const skin = addCustomSkin(npp.stylersToSkin(npp.parseStylers(text, name)));
       ctx.skins.setSkin(skin.id);
@@ -218,9 +216,7 @@ class Skinwork {
     const file = await firstFileText(ctx.opening);
     if (!file) return;
     try {
-      const text = await file.text();
-      const npp = await import('./npp.js');
-      if (!npp.isNppFile(text)) throw new Error(translate('Not a Notepad++ shortcuts.xml file.'));
+      const { text, npp } = await nppFile(file, translate('Not a Notepad++ shortcuts.xml file.'));
       const { keys, imported } = npp.parseShortcuts(text);
       if (!imported) {
         ctx.toast(translate('No shortcuts from Notepad++ could be matched.'), 'error');
@@ -237,6 +233,15 @@ class Skinwork {
       ctx.toast(translate('Could not import: {err}', { err: err?.message ?? String(err) }), 'error');
     }
   }
+}
+
+// A chosen file's text and the Notepad++ reader, or an error with `notOne`
+// when the text is no Notepad++ settings file.
+async function nppFile(file, notOne) {
+  const text = await file.text();
+  const npp = await import('./npp.js');
+  if (!npp.isNppFile(text)) throw new Error(notOne);
+  return { text, npp };
 }
 
 export const feature = {
